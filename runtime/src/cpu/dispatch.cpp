@@ -1,0 +1,40 @@
+#include "cpu/dispatch.h"
+
+#include <cstdio>
+
+#include "cpu/failure.h"
+#include "cpu/format.h"
+#include "cpu/trace.h"
+
+namespace recomp {
+
+void fail_no_code(uint32_t target) { fail("no recompiled code at " + hex8(target) + ": discovery missed it"); }
+
+void call_watched(CpuContext& ctx, uint32_t target, GuestFn fn) {
+    auto it = ctx.watched.find(target);
+    if (it == ctx.watched.end()) {
+        fn(ctx);
+        return;
+    }
+    trace_watched_call(ctx, target, it->second, fn);
+}
+
+void call_service(CpuContext& ctx, uint32_t target) {
+    uint32_t index = target - kServiceBase;
+    if (index >= ctx.host_imports.size()) {
+        fail("service index out of range: the index is " + std::to_string(index) + " but the table holds " +
+             std::to_string(ctx.host_imports.size()) + " services");
+    }
+    const HostImport& entry = ctx.host_imports[index];
+    if (ctx.trace_imports) trace_import(ctx, entry.name);
+    GuestFn handler = ctx.host_imports[index].handler;
+    if (!handler) fail("the runtime doesn't have " + ctx.host_imports[index].name + " yet");
+    handler(ctx);
+}
+
+uint32_t add_host_service(CpuContext& ctx, std::string name, GuestFn handler) {
+    ctx.host_imports.push_back(HostImport{std::move(name), handler});
+    return kServiceBase + static_cast<uint32_t>(ctx.host_imports.size() - 1);
+}
+
+}  // namespace recomp

@@ -1,0 +1,93 @@
+#include "loader/crash_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+
+#include "host/video/message_box.h"
+
+namespace recomp {
+namespace {
+
+std::mutex& hook_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string& hook_title() {
+    static std::string title;
+    return title;
+}
+
+void report_uncaught() {
+    std::exception_ptr current = std::current_exception();
+    try {
+        if (current) std::rethrow_exception(current);
+        write_crash_log("the program stopped without a failure to report");
+    } catch (const RuntimeFailure& failure) {
+        write_crash_log(failure);
+    } catch (const std::exception& e) {
+        write_crash_log(std::string("unexpected error: ") + e.what());
+    } catch (...) {
+        write_crash_log("unexpected error");
+    }
+    std::_Exit(1);
+}
+
+void say_on_stderr(const std::string& text) {
+    std::string line = text + "\n";
+    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+}
+
+}  // namespace
+
+void install_failure_hook(std::string title) {
+    std::lock_guard lock(hook_mutex());
+    hook_title() = std::move(title);
+    std::set_terminate(report_uncaught);
+}
+
+const std::string& failure_hook_title() { return hook_title(); }
+
+std::string crash_report(std::string_view title, std::string_view description) {
+    std::string report(title);
+    report += " stopped with an error:\n\n";
+    report += description;
+    return report;
+}
+
+void write_crash_log(const RuntimeFailure& failure) { write_crash_log(failure.description()); }
+
+void write_crash_log(std::string_view description) {
+    std::string title;
+    {
+        std::lock_guard lock(hook_mutex());
+        title = hook_title();
+    }
+    std::string report = crash_report(title, description);
+    int fd = ::open("recomp-crash.log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        int err = errno;
+        char cwd[4096];
+        const char* where = ::getcwd(cwd, sizeof cwd) ? cwd : "the current directory";
+        say_on_stderr(std::string("couldn't write recomp-crash.log in ") + where + ": " + std::strerror(err));
+    } else {
+        size_t done = 0;
+        while (done < report.size()) {
+            ssize_t n = ::write(fd, report.data() + done, report.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+    }
+    show_message_box(title, report);
+}
+
+}  // namespace recomp
