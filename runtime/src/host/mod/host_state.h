@@ -8,12 +8,16 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "host/mod/messages.h"
+#include "loader/running_module.h"
 
 namespace recomp {
 
@@ -45,6 +49,8 @@ struct HostState {
     }
 
     std::string game_folder;
+    std::vector<RunningModule> modules;
+    std::deque<QueuedMessage> messages;
     MonoClock::time_point start_time = MonoClock::now();
 
     // Guest heap (guest_alloc / guest_free).
