@@ -256,6 +256,12 @@ TEST_F(ProcessorOracleTest, ScasAndCmpsMatchTheHost) {
 
         uint32_t src = 1024 + uint32_t(rng() % 2048), dst = 1024 + uint32_t(rng() % 2048);
         uint64_t count = 1 + rng() % (1000 / size);
+        if (scas && mode == RepeatMode::repe && rng() % 2) {
+            // A long run of the element value, with now and then one byte changed.
+            for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t(ax >> (8 * ((i + size * 64 - dst) % size)));
+            if (rng() % 2) b[dst + (rng() % 2000) - 1000] ^= uint8_t(1 + rng() % 255);
+            put_bytes(kGuestB, b.data(), b.size());
+        }
         uint8_t* si = a.data() + src;
         uint8_t* di = b.data() + dst;
         uint64_t cx = count;

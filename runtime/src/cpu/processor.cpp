@@ -135,6 +135,27 @@ inline uint64_t unwrapped_low(uint32_t address, uint64_t count, bool down) {
     return bytes <= top ? top - bytes : kSpace;
 }
 
+// The element value repeated over 64 bits.
+template <typename T>
+inline uint64_t replicate(T value) {
+    uint64_t v = value;
+    for (unsigned width = sizeof(T) * 8; width < 64; width *= 2) v |= v << width;
+    return v;
+}
+
+// Fills bytes (a multiple of the pattern's element size) with the 64-bit pattern, 32 bytes at a time.
+inline void fill_pattern(uint8_t* p, uint64_t pattern, uint64_t bytes) {
+    uint64_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        host_store<uint64_t>(p + i, pattern);
+        host_store<uint64_t>(p + i + 8, pattern);
+        host_store<uint64_t>(p + i + 16, pattern);
+        host_store<uint64_t>(p + i + 24, pattern);
+    }
+    for (; i + 8 <= bytes; i += 8) host_store<uint64_t>(p + i, pattern);
+    for (; i < bytes; ++i) p[i] = static_cast<uint8_t>(pattern >> (8 * (i % 8)));
+}
+
 // The flags of the subtraction first - second in the element's width (cmp, scas, cmps).
 template <typename T>
 inline void set_sub_flags(CpuContext& ctx, T first, T second) {
@@ -251,7 +272,7 @@ void stos(CpuContext& ctx, bool repeat) {
         if constexpr (sizeof(T) == 1) {
             std::memset(p, value, count);
         } else {
-            for (uint64_t i = 0; i < count; ++i) host_store<T>(p + i * sizeof(T), value);
+            fill_pattern(p, replicate<T>(value), count * sizeof(T));
         }
         ctx.edi += steps<T>(ctx, count);
     } else {
@@ -297,15 +318,23 @@ uint64_t find_stop(const uint8_t* a, const uint8_t* b, T value, uint64_t count, 
     return count;
 }
 
-// Index of the first byte that differs between two forward ranges of n bytes, or n.
-uint64_t first_difference(const uint8_t* a, const uint8_t* b, uint64_t n) {
+// Index of the first byte at which a forward range of n bytes differs from b (kPattern: from the 64-bit
+// pattern repeated), or n. Compares 32 bytes per round.
+template <bool kPattern>
+uint64_t first_difference(const uint8_t* a, const uint8_t* b, uint64_t pattern, uint64_t n) {
+    auto word = [&](uint64_t i) { return kPattern ? pattern : host_load<uint64_t>(b + i); };
     uint64_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t x0 = host_load<uint64_t>(a + i) ^ word(i), x1 = host_load<uint64_t>(a + i + 8) ^ word(i + 8);
+        uint64_t x2 = host_load<uint64_t>(a + i + 16) ^ word(i + 16), x3 = host_load<uint64_t>(a + i + 24) ^ word(i + 24);
+        if ((x0 | x1 | x2 | x3) != 0) break;
+    }
     for (; i + 8 <= n; i += 8) {
-        uint64_t x = host_load<uint64_t>(a + i) ^ host_load<uint64_t>(b + i);
+        uint64_t x = host_load<uint64_t>(a + i) ^ word(i);
         if (x != 0) return i + (__builtin_ctzll(x) >> 3);
     }
     for (; i < n; ++i)
-        if (a[i] != b[i]) return i;
+        if (a[i] != (kPattern ? static_cast<uint8_t>(pattern >> (8 * (i % 8))) : b[i])) return i;
     return n;
 }
 
@@ -334,9 +363,12 @@ void compare(CpuContext& ctx, RepeatMode mode) {
             // repne scasb: the search for a byte.
             const void* hit = std::memchr(ctx.mem + ctx.edi, static_cast<uint8_t>(value), count);
             index = hit ? uint64_t(static_cast<const uint8_t*>(hit) - (ctx.mem + ctx.edi)) : count;
-        } else if (!kScas && !stop_when_equal && !down) {
-            // repe cmps: the comparison of two blocks.
-            index = first_difference(ctx.mem + ctx.esi, ctx.mem + ctx.edi, count * sizeof(T)) / sizeof(T);
+        } else if (!stop_when_equal && !down) {
+            // repe cmps: the comparison of two blocks; repe scas: the test of a block against one value.
+            uint64_t bytes = count * sizeof(T);
+            index = (kScas ? first_difference<true>(ctx.mem + ctx.edi, nullptr, replicate<T>(value), bytes)
+                           : first_difference<false>(ctx.mem + ctx.esi, ctx.mem + ctx.edi, 0, bytes)) /
+                    sizeof(T);
         } else {
             ptrdiff_t stride = down ? -ptrdiff_t(sizeof(T)) : ptrdiff_t(sizeof(T));
             index = find_stop<T, kScas>(ctx.mem + ctx.esi, ctx.mem + ctx.edi, value, count, stride,
