@@ -24,6 +24,7 @@ constexpr uint64_t kKeptFlags = 0x1 | 0x4 | 0x40 | 0x80 | 0x400 | 0x800 | 0x2 | 
 constexpr uint32_t kCompareFlags = 0x1 | 0x4 | 0x40 | 0x80 | 0x800;
 
 // The flags are read with pushfq below the red zone, so the compiler's locals there are not overwritten.
+#define SET_DF "testb %[down], %[down]\n\tjz 1f\n\tstd\n1:\n\t"
 #define READ_FLAGS(out) "lea -128(%%rsp), %%rsp\n\tpushfq\n\tpop " out "\n\tlea 128(%%rsp), %%rsp\n\t"
 
 // --- Division ------------------------------------------------------------------------------------------------
@@ -119,17 +120,17 @@ TEST_F(ProcessorOracleTest, EflagsValueMatchesPushfAfterACompare) {
         uint64_t flags;
         switch (trial % 3) {
             case 0:
-                asm volatile("testb %[down], %[down]\n\tjz 1f\n\tstd\n1:\n\tcmpl %[b], %[a]\n\t" READ_FLAGS("%[f]") "cld"
+                asm volatile(SET_DF "cmpl %[b], %[a]\n\t" READ_FLAGS("%[f]") "cld"
                              : [f] "=r"(flags) : [a] "r"(a), [b] "r"(b), [down] "q"(down) : "cc");
                 store_compare_flags<uint32_t>(ctx, a, b);
                 break;
             case 1:
-                asm volatile("testb %[down], %[down]\n\tjz 1f\n\tstd\n1:\n\tcmpw %w[b], %w[a]\n\t" READ_FLAGS("%[f]") "cld"
+                asm volatile(SET_DF "cmpw %w[b], %w[a]\n\t" READ_FLAGS("%[f]") "cld"
                              : [f] "=r"(flags) : [a] "r"(a), [b] "r"(b), [down] "q"(down) : "cc");
                 store_compare_flags<uint16_t>(ctx, uint16_t(a), uint16_t(b));
                 break;
             default:
-                asm volatile("testb %[down], %[down]\n\tjz 1f\n\tstd\n1:\n\tcmpb %b[b], %b[a]\n\t" READ_FLAGS("%[f]") "cld"
+                asm volatile(SET_DF "cmpb %b[b], %b[a]\n\t" READ_FLAGS("%[f]") "cld"
                              : [f] "=r"(flags) : [a] "q"(a), [b] "q"(b), [down] "q"(down) : "cc");
                 store_compare_flags<uint8_t>(ctx, uint8_t(a), uint8_t(b));
                 break;
@@ -286,6 +287,7 @@ TEST_F(ProcessorOracleTest, ScasAndCmpsMatchTheHost) {
 }
 
 #undef READ_FLAGS
+#undef SET_DF
 
 }  // namespace
 }  // namespace recomp::test

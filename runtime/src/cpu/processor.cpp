@@ -171,20 +171,18 @@ inline void set_sub_flags(CpuContext& ctx, T first, T second) {
 // Element-by-element copy over host pointers to the first element of each range, stepping by stride bytes.
 template <typename T>
 inline void copy_elements(uint8_t* dst, const uint8_t* src, uint64_t count, ptrdiff_t stride) {
+    auto copy = [&](uint64_t i) {
+        ptrdiff_t at = ptrdiff_t(i) * stride;
+        host_store<T>(dst + at, host_load<T>(src + at));
+    };
     uint64_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        host_store<T>(dst, host_load<T>(src));
-        host_store<T>(dst + stride, host_load<T>(src + stride));
-        host_store<T>(dst + 2 * stride, host_load<T>(src + 2 * stride));
-        host_store<T>(dst + 3 * stride, host_load<T>(src + 3 * stride));
-        dst += 4 * stride;
-        src += 4 * stride;
+        copy(i);
+        copy(i + 1);
+        copy(i + 2);
+        copy(i + 3);
     }
-    for (; i < count; ++i) {
-        host_store<T>(dst, host_load<T>(src));
-        dst += stride;
-        src += stride;
-    }
+    for (; i < count; ++i) copy(i);
 }
 
 // rep movs over ranges that do not wrap. The result is that of the processor's element-by-element copy:
@@ -325,8 +323,10 @@ uint64_t first_difference(const uint8_t* a, const uint8_t* b, uint64_t pattern, 
     auto word = [&](uint64_t i) { return kPattern ? pattern : host_load<uint64_t>(b + i); };
     uint64_t i = 0;
     for (; i + 32 <= n; i += 32) {
-        uint64_t x0 = host_load<uint64_t>(a + i) ^ word(i), x1 = host_load<uint64_t>(a + i + 8) ^ word(i + 8);
-        uint64_t x2 = host_load<uint64_t>(a + i + 16) ^ word(i + 16), x3 = host_load<uint64_t>(a + i + 24) ^ word(i + 24);
+        uint64_t x0 = host_load<uint64_t>(a + i) ^ word(i);
+        uint64_t x1 = host_load<uint64_t>(a + i + 8) ^ word(i + 8);
+        uint64_t x2 = host_load<uint64_t>(a + i + 16) ^ word(i + 16);
+        uint64_t x3 = host_load<uint64_t>(a + i + 24) ^ word(i + 24);
         if ((x0 | x1 | x2 | x3) != 0) break;
     }
     for (; i + 8 <= n; i += 8) {
