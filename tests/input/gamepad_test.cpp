@@ -2,6 +2,7 @@
 
 #include "host/dinput/gamepad.h"
 #include "host/dinput/keyboard.h"
+#include "host/mod/poll_hooks.h"
 #include "support/guest_fixture.h"
 
 namespace recomp::test {
@@ -145,6 +146,20 @@ TEST_F(Gamepad, RightShoulderTogglesTheOverlayThroughTheWindow) {
     toggle_overlay_hook = nullptr;
     EXPECT_EQ(toggles, 1);
     EXPECT_TRUE(queue().empty());
+}
+
+}  // namespace
+}  // namespace recomp::test
+
+namespace recomp::test {
+namespace {
+
+TEST_F(Gamepad, EveryMessagePollMovesTheCursorByTheSticks) {
+    ASSERT_NE(poll_hooks().pad_sticks_move_cursor, nullptr);
+    inject_pad_axis(ctx, kPadLeftX, 1.0f, t0);
+    pad_state(ctx).pad_time = MonoClock::now() - 50ms;
+    poll_hooks().pad_sticks_move_cursor(ctx);
+    EXPECT_GE(host().cursor_x, 320u + 20);
 }
 
 }  // namespace

@@ -27,10 +27,10 @@ struct PadState {
 
 PadState& pad_state(CpuContext& ctx);
 
-void inject_pad_axis(CpuContext& ctx, uint32_t axis, float value, MonoClock::time_point now);
-void inject_pad_button(CpuContext& ctx, uint32_t button, bool pressed, MonoClock::time_point now);
+void inject_pad_axis(CpuContext& ctx, uint32_t axis, float value, MonoClock::time_point now = MonoClock::now());
+void inject_pad_button(CpuContext& ctx, uint32_t button, bool pressed, MonoClock::time_point now = MonoClock::now());
 // One step of stick motion, run by every message poll.
-void pad_sticks_move_cursor(CpuContext& ctx, MonoClock::time_point now);
+void pad_sticks_move_cursor(CpuContext& ctx, MonoClock::time_point now = MonoClock::now());
 // The gamepad went away: the sticks read 0.
 void clear_pad_sticks(CpuContext& ctx);
 
