@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "host/mod/service_registry.h"
-#include "host/smalldlls/drawdib.h"
+#include "host/ddraw/ddraw_state.h"
 #include "host/timers/timers.h"
 #include "support/guest_fixture.h"
 
@@ -81,18 +81,22 @@ TEST_F(SmallDlls, MidiHeadersAndCapabilities) {
     EXPECT_EQ(call("winmm.dll", "midiOutSetVolume", {0x104, 0xFFFF}), 0u);
 }
 
-TEST_F(SmallDlls, DrawDibDrawHandsThePictureToTheHook) {
-    EXPECT_EQ(call("msvfw32.dll", "DrawDibDraw", {1, 32, 0, 0, 640, 480, kData, kOut, 0, 0, 640, 480, 0}), 0u);
-    static uint32_t seen_lpbi, seen_bits;
-    draw_dib_hook = [](CpuContext&, uint32_t lpbi, uint32_t bits) {
-        seen_lpbi = lpbi;
-        seen_bits = bits;
-        return true;
-    };
-    EXPECT_EQ(call("msvfw32.dll", "DrawDibDraw", {1, 32, 0, 0, 640, 480, kData, kOut, 0, 0, 640, 480, 0}), 1u);
-    draw_dib_hook = nullptr;
-    EXPECT_EQ(seen_lpbi, kData);
-    EXPECT_EQ(seen_bits, kOut);
+TEST_F(SmallDlls, DrawDibDrawKeepsThePictureItAccepts) {
+    // An 8-bit DIB of 2 x 1 with a two-entry colour table and the bits behind it.
+    put32(kData, 40);
+    put32(kData + 4, 2);
+    put32(kData + 8, 1);
+    write16(ctx, kData + 14, 8);
+    put32(kData + 32, 2);
+    put32(kData + 40, 0x00000000);  // black
+    put32(kData + 44, 0x00FF0000);  // red
+    put_bytes(kData + 48, {1, 0, 0, 0});
+    uint32_t flips = ddraw_state(ctx).flip_count;
+    EXPECT_EQ(call("msvfw32.dll", "DrawDibDraw", {1, 32, 0, 0, 640, 480, kData, 0, 0, 0, 2, 1, 0}), 1u);
+    EXPECT_EQ(ddraw_state(ctx).flip_count, flips + 1);
+    write16(ctx, kData + 14, 16);  // a depth Video for Windows pictures do not come in
+    EXPECT_EQ(call("msvfw32.dll", "DrawDibDraw", {1, 32, 0, 0, 640, 480, kData, 0, 0, 0, 2, 1, 0}), 0u);
+    EXPECT_EQ(ddraw_state(ctx).flip_count, flips + 1);
     EXPECT_EQ(call("msvfw32.dll", "DrawDibBegin", {1, 32, 640, 480, kData, 640, 480, 0}), 1u);
     EXPECT_EQ(call("msvfw32.dll", "DrawDibClose", {1}), 1u);
 }

@@ -44,7 +44,8 @@ KeyboardState& keyboard_state(CpuContext& ctx);
 void record_key(CpuContext& ctx, uint32_t key, bool down, MonoClock::time_point now = MonoClock::now());
 // Records the key or mouse button that a window message stands for (WM_KEYDOWN/UP with a virtual key,
 // WM_L/RBUTTONDOWN/UP); any other message records nothing.
-void dinput_key_from_message(CpuContext& ctx, uint32_t message, uint32_t param, MonoClock::time_point now = MonoClock::now());
+void dinput_key_from_message(CpuContext& ctx, uint32_t message, uint32_t param,
+                             MonoClock::time_point now = MonoClock::now());
 // Releases whose time has come take effect.
 void drain_key_events(CpuContext& ctx, MonoClock::time_point now = MonoClock::now());
 
@@ -66,7 +67,8 @@ uint32_t virtual_key_from_keycode(uint32_t keycode);
 // A key event other than F9, F10 and F11 (those are the window's own switches): records the scancode's key
 // code, and queues WM_KEYDOWN/WM_KEYUP (plus WM_CHAR on a press of a printable key, Backspace, Tab, Return or
 // Escape) when the key code has a virtual key.
-void keyboard_key_event(CpuContext& ctx, uint32_t scancode, uint32_t keycode, bool down, MonoClock::time_point now = MonoClock::now());
+void keyboard_key_event(CpuContext& ctx, uint32_t scancode, uint32_t keycode, bool down,
+                        MonoClock::time_point now = MonoClock::now());
 // Relative mouse motion in picture pixels: the fractions carry over in remainder_x/y (kept by the window);
 // moves the cursor within 640 x 480 and queues WM_MOUSEMOVE.
 void mouse_motion(CpuContext& ctx, float rel_x, float rel_y, float& remainder_x, float& remainder_y,

@@ -22,7 +22,8 @@ uint32_t oem_key_scan(uint32_t ch) {
         std::string_view keys;
         uint32_t base;
     };
-    static constexpr Row kRows[4] = {{"1234567890-=", 2}, {"qwertyuiop[]", 16}, {"asdfghjkl;'`", 30}, {"\\zxcvbnm,./", 43}};
+    static constexpr Row kRows[4] = {
+        {"1234567890-=", 2}, {"qwertyuiop[]", 16}, {"asdfghjkl;'`", 30}, {"\\zxcvbnm,./", 43}};
     for (const Row& row : kRows) {
         size_t at = row.keys.find(c);
         if (c != 0 && at != std::string_view::npos) return (row.base + static_cast<uint32_t>(at)) | shift;

@@ -141,7 +141,8 @@ void get_clip_cursor(CpuContext& ctx) {
 }
 
 void message_box(CpuContext& ctx) {
-    std::string line = "message box: " + read_guest_cstr(ctx, arg(ctx, 2)) + ": " + read_guest_cstr(ctx, arg(ctx, 1)) + "\n";
+    std::string line =
+        "message box: " + read_guest_cstr(ctx, arg(ctx, 2)) + ": " + read_guest_cstr(ctx, arg(ctx, 1)) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
     return_stdcall(ctx, 4, message_box_answer(arg(ctx, 3)));

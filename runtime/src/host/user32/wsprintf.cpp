@@ -92,7 +92,8 @@ std::string windows_format(const CpuContext& ctx, uint32_t format, uint32_t args
             else if (f == '0') d.zero = true;
             else if (f != ' ' && f != '#' && f != '+') break;
         }
-        while (fmt.peek() >= '0' && fmt.peek() <= '9') d.width = std::min<uint64_t>(d.width * 10 + (fmt.next() - '0'), kSpaceEnd);
+        while (fmt.peek() >= '0' && fmt.peek() <= '9')
+            d.width = std::min<uint64_t>(d.width * 10 + (fmt.next() - '0'), kSpaceEnd);
         if (fmt.peek() == '.') {
             fmt.next();
             while (fmt.peek() >= '0' && fmt.peek() <= '9') fmt.next();
