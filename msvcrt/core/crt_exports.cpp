@@ -69,6 +69,22 @@ bool crt_serves(std::string_view dll, std::string_view name) {
     return tables().functions.count(key) != 0 || tables().data.count(key) != 0;
 }
 
+std::vector<std::string> crt_function_names(std::string_view dll) {
+    std::vector<std::string> out;
+    std::string l = lower(dll);
+    for (const auto& [key, fn] : tables().functions)
+        if (key.first == l) out.push_back(key.second);
+    return out;
+}
+
+std::vector<std::string> crt_data_names(std::string_view dll) {
+    std::vector<std::string> out;
+    std::string l = lower(dll);
+    for (const auto& [key, init] : tables().data)
+        if (key.first == l) out.push_back(key.second);
+    return out;
+}
+
 bool is_crt_dll(std::string_view dll) {
     std::string l = lower(dll);
     return l == "msvcrt.dll" || l == "msvcirt.dll";

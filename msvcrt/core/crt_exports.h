@@ -34,6 +34,9 @@ struct CrtDataRegistration {
 GuestFn find_crt_function(std::string_view dll, std::string_view name);
 // Whether the layer serves the export (as a function or as data).
 bool crt_serves(std::string_view dll, std::string_view name);
+// Every export name the layer serves for dll, functions first, then data.
+std::vector<std::string> crt_function_names(std::string_view dll);
+std::vector<std::string> crt_data_names(std::string_view dll);
 // Whether dll (any case) is one of the DLLs the layer stands in for.
 bool is_crt_dll(std::string_view dll);
 

@@ -41,7 +41,9 @@ void put_guest_text(CpuContext& ctx, uint32_t dst, std::string_view text) {
 }
 
 uint32_t call_kernel(CpuContext& ctx, const char* name, std::initializer_list<uint32_t> args) {
-    GuestFn fn = resolve_host_import("kernel32.dll", name);
+    auto& overrides = crt_state(ctx).kernel_overrides;
+    auto it = overrides.find(name);
+    GuestFn fn = it != overrides.end() ? it->second : resolve_host_import("kernel32.dll", name);
     if (!fn) fail(std::string("the C runtime needs kernel32.dll!") + name + ", which the runtime doesn't have yet");
     ctx.esp -= static_cast<uint32_t>(4 * args.size());
     uint32_t a = ctx.esp;

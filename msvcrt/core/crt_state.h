@@ -36,7 +36,8 @@ struct CrtState {
     uint32_t tm_block = 0;               // the struct tm that gmtime and localtime answer                // the command line after the program name, in the guest heap
     ProcessExit process_exit = nullptr;  // tests replace the end of the run
     uint32_t cout = 0, cerr = 0, clog = 0;      // the stream library's standard stream objects
-    std::map<uint32_t, std::string> stream_lines;  // text written to a stream object, waiting for its line end
+    std::map<uint32_t, std::string> stream_lines;
+    std::map<std::string, GuestFn> kernel_overrides;  // tests stand in for kernel services by name  // text written to a stream object, waiting for its line end
 };
 
 inline CrtState& crt_state(CpuContext& ctx) { return ctx.host_state().group<CrtState>(); }
