@@ -5,6 +5,11 @@
 #include <cstdint>
 
 namespace recomp {
+
+#define RECOMP_GL_COUNT(name) +1
+static_assert(0 RECOMP_GL_FUNCTIONS(RECOMP_GL_COUNT) == kGlFunctionCount);
+#undef RECOMP_GL_COUNT
+
 namespace {
 
 void error_line(const std::string& text) {
