@@ -197,24 +197,29 @@ TEST_F(GlWindowTest, EventsReachTheInputSinkInPictureUnits) {
     key.key.key = SDLK_A;
     key.key.down = true;
     ASSERT_TRUE(push(&key));
+    update_window(ctx);
+    ASSERT_EQ(ctx.host_state().messages.size(), 1u);
+    EXPECT_EQ(ctx.host_state().messages[0].message, WM_KEYDOWN);
+    EXPECT_EQ(ctx.host_state().messages[0].wParam, 0x61u);
+    EXPECT_EQ(sink_log.front(), "key 4 97 down");
+
+    // SDL settles relative mode when the window gains focus and drops the motion queued until then, so the
+    // motion is offered again until it arrives.
     SDL_Event motion{};
     motion.type = SDL_EVENT_MOUSE_MOTION;
     motion.motion.x = 640;
     motion.motion.y = 480;
     motion.motion.xrel = 10;
     motion.motion.yrel = -4;
-    ASSERT_TRUE(push(&motion));
-    update_window(ctx);
-    ASSERT_EQ(ctx.host_state().messages.size(), 1u);
-    EXPECT_EQ(ctx.host_state().messages[0].message, WM_KEYDOWN);
-    EXPECT_EQ(ctx.host_state().messages[0].wParam, 0x61u);
-    bool saw_key = false, saw_motion = false;
-    for (const std::string& line : sink_log) {
-        saw_key |= line == "key 4 97 down";
-        saw_motion |= line == "motion 50 -20";  // a 1280 x 960 window is twice the picture
+    bool saw_motion = false;
+    for (int attempt = 0; attempt < 50 && !saw_motion; ++attempt) {
+        sink_log.clear();
+        ASSERT_TRUE(push(&motion));
+        update_window(ctx);
+        for (const std::string& line : sink_log) saw_motion |= line == "motion 50 -20";  // the window is twice the picture
+        if (!saw_motion) SDL_ENTRY(lib, SDL_Delay)(20);
     }
-    EXPECT_TRUE(saw_key);
-    EXPECT_TRUE(saw_motion) << testing::PrintToString(sink_log);
+    EXPECT_TRUE(saw_motion);
     EXPECT_TRUE(video().relative_mouse);
 }
 
