@@ -6,6 +6,7 @@
 
 #include "support/guest_fixture.h"
 #include "host/video/gl_functions.h"
+#include "host/video/message_box.h"
 #include "host/video/palette_convert.h"
 #include "host/video/picture_source.h"
 #include "host/video/sdl_api.h"
@@ -172,6 +173,19 @@ TEST(OpenVideo, HeadlessEvenWhenEmpty) {
     open_output_window(ctx);
     EXPECT_EQ(video_output(ctx.host_state()), nullptr);
     update_window(ctx);  // nothing to do without an output
+}
+
+}  // namespace
+}  // namespace recomp
+
+namespace recomp {
+namespace {
+
+TEST(MessageBox, HeadlessOnlyPrintsTheLine) {
+    test::ScopedEnv headless("RECOMP_HEADLESS", "1");
+    testing::internal::CaptureStderr();
+    show_message_box("Title", "Something went wrong");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Something went wrong\n");
 }
 
 }  // namespace
