@@ -1,20 +1,17 @@
-// Run-time access to the SDL3 library. The program never links against SDL3: the library is opened by name when
-// something first needs it, and every entry point is looked up by name and cast to its SDL3 signature.
+// Typed access to SDL3 entry points for the video services, over the shared SDL3 loader (sys/sdl_library.h):
+// the library is opened by name when first needed and every entry point is looked up by name.
 #pragma once
 
-#include <string>
+#include "sys/sdl_library.h"
 
 namespace recomp {
 
-// The SDL3 library, or nullptr when none can be opened. Tries "libSDL3.so.0" and then "libSDL3.so", first in the
-// program's own folder and then through the system's library search. The handle is kept for the run.
-void* sdl_library();
-
-// The entry point's address in the library, or nullptr.
-void* sdl_lookup(void* library, const char* name);
-
-// The entry point, which must exist: a loaded SDL3 without it stops the run with "this SDL3 has no {name}".
-void* sdl_require(void* library, const char* name);
+// The SDL3 library, or nullptr when none can be opened.
+inline void* sdl_library() {
+    static void* const library = sdl_library_open();
+    return library;
+}
+inline void* sdl_lookup(void* library, const char* name) { return library ? sdl_symbol(library, name) : nullptr; }
 
 template <typename Fn>
 Fn sdl_entry(void* library, const char* name) {
