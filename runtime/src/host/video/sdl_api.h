@@ -1,20 +1,13 @@
-// Run-time access to the SDL3 library. The program never links against SDL3: the library is opened by name when
-// something first needs it, and every entry point is looked up by name and cast to its SDL3 signature.
+// Typed access to SDL3 entry points for the video output. The library is loaded at run time (sys/sdl_library.h);
+// each entry point is looked up by name and cast to the signature the SDL3 headers declare.
 #pragma once
 
-#include <string>
+#include "sys/sdl_library.h"
 
 namespace recomp {
 
-// The SDL3 library, or nullptr when none can be opened. Tries "libSDL3.so.0" and then "libSDL3.so", first in the
-// program's own folder and then through the system's library search. The handle is kept for the run.
+// The SDL3 library, opened once and kept, or nullptr when none can be opened.
 void* sdl_library();
-
-// The entry point's address in the library, or nullptr.
-void* sdl_lookup(void* library, const char* name);
-
-// The entry point, which must exist: a loaded SDL3 without it stops the run with "this SDL3 has no {name}".
-void* sdl_require(void* library, const char* name);
 
 template <typename Fn>
 Fn sdl_entry(void* library, const char* name) {
@@ -23,5 +16,6 @@ Fn sdl_entry(void* library, const char* name) {
 
 }  // namespace recomp
 
-// Looks up SDL entry point NAME with its declared SDL3 signature (the SDL3 headers supply the declarations).
+// Entry point NAME with its declared SDL3 signature; a loaded SDL3 without it stops the run with
+// "this SDL3 has no NAME".
 #define SDL_ENTRY(library, name) ::recomp::sdl_entry<decltype(&::name)>((library), #name)
