@@ -148,6 +148,15 @@ TEST(SdlLookup, MissingEntryPointStopsTheRun) {
     EXPECT_FAILURE(sdl_entry<void (*)()>(self, "SDL_NoSuchFunction"), "this SDL3 has no SDL_NoSuchFunction");
 }
 
+TEST(OpenVideo, SoftwareRenderers) {
+    EXPECT_TRUE(is_software_renderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(is_software_renderer("Mesa SWRAST"));
+    EXPECT_TRUE(is_software_renderer("softpipe"));
+    EXPECT_TRUE(is_software_renderer("Some Software Rasterizer"));
+    EXPECT_FALSE(is_software_renderer("AMD Radeon RX 6600 (radeonsi, navi23)"));
+    EXPECT_FALSE(is_software_renderer(""));
+}
+
 TEST(OpenVideo, HeadlessEvenWhenEmpty) {
     test::ScopedEnv headless("RECOMP_HEADLESS", "");
     EXPECT_EQ(open_video("Title", {}), nullptr);
