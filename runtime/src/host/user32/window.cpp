@@ -23,25 +23,6 @@ uint32_t call_window_proc(CpuContext& ctx, uint32_t hwnd, uint32_t message, uint
     return call_guest_stdcall(ctx, proc, {hwnd, message, wParam, lParam});
 }
 
-uint32_t message_box_answer(uint32_t type) {
-    constexpr uint32_t IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
-    struct Buttons {
-        uint32_t count;
-        uint32_t ids[3];
-    };
-    static constexpr Buttons kStyles[6] = {{1, {IDOK}},
-                                           {2, {IDOK, IDCANCEL}},
-                                           {3, {IDABORT, IDRETRY, IDIGNORE}},
-                                           {3, {IDYES, IDNO, IDCANCEL}},
-                                           {2, {IDYES, IDNO}},
-                                           {2, {IDRETRY, IDCANCEL}}};
-    uint32_t style = type & 0xF;
-    if (style >= 6) return IDOK;
-    const Buttons& b = kStyles[style];
-    uint32_t default_button = (type >> 8) & 0xF;  // MB_DEFBUTTON2 0x100, MB_DEFBUTTON3 0x200
-    return b.ids[default_button < b.count ? default_button : 0];
-}
-
 namespace {
 
 void register_class(CpuContext& ctx) {
@@ -145,7 +126,9 @@ void message_box(CpuContext& ctx) {
         "message box: " + read_guest_cstr(ctx, arg(ctx, 2)) + ": " + read_guest_cstr(ctx, arg(ctx, 1)) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
-    return_stdcall(ctx, 4, message_box_answer(arg(ctx, 3)));
+    // No box is shown and the answer is always IDOK, whatever the buttons: the game's yes/no questions test
+    // for IDYES or IDNO, and a question nobody saw must take neither path (one of them deletes a file).
+    return_stdcall(ctx, 4, 1);
 }
 
 HOST_SERVICE("user32.dll", "RegisterClassA", register_class);

@@ -24,7 +24,4 @@ extern WindowHook open_output_window_hook;
 // button is held.
 extern WindowHook set_cursor_pos_hook;
 
-// The answer MessageBoxA gives for a box of this style: its default button.
-uint32_t message_box_answer(uint32_t type);
-
 }  // namespace recomp
