@@ -324,3 +324,16 @@ TEST_F(WindowUpdateTest, PresentationTimeIsKept) {
 
 }  // namespace
 }  // namespace recomp
+
+namespace recomp {
+namespace {
+
+TEST(QuitEvent, EndsTheProcessWithStatusZero) {
+    CpuContext ctx;
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    EXPECT_EXIT(handle_sdl_event(ctx, quit), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace recomp
