@@ -1,12 +1,13 @@
 // Presenting a 640 x 480 RGB565 picture in a window three times its size with OpenGL (needs a display), and
-// converting an 8-bit picture through its palette.
+// converting the 8-bit primary surface through its palette.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "cpu/context.h"
-#include "host/video/palette_convert.h"
+#include "host/ddraw/ddraw_state.h"
+#include "sys/guest_memory.h"
 #include "host/video/picture_source.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
@@ -55,17 +56,19 @@ void BM_PresentScale3(benchmark::State& state) {
 BENCHMARK(BM_PresentScale3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PaletteConversion(benchmark::State& state) {
-    PaletteRgb palette[256];
-    for (int i = 0; i < 256; ++i) palette[i] = PaletteRgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
-    std::vector<uint8_t> indices(640 * 480);
-    for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i * 31 + (i >> 9));
-    std::vector<uint16_t> out(indices.size());
+    GuestMemory memory;
+    CpuContext ctx;
+    ctx.mem = memory.base();
+    constexpr uint32_t kSurface = 0x00500000, kPixels = 0x00600000;
+    for (uint32_t i = 0; i < 640 * 480; ++i) ctx.mem[kPixels + i] = uint8_t(i * 31 + (i >> 9));
+    DdrawState& dd = ddraw_state(ctx);
+    dd.surfaces[kSurface] = SurfaceRecord{640, 480, kPixels, 0, 1, 0};
+    dd.primary_surface = kSurface;
     for (auto _ : state) {
-        auto table = rgb565_table(palette, 256);
-        convert_indexed_to_rgb565(indices.data(), indices.size(), table, out.data());
-        benchmark::DoNotOptimize(out.data());
+        auto picture = current_picture(ctx);
+        benchmark::DoNotOptimize(picture->words);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(indices.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480);
 }
 BENCHMARK(BM_PaletteConversion)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,7 @@
 
 #include "cpu/context.h"
 #include "cpu/failure.h"
+#include "host/ddraw/ddraw_state.h"
 #include "host/mod/poll_hooks.h"
 #include "host/video/frame_pacing.h"
 #include "host/video/input_sink.h"
@@ -128,6 +129,7 @@ protected:
         sdl.SDL_RenderLine = line;
         sdl.SDL_RenderDebugText = text;
         video->last_present = clock.now();
+        ddraw_state(ctx).last_flip = clock.now();
         video_output(ctx.host_state()) = std::move(video);
 
         saved_sink = input_sink();
@@ -269,7 +271,7 @@ TEST_F(WindowUpdateTest, PresentsFirstThenOnFlipsThenForcedEvery16ms) {
 
     // 50 ms after the last flip and 16.667 ms after the last presentation: a forced refresh whose interval goes
     // onto the frame-time ring.
-    frame_pacing(ctx.host_state()).last_flip = clock.now();
+    ddraw_state(ctx).last_flip = clock.now();
     clock.advance(milliseconds(60));
     video().recent_frame_times.clear();
     update_window(ctx);
@@ -318,6 +320,19 @@ TEST_F(WindowUpdateTest, PresentationTimeIsKept) {
     update_window(ctx);
     EXPECT_EQ(ctx.host_state().present_seconds, 0.0);  // the driven clock did not move while presenting
     EXPECT_EQ(video().last_present, clock.now());
+}
+
+}  // namespace
+}  // namespace recomp
+
+namespace recomp {
+namespace {
+
+TEST(QuitEvent, EndsTheProcessWithStatusZero) {
+    CpuContext ctx;
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    EXPECT_EXIT(handle_sdl_event(ctx, quit), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "cpu/context.h"
+#include "host/ddraw/ddraw_state.h"
+#include "host/script/script_state.h"
 #include "host/video/frame_pacing.h"
 #include "host/video/video_state.h"
 #include "video_test_support.h"
@@ -67,6 +69,10 @@ TEST(PacingPeriod, LimiterCountsOnlyWhileItsDeadlineIsRecent) {
 
 class PaceFlipTest : public ::testing::Test {
 protected:
+    PaceFlipTest() {
+        ddraw_state(ctx).last_flip = clock.now();
+        ddraw_state(ctx).last_flip_target = clock.now();
+    }
     CpuContext ctx;
     DrivenClock clock{ctx.host_state().start_time};
 };
@@ -79,10 +85,9 @@ TEST_F(PaceFlipTest, WithoutOutputSleepsUntilOnePeriodAfterTheLastFlip) {
     EXPECT_EQ(test::FakeClock::sleeps[0], Nanos(16'667'000 - 5'000'000));
     EXPECT_NEAR(host.asleep_seconds, 0.011667, 1e-9);
     EXPECT_TRUE(host.game_flips);
-    FramePacing& pacing = frame_pacing(host);
-    EXPECT_EQ(pacing.last_flip, clock.now());
-    EXPECT_EQ(pacing.last_flip_target, host.start_time + Nanos(16'667'000));
-    EXPECT_TRUE(pacing.frame_times.empty());  // no automation script
+    EXPECT_EQ(ddraw_state(ctx).last_flip, clock.now());
+    EXPECT_EQ(ddraw_state(ctx).last_flip_target, host.start_time + Nanos(16'667'000));
+    EXPECT_TRUE(frame_pacing(host).frame_times.empty());  // no automation script
 }
 
 TEST_F(PaceFlipTest, LateFlipDoesNotSleepAndRecordsTheFrame) {
@@ -113,26 +118,22 @@ TEST_F(PaceFlipTest, ActiveLimiterSetsThePeriod) {
     EXPECT_EQ(test::FakeClock::sleeps[0], Nanos(50'000'000));
 }
 
-bool script_running(CpuContext&) { return true; }
-
 TEST_F(PaceFlipTest, FrameTimesForTheScriptAndTheTraceLine) {
-    script_has_steps_hook = script_running;
+    ctx.host_state().group<ScriptState>().steps = {"wait:100"};
     ctx.import_trace_filter = "frames";
     clock.advance(milliseconds(20));
     testing::internal::CaptureStdout();
     pace_flip(ctx);
     std::string out = testing::internal::GetCapturedStdout();
-    script_has_steps_hook = nullptr;
     EXPECT_EQ(out, "frame took 20.0 ms\n");
     ASSERT_EQ(frame_pacing(ctx.host_state()).frame_times.size(), 1u);
     EXPECT_FLOAT_EQ(frame_pacing(ctx.host_state()).frame_times[0], 20.0f);
 }
 
 TEST_F(PaceFlipTest, ScriptFrameTimesStopAt65536Entries) {
-    script_has_steps_hook = script_running;
+    ctx.host_state().group<ScriptState>().steps = {"wait:100"};
     frame_pacing(ctx.host_state()).frame_times.assign(65536, 1.0f);
     pace_flip(ctx);
-    script_has_steps_hook = nullptr;
     EXPECT_EQ(frame_pacing(ctx.host_state()).frame_times.size(), 65536u);
 }
 

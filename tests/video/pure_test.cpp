@@ -7,7 +7,6 @@
 #include "support/guest_fixture.h"
 #include "host/video/gl_functions.h"
 #include "host/video/message_box.h"
-#include "host/video/palette_convert.h"
 #include "host/video/picture_source.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
@@ -105,23 +104,6 @@ TEST(FitPicture, ShortBufferIsNotReadPastItsEnd) {
     EXPECT_EQ(scratch[1280 * 10], 0);
 }
 
-TEST(PaletteConversion, EntriesBecomeRgb565) {
-    PaletteRgb grey[256];
-    for (int i = 0; i < 256; ++i) grey[i] = PaletteRgb{uint8_t(i), uint8_t(i), uint8_t(i)};
-    auto table = rgb565_table(grey, 256);
-    EXPECT_EQ(table[200], (200 >> 3) << 11 | (200 >> 2) << 5 | (200 >> 3));
-    EXPECT_EQ(table[255], 0xFFFF);
-    const uint8_t indices[] = {0, 255, 200, 1, 2};
-    uint16_t out[5];
-    convert_indexed_to_rgb565(indices, 5, table, out);
-    EXPECT_EQ(out[0], 0);
-    EXPECT_EQ(out[1], 0xFFFF);
-    EXPECT_EQ(out[2], table[200]);
-    EXPECT_EQ(out[4], table[2]);
-    auto short_table = rgb565_table(grey, 4);
-    EXPECT_EQ(short_table[4], 0);
-}
-
 TEST(Utf8, InvalidSequencesAreReplaced) {
     EXPECT_EQ(utf8_lossy("Mesa \xC3\xA9", 7), "Mesa \xC3\xA9");
     EXPECT_EQ(utf8_lossy("a\xFF" "b", 3), "a\xEF\xBF\xBD" "b");
@@ -163,7 +145,16 @@ TEST(GlFunctionTable, AllFiftySixInOrder) {
 
 TEST(SdlLookup, MissingEntryPointStopsTheRun) {
     void* self = ::dlopen(nullptr, RTLD_NOW);
-    EXPECT_FAILURE(sdl_require(self, "SDL_NoSuchFunction"), "this SDL3 has no SDL_NoSuchFunction");
+    EXPECT_FAILURE(sdl_entry<void (*)()>(self, "SDL_NoSuchFunction"), "this SDL3 has no SDL_NoSuchFunction");
+}
+
+TEST(OpenVideo, SoftwareRenderers) {
+    EXPECT_TRUE(is_software_renderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(is_software_renderer("Mesa SWRAST"));
+    EXPECT_TRUE(is_software_renderer("softpipe"));
+    EXPECT_TRUE(is_software_renderer("Some Software Rasterizer"));
+    EXPECT_FALSE(is_software_renderer("AMD Radeon RX 6600 (radeonsi, navi23)"));
+    EXPECT_FALSE(is_software_renderer(""));
 }
 
 TEST(OpenVideo, HeadlessEvenWhenEmpty) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "host/ddraw/ddraw_state.h"
+#include "host/script/script_state.h"
 #include "host/video/video_state.h"
 
 namespace recomp {
@@ -14,24 +16,12 @@ void real_sleep(Nanos d) { std::this_thread::sleep_for(d); }
 
 }  // namespace
 
-bool (*script_has_steps_hook)(CpuContext&) = nullptr;
-
 PacingClock& pacing_clock() {
     static PacingClock clock{real_now, real_sleep};
     return clock;
 }
 
 MonoClock::time_point pacing_now() { return pacing_clock().now(); }
-
-FramePacing& frame_pacing(HostState& host) {
-    FramePacing& pacing = host.group<FramePacing>();
-    if (!pacing.started) {
-        pacing.started = true;
-        pacing.last_flip = host.start_time;
-        pacing.last_flip_target = host.start_time;
-    }
-    return pacing;
-}
 
 Nanos period_from_refresh(float hz) {
     if (std::isnan(hz) || hz < 24.0f) return kDefaultFramePeriod;
@@ -79,11 +69,12 @@ Nanos pacing_period(const std::optional<FrameLimit>& limit, Nanos display_period
 void pace_flip(CpuContext& ctx) {
     HostState& host = ctx.host_state();
     FramePacing& pacing = frame_pacing(host);
+    DdrawState& ddraw = ddraw_state(ctx);
     VideoState* video = video_output(host).get();
 
     Nanos display_period = kDefaultFramePeriod;
     bool vsync = false;
-    MonoClock::time_point base = pacing.last_flip;
+    MonoClock::time_point base = ddraw.last_flip;
     if (video) {
         display_period = display_frame_period(*video);
         vsync = video->vsync;
@@ -92,19 +83,19 @@ void pace_flip(CpuContext& ctx) {
     Nanos period = pacing_period(pacing.frame_limit, display_period, pacing_now());
     host.game_flips = true;
 
-    MonoClock::time_point target = pacing_target(vsync, period, display_period, base, pacing.last_flip,
-                                                 pacing.last_flip_target);
+    MonoClock::time_point target = pacing_target(vsync, period, display_period, base, ddraw.last_flip,
+                                                 ddraw.last_flip_target);
     MonoClock::time_point before = pacing_now();
     if (before < target) {
         pacing_clock().sleep_for(Nanos(target - before));
         MonoClock::time_point after = pacing_now();
         host.asleep_seconds += std::chrono::duration<double>(after - before).count();
     }
-    pacing.last_flip_target = target;
+    ddraw.last_flip_target = target;
 
     MonoClock::time_point now = pacing_now();
-    Nanos frame = now - pacing.last_flip;
-    pacing.last_flip = now;
+    Nanos frame = now - ddraw.last_flip;
+    ddraw.last_flip = now;
     float frame_ms = milliseconds_f32(frame);
 
     if (ctx.import_trace_filter && *ctx.import_trace_filter == "frames") {
@@ -114,7 +105,7 @@ void pace_flip(CpuContext& ctx) {
         std::fwrite(line, 1, static_cast<size_t>(n), stdout);
         std::fflush(stdout);
     }
-    if (script_has_steps_hook && script_has_steps_hook(ctx) && pacing.frame_times.size() <= 65535) {
+    if (!host.group<ScriptState>().steps.empty() && pacing.frame_times.size() <= 65535) {
         pacing.frame_times.push_back(frame_ms);
     }
     if (video) push_frame_time(*video, frame_ms);

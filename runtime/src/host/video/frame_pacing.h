@@ -22,17 +22,13 @@ struct FrameLimit {
     Nanos period;
 };
 
-// Timing of the paced flips and swaps, kept for the run.
+// What pacing keeps besides the DirectDraw state's last_flip and last_flip_target.
 struct FramePacing {
-    bool started = false;
-    MonoClock::time_point last_flip{};         // end of the last paced flip
-    MonoClock::time_point last_flip_target{};  // target of the last paced flip
     std::optional<FrameLimit> frame_limit;
     std::vector<float> frame_times;  // frame durations in ms for the automation script
 };
 
-// The pacing record; both times start at the host state's creation.
-FramePacing& frame_pacing(HostState& host);
+inline FramePacing& frame_pacing(HostState& host) { return host.group<FramePacing>(); }
 
 // The clock pacing uses; tests replace it.
 struct PacingClock {
@@ -41,9 +37,6 @@ struct PacingClock {
 };
 PacingClock& pacing_clock();
 MonoClock::time_point pacing_now();
-
-// Whether the automation script still has steps; installed by the script family.
-extern bool (*script_has_steps_hook)(CpuContext&);
 
 inline constexpr Nanos kDefaultFramePeriod{16'667'000};
 

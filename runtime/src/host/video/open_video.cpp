@@ -15,7 +15,9 @@ void output_line(const std::string& text) {
     std::fflush(stdout);
 }
 
-bool software_renderer(const std::string& renderer) {
+}  // namespace
+
+bool is_software_renderer(const std::string& renderer) {
     std::string lower;
     for (char c : renderer) lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     for (std::string_view word : {"llvmpipe", "softpipe", "swrast", "software"}) {
@@ -23,6 +25,8 @@ bool software_renderer(const std::string& renderer) {
     }
     return false;
 }
+
+namespace {
 
 // SDL_GL_GetProcAddress of the loaded library, reachable through a plain function pointer.
 decltype(&::SDL_GL_GetProcAddress) gl_get_proc_address = nullptr;
@@ -83,7 +87,7 @@ std::unique_ptr<VideoState> open_video(const std::string& title, const std::vect
             } else {
                 std::string renderer = gl_string(*functions, GL_RENDERER);
                 std::string version = gl_string(*functions, GL_VERSION);
-                if (glide != "gpu" && software_renderer(renderer)) {
+                if (glide != "gpu" && is_software_renderer(renderer)) {
                     output_line("OpenGL here is software (" + renderer + "), so the processor draws");
                     give_up(context);
                 } else {

@@ -1,17 +1,13 @@
-// Typed access to SDL3 entry points for the video services, over the shared SDL3 loader (sys/sdl_library.h):
-// the library is opened by name when first needed and every entry point is looked up by name.
+// Typed access to SDL3 entry points for the video output. The library is loaded at run time (sys/sdl_library.h);
+// each entry point is looked up by name and cast to the signature the SDL3 headers declare.
 #pragma once
 
 #include "sys/sdl_library.h"
 
 namespace recomp {
 
-// The SDL3 library, or nullptr when none can be opened.
-inline void* sdl_library() {
-    static void* const library = sdl_library_open();
-    return library;
-}
-inline void* sdl_lookup(void* library, const char* name) { return library ? sdl_symbol(library, name) : nullptr; }
+// The SDL3 library, opened once and kept, or nullptr when none can be opened.
+void* sdl_library();
 
 template <typename Fn>
 Fn sdl_entry(void* library, const char* name) {
@@ -20,5 +16,6 @@ Fn sdl_entry(void* library, const char* name) {
 
 }  // namespace recomp
 
-// Looks up SDL entry point NAME with its declared SDL3 signature (the SDL3 headers supply the declarations).
+// Entry point NAME with its declared SDL3 signature; a loaded SDL3 without it stops the run with
+// "this SDL3 has no NAME".
 #define SDL_ENTRY(library, name) ::recomp::sdl_entry<decltype(&::name)>((library), #name)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/video/message_box.h"
+#include "host/video/sdl_message_box.h"
 #include "host/video/sdl_api.h"
 
 namespace recomp {
@@ -20,10 +21,8 @@ void sdl_message_box(std::string_view title, std::string_view text) {
     ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, t.c_str(), m.c_str(), nullptr);
 }
 
-const bool installed = [] {
-    set_message_box_presenter(sdl_message_box);
-    return true;
-}();
-
 }  // namespace
+
+void use_sdl_message_box() { set_message_box_presenter(sdl_message_box); }
+
 }  // namespace recomp

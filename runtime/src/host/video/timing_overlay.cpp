@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/video/frame_pacing.h"
+
 namespace recomp {
 namespace {
 
@@ -135,5 +137,7 @@ void draw_note(const VideoState& video, MonoClock::time_point now) { run_overlay
 void show_note(VideoState& video, std::string_view text, MonoClock::time_point now) {
     video.note = ScreenNote{std::string(text), now};
 }
+
+void show_note(VideoState& video, std::string_view text) { show_note(video, text, pacing_now()); }
 
 }  // namespace recomp

@@ -34,5 +34,7 @@ void run_overlay_ops(const VideoState& video, const std::vector<OverlayOp>& ops)
 void draw_frame_time(const VideoState& video);
 void draw_note(const VideoState& video, MonoClock::time_point now);
 void show_note(VideoState& video, std::string_view text, MonoClock::time_point now);
+// The note, set now.
+void show_note(VideoState& video, std::string_view text);
 
 }  // namespace recomp

@@ -18,6 +18,9 @@ namespace recomp {
 // RECOMP_HEADLESS is set, SDL3 cannot be loaded or no window can be made.
 std::unique_ptr<VideoState> open_video(const std::string& title, const std::vector<uint8_t>& icon);
 
+// Whether an OpenGL renderer text names a software rasterizer (llvmpipe, softpipe, swrast, software; any case).
+bool is_software_renderer(const std::string& renderer);
+
 // The output window of the run: opened from the game's first window, once; later calls do nothing.
 void open_output_window(CpuContext& ctx);
 

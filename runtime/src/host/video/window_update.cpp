@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "cpu/failure.h"
+#include "host/ddraw/ddraw_state.h"
 #include "host/mod/poll_hooks.h"
 #include "host/video/frame_pacing.h"
 #include "host/video/input_sink.h"
@@ -112,8 +113,7 @@ void present_if_due(CpuContext& ctx, VideoState& video) {
 
     if (!glide_open) {
         MonoClock::time_point now = pacing_now();
-        FramePacing& pacing = frame_pacing(host);
-        if (now - pacing.last_flip >= std::chrono::milliseconds(50) &&
+        if (now - ddraw_state(ctx).last_flip >= std::chrono::milliseconds(50) &&
             now - video.last_present >= Nanos(16'667'000)) {
             if (!due) push_frame_time(video, milliseconds_f32(now - video.last_present));
             due = true;
