@@ -200,5 +200,29 @@ TEST_F(ProgramTest, ImportTraceFollowsRecompTrace) {
         << r.out;
 }
 
+TEST_F(ProgramTest, LauncherDecidesUnlessPlayOrHeadless) {
+    if (!have_fixtures()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
+    make_game(root / "game");
+    Outcome quit = run(RECOMP_STARTUP_PROBE, root, {}, {{"PROBE_MODE", "launcher-quit"}, {"RECOMP_HEADLESS", nullptr}});
+    EXPECT_EQ(quit.status, 0);
+    EXPECT_EQ(quit.out, "probe: launcher prepared for game\nprobe: launcher got folder '' fullscreen on\n");
+
+    Outcome play = run(RECOMP_STARTUP_PROBE, root, {"elsewhere", "--WINDOW"},
+                       {{"PROBE_MODE", "launcher-play"}, {"RECOMP_HEADLESS", nullptr}});
+    EXPECT_EQ(play.status, 0) << play.err;
+    EXPECT_TRUE(play.out.starts_with("probe: launcher prepared for elsewhere\n"
+                                     "probe: launcher got folder 'elsewhere' fullscreen on\n"))
+        << play.out;
+    EXPECT_NE(play.out.find("probe: command line probe.exe -b -x\n"), std::string::npos) << play.out;
+
+    Outcome window = run(RECOMP_STARTUP_PROBE, root, {"--window"}, {{"PROBE_MODE", "launcher-quit"}, {"RECOMP_HEADLESS", nullptr}});
+    EXPECT_EQ(window.out, "probe: launcher prepared for game\nprobe: launcher got folder '' fullscreen off\n");
+
+    Outcome skipped = run(RECOMP_STARTUP_PROBE, root, {"--Play"}, {{"PROBE_MODE", "launcher-quit"}, {"RECOMP_HEADLESS", nullptr}});
+    EXPECT_EQ(skipped.status, 0);
+    EXPECT_TRUE(skipped.out.ends_with("the game's entry point returned\n")) << skipped.out;
+    EXPECT_EQ(skipped.out.find("launcher got"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace recomp::test

@@ -3,7 +3,9 @@
 // what the game's entry point does:
 //   return   - calls GetVersion through its import slot, reports what it sees and returns;
 //   missing  - calls dplayx.dll!#1 through fixuser.dll's import slot, which no service serves;
-//   main-failure - the disc-image seam fails on the main thread.
+//   main-failure - the disc-image seam fails on the main thread;
+//   launcher-quit, launcher-play - a launcher reports what it was given and quits, or chooses the "game" folder
+//   and the renderer "-b".
 #include <pthread.h>
 
 #include <cstdio>
@@ -104,6 +106,17 @@ std::optional<DiscPreparation> failing_disc(const GameDescription&, const std::s
     fail("the disc seam failed on purpose");
 }
 
+void launcher_prepare(const GameDescription&, const LaunchChoices& c) { say("launcher prepared for " + c.folder); }
+
+std::optional<LaunchChoices> launcher_run(const GameDescription&, const LaunchChoices& c) {
+    say("launcher got folder '" + c.folder + "' fullscreen " + (c.fullscreen ? "on" : "off"));
+    if (std::string(std::getenv("PROBE_MODE")) == "launcher-quit") return std::nullopt;
+    LaunchChoices chosen = c;
+    chosen.folder = "game";
+    chosen.renderer = 1;
+    return chosen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +145,8 @@ int main(int argc, char** argv) {
     set_registry_loader(registry);
     if (std::getenv("PROBE_MODE") && std::string(std::getenv("PROBE_MODE")) == "main-failure")
         set_disc_image_preparer(failing_disc);
+    if (std::getenv("PROBE_MODE") && std::string(std::getenv("PROBE_MODE")).starts_with("launcher"))
+        set_launcher({launcher_prepare, launcher_run});
 
     std::vector<std::string> args(argv + 1, argv + argc);
     return run_program(d, args);
