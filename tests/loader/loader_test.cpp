@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "cpu/dispatch.h"
+#include "host/mod/service_registry.h"
 #include "loader/module_loader.h"
 #include "support/guest_fixture.h"
 #include "support/pe_builder.h"
@@ -135,12 +136,12 @@ TEST_F(BindTest, BindsToExportsOrToOneServicePerName) {
     EXPECT_EQ(ctx.host_imports[0].name, "kernel32.dll!GetLastError");
     EXPECT_NE(ctx.host_imports[0].handler, nullptr);
     EXPECT_EQ(ctx.host_imports[1].name, "kernel32.dll!GetVersion");
-    EXPECT_EQ(ctx.host_imports[2].name, "dplayx.dll!#1");
+    EXPECT_EQ(ctx.host_imports[2].name, "absent.dll!#7");
     EXPECT_EQ(ctx.host_imports[2].handler, nullptr);
     EXPECT_EQ(read32(ctx, slot(app, "kernel32.dll", "GetLastError")), 0xF0000000u);
     EXPECT_EQ(read32(ctx, slot(user, "kernel32.dll", "GetLastError")), 0xF0000000u);
     EXPECT_EQ(read32(ctx, slot(app, "kernel32.dll", "GetVersion")), 0xF0000001u);
-    EXPECT_EQ(read32(ctx, slot(user, "dplayx.dll", "#1")), 0xF0000002u);
+    EXPECT_EQ(read32(ctx, slot(user, "absent.dll", "#7")), 0xF0000002u);
 }
 
 TEST_F(BindTest, ExportMissingFromALoadedModuleGoesToTheHost) {
@@ -149,7 +150,7 @@ TEST_F(BindTest, ExportMissingFromALoadedModuleGoesToTheHost) {
     for (PeExport& e : list[2].pe.exports)
         if (e.name == "fix_add") e.name = "renamed";
     place_and_bind(ctx, list);
-    // After fixapp.exe's two kernel32 services and fixuser.dll's dplayx.dll!#1.
+    // After fixapp.exe's two kernel32 services and fixuser.dll's absent.dll!#7.
     EXPECT_EQ(read32(ctx, slot(list[1], "fixbase.dll", "fix_add")), 0xF0000003u);
     ASSERT_EQ(ctx.host_imports.size(), 4u);
     EXPECT_EQ(ctx.host_imports[3].name, "fixbase.dll!fix_add");
@@ -173,6 +174,36 @@ TEST_F(BindTest, SlotOutsideItsImageIsNotWritten) {
     place_and_bind(ctx, list);
     ASSERT_EQ(ctx.host_imports.size(), 1u);
     EXPECT_EQ(read32(ctx, 0x11100000), 0u);
+}
+
+TEST_F(BindTest, SameImportAtSeveralSlotsSharesOneService) {
+    PeBuilder b;
+    b.data.assign(0x400, 0);
+    b.import_rva = 0x1000;
+    b.import_size = 60;
+    // Two descriptors of KERNEL32.DLL importing GetVersion, and dplayx.dll's ordinal 1.
+    for (uint32_t d : {0u, 1u}) {
+        b.put32(0x1000 + 20 * d + 12, 0x1300);
+        b.put32(0x1000 + 20 * d + 16, 0x1200 + 0x10 * d);
+        b.put32(0x1200 + 0x10 * d, 0x1320);
+    }
+    b.put32(0x1000 + 40 + 12, 0x1340);
+    b.put32(0x1000 + 40 + 16, 0x1240);
+    b.put32(0x1240, 0x80000001);
+    b.text(0x1300, "KERNEL32.DLL");
+    b.text(0x1322, "GetVersion");
+    b.text(0x1340, "dplayx.dll");
+    auto pe = parse_pe(b.build());
+    ASSERT_TRUE(pe);
+    std::vector<LoadedModule> list{{"game.exe", *pe}};
+    place_and_bind(ctx, list);
+    ASSERT_EQ(ctx.host_imports.size(), 2u);
+    EXPECT_EQ(ctx.host_imports[0].name, "kernel32.dll!GetVersion");
+    EXPECT_EQ(ctx.host_imports[1].name, "dplayx.dll!#1");
+    EXPECT_EQ(ctx.host_imports[1].handler, resolve_host_import("dplayx.dll", "#1"));
+    EXPECT_EQ(read32(ctx, 0x10001200), 0xF0000000u);
+    EXPECT_EQ(read32(ctx, 0x10001210), 0xF0000000u);
+    EXPECT_EQ(read32(ctx, 0x10001240), 0xF0000001u);
 }
 
 TEST_F(BindTest, ScriptSetUpSteps) {

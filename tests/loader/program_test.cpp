@@ -111,6 +111,7 @@ TEST_F(ProgramTest, GameRefusesFilesItCannotCheckWithoutDigests) {
 TEST_F(ProgramTest, RunsTheGameUntilItsEntryPointReturns) {
     if (!have_fixtures()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
     make_game(root / "game");
+    std::ofstream(root / "game" / "recomp-registry.txt") << "HKEY_LOCAL_MACHINE\\Software\\Probe\\From File=1:3100\n";
     fs::path imports = root / "imports.txt";
     Outcome r = run(RECOMP_STARTUP_PROBE, root, {"--renderer=alpha", "--extra", "--mod=speed: slow"},
                     {{"RECOMP_IMPORTS", imports.c_str()}});
@@ -119,7 +120,6 @@ TEST_F(ProgramTest, RunsTheGameUntilItsEntryPointReturns) {
     // (base, 1, 0) and a return address of 0, after the module-loaded hooks.
     const std::string expected =
         "3 modules loaded, 3 functions, 3 imports for the runtime\n"
-        "probe: registry from game\n"
         "probe: loaded fixapp.exe with entry after placing\n"
         "probe: loaded fixuser.dll with entry after placing\n"
         "probe: loaded fixbase.dll with entry after placing\n"
@@ -130,6 +130,9 @@ TEST_F(ProgramTest, RunsTheGameUntilItsEntryPointReturns) {
         "probe: module fixapp.exe at 0x400000 called\n"
         "probe: module fixuser.dll at 0x11000000 called\n"
         "probe: module fixbase.dll at 0x12000000 called\n"
+        "probe: game folder game\n"
+        "probe: registry hkey_local_machine\\software\\probe\\answer = yes\n"
+        "probe: registry hkey_local_machine\\software\\probe\\from file = 1\n"
         "probe: command line probe.exe -a -x\n"
         "probe: add-on mark 0x1\n"
         "probe: option speed = 0\n"
@@ -137,9 +140,9 @@ TEST_F(ProgramTest, RunsTheGameUntilItsEntryPointReturns) {
         "probe: GetVersion answered 0xc0000a04\n"
         "the game's entry point returned\n";
     EXPECT_EQ(r.out, expected);
-    // kernel32.dll!GetLastError and GetVersion are served; fixuser.dll's dplayx.dll!#1 is not. fixapp.exe's own
+    // kernel32.dll!GetLastError and GetVersion are served; fixuser.dll's absent.dll!#7 is not. fixapp.exe's own
     // GetLastError shares the one entry.
-    EXPECT_EQ(slurp(imports), "dplayx.dll!#1");
+    EXPECT_EQ(slurp(imports), "absent.dll!#7");
 }
 
 TEST_F(ProgramTest, CallOfAnUnservedImportStopsTheRunWithACrashLog) {
@@ -149,7 +152,7 @@ TEST_F(ProgramTest, CallOfAnUnservedImportStopsTheRunWithACrashLog) {
     EXPECT_EQ(r.status, 1);
     std::string log = slurp(root / "recomp-crash.log");
     EXPECT_TRUE(log.starts_with("Probe stopped with an error:\n\nfailure at ")) << log;
-    EXPECT_TRUE(log.ends_with("\nthe runtime doesn't have dplayx.dll!#1 yet")) << log;
+    EXPECT_TRUE(log.ends_with("\nthe runtime doesn't have absent.dll!#7 yet")) << log;
     EXPECT_NE(r.err.find(log), std::string::npos);
     EXPECT_EQ(r.out.find("the game's entry point returned"), std::string::npos);
 }
@@ -162,7 +165,7 @@ TEST_F(ProgramTest, FindsTheGameBesideTheProgramFromAnotherFolder) {
     fs::create_directories(root / "elsewhere");
     Outcome r = run((bin / "probe").string(), root / "elsewhere", {"--play"}, {});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("probe: registry from " + (bin / "game").string() + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("probe: game folder " + (bin / "game").string() + "\n"), std::string::npos) << r.out;
 }
 
 TEST_F(ProgramTest, ChangedModuleIsNamedAndTheRunRefused) {

@@ -146,13 +146,13 @@ TEST(PeFixtureModules, HoldWhatTheLoaderTestsRelyOn) {
     bool hidden = false;
     for (const PeExport& e : base->exports) hidden |= e.ordinal == 2 && !e.name;
     EXPECT_TRUE(hidden);
-    bool by_ordinal = false, dplay = false;
+    bool by_ordinal = false, absent = false;
     for (const PeImport& i : user->imports) {
         by_ordinal |= i.dll == "fixbase.dll" && i.ordinal == 2 && !i.name;
-        dplay |= i.dll == "dplayx.dll" && i.ordinal == 1;
+        absent |= i.dll == "absent.dll" && i.ordinal == 7;
     }
     EXPECT_TRUE(by_ordinal);
-    EXPECT_TRUE(dplay);
+    EXPECT_TRUE(absent);
 }
 
 TEST(PeFixtureModules, DamagedModulesNeverBreakTheParser) {

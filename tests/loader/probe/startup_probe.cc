@@ -2,7 +2,7 @@
 // fixuser.dll, fixbase.dll) and whose function table holds a few hand-written translations. PROBE_MODE chooses
 // what the game's entry point does:
 //   return   - calls GetVersion through its import slot, reports what it sees and returns;
-//   missing  - calls dplayx.dll!#1 through fixuser.dll's import slot, which no service serves;
+//   missing  - calls absent.dll!#7 through fixuser.dll's import slot, which no service serves;
 //   main-failure - the disc-image seam fails on the main thread;
 //   launcher-quit, launcher-play - a launcher reports what it was given and quits, or chooses the "game" folder
 //   and the renderer "-b".
@@ -20,6 +20,7 @@
 #include "cpu/format.h"
 #include "cpu/kit.h"
 #include "host/mod/host_state.h"
+#include "host/registry/registry.h"
 #include "loader/module_hooks.h"
 #include "loader/module_loader.h"
 #include "loader/startup.h"
@@ -55,7 +56,7 @@ uint32_t slot_of(const PeImage& pe, uint32_t base, const std::string& dll, const
     std::exit(3);
 }
 
-uint32_t g_get_version_slot = 0, g_dplay_slot = 0;
+uint32_t g_get_version_slot = 0, g_absent_slot = 0;
 
 void say(const std::string& text) { print_line("probe: " + text); }
 
@@ -71,6 +72,9 @@ void probe_start(CpuContext& ctx) {
     say(std::string("stack of 512 MiB: ") + (stack >= 0x20000000 ? "yes" : "no"));
     for (const RunningModule& m : ctx.host_state().modules)
         say("module " + m.name + " at " + hex0x(m.base) + (m.entry_called ? " called" : " not called"));
+    say("game folder " + ctx.host_state().game_folder);
+    for (const auto& [path, value] : ctx.host_state().group<RegistryState>().values)
+        say("registry " + path + " = " + std::string(value.bytes.begin(), value.bytes.end() - 1));
     say("command line " + ctx.host_state().command_line);
     say("add-on mark " + hex0x(read32(ctx, kAppBase + 0xFF0)));
     for (const auto& [key, value] : ctx.host_state().settings) say("option " + key + " = " + std::to_string(value));
@@ -80,7 +84,7 @@ void probe_start(CpuContext& ctx) {
         push32(ctx, 0);
         push32(ctx, 0);
         push32(ctx, 0);
-        call(ctx, read32(ctx, g_dplay_slot), 0x401234);
+        call(ctx, read32(ctx, g_absent_slot), 0x401234);
     }
     call(ctx, read32(ctx, g_get_version_slot), 0x401234);
     say("GetVersion answered " + hex0x(ctx.eax));
@@ -97,10 +101,6 @@ void on_module_loaded(CpuContext& ctx, const RunningModule& m) {
     say("loaded " + m.name + " with entry " + (read32(ctx, m.base) == 0x00905A4D ? "after placing" : "before placing"));
 }
 const ModuleLoadedHookRegistration hook{on_module_loaded};
-
-void registry(HostState&, const std::string& folder, const std::vector<std::pair<std::string, std::string>>&) {
-    say("registry from " + folder);
-}
 
 std::optional<DiscPreparation> failing_disc(const GameDescription&, const std::string&) {
     fail("the disc seam failed on purpose");
@@ -122,7 +122,7 @@ std::optional<LaunchChoices> launcher_run(const GameDescription&, const LaunchCh
 int main(int argc, char** argv) {
     PeImage app = parse_fixture("fixapp.exe"), user = parse_fixture("fixuser.dll"), base = parse_fixture("fixbase.dll");
     g_get_version_slot = slot_of(app, kAppBase, "kernel32.dll", "GetVersion");
-    g_dplay_slot = slot_of(user, kUserBase, "dplayx.dll", "#1");
+    g_absent_slot = slot_of(user, kUserBase, "absent.dll", "#7");
 
     GameDescription d;
     d.title = "Probe";
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
                    {user.entry_point - user.image_base + kUserBase, dll_main, "dll_main_user"},
                    {base.entry_point - base.image_base + kBaseBase, dll_main, "dll_main_base"}};
     d.start_dlls = {"fixbase.dll", "nothere.dll", "FixUser.dll"};
-    set_registry_loader(registry);
+    d.registry_defaults = {{"HKEY_LOCAL_MACHINE\\Software\\Probe\\Answer", "yes"}};
     if (std::getenv("PROBE_MODE") && std::string(std::getenv("PROBE_MODE")) == "main-failure")
         set_disc_image_preparer(failing_disc);
     if (std::getenv("PROBE_MODE") && std::string(std::getenv("PROBE_MODE")).starts_with("launcher"))
