@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu/failure.h"
+#include "host/video/sdl_api.h"
 #include "support/guest_fixture.h"
 #include "sys/sdl_library.h"
 

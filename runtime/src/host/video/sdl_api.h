@@ -6,8 +6,8 @@
 
 namespace recomp {
 
-// The SDL3 library, or nullptr when none can be opened. Tries "libSDL3.so.0" and then "libSDL3.so", first in the
-// program's own folder and then through the system's library search. The handle is kept for the run.
+// The SDL3 library, or nullptr when none can be opened (sdl_library_open of sys/sdl_library.h: the program's
+// own folder, then the system's library search). The handle is kept for the run.
 void* sdl_library();
 
 // The entry point's address in the library, or nullptr.
