@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -145,13 +146,35 @@ TEST(PeFixtureModules, HoldWhatTheLoaderTestsRelyOn) {
     bool hidden = false;
     for (const PeExport& e : base->exports) hidden |= e.ordinal == 2 && !e.name;
     EXPECT_TRUE(hidden);
-    bool by_ordinal = false, dplay = false;
+    bool by_ordinal = false, absent = false;
     for (const PeImport& i : user->imports) {
         by_ordinal |= i.dll == "fixbase.dll" && i.ordinal == 2 && !i.name;
-        dplay |= i.dll == "dplayx.dll" && i.ordinal == 1;
+        absent |= i.dll == "absent.dll" && i.ordinal == 7;
     }
     EXPECT_TRUE(by_ordinal);
-    EXPECT_TRUE(dplay);
+    EXPECT_TRUE(absent);
+}
+
+TEST(PeFixtureModules, DamagedModulesNeverBreakTheParser) {
+    if (std::string(RECOMP_PE_FIXTURES).empty()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
+    const std::vector<uint8_t> good = read_file(std::string(RECOMP_PE_FIXTURES) + "/fixuser.dll");
+    auto pe = parse_pe(good);
+    ASSERT_TRUE(pe);
+    const uint32_t pe_at = good[0x3C] | good[0x3D] << 8;
+    std::mt19937 random(777);
+    int parsed = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> f = good;
+        for (int i = 0; i < 1 + round % 16; ++i) f[random() % f.size()] = static_cast<uint8_t>(random());
+        // Keep SizeOfImage as it was, so that each round stays small.
+        std::copy(good.begin() + pe_at + 80, good.begin() + pe_at + 84, f.begin() + pe_at + 80);
+        if (auto damaged = parse_pe(f)) {
+            ++parsed;
+            EXPECT_EQ(damaged->image.size(), pe->image.size());
+            EXPECT_LE(damaged->imports.size(), damaged->image.size() / 4);
+        }
+    }
+    EXPECT_GT(parsed, 0);
 }
 
 }  // namespace

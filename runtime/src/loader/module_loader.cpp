@@ -16,10 +16,10 @@
 #include "cpu/trace.h"
 #include "host/mod/host_state.h"
 #include "host/mod/service_registry.h"
+#include "host/registry/registry.h"
 #include "host/script/script_state.h"
 #include "loader/game_files.h"
 #include "loader/module_hooks.h"
-#include "loader/startup.h"
 
 namespace recomp {
 namespace {
@@ -215,7 +215,7 @@ GameRun load_game(const GameDescription& description, const std::string& folder,
     host.music = description.music;
     host.disc_label = description.disc_label;
 
-    if (RegistryLoader loader = registry_loader()) loader(host, folder, description.registry_defaults);
+    registry_load(ctx, description.registry_defaults);
 
     host.settings.clear();
     for (size_t i = 0; i < description.settings.size(); ++i) {

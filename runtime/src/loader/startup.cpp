@@ -18,7 +18,6 @@ namespace recomp {
 namespace {
 
 std::atomic<DiscImagePreparer> g_disc_preparer{nullptr};
-std::atomic<RegistryLoader> g_registry_loader{nullptr};
 Launcher g_launcher;
 
 constexpr size_t kGameThreadStack = 0x20000000;  // 512 MiB
@@ -140,8 +139,6 @@ void set_disc_image_preparer(DiscImagePreparer preparer) { g_disc_preparer = pre
 DiscImagePreparer disc_image_preparer() { return g_disc_preparer.load(); }
 void set_launcher(Launcher l) { g_launcher = l; }
 Launcher launcher() { return g_launcher; }
-void set_registry_loader(RegistryLoader loader) { g_registry_loader = loader; }
-RegistryLoader registry_loader() { return g_registry_loader.load(); }
 
 bool launcher_wanted(const std::vector<std::string>& args) {
     if (const char* script = std::getenv("RECOMP_SCRIPT"); script && !blank(script)) return false;

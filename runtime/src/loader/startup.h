@@ -1,8 +1,8 @@
 // The program's start-up on the main thread: the command line and the environment become the game folder and
 // the user's choices; the folder is checked; the game thread (512 MiB of stack) runs the game.
 //
-// Seams for the parts that other service families provide: the disc-image preparation, the launcher window
-// and the registry file. Each family installs its function with the setter (for example from a static
+// Seams for the parts that other service families provide: the disc-image preparation and the launcher
+// window. Each family installs its function with the setter (for example from a static
 // object's constructor); without one, the start-up goes on as described at each setter.
 #pragma once
 
@@ -15,8 +15,6 @@
 #include "loader/game_description.h"
 
 namespace recomp {
-
-struct HostState;
 
 struct LaunchChoices {
     std::string folder;  // the game folder, or the path of a CD image
@@ -69,13 +67,5 @@ struct Launcher {
 // Without a launcher the game starts as with "--play".
 void set_launcher(Launcher launcher);
 Launcher launcher();
-
-// --- Registry file -------------------------------------------------------------------------------------------
-// Fills the host state's registry from the game folder's registry file, after the description's defaults.
-// Without a loader the registry starts empty.
-using RegistryLoader = void (*)(HostState& host, const std::string& folder,
-                                const std::vector<std::pair<std::string, std::string>>& defaults);
-void set_registry_loader(RegistryLoader loader);
-RegistryLoader registry_loader();
 
 }  // namespace recomp
