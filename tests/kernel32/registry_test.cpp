@@ -125,3 +125,23 @@ TEST_F(RegistryTest, DefaultsAndTextThatIsNotUtf8) {
 
 }  // namespace
 }  // namespace recomp::test
+
+#include "loader/startup.h"
+
+namespace recomp::test {
+namespace {
+
+TEST_F(RegistryTest, TheStartUpLoadsTheFileThroughItsSeam) {
+    make_file(file(), "software\\x\\v=4:05000000\n");
+    RegistryLoader loader = registry_loader();
+    ASSERT_NE(loader, nullptr);
+    loader(*ctx.host, folder, {{"Software\\D", "d"}});
+    const RegistryState& r = ctx.host->group<RegistryState>();
+    EXPECT_TRUE(r.loaded);
+    EXPECT_EQ(r.file_path, file());
+    EXPECT_EQ(r.values.size(), 2u);
+    EXPECT_EQ(r.values.at("software\\x\\v"), (RegistryValue{4, {5, 0, 0, 0}}));
+}
+
+}  // namespace
+}  // namespace recomp::test
