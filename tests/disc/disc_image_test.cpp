@@ -130,7 +130,7 @@ TEST(DiscImage, CueSheetNamesItsDataFile) {
     EXPECT_EQ(recomp::list_disc_files(*image.value).size(), 4u);
 
     // A name without the closing quote runs to the end of the line; "file" in lower case doesn't count.
-    write_text(scratch / "cd" / "open.cue", "file \"nothing.bin\"\nFILE \"Track 01.raw\n");
+    write_text(scratch / "cd" / "open.cue", "file \"nothing.bin\"\r\nFILE \"Track 01.raw \r\n");
     auto open_ended = recomp::open_disc_image((scratch / "cd" / "open.cue").string());
     ASSERT_TRUE(open_ended) << open_ended.message;
     EXPECT_EQ(open_ended.value->data_path, (scratch / "cd" / "Track 01.raw").string());

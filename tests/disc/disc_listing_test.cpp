@@ -48,6 +48,7 @@ TEST(DiscListing, NamesLoseVersionAndTrailingDotsAndUnusableNamesAreLeftOut) {
         {";1", 30, 5},
         {"\xe9t\xe9;1", 30, 5},
         {"caf\xc3\xa9;1", 30, 5},
+        {"\xe2\x82" "x\xf0\x9f\x98\x80\xc0\xaf\xed\xa0\x80;1", 30, 5},
         {"Sub", 19, sub, true},
         {"..", 20, bad, true},
         {"x/y", 20, bad, true},
@@ -57,11 +58,16 @@ TEST(DiscListing, NamesLoseVersionAndTrailingDotsAndUnusableNamesAreLeftOut) {
     iso.root(18, length);
     std::vector<DiscFile> files = list_crafted(scratch, iso);
     EXPECT_EQ(paths_of(files), (std::vector<std::string>{"Good.TXT", "NOEXT", "dots", "\xef\xbf\xbdt\xef\xbf\xbd",
-                                                         "caf\xc3\xa9", "Sub/inner.txt", "Attr.bin"}));
-    ASSERT_EQ(files.size(), 7u);
+                                                         "caf\xc3\xa9",
+                                                         // a cut sequence is one replacement; an overlong form
+                                                         // and a surrogate are one per byte
+                                                         "\xef\xbf\xbdx\xf0\x9f\x98\x80\xef\xbf\xbd\xef\xbf\xbd"
+                                                         "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd",
+                                                         "Sub/inner.txt", "Attr.bin"}));
+    ASSERT_EQ(files.size(), 8u);
     EXPECT_EQ(files[0].extent, 30u);
     EXPECT_EQ(files[0].length, 5u);
-    EXPECT_EQ(files[6].extent, 32u);  // the extended attribute record comes before the data
+    EXPECT_EQ(files[7].extent, 32u);  // the extended attribute record comes before the data
 }
 
 TEST(DiscListing, RecordsOutsideTheDirectoryDataAndSectorPaddingAreHandled) {

@@ -57,6 +57,7 @@ std::string cue_data_file(const std::string& cue_path) {
     std::ifstream in(cue_path, std::ios::binary);
     std::string line;
     while (in && std::getline(in, line)) {
+        while (!line.empty() && is_blank(line.back())) line.pop_back();
         size_t begin = 0;
         while (begin < line.size() && is_blank(line[begin])) ++begin;
         if (line.compare(begin, 4, "FILE") != 0) continue;

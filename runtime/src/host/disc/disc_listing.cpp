@@ -16,36 +16,42 @@ uint32_t le32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-// Bytes as UTF-8 text; each invalid sequence becomes U+FFFD.
+// Bytes as UTF-8 text; each invalid sequence (its longest valid beginning, or one byte) becomes U+FFFD.
 std::string utf8_text(const uint8_t* p, size_t n) {
     std::string out;
     size_t i = 0;
     while (i < n) {
         uint8_t c = p[i];
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-        bool valid = len != 0 && i + len <= n;
-        uint32_t cp = 0;
-        if (valid) {
-            cp = len == 1 ? c : len == 2 ? (c & 0x1fu) : len == 3 ? (c & 0x0fu) : (c & 0x07u);
-            for (size_t k = 1; k < len; ++k) {
-                if ((p[i + k] & 0xc0) != 0x80) {
-                    valid = false;
-                    break;
-                }
-                cp = cp << 6 | (p[i + k] & 0x3fu);
-            }
+        size_t need = 0;
+        uint8_t low = 0x80, high = 0xbf;  // the range of the second byte
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        } else if (c >= 0xc2 && c <= 0xdf) {
+            need = 1;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            need = 2;
+            if (c == 0xe0) low = 0xa0;
+            if (c == 0xed) high = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            need = 3;
+            if (c == 0xf0) low = 0x90;
+            if (c == 0xf4) high = 0x8f;
         }
-        if (valid) {
-            static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-            valid = cp >= kMin[len] && cp <= 0x10ffff && !(cp >= 0xd800 && cp <= 0xdfff);
+        size_t good = 1;
+        while (need != 0 && good <= need && i + good < n) {
+            uint8_t next = p[i + good];
+            bool fits = good == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xbf);
+            if (!fits) break;
+            ++good;
         }
-        if (valid) {
-            out.append(reinterpret_cast<const char*>(p + i), len);
-            i += len;
+        if (need != 0 && good == need + 1) {
+            out.append(reinterpret_cast<const char*>(p + i), good);
         } else {
             out += "\xef\xbf\xbd";
-            ++i;
         }
+        i += good;
     }
     return out;
 }
