@@ -332,3 +332,18 @@ TEST(ProgramFolder, ComesFromAppImageOrTheProgramsOwnFile) {
 
     if (saved) setenv("APPIMAGE", saved->c_str(), 1);
 }
+
+TEST(DiscModules, TakesNamesAndDigestsFromADescription) {
+    struct Module {
+        const char* file;
+        std::string_view sha256;
+        uint64_t base;
+    };
+    struct Description {
+        std::vector<Module> modules;
+    } description{{{"Sporewake.exe", "ab", 0x400000}, {"Wendlock.dll", "cd", 0x11000000}}};
+    std::vector<DiscModule> modules = recomp::disc_modules_of(description);
+    ASSERT_EQ(modules.size(), 2u);
+    EXPECT_EQ(modules[1].file, "Wendlock.dll");
+    EXPECT_EQ(modules[1].sha256, "cd");
+}

@@ -57,6 +57,16 @@ struct DiscModule {
     std::string sha256;  // 64 lower-case hexadecimal digits
 };
 
+// The image check's view of a game description: any record whose modules have a file name and a digest.
+template <class Description>
+std::vector<DiscModule> disc_modules_of(const Description& description) {
+    std::vector<DiscModule> modules;
+    for (const auto& module : description.modules) {
+        modules.push_back({std::string(module.file), std::string(module.sha256)});
+    }
+    return modules;
+}
+
 // Called after each unpacked file with (bytes unpacked so far, total bytes of all files). May be empty.
 using DiscProgress = std::function<void(uint64_t done, uint64_t total)>;
 
