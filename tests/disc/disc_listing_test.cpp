@@ -172,3 +172,39 @@ TEST(DiscListing, DirectoriesBelowSixteenLevelsAreLeftOut) {
     EXPECT_EQ(paths_of(recomp::list_disc_files(*image.value)),
               (std::vector<std::string>{"Top.TXT", path16 + "/f16.txt"}));
 }
+
+TEST(DiscListing, ScrambledDirectoriesNeverReadPastTheImage) {
+    ScratchFolder scratch;
+    CraftedIso base(48);
+    uint32_t deep = base.directory(20, 19, {{"f.txt;1", 40, 100}, {"UP", 18, 2048, true}});
+    uint32_t sub = base.directory(19, 18, {{"DEEP", 20, deep, true}, {"g.txt;1", 41, 3000}});
+    std::vector<IsoRecord> records;
+    for (int i = 0; i < 40; ++i) records.push_back({"file" + std::to_string(i) + ".dat;1", 42, 10});
+    records.push_back({"SUB", 19, sub, true});
+    uint32_t length = base.directory(18, 18, records);
+    base.root(18, length);
+
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        CraftedIso iso = base;
+        for (int flips = 0; flips < 1 + round % 20; ++flips) {
+            uint32_t at = 16 * 2048 + 156 + next() % (5 * 2048 - 156);
+            iso.bytes()[at] = static_cast<uint8_t>(next());
+        }
+        write_bytes(scratch / "s.iso", iso.bytes());
+        auto image = recomp::open_disc_image((scratch / "s.iso").string());
+        ASSERT_TRUE(image);
+        for (const DiscFile& file : recomp::list_disc_files(*image.value)) {
+            auto data = recomp::read_disc_sectors(*image.value, file.extent, file.length);
+            bool inside = file.length == 0 || file.extent * 2048 + file.length <= iso.bytes().size();
+            EXPECT_EQ(bool(data), inside) << file.path << " " << file.extent << " " << file.length;
+            if (data) {
+                EXPECT_EQ(data.value->size(), file.length);
+            }
+        }
+    }
+}
