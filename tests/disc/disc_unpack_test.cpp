@@ -8,10 +8,11 @@
 
 #include "disc_fixture.h"
 #include "host/disc/disc.h"
+#include "loader/game_files.h"
+#include "loader/startup.h"
 #include "sys/sha256.h"
 
 using namespace disc_test;
-using recomp::DiscModule;
 
 namespace {
 
@@ -32,9 +33,11 @@ struct Game {
         {"Wendlock.dll", pattern_text(2048, 2)},
         {"MSVCRT.DLL", pattern_text(10, 3)},
     };
-    std::vector<DiscModule> modules() const {
-        std::vector<DiscModule> out;
-        for (const auto& [name, text] : files) out.push_back({name, digest_of(text)});
+    recomp::GameDescription description() const {
+        recomp::GameDescription out;
+        out.title = "Sporewake";
+        out.release = "the test release";
+        for (const auto& [name, text] : files) out.modules.push_back({name, digest_of(text), "", 0});
         return out;
     }
     // Writes the modules into folder, each under the spelling given (or its own).
@@ -45,23 +48,6 @@ struct Game {
         }
     }
 };
-
-// The game-file verification for the tests: every module in the folder (any letter case) with its digest.
-std::optional<std::string> verify_folder(const Game& game, const std::string& folder) {
-    for (const auto& [name, text] : game.files) {
-        bool good = false;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(folder, ec)) {
-            std::string found = entry.path().filename().string();
-            if (found.size() == name.size() && strncasecmp(found.c_str(), name.c_str(), name.size()) == 0) {
-                good = read_text(entry.path()) == text;
-                break;
-            }
-        }
-        if (!good) return "bad: " + name;
-    }
-    return std::nullopt;
-}
 
 // Points the program's folder at a folder of the test through APPIMAGE.
 class ProgramFolder {
@@ -102,7 +88,7 @@ class DiscUnpack : public ::testing::Test {
 protected:
     ScratchFolder scratch;
     Game game;
-    std::vector<DiscModule> modules = game.modules();
+    recomp::GameDescription description = game.description();
 
     // An image of the folder "tree" of the scratch folder.
     fs::path image_of_tree(const std::string& name = "disc.iso") {
@@ -111,12 +97,10 @@ protected:
         return iso;
     }
     recomp::DiscResult<std::string> check(const fs::path& image) {
-        return recomp::check_disc_image(modules, image.string());
+        return recomp::check_disc_image(description, image.string());
     }
     recomp::DiscResult<std::string> prepare(const fs::path& image, const recomp::DiscProgress& progress = {}) {
-        return recomp::prepare_disc_folder(
-            modules, [this](const std::string& folder) { return verify_folder(game, folder); }, image.string(),
-            progress);
+        return recomp::prepare_disc_folder(description, image.string(), progress);
     }
 };
 
@@ -232,7 +216,7 @@ TEST_F(DiscUnpack, EveryKindOfImageUnpacks) {
         auto folder = prepare(scratch / name);
         ASSERT_TRUE(folder) << folder.message;
         EXPECT_EQ(*folder.value, (program.path() / "game" / "Game").string());
-        EXPECT_FALSE(verify_folder(game, *folder.value));
+        EXPECT_FALSE(recomp::verify_game_files(description, *folder.value));
         EXPECT_EQ(read_text(program.path() / "game" / "Game" / "Maps" / "Deep" / "map.dat"), pattern_text(3000, 9));
     }
 }
@@ -314,36 +298,29 @@ TEST_F(DiscUnpack, ATargetThatCantBeMadeGivesTheSystemsError) {
               (scratch / "none.iso").string() + " can't be opened: No such file or directory");
 }
 
-TEST(ProgramFolder, ComesFromAppImageOrTheProgramsOwnFile) {
-    const char* old = std::getenv("APPIMAGE");
-    std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+TEST_F(DiscUnpack, TheStartUpUnpacksAFolderArgumentThatNamesAnImage) {
+    recomp::DiscImagePreparer startup = recomp::disc_image_preparer();
+    ASSERT_NE(startup, nullptr);
+    ProgramFolder program(scratch / "prog");
+    game.write(scratch / "installed");
+    EXPECT_FALSE(startup(description, (scratch / "installed").string()));
+    EXPECT_FALSE(startup(description, (scratch / "missing.iso").string()));
 
-    setenv("APPIMAGE", "/opt/apps/Sporewake.AppImage", 1);
-    EXPECT_EQ(recomp::program_folder(), "/opt/apps");
+    write_text(scratch / "broken.cue", "FILE \"broken.bin\" BINARY\n");
+    auto broken = startup(description, (scratch / "broken.cue").string());
+    ASSERT_TRUE(broken);
+    EXPECT_FALSE(broken->ok);
+    EXPECT_EQ(broken->failure, "Not a disc image this can read");
+    EXPECT_EQ(recomp::disc_failure_message(description, (scratch / "broken.cue").string(), broken->failure),
+              "Sporewake can't use this disc image:\n" + (scratch / "broken.cue").string() +
+                  "\n\nNot a disc image this can read.\n\nSporewake needs the test release.");
 
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    std::string own = fs::path(std::string(self, static_cast<size_t>(n))).parent_path().string();
-    setenv("APPIMAGE", "Sporewake.AppImage", 1);  // no parent: the program's own file counts
-    EXPECT_EQ(recomp::program_folder(), own);
-    unsetenv("APPIMAGE");
-    EXPECT_EQ(recomp::program_folder(), own);
-
-    if (saved) setenv("APPIMAGE", saved->c_str(), 1);
-}
-
-TEST(DiscModules, TakesNamesAndDigestsFromADescription) {
-    struct Module {
-        const char* file;
-        std::string_view sha256;
-        uint64_t base;
-    };
-    struct Description {
-        std::vector<Module> modules;
-    } description{{{"Sporewake.exe", "ab", 0x400000}, {"Wendlock.dll", "cd", 0x11000000}}};
-    std::vector<DiscModule> modules = recomp::disc_modules_of(description);
-    ASSERT_EQ(modules.size(), 2u);
-    EXPECT_EQ(modules[1].file, "Wendlock.dll");
-    EXPECT_EQ(modules[1].sha256, "cd");
+    if (iso_tool().empty()) GTEST_SKIP() << "no genisoimage or xorriso";
+    game.write(scratch / "tree" / "Game");
+    fs::path iso = image_of_tree("Disc.ISO");
+    auto unpacked = startup(description, iso.string());
+    ASSERT_TRUE(unpacked);
+    EXPECT_TRUE(unpacked->ok) << unpacked->failure;
+    EXPECT_EQ(unpacked->folder, (program.path() / "game" / "Game").string());
+    EXPECT_FALSE(recomp::verify_game_files(description, unpacked->folder));
 }

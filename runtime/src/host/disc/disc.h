@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
+
+#include "loader/game_description.h"
 
 namespace recomp {
 
@@ -51,28 +52,8 @@ struct DiscFile {
     uint64_t length = 0;
 };
 
-// What the image check needs of the game description: its modules in table order, the executable first.
-struct DiscModule {
-    std::string file;    // file name
-    std::string sha256;  // 64 lower-case hexadecimal digits
-};
-
-// The image check's view of a game description: any record whose modules have a file name and a digest.
-template <class Description>
-std::vector<DiscModule> disc_modules_of(const Description& description) {
-    std::vector<DiscModule> modules;
-    for (const auto& module : description.modules) {
-        modules.push_back({std::string(module.file), std::string(module.sha256)});
-    }
-    return modules;
-}
-
 // Called after each unpacked file with (bytes unpacked so far, total bytes of all files). May be empty.
 using DiscProgress = std::function<void(uint64_t done, uint64_t total)>;
-
-// The game-file verification of a folder: nothing when the game's files are all there and unchanged, else the
-// message.
-using DiscFolderCheck = std::function<std::optional<std::string>(const std::string& folder)>;
 
 // True when the path names an existing regular file with the extension iso, bin, img, mdf, cue or ccd (any case).
 bool find_disc_image(const std::string& path);
@@ -86,20 +67,18 @@ DiscResult<std::vector<uint8_t>> read_disc_sectors(const DiscImage& image, uint6
 // Every file of the primary volume's directory tree, in directory order, depth first.
 std::vector<DiscFile> list_disc_files(const DiscImage& image);
 
-// The folder of the game inside the image ("" or a path ending in "/"), or a message.
-DiscResult<std::string> check_disc_image(std::span<const DiscModule> modules, const std::string& image_path);
+// The folder of the game inside the image ("" or a path ending in "/"), or a message: the image must hold every
+// module of the description, unchanged, in the shallowest folder that holds the executable.
+DiscResult<std::string> check_disc_image(const GameDescription& description, const std::string& image_path);
 
-// The game folder to use for the image: unpacked before into the folder "game" beside the program (see
-// program_folder), or unpacked now. verify is the game-file verification.
-DiscResult<std::string> prepare_disc_folder(std::span<const DiscModule> modules, const DiscFolderCheck& verify,
-                                            const std::string& image_path, const DiscProgress& progress);
+// The game folder to use for the image: the folder "game" beside the program (program_folder) when it holds the
+// image's game files already, else unpacked there now; or a message.
+DiscResult<std::string> prepare_disc_folder(const GameDescription& description, const std::string& image_path,
+                                            const DiscProgress& progress);
 
 // Unpacks every file of the image into target (through the work folder target.unpacking). Nothing on success,
 // else the message.
 std::optional<std::string> unpack_disc(const std::string& image_path, const std::string& target,
                                        const DiscProgress& progress);
-
-// The folder of the program: the parent of APPIMAGE when that is set, else of the running program's own file.
-std::optional<std::string> program_folder();
 
 }  // namespace recomp

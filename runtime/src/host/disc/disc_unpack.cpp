@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "host/disc/disc.h"
+#include "loader/game_files.h"
+#include "sys/program_folder.h"
 #include "sys/sha256.h"
 
 namespace recomp {
@@ -50,7 +51,8 @@ std::optional<std::string> write_file(const fs::path& path, const std::vector<ui
 
 }  // namespace
 
-DiscResult<std::string> check_disc_image(std::span<const DiscModule> modules, const std::string& image_path) {
+DiscResult<std::string> check_disc_image(const GameDescription& description, const std::string& image_path) {
+    const std::vector<GameModule>& modules = description.modules;
     using Result = DiscResult<std::string>;
     auto opened = open_disc_image(image_path);
     if (!opened) return Result::fail("Not a disc image this can read");
@@ -84,7 +86,7 @@ DiscResult<std::string> check_disc_image(std::span<const DiscModule> modules, co
         }
     }
 
-    for (const DiscModule& module : modules) {
+    for (const GameModule& module : modules) {
         std::string wanted = prefix + module.file;
         auto found = std::find_if(files.begin(), files.end(),
                                   [&](const DiscFile& file) { return equal_ignoring_case(file.path, wanted); });
@@ -96,10 +98,10 @@ DiscResult<std::string> check_disc_image(std::span<const DiscModule> modules, co
     return Result{prefix, {}};
 }
 
-DiscResult<std::string> prepare_disc_folder(std::span<const DiscModule> modules, const DiscFolderCheck& verify,
-                                            const std::string& image_path, const DiscProgress& progress) {
+DiscResult<std::string> prepare_disc_folder(const GameDescription& description, const std::string& image_path,
+                                            const DiscProgress& progress) {
     using Result = DiscResult<std::string>;
-    auto checked = check_disc_image(modules, image_path);
+    auto checked = check_disc_image(description, image_path);
     if (!checked) return Result::fail(checked.message);
 
     std::optional<std::string> program = program_folder();
@@ -108,7 +110,7 @@ DiscResult<std::string> prepare_disc_folder(std::span<const DiscModule> modules,
     while (!inside.empty() && inside.back() == '/') inside.pop_back();
     fs::path game_folder = inside.empty() ? target : target / inside;
 
-    if (verify && !verify(game_folder.string())) return Result{game_folder.string(), {}};
+    if (!verify_game_files(description, game_folder.string())) return Result{game_folder.string(), {}};
 
     std::error_code ec;
     if (fs::symlink_status(target, ec).type() != fs::file_type::not_found) {
@@ -154,19 +156,6 @@ std::optional<std::string> unpack_disc(const std::string& image_path, const std:
     fs::rename(work, target_name, ec);
     if (ec) return unpack_failure(ec.message());
     return std::nullopt;
-}
-
-std::optional<std::string> program_folder() {
-    if (const char* appimage = std::getenv("APPIMAGE")) {
-        fs::path parent = fs::path(appimage).parent_path();
-        if (!parent.empty()) return parent.string();
-    }
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::nullopt;
-    fs::path parent = self.parent_path();
-    if (parent.empty()) return std::nullopt;
-    return parent.string();
 }
 
 }  // namespace recomp
