@@ -63,6 +63,8 @@ struct Triangle {
     const RenderState* rs;
     double X[3], Y[3];
     double area;
+    double sign, abs_area;
+    double e[3];                // edge-function steps per pixel to the right, signed so inside is >= 0
     double d[3];                // weight steps per pixel to the right
     double value[kAttrCount][3];
     float step[kAttrCount];
@@ -105,9 +107,12 @@ bool set_up(const RasterJob& job, const QueuedTriangle& qt, int32_t y0, int32_t 
 
     t.batch = &batch;
     t.rs = &rs;
-    t.d[0] = (t.Y[1] - t.Y[2]) / t.area;
-    t.d[1] = (t.Y[2] - t.Y[0]) / t.area;
-    t.d[2] = (t.Y[0] - t.Y[1]) / t.area;
+    t.sign = t.area > 0.0 ? 1.0 : -1.0;
+    t.abs_area = std::fabs(t.area);
+    t.e[0] = t.sign * (t.Y[1] - t.Y[2]);
+    t.e[1] = t.sign * (t.Y[2] - t.Y[0]);
+    t.e[2] = t.sign * (t.Y[0] - t.Y[1]);
+    for (int k = 0; k < 3; ++k) t.d[k] = t.e[k] / t.abs_area;
 
     const DecodedTexture* tex = batch.texture.get();
     t.textured = tex && !tex->levels.empty();
@@ -134,21 +139,23 @@ bool set_up(const RasterJob& job, const QueuedTriangle& qt, int32_t y0, int32_t 
     return true;
 }
 
-// The covered columns of row j, as absolute columns [begin, end); the attributes at begin.
+// The covered columns of row j, as absolute columns [begin, end); the attributes at begin. A weight is its
+// edge function over the area; the column bounds divide the edge functions themselves, which are exact for
+// coordinates on a fine grid, so a centre lying on an edge counts as inside for both triangles sharing it.
 bool row_span(const Triangle& t, int32_t j, int32_t& begin, int32_t& end, float* attr, int attr_count) {
     double px = double(t.bx0) + 0.5, py = double(j) + 0.5;
-    double w[3] = {((t.X[1] - px) * (t.Y[2] - py) - (t.Y[1] - py) * (t.X[2] - px)) / t.area,
-                   ((t.X[2] - px) * (t.Y[0] - py) - (t.Y[2] - py) * (t.X[0] - px)) / t.area,
-                   ((t.X[0] - px) * (t.Y[1] - py) - (t.Y[0] - py) * (t.X[1] - px)) / t.area};
+    double e[3] = {t.sign * ((t.X[1] - px) * (t.Y[2] - py) - (t.Y[1] - py) * (t.X[2] - px)),
+                   t.sign * ((t.X[2] - px) * (t.Y[0] - py) - (t.Y[2] - py) * (t.X[0] - px)),
+                   t.sign * ((t.X[0] - px) * (t.Y[1] - py) - (t.Y[0] - py) * (t.X[1] - px))};
     double box = double(t.bx1 - t.bx0);
     double first = 0.0, last = box;
     for (int k = 0; k < 3; ++k) {
-        double d = t.d[k];
+        double d = t.e[k];
         if (d > 0.0) {
-            first = std::max(first, std::ceil(-w[k] / d));
+            first = std::max(first, std::ceil(-e[k] / d));
         } else if (d < 0.0) {
-            last = std::min(last, std::floor(w[k] / -d) + 1.0);
-        } else if (w[k] < 0.0) {
+            last = std::min(last, std::floor(e[k] / -d) + 1.0);
+        } else if (e[k] < 0.0) {
             return false;
         }
     }
@@ -157,7 +164,7 @@ bool row_span(const Triangle& t, int32_t j, int32_t& begin, int32_t& end, float*
     begin = t.bx0 + c;
     end = t.bx0 + int32_t(last);
     double wc[3];
-    for (int k = 0; k < 3; ++k) wc[k] = std::max(w[k] + t.d[k] * double(c), 0.0);
+    for (int k = 0; k < 3; ++k) wc[k] = std::max((e[k] + t.e[k] * double(c)) / t.abs_area, 0.0);
     for (int a = kAttrCount - attr_count; a < kAttrCount; ++a)
         attr[a] = float(wc[0] * t.value[a][0] + wc[1] * t.value[a][1] + wc[2] * t.value[a][2]);
     return true;
