@@ -4,6 +4,7 @@
 
 #include "host/glide_raster/raster.h"
 #include "host/glide_raster/raster_setup.h"
+#include "host/glide_raster/raster_simd.h"
 #include "glide_fixture.h"
 
 namespace recomp::test {
@@ -305,12 +306,14 @@ TEST_F(GlideRasterTest, SaturatingConversions) {
     EXPECT_EQ(saturate_i32(NAN), 0);
 }
 
-// A busy scene with every kind of state, drawn at scale 2 with more triangles than one thread takes.
+// A busy scene with every kind of state, drawn at scale 2 with more triangles than one thread takes; the
+// last run draws without the eight-pixel form of the fast path.
 TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
-    std::vector<uint32_t> pictures[3];
-    std::vector<float> depths[3];
-    const uint64_t threads[3] = {1, 2, 8};
-    for (int run = 0; run < 3; ++run) {
+    std::vector<uint32_t> pictures[4];
+    std::vector<float> depths[4];
+    const uint64_t threads[4] = {1, 2, 8, 1};
+    for (int run = 0; run < 4; ++run) {
+        raster_wide_enabled = run != 3;
         open(2, threads[run]);
         std::mt19937 rng(1234);
         std::uniform_real_distribution<float> coord(-40.0f, 680.0f), colour(0.0f, 255.0f), oow(0.05f, 1.0f);
@@ -344,9 +347,12 @@ TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
         pictures[run] = state().colour_buffers[0];
         depths[run] = state().depth_buffer;
     }
+    raster_wide_enabled = true;
     EXPECT_TRUE(pictures[0] == pictures[1]);
     EXPECT_TRUE(pictures[0] == pictures[2]);
+    EXPECT_TRUE(pictures[0] == pictures[3]);
     EXPECT_TRUE(depths[0] == depths[2]);
+    EXPECT_TRUE(depths[0] == depths[3]);
     size_t drawn = 0;
     for (uint32_t p : pictures[0]) drawn += p != 0;
     EXPECT_GT(drawn, pictures[0].size() / 2);

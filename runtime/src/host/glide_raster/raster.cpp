@@ -8,6 +8,7 @@
 #include "host/glide/glide_queue.h"
 #include "host/glide/pixel_rules.h"
 #include "host/glide_raster/raster_setup.h"
+#include "host/glide_raster/raster_simd.h"
 
 namespace recomp {
 
@@ -71,7 +72,12 @@ struct Triangle {
     int32_t bx0, bx1, by0, by1;
     Sampler sampler;
     bool textured, fast;
+    void (*fast_row)(const Triangle&, int32_t, int32_t, float*, uint32_t*, float*);
+    FastRowWideFn fast_wide;
 };
+
+using FastRowFn = void (*)(const Triangle&, int32_t, int32_t, float*, uint32_t*, float*);
+FastRowFn pick_fast_row(bool bilinear, bool clamp_s, bool clamp_t);
 
 bool is_fast(const Batch& b, bool textured) {
     const RenderState& rs = b.state;
@@ -130,6 +136,10 @@ bool set_up(const RasterJob& job, const QueuedTriangle& qt, int32_t y0, int32_t 
         t.sampler.clamp_t = rs.clamp_t;
     }
     t.fast = is_fast(batch, t.textured);
+    if (t.fast) {
+        t.fast_row = pick_fast_row(rs.bilinear, rs.clamp_s, rs.clamp_t);
+        t.fast_wide = pick_fast_row_wide(rs.bilinear, rs.clamp_s, rs.clamp_t);
+    }
     for (int i = 0; i < 3; ++i) {
         const float src[kAttrCount] = {v[i].r, v[i].g, v[i].b, v[i].a, v[i].oow, v[i].sow, v[i].tow};
         for (int a = 0; a < kAttrCount; ++a) t.value[a][i] = double(src[a]);
@@ -171,7 +181,7 @@ bool row_span(const Triangle& t, int32_t j, int32_t& begin, int32_t& end, float*
 }
 
 // Plain opaque textured pixels: the texel's colour replaces the pixel.
-template <bool Bilinear>
+template <bool Bilinear, bool ClampS, bool ClampT>
 void fast_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32_t* colour, float* depth) {
     const RenderState& rs = *t.rs;
     const Sampler& s = t.sampler;
@@ -179,11 +189,19 @@ void fast_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
     const float d_oow = t.step[kOow], d_sow = t.step[kSow], d_tow = t.step[kTow];
     const bool test = rs.depth_mode != 0, write_depth = rs.depth_mask;
     const float kx = s.kx, ky = s.ky;
+    if (t.fast_wide && end - begin >= 8) {
+        FastRowState st{oow, sow, tow, d_oow, d_sow, d_tow, rs.depth_function, test, write_depth};
+        begin = t.fast_wide(s, st, begin, end, colour, depth);
+        oow = st.oow;
+        sow = st.sow;
+        tow = st.tow;
+    }
     if (d_oow == 0.0f && !test && !write_depth) {
         const float w = 1.0f / oow;
         for (int32_t x = begin; x < end; ++x) {
             float u = sow * w * kx, v = tow * w * ky;
-            uint32_t texel = Bilinear ? sample_bilinear(s, u, v) : sample_point(s, u, v);
+            uint32_t texel = Bilinear ? sample_bilinear<ClampS, ClampT>(s, u, v)
+                                      : sample_point<ClampS, ClampT>(s, u, v);
             colour[x] = texel & 0x00FFFFFFu;
             sow += d_sow;
             tow += d_tow;
@@ -194,7 +212,8 @@ void fast_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
         float w = 1.0f / oow;
         if (!test || compare_passes(rs.depth_function, w, depth[x])) {
             float u = sow * w * kx, v = tow * w * ky;
-            uint32_t texel = Bilinear ? sample_bilinear(s, u, v) : sample_point(s, u, v);
+            uint32_t texel = Bilinear ? sample_bilinear<ClampS, ClampT>(s, u, v)
+                                      : sample_point<ClampS, ClampT>(s, u, v);
             colour[x] = texel & 0x00FFFFFFu;
             if (write_depth) depth[x] = w;
         }
@@ -202,6 +221,15 @@ void fast_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
         sow += d_sow;
         tow += d_tow;
     }
+}
+
+FastRowFn pick_fast_row(bool bilinear, bool clamp_s, bool clamp_t) {
+    static constexpr FastRowFn kRows[8] = {
+        fast_row<false, false, false>, fast_row<false, true, false>, fast_row<false, false, true>,
+        fast_row<false, true, true>,   fast_row<true, false, false>, fast_row<true, true, false>,
+        fast_row<true, false, true>,   fast_row<true, true, true>,
+    };
+    return kRows[(bilinear ? 4 : 0) | (clamp_s ? 1 : 0) | (clamp_t ? 2 : 0)];
 }
 
 // Every rule, pixel by pixel.
@@ -215,7 +243,7 @@ void full_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
             uint32_t texel = 0xFFFFFFFFu;
             if (t.textured) {
                 float u = attr[kSow] * w * s.kx, v = attr[kTow] * w * s.ky;
-                texel = bilinear ? sample_bilinear(s, u, v) : sample_point(s, u, v);
+                texel = sample(s, bilinear, u, v);
             }
             PixelInputs in{attr[kR], attr[kG], attr[kB], attr[kA], w, texel};
             if (shade_pixel(rs, in, &colour[x]) && rs.depth_mask) depth[x] = w;
@@ -237,10 +265,7 @@ void draw_band(const RasterJob& job, const BandJob& band) {
             uint32_t* colour = job.colour + size_t(j) * job.width;
             float* depth = job.depth + size_t(j) * job.width;
             if (t.fast) {
-                if (t.rs->bilinear)
-                    fast_row<true>(t, begin, end, attr, colour, depth);
-                else
-                    fast_row<false>(t, begin, end, attr, colour, depth);
+                t.fast_row(t, begin, end, attr, colour, depth);
             } else {
                 full_row(t, begin, end, attr, colour, depth);
             }

@@ -1,0 +1,135 @@
+#include "host/glide_raster/raster_simd.h"
+
+#include <immintrin.h>
+
+namespace recomp {
+
+bool raster_wide_enabled = true;
+
+namespace {
+
+#define WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
+
+WIDE __m256i wrap_or_clamp8(__m256i i, __m256i size_minus_1, bool clamp) {
+    if (clamp) return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), size_minus_1);
+    return _mm256_and_si256(i, size_minus_1);
+}
+
+// Per 8-bit channel: (c0 x g + c1 x f) >> 8, f and g (= 256 - f) repeated in both 16-bit halves of a lane.
+WIDE __m256i lerp8(__m256i c0, __m256i c1, __m256i f, __m256i g) {
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+    __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(c0, low), g),
+                                                    _mm256_mullo_epi16(_mm256_and_si256(c1, low), f)),
+                                   8);
+    __m256i ag = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(c0, 8), g),
+                                                    _mm256_mullo_epi16(_mm256_srli_epi16(c1, 8), f)),
+                                   8);
+    return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+}
+
+WIDE __m256i gather(const uint32_t* texels, __m256i index) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
+}
+
+WIDE __m256 depth_pass(uint32_t fn, __m256 w, __m256 stored) {
+    switch (fn) {
+        case 0: return _mm256_setzero_ps();
+        case 1: return _mm256_cmp_ps(w, stored, _CMP_LT_OQ);
+        case 2: return _mm256_cmp_ps(w, stored, _CMP_EQ_OQ);
+        case 3: return _mm256_cmp_ps(w, stored, _CMP_LE_OQ);
+        case 4: return _mm256_cmp_ps(w, stored, _CMP_GT_OQ);
+        case 5: return _mm256_cmp_ps(w, stored, _CMP_NEQ_UQ);
+        case 6: return _mm256_cmp_ps(w, stored, _CMP_GE_OQ);
+        default: return _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    }
+}
+
+template <bool Bilinear, bool ClampS, bool ClampT>
+[[gnu::target("avx2")]] int32_t fast_row_wide(const Sampler& s, FastRowState& st, int32_t x, int32_t end,
+                                              uint32_t* colour, float* depth) {
+    const __m256 kx = _mm256_set1_ps(s.kx), ky = _mm256_set1_ps(s.ky), one = _mm256_set1_ps(1.0f);
+    const __m256 half = _mm256_set1_ps(0.5f), k256 = _mm256_set1_ps(256.0f);
+    const __m256i wmax = _mm256_set1_epi32(s.width - 1), hmax = _mm256_set1_epi32(s.height - 1);
+    const __m256i width = _mm256_set1_epi32(s.width), invalid = _mm256_set1_epi32(int32_t(0x80000000u));
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+    alignas(32) float oo[8], so[8], to[8];
+    for (; x + 8 <= end; x += 8) {
+        float oow = st.oow, sow = st.sow, tow = st.tow;
+        for (int k = 0; k < 8; ++k) {
+            oo[k] = oow;
+            so[k] = sow;
+            to[k] = tow;
+            oow += st.d_oow;
+            sow += st.d_sow;
+            tow += st.d_tow;
+        }
+        __m256 w = _mm256_div_ps(one, _mm256_load_ps(oo));
+        __m256 u = _mm256_mul_ps(_mm256_mul_ps(_mm256_load_ps(so), w), kx);
+        __m256 v = _mm256_mul_ps(_mm256_mul_ps(_mm256_load_ps(to), w), ky);
+        __m256i texel;
+        if constexpr (Bilinear) {
+            __m256i U = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u, half), k256));
+            __m256i V = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(v, half), k256));
+            if (!_mm256_testz_si256(_mm256_or_si256(_mm256_cmpeq_epi32(U, invalid), _mm256_cmpeq_epi32(V, invalid)),
+                                    _mm256_set1_epi32(-1)))
+                return x;
+            __m256i x0 = _mm256_srai_epi32(U, 8), y0 = _mm256_srai_epi32(V, 8);
+            __m256i one_i = _mm256_set1_epi32(1);
+            __m256i x1 = wrap_or_clamp8(_mm256_add_epi32(x0, one_i), wmax, ClampS);
+            __m256i y1 = wrap_or_clamp8(_mm256_add_epi32(y0, one_i), hmax, ClampT);
+            x0 = wrap_or_clamp8(x0, wmax, ClampS);
+            y0 = wrap_or_clamp8(y0, hmax, ClampT);
+            __m256i row0 = _mm256_mullo_epi32(y0, width), row1 = _mm256_mullo_epi32(y1, width);
+            __m256i c00 = gather(s.texels, _mm256_add_epi32(row0, x0));
+            __m256i c10 = gather(s.texels, _mm256_add_epi32(row0, x1));
+            __m256i c01 = gather(s.texels, _mm256_add_epi32(row1, x0));
+            __m256i c11 = gather(s.texels, _mm256_add_epi32(row1, x1));
+            const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(0x01000100);
+            __m256i fx = _mm256_and_si256(U, byte), fy = _mm256_and_si256(V, byte);
+            fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+            fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+            __m256i gx = _mm256_sub_epi16(full, fx), gy = _mm256_sub_epi16(full, fy);
+            texel = lerp8(lerp8(c00, c10, fx, gx), lerp8(c01, c11, fx, gx), fy, gy);
+        } else {
+            __m256i U = _mm256_cvttps_epi32(_mm256_mul_ps(u, k256));
+            __m256i V = _mm256_cvttps_epi32(_mm256_mul_ps(v, k256));
+            if (!_mm256_testz_si256(_mm256_or_si256(_mm256_cmpeq_epi32(U, invalid), _mm256_cmpeq_epi32(V, invalid)),
+                                    _mm256_set1_epi32(-1)))
+                return x;
+            __m256i tx = wrap_or_clamp8(_mm256_srai_epi32(U, 8), wmax, ClampS);
+            __m256i ty = wrap_or_clamp8(_mm256_srai_epi32(V, 8), hmax, ClampT);
+            texel = gather(s.texels, _mm256_add_epi32(_mm256_mullo_epi32(ty, width), tx));
+        }
+        texel = _mm256_and_si256(texel, rgb);
+        __m256i* out = reinterpret_cast<__m256i*>(colour + x);
+        if (st.depth_test) {
+            __m256 stored = _mm256_loadu_ps(depth + x);
+            __m256 pass = depth_pass(st.depth_function, w, stored);
+            __m256i old = _mm256_loadu_si256(out);
+            _mm256_storeu_si256(out, _mm256_blendv_epi8(old, texel, _mm256_castps_si256(pass)));
+            if (st.depth_write) _mm256_storeu_ps(depth + x, _mm256_blendv_ps(stored, w, pass));
+        } else {
+            _mm256_storeu_si256(out, texel);
+            if (st.depth_write) _mm256_storeu_ps(depth + x, w);
+        }
+        st.oow = oow;
+        st.sow = sow;
+        st.tow = tow;
+    }
+    return x;
+}
+
+}  // namespace
+
+FastRowWideFn pick_fast_row_wide(bool bilinear, bool clamp_s, bool clamp_t) {
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    if (!has_avx2 || !raster_wide_enabled) return nullptr;
+    static constexpr FastRowWideFn kRows[8] = {
+        fast_row_wide<false, false, false>, fast_row_wide<false, true, false>, fast_row_wide<false, false, true>,
+        fast_row_wide<false, true, true>,   fast_row_wide<true, false, false>, fast_row_wide<true, true, false>,
+        fast_row_wide<true, false, true>,   fast_row_wide<true, true, true>,
+    };
+    return kRows[(bilinear ? 4 : 0) | (clamp_s ? 1 : 0) | (clamp_t ? 2 : 0)];
+}
+
+}  // namespace recomp
