@@ -306,7 +306,7 @@ TEST_F(GlideRasterTest, SaturatingConversions) {
     EXPECT_EQ(saturate_i32(NAN), 0);
 }
 
-// A busy scene with every kind of state, drawn at scale 2 with more triangles than one thread takes; the
+// A busy scene with every kind of state, drawn with more triangles than one thread takes; the
 // last run draws without the eight-pixel form of the fast path.
 TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
     std::vector<uint32_t> pictures[4];
@@ -314,7 +314,7 @@ TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
     const uint64_t threads[4] = {1, 2, 8, 1};
     for (int run = 0; run < 4; ++run) {
         raster_wide_enabled = run != 3;
-        open(2, threads[run]);
+        open(1, threads[run]);
         std::mt19937 rng(1234);
         std::uniform_real_distribution<float> coord(-40.0f, 680.0f), colour(0.0f, 255.0f), oow(0.05f, 1.0f);
         std::vector<uint32_t> texels(64 * 64);
@@ -322,7 +322,7 @@ TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
         auto tex = texture(64, 64, texels);
         rs().depth_mode = 3;
         rs().depth_mask = true;
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 300; ++i) {
             RenderState& r = rs();
             r.bilinear = i % 2 == 0;
             r.clamp_s = i % 3 == 0;

@@ -81,7 +81,7 @@ RASTER_INLINE uint32_t sample_bilinear(const Sampler& s, float u, float v) {
 }
 
 // Either filter with the sampler's own clamp flags, for paths that are not specialised.
-inline uint32_t sample(const Sampler& s, bool bilinear, float u, float v) {
+RASTER_INLINE uint32_t sample(const Sampler& s, bool bilinear, float u, float v) {
     switch ((bilinear ? 4 : 0) | (s.clamp_s ? 1 : 0) | (s.clamp_t ? 2 : 0)) {
         case 0: return sample_point<false, false>(s, u, v);
         case 1: return sample_point<true, false>(s, u, v);
