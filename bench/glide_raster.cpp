@@ -104,7 +104,7 @@ void run(benchmark::State& state, int kind) {
 void args(benchmark::internal::Benchmark* b) {
     for (int scale : {1, 3, 6})
         for (int threads : {1, 2, 4, 8}) b->Args({scale, threads});
-    b->ArgNames({"scale", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->ArgNames({"scale", "threads"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
 void BM_FastPathLayers(benchmark::State& state) { run(state, 0); }

@@ -316,30 +316,47 @@ TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
         raster_wide_enabled = run != 3;
         open(1, threads[run]);
         std::mt19937 rng(1234);
-        std::uniform_real_distribution<float> coord(-40.0f, 680.0f), colour(0.0f, 255.0f), oow(0.05f, 1.0f);
+        std::uniform_real_distribution<float> coord(-40.0f, 680.0f), colour(-20.0f, 275.0f), oow(0.05f, 1.0f);
+        auto pick = [&](uint32_t n) { return uint32_t(rng() % n); };
+        const uint32_t palette[4] = {0xFF102030u, 0x80FF00FFu, 0x00FFFFFFu, 0xC0405060u};
         std::vector<uint32_t> texels(64 * 64);
-        for (uint32_t& t : texels) t = rng();
+        for (uint32_t& t : texels) t = pick(3) == 0 ? palette[pick(4)] : rng();
         auto tex = texture(64, 64, texels);
-        rs().depth_mode = 3;
-        rs().depth_mask = true;
         for (int i = 0; i < 300; ++i) {
             RenderState& r = rs();
-            r.bilinear = i % 2 == 0;
-            r.clamp_s = i % 3 == 0;
-            r.blend_source = i % 5 == 0 ? 1 : 4;
-            r.blend_dest = i % 5 == 0 ? 5 : 0;
-            r.fog_mode = i % 7 == 0 ? 2 : 0;
-            r.fog_table[i % 64] = uint8_t(i);
-            r.chroma_key = i % 11 == 0;
-            r.colour_combine = i % 4 == 0 ? CombineState{1, 0, 0, 0, false} : CombineState{3, 8, 0, 1, false};
-            r.depth_function = i % 13 == 0 ? 7 : 3;
-            if (i % 4 != 0) use_texture(tex);
+            r = RenderState{};
+            r.bilinear = pick(2) == 0;
+            r.clamp_s = pick(2) == 0;
+            r.clamp_t = pick(2) == 0;
+            r.depth_mode = pick(3) == 0 ? 0 : 3;
+            r.depth_function = pick(8);
+            r.depth_mask = pick(4) != 0;
+            if (pick(2) == 0) {  // the plain opaque textured state
+                r.colour_combine = {3, 8, 0, 1, false};
+            } else {
+                const uint32_t functions[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 12};
+                const uint32_t factors[] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 14};
+                r.colour_combine = {functions[pick(13)], factors[pick(12)], pick(2), pick(3), pick(4) == 0};
+                r.alpha_combine = {functions[pick(13)], factors[pick(12)], pick(2), pick(3), pick(4) == 0};
+                r.constant_colour = rng();
+                r.alpha_test = pick(3) == 0 ? pick(8) : 7;
+                r.alpha_reference = float(pick(256));
+                r.blend_source = pick(3) == 0 ? 4 : pick(17);
+                r.blend_dest = pick(3) == 0 ? 0 : pick(17);
+                r.fog_mode = pick(3);
+                for (uint8_t& f : r.fog_table) f = uint8_t(rng());
+                r.fog_colour = rng() & 0xFFFFFF;
+                r.chroma_key = pick(3) == 0;
+                r.chroma_value = palette[pick(4)];
+                r.colour_mask = pick(6) != 0;
+            }
+            if (pick(5) != 0) use_texture(tex);
             else state().textures.texture_source.reset();
             TestVertex v[3];
             for (TestVertex& x : v) {
                 x = {coord(rng), coord(rng) * 0.75f, colour(rng), colour(rng), colour(rng), colour(rng), oow(rng)};
-                x.sow = colour(rng) * x.oow;
-                x.tow = colour(rng) * x.oow;
+                x.sow = colour(rng) * 2 * x.oow;
+                x.tow = colour(rng) * 2 * x.oow;
             }
             triangle(v[0], v[1], v[2]);
         }
@@ -356,6 +373,9 @@ TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
     size_t drawn = 0;
     for (uint32_t p : pictures[0]) drawn += p != 0;
     EXPECT_GT(drawn, pictures[0].size() / 2);
+    size_t differ = 0;
+    for (size_t i = 0; i < pictures[0].size(); ++i) differ += pictures[0][i] != pictures[3][i];
+    EXPECT_EQ(differ, 0u);
 }
 
 TEST_F(GlideRasterTest, TriangleSpanningBandsEqualsOneBand) {

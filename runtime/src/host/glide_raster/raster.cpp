@@ -1,6 +1,7 @@
 #include "host/glide_raster/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "host/glide/glide_queue.h"
 #include "host/glide/pixel_rules.h"
 #include "host/glide_raster/raster_setup.h"
+#include "host/glide_raster/raster_full_simd.h"
 #include "host/glide_raster/raster_simd.h"
 
 namespace recomp {
@@ -54,6 +56,7 @@ struct RasterJob {
     uint64_t width, height, scale;
     std::mutex mutex;
     std::vector<BandJob> bands;
+    std::vector<std::array<float, 64>> fog_tables;  // per batch, as floats
 };
 
 // Screen-space linear attributes of a triangle: value at the first covered pixel of a row, step per pixel.
@@ -74,6 +77,8 @@ struct Triangle {
     bool textured, fast;
     void (*fast_row)(const Triangle&, int32_t, int32_t, float*, uint32_t*, float*);
     FastRowWideFn fast_wide;
+    FullRowWideFn full_wide;
+    const std::array<float, 64>* fog_table;
 };
 
 using FastRowFn = void (*)(const Triangle&, int32_t, int32_t, float*, uint32_t*, float*);
@@ -139,6 +144,9 @@ bool set_up(const RasterJob& job, const QueuedTriangle& qt, int32_t y0, int32_t 
     if (t.fast) {
         t.fast_row = pick_fast_row(rs.bilinear, rs.clamp_s, rs.clamp_t);
         t.fast_wide = pick_fast_row_wide(rs.bilinear, rs.clamp_s, rs.clamp_t);
+    } else {
+        t.full_wide = pick_full_row_wide(rs.bilinear, rs.clamp_s, rs.clamp_t);
+        t.fog_table = &job.fog_tables[qt.batch];
     }
     for (int i = 0; i < 3; ++i) {
         const float src[kAttrCount] = {v[i].r, v[i].g, v[i].b, v[i].a, v[i].oow, v[i].sow, v[i].tow};
@@ -237,6 +245,11 @@ void full_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
     const RenderState& rs = *t.rs;
     const Sampler& s = t.sampler;
     const bool bilinear = rs.bilinear;
+    if (t.full_wide && end - begin >= 8) {
+        FullRowArgs args{&rs, &s, t.textured, {}, t.fog_table};
+        for (int a = 0; a < kAttrCount; ++a) args.step[a] = t.step[a];
+        begin = t.full_wide(args, attr, begin, end, colour, depth);
+    }
     for (int32_t x = begin; x < end; ++x) {
         float w = 1.0f / attr[kOow];
         if (depth_passes(rs, w, depth[x])) {
@@ -293,7 +306,10 @@ void draw_on_processor(TriangleQueue& queue, uint32_t* colour, float* depth, con
                        uint64_t height, uint64_t scale) {
     if (!queue.triangles.empty() && width > 0 && height > 0) {
         uint64_t threads = queue.triangles.size() <= kPoolTriangleThreshold ? 1 : pool.workers + 1;
-        RasterJob job{&queue, colour, depth, width, height, scale, {}, cut_bands(height, threads)};
+        RasterJob job{&queue, colour, depth, width, height, scale, {}, cut_bands(height, threads), {}};
+        job.fog_tables.resize(queue.batches.size());
+        for (size_t b = 0; b < queue.batches.size(); ++b)
+            for (int i = 0; i < 64; ++i) job.fog_tables[b][i] = float(queue.batches[b].state.fog_table[i]);
         if (threads == 1)
             rasterize_bands(&job);
         else
