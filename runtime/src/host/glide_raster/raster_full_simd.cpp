@@ -1,11 +1,14 @@
 #include "host/glide_raster/raster_full_simd.h"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include "host/glide/pixel_rules.h"
 #include "host/glide_raster/raster_simd.h"
 
 namespace recomp {
+#if defined(__x86_64__)
 namespace {
 
 #define WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
@@ -292,5 +295,11 @@ FullRowWideFn pick_full_row_wide(bool bilinear, bool clamp_s, bool clamp_t) {
     };
     return kRows[(bilinear ? 4 : 0) | (clamp_s ? 1 : 0) | (clamp_t ? 2 : 0)];
 }
+
+#else
+
+FullRowWideFn pick_full_row_wide(bool, bool, bool) { return nullptr; }
+
+#endif
 
 }  // namespace recomp

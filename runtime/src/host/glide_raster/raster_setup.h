@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include "host/glide/glide_types.h"
 
@@ -20,10 +22,14 @@ namespace recomp {
 RASTER_INLINE int32_t saturate_i32(float v) {
     // The processor's truncating conversion answers 0x80000000 for every value out of range and for
     // not-a-number; only then is the slow form needed.
+#if defined(__x86_64__)
     int32_t r = _mm_cvttss_si32(_mm_set_ss(v));
     if (r == -2147483647 - 1) [[unlikely]]
         return saturate_i32_slow(v);
     return r;
+#else
+    return saturate_i32_slow(v);
+#endif
 }
 inline int32_t saturate_i32(double v) {
     if (!(v == v)) return 0;

@@ -1,11 +1,14 @@
 #include "host/glide_raster/raster_simd.h"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 namespace recomp {
 
 bool raster_wide_enabled = true;
 
+#if defined(__x86_64__)
 namespace {
 
 #define WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
@@ -131,5 +134,11 @@ FastRowWideFn pick_fast_row_wide(bool bilinear, bool clamp_s, bool clamp_t) {
     };
     return kRows[(bilinear ? 4 : 0) | (clamp_s ? 1 : 0) | (clamp_t ? 2 : 0)];
 }
+
+#else
+
+FastRowWideFn pick_fast_row_wide(bool, bool, bool) { return nullptr; }
+
+#endif
 
 }  // namespace recomp
