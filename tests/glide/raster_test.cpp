@@ -353,8 +353,10 @@ TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
             if (pick(5) != 0) use_texture(tex);
             else state().textures.texture_source.reset();
             TestVertex v[3];
+            float flat_oow = pick(3) == 0 ? oow(rng) : 0.0f;  // some triangles face the viewer
             for (TestVertex& x : v) {
                 x = {coord(rng), coord(rng) * 0.75f, colour(rng), colour(rng), colour(rng), colour(rng), oow(rng)};
+                if (flat_oow != 0.0f) x.oow = flat_oow;
                 x.sow = colour(rng) * 2 * x.oow;
                 x.tow = colour(rng) * 2 * x.oow;
             }

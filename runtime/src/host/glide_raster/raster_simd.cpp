@@ -56,17 +56,32 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     const __m256i width = _mm256_set1_epi32(s.width), invalid = _mm256_set1_epi32(int32_t(0x80000000u));
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
     alignas(32) float oo[8], so[8], to[8];
+    // Along a row of constant oow (a flat layer) stepping leaves oow as it is, unless it is zero (whose sign
+    // the step may change), so w is worked out once.
+    const bool flat = st.d_oow == 0.0f && st.oow != 0.0f;
+    const __m256 flat_w = _mm256_div_ps(one, _mm256_set1_ps(st.oow));
     for (; x + 8 <= end; x += 8) {
         float oow = st.oow, sow = st.sow, tow = st.tow;
-        for (int k = 0; k < 8; ++k) {
-            oo[k] = oow;
-            so[k] = sow;
-            to[k] = tow;
-            oow += st.d_oow;
-            sow += st.d_sow;
-            tow += st.d_tow;
+        __m256 w;
+        if (flat) {
+            for (int k = 0; k < 8; ++k) {
+                so[k] = sow;
+                to[k] = tow;
+                sow += st.d_sow;
+                tow += st.d_tow;
+            }
+            w = flat_w;
+        } else {
+            for (int k = 0; k < 8; ++k) {
+                oo[k] = oow;
+                so[k] = sow;
+                to[k] = tow;
+                oow += st.d_oow;
+                sow += st.d_sow;
+                tow += st.d_tow;
+            }
+            w = _mm256_div_ps(one, _mm256_load_ps(oo));
         }
-        __m256 w = _mm256_div_ps(one, _mm256_load_ps(oo));
         __m256 u = _mm256_mul_ps(_mm256_mul_ps(_mm256_load_ps(so), w), kx);
         __m256 v = _mm256_mul_ps(_mm256_mul_ps(_mm256_load_ps(to), w), ky);
         __m256i texel;
