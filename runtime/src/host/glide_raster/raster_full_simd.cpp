@@ -210,16 +210,29 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     const CombineState& cc = rs.colour_combine;
     const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
     alignas(32) float lanes[7][8];
+    // An attribute that does not change along the row (a step of 0 on a value that is not zero, whose sign the
+    // step could change) keeps its value in all eight lanes; only the others are stepped pixel by pixel.
+    int stepped[7], stepped_count = 0;
+    for (int a = 0; a < 7; ++a) {
+        if (args.step[a] == 0.0f && attr[a] != 0.0f) {
+            for (int k = 0; k < 8; ++k) lanes[a][k] = attr[a];
+        } else {
+            stepped[stepped_count++] = a;
+        }
+    }
+    const bool flat_w = args.step[4] == 0.0f && attr[4] != 0.0f;
+    const __m256 row_w = _mm256_div_ps(splat(1.0f), splat(attr[4]));
     for (; x + 8 <= end; x += 8) {
         float next[7];
         for (int a = 0; a < 7; ++a) next[a] = attr[a];
         for (int k = 0; k < 8; ++k)
-            for (int a = 0; a < 7; ++a) {
+            for (int i = 0; i < stepped_count; ++i) {
+                int a = stepped[i];
                 lanes[a][k] = next[a];
                 next[a] += args.step[a];
             }
         V4 it{_mm256_load_ps(lanes[0]), _mm256_load_ps(lanes[1]), _mm256_load_ps(lanes[2]), _mm256_load_ps(lanes[3])};
-        __m256 w = _mm256_div_ps(splat(1.0f), _mm256_load_ps(lanes[4]));
+        __m256 w = flat_w ? row_w : _mm256_div_ps(splat(1.0f), _mm256_load_ps(lanes[4]));
         __m256 stored_depth = _mm256_loadu_ps(depth + x);
         __m256 alive = rs.depth_mode != 0 ? compare8(rs.depth_function, w, stored_depth) : all;
 
