@@ -197,7 +197,7 @@ void fast_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
     const float d_oow = t.step[kOow], d_sow = t.step[kSow], d_tow = t.step[kTow];
     const bool test = rs.depth_mode != 0, write_depth = rs.depth_mask;
     const float kx = s.kx, ky = s.ky;
-    if (t.fast_wide && end - begin >= 8) {
+    if (t.fast_wide) {
         FastRowState st{oow, sow, tow, d_oow, d_sow, d_tow, rs.depth_function, test, write_depth};
         begin = t.fast_wide(s, st, begin, end, colour, depth);
         oow = st.oow;
@@ -245,7 +245,7 @@ void full_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
     const RenderState& rs = *t.rs;
     const Sampler& s = t.sampler;
     const bool bilinear = rs.bilinear;
-    if (t.full_wide && end - begin >= 8) {
+    if (t.full_wide) {
         FullRowArgs args{&rs, &s, t.textured, {}, t.fog_table};
         for (int a = 0; a < kAttrCount; ++a) args.step[a] = t.step[a];
         begin = t.full_wide(args, attr, begin, end, colour, depth);

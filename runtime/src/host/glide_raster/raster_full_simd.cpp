@@ -222,19 +222,25 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     }
     const bool flat_w = args.step[4] == 0.0f && attr[4] != 0.0f;
     const __m256 row_w = _mm256_div_ps(splat(1.0f), splat(attr[4]));
-    for (; x + 8 <= end; x += 8) {
+    for (; x < end; x += 8) {
+        // The last group may be partial: its spare lanes repeat the last pixel and are never stored.
+        const int n = end - x < 8 ? end - x : 8;
         float next[7];
         for (int a = 0; a < 7; ++a) next[a] = attr[a];
-        for (int k = 0; k < 8; ++k)
+        for (int k = 0; k < n; ++k)
             for (int i = 0; i < stepped_count; ++i) {
                 int a = stepped[i];
                 lanes[a][k] = next[a];
                 next[a] += args.step[a];
             }
+        for (int k = n; k < 8; ++k)
+            for (int i = 0; i < stepped_count; ++i) lanes[stepped[i]][k] = lanes[stepped[i]][n - 1];
+        const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         V4 it{_mm256_load_ps(lanes[0]), _mm256_load_ps(lanes[1]), _mm256_load_ps(lanes[2]), _mm256_load_ps(lanes[3])};
         __m256 w = flat_w ? row_w : _mm256_div_ps(splat(1.0f), _mm256_load_ps(lanes[4]));
-        __m256 stored_depth = _mm256_loadu_ps(depth + x);
+        __m256 stored_depth = n == 8 ? _mm256_loadu_ps(depth + x) : _mm256_maskload_ps(depth + x, in_row);
         __m256 alive = rs.depth_mode != 0 ? compare8(rs.depth_function, w, stored_depth) : all;
+        alive = _mm256_and_ps(alive, _mm256_castsi256_ps(in_row));
 
         __m256i texel = _mm256_set1_epi32(-1);
         if (args.textured) {
@@ -272,7 +278,7 @@ template <bool Bilinear, bool ClampS, bool ClampT>
         int alive_bits = _mm256_movemask_ps(alive);
         if (rs.colour_mask && alive_bits) {
             __m256i* out = reinterpret_cast<__m256i*>(colour + x);
-            __m256i old = _mm256_loadu_si256(out);
+            __m256i old = n == 8 ? _mm256_loadu_si256(out) : _mm256_maskload_epi32(reinterpret_cast<int*>(colour + x), in_row);
             __m256i bytes[3];
             if (replace) {
                 for (int k = 0; k < 3; ++k) bytes[k] = byte8(c[k]);
@@ -288,12 +294,20 @@ template <bool Bilinear, bool ClampS, bool ClampT>
             }
             __m256i packed = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(bytes[0], 16), _mm256_slli_epi32(bytes[1], 8)),
                                              bytes[2]);
-            _mm256_storeu_si256(out, _mm256_blendv_epi8(old, packed, _mm256_castps_si256(alive)));
+            if (n == 8)
+                _mm256_storeu_si256(out, _mm256_blendv_epi8(old, packed, _mm256_castps_si256(alive)));
+            else
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(colour + x), _mm256_castps_si256(alive), packed);
         }
-        if (rs.depth_mask && alive_bits) _mm256_storeu_ps(depth + x, select(alive, w, stored_depth));
+        if (rs.depth_mask && alive_bits) {
+            if (n == 8)
+                _mm256_storeu_ps(depth + x, select(alive, w, stored_depth));
+            else
+                _mm256_maskstore_ps(depth + x, _mm256_castps_si256(alive), w);
+        }
         for (int a = 0; a < 7; ++a) attr[a] = next[a];
     }
-    return x;
+    return end;
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ struct FullRowArgs {
     const std::array<float, 64>* fog;   // the fog table as floats
 };
 
-// Draws whole groups of eight pixels from x on while they fit before end and every texture coordinate
-// converts without saturation; steps attr (r, g, b, a, oow, sow, tow) past them and answers the first pixel
+// Draws groups of eight pixels (the last one partial) from x to end while every texture coordinate converts
+// without saturation; steps attr (r, g, b, a, oow, sow, tow) past them and answers the first pixel
 // not drawn.
 using FullRowWideFn = int32_t (*)(const FullRowArgs& args, float* attr, int32_t x, int32_t end, uint32_t* colour,
                                   float* depth);

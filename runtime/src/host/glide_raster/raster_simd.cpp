@@ -60,19 +60,22 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     // the step may change), so w is worked out once.
     const bool flat = st.d_oow == 0.0f && st.oow != 0.0f;
     const __m256 flat_w = _mm256_div_ps(one, _mm256_set1_ps(st.oow));
-    for (; x + 8 <= end; x += 8) {
+    for (; x < end; x += 8) {
+        // The last group may be partial: its spare lanes repeat the last pixel and are never stored.
+        const int n = end - x < 8 ? end - x : 8;
         float oow = st.oow, sow = st.sow, tow = st.tow;
         __m256 w;
         if (flat) {
-            for (int k = 0; k < 8; ++k) {
+            for (int k = 0; k < n; ++k) {
                 so[k] = sow;
                 to[k] = tow;
                 sow += st.d_sow;
                 tow += st.d_tow;
             }
+            for (int k = n; k < 8; ++k) so[k] = so[n - 1], to[k] = to[n - 1];
             w = flat_w;
         } else {
-            for (int k = 0; k < 8; ++k) {
+            for (int k = 0; k < n; ++k) {
                 oo[k] = oow;
                 so[k] = sow;
                 to[k] = tow;
@@ -80,6 +83,7 @@ template <bool Bilinear, bool ClampS, bool ClampT>
                 sow += st.d_sow;
                 tow += st.d_tow;
             }
+            for (int k = n; k < 8; ++k) oo[k] = oo[n - 1], so[k] = so[n - 1], to[k] = to[n - 1];
             w = _mm256_div_ps(one, _mm256_load_ps(oo));
         }
         __m256 u = _mm256_mul_ps(_mm256_mul_ps(_mm256_load_ps(so), w), kx);
@@ -120,7 +124,16 @@ template <bool Bilinear, bool ClampS, bool ClampT>
         }
         texel = _mm256_and_si256(texel, rgb);
         __m256i* out = reinterpret_cast<__m256i*>(colour + x);
-        if (st.depth_test) {
+        if (n < 8) {
+            __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            __m256i keep = lanes;
+            if (st.depth_test) {
+                __m256 stored = _mm256_maskload_ps(depth + x, lanes);
+                keep = _mm256_and_si256(keep, _mm256_castps_si256(depth_pass(st.depth_function, w, stored)));
+            }
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(colour + x), keep, texel);
+            if (st.depth_write) _mm256_maskstore_ps(depth + x, keep, w);
+        } else if (st.depth_test) {
             __m256 stored = _mm256_loadu_ps(depth + x);
             __m256 pass = depth_pass(st.depth_function, w, stored);
             __m256i old = _mm256_loadu_si256(out);
@@ -134,7 +147,7 @@ template <bool Bilinear, bool ClampS, bool ClampT>
         st.sow = sow;
         st.tow = tow;
     }
-    return x;
+    return end;
 }
 
 }  // namespace

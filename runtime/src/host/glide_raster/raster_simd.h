@@ -15,8 +15,8 @@ struct FastRowState {
     bool depth_test, depth_write;
 };
 
-// Draws whole groups of eight pixels from x on while they fit before end and every texture coordinate
-// converts without saturation; steps st past them and answers the first pixel not drawn.
+// Draws groups of eight pixels (the last one partial) from x to end while every texture coordinate converts
+// without saturation; steps st past them and answers the first pixel not drawn.
 using FastRowWideFn = int32_t (*)(const Sampler& s, FastRowState& st, int32_t x, int32_t end, uint32_t* colour,
                                   float* depth);
 
