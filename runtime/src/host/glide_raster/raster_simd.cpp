@@ -30,6 +30,16 @@ WIDE __m256i lerp8(__m256i c0, __m256i c1, __m256i f, __m256i g) {
     return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
 }
 
+// Eight stepped values as one vector, put together in registers: a vector load of eight separate stores
+// would wait for them to reach the cache.
+WIDE __m256 lanes_of(const float* v) {
+    __m128 lo = _mm_unpacklo_ps(_mm_set_ss(v[0]), _mm_set_ss(v[1]));
+    __m128 lo2 = _mm_unpacklo_ps(_mm_set_ss(v[2]), _mm_set_ss(v[3]));
+    __m128 hi = _mm_unpacklo_ps(_mm_set_ss(v[4]), _mm_set_ss(v[5]));
+    __m128 hi2 = _mm_unpacklo_ps(_mm_set_ss(v[6]), _mm_set_ss(v[7]));
+    return _mm256_set_m128(_mm_movelh_ps(hi, hi2), _mm_movelh_ps(lo, lo2));
+}
+
 WIDE __m256i gather(const uint32_t* texels, __m256i index) {
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
 }
@@ -55,7 +65,6 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     const __m256i wmax = _mm256_set1_epi32(s.width - 1), hmax = _mm256_set1_epi32(s.height - 1);
     const __m256i width = _mm256_set1_epi32(s.width), invalid = _mm256_set1_epi32(int32_t(0x80000000u));
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
-    alignas(32) float oo[8], so[8], to[8];
     // Along a row of constant oow (a flat layer) stepping leaves oow as it is, unless it is zero (whose sign
     // the step may change), so w is worked out once.
     const bool flat = st.d_oow == 0.0f && st.oow != 0.0f;
@@ -64,30 +73,19 @@ template <bool Bilinear, bool ClampS, bool ClampT>
         // The last group may be partial: its spare lanes repeat the last pixel and are never stored.
         const int n = end - x < 8 ? end - x : 8;
         float oow = st.oow, sow = st.sow, tow = st.tow;
-        __m256 w;
-        if (flat) {
-            for (int k = 0; k < n; ++k) {
-                so[k] = sow;
-                to[k] = tow;
-                sow += st.d_sow;
-                tow += st.d_tow;
-            }
-            for (int k = n; k < 8; ++k) so[k] = so[n - 1], to[k] = to[n - 1];
-            w = flat_w;
-        } else {
-            for (int k = 0; k < n; ++k) {
-                oo[k] = oow;
-                so[k] = sow;
-                to[k] = tow;
-                oow += st.d_oow;
-                sow += st.d_sow;
-                tow += st.d_tow;
-            }
-            for (int k = n; k < 8; ++k) oo[k] = oo[n - 1], so[k] = so[n - 1], to[k] = to[n - 1];
-            w = _mm256_div_ps(one, _mm256_load_ps(oo));
+        float o[8], sv[8], tv[8];
+        for (int k = 0; k < n; ++k) {
+            o[k] = oow;
+            sv[k] = sow;
+            tv[k] = tow;
+            if (!flat) oow += st.d_oow;
+            sow += st.d_sow;
+            tow += st.d_tow;
         }
-        __m256 u = _mm256_mul_ps(_mm256_mul_ps(_mm256_load_ps(so), w), kx);
-        __m256 v = _mm256_mul_ps(_mm256_mul_ps(_mm256_load_ps(to), w), ky);
+        for (int k = n; k < 8; ++k) o[k] = o[n - 1], sv[k] = sv[n - 1], tv[k] = tv[n - 1];
+        __m256 w = flat ? flat_w : _mm256_div_ps(one, lanes_of(o));
+        __m256 u = _mm256_mul_ps(_mm256_mul_ps(lanes_of(sv), w), kx);
+        __m256 v = _mm256_mul_ps(_mm256_mul_ps(lanes_of(tv), w), ky);
         __m256i texel;
         if constexpr (Bilinear) {
             __m256i U = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u, half), k256));
