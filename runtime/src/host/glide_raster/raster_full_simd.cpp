@@ -158,6 +158,17 @@ WIDE __m256i gather(const uint32_t* texels, __m256i index) {
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
 }
 
+// The texels at index and index + 1 for eight lanes (index + 1 lying in the same row).
+WIDE void gather_pairs(const uint32_t* texels, __m256i index, __m256i& left, __m256i& right) {
+    const long long* base = reinterpret_cast<const long long*>(texels);
+    __m256 lo = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(index), 4));
+    __m256 hi = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(index, 1), 4));
+    left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))),
+                                    _MM_SHUFFLE(3, 1, 2, 0));
+    right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))),
+                                     _MM_SHUFFLE(3, 1, 2, 0));
+}
+
 // The texels at (u, v); false when a coordinate saturates (the one-pixel loop handles those).
 template <bool Bilinear, bool ClampS, bool ClampT>
 WIDE bool sample8(const Sampler& s, __m256 u, __m256 v, __m256i& texel) {
@@ -177,8 +188,17 @@ WIDE bool sample8(const Sampler& s, __m256 u, __m256 v, __m256i& texel) {
         x0 = wrap_or_clamp8(x0, wmax, ClampS);
         y0 = wrap_or_clamp8(y0, hmax, ClampT);
         __m256i row0 = _mm256_mullo_epi32(y0, width), row1 = _mm256_mullo_epi32(y1, width);
-        __m256i c00 = gather(s.texels, _mm256_add_epi32(row0, x0)), c10 = gather(s.texels, _mm256_add_epi32(row0, x1));
-        __m256i c01 = gather(s.texels, _mm256_add_epi32(row1, x0)), c11 = gather(s.texels, _mm256_add_epi32(row1, x1));
+        __m256i c00, c10, c01, c11;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, one))) == -1) {
+            // Both columns side by side in every lane: one 64-bit fetch per row gives the pair.
+            gather_pairs(s.texels, _mm256_add_epi32(row0, x0), c00, c10);
+            gather_pairs(s.texels, _mm256_add_epi32(row1, x0), c01, c11);
+        } else {
+            c00 = gather(s.texels, _mm256_add_epi32(row0, x0));
+            c10 = gather(s.texels, _mm256_add_epi32(row0, x1));
+            c01 = gather(s.texels, _mm256_add_epi32(row1, x0));
+            c11 = gather(s.texels, _mm256_add_epi32(row1, x1));
+        }
         const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(0x01000100);
         __m256i fx = _mm256_and_si256(U, byte), fy = _mm256_and_si256(V, byte);
         fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
