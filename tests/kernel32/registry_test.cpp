@@ -126,16 +126,14 @@ TEST_F(RegistryTest, DefaultsAndTextThatIsNotUtf8) {
 }  // namespace
 }  // namespace recomp::test
 
-#include "loader/startup.h"
-
 namespace recomp::test {
 namespace {
 
-TEST_F(RegistryTest, TheStartUpLoadsTheFileThroughItsSeam) {
+// The start-up reads the file with registry_load before any guest code runs.
+TEST_F(RegistryTest, RegistryLoadReadsTheFileWithDefaults) {
     make_file(file(), "software\\x\\v=4:05000000\n");
-    RegistryLoader loader = registry_loader();
-    ASSERT_NE(loader, nullptr);
-    loader(*ctx.host, folder, {{"Software\\D", "d"}});
+    ctx.host->game_folder = folder;
+    registry_load(ctx, {{"Software\\D", "d"}});
     const RegistryState& r = ctx.host->group<RegistryState>();
     EXPECT_TRUE(r.loaded);
     EXPECT_EQ(r.file_path, file());

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "cpu/failure.h"
+
 #include "sys/program_folder.h"
 
 namespace recomp {
@@ -23,5 +25,11 @@ void* sdl_library_open_from(const std::vector<std::string>& candidates) {
 void* sdl_library_open() { return sdl_library_open_from(sdl_library_candidates(program_folder())); }
 
 void* sdl_symbol(void* library, const char* name) { return library ? ::dlsym(library, name) : nullptr; }
+
+void* sdl_require(void* library, const char* name) {
+    void* entry = sdl_symbol(library, name);
+    if (!entry) fail(std::string("this SDL3 has no ") + name);
+    return entry;
+}
 
 }  // namespace recomp

@@ -19,7 +19,7 @@ void* sdl_library_open_from(const std::vector<std::string>& candidates);
 // The entry point's address, or nullptr.
 void* sdl_symbol(void* library, const char* name);
 
-// Callers that need an entry point use sdl_require (host/video/sdl_api.h): a missing one stops the run with
-// "this SDL3 has no {name}".
+// The entry point's address; a missing one stops the run with "this SDL3 has no {name}".
+void* sdl_require(void* library, const char* name);
 
 }  // namespace recomp

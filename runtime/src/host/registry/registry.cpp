@@ -99,19 +99,6 @@ void registry_load(CpuContext& ctx, const RegistryDefaults& defaults) {
     ctx.host->group<RegistryState>() = load_registry_file(ctx.host->game_folder, defaults);
 }
 
-namespace {
-
-void load_for_start(HostState& host, const std::string& folder, const RegistryDefaults& defaults) {
-    host.group<RegistryState>() = load_registry_file(folder, defaults);
-}
-
-// The start-up's module loading reads the registry file through this.
-const bool registry_loader_installed = [] {
-    set_registry_loader(load_for_start);
-    return true;
-}();
-
-}  // namespace
 
 bool registry_path_writable(std::string_view path) {
     for (char c : path) {
