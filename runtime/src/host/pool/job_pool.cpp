@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "cpu/failure.h"
 
@@ -19,15 +20,31 @@ struct JobPoolShared {
     JobFn job = nullptr;
     uint64_t generation = 0;
     uint64_t pending = 0;
+    bool stopping = false;
+    std::vector<std::thread> threads;
+
+    // The last pool handle going away stops the workers and joins them, so that a new pool does not add
+    // to the old one's threads.
+    ~JobPoolShared() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : threads) {
+            if (t.joinable()) t.join();
+        }
+    }
 };
 
 namespace {
 
-void job_pool_worker(std::shared_ptr<JobPoolShared> shared) {
+void job_pool_worker(JobPoolShared* shared) {
     uint64_t seen = 0;
     for (;;) {
         std::unique_lock lock(shared->mutex);
-        shared->wake.wait(lock, [&] { return shared->generation != seen; });
+        shared->wake.wait(lock, [&] { return shared->generation != seen || shared->stopping; });
+        if (shared->stopping) return;
         JobFn job = shared->job;
         void* data = shared->job_data;
         seen = shared->generation;
@@ -48,12 +65,12 @@ JobPool job_pool_new(uint64_t n) {
     uint64_t workers = n > 1 ? n - 1 : 0;
     for (uint64_t i = 0; i < workers; ++i) {
         try {
-            std::thread(job_pool_worker, pool.shared).detach();
+            pool.shared->threads.emplace_back(job_pool_worker, pool.shared.get());
         } catch (const std::system_error& e) {
             fail(std::string("internal error: a pool worker can't be started: ") + e.what());
         }
     }
-    pool.workers = workers;
+    pool.workers = pool.shared->threads.size();
     return pool;
 }
 

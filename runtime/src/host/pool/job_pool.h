@@ -19,7 +19,8 @@ struct JobPool {
 // The most threads a pool is made with, whatever the environment asks for.
 inline constexpr uint64_t kMaxPoolThreads = 64;
 
-// Creates n - 1 detached worker threads (none for n of 0 or 1; n is limited to kMaxPoolThreads).
+// Creates n - 1 worker threads (none for n of 0 or 1; n is limited to kMaxPoolThreads). They wait for jobs
+// until the last copy of the pool is dropped, which stops and joins them.
 JobPool job_pool_new(uint64_t n);
 
 // Runs job(data) on every worker and on the calling thread; returns when all have finished. Game thread only.

@@ -1,0 +1,102 @@
+// The OpenGL drawer of Glide: queued triangles, clears and linear-frame-buffer traffic go to framebuffers of
+// scale x 640 by scale x 480, drawn with one program that carries out Glide's pixel rules. Game thread only
+// (it owns the context).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/glide/glide_types.h"
+#include "host/video/gl_functions.h"
+
+namespace recomp {
+
+struct GlideState;
+
+// Entry points beyond the window's table that the drawer uses to give its objects back; any may be missing,
+// and then those objects are left to the context.
+struct GlCleanupFunctions {
+    decltype(&::glDeleteFramebuffers) glDeleteFramebuffers = nullptr;
+    decltype(&::glDeleteBuffers) glDeleteBuffers = nullptr;
+    decltype(&::glDeleteVertexArrays) glDeleteVertexArrays = nullptr;
+    decltype(&::glDeleteProgram) glDeleteProgram = nullptr;
+    decltype(&::glDeleteShader) glDeleteShader = nullptr;
+};
+GlCleanupFunctions load_gl_cleanup(GlProcLookup lookup);
+
+struct GlTarget {
+    uint32_t texture = 0, framebuffer = 0;
+    int width = 0, height = 0;
+};
+
+struct GlFrameCounters {
+    uint64_t bytes_sent = 0;
+    uint32_t draws = 0, same_state_draws = 0, triangles = 0, textures_sent = 0, reads = 0;
+};
+
+struct GlCachedTexture {
+    std::shared_ptr<const DecodedTexture> texture;
+    uint32_t name = 0;
+};
+
+struct GlDrawer {
+    GlFunctions gl;
+    GlCleanupFunctions cleanup;
+    int width = 640, height = 480;
+    uint64_t scale = 1;
+
+    uint32_t program = 0;
+    int32_t u_texture_scale = -1, u_textured = -1, u_color = -1, u_alpha = -1, u_color_invert = -1,
+            u_alpha_invert = -1, u_constant = -1, u_chroma = -1, u_chroma_value = -1, u_alpha_test = -1,
+            u_alpha_reference = -1, u_fog_mode = -1, u_fog_color = -1, u_fog_table = -1;
+    uint32_t vertex_array = 0, vertex_buffer = 0;
+    GlTarget targets[5];  // two colour buffers, saved picture, cursor box, LFB image
+    uint32_t depth_texture = 0, lfb_texture = 0;
+    PresentShader present;
+
+    std::map<const DecodedTexture*, GlCachedTexture> textures;
+    RenderState state_cache;
+    bool state_valid = false;
+    GlFrameCounters frame;
+    std::vector<float> staging;
+
+    GlDrawer() = default;
+    GlDrawer(const GlDrawer&) = delete;
+    GlDrawer& operator=(const GlDrawer&) = delete;
+    ~GlDrawer();  // deletes every object it made
+};
+
+// Builds the drawer for the given scale, or gives the text of the first failure.
+std::variant<std::shared_ptr<GlDrawer>, std::string> gl_glide_pipeline(const GlFunctions& gl, uint64_t scale,
+                                                                       const GlCleanupFunctions& cleanup = {});
+
+// One framebuffer target with a colour texture and, when a depth texture is given, that depth attached.
+std::variant<GlTarget, std::string> gl_make_target(const GlFunctions& gl, int width, int height, GLint filter,
+                                                   uint32_t depth_texture);
+
+void gl_draw_batch(GlDrawer& d, uint64_t back_index, const std::vector<Batch>& batches,
+                   const std::vector<QueuedTriangle>& triangles);
+void gl_clear(GlDrawer& d, uint64_t index, bool colour, uint32_t rgb, bool depth, float depth_value);
+void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb);
+void gl_write_lfb(GlDrawer& d, uint64_t index, const uint16_t* lfb);
+// Refreshes the saved picture from target [index], pasting the cursor box back when it is valid.
+void gl_save_picture(GlDrawer& d, uint64_t index, uint32_t box_valid, int x, int y, int w, int h);
+// Copies the rectangle (x, y, w, h) of target [index] into the cursor-box target at (0, 0).
+void gl_save_cursor_box(GlDrawer& d, uint64_t index, int x, int y, int w, int h);
+// Copies the saved picture into target [index].
+void gl_seed_from_saved(GlDrawer& d, uint64_t index);
+// Target [index] as width x height words 0xAARRGGBB, rows from guest row 0.
+std::vector<uint32_t> gl_read_picture(GlDrawer& d, uint64_t index);
+// Deletes cached textures nothing else refers to any more.
+void gl_drop_unused_textures(GlDrawer& d);
+
+// The OpenGL comparison and blend factors for Glide's numbers (depth on 1/w, so the comparison turns round).
+GLenum gl_depth_function(uint32_t glide_function);
+GLenum gl_blend_source(uint32_t glide_factor);
+GLenum gl_blend_dest(uint32_t glide_factor);
+
+}  // namespace recomp

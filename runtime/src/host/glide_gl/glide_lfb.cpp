@@ -1,0 +1,84 @@
+#include "host/glide_gl/glide_lfb.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace recomp {
+
+void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb) {
+    const std::vector<uint32_t>& from = glide.colour_buffers[buffer & 1];
+    const uint64_t s = glide.scale, w = glide.width;
+    if (from.size() < w * glide.height) return;
+    for (uint64_t y = 0; y < 480; ++y) {
+        const uint32_t* row = from.data() + y * s * w;
+        for (uint64_t x = 0; x < 640; ++x) lfb[y * 640 + x] = to_rgb565(row[x * s]);
+    }
+}
+
+namespace {
+
+struct LfbJob {
+    const uint16_t* lfb;
+    uint32_t* dest;
+    uint64_t width, scale;
+    std::mutex mutex;
+    std::vector<uint32_t> chunks;
+};
+
+void lfb_worker(void* data) {
+    LfbJob& job = *static_cast<LfbJob*>(data);
+    const uint64_t s = job.scale, width = job.width;
+    std::vector<uint32_t> run;
+    for (;;) {
+        uint32_t k;
+        {
+            std::lock_guard lock(job.mutex);
+            if (job.chunks.empty()) return;
+            k = job.chunks.back();
+            job.chunks.pop_back();
+        }
+        for (uint64_t y = uint64_t(k) * 8; y < uint64_t(k) * 8 + 8; ++y) {
+            const uint16_t* src = job.lfb + y * 640;
+            uint32_t* first_row = job.dest + y * s * width;
+            uint64_t x = 0;
+            while (x < 640) {
+                while (x < 640 && src[x] == kLfbKey) ++x;
+                if (x == 640) break;
+                uint64_t start = x;
+                run.clear();
+                for (; x < 640 && src[x] != kLfbKey; ++x) {
+                    uint32_t p = from_rgb565(src[x]);
+                    for (uint64_t r = 0; r < s; ++r) run.push_back(p);
+                }
+                for (uint64_t r = 0; r < s; ++r) {
+                    std::memcpy(first_row + r * width + start * s, run.data(), run.size() * sizeof(uint32_t));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void lfb_write_processor(GlideState& glide, uint64_t buffer, const uint16_t* lfb) {
+    std::vector<uint32_t>& to = glide.colour_buffers[buffer & 1];
+    if (to.size() < glide.width * glide.height || glide.width < 640 * glide.scale ||
+        glide.height < 480 * glide.scale) {
+        return;
+    }
+    LfbJob job{lfb, to.data(), glide.width, glide.scale, {}, {}};
+    job.chunks.reserve(60);
+    for (uint32_t k = 0; k < 60; ++k) job.chunks.push_back(k);
+    job_pool_run(glide.pool, &job, lfb_worker);
+}
+
+ScaledBox cursor_box_at(int32_t cursor_x, int32_t cursor_y, const GlideState& glide) {
+    const int32_t s = int32_t(glide.scale), width = int32_t(glide.width), height = int32_t(glide.height);
+    int32_t x0 = std::max(cursor_x - 16, 0) * s, y0 = std::max(cursor_y - 16, 0) * s;
+    int32_t x1 = std::min((cursor_x + 32) * s, width), y1 = std::min((cursor_y + 48) * s, height);
+    return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+}  // namespace recomp

@@ -1,0 +1,36 @@
+// The processor drawer's side of the linear frame buffer: reading a colour buffer into it, writing it back
+// (on the job pool), and the cursor box kept across 2D-only frames.
+#pragma once
+
+#include <cstdint>
+
+#include "host/glide/glide_state.h"
+
+namespace recomp {
+
+inline constexpr uint16_t kLfbKey = 0xF81F;
+inline constexpr uint32_t kLfbBytes = 614400;
+
+// RGB565 of a 0x00RRGGBB pixel (the top bits of each channel), and back (r5 x 255 / 31, rounded down).
+inline uint16_t to_rgb565(uint32_t p) {
+    return uint16_t(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
+}
+inline uint32_t from_rgb565(uint16_t v) {
+    uint32_t r = (uint32_t(v) >> 11) * 255 / 31, g = ((uint32_t(v) >> 5) & 63) * 255 / 63, b = (v & 31u) * 255 / 31;
+    return r << 16 | g << 8 | b;
+}
+
+// LFB pixel (x, y) = the top-left pixel of its scaled block in colour buffer 'buffer'.
+void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb);
+
+// Writes every LFB pixel that is not the key onto colour buffer 'buffer' as a scale x scale block, in 60
+// chunks of 8 rows spread over the job pool.
+void lfb_write_processor(GlideState& glide, uint64_t buffer, const uint16_t* lfb);
+
+// The cursor box in scaled pixels around a cursor in 640 x 480 pixels.
+struct ScaledBox {
+    int32_t x0, y0, w, h;
+};
+ScaledBox cursor_box_at(int32_t cursor_x, int32_t cursor_y, const GlideState& glide);
+
+}  // namespace recomp

@@ -1,0 +1,324 @@
+#include "host/glide_gl/glide_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "cpu/failure.h"
+#include "cpu/kit.h"
+#include "host/glide/glide_state.h"
+#include "host/glide_gl/gl_drawer.h"
+#include "host/glide_gl/glide_lfb.h"
+#include "host/mod/guest_heap.h"
+#include "host/mod/service_registry.h"
+#include "host/video/frame_pacing.h"
+#include "host/video/sdl_api.h"
+#include "host/video/video_output.h"
+
+namespace recomp {
+
+uint64_t parse_glide_scale(const char* text) {
+    if (!text) return 3;
+    const char* p = text;
+    if (*p == '+') ++p;
+    if (!*p) return 3;
+    uint64_t v = 0;
+    for (; *p; ++p) {
+        if (*p < '0' || *p > '9') return 3;
+        if (v < 1000) v = v * 10 + uint64_t(*p - '0');
+    }
+    if (v == 0) return 1;
+    return v > 6 ? 6 : v;
+}
+
+namespace {
+
+void output_line(FILE* stream, const std::string& text) {
+    std::string line = text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
+}
+
+void* gl_proc_through_sdl(const char* name) {
+    void* lib = sdl_library();
+    if (!lib) return nullptr;
+    static auto get_proc = SDL_ENTRY(lib, SDL_GL_GetProcAddress);
+    return reinterpret_cast<void*>(get_proc(name));
+}
+
+double seconds_since(MonoClock::time_point start) {
+    return std::chrono::duration<double>(MonoClock::now() - start).count();
+}
+
+uint16_t* lfb_words(CpuContext& ctx, const GlideState& glide) {
+    return reinterpret_cast<uint16_t*>(guest_ptr(ctx, glide.lfb_address));
+}
+
+GlideState& open_state(CpuContext& ctx) {
+    GlideState* glide = glide_state(ctx);
+    if (!glide) fail("Glide isn't open");
+    return *glide;
+}
+
+void gr_sst_win_open(CpuContext& ctx) {
+    HostState& host = ctx.host_state();
+    std::unique_ptr<GlideState>& slot = host.group<GlideGroup>().state;
+    // The earlier open's threads, OpenGL objects and frame-buffer block go before anything new is made.
+    if (slot) {
+        uint32_t old_lfb = slot->lfb_address;
+        slot.reset();
+        if (old_lfb) guest_free(ctx, old_lfb);
+    }
+
+    const uint64_t scale = parse_glide_scale(std::getenv("RECOMP_SCALE"));
+    const uint64_t width = 640 * scale, height = 480 * scale;
+    const uint32_t lfb = guest_alloc(ctx, kLfbBytes);
+
+    VideoState* video = video_output(host).get();
+    std::shared_ptr<GlDrawer> drawer;
+    if (video && video->gl) {
+        auto built = gl_glide_pipeline(video->gl->functions, scale, load_gl_cleanup(gl_proc_through_sdl));
+        if (auto* text = std::get_if<std::string>(&built)) {
+            output_line(stderr, "Glide is drawn by the processor: " + *text);
+        } else {
+            drawer = std::get<std::shared_ptr<GlDrawer>>(std::move(built));
+        }
+    }
+    output_line(stdout, "Glide at " + std::to_string(width) + "x" + std::to_string(height) + ", drawn by the " +
+                            (drawer ? "graphics card" : "processor"));
+
+    const uint64_t threads = pool_thread_count();
+    std::unique_ptr<GlideState> glide;
+    if (drawer) {
+        glide = std::make_unique<GlideState>();
+        glide->scale = scale;
+        glide->width = width;
+        glide->height = height;
+        glide->pool = job_pool_new(threads);
+        glide->gl = std::move(drawer);
+    } else {
+        glide = make_processor_glide_state(scale, threads);
+    }
+
+    if (video && !video->gl && video->renderer) {
+        SDL_Texture* texture = video->sdl.SDL_CreateTexture(video->renderer, SDL_PIXELFORMAT_XRGB8888,
+                                                            SDL_TEXTUREACCESS_STREAMING, int(width), int(height));
+        if (texture) {
+            if (video->texture) video->sdl.SDL_DestroyTexture(video->texture);
+            video->texture = texture;
+        }
+    }
+
+    glide->lfb_address = lfb;
+    glide->last_swap = MonoClock::now();
+    slot = std::move(glide);
+    return_stdcall(ctx, 7, 1);
+}
+
+void gr_buffer_clear(CpuContext& ctx) {
+    uint32_t colour = arg(ctx, 0);
+    uint32_t depth = arg(ctx, 2) & 0xFFFF;
+    if (GlideState* glide = glide_state(ctx)) {
+        flush_triangles(*glide);
+        const RenderState& rs = glide->textures.render_state;
+        glide->drawn = glide->drawn || rs.colour_mask;
+        if (!glide->gl) {
+            if (rs.depth_mask) {
+                float d = depth == 0xFFFF ? std::numeric_limits<float>::infinity() : float(depth);
+                std::fill(glide->depth_buffer.begin(), glide->depth_buffer.end(), d);
+            }
+            if (rs.colour_mask) {
+                std::vector<uint32_t>& back = glide->colour_buffers[glide->back_index];
+                std::fill(back.begin(), back.end(), colour & 0xFFFFFF);
+            }
+        } else if (rs.colour_mask || rs.depth_mask) {
+            float d = depth == 0xFFFF ? 0.0f : 1.0f / float(depth);
+            gl_clear(*glide->gl, glide->back_index, rs.colour_mask, colour, rs.depth_mask, d);
+        }
+    }
+    return_stdcall(ctx, 3, 0);
+}
+
+void gr_buffer_swap(CpuContext& ctx) {
+    if (GlideState* glide = glide_state(ctx)) {
+        flush_triangles(*glide);
+        glide->back_index = 1 - glide->back_index;
+        if (glide->drawn) {
+            glide->saved_picture.reset();
+            glide->gl_picture_saved = false;
+        }
+        if (glide->gl) {
+            GlDrawer& d = *glide->gl;
+            gl_drop_unused_textures(d);
+            glide->bytes_sent += d.frame.bytes_sent;
+            glide->draws += d.frame.draws;
+            glide->same_state_draws += d.frame.same_state_draws;
+            glide->triangles_drawn += d.frame.triangles;
+            glide->textures_sent += d.frame.textures_sent;
+            glide->reads += d.frame.reads;
+            d.frame = GlFrameCounters{};
+        }
+        glide->drawn = false;
+        glide->back_prepared = false;
+        glide->frames += 1;
+        glide->picture_changes += 1;
+        MonoClock::time_point now = MonoClock::now();
+        double t = std::chrono::duration<double>(now - glide->last_swap).count();
+        glide->longest_frame = std::isnan(glide->longest_frame) ? t : std::max(glide->longest_frame, t);
+        glide->last_swap = now;
+    }
+    pace_flip(ctx);
+    update_window(ctx);
+    return_stdcall(ctx, 1, 0);
+}
+
+bool tracing_lfb(const CpuContext& ctx) { return ctx.import_trace_filter && *ctx.import_trace_filter == "lfb"; }
+
+// Seeds the back buffer of a frame without drawing with the saved picture (the front buffer with the cursor
+// box pasted back), taking that picture first when there is none.
+void seed_back_buffer(GlideState& glide) {
+    const uint64_t back = glide.back_index, front = 1 - back;
+    if (glide.gl) {
+        GlDrawer& d = *glide.gl;
+        if (!glide.gl_picture_saved) {
+            const GlCursorBox& box = glide.gl_cursor_box;
+            gl_save_picture(d, front, box.valid, int(box.x), int(box.y), int(box.width), int(box.height));
+            glide.gl_picture_saved = true;
+        }
+        gl_seed_from_saved(d, back);
+        return;
+    }
+    if (!glide.saved_picture) {
+        std::vector<uint32_t> copy = glide.colour_buffers[front];
+        const CursorBox& box = glide.cursor_box;
+        if (box.width > 0) {
+            uint64_t rows = box.pixels.size() / box.width;
+            for (uint64_t r = 0; r < rows; ++r) {
+                uint64_t y = box.y + r;
+                if (y >= glide.height || box.x >= glide.width) break;
+                uint64_t n = std::min<uint64_t>(box.width, glide.width - box.x);
+                std::copy_n(box.pixels.data() + r * box.width, n, copy.data() + y * glide.width + box.x);
+            }
+        }
+        glide.saved_picture = std::move(copy);
+    }
+    glide.colour_buffers[back] = *glide.saved_picture;
+}
+
+void gr_lfb_lock(CpuContext& ctx) {
+    uint32_t type = arg(ctx, 0), buffer = arg(ctx, 1), mode = arg(ctx, 2), origin = arg(ctx, 3);
+    uint32_t info = arg(ctx, 5);
+    GlideState* open = glide_state(ctx);
+    if (tracing_lfb(ctx)) {
+        bool drawn = open && open->drawn, queued = open && !open->queue.triangles.empty();
+        output_line(stdout, "lfb lock kind " + std::to_string(type) + " buffer " + std::to_string(buffer) +
+                                " mode " + std::to_string(mode) + " origin " + std::to_string(origin) + " frame " +
+                                std::to_string(open ? open->frames : 0) + " 3d " + (drawn ? "true" : "false") +
+                                " queued " + (queued ? "true" : "false"));
+    }
+    GlideState& glide = open_state(ctx);
+    flush_triangles(glide);
+    MonoClock::time_point start = MonoClock::now();
+    uint16_t* lfb = lfb_words(ctx, glide);
+    if ((type & 1) != 0 && buffer != 0) {
+        if (!glide.drawn && !glide.back_prepared) {
+            glide.back_prepared = true;
+            seed_back_buffer(glide);
+        }
+        std::fill(lfb, lfb + kLfbBytes / 2, kLfbKey);
+    } else {
+        uint64_t f = buffer != 0 ? glide.back_index : 1 - glide.back_index;
+        if (glide.gl) {
+            gl_read_lfb(*glide.gl, f, lfb);
+        } else {
+            lfb_read_processor(glide, f, lfb);
+        }
+    }
+    write32(ctx, info + 4, glide.lfb_address);
+    write32(ctx, info + 8, 1280);
+    write32(ctx, info + 12, 0);
+    write32(ctx, info + 16, 0);
+    glide.lfb_seconds += seconds_since(start);
+    glide.lfb_locks += 1;
+    return_stdcall(ctx, 6, 1);
+}
+
+void trace_unlock(uint32_t buffer, const uint16_t* lfb) {
+    uint64_t n = 0, x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+    for (uint64_t i = 0; i < kLfbBytes / 2; ++i) {
+        if (lfb[i] == kLfbKey) continue;
+        uint64_t x = i % 640, y = i / 640;
+        if (n == 0) {
+            x_min = x_max = x;
+            y_min = y_max = y;
+        } else {
+            x_min = std::min(x_min, x);
+            x_max = std::max(x_max, x);
+            y_min = std::min(y_min, y);
+            y_max = std::max(y_max, y);
+        }
+        ++n;
+    }
+    output_line(stdout, "lfb unlock buffer " + std::to_string(buffer) + ": " + std::to_string(n) +
+                            " pixels written, x " + std::to_string(x_min) + "-" + std::to_string(x_max) + ", y " +
+                            std::to_string(y_min) + "-" + std::to_string(y_max));
+}
+
+void gr_lfb_unlock(CpuContext& ctx) {
+    uint32_t type = arg(ctx, 0), buffer = arg(ctx, 1);
+    if ((type & 1) == 0) {
+        return_stdcall(ctx, 2, 1);
+        return;
+    }
+    GlideState& glide = open_state(ctx);
+    flush_triangles(glide);
+    MonoClock::time_point start = MonoClock::now();
+    const uint64_t t = buffer != 0 ? glide.back_index : 1 - glide.back_index;
+    if (buffer == 0) glide.picture_changes += 1;
+    if (buffer != 0 && glide.drawn) {
+        HostState& host = ctx.host_state();
+        ScaledBox box = cursor_box_at(int32_t(host.cursor_x), int32_t(host.cursor_y), glide);
+        if (glide.gl) {
+            if (box.w > 0 && box.h > 0) {
+                glide.gl_cursor_box = GlCursorBox{1, uint32_t(box.x0), uint32_t(box.y0), uint32_t(box.w),
+                                                  uint32_t(box.h)};
+                gl_save_cursor_box(*glide.gl, glide.back_index, box.x0, box.y0, box.w, box.h);
+            } else {
+                glide.gl_cursor_box = GlCursorBox{};
+            }
+        } else {
+            CursorBox& saved = glide.cursor_box;
+            saved.x = uint64_t(box.x0);
+            saved.y = uint64_t(box.y0);
+            saved.width = uint64_t(box.w);
+            saved.pixels.clear();
+            const std::vector<uint32_t>& from = glide.colour_buffers[glide.back_index];
+            for (int32_t r = 0; r < box.h; ++r) {
+                const uint32_t* row = from.data() + (uint64_t(box.y0) + uint64_t(r)) * glide.width + uint64_t(box.x0);
+                saved.pixels.insert(saved.pixels.end(), row, row + box.w);
+            }
+        }
+    }
+    const uint16_t* lfb = lfb_words(ctx, glide);
+    if (tracing_lfb(ctx)) trace_unlock(buffer, lfb);
+    if (glide.gl) {
+        gl_write_lfb(*glide.gl, t, lfb);
+    } else {
+        lfb_write_processor(glide, t, lfb);
+    }
+    glide.lfb_seconds += seconds_since(start);
+    return_stdcall(ctx, 2, 1);
+}
+
+}  // namespace
+
+HOST_SERVICE("glide2x.dll", "_grSstWinOpen@28", gr_sst_win_open);
+HOST_SERVICE("glide2x.dll", "_grBufferClear@12", gr_buffer_clear);
+HOST_SERVICE("glide2x.dll", "_grBufferSwap@4", gr_buffer_swap);
+HOST_SERVICE("glide2x.dll", "_grLfbLock@24", gr_lfb_lock);
+HOST_SERVICE("glide2x.dll", "_grLfbUnlock@8", gr_lfb_unlock);
+
+}  // namespace recomp
