@@ -1,0 +1,79 @@
+// Glide tests that open Glide through its services, with or without a real OpenGL window (one window for the
+// whole test program, lent to each test's host state).
+#pragma once
+
+#include <dirent.h>
+
+#include <string>
+
+#include "glide/glide_fixture.h"
+#include "host/glide_gl/gl_drawer.h"
+#include "host/video/sdl_api.h"
+#include "host/video/video_output.h"
+#include "video/video_test_support.h"
+
+namespace recomp::test {
+
+inline int thread_count() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] != '.') ++n;
+        }
+        closedir(d);
+    }
+    return n;
+}
+
+class GlideWindowTest : public GlideTest {
+protected:
+    // Opens Glide through grSstWinOpen; answers what it printed on standard output.
+    std::string open_glide() {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(glide("_grSstWinOpen@28", {0, 7, 0, 2, 0, 2, 1}), 1u);
+        return testing::internal::GetCapturedStdout();
+    }
+    uint16_t* lfb() { return reinterpret_cast<uint16_t*>(guest_ptr(ctx, state().lfb_address)); }
+    void lock(uint32_t type, uint32_t buffer, uint32_t info = 0x2000) {
+        EXPECT_EQ(glide("_grLfbLock@24", {type, buffer, 0, 0, 0, info}), 1u);
+    }
+    void unlock(uint32_t type, uint32_t buffer) { EXPECT_EQ(glide("_grLfbUnlock@8", {type, buffer}), 1u); }
+
+    ScopedEnv scale_env{"RECOMP_SCALE", "1"};
+    ScopedEnv threads_env{"RECOMP_THREADS", "1"};
+    ScopedEnv no_vsync{"RECOMP_NO_VSYNC", ""};
+};
+
+// The shared OpenGL window: opened at the first use, kept to the end of the program.
+std::unique_ptr<VideoState>& shared_gl_video();
+
+class GlideGlTest : public GlideWindowTest {
+protected:
+    void SetUp() override {
+        GlideWindowTest::SetUp();
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
+        std::unique_ptr<VideoState>& video = shared_gl_video();
+        if (!video || !video->gl) GTEST_SKIP() << "no OpenGL 3.3 here";
+        video_output(ctx.host_state()) = std::move(video);
+        lent = true;
+    }
+    void TearDown() override {
+        if (lent) {
+            ctx.host_state().group<GlideGroup>().state.reset();
+            shared_gl_video() = std::move(video_output(ctx.host_state()));
+        }
+        GlideWindowTest::TearDown();
+    }
+    GlDrawer& drawer() { return *state().gl; }
+    const GlFunctions& gl() { return drawer().gl; }
+    // Target [index] as 0x00RRGGBB words.
+    std::vector<uint32_t> picture(uint64_t index) {
+        std::vector<uint32_t> words = gl_read_picture(drawer(), index);
+        for (uint32_t& w : words) w &= 0xFFFFFF;
+        return words;
+    }
+    bool lent = false;
+};
+
+}  // namespace recomp::test

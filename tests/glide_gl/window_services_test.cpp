@@ -1,0 +1,179 @@
+// grSstWinOpen, clears, swaps and the linear frame buffer with the processor drawing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "glide_gl/glide_gl_fixture.h"
+#include "host/glide_gl/glide_lfb.h"
+#include "host/glide_gl/glide_window.h"
+
+namespace recomp::test {
+namespace {
+
+TEST(GlideScale, FromTheEnvironmentText) {
+    struct Case {
+        const char* text;
+        uint64_t scale;
+    };
+    const Case cases[] = {{nullptr, 3}, {"", 3}, {"x", 3}, {"0", 1}, {"1", 1}, {"+2", 2},
+                          {"6", 6},     {"9", 6}, {"99999999999999999999", 6}, {"-1", 3}, {"2x", 3}};
+    for (const Case& c : cases) EXPECT_EQ(parse_glide_scale(c.text), c.scale) << (c.text ? c.text : "unset");
+}
+
+class GlideProcessorWindowTest : public GlideWindowTest {};
+
+TEST_F(GlideProcessorWindowTest, OpenWithoutOutputDrawsByProcessor) {
+    ScopedEnv scale{"RECOMP_SCALE", "9"};
+    EXPECT_EQ(open_glide(), "Glide at 3840x2880, drawn by the processor\n");
+    EXPECT_EQ(state().colour_buffers[0].size(), size_t(3840) * 2880);
+    EXPECT_EQ(state().depth_buffer.size(), size_t(3840) * 2880);
+    EXPECT_FALSE(state().gl);
+    EXPECT_NE(state().lfb_address, 0u);
+}
+
+TEST_F(GlideProcessorWindowTest, ClearFillsBackBufferAndDepth) {
+    open_glide();
+    rs().depth_mask = true;
+    glide("_grBufferClear@12", {0xAA123456, 0, 0xFFFF});
+    EXPECT_EQ(pixel(5, 5), 0x123456u);
+    EXPECT_TRUE(std::isinf(state().depth_buffer[7]));
+    EXPECT_TRUE(state().drawn);
+    glide("_grBufferClear@12", {0, 0, 0x1234});
+    EXPECT_EQ(state().depth_buffer[7], float(0x1234));
+    rs().colour_mask = false;
+    glide("_grBufferClear@12", {0x00FFFFFF, 0, 0x10});
+    EXPECT_EQ(pixel(5, 5), 0u);
+}
+
+TEST_F(GlideProcessorWindowTest, SwapExchangesBuffersAndCountsPictures) {
+    open_glide();
+    glide("_grBufferClear@12", {0x00FF0000, 0, 0});
+    glide("_grBufferSwap@4", {1});
+    EXPECT_EQ(state().back_index, 1u);
+    EXPECT_EQ(state().frames, 1u);
+    EXPECT_EQ(state().picture_changes, 1u);
+    EXPECT_FALSE(state().drawn);
+    EXPECT_EQ(state().colour_buffers[0][0], 0xFF0000u);
+}
+
+TEST_F(GlideProcessorWindowTest, LockWhileClosedStops) {
+    EXPECT_FAILURE(lock(1, 1), "Glide isn't open");
+    EXPECT_FAILURE(unlock(1, 1), "Glide isn't open");
+    EXPECT_EQ(glide("_grLfbUnlock@8", {0, 1}), 1u);  // a read unlock does nothing
+}
+
+TEST_F(GlideProcessorWindowTest, WriteBackConvertsAndKeepsKeyPixels) {
+    ScopedEnv scale{"RECOMP_SCALE", "3"};
+    ScopedEnv threads{"RECOMP_THREADS", "4"};
+    open_glide();
+    glide("_grBufferClear@12", {0x00102030, 0, 0});
+    lock(1, 1);
+    EXPECT_EQ(read32(ctx, 0x2004), state().lfb_address);
+    EXPECT_EQ(read32(ctx, 0x2008), 1280u);
+    for (uint32_t i = 0; i < 307200; ++i) ASSERT_EQ(lfb()[i], 0xF81F);
+    lfb()[10 * 640 + 20] = 0xF81E;
+    lfb()[479 * 640 + 639] = 0xFFFF;
+    unlock(1, 1);
+    for (uint64_t dy = 0; dy < 3; ++dy) {
+        for (uint64_t dx = 0; dx < 3; ++dx) {
+            EXPECT_EQ(pixel(60 + dx, 30 + dy), 0x00FF00F6u);
+            EXPECT_EQ(pixel(1917 + dx, 1437 + dy), 0x00FFFFFFu);
+        }
+    }
+    EXPECT_EQ(pixel(63, 30), 0x102030u);
+    EXPECT_EQ(pixel(59, 30), 0x102030u);
+    EXPECT_EQ(pixel(60, 33), 0x102030u);
+    EXPECT_EQ(pixel(0, 0), 0x102030u);
+}
+
+TEST_F(GlideProcessorWindowTest, ReadLockGivesTopLeftPixelOfEachBlock) {
+    ScopedEnv scale{"RECOMP_SCALE", "2"};
+    open_glide();
+    glide("_grBufferClear@12", {0x00FF8040, 0, 0});
+    state().colour_buffers[0][2 * 1280 * 5 + 2 * 7] = 0x00FFFFFF;
+    state().colour_buffers[0][2 * 1280 * 5 + 2 * 7 + 1] = 0;  // not the block's top-left pixel
+    lock(0, 2);  // the aux buffer reads the back buffer
+    EXPECT_EQ(lfb()[0], uint16_t(0xFC08));
+    EXPECT_EQ(lfb()[5 * 640 + 7], uint16_t(0xFFFF));
+    EXPECT_EQ(lfb()[5 * 640 + 8], uint16_t(0xFC08));
+}
+
+TEST_F(GlideProcessorWindowTest, FrontWriteRoundTripsAndCountsAPictureChange) {
+    open_glide();
+    state().colour_buffers[1][100] = 0x00F8FCF8;
+    lock(1, 0);  // front buffer write: pre-filled with the front picture
+    EXPECT_EQ(lfb()[100], uint16_t(0xFFFF));
+    lfb()[101] = 0x001F;
+    unlock(1, 0);
+    EXPECT_EQ(state().picture_changes, 1u);
+    EXPECT_EQ(state().colour_buffers[1][100], 0x00FFFFFFu);
+    EXPECT_EQ(state().colour_buffers[1][101], 0x000000FFu);
+}
+
+TEST_F(GlideProcessorWindowTest, TwoDimensionalFrameIsSeededOnceWithSavedPictureAndCursorBox) {
+    open_glide();
+    ctx.host_state().cursor_x = 0;
+    ctx.host_state().cursor_y = 0;
+    // Frame 1 draws: its back buffer gets a red clear, then the LFB writes a blue pixel under the cursor.
+    glide("_grBufferClear@12", {0x00FF0000, 0, 0});
+    lock(1, 1);
+    lfb()[0] = 0x001F;
+    unlock(1, 1);
+    EXPECT_EQ(state().cursor_box.width, 32u);
+    EXPECT_EQ(state().cursor_box.pixels.size(), size_t(32 * 48));
+    EXPECT_EQ(state().cursor_box.pixels[0], 0xFF0000u);  // saved before the LFB landed
+    glide("_grBufferSwap@4", {1});
+    // Frame 2 draws nothing: the first back-buffer write lock seeds it with the front picture, the cursor
+    // box pasted back.
+    lock(1, 1);
+    EXPECT_TRUE(state().back_prepared);
+    EXPECT_EQ(pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(pixel(100, 100), 0xFF0000u);
+    state().colour_buffers[state().back_index][5] = 0x123456;
+    lock(1, 1);  // a second lock does not seed again
+    EXPECT_EQ(pixel(5, 0), 0x123456u);
+}
+
+TEST_F(GlideProcessorWindowTest, TraceLinesOfLockAndUnlock) {
+    open_glide();
+    ctx.import_trace_filter = "lfb";
+    testing::internal::CaptureStdout();
+    lock(1, 1);
+    lfb()[3 * 640 + 4] = 0;
+    lfb()[9 * 640 + 2] = 0;
+    unlock(1, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "lfb lock kind 1 buffer 1 mode 0 origin 0 frame 0 3d false queued false\n"
+              "lfb unlock buffer 1: 2 pixels written, x 2-4, y 3-9\n");
+}
+
+TEST_F(GlideProcessorWindowTest, ReopeningReleasesThreadsAndBlocks) {
+    ScopedEnv threads{"RECOMP_THREADS", "4"};
+    open_glide();
+    const int threads_after_first = thread_count();
+    const uint32_t first_lfb = state().lfb_address;
+    for (int i = 0; i < 100; ++i) open_glide();
+    EXPECT_EQ(thread_count(), threads_after_first);
+    EXPECT_EQ(state().lfb_address, first_lfb);  // the earlier block was given back and is reused
+    EXPECT_EQ(state().pool.workers, 3u);
+}
+
+TEST(GlideCursorBox, ClippedAtTheEdges) {
+    GlideState glide;
+    glide.scale = 2;
+    glide.width = 1280;
+    glide.height = 960;
+    ScaledBox a = cursor_box_at(0, 0, glide);
+    EXPECT_EQ(a.x0, 0);
+    EXPECT_EQ(a.y0, 0);
+    EXPECT_EQ(a.w, 64);
+    EXPECT_EQ(a.h, 96);
+    ScaledBox b = cursor_box_at(639, 479, glide);
+    EXPECT_EQ(b.x0, 1246);
+    EXPECT_EQ(b.y0, 926);
+    EXPECT_EQ(b.w, 34);
+    EXPECT_EQ(b.h, 34);
+}
+
+}  // namespace
+}  // namespace recomp::test
