@@ -1,0 +1,311 @@
+// The OpenGL drawer on a real context: the same scenes as the processor, the frame buffer through OpenGL,
+// counters, and reopening without leaks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "glide_gl/glide_gl_fixture.h"
+#include "host/ddraw/ddraw_state.h"
+#include "host/glide_gl/glide_lfb.h"
+#include "host/video/picture_source.h"
+
+namespace recomp::test {
+namespace {
+
+void* sdl_gl_proc(const char* name) {
+    return reinterpret_cast<void*>(SDL_ENTRY(sdl_library(), SDL_GL_GetProcAddress)(name));
+}
+
+using Scene = std::function<void(GlideState&)>;
+
+void queue_rect(GlideState& g, float x0, float y0, float x1, float y1, TestVertex base = {}) {
+    TestVertex a = base, b = base, c = base, d = base;
+    auto tex = [&](TestVertex& v, float s, float t) {
+        v.sow = s * v.oow;
+        v.tow = t * v.oow;
+    };
+    a.x = x0, a.y = y0, tex(a, 0, 0);
+    b.x = x1, b.y = y0, tex(b, 256, 0);
+    c.x = x1, c.y = y1, tex(c, 256, 256);
+    d.x = x0, d.y = y1, tex(d, 0, 256);
+    auto h = [](const TestVertex& v) { return HostVertex{v.x, v.y, v.r, v.g, v.b, v.a, v.oow, v.sow, v.tow}; };
+    queue_triangle(g, h(a), h(b), h(c));
+    queue_triangle(g, h(a), h(c), h(d));
+}
+
+std::shared_ptr<DecodedTexture> checker_texture(uint32_t size, uint32_t seed) {
+    auto tex = std::make_shared<DecodedTexture>();
+    TextureLevel level;
+    level.width = level.height = size;
+    uint32_t x = seed;
+    for (uint32_t i = 0; i < size * size; ++i) {
+        x = x * 1664525u + 1013904223u;
+        level.texels.push_back(0xFF000000u | (x >> 8));
+    }
+    tex->levels.push_back(std::move(level));
+    return tex;
+}
+
+void set_texture(GlideState& g, std::shared_ptr<DecodedTexture> tex, bool bilinear) {
+    g.textures.texture_map[1] = std::move(tex);
+    g.textures.texture_source = 1;
+    g.textures.render_state.bilinear = bilinear;
+    g.textures.render_state.colour_combine = CombineState{3, 8, 0, 1, false};  // the texel
+}
+
+struct SceneCase {
+    const char* name;
+    Scene scene;
+    uint32_t tolerance;        // per channel
+    uint32_t allowed_misses;   // pixels beyond the tolerance (triangle edges, filtered texels)
+};
+
+const SceneCase kScenes[] = {
+    {"flat colour",
+     [](GlideState& g) { queue_rect(g, 40, 30, 300, 200, {0, 0, 200, 100, 50}); }, 1, 0},
+    {"gouraud",
+     [](GlideState& g) {
+         queue_triangle(g, {10, 10, 255, 0, 0, 255, 1, 0, 0}, {600, 40, 0, 255, 0, 255, 1, 0, 0},
+                        {200, 470, 0, 0, 255, 255, 1, 0, 0});
+     },
+     2, 40},
+    {"nearest texture",
+     [](GlideState& g) {
+         set_texture(g, checker_texture(8, 1), false);
+         queue_rect(g, 64, 64, 320, 320);
+     },
+     1, 0},
+    {"bilinear texture",
+     [](GlideState& g) {
+         set_texture(g, checker_texture(8, 2), true);
+         queue_rect(g, 64, 64, 320, 320);
+     },
+     3, 20},
+    {"blend by source alpha over red",
+     [](GlideState& g) {
+         queue_rect(g, 0, 0, 640, 480, {0, 0, 255, 0, 0});
+         g.textures.render_state.blend_source = 1;
+         g.textures.render_state.blend_dest = 5;
+         g.textures.render_state.alpha_combine = CombineState{1, 0, 0, 0, false};
+         queue_rect(g, 100, 100, 400, 300, {0, 0, 0, 0, 255, 128});
+     },
+     2, 0},
+    {"additive",
+     [](GlideState& g) {
+         queue_rect(g, 0, 0, 640, 480, {0, 0, 100, 50, 25});
+         g.textures.render_state.blend_source = 4;
+         g.textures.render_state.blend_dest = 4;
+         queue_rect(g, 100, 100, 400, 300, {0, 0, 100, 150, 250});
+     },
+     2, 0},
+    {"depth less on w: the nearer wins",
+     [](GlideState& g) {
+         RenderState& rs = g.textures.render_state;
+         rs.depth_mode = 2;
+         rs.depth_function = 1;
+         rs.depth_mask = true;
+         queue_rect(g, 50, 50, 350, 350, {0, 0, 255, 0, 0, 255, 0.5f});
+         queue_rect(g, 200, 200, 500, 450, {0, 0, 0, 255, 0, 255, 0.1f});
+     },
+     1, 0},
+    {"chroma key",
+     [](GlideState& g) {
+         auto tex = checker_texture(4, 3);
+         for (int i = 0; i < 16; i += 3) tex->levels[0].texels[size_t(i)] = 0xFF00FF00u;
+         set_texture(g, tex, false);
+         g.textures.render_state.chroma_key = true;
+         g.textures.render_state.chroma_value = 0x0000FF00u;
+         queue_rect(g, 0, 0, 640, 480, {0, 0, 0, 0, 0, 255, 1});
+         queue_rect(g, 64, 64, 320, 320);
+     },
+     1, 0},
+    {"alpha test greater than 128",
+     [](GlideState& g) {
+         RenderState& rs = g.textures.render_state;
+         rs.alpha_test = 4;
+         rs.alpha_reference = 128;
+         queue_triangle(g, {0, 0, 255, 255, 255, 0, 1, 0, 0}, {640, 0, 255, 255, 255, 255, 1, 0, 0},
+                        {640, 480, 255, 255, 255, 255, 1, 0, 0});
+     },
+     1, 40},
+    {"table fog",
+     [](GlideState& g) {
+         RenderState& rs = g.textures.render_state;
+         rs.fog_mode = 2;
+         rs.fog_colour = 0x00FFFFFF;
+         for (int i = 0; i < 64; ++i) rs.fog_table[size_t(i)] = uint8_t(i * 4);
+         queue_triangle(g, {0, 0, 0, 0, 128, 255, 1.0f, 0, 0}, {640, 0, 0, 0, 128, 255, 0.01f, 0, 0},
+                        {0, 480, 0, 0, 128, 255, 0.001f, 0, 0});
+     },
+     3, 20},
+    {"constant colour inside a clip window",
+     [](GlideState& g) {
+         RenderState& rs = g.textures.render_state;
+         rs.constant_colour = 0xFF336699u;
+         rs.colour_combine = CombineState{1, 0, 1, 0, false};
+         rs.clip_min_x = 100, rs.clip_min_y = 50, rs.clip_max_x = 200, rs.clip_max_y = 400;
+         queue_rect(g, 0, 0, 640, 480);
+     },
+     1, 0},
+};
+
+class GlideGlSceneTest : public GlideGlTest, public testing::WithParamInterface<SceneCase> {};
+
+TEST_P(GlideGlSceneTest, BothDrawersAgree) {
+    const SceneCase& c = GetParam();
+    EXPECT_EQ(open_glide(), "Glide at 640x480, drawn by the graphics card\n");
+    ASSERT_TRUE(state().gl);
+    gl_clear(drawer(), 0, true, 0, true, 0.0f);
+    c.scene(state());
+    flush_triangles(state());
+    std::vector<uint32_t> by_gl = picture(0);
+
+    std::unique_ptr<GlideState> cpu = make_processor_glide_state(1, 1);
+    std::fill(cpu->depth_buffer.begin(), cpu->depth_buffer.end(), INFINITY);
+    c.scene(*cpu);
+    flush_triangles(*cpu);
+    const std::vector<uint32_t>& by_cpu = cpu->colour_buffers[0];
+    ASSERT_EQ(by_gl.size(), by_cpu.size());
+
+    uint32_t misses = 0, worst = 0;
+    for (size_t i = 0; i < by_gl.size(); ++i) {
+        uint32_t d = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            int a = int((by_gl[i] >> shift) & 255), b = int((by_cpu[i] >> shift) & 255);
+            d = std::max(d, uint32_t(std::abs(a - b)));
+        }
+        worst = std::max(worst, d);
+        if (d > c.tolerance) ++misses;
+    }
+    EXPECT_LE(misses, c.allowed_misses) << c.name << ": largest difference " << worst;
+    RecordProperty("misses", int(misses));
+    RecordProperty("largest_difference", int(worst));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, GlideGlSceneTest, testing::ValuesIn(kScenes),
+                         [](const testing::TestParamInfo<SceneCase>& param_info) {
+                             std::string n;
+                             for (const char* p = param_info.param.name; *p; ++p) n += std::isalnum(*p) ? *p : '_';
+                             return n;
+                         });
+
+TEST_F(GlideGlTest, WriteBackKeepsKeyPixelsAndConverts) {
+    ScopedEnv scale{"RECOMP_SCALE", "3"};
+    open_glide();
+    glide("_grBufferClear@12", {0x00102030, 0, 0});
+    lock(1, 1);
+    lfb()[10 * 640 + 20] = 0xF81E;
+    unlock(1, 1);
+    std::vector<uint32_t> p = picture(0);
+    for (uint64_t dy = 0; dy < 3; ++dy) {
+        for (uint64_t dx = 0; dx < 3; ++dx) {
+            uint32_t v = p[(30 + dy) * 1920 + 60 + dx];
+            EXPECT_EQ(v & 0xFFFF00, 0xFF0000u);
+            EXPECT_NEAR(double(v & 255), 246.0, 1.0);
+        }
+    }
+    EXPECT_EQ(p[30 * 1920 + 63], 0x102030u);
+    EXPECT_EQ(p[33 * 1920 + 60], 0x102030u);
+    EXPECT_EQ(p[0], 0x102030u);
+}
+
+TEST_F(GlideGlTest, ReadLockGivesTheBufferAsRgb565) {
+    open_glide();
+    glide("_grBufferClear@12", {0x00FF8040, 0, 0});
+    lock(0, 1);
+    EXPECT_EQ(lfb()[0], uint16_t(0xFC08));
+    EXPECT_EQ(lfb()[479 * 640 + 639], uint16_t(0xFC08));
+    EXPECT_EQ(state().gl->frame.reads, 1u);
+}
+
+TEST_F(GlideGlTest, OneUploadAndOneDrawPerRunWithCounters) {
+    open_glide();
+    auto tex = checker_texture(8, 4);
+    set_texture(state(), tex, false);
+    queue_rect(state(), 0, 0, 100, 100);
+    state().textures.render_state.constant_colour = 1;  // a new batch
+    queue_rect(state(), 100, 0, 200, 100);
+    flush_triangles(state());
+    const GlFrameCounters& f = drawer().frame;
+    EXPECT_EQ(f.draws, 2u);
+    EXPECT_EQ(f.triangles, 4u);
+    EXPECT_EQ(f.textures_sent, 1u);
+    EXPECT_EQ(f.same_state_draws, 0u);
+    EXPECT_EQ(f.bytes_sent, uint64_t(4 * 64 + 4 * 9 * 12));
+    glide("_grBufferSwap@4", {1});
+    EXPECT_EQ(state().draws, 2u);
+    EXPECT_EQ(state().textures_sent, 1u);
+    EXPECT_EQ(drawer().frame.draws, 0u);
+    EXPECT_EQ(drawer().textures.size(), 1u);  // still referred to by the texture map
+    state().textures.texture_map.clear();
+    tex.reset();
+    glide("_grBufferSwap@4", {1});
+    EXPECT_EQ(drawer().textures.size(), 0u);
+}
+
+TEST_F(GlideGlTest, FrontIsShownAsTextureAndReadForShots) {
+    open_glide();
+    glide("_grBufferClear@12", {0x00204080, 0, 0});
+    glide("_grBufferSwap@4", {1});
+    GlideFront front;
+    ASSERT_TRUE(picture_sources().glide_front(ctx, front));
+    EXPECT_EQ(front.texture, drawer().targets[0].texture);
+    std::optional<RgbPicture> shot = screen_picture(ctx);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, 640u);
+    EXPECT_EQ(shot->rgb[0], 0x20);
+    EXPECT_EQ(shot->rgb[1], 0x40);
+    EXPECT_EQ(shot->rgb[2], 0x80);
+}
+
+TEST_F(GlideGlTest, ClearDepthOfZeroIsOne) {
+    open_glide();
+    rs().depth_mask = true;
+    rs().depth_mode = 2;
+    rs().depth_function = 4;  // greater on w: passes where 1/w is less than the stored depth
+    glide("_grBufferClear@12", {0, 0, 0});
+    queue_rect(state(), 0, 0, 64, 64, {0, 0, 255, 255, 255, 255, 0.5f});
+    flush_triangles(state());
+    EXPECT_EQ(picture(0)[10 * 640 + 10], 0xFFFFFFu);
+}
+
+TEST_F(GlideGlTest, ReopeningLeaksNoThreadsBlocksOrObjects) {
+    ScopedEnv threads{"RECOMP_THREADS", "4"};
+    open_glide();
+    set_texture(state(), checker_texture(8, 5), false);
+    queue_rect(state(), 0, 0, 10, 10);
+    flush_triangles(state());
+    const int threads_after_first = thread_count();
+    const uint32_t first_lfb = state().lfb_address;
+    // Every object of the first drawer.
+    const GlDrawer& d = drawer();
+    std::vector<GLuint> textures{d.depth_texture, d.lfb_texture}, framebuffers, buffers{d.vertex_buffer},
+        programs{d.program, d.present.program}, arrays{d.vertex_array, d.present.vertex_array};
+    for (const GlTarget& t : d.targets) {
+        textures.push_back(t.texture);
+        framebuffers.push_back(t.framebuffer);
+    }
+    for (const auto& [key, entry] : d.textures) textures.push_back(entry.name);
+    ASSERT_EQ(textures.size(), 8u);
+
+    using IsFn = GLboolean (*)(GLuint);
+    auto is = [](const char* name) { return reinterpret_cast<IsFn>(sdl_gl_proc(name)); };
+    IsFn is_texture = is("glIsTexture"), is_framebuffer = is("glIsFramebuffer"), is_buffer = is("glIsBuffer"),
+         is_program = is("glIsProgram"), is_array = is("glIsVertexArray");
+    ASSERT_TRUE(is_texture && is_framebuffer && is_buffer && is_program && is_array);
+    for (GLuint n : textures) EXPECT_TRUE(is_texture(n)) << n;
+
+    for (int i = 0; i < 100; ++i) open_glide();
+    EXPECT_EQ(thread_count(), threads_after_first);
+    EXPECT_EQ(state().lfb_address, first_lfb);  // the earlier block was given back and is reused
+    for (GLuint n : textures) EXPECT_FALSE(is_texture(n)) << n;
+    for (GLuint n : framebuffers) EXPECT_FALSE(is_framebuffer(n)) << n;
+    for (GLuint n : buffers) EXPECT_FALSE(is_buffer(n)) << n;
+    for (GLuint n : programs) EXPECT_FALSE(is_program(n)) << n;
+    for (GLuint n : arrays) EXPECT_FALSE(is_array(n)) << n;
+}
+
+}  // namespace
+}  // namespace recomp::test
