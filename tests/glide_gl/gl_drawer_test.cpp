@@ -10,6 +10,7 @@
 #include "host/ddraw/ddraw_state.h"
 #include "host/glide_gl/glide_lfb.h"
 #include "host/video/picture_source.h"
+#include "host/video/present_gl.h"
 
 namespace recomp::test {
 namespace {
@@ -258,6 +259,14 @@ TEST_F(GlideGlTest, FrontIsShownAsTextureAndReadForShots) {
     EXPECT_EQ(shot->rgb[0], 0x20);
     EXPECT_EQ(shot->rgb[1], 0x40);
     EXPECT_EQ(shot->rgb[2], 0x80);
+    // The swap presented the front buffer in the window.
+    std::optional<WindowPicture> shown = read_window_picture(*video_output(ctx.host_state()));
+    ASSERT_TRUE(shown);
+    ASSERT_GT(shown->width, 0);
+    const uint8_t* middle = shown->rgb.data() + (size_t(shown->height / 2) * size_t(shown->width) + size_t(shown->width / 2)) * 3;
+    EXPECT_EQ(middle[0], 0x20);
+    EXPECT_EQ(middle[1], 0x40);
+    EXPECT_EQ(middle[2], 0x80);
 }
 
 TEST_F(GlideGlTest, ClearDepthOfZeroIsOne) {
