@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/mod/messages.h"
+#include "host/mod/music_source.h"
 #include "loader/running_module.h"
 
 namespace recomp {
@@ -61,6 +62,7 @@ struct HostState {
     std::string title;
     std::string command_line;
     std::vector<uint8_t> icon;
+    std::vector<MusicSource> music;
     std::string disc_label;
 
     uint32_t cursor_x = 320, cursor_y = 240;
