@@ -1,0 +1,232 @@
+#include "msvcrt/stdio/format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "cpu/memory.h"
+#include "host/mod/guest_string.h"
+#include "msvcrt/core/crt_guest.h"
+
+namespace recomp::crt {
+namespace {
+
+struct Spec {
+    bool left = false, plus = false, space = false, alt = false, zero = false;
+    int width = 0;
+    int precision = -1;
+};
+
+// Pads body to the width; sign_len bytes at its front (sign or 0x prefix) stay in front of zero padding.
+std::string pad(const Spec& spec, std::string body, size_t sign_len, bool zero_ok) {
+    if (spec.width <= 0 || body.size() >= size_t(spec.width)) return body;
+    size_t fill = size_t(spec.width) - body.size();
+    if (spec.left) return body + std::string(fill, ' ');
+    if (spec.zero && zero_ok) return body.substr(0, sign_len) + std::string(fill, '0') + body.substr(sign_len);
+    return std::string(fill, ' ') + body;
+}
+
+std::string format_integer(const Spec& spec, uint64_t magnitude, bool negative, bool is_signed, char conv) {
+    unsigned base = conv == 'o' ? 8 : (conv == 'x' || conv == 'X' || conv == 'p') ? 16 : 10;
+    const char* digits = conv == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+    std::string num;
+    for (uint64_t v = magnitude; v != 0; v /= base) num.insert(num.begin(), digits[v % base]);
+    int min_digits = spec.precision < 0 ? 1 : spec.precision;
+    if (num.size() < size_t(min_digits)) num.insert(0, size_t(min_digits) - num.size(), '0');
+    std::string prefix;
+    if (is_signed) {
+        if (negative) prefix = "-";
+        else if (spec.plus) prefix = "+";
+        else if (spec.space) prefix = " ";
+    }
+    if (spec.alt && magnitude != 0) {
+        if (conv == 'o' && (num.empty() || num[0] != '0')) num.insert(num.begin(), '0');
+        if (conv == 'x') prefix = "0x";
+        if (conv == 'X') prefix = "0X";
+    }
+    return pad(spec, prefix + num, prefix.size(), spec.precision < 0);
+}
+
+// Widens a two-digit exponent to the C runtime's three digits ("1.5e+01" -> "1.5e+001").
+std::string widen_exponent(std::string s) {
+    size_t e = s.find_first_of("eE");
+    if (e == std::string::npos || e + 1 >= s.size()) return s;
+    size_t digits = s.size() - (e + 2);
+    if (digits < 3) s.insert(e + 2, 3 - digits, '0');
+    return s;
+}
+
+std::string format_double(const Spec& spec, double v, char conv) {
+    std::string body;
+    size_t sign_len = 0;
+    if (std::isnan(v) || std::isinf(v)) {
+        bool neg = std::signbit(v);
+        body = std::isinf(v) ? "1.#INF" : (neg ? "1.#IND" : "1.#QNAN");
+        if (neg) body = "-" + body;
+        else if (spec.plus) body = "+" + body;
+        else if (spec.space) body = " " + body;
+        return pad(spec, body, 0, false);
+    }
+    std::string host = "%";
+    if (spec.plus) host += '+';
+    if (spec.space) host += ' ';
+    if (spec.alt) host += '#';
+    host += '.';
+    host += std::to_string(spec.precision < 0 ? 6 : spec.precision > 300 ? 300 : spec.precision);
+    host += conv;
+    char buf[512];
+    int n = std::snprintf(buf, sizeof buf, host.c_str(), v);
+    body.assign(buf, n < 0 ? 0 : size_t(n) < sizeof buf ? size_t(n) : sizeof buf - 1);
+    if (conv != 'f') body = widen_exponent(body);
+    if (!body.empty() && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) sign_len = 1;
+    return pad(spec, body, sign_len, true);
+}
+
+}  // namespace
+
+std::string format_guest(CpuContext& ctx, uint32_t format, uint32_t args) {
+    std::string fmt = guest_text(ctx, format);
+    std::string out;
+    uint32_t ap = args;
+    auto next32 = [&]() {
+        uint32_t v = read32(ctx, ap);
+        ap += 4;
+        return v;
+    };
+    auto next64 = [&]() {
+        uint64_t v = read64(ctx, ap);
+        ap += 8;
+        return v;
+    };
+    for (size_t i = 0; i < fmt.size(); ++i) {
+        char c = fmt[i];
+        if (c != '%') {
+            out += c;
+            continue;
+        }
+        if (++i >= fmt.size()) break;
+        Spec spec;
+        for (;; ++i) {
+            char f = i < fmt.size() ? fmt[i] : 0;
+            if (f == '-') spec.left = true;
+            else if (f == '+') spec.plus = true;
+            else if (f == ' ') spec.space = true;
+            else if (f == '#') spec.alt = true;
+            else if (f == '0') spec.zero = true;
+            else break;
+        }
+        if (i < fmt.size() && fmt[i] == '*') {
+            int32_t w = static_cast<int32_t>(next32());
+            if (w < 0) {
+                spec.left = true;
+                w = w == INT32_MIN ? INT32_MAX : -w;
+            }
+            spec.width = w;
+            ++i;
+        } else {
+            while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') {
+                if (spec.width < 100000) spec.width = spec.width * 10 + (fmt[i] - '0');
+                ++i;
+            }
+        }
+        if (i < fmt.size() && fmt[i] == '.') {
+            ++i;
+            spec.precision = 0;
+            if (i < fmt.size() && fmt[i] == '*') {
+                int32_t p = static_cast<int32_t>(next32());
+                spec.precision = p < 0 ? -1 : p;
+                ++i;
+            } else {
+                while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') {
+                    if (spec.precision < 100000) spec.precision = spec.precision * 10 + (fmt[i] - '0');
+                    ++i;
+                }
+            }
+        }
+        if (spec.width > 0x100000) spec.width = 0x100000;
+        enum { kNone, kShort, kLong, kWide64 } size = kNone;
+        for (; i < fmt.size(); ++i) {
+            char l = fmt[i];
+            if (l == 'h') size = kShort;
+            else if (l == 'l' || l == 'L') size = kLong;
+            else if (l == 'F' || l == 'N') continue;
+            else if (l == 'I' && fmt.compare(i, 3, "I64") == 0) {
+                size = kWide64;
+                i += 2;
+            } else if (l == 'I' && fmt.compare(i, 3, "I32") == 0) {
+                i += 2;
+            } else break;
+        }
+        if (i >= fmt.size()) break;
+        char conv = fmt[i];
+        switch (conv) {
+            case 'd':
+            case 'i': {
+                int64_t v = size == kWide64 ? static_cast<int64_t>(next64())
+                            : size == kShort ? static_cast<int16_t>(next32())
+                                             : static_cast<int32_t>(next32());
+                uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+                out += format_integer(spec, mag, v < 0, true, 'd');
+                break;
+            }
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X': {
+                uint64_t v = size == kWide64 ? next64() : size == kShort ? uint16_t(next32()) : next32();
+                out += format_integer(spec, v, false, false, conv);
+                break;
+            }
+            case 'p': {
+                Spec p = spec;
+                p.precision = 8;
+                out += format_integer(p, next32(), false, false, 'X');
+                break;
+            }
+            case 'c':
+            case 'C':
+                out += pad(spec, std::string(1, static_cast<char>(next32() & 0xFF)), 0, false);
+                break;
+            case 's':
+            case 'S': {
+                uint32_t s = next32();
+                bool wide = conv == 'S' || size == kLong;
+                std::string text;
+                uint32_t limit = spec.precision < 0 ? 0xFFFFFFFFu : uint32_t(spec.precision);
+                if (s == 0) {
+                    text = wide ? "(null)" : "(null)";
+                    if (text.size() > limit) text.resize(limit);
+                } else if (wide) {
+                    for (uint64_t a = s; a + 1 < (uint64_t(1) << 32) && text.size() < limit; a += 2) {
+                        uint16_t u = read16(ctx, static_cast<uint32_t>(a));
+                        if (u == 0) break;
+                        text += static_cast<char>(u < 256 ? u : '?');
+                    }
+                } else {
+                    text = guest_text(ctx, s, limit);
+                }
+                out += pad(spec, text, 0, false);
+                break;
+            }
+            case 'e':
+            case 'E':
+            case 'f':
+            case 'g':
+            case 'G': {
+                uint64_t bits = next64();
+                double v;
+                static_assert(sizeof v == sizeof bits);
+                std::memcpy(&v, &bits, sizeof v);
+                out += format_double(spec, v, conv);
+                break;
+            }
+            case 'n':
+                write32(ctx, next32(), static_cast<uint32_t>(out.size()));
+                break;
+            default: out += conv; break;
+        }
+    }
+    return out;
+}
+
+}  // namespace recomp::crt
