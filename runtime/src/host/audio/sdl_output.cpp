@@ -19,8 +19,8 @@ void open_audio_output(AudioState& audio) {
     auto ResumeAudioStreamDevice = SDL_ENTRY(lib, SDL_ResumeAudioStreamDevice);
     auto PutAudioStreamData = SDL_ENTRY(lib, SDL_PutAudioStreamData);
     if (!InitSubSystem(SDL_INIT_AUDIO)) return;
-    SDL_AudioSpec spec{SDL_AUDIO_F32, 2, 44100};
-    SDL_AudioStream* stream = OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
+    SDL_AudioSpec format{SDL_AUDIO_F32, 2, 44100};
+    SDL_AudioStream* stream = OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &format, nullptr, nullptr);
     if (!stream) return;
     ResumeAudioStreamDevice(stream);
     audio.audio_stream = stream;
