@@ -25,7 +25,7 @@ struct CrtState {
     uint32_t rand_state = 1;
     uint32_t strtok_next = 0;
     uint32_t errno_cell = 0;             // guest word behind _errno(), made on first use
-    uint32_t scratch = 0;                // 16 guest bytes for out-arguments of kernel calls
+    uint32_t scratch = 0;                // 32 guest bytes for out-arguments of kernel calls
     std::vector<uint32_t> exit_list;     // _onexit / atexit routines, in registration order
     bool exiting = false;
     std::map<int, CrtFile> files;        // descriptors from 3 up; 0, 1, 2 are the standard streams

@@ -118,8 +118,7 @@ void crt_ignore(CpuContext& ctx) { return_cdecl(ctx, 0); }
 
 // __p__fmode / __p__commode: the address of a word holding 0.
 void crt_p_mode(CpuContext& ctx) {
-    static_assert(sizeof(uint32_t) == 4);
-    uint32_t cell = scratch_address(ctx) + 12;
+    uint32_t cell = scratch_address(ctx) + 28;
     write32(ctx, cell, 0);
     return_cdecl(ctx, cell);
 }
