@@ -33,6 +33,7 @@ struct CrtState {
     uint32_t exe_base = 0;               // the executable's base, from its module record
     uint32_t exe_entry = 0;
     uint32_t cmdline = 0;
+    uint32_t argc = 0, argv = 0, environment = 0;  // __getmainargs, made once
     uint32_t tm_block = 0;               // the struct tm that gmtime and localtime answer                // the command line after the program name, in the guest heap
     ProcessExit process_exit = nullptr;  // tests replace the end of the run
     uint32_t cout = 0, cerr = 0, clog = 0;      // the stream library's standard stream objects

@@ -137,8 +137,10 @@ void crt_controlfp(CpuContext& ctx) {
     return_cdecl(ctx, out);
 }
 
-// __getmainargs(&argc, &argv, &env, wildcard, &startinfo): arguments split at blanks, quotes grouping.
-void crt_getmainargs(CpuContext& ctx) {
+// The arguments of the command line, split at blanks with quotes grouping, and an empty environment, in the
+// guest heap.
+void build_main_args(CpuContext& ctx) {
+    CrtState& s = crt_state(ctx);
     std::string text = game_command_line(ctx);
     std::vector<std::string> args;
     std::string cur;
@@ -157,16 +159,39 @@ void crt_getmainargs(CpuContext& ctx) {
         }
     }
     if (any) args.push_back(cur);
-    uint32_t argv = guest_alloc(ctx, static_cast<uint32_t>(4 * (args.size() + 1)));
-    for (size_t i = 0; i < args.size(); ++i) write32(ctx, argv + 4 * uint32_t(i), put_heap_text(ctx, args[i]));
-    write32(ctx, argv + 4 * uint32_t(args.size()), 0);
-    uint32_t env = guest_alloc(ctx, 4);
-    write32(ctx, env, 0);
-    write32(ctx, arg(ctx, 0), static_cast<uint32_t>(args.size()));
-    write32(ctx, arg(ctx, 1), argv);
-    write32(ctx, arg(ctx, 2), env);
+    s.argc = static_cast<uint32_t>(args.size());
+    s.argv = guest_alloc(ctx, 4 * (s.argc + 1));
+    for (uint32_t i = 0; i < s.argc; ++i) write32(ctx, s.argv + 4 * i, put_heap_text(ctx, args[i]));
+    write32(ctx, s.argv + 4 * s.argc, 0);
+    s.environment = guest_alloc(ctx, 4);
+    write32(ctx, s.environment, 0);
+}
+
+// __getmainargs(&argc, &argv, &env, wildcard, &startinfo).
+void crt_getmainargs(CpuContext& ctx) {
+    build_main_args(ctx);
+    CrtState& s = crt_state(ctx);
+    write32(ctx, arg(ctx, 0), s.argc);
+    write32(ctx, arg(ctx, 1), s.argv);
+    write32(ctx, arg(ctx, 2), s.environment);
     return_cdecl(ctx, 0);
 }
+
+void init_argc(CpuContext& ctx, uint32_t address) {
+    if (crt_state(ctx).argv == 0) build_main_args(ctx);
+    write32(ctx, address, crt_state(ctx).argc);
+}
+void init_argv(CpuContext& ctx, uint32_t address) {
+    if (crt_state(ctx).argv == 0) build_main_args(ctx);
+    write32(ctx, address, crt_state(ctx).argv);
+}
+void init_environment(CpuContext& ctx, uint32_t address) {
+    if (crt_state(ctx).argv == 0) build_main_args(ctx);
+    write32(ctx, address, crt_state(ctx).environment);
+}
+// Data the module's image holds already as the game expects it.
+void init_from_image(CpuContext&, uint32_t) {}
+void init_one(CpuContext& ctx, uint32_t address) { write32(ctx, address, 1); }
 
 void init_acmdln(CpuContext& ctx, uint32_t address) {
     write32(ctx, address, put_heap_text(ctx, game_command_line(ctx)));
@@ -191,6 +216,15 @@ CRT_EXPORT("msvcrt.dll", "_controlfp", crt_controlfp);
 CRT_EXPORT("msvcrt.dll", "__getmainargs", crt_getmainargs);
 CRT_DATA("msvcrt.dll", "_acmdln", init_acmdln);
 CRT_DATA("msvcrt.dll", "_adjust_fdiv", init_zero_word);
+CRT_DATA("msvcrt.dll", "_fmode", init_zero_word);
+CRT_DATA("msvcrt.dll", "_commode", init_zero_word);
+CRT_DATA("msvcrt.dll", "__mb_cur_max", init_one);
+CRT_DATA("msvcrt.dll", "_ctype", init_from_image);
+CRT_DATA("msvcrt.dll", "_pctype", init_from_image);
+CRT_DATA("msvcrt.dll", "__argc", init_argc);
+CRT_DATA("msvcrt.dll", "__argv", init_argv);
+CRT_DATA("msvcrt.dll", "_environ", init_environment);
+CRT_DATA("msvcrt.dll", "__initenv", init_environment);
 
 }  // namespace
 
@@ -245,6 +279,14 @@ void crt_exe_startup(CpuContext& ctx) {
     CrtState& s = crt_state(ctx);
     uint32_t instance = s.exe_base != 0 ? s.exe_base : 0x400000u;
     s.cmdline = put_heap_text(ctx, command_tail(game_command_line(ctx)));
+    // The command line may have been set after the C runtime's module was bound: _acmdln follows it now.
+    // So may the arguments be.
+    if (uint32_t acmdln = loaded_export_address(ctx, "msvcrt.dll", "_acmdln")) init_acmdln(ctx, acmdln);
+    build_main_args(ctx);
+    if (uint32_t a = loaded_export_address(ctx, "msvcrt.dll", "__argc")) init_argc(ctx, a);
+    if (uint32_t a = loaded_export_address(ctx, "msvcrt.dll", "__argv")) init_argv(ctx, a);
+    if (uint32_t a = loaded_export_address(ctx, "msvcrt.dll", "_environ")) init_environment(ctx, a);
+    if (uint32_t a = loaded_export_address(ctx, "msvcrt.dll", "__initenv")) init_environment(ctx, a);
     append_unserved_crt_imports(ctx);
     uint32_t initterm = loaded_export_address(ctx, "msvcrt.dll", "_initterm");
     auto tables = find_initializer_tables(ctx, s.exe_entry, initterm);
