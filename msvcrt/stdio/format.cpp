@@ -60,8 +60,27 @@ std::string format_double(const Spec& spec, double v, char conv) {
     std::string body;
     size_t sign_len = 0;
     if (std::isnan(v) || std::isinf(v)) {
+        // The C runtime writes "1.#INF", "1.#IND" (the x87's default NaN) or "1.#QNAN" and treats the letters
+        // as fraction digits: padded with zeros, or cut and rounded up by the next character's code.
         bool neg = std::signbit(v);
-        body = std::isinf(v) ? "1.#INF" : (neg ? "1.#IND" : "1.#QNAN");
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        std::string digits = std::isinf(v) ? "#INF" : bits == 0xFFF8000000000000ull ? "#IND" : "#QNAN";
+        if (conv == 'g' || conv == 'G') {
+            body = "1." + digits;
+        } else {
+            size_t p = spec.precision < 0 ? 6 : size_t(spec.precision);
+            if (p >= digits.size()) {
+                digits.append(p - digits.size(), '0');
+            } else {
+                bool up = digits[p] >= '5';
+                digits.resize(p);
+                if (up && p > 0) digits[p - 1] = static_cast<char>(digits[p - 1] + 1);
+            }
+            body = p > 0 ? "1." + digits : "1";
+            if (conv == 'e') body += "e+000";
+            if (conv == 'E') body += "E+000";
+        }
         if (neg) body = "-" + body;
         else if (spec.plus) body = "+" + body;
         else if (spec.space) body = " " + body;

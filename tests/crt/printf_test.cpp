@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 
 #include "crt_fixture.h"
@@ -63,6 +64,9 @@ TEST_F(CrtPrintfTest, FloatingFormats) {
         {"%e", 12345.678, "1.234568e+004"}, {"%E", 0.0, "0.000000E+000"}, {"%g", 1e10, "1e+010"},
         {"%g", 0.5, "0.5"},              {"%010.2f", -1.5, "-000001.50"}, {"%.0f", 2.5, "2"},
         {"%+.1f", 1.0, "+1.0"},
+        {"%f", INFINITY, "1.#INF00"},    {"%.2f", INFINITY, "1.#J"},   {"%.1f", -INFINITY, "-1.$"},
+        {"%e", INFINITY, "1.#INF00e+000"}, {"%f", -NAN, "-1.#IND00"}, {"%f", NAN, "1.#QNAN0"},
+        {"%g", INFINITY, "1.#INF"},      {"%8.0f", INFINITY, "       1"},
     };
     for (const Case& c : cases) EXPECT_EQ(run_vsprintf(*this, ctx, fn("vsprintf"), c.format, dbl(c.v)), c.out) << c.format;
     std::vector<uint32_t> args = {7};
