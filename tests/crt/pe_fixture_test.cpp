@@ -51,7 +51,9 @@ TEST_F(CrtPeFixtureTest, ListsTheUnservedImportsOfAMingwProgram) {
     exe.base = base;
     ctx.host->modules.insert(ctx.host->modules.begin(), exe);
     std::vector<std::string> unserved = crt::unserved_crt_imports(ctx);
-    auto listed = [&](const std::string& n) { return std::find(unserved.begin(), unserved.end(), n) != unserved.end(); };
+    auto listed = [&](const std::string& n) {
+        return std::find(unserved.begin(), unserved.end(), n) != unserved.end();
+    };
     EXPECT_TRUE(listed("msvcrt.dll!_wcsupr"));
     EXPECT_FALSE(listed("msvcrt.dll!strlen"));
     EXPECT_FALSE(listed("msvcrt.dll!_vsnprintf"));

@@ -11,14 +11,13 @@ using CrtPrintfTest = CrtTest;
 constexpr uint32_t kFormat = 0x1000, kText = 0x1800, kOut = 0x4000, kArgs = 0x3000;
 
 // Lays the argument words at kArgs and formats with vsprintf.
-std::string run_vsprintf(CrtTest& t, CpuContext& ctx, uint32_t vsprintf, const char* format,
+std::string run_vsprintf(CpuContext& ctx, uint32_t vsprintf, const char* format,
                          std::vector<uint32_t> words) {
     for (size_t i = 0; i < words.size(); ++i) write32(ctx, kArgs + 4 * uint32_t(i), words[i]);
     std::memcpy(ctx.mem + kFormat, format, std::strlen(format) + 1);
     uint32_t n = call_guest_cdecl(ctx, vsprintf, {kOut, kFormat, kArgs});
     std::string out(reinterpret_cast<const char*>(ctx.mem + kOut));
     EXPECT_EQ(n, out.size()) << format;
-    (void)t;
     return out;
 }
 
@@ -50,7 +49,8 @@ TEST_F(CrtPrintfTest, Formats) {
         {"%I64d", {0, 1}, "4294967296"},
         {"%.0d", {0}, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(run_vsprintf(*this, ctx, fn("vsprintf"), c.format, c.args), c.out) << c.format;
+    for (const Case& c : cases)
+        EXPECT_EQ(run_vsprintf(ctx, fn("vsprintf"), c.format, c.args), c.out) << c.format;
 }
 
 // Doubles take two stack words; exponents have three digits as the C runtime writes them.
@@ -68,12 +68,13 @@ TEST_F(CrtPrintfTest, FloatingFormats) {
         {"%e", INFINITY, "1.#INF00e+000"}, {"%f", -NAN, "-1.#IND00"}, {"%f", NAN, "1.#QNAN0"},
         {"%g", INFINITY, "1.#INF"},      {"%8.0f", INFINITY, "       1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(run_vsprintf(*this, ctx, fn("vsprintf"), c.format, dbl(c.v)), c.out) << c.format;
+    for (const Case& c : cases)
+        EXPECT_EQ(run_vsprintf(ctx, fn("vsprintf"), c.format, dbl(c.v)), c.out) << c.format;
     std::vector<uint32_t> args = {7};
     auto d = dbl(0.25);
     args.insert(args.end(), d.begin(), d.end());
     args.push_back(9);
-    EXPECT_EQ(run_vsprintf(*this, ctx, fn("vsprintf"), "%d %.2f %d", args), "7 0.25 9");
+    EXPECT_EQ(run_vsprintf(ctx, fn("vsprintf"), "%d %.2f %d", args), "7 0.25 9");
 }
 
 TEST_F(CrtPrintfTest, SprintfTakesItsArgumentsFromTheStack) {
