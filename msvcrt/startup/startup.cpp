@@ -272,6 +272,14 @@ void crt_exit(CpuContext& ctx, uint32_t code) {
             call_guest_cdecl(ctx, fn, {});
         }
     }
+    // Text still waiting on the stream library's standard streams goes out, as their destructors would send it.
+    for (auto& [stream, text] : s.stream_lines) {
+        if (text.empty()) continue;
+        std::FILE* out = stream == s.cout ? stdout : stderr;
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fflush(out);
+        text.clear();
+    }
     end_process(ctx, code);
 }
 
