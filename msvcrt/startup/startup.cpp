@@ -112,6 +112,10 @@ void crt_c_exit(CpuContext& ctx) { return_cdecl_void(ctx); }
 
 void crt_abort(CpuContext& ctx) { fail("the game called abort"); }
 void crt_purecall(CpuContext& ctx) { fail("the game called a pure virtual function"); }
+// _amsg_exit(n): the C runtime's own fatal errors.
+void crt_amsg_exit(CpuContext& ctx) {
+    fail("the C runtime stopped the run with its error message number " + std::to_string(arg(ctx, 0)));
+}
 
 // __set_app_type(type), __setusermatherr(fn): nothing to keep.
 void crt_ignore(CpuContext& ctx) { return_cdecl(ctx, 0); }
@@ -208,6 +212,7 @@ CRT_EXPORT("msvcrt.dll", "_cexit", crt_cexit);
 CRT_EXPORT("msvcrt.dll", "_c_exit", crt_c_exit);
 CRT_EXPORT("msvcrt.dll", "abort", crt_abort);
 CRT_EXPORT("msvcrt.dll", "_purecall", crt_purecall);
+CRT_EXPORT("msvcrt.dll", "_amsg_exit", crt_amsg_exit);
 CRT_EXPORT("msvcrt.dll", "__set_app_type", crt_ignore);
 CRT_EXPORT("msvcrt.dll", "__setusermatherr", crt_ignore);
 CRT_EXPORT("msvcrt.dll", "__p__fmode", crt_p_mode);
