@@ -135,13 +135,14 @@ std::vector<std::string> unserved_crt_imports(const CpuContext& ctx) {
         if (read32(ctx, optional + 92) < 2) continue;  // NumberOfRvaAndSizes
         uint32_t import_rva = read32(ctx, optional + 96 + 8);
         if (import_rva == 0) continue;
-        for (uint32_t d = base + import_rva;; d += 20) {
+        // Bounded walks: a damaged table ends the listing of its module, not the run.
+        for (uint32_t d = base + import_rva, k = 0; k < 4096; d += 20, ++k) {
             uint32_t lookup = read32(ctx, d), name_rva = read32(ctx, d + 12), slots = read32(ctx, d + 16);
             if (name_rva == 0 && slots == 0) break;
             std::string dll = lower(guest_text(ctx, base + name_rva, 256));
             if (!is_crt_dll(dll)) continue;
             // Names from the lookup table; without one, from the bound slots and the DLL's exports.
-            for (uint32_t i = 0;; ++i) {
+            for (uint32_t i = 0; i < 0x10000; ++i) {
                 uint32_t slot_value = read32(ctx, base + slots + 4 * i);
                 std::string import;
                 if (lookup != 0) {
