@@ -127,6 +127,7 @@ uint32_t loaded_export_address(const CpuContext& ctx, std::string_view dll, std:
 std::vector<std::string> unserved_crt_imports(const CpuContext& ctx) {
     std::vector<std::string> out;
     for (const RunningModule& m : ctx.host->modules) {
+        if (is_crt_dll(m.name)) continue;  // their own code never runs
         uint32_t base = m.base;
         if (read16(ctx, base) != 0x5A4D) continue;  // no headers in guest memory
         uint32_t pe = base + read32(ctx, base + 0x3C);
