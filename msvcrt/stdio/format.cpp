@@ -17,7 +17,8 @@ struct Conversion {
     int precision = -1;
 };
 
-// Pads body to the width; sign_len bytes at its front (sign or 0x prefix) stay in front of zero padding.
+// Pads body to the width; sign_len bytes at its front (sign or 0x prefix) stay in front of zero padding. As in
+// the C runtime, the 0 flag pads texts and characters with zeros too.
 std::string pad(const Conversion& fs, std::string body, size_t sign_len, bool zero_ok) {
     if (fs.width <= 0 || body.size() >= size_t(fs.width)) return body;
     size_t fill = size_t(fs.width) - body.size();
@@ -84,7 +85,7 @@ std::string format_double(const Conversion& fs, double v, char conv) {
         if (neg) body = "-" + body;
         else if (fs.plus) body = "+" + body;
         else if (fs.space) body = " " + body;
-        return pad(fs, body, 0, false);
+        return pad(fs, body, neg || fs.plus || fs.space ? 1 : 0, true);
     }
     std::string host = "%";
     if (fs.plus) host += '+';
@@ -204,7 +205,7 @@ std::string format_guest(CpuContext& ctx, uint32_t format, uint32_t args) {
             }
             case 'c':
             case 'C':
-                out += pad(fs, std::string(1, static_cast<char>(next32() & 0xFF)), 0, false);
+                out += pad(fs, std::string(1, static_cast<char>(next32() & 0xFF)), 0, true);
                 break;
             case 's':
             case 'S': {
@@ -224,7 +225,7 @@ std::string format_guest(CpuContext& ctx, uint32_t format, uint32_t args) {
                 } else {
                     text = guest_text(ctx, s, limit);
                 }
-                out += pad(fs, text, 0, false);
+                out += pad(fs, text, 0, true);
                 break;
             }
             case 'e':

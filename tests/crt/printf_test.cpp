@@ -48,6 +48,7 @@ TEST_F(CrtPrintfTest, Formats) {
         {"%ld", {static_cast<uint32_t>(-1)}, "-1"},
         {"%I64d", {0, 1}, "4294967296"},
         {"%.0d", {0}, ""},
+        {"%05s|%03c|%05.2d", {kText, 'x', 7}, "0text|00x|   07"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(run_vsprintf(ctx, fn("vsprintf"), c.format, c.args), c.out) << c.format;
