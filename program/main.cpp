@@ -1,9 +1,21 @@
-#include <cstdio>
+#include <string>
+#include <vector>
 
-#include "loader/crash_log.h"
+#include "description.h"
+#include "host/video/sdl_message_box.h"
+#include "loader/startup.h"
 
-int main() {
-    recomp::install_failure_hook("Sporewake");
-    std::fputs("the start-up is not built yet\n", stderr);
-    return 1;
+namespace {
+
+int game_main(const std::vector<std::string>& args) {
+    recomp::use_sdl_message_box();
+    return recomp::run_program(recomp::sporewake_description(), args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return game_main(args);
 }

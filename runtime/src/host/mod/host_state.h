@@ -14,9 +14,11 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/mod/messages.h"
+#include "loader/music_source.h"
 #include "loader/running_module.h"
 
 namespace recomp {
@@ -61,7 +63,10 @@ struct HostState {
     std::string title;
     std::string command_line;
     std::vector<uint8_t> icon;
+    std::vector<MusicSource> music;
     std::string disc_label;
+    // The game options: (option key, chosen choice index), in the description's order.
+    std::vector<std::pair<std::string, uint64_t>> settings;
 
     uint32_t cursor_x = 320, cursor_y = 240;
     uint32_t tick_last = 0, tick_repeats = 0;

@@ -1,0 +1,119 @@
+// Processor rasterizer throughput: full-screen textured layers on the fast path, many small triangles, and
+// the full per-pixel path (blending, fog, bilinear filtering), at scales 1, 3 and 6 on 1 to 8 threads.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+#include "host/glide/glide_queue.h"
+#include "host/glide/glide_state.h"
+#include "host/glide_raster/raster.h"
+
+namespace recomp {
+namespace {
+
+std::shared_ptr<DecodedTexture> make_texture() {
+    auto tex = std::make_shared<DecodedTexture>();
+    std::mt19937 rng(7);
+    for (uint32_t side = 256; side >= 1; side /= 2) {
+        TextureLevel level{std::vector<uint32_t>(side * side), side, side};
+        for (uint32_t& t : level.texels) t = rng() | 0xFF000000u;
+        tex->levels.push_back(std::move(level));
+    }
+    return tex;
+}
+
+HostVertex vertex(float x, float y, float s, float t, float oow = 1.0f) {
+    return {x, y, 200, 180, 160, 128, oow, s * oow, t * oow};
+}
+
+// A full-screen layer as a grid of 8 x 6 quads (96 triangles), the texture repeated once per quad.
+void queue_layer(GlideState& g, float oow) {
+    for (int gy = 0; gy < 6; ++gy)
+        for (int gx = 0; gx < 8; ++gx) {
+            float x0 = gx * 80.0f, y0 = gy * 80.0f, x1 = x0 + 80, y1 = y0 + 80;
+            HostVertex a = vertex(x0, y0, 0, 0, oow), b = vertex(x1, y0, 256, 0, oow),
+                       c = vertex(x1, y1, 256, 256, oow), d = vertex(x0, y1, 0, 256, oow);
+            queue_triangle(g, a, b, c);
+            queue_triangle(g, a, c, d);
+        }
+}
+
+struct Scene {
+    std::unique_ptr<GlideState> glide;
+    TriangleQueue queue;
+    double pixels_per_frame = 0;
+};
+
+Scene make_scene(int kind, uint64_t scale, uint64_t threads) {
+    Scene s;
+    s.glide = make_processor_glide_state(scale, threads);
+    GlideState& g = *s.glide;
+    g.textures.texture_map[1] = make_texture();
+    g.textures.texture_source = 1;
+    RenderState& rs = g.textures.render_state;
+    rs.colour_combine = {3, 8, 0, 1, false};
+    double screen = double(g.width * g.height);
+    if (kind == 0) {  // three opaque textured layers, bilinear: the fast path
+        for (int layer = 0; layer < 3; ++layer) queue_layer(g, 1.0f);
+        s.pixels_per_frame = 3 * screen;
+    } else if (kind == 1) {  // 10,000 small textured, depth-tested triangles
+        rs.depth_mode = 3;
+        rs.depth_mask = true;
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> pos(0, 630), jitter(2, 12), w(0.1f, 1.0f);
+        double area = 0;
+        for (int i = 0; i < 10000; ++i) {
+            float x = pos(rng), y = pos(rng) * 0.75f, dx = jitter(rng), dy = jitter(rng), oow = w(rng);
+            queue_triangle(g, vertex(x, y, 0, 0, oow), vertex(x + dx, y, 64, 0, oow), vertex(x, y + dy, 0, 64, oow));
+            area += 0.5 * dx * dy;
+        }
+        s.pixels_per_frame = area * double(scale * scale);
+    } else {  // the full path: blending, table fog and bilinear filtering on three layers
+        rs.blend_source = 1;
+        rs.blend_dest = 5;
+        rs.fog_mode = 2;
+        rs.fog_colour = 0x203040;
+        for (int i = 0; i < 64; ++i) rs.fog_table[i] = uint8_t(i * 4);
+        rs.alpha_combine = {1, 0, 0, 0, false};
+        for (int layer = 0; layer < 3; ++layer) queue_layer(g, 0.02f);
+        s.pixels_per_frame = 3 * screen;
+    }
+    s.queue = g.queue;
+    g.queue = {};
+    return s;
+}
+
+void run(benchmark::State& state, int kind) {
+    uint64_t scale = uint64_t(state.range(0)), threads = uint64_t(state.range(1));
+    Scene s = make_scene(kind, scale, threads);
+    GlideState& g = *s.glide;
+    size_t triangles = s.queue.triangles.size();
+    for (auto _ : state) {
+        g.queue = s.queue;
+        std::fill(g.depth_buffer.begin(), g.depth_buffer.end(), 1e30f);
+        flush_triangles(g);
+        benchmark::DoNotOptimize(g.colour_buffers[0].data());
+    }
+    double frames = double(state.iterations());
+    state.counters["triangles/s"] = benchmark::Counter(frames * double(triangles), benchmark::Counter::kIsRate);
+    state.counters["Mpixels/s"] = benchmark::Counter(frames * s.pixels_per_frame / 1e6, benchmark::Counter::kIsRate);
+    state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+}
+
+void args(benchmark::internal::Benchmark* b) {
+    for (int scale : {1, 3, 6})
+        for (int threads : {1, 2, 4, 8}) b->Args({scale, threads});
+    b->ArgNames({"scale", "threads"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+}
+
+void BM_FastPathLayers(benchmark::State& state) { run(state, 0); }
+void BM_SmallTriangles(benchmark::State& state) { run(state, 1); }
+void BM_FullPathLayers(benchmark::State& state) { run(state, 2); }
+
+BENCHMARK(BM_FastPathLayers)->Apply(args);
+BENCHMARK(BM_SmallTriangles)->Apply(args);
+BENCHMARK(BM_FullPathLayers)->Apply(args);
+
+}  // namespace
+}  // namespace recomp

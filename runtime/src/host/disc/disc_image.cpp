@@ -1,0 +1,190 @@
+// Opening CD images and reading their logical sectors.
+#include "host/disc/disc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace recomp {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t kLogicalSector = 2048;
+// Far beyond any disc (2^40 bytes); keeps every offset computation inside 64 bits.
+constexpr uint64_t kLimit = uint64_t{1} << 40;
+
+std::string lower_ascii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+std::string extension_of(const std::string& path) {
+    std::string ext = fs::path(path).extension().string();
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    return lower_ascii(ext);
+}
+
+std::string with_extension(const std::string& path, const char* ext) {
+    fs::path p(path);
+    p.replace_extension(ext);
+    return p.string();
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// A data file named by a cue sheet must lie beside it: one plain name.
+bool plain_file_name(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name) {
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
+// The data file a cue sheet names on its first FILE line with a quoted name.
+std::string cue_data_file(const std::string& cue_path) {
+    std::ifstream in(cue_path, std::ios::binary);
+    std::string line;
+    while (in && std::getline(in, line)) {
+        while (!line.empty() && is_blank(line.back())) line.pop_back();
+        size_t begin = 0;
+        while (begin < line.size() && is_blank(line[begin])) ++begin;
+        if (line.compare(begin, 4, "FILE") != 0) continue;
+        size_t quote = line.find('"', begin + 4);
+        if (quote == std::string::npos) continue;
+        size_t end = line.find('"', quote + 1);
+        std::string name = line.substr(quote + 1, end == std::string::npos ? std::string::npos : end - quote - 1);
+        if (!plain_file_name(name)) continue;
+        return (fs::path(cue_path).parent_path() / name).string();
+    }
+    return with_extension(cue_path, "bin");
+}
+
+bool read_exact(int fd, uint64_t offset, uint8_t* out, size_t count, int& error) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t got = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        if (got == 0) {
+            error = 0;
+            return false;
+        }
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+std::string read_error_text(int error) {
+    return error == 0 ? std::string("unexpected end of file") : std::string(std::strerror(error));
+}
+
+}  // namespace
+
+DiscImage::DiscImage(int fd, uint32_t sector_size_, uint32_t data_offset_, std::string data_path_)
+    : sector_size(sector_size_), data_offset(data_offset_), data_path(std::move(data_path_)), fd_(fd) {}
+
+DiscImage::DiscImage(DiscImage&& other) noexcept
+    : sector_size(other.sector_size), data_offset(other.data_offset), data_path(std::move(other.data_path)),
+      fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+DiscImage& DiscImage::operator=(DiscImage&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        sector_size = other.sector_size;
+        data_offset = other.data_offset;
+        data_path = std::move(other.data_path);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+DiscImage::~DiscImage() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool find_disc_image(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    static constexpr std::array<const char*, 6> kExtensions = {"iso", "bin", "img", "mdf", "cue", "ccd"};
+    std::string ext = extension_of(path);
+    return std::any_of(kExtensions.begin(), kExtensions.end(), [&](const char* e) { return ext == e; });
+}
+
+DiscResult<DiscImage> open_disc_image(const std::string& image_path) {
+    std::string ext = extension_of(image_path);
+    std::string data_file = ext == "cue"   ? cue_data_file(image_path)
+                            : ext == "ccd" ? with_extension(image_path, "img")
+                                           : image_path;
+
+    int fd = ::open(data_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return DiscResult<DiscImage>::fail(data_file + " can't be opened: " + std::strerror(errno));
+    }
+
+    struct Layout {
+        uint32_t sector_size;
+        uint32_t data_offset;
+    };
+    static constexpr std::array<Layout, 4> kLayouts = {{{2048, 0}, {2352, 16}, {2352, 24}, {2336, 8}}};
+    for (const Layout& layout : kLayouts) {
+        uint8_t id[5];
+        int error = 0;
+        uint64_t at = uint64_t{layout.data_offset} + 16 * uint64_t{layout.sector_size} + 1;
+        if (read_exact(fd, at, id, sizeof id, error) && std::memcmp(id, "CD001", 5) == 0) {
+            DiscResult<DiscImage> result;
+            result.value.emplace(fd, layout.sector_size, layout.data_offset, data_file);
+            return result;
+        }
+    }
+    ::close(fd);
+    return DiscResult<DiscImage>::fail(data_file + " isn't a CD image this can read");
+}
+
+DiscResult<std::vector<uint8_t>> read_disc_sectors(const DiscImage& image, uint64_t first_sector, uint64_t length) {
+    using Result = DiscResult<std::vector<uint8_t>>;
+    if (image.fd() < 0) return Result::fail(std::strerror(EBADF));
+    if (length == 0) return Result{std::vector<uint8_t>{}, {}};
+
+    // Where the last piece ends in the data file; an image that ends before it can't give the bytes, so nothing
+    // is allocated for them.
+    struct stat info {};
+    if (::fstat(image.fd(), &info) != 0) return Result::fail(std::strerror(errno));
+    if (first_sector >= kLimit || length >= kLimit) return Result::fail(read_error_text(0));
+    uint64_t last = first_sector + (length - 1) / kLogicalSector;
+    uint64_t last_piece = length - (length - 1) / kLogicalSector * kLogicalSector;
+    uint64_t end = last * image.sector_size + image.data_offset + last_piece;
+    if (info.st_size < 0 || end > static_cast<uint64_t>(info.st_size)) return Result::fail(read_error_text(0));
+
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    uint64_t done = 0;
+    for (uint64_t sector = first_sector; done < length; ++sector) {
+        uint64_t piece = std::min<uint64_t>(kLogicalSector, length - done);
+        uint64_t at = sector * image.sector_size + image.data_offset;
+        int error = 0;
+        if (!read_exact(image.fd(), at, bytes.data() + done, static_cast<size_t>(piece), error)) {
+            return Result::fail(read_error_text(error));
+        }
+        done += piece;
+    }
+    return Result{std::move(bytes), {}};
+}
+
+}  // namespace recomp

@@ -1,0 +1,147 @@
+#include "host/glide/glide_queue.h"
+
+#include <cmath>
+
+#include "cpu/kit.h"
+#include "host/glide_raster/raster.h"
+#include "host/mod/service_registry.h"
+
+namespace recomp {
+
+GlDrawBatchFn gl_draw_batch_hook = nullptr;
+
+namespace {
+
+float unsnap(float v) { return v >= 393216.0f ? v - 786432.0f : v; }
+
+}  // namespace
+
+HostVertex read_vertex(const CpuContext& ctx, uint32_t a) {
+    return {unsnap(read_f32(ctx, a)),      unsnap(read_f32(ctx, a + 4)), read_f32(ctx, a + 12),
+            read_f32(ctx, a + 16),         read_f32(ctx, a + 20),        read_f32(ctx, a + 28),
+            read_f32(ctx, a + 32),         read_f32(ctx, a + 36),        read_f32(ctx, a + 40)};
+}
+
+void queue_triangle(GlideState& glide, const HostVertex& v0, const HostVertex& v1, const HostVertex& v2) {
+    TextureStore& store = glide.textures;
+    std::shared_ptr<const DecodedTexture> texture;
+    if (store.texture_source) {
+        auto it = store.texture_map.find(*store.texture_source);
+        if (it != store.texture_map.end()) texture = it->second;
+    }
+    TriangleQueue& q = glide.queue;
+    if (q.batches.empty() || q.batches.back().texture != texture || !(q.batches.back().state == store.render_state))
+        q.batches.push_back(Batch{std::move(texture), store.render_state});
+    q.triangles.push_back(QueuedTriangle{uint32_t(q.batches.size() - 1), {v0, v1, v2}});
+}
+
+bool triangle_accepted(double area, uint32_t cull_mode) {
+    if (area == 0.0 || !std::isfinite(area)) return false;
+    if (cull_mode == 1 && area < 0.0) return false;
+    if (cull_mode == 2 && area > 0.0) return false;
+    return true;
+}
+
+void flush_triangles(GlideState& glide) {
+    if (glide.queue.triangles.empty()) return;
+    glide.drawn = true;
+    MonoClock::time_point start = MonoClock::now();
+    if (!glide.gl) {
+        draw_on_processor(glide.queue, glide.colour_buffers[glide.back_index].data(), glide.depth_buffer.data(),
+                          glide.pool, glide.width, glide.height, glide.scale);
+    } else {
+        std::vector<Batch> batches = std::move(glide.queue.batches);
+        std::vector<QueuedTriangle> triangles = std::move(glide.queue.triangles);
+        glide.queue.batches.clear();
+        glide.queue.triangles.clear();
+        if (gl_draw_batch_hook) gl_draw_batch_hook(glide, batches, triangles);
+    }
+    glide.draw_seconds += std::chrono::duration<double>(MonoClock::now() - start).count();
+}
+
+std::unique_ptr<GlideState> make_processor_glide_state(uint64_t scale, uint64_t threads) {
+    auto glide = std::make_unique<GlideState>();
+    glide->scale = scale;
+    glide->width = 640 * scale;
+    glide->height = 480 * scale;
+    size_t pixels = size_t(glide->width * glide->height);
+    glide->colour_buffers[0].assign(pixels, 0);
+    glide->colour_buffers[1].assign(pixels, 0);
+    glide->depth_buffer.assign(pixels, 0.0f);
+    glide->pool = job_pool_new(threads);
+    return glide;
+}
+
+namespace {
+
+// The largest count of 'stride'-byte items from 'address' that lies inside guest memory.
+uint32_t items_inside(uint32_t address, uint32_t stride, uint32_t count) {
+    uint64_t room = ((uint64_t(1) << 32) - address) / stride;
+    return count < room ? count : uint32_t(room);
+}
+
+void gr_draw_triangle(CpuContext& ctx) {
+    if (GlideState* glide = glide_state(ctx)) {
+        queue_triangle(*glide, read_vertex(ctx, arg(ctx, 0)), read_vertex(ctx, arg(ctx, 1)),
+                       read_vertex(ctx, arg(ctx, 2)));
+    }
+    return_stdcall(ctx, 3, 0);
+}
+
+void gr_aa_draw_triangle(CpuContext& ctx) {
+    if (GlideState* glide = glide_state(ctx)) {
+        queue_triangle(*glide, read_vertex(ctx, arg(ctx, 0)), read_vertex(ctx, arg(ctx, 1)),
+                       read_vertex(ctx, arg(ctx, 2)));
+    }
+    return_stdcall(ctx, 6, 0);
+}
+
+void gr_draw_polygon(CpuContext& ctx) {
+    int32_t n = arg_i32(ctx, 0);
+    uint32_t ilist = arg(ctx, 1), vertices = arg(ctx, 2);
+    GlideState* glide = glide_state(ctx);
+    if (glide && n >= 3) {
+        uint32_t count = items_inside(ilist, 4, uint32_t(n));
+        auto vertex = [&](uint32_t k) { return read_vertex(ctx, vertices + 60u * read32(ctx, ilist + 4 * k)); };
+        if (count >= 3) {
+            HostVertex v0 = vertex(0), prev = vertex(1);
+            for (uint32_t k = 2; k < count; ++k) {
+                HostVertex next = vertex(k);
+                queue_triangle(*glide, v0, prev, next);
+                prev = next;
+            }
+        }
+    }
+    return_stdcall(ctx, 3, 0);
+}
+
+void gr_draw_polygon_vertex_list(CpuContext& ctx) {
+    int32_t n = arg_i32(ctx, 0);
+    uint32_t vertices = arg(ctx, 1);
+    GlideState* glide = glide_state(ctx);
+    if (glide && n >= 3) {
+        uint32_t count = items_inside(vertices, 60, uint32_t(n));
+        if (count >= 3) {
+            HostVertex v0 = read_vertex(ctx, vertices), prev = read_vertex(ctx, vertices + 60);
+            for (uint32_t k = 2; k < count; ++k) {
+                HostVertex next = read_vertex(ctx, vertices + 60 * k);
+                queue_triangle(*glide, v0, prev, next);
+                prev = next;
+            }
+        }
+    }
+    return_stdcall(ctx, 2, 0);
+}
+
+}  // namespace
+
+HOST_SERVICE("glide2x.dll", "_grDrawTriangle@12", gr_draw_triangle);
+HOST_SERVICE("glide2x.dll", "_grAADrawTriangle@24", gr_aa_draw_triangle);
+HOST_SERVICE("glide2x.dll", "_grDrawPolygon@12", gr_draw_polygon);
+HOST_SERVICE("glide2x.dll", "_grDrawPlanarPolygon@12", gr_draw_polygon);
+HOST_SERVICE("glide2x.dll", "_grAADrawPolygon@12", gr_draw_polygon);
+HOST_SERVICE("glide2x.dll", "_grDrawPolygonVertexList@8", gr_draw_polygon_vertex_list);
+HOST_SERVICE("glide2x.dll", "_grDrawPlanarPolygonVertexList@8", gr_draw_polygon_vertex_list);
+HOST_SERVICE("glide2x.dll", "_grAADrawPolygonVertexList@8", gr_draw_polygon_vertex_list);
+
+}  // namespace recomp

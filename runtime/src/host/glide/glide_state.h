@@ -1,0 +1,69 @@
+// GlideState: the one Glide record of a run, made by grSstWinOpen and reached through the host state's Glide
+// group. Absent means Glide is closed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "cpu/context.h"
+#include "host/glide/glide_types.h"
+#include "host/mod/host_state.h"
+#include "host/pool/job_pool.h"
+
+namespace recomp {
+
+struct GlDrawer;  // the OpenGL drawer, built when the video output presents through OpenGL
+
+struct CursorBox {
+    uint64_t x = 0, y = 0, width = 0;
+    std::vector<uint32_t> pixels;
+};
+
+struct GlCursorBox {
+    uint32_t valid = 0, x = 0, y = 0, width = 0, height = 0;
+};
+
+struct GlideState {
+    std::vector<uint32_t> colour_buffers[2];  // 0x00RRGGBB, processor drawer only
+    std::vector<float> depth_buffer;          // w values, processor drawer only
+    TextureStore textures;
+    TriangleQueue queue;
+    CursorBox cursor_box;
+    std::shared_ptr<GlDrawer> gl;  // absent: the processor draws
+    std::optional<std::vector<uint32_t>> saved_picture;
+    MonoClock::time_point last_swap = MonoClock::now();
+    JobPool pool;
+    uint64_t scale = 1, width = 640, height = 480;
+    uint64_t back_index = 0;
+    uint64_t frames = 0, picture_changes = 0;
+    double draw_seconds = 0.0, lfb_seconds = 0.0, lfb_locks = 0.0, longest_frame = 0.0;
+    uint64_t bytes_sent = 0;
+    uint32_t draws = 0, same_state_draws = 0, triangles_drawn = 0, textures_sent = 0, reads = 0;
+    GlCursorBox gl_cursor_box;
+    uint32_t lfb_address = 0;
+    bool drawn = false;
+    bool gl_picture_saved = false;
+    bool back_prepared = false;
+};
+
+// The host state's Glide group.
+struct GlideGroup {
+    std::unique_ptr<GlideState> state;
+};
+
+inline GlideState* glide_state(CpuContext& ctx) { return ctx.host_state().group<GlideGroup>().state.get(); }
+
+// A fresh state for the processor drawer at the given scale (1 to 6) with a pool of the given thread count:
+// zeroed buffers, the initial render state, empty queue and texture store.
+std::unique_ptr<GlideState> make_processor_glide_state(uint64_t scale, uint64_t threads);
+
+// Hands the queue to the drawer and empties it (nothing when no triangle is queued).
+void flush_triangles(GlideState& glide);
+
+// The OpenGL drawer's flush, installed by that drawer: draws the batches and triangles taken from the queue.
+using GlDrawBatchFn = void (*)(GlideState& glide, std::vector<Batch>& batches, std::vector<QueuedTriangle>& triangles);
+extern GlDrawBatchFn gl_draw_batch_hook;
+
+}  // namespace recomp

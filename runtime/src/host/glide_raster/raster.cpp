@@ -1,0 +1,322 @@
+#include "host/glide_raster/raster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "host/glide/glide_queue.h"
+#include "host/glide/pixel_rules.h"
+#include "host/glide_raster/raster_setup.h"
+#include "host/glide_raster/raster_full_simd.h"
+#include "host/glide_raster/raster_simd.h"
+
+namespace recomp {
+
+uint32_t choose_mip_level(const DecodedTexture& tex, const HostVertex* v, double area) {
+    uint32_t levels = uint32_t(tex.levels.size());
+    if (levels <= 1) return 0;
+    float s[3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        s[i] = v[i].sow / v[i].oow;
+        t[i] = v[i].tow / v[i].oow;
+    }
+    float a_tex = (s[1] - s[0]) * (t[2] - t[0]) - (t[1] - t[0]) * (s[2] - s[0]);
+    // Texture coordinates span 0 to 256 along the longer side of level 0: m / 256 texels per unit both ways.
+    const TextureLevel& top = tex.levels[0];
+    double per_unit = double(std::max(top.width, top.height)) / 256.0;
+    double ratio = std::fabs(double(a_tex)) * per_unit * per_unit / std::fabs(area);
+    if (!(ratio > 1.0)) return 0;
+    double level = std::floor(0.5 * std::log2(ratio));
+    if (!(level < double(levels - 1))) return levels - 1;
+    return uint32_t(level);
+}
+
+std::vector<BandJob> cut_bands(uint64_t height, uint64_t threads) {
+    uint64_t wanted = 4 * std::max<uint64_t>(threads, 1);
+    uint64_t rows = std::max<uint64_t>(height / wanted, 1);
+    uint64_t count = std::min(wanted, height);
+    std::vector<BandJob> bands;
+    bands.reserve(count);
+    for (uint64_t k = 0; k < count; ++k) {
+        uint64_t first = k * rows;
+        uint64_t n = k + 1 == count ? height - first : rows;
+        bands.push_back({uint32_t(first), uint32_t(n)});
+    }
+    return bands;
+}
+
+namespace {
+
+struct RasterJob {
+    const TriangleQueue* queue;
+    uint32_t* colour;
+    float* depth;
+    uint64_t width, height, scale;
+    std::mutex mutex;
+    std::vector<BandJob> bands;
+    std::vector<std::array<float, 64>> fog_tables;  // per batch, as floats
+};
+
+// Screen-space linear attributes of a triangle: value at the first covered pixel of a row, step per pixel.
+enum Attr { kR, kG, kB, kA, kOow, kSow, kTow, kAttrCount };
+
+struct Triangle {
+    const Batch* batch;
+    const RenderState* rs;
+    double X[3], Y[3];
+    double area;
+    double sign, abs_area;
+    double e[3];                // edge-function steps per pixel to the right, signed so inside is >= 0
+    double d[3];                // weight steps per pixel to the right
+    double value[kAttrCount][3];
+    float step[kAttrCount];
+    int32_t bx0, bx1, by0, by1;
+    Sampler sampler;
+    bool textured, fast;
+    void (*fast_row)(const Triangle&, int32_t, int32_t, float*, uint32_t*, float*);
+    FastRowWideFn fast_wide;
+    FullRowWideFn full_wide;
+    const std::array<float, 64>* fog_table;
+};
+
+using FastRowFn = void (*)(const Triangle&, int32_t, int32_t, float*, uint32_t*, float*);
+FastRowFn pick_fast_row(bool bilinear, bool clamp_s, bool clamp_t);
+
+bool is_fast(const Batch& b, bool textured) {
+    const RenderState& rs = b.state;
+    const CombineState& cc = rs.colour_combine;
+    return textured && rs.blend_source == 4 && rs.blend_dest == 0 && cc.function == 3 && cc.factor == 8 &&
+           cc.other == 1 && !cc.invert && rs.alpha_test == 7 && !rs.chroma_key && (rs.fog_mode & 3) == 0 &&
+           rs.colour_mask;
+}
+
+// Set-up of one triangle for the band [y0, y1); false when it draws nothing there.
+bool set_up(const RasterJob& job, const QueuedTriangle& qt, int32_t y0, int32_t y1, Triangle& t) {
+    const Batch& batch = job.queue->batches[qt.batch];
+    const RenderState& rs = batch.state;
+    const HostVertex* v = qt.v;
+    float fs = float(job.scale);
+    float min_y = std::min({v[0].y, v[1].y, v[2].y}) * fs, max_y = std::max({v[0].y, v[1].y, v[2].y}) * fs;
+    if (min_y >= float(y1) || max_y < float(y0)) return false;
+    double sc = double(job.scale);
+    for (int i = 0; i < 3; ++i) {
+        t.X[i] = double(v[i].x) * sc;
+        t.Y[i] = double(v[i].y) * sc;
+    }
+    t.area = (t.X[1] - t.X[0]) * (t.Y[2] - t.Y[0]) - (t.Y[1] - t.Y[0]) * (t.X[2] - t.X[0]);
+    if (!triangle_accepted(t.area, rs.cull_mode)) return false;
+
+    double min_x = std::min({t.X[0], t.X[1], t.X[2]}), max_x = std::max({t.X[0], t.X[1], t.X[2]});
+    double min_yd = std::min({t.Y[0], t.Y[1], t.Y[2]}), max_yd = std::max({t.Y[0], t.Y[1], t.Y[2]});
+    t.bx0 = saturate_i32(std::max({std::floor(min_x), double(rs.clip_min_x) * sc, 0.0}));
+    t.bx1 = saturate_i32(std::min({std::ceil(max_x), double(rs.clip_max_x) * sc, double(job.width)}));
+    t.by0 = saturate_i32(std::max({std::floor(min_yd), double(rs.clip_min_y) * sc, double(y0)}));
+    t.by1 = saturate_i32(std::min({std::ceil(max_yd), double(rs.clip_max_y) * sc, double(y1)}));
+    if (t.bx0 >= t.bx1 || t.by0 >= t.by1) return false;
+
+    t.batch = &batch;
+    t.rs = &rs;
+    t.sign = t.area > 0.0 ? 1.0 : -1.0;
+    t.abs_area = std::fabs(t.area);
+    t.e[0] = t.sign * (t.Y[1] - t.Y[2]);
+    t.e[1] = t.sign * (t.Y[2] - t.Y[0]);
+    t.e[2] = t.sign * (t.Y[0] - t.Y[1]);
+    for (int k = 0; k < 3; ++k) t.d[k] = t.e[k] / t.abs_area;
+
+    const DecodedTexture* tex = batch.texture.get();
+    t.textured = tex && !tex->levels.empty();
+    if (t.textured) {
+        uint32_t level = choose_mip_level(*tex, v, t.area);
+        const TextureLevel& top = tex->levels[0];
+        const TextureLevel& lv = tex->levels[level];
+        float m = float(std::max(top.width, top.height));
+        t.sampler.texels = lv.texels.data();
+        t.sampler.width = int32_t(lv.width);
+        t.sampler.height = int32_t(lv.height);
+        t.sampler.kx = m / 256.0f * float(lv.width) / float(top.width);
+        t.sampler.ky = m / 256.0f * float(lv.height) / float(top.height);
+        t.sampler.clamp_s = rs.clamp_s;
+        t.sampler.clamp_t = rs.clamp_t;
+    }
+    t.fast = is_fast(batch, t.textured);
+    if (t.fast) {
+        t.fast_row = pick_fast_row(rs.bilinear, rs.clamp_s, rs.clamp_t);
+        t.fast_wide = pick_fast_row_wide(rs.bilinear, rs.clamp_s, rs.clamp_t);
+    } else {
+        t.full_wide = pick_full_row_wide(rs.bilinear, rs.clamp_s, rs.clamp_t);
+        t.fog_table = &job.fog_tables[qt.batch];
+    }
+    for (int i = 0; i < 3; ++i) {
+        const float src[kAttrCount] = {v[i].r, v[i].g, v[i].b, v[i].a, v[i].oow, v[i].sow, v[i].tow};
+        for (int a = 0; a < kAttrCount; ++a) t.value[a][i] = double(src[a]);
+    }
+    for (int a = 0; a < kAttrCount; ++a)
+        t.step[a] = float(t.d[0] * t.value[a][0] + t.d[1] * t.value[a][1] + t.d[2] * t.value[a][2]);
+    return true;
+}
+
+// The covered columns of row j, as absolute columns [begin, end); the attributes at begin. A weight is its
+// edge function over the area; the column bounds divide the edge functions themselves, which are exact for
+// coordinates on a fine grid, so a centre lying on an edge counts as inside for both triangles sharing it.
+bool row_span(const Triangle& t, int32_t j, int32_t& begin, int32_t& end, float* attr, int attr_count) {
+    double px = double(t.bx0) + 0.5, py = double(j) + 0.5;
+    double e[3] = {t.sign * ((t.X[1] - px) * (t.Y[2] - py) - (t.Y[1] - py) * (t.X[2] - px)),
+                   t.sign * ((t.X[2] - px) * (t.Y[0] - py) - (t.Y[2] - py) * (t.X[0] - px)),
+                   t.sign * ((t.X[0] - px) * (t.Y[1] - py) - (t.Y[0] - py) * (t.X[1] - px))};
+    double box = double(t.bx1 - t.bx0);
+    double first = 0.0, last = box;
+    for (int k = 0; k < 3; ++k) {
+        double d = t.e[k];
+        if (d > 0.0) {
+            first = std::max(first, std::ceil(-e[k] / d));
+        } else if (d < 0.0) {
+            last = std::min(last, std::floor(e[k] / -d) + 1.0);
+        } else if (e[k] < 0.0) {
+            return false;
+        }
+    }
+    if (!(first < last)) return false;
+    int32_t c = int32_t(first);
+    begin = t.bx0 + c;
+    end = t.bx0 + int32_t(last);
+    double wc[3];
+    for (int k = 0; k < 3; ++k) wc[k] = std::max((e[k] + t.e[k] * double(c)) / t.abs_area, 0.0);
+    for (int a = kAttrCount - attr_count; a < kAttrCount; ++a)
+        attr[a] = float(wc[0] * t.value[a][0] + wc[1] * t.value[a][1] + wc[2] * t.value[a][2]);
+    return true;
+}
+
+// Plain opaque textured pixels: the texel's colour replaces the pixel.
+template <bool Bilinear, bool ClampS, bool ClampT>
+void fast_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32_t* colour, float* depth) {
+    const RenderState& rs = *t.rs;
+    const Sampler& s = t.sampler;
+    float oow = attr[kOow], sow = attr[kSow], tow = attr[kTow];
+    const float d_oow = t.step[kOow], d_sow = t.step[kSow], d_tow = t.step[kTow];
+    const bool test = rs.depth_mode != 0, write_depth = rs.depth_mask;
+    const float kx = s.kx, ky = s.ky;
+    if (t.fast_wide) {
+        FastRowState st{oow, sow, tow, d_oow, d_sow, d_tow, rs.depth_function, test, write_depth};
+        begin = t.fast_wide(s, st, begin, end, colour, depth);
+        oow = st.oow;
+        sow = st.sow;
+        tow = st.tow;
+    }
+    if (d_oow == 0.0f && !test && !write_depth) {
+        const float w = 1.0f / oow;
+        for (int32_t x = begin; x < end; ++x) {
+            float u = sow * w * kx, v = tow * w * ky;
+            uint32_t texel = Bilinear ? sample_bilinear<ClampS, ClampT>(s, u, v)
+                                      : sample_point<ClampS, ClampT>(s, u, v);
+            colour[x] = texel & 0x00FFFFFFu;
+            sow += d_sow;
+            tow += d_tow;
+        }
+        return;
+    }
+    for (int32_t x = begin; x < end; ++x) {
+        float w = 1.0f / oow;
+        if (!test || compare_passes(rs.depth_function, w, depth[x])) {
+            float u = sow * w * kx, v = tow * w * ky;
+            uint32_t texel = Bilinear ? sample_bilinear<ClampS, ClampT>(s, u, v)
+                                      : sample_point<ClampS, ClampT>(s, u, v);
+            colour[x] = texel & 0x00FFFFFFu;
+            if (write_depth) depth[x] = w;
+        }
+        oow += d_oow;
+        sow += d_sow;
+        tow += d_tow;
+    }
+}
+
+FastRowFn pick_fast_row(bool bilinear, bool clamp_s, bool clamp_t) {
+    static constexpr FastRowFn kRows[8] = {
+        fast_row<false, false, false>, fast_row<false, true, false>, fast_row<false, false, true>,
+        fast_row<false, true, true>,   fast_row<true, false, false>, fast_row<true, true, false>,
+        fast_row<true, false, true>,   fast_row<true, true, true>,
+    };
+    return kRows[(bilinear ? 4 : 0) | (clamp_s ? 1 : 0) | (clamp_t ? 2 : 0)];
+}
+
+// Every rule, pixel by pixel.
+void full_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32_t* colour, float* depth) {
+    const RenderState& rs = *t.rs;
+    const Sampler& s = t.sampler;
+    const bool bilinear = rs.bilinear;
+    if (t.full_wide) {
+        FullRowArgs args{&rs, &s, t.textured, {}, t.fog_table};
+        for (int a = 0; a < kAttrCount; ++a) args.step[a] = t.step[a];
+        begin = t.full_wide(args, attr, begin, end, colour, depth);
+    }
+    for (int32_t x = begin; x < end; ++x) {
+        float w = 1.0f / attr[kOow];
+        if (depth_passes(rs, w, depth[x])) {
+            uint32_t texel = 0xFFFFFFFFu;
+            if (t.textured) {
+                float u = attr[kSow] * w * s.kx, v = attr[kTow] * w * s.ky;
+                texel = sample(s, bilinear, u, v);
+            }
+            PixelInputs in{attr[kR], attr[kG], attr[kB], attr[kA], w, texel};
+            if (shade_pixel(rs, in, &colour[x]) && rs.depth_mask) depth[x] = w;
+        }
+        for (int a = 0; a < kAttrCount; ++a) attr[a] += t.step[a];
+    }
+}
+
+void draw_band(const RasterJob& job, const BandJob& band) {
+    int32_t y0 = int32_t(band.first_row), y1 = int32_t(band.first_row + band.rows);
+    Triangle t;
+    for (const QueuedTriangle& qt : job.queue->triangles) {
+        if (!set_up(job, qt, y0, y1, t)) continue;
+        for (int32_t j = t.by0; j < t.by1; ++j) {
+            float attr[kAttrCount];
+            int32_t begin, end;
+            int used = t.fast ? 3 : kAttrCount;
+            if (!row_span(t, j, begin, end, attr, used)) continue;
+            uint32_t* colour = job.colour + size_t(j) * job.width;
+            float* depth = job.depth + size_t(j) * job.width;
+            if (t.fast) {
+                t.fast_row(t, begin, end, attr, colour, depth);
+            } else {
+                full_row(t, begin, end, attr, colour, depth);
+            }
+        }
+    }
+}
+
+void rasterize_bands(void* data) {
+    RasterJob& job = *static_cast<RasterJob*>(data);
+    for (;;) {
+        BandJob band;
+        {
+            std::lock_guard lock(job.mutex);
+            if (job.bands.empty()) return;
+            band = job.bands.back();
+            job.bands.pop_back();
+        }
+        draw_band(job, band);
+    }
+}
+
+}  // namespace
+
+void draw_on_processor(TriangleQueue& queue, uint32_t* colour, float* depth, const JobPool& pool, uint64_t width,
+                       uint64_t height, uint64_t scale) {
+    if (!queue.triangles.empty() && width > 0 && height > 0) {
+        uint64_t threads = queue.triangles.size() <= kPoolTriangleThreshold ? 1 : pool.workers + 1;
+        RasterJob job{&queue, colour, depth, width, height, scale, {}, cut_bands(height, threads), {}};
+        job.fog_tables.resize(queue.batches.size());
+        for (size_t b = 0; b < queue.batches.size(); ++b)
+            for (int i = 0; i < 64; ++i) job.fog_tables[b][i] = float(queue.batches[b].state.fog_table[i]);
+        if (threads == 1)
+            rasterize_bands(&job);
+        else
+            job_pool_run(pool, &job, rasterize_bands);
+    }
+    queue.triangles.clear();
+    queue.batches.clear();
+}
+
+}  // namespace recomp

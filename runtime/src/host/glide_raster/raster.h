@@ -1,0 +1,27 @@
+// The processor drawer of Glide triangles: the screen is cut into horizontal bands that the game thread and
+// the job pool's workers draw in parallel, each band receiving every queued triangle in queue order.
+#pragma once
+
+#include <cstdint>
+
+#include "host/glide/glide_types.h"
+#include "host/pool/job_pool.h"
+
+namespace recomp {
+
+// Flushes of more triangles than this are spread over the pool.
+inline constexpr size_t kPoolTriangleThreshold = 63;
+
+// Draws every queued triangle into the colour buffer (0x00RRGGBB) and depth buffer (w), both width x height,
+// then empties the queue and drops the batches' texture references.
+void draw_on_processor(TriangleQueue& queue, uint32_t* colour, float* depth, const JobPool& pool, uint64_t width,
+                       uint64_t height, uint64_t scale);
+
+struct BandJob {
+    uint32_t first_row, rows;
+};
+
+// The bands a flush drawn by 'threads' threads is cut into: four per thread, at least one row each.
+std::vector<BandJob> cut_bands(uint64_t height, uint64_t threads);
+
+}  // namespace recomp

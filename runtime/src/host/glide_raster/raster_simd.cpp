@@ -1,0 +1,189 @@
+#include "host/glide_raster/raster_simd.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace recomp {
+
+bool raster_wide_enabled = true;
+
+#if defined(__x86_64__)
+namespace {
+
+#define WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
+
+WIDE __m256i wrap_or_clamp8(__m256i i, __m256i size_minus_1, bool clamp) {
+    if (clamp) return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), size_minus_1);
+    return _mm256_and_si256(i, size_minus_1);
+}
+
+// Per 8-bit channel: (c0 x g + c1 x f) >> 8, f and g (= 256 - f) repeated in both 16-bit halves of a lane.
+WIDE __m256i lerp8(__m256i c0, __m256i c1, __m256i f, __m256i g) {
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+    __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(c0, low), g),
+                                                    _mm256_mullo_epi16(_mm256_and_si256(c1, low), f)),
+                                   8);
+    __m256i ag = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(c0, 8), g),
+                                                    _mm256_mullo_epi16(_mm256_srli_epi16(c1, 8), f)),
+                                   8);
+    return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+}
+
+// Eight stepped values as one vector, put together in registers: a vector load of eight separate stores
+// would wait for them to reach the cache.
+WIDE __m256 lanes_of(const float* v) {
+    __m128 lo = _mm_unpacklo_ps(_mm_set_ss(v[0]), _mm_set_ss(v[1]));
+    __m128 lo2 = _mm_unpacklo_ps(_mm_set_ss(v[2]), _mm_set_ss(v[3]));
+    __m128 hi = _mm_unpacklo_ps(_mm_set_ss(v[4]), _mm_set_ss(v[5]));
+    __m128 hi2 = _mm_unpacklo_ps(_mm_set_ss(v[6]), _mm_set_ss(v[7]));
+    return _mm256_set_m128(_mm_movelh_ps(hi, hi2), _mm_movelh_ps(lo, lo2));
+}
+
+WIDE __m256i gather(const uint32_t* texels, __m256i index) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
+}
+
+// The texels at index and index + 1 for eight lanes (index + 1 lying in the same row).
+WIDE void gather_pairs(const uint32_t* texels, __m256i index, __m256i& left, __m256i& right) {
+    const long long* base = reinterpret_cast<const long long*>(texels);
+    __m256 lo = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(index), 4));
+    __m256 hi = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(index, 1), 4));
+    left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))),
+                                    _MM_SHUFFLE(3, 1, 2, 0));
+    right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))),
+                                     _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+WIDE __m256 depth_pass(uint32_t fn, __m256 w, __m256 stored) {
+    switch (fn) {
+        case 0: return _mm256_setzero_ps();
+        case 1: return _mm256_cmp_ps(w, stored, _CMP_LT_OQ);
+        case 2: return _mm256_cmp_ps(w, stored, _CMP_EQ_OQ);
+        case 3: return _mm256_cmp_ps(w, stored, _CMP_LE_OQ);
+        case 4: return _mm256_cmp_ps(w, stored, _CMP_GT_OQ);
+        case 5: return _mm256_cmp_ps(w, stored, _CMP_NEQ_UQ);
+        case 6: return _mm256_cmp_ps(w, stored, _CMP_GE_OQ);
+        default: return _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    }
+}
+
+template <bool Bilinear, bool ClampS, bool ClampT>
+[[gnu::target("avx2")]] int32_t fast_row_wide(const Sampler& s, FastRowState& st, int32_t x, int32_t end,
+                                              uint32_t* colour, float* depth) {
+    const __m256 kx = _mm256_set1_ps(s.kx), ky = _mm256_set1_ps(s.ky), one = _mm256_set1_ps(1.0f);
+    const __m256 half = _mm256_set1_ps(0.5f), k256 = _mm256_set1_ps(256.0f);
+    const __m256i wmax = _mm256_set1_epi32(s.width - 1), hmax = _mm256_set1_epi32(s.height - 1);
+    const __m256i width = _mm256_set1_epi32(s.width), invalid = _mm256_set1_epi32(int32_t(0x80000000u));
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+    // Along a row of constant oow (a flat layer) stepping leaves oow as it is, unless it is zero (whose sign
+    // the step may change), so w is worked out once.
+    const bool flat = st.d_oow == 0.0f && st.oow != 0.0f;
+    const __m256 flat_w = _mm256_div_ps(one, _mm256_set1_ps(st.oow));
+    for (; x < end; x += 8) {
+        // The last group may be partial: its spare lanes repeat the last pixel and are never stored.
+        const int n = end - x < 8 ? end - x : 8;
+        float oow = st.oow, sow = st.sow, tow = st.tow;
+        float o[8], sv[8], tv[8];
+        for (int k = 0; k < n; ++k) {
+            o[k] = oow;
+            sv[k] = sow;
+            tv[k] = tow;
+            if (!flat) oow += st.d_oow;
+            sow += st.d_sow;
+            tow += st.d_tow;
+        }
+        for (int k = n; k < 8; ++k) o[k] = o[n - 1], sv[k] = sv[n - 1], tv[k] = tv[n - 1];
+        __m256 w = flat ? flat_w : _mm256_div_ps(one, lanes_of(o));
+        __m256 u = _mm256_mul_ps(_mm256_mul_ps(lanes_of(sv), w), kx);
+        __m256 v = _mm256_mul_ps(_mm256_mul_ps(lanes_of(tv), w), ky);
+        __m256i texel;
+        if constexpr (Bilinear) {
+            __m256i U = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u, half), k256));
+            __m256i V = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(v, half), k256));
+            if (!_mm256_testz_si256(_mm256_or_si256(_mm256_cmpeq_epi32(U, invalid), _mm256_cmpeq_epi32(V, invalid)),
+                                    _mm256_set1_epi32(-1)))
+                return x;
+            __m256i x0 = _mm256_srai_epi32(U, 8), y0 = _mm256_srai_epi32(V, 8);
+            __m256i one_i = _mm256_set1_epi32(1);
+            __m256i x1 = wrap_or_clamp8(_mm256_add_epi32(x0, one_i), wmax, ClampS);
+            __m256i y1 = wrap_or_clamp8(_mm256_add_epi32(y0, one_i), hmax, ClampT);
+            x0 = wrap_or_clamp8(x0, wmax, ClampS);
+            y0 = wrap_or_clamp8(y0, hmax, ClampT);
+            __m256i row0 = _mm256_mullo_epi32(y0, width), row1 = _mm256_mullo_epi32(y1, width);
+            __m256i c00, c10, c01, c11;
+            __m256i adjacent = _mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, one_i));
+            if (_mm256_movemask_epi8(adjacent) == -1) {
+                // Both columns side by side in every lane: one 64-bit fetch per row gives the pair.
+                gather_pairs(s.texels, _mm256_add_epi32(row0, x0), c00, c10);
+                gather_pairs(s.texels, _mm256_add_epi32(row1, x0), c01, c11);
+            } else {
+                c00 = gather(s.texels, _mm256_add_epi32(row0, x0));
+                c10 = gather(s.texels, _mm256_add_epi32(row0, x1));
+                c01 = gather(s.texels, _mm256_add_epi32(row1, x0));
+                c11 = gather(s.texels, _mm256_add_epi32(row1, x1));
+            }
+            const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(0x01000100);
+            __m256i fx = _mm256_and_si256(U, byte), fy = _mm256_and_si256(V, byte);
+            fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+            fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+            __m256i gx = _mm256_sub_epi16(full, fx), gy = _mm256_sub_epi16(full, fy);
+            texel = lerp8(lerp8(c00, c10, fx, gx), lerp8(c01, c11, fx, gx), fy, gy);
+        } else {
+            __m256i U = _mm256_cvttps_epi32(_mm256_mul_ps(u, k256));
+            __m256i V = _mm256_cvttps_epi32(_mm256_mul_ps(v, k256));
+            if (!_mm256_testz_si256(_mm256_or_si256(_mm256_cmpeq_epi32(U, invalid), _mm256_cmpeq_epi32(V, invalid)),
+                                    _mm256_set1_epi32(-1)))
+                return x;
+            __m256i tx = wrap_or_clamp8(_mm256_srai_epi32(U, 8), wmax, ClampS);
+            __m256i ty = wrap_or_clamp8(_mm256_srai_epi32(V, 8), hmax, ClampT);
+            texel = gather(s.texels, _mm256_add_epi32(_mm256_mullo_epi32(ty, width), tx));
+        }
+        texel = _mm256_and_si256(texel, rgb);
+        __m256i* out = reinterpret_cast<__m256i*>(colour + x);
+        if (n < 8) {
+            __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            __m256i keep = lanes;
+            if (st.depth_test) {
+                __m256 stored = _mm256_maskload_ps(depth + x, lanes);
+                keep = _mm256_and_si256(keep, _mm256_castps_si256(depth_pass(st.depth_function, w, stored)));
+            }
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(colour + x), keep, texel);
+            if (st.depth_write) _mm256_maskstore_ps(depth + x, keep, w);
+        } else if (st.depth_test) {
+            __m256 stored = _mm256_loadu_ps(depth + x);
+            __m256 pass = depth_pass(st.depth_function, w, stored);
+            __m256i old = _mm256_loadu_si256(out);
+            _mm256_storeu_si256(out, _mm256_blendv_epi8(old, texel, _mm256_castps_si256(pass)));
+            if (st.depth_write) _mm256_storeu_ps(depth + x, _mm256_blendv_ps(stored, w, pass));
+        } else {
+            _mm256_storeu_si256(out, texel);
+            if (st.depth_write) _mm256_storeu_ps(depth + x, w);
+        }
+        st.oow = oow;
+        st.sow = sow;
+        st.tow = tow;
+    }
+    return end;
+}
+
+}  // namespace
+
+FastRowWideFn pick_fast_row_wide(bool bilinear, bool clamp_s, bool clamp_t) {
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    if (!has_avx2 || !raster_wide_enabled) return nullptr;
+    static constexpr FastRowWideFn kRows[8] = {
+        fast_row_wide<false, false, false>, fast_row_wide<false, true, false>, fast_row_wide<false, false, true>,
+        fast_row_wide<false, true, true>,   fast_row_wide<true, false, false>, fast_row_wide<true, true, false>,
+        fast_row_wide<true, false, true>,   fast_row_wide<true, true, true>,
+    };
+    return kRows[(bilinear ? 4 : 0) | (clamp_s ? 1 : 0) | (clamp_t ? 2 : 0)];
+}
+
+#else
+
+FastRowWideFn pick_fast_row_wide(bool, bool, bool) { return nullptr; }
+
+#endif
+
+}  // namespace recomp

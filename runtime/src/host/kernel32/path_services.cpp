@@ -1,0 +1,177 @@
+// The kernel services that act on a path rather than an open handle, and the drive services.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "cpu/kit.h"
+#include "host/kernel32/paths.h"
+#include "host/kernel32/text_case.h"
+#include "host/mod/guest_string.h"
+#include "host/mod/host_state.h"
+#include "host/mod/service_registry.h"
+
+namespace recomp {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The host path of the guest path at address, or none after setting last_error when it is refused.
+bool mapped(CpuContext& ctx, uint32_t address, std::string& out) {
+    HostPath p = map_guest_path(ctx, read_guest_cstr(ctx, address));
+    if (!p.ok()) {
+        ctx.host->last_error = p.refusal;
+        return false;
+    }
+    out = std::move(p.path);
+    return true;
+}
+
+bool exists_no_follow(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+void delete_file_a(CpuContext& ctx) {
+    std::string path;
+    uint32_t ok = mapped(ctx, arg(ctx, 0), path) && unlink(path.c_str()) == 0;
+    return_stdcall(ctx, 1, ok);
+}
+
+// Windows refuses to move onto an existing file; so do we, rather than lose the file that is there.
+void move_file_a(CpuContext& ctx) {
+    std::string from, to;
+    uint32_t ok = 0;
+    if (mapped(ctx, arg(ctx, 0), from) && mapped(ctx, arg(ctx, 1), to)) {
+        if (exists_no_follow(to))
+            ctx.host->last_error = ERROR_ALREADY_EXISTS;
+        else
+            ok = rename(from.c_str(), to.c_str()) == 0;
+    }
+    return_stdcall(ctx, 2, ok);
+}
+
+void copy_file_a(CpuContext& ctx) {
+    std::string from, to;
+    uint32_t ok = 0;
+    if (mapped(ctx, arg(ctx, 0), from) && mapped(ctx, arg(ctx, 1), to)) {
+        if (arg(ctx, 2) != 0 && exists_no_follow(to)) {
+            ctx.host->last_error = ERROR_FILE_EXISTS;
+        } else {
+            std::error_code ec;
+            ok = fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+        }
+    }
+    return_stdcall(ctx, 3, ok);
+}
+
+void create_directory_a(CpuContext& ctx) {
+    std::string path;
+    uint32_t ok = mapped(ctx, arg(ctx, 0), path) && mkdir(path.c_str(), 0777) == 0;
+    return_stdcall(ctx, 2, ok);
+}
+
+void remove_directory_a(CpuContext& ctx) {
+    std::string path;
+    uint32_t ok = mapped(ctx, arg(ctx, 0), path) && rmdir(path.c_str()) == 0;
+    return_stdcall(ctx, 1, ok);
+}
+
+void get_file_attributes_a(CpuContext& ctx) {
+    std::string path;
+    uint32_t result = 0xFFFFFFFFu;
+    if (mapped(ctx, arg(ctx, 0), path)) {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0)
+            result = S_ISDIR(st.st_mode) ? 16 : 32;
+        else
+            ctx.host->last_error = ERROR_FILE_NOT_FOUND;
+    }
+    return_stdcall(ctx, 1, result);
+}
+
+void get_full_path_name_a(CpuContext& ctx) {
+    std::string name = read_guest_bytes(ctx, arg(ctx, 0));
+    uint32_t size = arg(ctx, 1), buffer = arg(ctx, 2), file_part = arg(ctx, 3);
+    std::string full = name.find(':') != std::string::npos ? name : "C:\\GAME\\" + name;
+    uint32_t length = static_cast<uint32_t>(full.size());
+    if (length < size) copy_to_guest(ctx, buffer, full.c_str(), length + 1);
+    if (file_part != 0) {
+        size_t slash = full.rfind('\\');
+        write32(ctx, file_part, buffer + (slash == std::string::npos ? 0 : static_cast<uint32_t>(slash + 1)));
+    }
+    return_stdcall(ctx, 4, length);
+}
+
+// A buffer too small for the folder gets nothing and the size it needs, as Windows answers.
+void get_current_directory_a(CpuContext& ctx) {
+    static constexpr char kFolder[] = "C:\\GAME";
+    uint32_t size = arg(ctx, 0), buffer = arg(ctx, 1);
+    uint32_t result = sizeof kFolder;
+    if (size >= sizeof kFolder && buffer != 0) {
+        copy_to_guest(ctx, buffer, kFolder, sizeof kFolder);
+        result = sizeof kFolder - 1;
+    }
+    return_stdcall(ctx, 2, result);
+}
+
+void get_logical_drives(CpuContext& ctx) { return_stdcall(ctx, 0, ctx.host->disc_label.empty() ? 4 : 12); }
+
+char drive_letter(const CpuContext& ctx, uint32_t root) {
+    return root == 0 ? 0 : ascii_lower(static_cast<char>(read8(ctx, root)));
+}
+
+void get_drive_type_a(CpuContext& ctx) {
+    char d = drive_letter(ctx, arg(ctx, 0));
+    uint32_t type = d == 'c' ? 3 : d == 'd' && !ctx.host->disc_label.empty() ? 5 : 1;
+    return_stdcall(ctx, 1, type);
+}
+
+void get_volume_information_a(CpuContext& ctx) {
+    char d = drive_letter(ctx, arg(ctx, 0));
+    uint32_t name_buffer = arg(ctx, 1), name_size = arg(ctx, 2), serial = arg(ctx, 3), max_component = arg(ctx, 4),
+             flags = arg(ctx, 5), fs_buffer = arg(ctx, 6), fs_size = arg(ctx, 7);
+    std::string fs_name;
+    if (d == 'c') {
+        if (name_buffer != 0 && name_size != 0) write8(ctx, name_buffer, 0);
+        fs_name = "FAT";
+    } else if (d == 'd' && !ctx.host->disc_label.empty()) {
+        std::string label = utf8_to_latin1(ctx.host->disc_label);
+        if (name_buffer != 0 && label.size() < name_size)
+            copy_to_guest(ctx, name_buffer, label.c_str(), static_cast<uint32_t>(label.size() + 1));
+        fs_name = "CDFS";
+    } else {
+        return_stdcall(ctx, 8, 0);
+        return;
+    }
+    if (fs_buffer != 0 && fs_name.size() < fs_size)
+        copy_to_guest(ctx, fs_buffer, fs_name.c_str(), static_cast<uint32_t>(fs_name.size() + 1));
+    if (serial != 0) write32(ctx, serial, 0x12345678u);
+    if (max_component != 0) write32(ctx, max_component, 255);
+    if (flags != 0) write32(ctx, flags, 0);
+    return_stdcall(ctx, 8, 1);
+}
+
+void get_disk_free_space_a(CpuContext& ctx) {
+    static constexpr uint32_t kFigures[4] = {8, 512, 0x40000, 0x80000};
+    for (unsigned i = 0; i < 4; ++i)
+        if (uint32_t p = arg(ctx, 1 + i)) write32(ctx, p, kFigures[i]);
+    return_stdcall(ctx, 5, 1);
+}
+
+HOST_SERVICE("kernel32.dll", "DeleteFileA", delete_file_a);
+HOST_SERVICE("kernel32.dll", "MoveFileA", move_file_a);
+HOST_SERVICE("kernel32.dll", "CopyFileA", copy_file_a);
+HOST_SERVICE("kernel32.dll", "CreateDirectoryA", create_directory_a);
+HOST_SERVICE("kernel32.dll", "RemoveDirectoryA", remove_directory_a);
+HOST_SERVICE("kernel32.dll", "GetFileAttributesA", get_file_attributes_a);
+HOST_SERVICE("kernel32.dll", "GetFullPathNameA", get_full_path_name_a);
+HOST_SERVICE("kernel32.dll", "GetCurrentDirectoryA", get_current_directory_a);
+HOST_SERVICE("kernel32.dll", "GetLogicalDrives", get_logical_drives);
+HOST_SERVICE("kernel32.dll", "GetDriveTypeA", get_drive_type_a);
+HOST_SERVICE("kernel32.dll", "GetVolumeInformationA", get_volume_information_a);
+HOST_SERVICE("kernel32.dll", "GetDiskFreeSpaceA", get_disk_free_space_a);
+
+}  // namespace
+}  // namespace recomp

@@ -1,0 +1,184 @@
+// Modules, command line, environment, start-up information, the end of the process and debug strings.
+#include "host/kernel32/process.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "cpu/kit.h"
+#include "host/kernel32/paths.h"
+#include "host/kernel32/text_case.h"
+#include "host/mod/guest_heap.h"
+#include "host/mod/guest_string.h"
+#include "host/mod/service_registry.h"
+
+namespace recomp {
+
+std::optional<size_t> find_loaded_module(const HostState& host, std::string_view name) {
+    size_t slash = name.find_last_of("\\/");
+    std::string file = ascii_lower(slash == std::string_view::npos ? name : name.substr(slash + 1));
+    if (file.find('.') == std::string::npos) file += ".dll";
+    for (size_t i = 0; i < host.modules.size(); ++i)
+        if (host.modules[i].name == file) return i;
+    return std::nullopt;
+}
+
+void build_command_line(CpuContext& ctx) {
+    HostState& host = *ctx.host;
+    if (host.command_line_a != 0) return;
+    const char* from_env = std::getenv("RECOMP_COMMAND");
+    std::string text = from_env ? std::string(from_env) : host.command_line;
+    std::string bytes = utf8_to_latin1(text);
+    host.command_line_a = guest_alloc(ctx, static_cast<uint32_t>(bytes.size() + 1));
+    write_guest_cstr(ctx, host.command_line_a, text);
+    size_t units = utf8_decode(text).size();
+    host.command_line_w = guest_alloc(ctx, static_cast<uint32_t>(2 * (units + 1)));
+    write_guest_wstr(ctx, host.command_line_w, text);
+    host.environment_a = guest_alloc(ctx, 4);
+    write32(ctx, host.environment_a, 0);
+    host.environment_w = host.environment_a;
+}
+
+void end_process(std::string_view line, uint32_t code) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(static_cast<int>(code));
+}
+
+namespace {
+
+constexpr char kExecutableName[] = "sporewake.exe";
+
+void get_module_handle_a(CpuContext& ctx) {
+    const HostState& host = *ctx.host;
+    uint32_t name = arg(ctx, 0), base = 0;
+    if (name == 0) {
+        base = host.modules.empty() ? 0 : host.modules.front().base;
+    } else if (auto i = find_loaded_module(host, read_guest_bytes(ctx, name))) {
+        base = host.modules[*i].base;
+    }
+    return_stdcall(ctx, 1, base);
+}
+
+void load_library_a(CpuContext& ctx) {
+    HostState& host = *ctx.host;
+    auto i = find_loaded_module(host, read_guest_bytes(ctx, arg(ctx, 0)));
+    if (!i) {
+        return_stdcall(ctx, 1, 0);
+        return;
+    }
+    uint32_t base = host.modules[*i].base, entry = host.modules[*i].entry_point;
+    if (!host.modules[*i].entry_called) {
+        host.modules[*i].entry_called = true;
+        if (entry != 0) {
+            KeptRegisters kept(ctx);
+            call_guest_stdcall(ctx, entry, {base, 1, 0});
+        }
+    }
+    return_stdcall(ctx, 1, base);
+}
+
+void get_proc_address(CpuContext& ctx) {
+    const HostState& host = *ctx.host;
+    uint32_t module = arg(ctx, 0), which = arg(ctx, 1), address = 0;
+    for (const RunningModule& m : host.modules) {
+        if (m.base != module) continue;
+        std::string name = which > 0xFFFF ? read_guest_bytes(ctx, which) : std::string();
+        for (const PeExport& e : m.exports) {
+            bool match = which > 0xFFFF ? e.name && *e.name == name : e.ordinal == which;
+            if (match) {
+                address = e.address;
+                break;
+            }
+        }
+        break;
+    }
+    return_stdcall(ctx, 2, address);
+}
+
+// The path is cut to the buffer (with its 0) when the buffer is too small, as Windows does.
+void get_module_file_name_a(CpuContext& ctx) {
+    const HostState& host = *ctx.host;
+    uint32_t module = arg(ctx, 0), buffer = arg(ctx, 1), size = arg(ctx, 2);
+    std::string name = kExecutableName;
+    for (const RunningModule& m : host.modules)
+        if (m.base == module && module != 0) {
+            name = m.name;
+            break;
+        }
+    std::string path = "C:\\GAME\\" + name;
+    uint32_t length = static_cast<uint32_t>(path.size()), result = length;
+    if (length < size) {
+        copy_to_guest(ctx, buffer, path.c_str(), length + 1);
+    } else if (size != 0) {
+        copy_to_guest(ctx, buffer, path.data(), size - 1);
+        if (uint64_t(buffer) + size - 1 < (uint64_t(1) << 32)) write8(ctx, buffer + size - 1, 0);
+        ctx.host->last_error = ERROR_INSUFFICIENT_BUFFER;
+        result = size;
+    } else {
+        result = 0;
+    }
+    return_stdcall(ctx, 3, result);
+}
+
+void get_command_line_a(CpuContext& ctx) {
+    build_command_line(ctx);
+    return_stdcall(ctx, 0, ctx.host->command_line_a);
+}
+void get_command_line_w(CpuContext& ctx) {
+    build_command_line(ctx);
+    return_stdcall(ctx, 0, ctx.host->command_line_w);
+}
+void get_environment_strings(CpuContext& ctx) {
+    build_command_line(ctx);
+    return_stdcall(ctx, 0, ctx.host->environment_a);
+}
+void get_environment_strings_w(CpuContext& ctx) {
+    build_command_line(ctx);
+    return_stdcall(ctx, 0, ctx.host->environment_w);
+}
+
+void get_startup_info_a(CpuContext& ctx) {
+    uint32_t info = arg(ctx, 0);
+    write32(ctx, info, 68);
+    fill_guest(ctx, info + 4, 0, 64);
+    return_stdcall(ctx, 1, 0);
+}
+
+void exit_process(CpuContext& ctx) {
+    uint32_t code = arg(ctx, 0);
+    end_process("the game exited with code " + std::to_string(code) + "\n", code);
+}
+
+void terminate_process(CpuContext& ctx) {
+    uint32_t code = arg(ctx, 1);
+    end_process("the game ended itself with code " + std::to_string(code) + "\n", code);
+}
+
+void output_debug_string_a(CpuContext& ctx) {
+    if (ctx.trace_imports) {
+        std::string text = read_guest_cstr(ctx, arg(ctx, 0));
+        size_t end = text.find_last_not_of(" \t\r\n\v\f");
+        text.erase(end == std::string::npos ? 0 : end + 1);
+        std::string line = "  debug: " + text + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    return_stdcall(ctx, 1, 0);
+}
+
+HOST_SERVICE("kernel32.dll", "GetModuleHandleA", get_module_handle_a);
+HOST_SERVICE("kernel32.dll", "LoadLibraryA", load_library_a);
+HOST_SERVICE("kernel32.dll", "GetProcAddress", get_proc_address);
+HOST_SERVICE("kernel32.dll", "GetModuleFileNameA", get_module_file_name_a);
+HOST_SERVICE("kernel32.dll", "GetCommandLineA", get_command_line_a);
+HOST_SERVICE("kernel32.dll", "GetCommandLineW", get_command_line_w);
+HOST_SERVICE("kernel32.dll", "GetEnvironmentStrings", get_environment_strings);
+HOST_SERVICE("kernel32.dll", "GetEnvironmentStringsW", get_environment_strings_w);
+HOST_SERVICE("kernel32.dll", "GetStartupInfoA", get_startup_info_a);
+HOST_SERVICE("kernel32.dll", "ExitProcess", exit_process);
+HOST_SERVICE("kernel32.dll", "TerminateProcess", terminate_process);
+HOST_SERVICE("kernel32.dll", "OutputDebugStringA", output_debug_string_a);
+
+}  // namespace
+}  // namespace recomp

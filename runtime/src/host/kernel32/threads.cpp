@@ -1,0 +1,71 @@
+// Thread-local storage, events, mutexes and the interlocked counters, for a world of one guest thread.
+#include "host/kernel32/threads.h"
+
+#include "cpu/kit.h"
+#include "host/kernel32/paths.h"
+#include "host/mod/host_state.h"
+#include "host/mod/service_registry.h"
+
+namespace recomp {
+namespace {
+
+std::vector<uint32_t>& tls(CpuContext& ctx) { return ctx.host->group<TlsSlots>().slots; }
+
+void tls_alloc(CpuContext& ctx) {
+    auto& slots = tls(ctx);
+    slots.push_back(0);
+    return_stdcall(ctx, 0, static_cast<uint32_t>(slots.size() - 1));
+}
+
+// An index never handed out answers 0 with ERROR_INVALID_PARAMETER, as on Windows.
+void tls_get_value(CpuContext& ctx) {
+    auto& slots = tls(ctx);
+    uint32_t index = arg(ctx, 0), value = 0;
+    if (index < slots.size()) {
+        ctx.host->last_error = 0;
+        value = slots[index];
+    } else {
+        ctx.host->last_error = ERROR_INVALID_PARAMETER;
+    }
+    return_stdcall(ctx, 1, value);
+}
+
+void tls_set_value(CpuContext& ctx) {
+    auto& slots = tls(ctx);
+    uint32_t index = arg(ctx, 0), ok = index < slots.size();
+    if (ok)
+        slots[index] = arg(ctx, 1);
+    else
+        ctx.host->last_error = ERROR_INVALID_PARAMETER;
+    return_stdcall(ctx, 2, ok);
+}
+
+void create_event_a(CpuContext& ctx) { return_stdcall(ctx, 4, new_handle(*ctx.host)); }
+
+void create_mutex_a(CpuContext& ctx) {
+    ctx.host->last_error = 0;
+    return_stdcall(ctx, 3, new_handle(*ctx.host));
+}
+
+void interlocked_increment(CpuContext& ctx) {
+    uint32_t address = arg(ctx, 0), v = read32(ctx, address) + 1;
+    write32(ctx, address, v);
+    return_stdcall(ctx, 1, v);
+}
+
+void interlocked_decrement(CpuContext& ctx) {
+    uint32_t address = arg(ctx, 0), v = read32(ctx, address) - 1;
+    write32(ctx, address, v);
+    return_stdcall(ctx, 1, v);
+}
+
+HOST_SERVICE("kernel32.dll", "TlsAlloc", tls_alloc);
+HOST_SERVICE("kernel32.dll", "TlsGetValue", tls_get_value);
+HOST_SERVICE("kernel32.dll", "TlsSetValue", tls_set_value);
+HOST_SERVICE("kernel32.dll", "CreateEventA", create_event_a);
+HOST_SERVICE("kernel32.dll", "CreateMutexA", create_mutex_a);
+HOST_SERVICE("kernel32.dll", "InterlockedIncrement", interlocked_increment);
+HOST_SERVICE("kernel32.dll", "InterlockedDecrement", interlocked_decrement);
+
+}  // namespace
+}  // namespace recomp

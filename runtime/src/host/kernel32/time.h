@@ -1,0 +1,30 @@
+// The kernel's clocks: the millisecond tick count since the run began and the date services. The clock reads
+// and the sleep go through a replaceable set of functions, so tests can run time by hand.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/context.h"
+#include "host/mod/host_state.h"
+
+namespace recomp {
+
+struct KernelClock {
+    MonoClock::time_point (*monotonic_now)() = &MonoClock::now;
+    // The real-time clock: 100-ns units since 1970-01-01 00:00 UTC.
+    int64_t (*unix_time_100ns)() = &host_unix_time_100ns;
+    // Sleeps about ns nanoseconds; answers the seconds actually spent asleep.
+    double (*sleep_ns)(uint64_t ns) = &host_sleep_ns;
+
+    static int64_t host_unix_time_100ns();
+    static double host_sleep_ns(uint64_t ns);
+};
+
+struct SystemTime {
+    uint16_t year, month, day_of_week, day, hour, minute, second, milliseconds;
+};
+
+// The calendar date and time of t (100-ns units since 1970-01-01; below 0 counts as 0).
+SystemTime system_time_of(int64_t t);
+
+}  // namespace recomp

@@ -1,0 +1,184 @@
+#include "host/registry/registry.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "host/kernel32/text_case.h"
+#include "host/mod/guest_string.h"
+#include "host/mod/host_state.h"
+#include "loader/startup.h"
+
+namespace recomp {
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool parse_type(std::string_view text, uint32_t& type) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+        if (v > 0xFFFFFFFFu) return false;
+    }
+    type = static_cast<uint32_t>(v);
+    return true;
+}
+
+// Two characters per byte; a pair may also be '+' and one digit; an odd last character is ignored.
+bool parse_bytes(std::string_view text, std::vector<uint8_t>& bytes) {
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        int hi, lo;
+        if (text[i] == '+') {
+            hi = 0;
+            lo = hex_digit(text[i + 1]);
+        } else {
+            hi = hex_digit(text[i]);
+            lo = hex_digit(text[i + 1]);
+        }
+        if (hi < 0 || lo < 0) return false;
+        bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+    return true;
+}
+
+void parse_line(std::string_view line, RegistryState& registry) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return;
+    size_t colon = line.find(':', eq + 1);
+    if (colon == std::string_view::npos) return;
+    RegistryValue value;
+    if (!parse_type(line.substr(eq + 1, colon - eq - 1), value.type)) return;
+    if (!parse_bytes(line.substr(colon + 1), value.bytes)) return;
+    registry.values[lower_text(line.substr(0, eq))] = std::move(value);
+}
+
+}  // namespace
+
+RegistryState load_registry_file(const std::string& game_folder, const RegistryDefaults& defaults) {
+    RegistryState registry;
+    registry.loaded = true;
+    registry.file_path = game_folder.empty() || game_folder.back() == '/' ? game_folder + kRegistryFileName
+                                                                         : game_folder + "/" + kRegistryFileName;
+    for (const auto& [path, text] : defaults) {
+        RegistryValue v{1, std::vector<uint8_t>(text.begin(), text.end())};
+        v.bytes.push_back(0);
+        registry.values[lower_text(path)] = std::move(v);
+    }
+    std::ifstream in(registry.file_path, std::ios::binary);
+    if (!in) return registry;
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    if (!is_valid_utf8(text)) {
+        registry.keep_aside = true;
+        return registry;
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        parse_line(std::string_view(text).substr(start, end - start), registry);
+        start = end + 1;
+    }
+    return registry;
+}
+
+void registry_load(CpuContext& ctx, const RegistryDefaults& defaults) {
+    ctx.host->group<RegistryState>() = load_registry_file(ctx.host->game_folder, defaults);
+}
+
+
+bool registry_path_writable(std::string_view path) {
+    for (char c : path) {
+        auto b = static_cast<unsigned char>(c);
+        if (c == '=' || b < 0x20 || b == 0x7F) return false;
+    }
+    return true;
+}
+
+std::string registry_file_text(const RegistryState& registry) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const auto& [path, value] : registry.values) {
+        if (!registry_path_writable(path)) continue;  // it could not be read back as the one line it must be
+        out += path;
+        out += '=';
+        out += std::to_string(value.type);
+        out += ':';
+        for (uint8_t b : value.bytes) {
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+bool save_registry_file(RegistryState& registry) {
+    if (registry.keep_aside) {
+        std::rename(registry.file_path.c_str(), (registry.file_path + ".bad").c_str());
+        registry.keep_aside = false;
+    }
+    std::string text = registry_file_text(registry);
+    std::string temp = registry.file_path + ".tmp";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (ok) ok = std::rename(temp.c_str(), registry.file_path.c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+std::string key_path(CpuContext& ctx, uint32_t handle, uint32_t subkey) {
+    std::string sub = read_guest_cstr(ctx, subkey);
+    size_t first = sub.find_first_not_of('\\');
+    if (first == std::string::npos)
+        sub.clear();
+    else
+        sub = sub.substr(first, sub.find_last_not_of('\\') - first + 1);
+    sub = lower_text(sub);
+    const RegistryState& registry = ctx.host->group<RegistryState>();  // open keys only: no load needed
+    auto it = registry.open_keys.find(handle);
+    if (it == registry.open_keys.end()) return sub;
+    return sub.empty() ? it->second : it->second + "\\" + sub;
+}
+
+std::string value_path(CpuContext& ctx, uint32_t handle, uint32_t name) {
+    const RegistryState& registry = ctx.host->group<RegistryState>();
+    auto it = registry.open_keys.find(handle);
+    std::string base = it == registry.open_keys.end() ? std::string() : it->second;
+    return base + "\\" + lower_text(read_guest_cstr(ctx, name));
+}
+
+bool key_exists(const RegistryState& registry, const std::string& path) {
+    for (const std::string& k : registry.created_keys)
+        if (k == path) return true;
+    std::string prefix = path + "\\";
+    auto it = registry.values.lower_bound(prefix);
+    return it != registry.values.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace recomp

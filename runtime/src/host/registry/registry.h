@@ -1,0 +1,56 @@
+// The emulated registry: values under lower-case paths, loaded at start from recomp-registry.txt in the game
+// folder and written back whole whenever the game sets a value.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cpu/context.h"
+
+namespace recomp {
+
+struct RegistryValue {
+    uint32_t type = 0;
+    std::vector<uint8_t> bytes;
+    bool operator==(const RegistryValue&) const = default;
+};
+
+struct RegistryState {
+    std::vector<std::string> created_keys;
+    std::string file_path;
+    std::map<uint32_t, std::string> open_keys;
+    std::map<std::string, RegistryValue> values;
+    // The file existed but was not UTF-8 text: it is kept aside (renamed with ".bad") before the first save.
+    bool keep_aside = false;
+    bool loaded = false;  // set by load_registry_file; the services load on first use when the loader has not
+};
+
+// A registry default: a value path and its text (stored as a REG_SZ with its 0 byte).
+using RegistryDefaults = std::vector<std::pair<std::string, std::string>>;
+
+inline constexpr char kRegistryFileName[] = "recomp-registry.txt";
+
+RegistryState load_registry_file(const std::string& game_folder, const RegistryDefaults& defaults);
+
+// Called once by the loader before any game code runs: fills the host state's registry.
+void registry_load(CpuContext& ctx, const RegistryDefaults& defaults = {});
+
+// The file's text: one line per value in path order.
+std::string registry_file_text(const RegistryState& registry);
+
+// Writes the whole file (through a temporary file renamed over it). False when that fails.
+bool save_registry_file(RegistryState& registry);
+
+// True when the value path can be written as a line of the file (no "=", no control bytes).
+bool registry_path_writable(std::string_view path);
+
+// The key path of subkey (guest text) below the key handle.
+std::string key_path(CpuContext& ctx, uint32_t handle, uint32_t subkey);
+std::string value_path(CpuContext& ctx, uint32_t handle, uint32_t name);
+bool key_exists(const RegistryState& registry, const std::string& path);
+
+}  // namespace recomp

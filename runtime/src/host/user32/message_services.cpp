@@ -1,0 +1,39 @@
+// PeekMessageA, GetMessageA and WaitMessage: the game's message loop, served by the message poll.
+#include <chrono>
+#include <thread>
+
+#include "cpu/kit.h"
+#include "host/mod/host_state.h"
+#include "host/mod/message_poll.h"
+#include "host/mod/messages.h"
+#include "host/mod/service_registry.h"
+
+namespace recomp {
+namespace {
+
+void peek_message(CpuContext& ctx) {
+    bool copied = message_poll(ctx, arg(ctx, 0), arg(ctx, 4));
+    return_stdcall(ctx, 5, copied ? 1 : 0);
+}
+
+void get_message(CpuContext& ctx) {
+    uint32_t msg = arg(ctx, 0);
+    while (!message_poll(ctx, msg, 1)) {
+        auto before = MonoClock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ctx.host_state().asleep_seconds += std::chrono::duration<double>(MonoClock::now() - before).count();
+    }
+    return_stdcall(ctx, 4, read32(ctx, msg + 4) == WM_QUIT ? 0 : 1);
+}
+
+void wait_message(CpuContext& ctx) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return_stdcall(ctx, 0, 1);
+}
+
+HOST_SERVICE("user32.dll", "PeekMessageA", peek_message);
+HOST_SERVICE("user32.dll", "GetMessageA", get_message);
+HOST_SERVICE("user32.dll", "WaitMessage", wait_message);
+
+}  // namespace
+}  // namespace recomp

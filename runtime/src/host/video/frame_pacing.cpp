@@ -1,0 +1,114 @@
+#include "host/video/frame_pacing.h"
+
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "host/ddraw/ddraw_state.h"
+#include "host/script/script_state.h"
+#include "host/video/video_state.h"
+
+namespace recomp {
+namespace {
+
+MonoClock::time_point real_now() { return MonoClock::now(); }
+void real_sleep(Nanos d) { std::this_thread::sleep_for(d); }
+
+}  // namespace
+
+PacingClock& pacing_clock() {
+    static PacingClock clock{real_now, real_sleep};
+    return clock;
+}
+
+MonoClock::time_point pacing_now() { return pacing_clock().now(); }
+
+Nanos period_from_refresh(float hz) {
+    if (std::isnan(hz) || hz < 24.0f) return kDefaultFramePeriod;
+    return from_seconds_f32(1.0f / hz);
+}
+
+Nanos display_frame_period(const VideoState& video) {
+    if (!video.sdl.SDL_GetDisplayForWindow || !video.sdl.SDL_GetCurrentDisplayMode) return kDefaultFramePeriod;
+    const SDL_DisplayMode* mode = video.sdl.SDL_GetCurrentDisplayMode(video.sdl.SDL_GetDisplayForWindow(video.window));
+    if (!mode) return kDefaultFramePeriod;
+    return period_from_refresh(mode->refresh_rate);
+}
+
+float seconds_f32(Nanos d) {
+    long long ns = d.count();
+    long long secs = ns / 1'000'000'000;
+    long long rest = ns % 1'000'000'000;
+    return static_cast<float>(secs) + static_cast<float>(rest) / 1e9f;
+}
+
+Nanos from_seconds_f32(float seconds) {
+    if (!(seconds > 0.0f)) return Nanos{0};
+    return Nanos{std::llround(static_cast<double>(seconds) * 1e9)};
+}
+
+float milliseconds_f32(Nanos d) { return seconds_f32(d) * 1000.0f; }
+
+MonoClock::time_point pacing_target(bool vsync, Nanos period, Nanos display_period, MonoClock::time_point base,
+                                    MonoClock::time_point last_flip, MonoClock::time_point last_flip_target) {
+    if (!vsync) return last_flip + period;
+    Nanos half{display_period.count() / 2};
+    MonoClock::time_point a = period < half ? base : base + (period - half);
+    MonoClock::time_point b = last_flip_target + from_seconds_f32(seconds_f32(period) * 0.9f);
+    return a > b ? a : b;
+}
+
+Nanos pacing_period(const std::optional<FrameLimit>& limit, Nanos display_period, MonoClock::time_point now) {
+    if (limit) {
+        Nanos past = now > limit->deadline ? Nanos(now - limit->deadline) : Nanos{0};
+        if (past < std::chrono::milliseconds(250)) return limit->period;
+    }
+    return display_period;
+}
+
+void pace_flip(CpuContext& ctx) {
+    HostState& host = ctx.host_state();
+    FramePacing& pacing = frame_pacing(host);
+    DdrawState& ddraw = ddraw_state(ctx);
+    VideoState* video = video_output(host).get();
+
+    Nanos display_period = kDefaultFramePeriod;
+    bool vsync = false;
+    MonoClock::time_point base = ddraw.last_flip;
+    if (video) {
+        display_period = display_frame_period(*video);
+        vsync = video->vsync;
+        base = video->last_present;
+    }
+    Nanos period = pacing_period(pacing.frame_limit, display_period, pacing_now());
+    host.game_flips = true;
+
+    MonoClock::time_point target = pacing_target(vsync, period, display_period, base, ddraw.last_flip,
+                                                 ddraw.last_flip_target);
+    MonoClock::time_point before = pacing_now();
+    if (before < target) {
+        pacing_clock().sleep_for(Nanos(target - before));
+        MonoClock::time_point after = pacing_now();
+        host.asleep_seconds += std::chrono::duration<double>(after - before).count();
+    }
+    ddraw.last_flip_target = target;
+
+    MonoClock::time_point now = pacing_now();
+    Nanos frame = now - ddraw.last_flip;
+    ddraw.last_flip = now;
+    float frame_ms = milliseconds_f32(frame);
+
+    if (ctx.import_trace_filter && *ctx.import_trace_filter == "frames") {
+        char line[64];
+        int n = std::snprintf(line, sizeof line, "frame took %.1f ms\n",
+                              std::chrono::duration<double, std::milli>(frame).count());
+        std::fwrite(line, 1, static_cast<size_t>(n), stdout);
+        std::fflush(stdout);
+    }
+    if (!host.group<ScriptState>().steps.empty() && pacing.frame_times.size() <= 65535) {
+        pacing.frame_times.push_back(frame_ms);
+    }
+    if (video) push_frame_time(*video, frame_ms);
+}
+
+}  // namespace recomp

@@ -1,0 +1,124 @@
+#include "loader/game_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "host/mod/guest_string.h"
+#include "sys/sha256.h"
+
+namespace recomp {
+namespace {
+
+std::string join_path(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+std::optional<std::string> find_entry(const std::string& directory, std::string_view component) {
+    if (component.empty()) return std::nullopt;
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return std::nullopt;
+    std::optional<std::string> found;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view raw(entry->d_name);
+        std::string name = is_valid_utf8(raw) ? std::string(raw) : utf8_encode(utf8_decode(raw));
+        if (equals_ignoring_case(name, component)) {
+            found = join_path(directory, entry->d_name);
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// The whole file, or nothing when it cannot be read.
+std::vector<uint8_t> read_whole(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            bytes.clear();
+            break;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::string absolute_folder(const std::string& folder) {
+    char resolved[PATH_MAX];
+    if (::realpath(folder.c_str(), resolved)) return resolved;
+    return folder;
+}
+
+std::string join_names(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& n : names) {
+        if (!text.empty()) text += ", ";
+        text += n;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> find_game_file(const std::string& folder, const std::string& path) {
+    std::string current = folder;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = path.find('/', start);
+        std::string_view component = std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        auto next = find_entry(current, component);
+        if (!next) return std::nullopt;
+        current = *next;
+        if (slash == std::string::npos) return current;
+        start = slash + 1;
+    }
+}
+
+std::optional<std::string> verify_game_files(const GameDescription& description, const std::string& folder) {
+    std::vector<std::string> missing, changed, unchecked;
+    for (const GameModule& module : description.modules) {
+        auto path = find_game_file(folder, module.file);
+        if (!path) {
+            missing.push_back(module.file);
+            continue;
+        }
+        // A build made without the release's digests cannot tell the expected files from any others, so it
+        // accepts none of them.
+        if (module.sha256.empty()) {
+            unchecked.push_back(module.file);
+            continue;
+        }
+        if (sha256_hex(read_whole(*path)) != module.sha256) changed.push_back(module.file);
+    }
+    if (missing.empty() && changed.empty() && unchecked.empty()) return std::nullopt;
+
+    const std::string& title = description.title;
+    std::string message = title + " can't start, because of the files in this folder:\n" + absolute_folder(folder) + "\n";
+    if (!missing.empty()) message += "\nMissing: " + join_names(missing) + "\n";
+    if (!changed.empty()) message += "\nFrom a different version: " + join_names(changed) + "\n";
+    if (!unchecked.empty())
+        message += "\nCan't be checked, because this program was built without their digests: " + join_names(unchecked) +
+                   "\n";
+    message += "\n" + title + " needs " + description.release + ".\n\n";
+    message +=
+        "Put this program in the game's folder, or put the game's files in a folder named game beside it, or start "
+        "it with the folder as its argument.";
+    if (!unchecked.empty())
+        message += "\n\nTo check the files, build the program with the release's SHA-256 digests (the CMake settings "
+                   "RECOMP_DIGEST_...).";
+    return message;
+}
+
+}  // namespace recomp

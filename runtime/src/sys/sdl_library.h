@@ -1,0 +1,25 @@
+// SDL3 is not linked: it is loaded when a service first needs it, and every entry point is looked up by name.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace recomp {
+
+// The places tried, in order: libSDL3.so.0 in the program's own folder (when that is known), then
+// "libSDL3.so.0" and "libSDL3.so" through the system's library search. The current directory is not searched.
+std::vector<std::string> sdl_library_candidates(const std::optional<std::string>& own_folder);
+
+// The first candidate that opens (all symbols bound at once), or nullptr. Never closed; each call answers the
+// same library.
+void* sdl_library_open();
+void* sdl_library_open_from(const std::vector<std::string>& candidates);
+
+// The entry point's address, or nullptr.
+void* sdl_symbol(void* library, const char* name);
+
+// The entry point's address; a missing one stops the run with "this SDL3 has no {name}".
+void* sdl_require(void* library, const char* name);
+
+}  // namespace recomp

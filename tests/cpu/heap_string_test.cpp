@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "host/mod/guest_heap.h"
+#include "host/mod/guest_string.h"
+#include "support/guest_fixture.h"
+
+namespace recomp::test {
+namespace {
+
+using HeapTest = GuestTest;
+
+TEST_F(HeapTest, BlockSizesRoundUpToSixteen) {
+    struct Case {
+        uint32_t length, size;
+    } cases[] = {{0, 16}, {1, 16}, {16, 16}, {17, 32}, {48, 48}, {100, 112}};
+    for (const Case& c : cases) {
+        uint32_t a = guest_alloc(ctx, c.length);
+        EXPECT_EQ(a % 16, 0u);
+        EXPECT_EQ(read32(ctx, a - 16), c.size) << c.length;
+        EXPECT_EQ(read32(ctx, a - 12), c.length) << c.length;
+    }
+}
+
+TEST_F(HeapTest, FirstBlockOfARunAndHeaderWords) {
+    uint32_t a = guest_alloc(ctx, 5);
+    EXPECT_EQ(a, 0x20000010u);
+    EXPECT_EQ(read32(ctx, 0x20000000), 16u);
+    EXPECT_EQ(read32(ctx, 0x20000004), 5u);
+    EXPECT_EQ(guest_alloc(ctx, 1), 0x20000030u);
+}
+
+TEST_F(HeapTest, FreedBlocksComeBackLastInFirstOutForTheSameSize) {
+    uint32_t a = guest_alloc(ctx, 48);
+    uint32_t b = guest_alloc(ctx, 48);
+    write32(ctx, b, 0x12345678);
+    guest_free(ctx, a);
+    guest_free(ctx, b);
+    uint32_t c = guest_alloc(ctx, 40);
+    EXPECT_EQ(c, b);
+    EXPECT_EQ(read32(ctx, c - 12), 40u);
+    EXPECT_EQ(read32(ctx, c), 0x12345678u) << "a reused block is not cleared";
+    EXPECT_EQ(guest_alloc(ctx, 33), a);
+    EXPECT_NE(guest_alloc(ctx, 48), a);  // the lists are empty again: cut from the top
+    guest_free(ctx, 0);                  // ignored
+}
+
+TEST_F(HeapTest, RunStopsWhenTheRangeIsUsedUp) {
+    ctx.host_state().heap_top = kHeapEnd - 64;
+    uint32_t small = guest_alloc(ctx, 16);
+    guest_free(ctx, small);
+    EXPECT_FAILURE(guest_alloc(ctx, 48), "the game's heap is full");
+    EXPECT_EQ(guest_alloc(ctx, 16), small);
+}
+
+TEST_F(HeapTest, LengthsNearFourGigabytesNeverWrapIntoASmallBlock) {
+    for (uint32_t length : {0xFFFFFFFFu, 0xFFFFFFF1u, 0xFFFFFFF0u, 0x40000000u}) {
+        EXPECT_FAILURE(guest_alloc(ctx, length), "the game's heap is full") << length;
+    }
+}
+
+TEST_F(HeapTest, GuestStringsAreLatin1AndWideStringsSixteenBit) {
+    put_bytes(0x1000, {'c', 'a', 'f', 0xE9, 0});
+    EXPECT_EQ(read_guest_cstr(ctx, 0x1000), "caf\u00e9");
+    EXPECT_EQ(read_guest_cstr(ctx, 0), "");
+    EXPECT_EQ(write_guest_cstr(ctx, 0x2000, "\u00e9t\u00e9"), 3u);
+    EXPECT_EQ(get_bytes(0x2000, 4), (std::vector<uint8_t>{0xE9, 't', 0xE9, 0}));
+    // Characters above U+00FF keep only their low byte.
+    write_guest_cstr(ctx, 0x2100, "\u0141");
+    EXPECT_EQ(read8(ctx, 0x2100), 0x41);
+
+    put_bytes(0x3000, {0x3D, 0xD8, 0x00, 0xDE, 'A', 0, 0, 0});
+    EXPECT_EQ(read_guest_wstr(ctx, 0x3000), "??A");
+    EXPECT_EQ(write_guest_wstr(ctx, 0x4000, "A\u20ac"), 2u);
+    EXPECT_EQ(get_bytes(0x4000, 6), (std::vector<uint8_t>{'A', 0, 0xAC, 0x20, 0, 0}));
+}
+
+TEST_F(HeapTest, StringReadsStopAtTheTopOfTheSpace) {
+    fill_guest(ctx, 0xFFFFFFF0u, 'x', 16);
+    EXPECT_EQ(guest_strlen(ctx, 0xFFFFFFF0u), 16u);
+    EXPECT_EQ(read_guest_bytes(ctx, 0xFFFFFFF0u), std::string(16, 'x'));
+    EXPECT_EQ(copy_to_guest(ctx, 0xFFFFFFFCu, "abcdefgh", 8), 4u);
+}
+
+TEST_F(HeapTest, AddressesWrapModuloTwoToThe32) {
+    write32(ctx, 0x10, 0xAABBCCDD);
+    uint32_t base = 0xFFFFFFF0u;
+    EXPECT_EQ(read32(ctx, base + 0x20), 0xAABBCCDDu);
+    EXPECT_EQ(read32(ctx, 0x50000000), 0u) << "untouched pages read as zero";
+}
+
+}  // namespace
+}  // namespace recomp::test

@@ -1,0 +1,246 @@
+// Finding and opening CD images in every sector layout, cue sheets and CloneCD control files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "disc_fixture.h"
+#include "host/disc/disc.h"
+
+using namespace disc_test;
+using recomp::DiscFile;
+
+namespace {
+
+std::string pattern_text(size_t n, int seed) {
+    std::string text(n, '\0');
+    for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>((i * 31 + seed * 7 + i / 251) & 0xff);
+    return text;
+}
+
+// A small disc: files at the root and in folders, one larger than a sector.
+fs::path make_sample_iso(const ScratchFolder& scratch) {
+    fs::path tree = scratch / "tree";
+    write_text(tree / "ReadMe.txt", "read me\n");
+    write_text(tree / "DATA" / "big.bin", pattern_text(5000, 1));
+    write_text(tree / "DATA" / "Sub" / "small.dat", "x");
+    write_text(tree / "zzz.txt", "");
+    fs::path iso = scratch / "sample.iso";
+    if (!make_iso(tree, iso)) return {};
+    return iso;
+}
+
+std::string read_file(const recomp::DiscImage& image, const std::vector<DiscFile>& files, const std::string& path) {
+    for (const DiscFile& file : files) {
+        if (file.path == path) {
+            auto data = recomp::read_disc_sectors(image, file.extent, file.length);
+            EXPECT_TRUE(data) << data.message;
+            if (!data) return {};
+            return std::string(data.value->begin(), data.value->end());
+        }
+    }
+    ADD_FAILURE() << path << " isn't listed";
+    return {};
+}
+
+std::vector<std::string> paths_of(const std::vector<DiscFile>& files) {
+    std::vector<std::string> paths;
+    for (const DiscFile& file : files) paths.push_back(file.path);
+    return paths;
+}
+
+#define NEED_ISO_TOOL()                                                       \
+    do {                                                                      \
+        if (iso_tool().empty()) GTEST_SKIP() << "no genisoimage or xorriso"; \
+    } while (0)
+
+}  // namespace
+
+TEST(DiscImage, FindsImageFilesByExtension) {
+    ScratchFolder scratch;
+    struct Case {
+        const char* name;
+        bool expected;
+    };
+    const Case cases[] = {{"a.iso", true},  {"a.BIN", true},  {"a.Img", true},  {"a.mdf", true},
+                          {"a.cue", true},  {"a.CCD", true},  {"a.nrg", false}, {"a.iso.txt", false},
+                          {"iso", false},   {"a.isox", false}};
+    for (const Case& c : cases) {
+        write_text(scratch / c.name, "x");
+        EXPECT_EQ(recomp::find_disc_image((scratch / c.name).string()), c.expected) << c.name;
+    }
+    fs::create_directory(scratch / "folder.iso");
+    EXPECT_FALSE(recomp::find_disc_image((scratch / "folder.iso").string()));
+    EXPECT_FALSE(recomp::find_disc_image((scratch / "missing.iso").string()));
+}
+
+TEST(DiscImage, EverySectorLayoutGivesTheSameFiles) {
+    NEED_ISO_TOOL();
+    ScratchFolder scratch;
+    fs::path iso = make_sample_iso(scratch);
+    std::vector<uint8_t> plain = read_bytes(iso);
+
+    auto reference = recomp::open_disc_image(iso.string());
+    ASSERT_TRUE(reference) << reference.message;
+    EXPECT_EQ(reference.value->sector_size, 2048u);
+    EXPECT_EQ(reference.value->data_offset, 0u);
+    std::vector<DiscFile> expected = recomp::list_disc_files(*reference.value);
+    EXPECT_EQ(paths_of(expected),
+              (std::vector<std::string>{"DATA/Sub/small.dat", "DATA/big.bin", "ReadMe.txt", "zzz.txt"}));
+
+    struct Layout {
+        uint32_t sector_size, data_offset;
+        const char* name;
+    };
+    for (const Layout& layout : {Layout{2352, 16, "mode1.bin"}, Layout{2352, 24, "mode2.img"},
+                                 Layout{2336, 8, "form1.mdf"}}) {
+        SCOPED_TRACE(layout.name);
+        fs::path raw = scratch / layout.name;
+        write_bytes(raw, to_raw(plain, layout.sector_size, layout.data_offset));
+        auto image = recomp::open_disc_image(raw.string());
+        ASSERT_TRUE(image) << image.message;
+        EXPECT_EQ(image.value->sector_size, layout.sector_size);
+        EXPECT_EQ(image.value->data_offset, layout.data_offset);
+        std::vector<DiscFile> files = recomp::list_disc_files(*image.value);
+        ASSERT_EQ(paths_of(files), paths_of(expected));
+        for (size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(files[i].extent, expected[i].extent);
+            EXPECT_EQ(files[i].length, expected[i].length);
+        }
+        EXPECT_EQ(read_file(*image.value, files, "DATA/big.bin"), pattern_text(5000, 1));
+        EXPECT_EQ(read_file(*image.value, files, "ReadMe.txt"), "read me\n");
+        EXPECT_EQ(read_file(*image.value, files, "zzz.txt"), "");
+    }
+}
+
+TEST(DiscImage, CueSheetNamesItsDataFile) {
+    NEED_ISO_TOOL();
+    ScratchFolder scratch;
+    fs::path iso = make_sample_iso(scratch);
+    fs::create_directory(scratch / "cd");
+    write_bytes(scratch / "cd" / "Track 01.raw", to_raw(read_bytes(iso), 2352, 16));
+
+    write_text(scratch / "cd" / "disc.cue",
+               "REM made by hand\r\n  FILE \"Track 01.raw\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n");
+    auto image = recomp::open_disc_image((scratch / "cd" / "disc.cue").string());
+    ASSERT_TRUE(image) << image.message;
+    EXPECT_EQ(image.value->data_path, (scratch / "cd" / "Track 01.raw").string());
+    EXPECT_EQ(image.value->sector_size, 2352u);
+    EXPECT_EQ(recomp::list_disc_files(*image.value).size(), 4u);
+
+    // A name without the closing quote runs to the end of the line; "file" in lower case doesn't count.
+    write_text(scratch / "cd" / "open.cue", "file \"nothing.bin\"\r\nFILE \"Track 01.raw \r\n");
+    auto open_ended = recomp::open_disc_image((scratch / "cd" / "open.cue").string());
+    ASSERT_TRUE(open_ended) << open_ended.message;
+    EXPECT_EQ(open_ended.value->data_path, (scratch / "cd" / "Track 01.raw").string());
+}
+
+TEST(DiscImage, CueSheetWithoutFileLineOpensTheBinOfItsName) {
+    NEED_ISO_TOOL();
+    ScratchFolder scratch;
+    fs::path iso = make_sample_iso(scratch);
+    write_bytes(scratch / "game.bin", to_raw(read_bytes(iso), 2352, 24));
+    write_text(scratch / "game.cue", "FILE game.bin BINARY\nTRACK 01 MODE2/2352\n");
+    auto image = recomp::open_disc_image((scratch / "game.cue").string());
+    ASSERT_TRUE(image) << image.message;
+    EXPECT_EQ(image.value->data_path, (scratch / "game.bin").string());
+    EXPECT_EQ(image.value->data_offset, 24u);
+
+    // A sheet that can't be read opens the bin of the same name too.
+    auto missing = recomp::open_disc_image((scratch / "other.cue").string());
+    EXPECT_EQ(missing.message, (scratch / "other.bin").string() + " can't be opened: No such file or directory");
+}
+
+TEST(DiscImage, CueSheetMayOnlyNameAFileBesideIt) {
+    NEED_ISO_TOOL();
+    ScratchFolder scratch;
+    fs::path iso = make_sample_iso(scratch);
+    std::vector<uint8_t> raw = to_raw(read_bytes(iso), 2352, 16);
+    fs::create_directories(scratch / "cd" / "sub");
+    write_bytes(scratch / "outside.bin", raw);
+    write_bytes(scratch / "cd" / "sub" / "inside.bin", raw);
+    const char* names[] = {"../outside.bin", "sub/inside.bin", "sub\\inside.bin", "..", ".", ""};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        write_text(scratch / "cd" / "disc.cue", std::string("FILE \"") + name + "\" BINARY\n");
+        auto image = recomp::open_disc_image((scratch / "cd" / "disc.cue").string());
+        EXPECT_FALSE(image);
+        EXPECT_EQ(image.message,
+                  (scratch / "cd" / "disc.bin").string() + " can't be opened: No such file or directory");
+    }
+    // A later line with a plain name is taken.
+    write_text(scratch / "cd" / "disc.cue", "FILE \"../outside.bin\" BINARY\nFILE \"good.bin\" BINARY\n");
+    write_bytes(scratch / "cd" / "good.bin", raw);
+    auto image = recomp::open_disc_image((scratch / "cd" / "disc.cue").string());
+    ASSERT_TRUE(image) << image.message;
+    EXPECT_EQ(image.value->data_path, (scratch / "cd" / "good.bin").string());
+}
+
+TEST(DiscImage, CloneCdControlFileOpensTheImgOfItsName) {
+    NEED_ISO_TOOL();
+    ScratchFolder scratch;
+    fs::path iso = make_sample_iso(scratch);
+    write_bytes(scratch / "Game.img", to_raw(read_bytes(iso), 2352, 16));
+    write_text(scratch / "Game.ccd", "[CloneCD]\nVersion=3\n");
+    auto image = recomp::open_disc_image((scratch / "Game.ccd").string());
+    ASSERT_TRUE(image) << image.message;
+    EXPECT_EQ(image.value->data_path, (scratch / "Game.img").string());
+    EXPECT_EQ(recomp::list_disc_files(*image.value).size(), 4u);
+
+    write_text(scratch / "Lone.CCD", "[CloneCD]\n");
+    EXPECT_EQ(recomp::open_disc_image((scratch / "Lone.CCD").string()).message,
+              (scratch / "Lone.img").string() + " can't be opened: No such file or directory");
+}
+
+TEST(DiscImage, FilesThatAreNoImageGiveMessages) {
+    ScratchFolder scratch;
+    EXPECT_EQ(recomp::open_disc_image((scratch / "none.iso").string()).message,
+              (scratch / "none.iso").string() + " can't be opened: No such file or directory");
+    write_text(scratch / "text.iso", std::string(100000, 'C'));
+    EXPECT_EQ(recomp::open_disc_image((scratch / "text.iso").string()).message,
+              (scratch / "text.iso").string() + " isn't a CD image this can read");
+    write_text(scratch / "short.bin", "CD001");
+    EXPECT_EQ(recomp::open_disc_image((scratch / "short.bin").string()).message,
+              (scratch / "short.bin").string() + " isn't a CD image this can read");
+    fs::create_directory(scratch / "dir.iso");
+    EXPECT_EQ(recomp::open_disc_image((scratch / "dir.iso").string()).message,
+              (scratch / "dir.iso").string() + " isn't a CD image this can read");
+}
+
+TEST(DiscImage, ReadsPiecesFromEachSectorsDataAndStopsAtTheEnd) {
+    // Raw sectors whose data bytes are all the sector's number.
+    ScratchFolder scratch;
+    const uint32_t sectors = 20;
+    std::vector<uint8_t> iso(size_t{sectors} * 2048);
+    for (uint32_t s = 0; s < sectors; ++s) std::fill_n(iso.begin() + s * 2048, 2048, static_cast<uint8_t>(s));
+    std::memcpy(&iso[16 * 2048 + 1], "CD001", 5);
+    write_bytes(scratch / "raw.bin", to_raw(iso, 2336, 8));
+    auto image = recomp::open_disc_image((scratch / "raw.bin").string());
+    ASSERT_TRUE(image) << image.message;
+    ASSERT_EQ(image.value->sector_size, 2336u);
+
+    auto data = recomp::read_disc_sectors(*image.value, 3, 2048 * 2 + 10);
+    ASSERT_TRUE(data) << data.message;
+    ASSERT_EQ(data.value->size(), 2048u * 2 + 10);
+    EXPECT_EQ((*data.value)[0], 3);
+    EXPECT_EQ((*data.value)[2047], 3);
+    EXPECT_EQ((*data.value)[2048], 4);
+    EXPECT_EQ((*data.value)[4096], 5);
+    EXPECT_EQ((*data.value)[4105], 5);
+
+    auto last = recomp::read_disc_sectors(*image.value, sectors - 1, 2048);
+    ASSERT_TRUE(last) << last.message;
+    EXPECT_EQ(last.value->back(), sectors - 1);
+    EXPECT_TRUE(recomp::read_disc_sectors(*image.value, 0, 0));
+
+    struct Case {
+        uint64_t first, length;
+    };
+    for (Case c : {Case{sectors - 1, 2049}, Case{sectors, 1}, Case{0xffffffffull + 255, 0xffffffffull},
+                   Case{~0ull, 1}, Case{1, ~0ull}, Case{~0ull / 2336, 2048}}) {
+        auto beyond = recomp::read_disc_sectors(*image.value, c.first, c.length);
+        EXPECT_FALSE(beyond) << c.first << " " << c.length;
+        EXPECT_EQ(beyond.message, "unexpected end of file");
+    }
+}

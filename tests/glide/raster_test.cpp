@@ -1,0 +1,397 @@
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "host/glide_raster/raster.h"
+#include "host/glide_raster/raster_setup.h"
+#include "host/glide_raster/raster_simd.h"
+#include "glide_fixture.h"
+
+namespace recomp::test {
+namespace {
+
+class GlideRasterTest : public GlideTest {
+protected:
+    // The w x h region at (x, y) as text: '#' where the pixel equals 'on', '.' where it is 0, '?' otherwise.
+    std::string coverage(uint64_t x, uint64_t y, uint64_t w, uint64_t h, uint32_t on) {
+        std::string out;
+        for (uint64_t j = y; j < y + h; ++j) {
+            for (uint64_t i = x; i < x + w; ++i) {
+                uint32_t p = pixel(i, j);
+                out += p == on ? '#' : (p == 0 ? '.' : '?');
+            }
+            out += '\n';
+        }
+        return out;
+    }
+    // A texture of one level w x h from texels.
+    static std::shared_ptr<DecodedTexture> texture(uint32_t w, uint32_t h, std::vector<uint32_t> texels) {
+        auto tex = std::make_shared<DecodedTexture>();
+        tex->levels.push_back({std::move(texels), w, h});
+        float m = float(std::max(w, h));
+        tex->s_scale = float(w) / m;
+        tex->t_scale = float(h) / m;
+        return tex;
+    }
+    void textured_replace() { rs().colour_combine = {3, 8, 0, 1, false}; }
+};
+
+TEST_F(GlideRasterTest, FlatTriangleCoversCentresOnItsEdges) {
+    open();
+    triangle({0, 0}, {8, 0}, {0, 8});
+    flush();
+    EXPECT_EQ(coverage(0, 0, 9, 9, 0xFFFFFF),
+              "########.\n"
+              "#######..\n"
+              "######...\n"
+              "#####....\n"
+              "####.....\n"
+              "###......\n"
+              "##.......\n"
+              "#........\n"
+              ".........\n");
+}
+
+TEST_F(GlideRasterTest, SharedEdgesAreDrawnByBothTriangles) {
+    open();
+    rs().blend_source = 4;
+    rs().blend_dest = 4;  // additive: a pixel drawn twice shows 2
+    TestVertex base{0, 0, 1, 0, 0, 255};
+    TestVertex a = base, b = base, c = base, d = base;
+    a.x = 0, a.y = 0, b.x = 6, b.y = 0, c.x = 6, c.y = 6, d.x = 0, d.y = 6;
+    triangle(a, b, c);
+    triangle(a, c, d);
+    flush();
+    std::string picture;
+    for (int j = 0; j < 6; ++j) {
+        for (int i = 0; i < 6; ++i) picture += char('0' + (pixel(i, j) >> 16));
+        picture += '\n';
+    }
+    EXPECT_EQ(picture,
+              "211111\n"
+              "121111\n"
+              "112111\n"
+              "111211\n"
+              "111121\n"
+              "111112\n");
+}
+
+TEST_F(GlideRasterTest, TriangleWithoutPixelCentresDrawsNothing) {
+    open();
+    triangle({10.6f, 10.6f}, {11.4f, 10.6f}, {10.6f, 11.4f});
+    flush();
+    EXPECT_EQ(coverage(9, 9, 4, 4, 0xFFFFFF), "....\n....\n....\n....\n");
+}
+
+TEST_F(GlideRasterTest, GouraudRampIsLinearInScreenSpace) {
+    open();
+    rect(0, 0, 256, 2, {0, 0, 0, 0, 0});
+    // Red rises from 0 at x = 0 to 255 at x = 256 on both triangles.
+    state().queue.triangles[0].v[1].r = 255;
+    state().queue.triangles[0].v[2].r = 255;
+    state().queue.triangles[1].v[1].r = 255;
+    flush();
+    for (int i = 0; i < 256; ++i) {
+        uint32_t expected = uint32_t(std::floor((i + 0.5) * 255.0 / 256.0));
+        EXPECT_EQ(pixel(i, 0), expected << 16) << i;
+        EXPECT_EQ(pixel(i, 1), expected << 16) << i;
+    }
+}
+
+TEST_F(GlideRasterTest, ClipWindowAndScaleLimitThePixels) {
+    open(2);
+    rs().clip_min_x = 2, rs().clip_min_y = 1, rs().clip_max_x = 4, rs().clip_max_y = 3;
+    rect(0, 0, 8, 8);
+    flush();
+    EXPECT_EQ(coverage(0, 0, 10, 8, 0xFFFFFF),
+              "..........\n"
+              "..........\n"
+              "....####..\n"
+              "....####..\n"
+              "....####..\n"
+              "....####..\n"
+              "..........\n"
+              "..........\n");
+}
+
+TEST_F(GlideRasterTest, PointSampledTextureBlocks) {
+    open();
+    textured_replace();
+    rs().bilinear = false;
+    std::vector<uint32_t> texels(16);
+    for (uint32_t i = 0; i < 16; ++i) texels[i] = 0xFF000000u | i * 0x10;
+    use_texture(texture(4, 4, texels));
+    rect(0, 0, 16, 16);
+    flush();
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i) ASSERT_EQ(pixel(i, j), uint32_t((j / 4) * 4 + i / 4) * 0x10) << i << "," << j;
+}
+
+TEST_F(GlideRasterTest, PerspectiveCorrectTexturing) {
+    open();
+    textured_replace();
+    rs().bilinear = false;
+    std::vector<uint32_t> texels(8 * 1);
+    for (uint32_t i = 0; i < 8; ++i) texels[i] = i;
+    use_texture(texture(8, 1, texels));
+    // Left edge at w = 1, right edge at w = 4: texel columns crowd to the right.
+    TestVertex l0{0, 0, 255, 255, 255, 255, 1.0f, 0, 0}, r0{64, 0, 255, 255, 255, 255, 0.25f, 256 * 0.25f, 0};
+    TestVertex l1 = l0, r1 = r0;
+    l1.y = 1, r1.y = 1;
+    triangle(l0, r0, r1);
+    triangle(l0, r1, l1);
+    flush();
+    std::string row;
+    for (int i = 0; i < 64; i += 4) row += char('0' + pixel(i, 0));
+    EXPECT_EQ(row, "0000001111223456");
+}
+
+TEST_F(GlideRasterTest, BilinearFilteringBetweenTexels) {
+    open();
+    textured_replace();
+    rs().clamp_s = true;
+    use_texture(texture(8, 1, {0x000000, 0x0000FF, 0x000000, 0x0000FF, 0, 0, 0, 0x00FF00FF}));
+    rect(0, 0, 16, 1, {}, 0, 0, 256, 32);
+    flush();
+    // u = (i + 0.5) / 2: pixel 1 is a quarter of the way from texel 0 to 1, pixel 2 three quarters.
+    const uint32_t expected[16] = {0x00, 0x3F, 0xBF, 0xBF, 0x3F, 0x3F, 0xBF,     0xBF,
+                                   0x3F, 0x00, 0x00, 0x00, 0x00, 0x3F003F, 0xBF00BF, 0xFF00FF};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(pixel(i, 0), expected[i]) << i;
+}
+
+TEST_F(GlideRasterTest, OneTexelWideLevelWithClampSamplesColumnZero) {
+    open();
+    textured_replace();
+    rs().clamp_s = true;
+    rs().clamp_t = true;
+    use_texture(texture(1, 1, {0x00123456}));
+    rect(0, 0, 4, 4);
+    flush();
+    EXPECT_EQ(coverage(0, 0, 4, 4, 0x123456), "####\n####\n####\n####\n");
+}
+
+TEST_F(GlideRasterTest, MipLevelFollowsTexelsPerPixel) {
+    open();
+    textured_replace();
+    rs().bilinear = false;
+    // 64 x 64 with seven levels, each level one flat colour: its index.
+    auto tex = std::make_shared<DecodedTexture>();
+    for (uint32_t l = 0; l < 7; ++l) tex->levels.push_back({std::vector<uint32_t>((64 >> l) * (64 >> l), l), 64u >> l, 64u >> l});
+    use_texture(tex);
+    rect(0, 0, 64, 64);      // one texel per pixel: level 0
+    rect(100, 0, 132, 32);   // two texels per pixel: level 1
+    rect(200, 0, 208, 8);    // eight: level 3
+    rect(300, 0, 301, 1);    // 64: level 6
+    flush();
+    EXPECT_EQ(pixel(10, 10), 0u);
+    EXPECT_EQ(pixel(110, 10), 1u);
+    EXPECT_EQ(pixel(204, 4), 3u);
+    EXPECT_EQ(pixel(300, 0), 6u);
+}
+
+TEST_F(GlideRasterTest, TableFogDarkensByDepth) {
+    open();
+    for (int i = 0; i < 64; ++i) rs().fog_table[i] = uint8_t(i * 4 > 255 ? 255 : i * 4);
+    rs().fog_mode = 2;
+    rs().fog_colour = 0x000000;
+    rect(0, 0, 4, 4, {0, 0, 255, 255, 255, 255, 0.25f});   // w = 4: entry 8 (32)
+    rect(4, 0, 8, 4, {0, 0, 255, 255, 255, 255, 1.0f});    // w = 1: entry 0 (0)
+    flush();
+    // 255 + (0 - 255) x 32 / 255 = 223
+    EXPECT_EQ(pixel(1, 1), 0xDFDFDFu);
+    EXPECT_EQ(pixel(5, 1), 0xFFFFFFu);
+}
+
+TEST_F(GlideRasterTest, ChromaKeyLeavesColourAndDepth) {
+    open();
+    textured_replace();
+    rs().bilinear = false;
+    rs().chroma_key = true;
+    rs().chroma_value = 0x00FF00FF;
+    rs().depth_mask = true;
+    state().colour_buffers[0].assign(state().colour_buffers[0].size(), 0x111111);
+    use_texture(texture(2, 2, {0xFFFF00FF, 0xFF00FF00, 0x00FF00FF, 0xFF0000FF}));
+    rect(0, 0, 4, 4, {0, 0, 255, 255, 255, 255, 0.5f});
+    flush();
+    EXPECT_EQ(coverage(0, 0, 4, 4, 0x111111), "##??\n##??\n##??\n##??\n");
+    EXPECT_EQ(pixel(2, 0), 0x00FF00u);
+    EXPECT_EQ(pixel(2, 3), 0x0000FFu);
+    EXPECT_EQ(state().depth_buffer[0], 0.0f);   // keyed: depth untouched
+    EXPECT_EQ(state().depth_buffer[2], 2.0f);   // drawn: w written
+}
+
+TEST_F(GlideRasterTest, DepthTestKeepsTheNearerTriangle) {
+    open();
+    std::fill(state().depth_buffer.begin(), state().depth_buffer.end(), INFINITY);
+    rs().depth_mode = 3;  // w-buffer
+    rs().depth_function = 1;
+    rs().depth_mask = true;
+    rect(0, 0, 8, 8, {0, 0, 255, 0, 0, 255, 0.5f});  // near: w 2
+    rect(4, 4, 12, 12, {0, 0, 0, 0, 255, 255, 0.1f});  // far: w 10
+    rect(6, 6, 14, 14, {0, 0, 0, 255, 0, 255, 1.0f});  // nearest: w 1
+    flush();
+    EXPECT_EQ(pixel(5, 5), 0xFF0000u);
+    EXPECT_EQ(pixel(10, 5), 0x0000FFu);
+    EXPECT_EQ(pixel(7, 7), 0x00FF00u);
+    EXPECT_EQ(state().depth_buffer[7 * 640 + 7], 1.0f);
+    EXPECT_EQ(state().depth_buffer[5 * 640 + 10], 10.0f);
+}
+
+TEST_F(GlideRasterTest, DepthOnlyPassAndWritesWithoutTest) {
+    open();
+    rs().colour_mask = false;
+    rs().depth_mask = true;
+    textured_replace();  // the plain opaque textured state must still honour the colour mask
+    use_texture(texture(1, 1, {0xFFABCDEF}));
+    rect(0, 0, 2, 2, {0, 0, 255, 255, 255, 255, 0.5f});
+    flush();
+    EXPECT_EQ(pixel(0, 0), 0u);
+    EXPECT_EQ(state().depth_buffer[0], 2.0f);
+}
+
+TEST_F(GlideRasterTest, BlendBySourceAlphaTruncates) {
+    open();
+    rs().blend_source = 1;
+    rs().blend_dest = 5;
+    rect(0, 0, 2, 2, {0, 0, 255, 0, 0, 128});
+    flush();
+    EXPECT_EQ(pixel(1, 0), 0x800000u);  // off the diagonal both triangles draw
+}
+
+TEST_F(GlideRasterTest, CullModes) {
+    open();
+    rs().cull_mode = 1;
+    triangle({0, 0}, {8, 0}, {0, 8});   // positive area: kept
+    triangle({20, 0}, {20, 8}, {28, 0});  // negative: culled
+    flush();
+    EXPECT_EQ(pixel(1, 1), 0xFFFFFFu);
+    EXPECT_EQ(pixel(21, 1), 0u);
+}
+
+TEST_F(GlideRasterTest, FarCoordinatesAndEmptyTexturesStayInside) {
+    open();
+    triangle({-1e30f, -1e30f}, {1e30f, -1e30f}, {0, 1e30f});
+    triangle({-5e9f, 100}, {5e9f, 100}, {0, 1e9f});
+    triangle({NAN, 0}, {10, 0}, {0, 10});
+    use_texture(std::make_shared<DecodedTexture>());  // no levels: drawn untextured
+    textured_replace();
+    triangle({0, 0}, {4, 0}, {0, 4});
+    flush();
+    EXPECT_EQ(pixel(639, 479), 0xFFFFFFu);
+    EXPECT_EQ(pixel(0, 0), 0xFFFFFFu);
+}
+
+TEST_F(GlideRasterTest, BandsAreCutFourPerThread) {
+    auto bands = cut_bands(480, 8);
+    ASSERT_EQ(bands.size(), 32u);
+    EXPECT_EQ(bands[0].rows, 15u);
+    EXPECT_EQ(bands[31].first_row + bands[31].rows, 480u);
+    bands = cut_bands(1440, 1);
+    ASSERT_EQ(bands.size(), 4u);
+    EXPECT_EQ(bands[3].rows, 360u);
+    bands = cut_bands(480, 64);  // never more bands than rows
+    ASSERT_EQ(bands.size(), 256u);
+    EXPECT_EQ(bands.back().first_row + bands.back().rows, 480u);
+    bands = cut_bands(100, 64);
+    ASSERT_EQ(bands.size(), 100u);
+    EXPECT_EQ(bands.back().rows, 1u);
+}
+
+TEST_F(GlideRasterTest, SaturatingConversions) {
+    EXPECT_EQ(saturate_i32(3.9f), 3);
+    EXPECT_EQ(saturate_i32(-3.9f), -3);
+    EXPECT_EQ(saturate_i32(2147483520.0f), 2147483520);
+    EXPECT_EQ(saturate_i32(2147483648.0f), 2147483647);
+    EXPECT_EQ(saturate_i32(-1e20f), -2147483647 - 1);
+    EXPECT_EQ(saturate_i32(NAN), 0);
+}
+
+// A busy scene with every kind of state, drawn with more triangles than one thread takes; the
+// last run draws without the eight-pixel form of the fast path.
+TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
+    std::vector<uint32_t> pictures[4];
+    std::vector<float> depths[4];
+    const uint64_t threads[4] = {1, 2, 8, 1};
+    for (int run = 0; run < 4; ++run) {
+        raster_wide_enabled = run != 3;
+        open(1, threads[run]);
+        std::mt19937 rng(1234);
+        std::uniform_real_distribution<float> coord(-40.0f, 680.0f), colour(-20.0f, 275.0f), oow(0.05f, 1.0f);
+        auto pick = [&](uint32_t n) { return uint32_t(rng() % n); };
+        const uint32_t palette[4] = {0xFF102030u, 0x80FF00FFu, 0x00FFFFFFu, 0xC0405060u};
+        std::vector<uint32_t> texels(64 * 64);
+        for (uint32_t& t : texels) t = pick(3) == 0 ? palette[pick(4)] : rng();
+        auto tex = texture(64, 64, texels);
+        for (int i = 0; i < 300; ++i) {
+            RenderState& r = rs();
+            r = RenderState{};
+            r.bilinear = pick(2) == 0;
+            r.clamp_s = pick(2) == 0;
+            r.clamp_t = pick(2) == 0;
+            r.depth_mode = pick(3) == 0 ? 0 : 3;
+            r.depth_function = pick(8);
+            r.depth_mask = pick(4) != 0;
+            if (pick(2) == 0) {  // the plain opaque textured state
+                r.colour_combine = {3, 8, 0, 1, false};
+            } else {
+                const uint32_t functions[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 12};
+                const uint32_t factors[] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 14};
+                r.colour_combine = {functions[pick(13)], factors[pick(12)], pick(2), pick(3), pick(4) == 0};
+                r.alpha_combine = {functions[pick(13)], factors[pick(12)], pick(2), pick(3), pick(4) == 0};
+                r.constant_colour = rng();
+                r.alpha_test = pick(3) == 0 ? pick(8) : 7;
+                r.alpha_reference = float(pick(256));
+                r.blend_source = pick(3) == 0 ? 4 : pick(17);
+                r.blend_dest = pick(3) == 0 ? 0 : pick(17);
+                r.fog_mode = pick(3);
+                for (uint8_t& f : r.fog_table) f = uint8_t(rng());
+                r.fog_colour = rng() & 0xFFFFFF;
+                r.chroma_key = pick(3) == 0;
+                r.chroma_value = palette[pick(4)];
+                r.colour_mask = pick(6) != 0;
+            }
+            if (pick(5) != 0) use_texture(tex);
+            else state().textures.texture_source.reset();
+            TestVertex v[3];
+            float flat_oow = pick(3) == 0 ? oow(rng) : 0.0f;  // some triangles face the viewer
+            for (TestVertex& x : v) {
+                x = {coord(rng), coord(rng) * 0.75f, colour(rng), colour(rng), colour(rng), colour(rng), oow(rng)};
+                if (flat_oow != 0.0f) x.oow = flat_oow;
+                x.sow = colour(rng) * 2 * x.oow;
+                x.tow = colour(rng) * 2 * x.oow;
+            }
+            triangle(v[0], v[1], v[2]);
+        }
+        flush();
+        pictures[run] = state().colour_buffers[0];
+        depths[run] = state().depth_buffer;
+    }
+    raster_wide_enabled = true;
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    EXPECT_TRUE(pictures[0] == pictures[2]);
+    EXPECT_TRUE(pictures[0] == pictures[3]);
+    EXPECT_TRUE(depths[0] == depths[2]);
+    EXPECT_TRUE(depths[0] == depths[3]);
+    size_t drawn = 0;
+    for (uint32_t p : pictures[0]) drawn += p != 0;
+    EXPECT_GT(drawn, pictures[0].size() / 2);
+    size_t differ = 0;
+    for (size_t i = 0; i < pictures[0].size(); ++i) differ += pictures[0][i] != pictures[3][i];
+    EXPECT_EQ(differ, 0u);
+}
+
+TEST_F(GlideRasterTest, TriangleSpanningBandsEqualsOneBand) {
+    // 63 triangles stay on one thread; with a 64th (empty) one the same picture comes from the pool.
+    std::vector<uint32_t> pictures[2];
+    for (int run = 0; run < 2; ++run) {
+        open(3, 4);
+        for (int i = 0; i < 63; ++i) triangle({float(i), 0}, {639, float(i * 7)}, {float(i * 5), 479});
+        if (run == 1) triangle({0, 0}, {0, 0}, {0, 0});
+        flush();
+        pictures[run] = state().colour_buffers[0];
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
+}  // namespace
+}  // namespace recomp::test

@@ -1,0 +1,205 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "host/kernel32/files.h"
+#include "host/kernel32/paths.h"
+#include "kernel_fixture.h"
+
+namespace recomp::test {
+namespace {
+
+constexpr uint32_t GENERIC_READ = 0x80000000u, GENERIC_WRITE = 0x40000000u;
+constexpr uint32_t CREATE_NEW = 1, CREATE_ALWAYS = 2, OPEN_EXISTING = 3, OPEN_ALWAYS = 4, TRUNCATE_EXISTING = 5;
+
+class FileTest : public KernelTest {
+protected:
+    uint32_t open(std::string_view name, uint32_t access, uint32_t disposition) {
+        return k32("CreateFileA", {text(name), access, 0, 0, disposition, 0x80, 0});
+    }
+    uint32_t memory_file(std::string_view contents) {
+        return open_memory_file(ctx, "merged.txt", std::vector<uint8_t>(contents.begin(), contents.end()));
+    }
+};
+
+TEST_F(FileTest, HandlesComeFromTheOneCounterAndFailedOpensUseNone) {
+    make_file(host("data/a.dat"), "0123456789");
+    EXPECT_EQ(open("C:\\GAME\\missing.dat", GENERIC_READ, OPEN_EXISTING), 0xFFFFFFFFu);
+    EXPECT_EQ(last_error(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(open("DATA\\A.DAT", GENERIC_READ, OPEN_EXISTING), 0x104u);
+    EXPECT_EQ(open("missing", GENERIC_READ, OPEN_EXISTING), 0xFFFFFFFFu);
+    EXPECT_EQ(open("data\\a.dat", GENERIC_READ, OPEN_EXISTING), 0x108u);
+    EXPECT_EQ(k32("CreateFileW", {text("m\0\0"), GENERIC_READ, 0, 0, OPEN_EXISTING, 0, 0}), 0xFFFFFFFFu);
+    uint32_t wide = room(32);
+    write_guest_wstr(ctx, wide, "data\\A.dat");
+    EXPECT_EQ(k32("CreateFileW", {wide, GENERIC_READ, 0, 0, OPEN_EXISTING, 0, 0}), 0x10Cu);
+}
+
+TEST_F(FileTest, DispositionsMapToHostOpens) {
+    make_file(host("keep.dat"), "keep");
+    uint32_t h = open("keep.dat", GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+    ASSERT_NE(h, 0xFFFFFFFFu);
+    EXPECT_EQ(k32("CloseHandle", {h}), 1u);
+    EXPECT_EQ(contents_of(host("keep.dat")), "keep");
+    EXPECT_EQ(open("keep.dat", GENERIC_READ, TRUNCATE_EXISTING), 0xFFFFFFFFu);
+    EXPECT_EQ(contents_of(host("keep.dat")), "keep");
+    h = open("keep.dat", GENERIC_WRITE, TRUNCATE_EXISTING);
+    ASSERT_NE(h, 0xFFFFFFFFu);
+    k32("CloseHandle", {h});
+    EXPECT_EQ(contents_of(host("keep.dat")), "");
+    h = open("new.dat", GENERIC_READ, OPEN_ALWAYS);
+    ASSERT_NE(h, 0xFFFFFFFFu);
+    EXPECT_TRUE(exists(host("new.dat")));
+    make_file(host("full.dat"), "full");
+    h = open("FULL.DAT", GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(h, 0xFFFFFFFFu);
+    EXPECT_EQ(contents_of(host("full.dat")), "");
+    EXPECT_EQ(open("nodir\\x.dat", GENERIC_WRITE, CREATE_ALWAYS), 0xFFFFFFFFu);
+}
+
+TEST_F(FileTest, ReadingStopsAtTheEnd) {
+    make_file(host("a.dat"), std::string(50, 'x') + "0123456789");
+    uint32_t h = open("a.dat", GENERIC_READ, OPEN_EXISTING);
+    uint32_t buf = room(128), got = room(4);
+    EXPECT_EQ(k32("SetFilePointer", {h, 50, 0, 0}), 50u);
+    ctx.host->last_error = 1234;
+    EXPECT_EQ(k32("ReadFile", {h, buf, 100, got, 0}), 1u);
+    EXPECT_EQ(read32(ctx, got), 10u);
+    EXPECT_EQ(get_cstr(buf).substr(0, 10), "0123456789");
+    EXPECT_EQ(k32("ReadFile", {h, buf, 100, got, 0}), 1u);
+    EXPECT_EQ(read32(ctx, got), 0u);
+    EXPECT_EQ(last_error(), 1234u);
+    EXPECT_EQ(k32("_llseek", {h, static_cast<uint32_t>(-4), 2}), 56u);
+    EXPECT_EQ(k32("_lread", {h, buf, 100}), 4u);
+    EXPECT_EQ(k32("_hread", {h, buf, 100}), 0u);
+    EXPECT_EQ(k32("SetFilePointer", {h, static_cast<uint32_t>(-100), 0, 1}), 0xFFFFFFFFu);
+    EXPECT_EQ(k32("GetFileSize", {h, got}), 60u);
+    EXPECT_EQ(k32("GetFileType", {h}), 1u);
+    EXPECT_EQ(k32("_lclose", {h}), 0u);
+    EXPECT_EQ(k32("GetFileType", {h}), 2u);
+    EXPECT_EQ(k32("_lread", {h, buf, 100}), 0u);
+}
+
+TEST_F(FileTest, ReadsNeverPassTheTopOfGuestMemory) {
+    make_file(host("big.dat"), std::string(4096, 'b'));
+    uint32_t h = open("big.dat", GENERIC_READ, OPEN_EXISTING);
+    uint32_t got = room(4);
+    EXPECT_EQ(k32("ReadFile", {h, 0xFFFFFFF0u, 0xFFFFFFFFu, got, 0}), 1u);
+    EXPECT_EQ(read32(ctx, got), 16u);
+    uint32_t m = memory_file(std::string(100, 'm'));
+    EXPECT_EQ(k32("_lread", {m, 0xFFFFFFF8u, 100}), 8u);
+    EXPECT_EQ(read8(ctx, 0xFFFFFFFFu), 'm');
+}
+
+TEST_F(FileTest, UnknownHandles) {
+    uint32_t buf = room(16), got = room(4), high = room(4);
+    put32(got, 77);
+    // A read through a handle that is not open fails as it does on Windows.
+    EXPECT_EQ(k32("ReadFile", {0x999, buf, 10, got, 0}), 0u);
+    EXPECT_EQ(read32(ctx, got), 0u);
+    EXPECT_EQ(last_error(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(k32("_lread", {0x999, buf, 10}), 0u);
+    put32(high, 5);
+    EXPECT_EQ(k32("GetFileSize", {0x999, high}), 0xFFFFFFFFu);
+    EXPECT_EQ(read32(ctx, high), 0u);
+    EXPECT_EQ(k32("SetFilePointer", {0x999, 0, 0, 0}), 0xFFFFFFFFu);
+    EXPECT_EQ(k32("SetEndOfFile", {0x999}), 0u);
+    EXPECT_EQ(k32("CloseHandle", {0x999}), 1u);
+    uint32_t info = room(52);
+    fill_guest(ctx, info, 0xAA, 52);
+    EXPECT_EQ(k32("GetFileInformationByHandle", {0x999, info}), 1u);
+    EXPECT_EQ(read32(ctx, info), 32u);
+    EXPECT_EQ(read32(ctx, info + 36), 0u);
+    EXPECT_EQ(read32(ctx, info + 48), 0u);
+}
+
+TEST_F(FileTest, WritingToAStandardHandlePrints) {
+    uint32_t bytes = text("hello \xE9\n"), done = room(4);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(k32("WriteFile", {0xFFFFFFF5u, bytes, 8, done, 0}), 1u);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello \xEF\xBF\xBD\n");
+    EXPECT_EQ(read32(ctx, done), 8u);
+}
+
+TEST_F(FileTest, WritingSeekingAndTruncatingHostFiles) {
+    uint32_t h = open("out.dat", GENERIC_WRITE, CREATE_ALWAYS);
+    uint32_t done = room(4);
+    EXPECT_EQ(k32("WriteFile", {h, text("0123456789"), 10, done, 0}), 1u);
+    EXPECT_EQ(read32(ctx, done), 10u);
+    EXPECT_EQ(k32("SetFilePointer", {h, 4, 0, 0}), 4u);
+    EXPECT_EQ(k32("SetEndOfFile", {h}), 1u);
+    EXPECT_EQ(k32("GetFileSize", {h, 0}), 4u);
+    uint32_t info = room(52);
+    EXPECT_EQ(k32("GetFileInformationByHandle", {h, info}), 1u);
+    EXPECT_EQ(read32(ctx, info + 36), 4u);
+    EXPECT_EQ(k32("CloseHandle", {h}), 1u);
+    EXPECT_EQ(contents_of(host("out.dat")), "0123");
+}
+
+TEST_F(FileTest, FailedHostWritesAndTruncationsAreFailures) {
+    int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    uint32_t h = new_handle(*ctx.host);
+    GuestFile f;
+    f.fd = full;
+    ctx.host->group<FileTable>().files.insert_or_assign(h, std::move(f));
+    uint32_t done = room(4);
+    EXPECT_EQ(k32("WriteFile", {h, text("data"), 4, done, 0}), 0u);
+    EXPECT_EQ(read32(ctx, done), 0u);
+    EXPECT_EQ(last_error(), ERROR_DISK_FULL);
+    make_file(host("ro.dat"), "read only");
+    uint32_t r = open("ro.dat", GENERIC_READ, OPEN_EXISTING);
+    EXPECT_EQ(k32("SetEndOfFile", {r}), 0u);
+    EXPECT_EQ(contents_of(host("ro.dat")), "read only");
+}
+
+TEST_F(FileTest, InMemoryFiles) {
+    uint32_t m = memory_file("0123456789");
+    EXPECT_EQ(m, 0x104u);
+    uint32_t buf = room(32), done = room(4);
+    EXPECT_EQ(k32("SetFilePointer", {m, 3, 0, 0}), 3u);
+    EXPECT_EQ(k32("SetFilePointer", {m, static_cast<uint32_t>(-5), 0, 1}), 0xFFFFFFFFu);
+    EXPECT_EQ(k32("ReadFile", {m, buf, 2, done, 0}), 1u);
+    EXPECT_EQ(get_cstr(buf).substr(0, 2), "34");
+    EXPECT_EQ(k32("SetFilePointer", {m, 0, 0, 2}), 10u);
+    EXPECT_EQ(k32("SetFilePointer", {m, 20, 0, 0}), 20u);
+    EXPECT_EQ(k32("WriteFile", {m, text("abcd"), 4, done, 0}), 1u);
+    EXPECT_EQ(k32("GetFileSize", {m, 0}), 24u);
+    EXPECT_EQ(k32("SetFilePointer", {m, 8, 0, 0}), 8u);
+    fill_guest(ctx, buf, 0xAA, 32);
+    EXPECT_EQ(k32("_lread", {m, buf, 32}), 16u);
+    EXPECT_EQ(get_bytes(buf, 16), (std::vector<uint8_t>{'8', '9', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c', 'd'}));
+    EXPECT_EQ(k32("SetFilePointer", {m, 5, 0, 0}), 5u);
+    EXPECT_EQ(k32("SetEndOfFile", {m}), 1u);
+    EXPECT_EQ(k32("GetFileSize", {m, 0}), 5u);
+    EXPECT_EQ(k32("GetFileType", {m}), 1u);
+    EXPECT_EQ(k32("CloseHandle", {m}), 1u);
+    EXPECT_EQ(k32("GetFileType", {m}), 2u);
+}
+
+TEST_F(FileTest, OpenFileChecksExistence) {
+    make_file(host("there.dat"), "x");
+    uint32_t ofs = room(136);
+    fill_guest(ctx, ofs, 0xAA, 136);
+    EXPECT_EQ(k32("OpenFile", {text("THERE.DAT"), ofs, 0x4000}), 1u);
+    EXPECT_TRUE(ctx.host->group<FileTable>().files.empty());
+    EXPECT_EQ(read8(ctx, ofs), 0xAA);
+    EXPECT_EQ(k32("OpenFile", {text("gone.dat"), ofs, 0x4000}), 0xFFFFFFFFu);
+    uint32_t h = k32("OpenFile", {text("there.dat"), ofs, 0});
+    EXPECT_EQ(ctx.host->group<FileTable>().files.count(h), 1u);
+}
+
+TEST_F(FileTest, OpensAreTracedWhenAsked) {
+    make_file(host("data/a.dat"), "x");
+    ctx.trace_imports = true;
+    testing::internal::CaptureStdout();
+    open("C:\\GAME\\DATA\\A.DAT", GENERIC_READ, OPEN_EXISTING);
+    open("b.dat", GENERIC_READ, OPEN_EXISTING);
+    std::fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("  opening C:\\GAME\\DATA\\A.DAT as " + host("data/a.dat") + " true\n"), std::string::npos);
+    EXPECT_NE(out.find("  opening b.dat as " + host("b.dat") + " false\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace recomp::test

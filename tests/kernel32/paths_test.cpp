@@ -1,0 +1,166 @@
+#include <unistd.h>
+
+#include "host/kernel32/paths.h"
+#include "kernel_fixture.h"
+
+namespace recomp::test {
+namespace {
+
+using PathTest = KernelTest;
+
+TEST_F(PathTest, ComponentsTakeTheHostSpelling) {
+    make_file(host("data/intro.bmp"), "x");
+    EXPECT_EQ(guest_path_to_host(ctx, "C:\\GAME\\Data\\Intro.BMP"), host("data/intro.bmp"));
+    EXPECT_EQ(guest_path_to_host(ctx, "c:\\game"), folder);
+    EXPECT_EQ(guest_path_to_host(ctx, "C:\\GAME\\"), folder);
+    for (const char* p : {".\\x.dat", "x.dat", "\\x.dat", "C:/GAME/x.dat", "e:\\x.dat"})
+        EXPECT_EQ(guest_path_to_host(ctx, p), host("x.dat")) << p;
+    EXPECT_EQ(guest_path_to_host(ctx, "C:\\GAMES\\A.TXT"), host("S/A.TXT"));
+    EXPECT_EQ(guest_path_to_host(ctx, "DATA\\NEW\\Y.BIN"), host("data/NEW/Y.BIN"));
+}
+
+TEST_F(PathTest, NamesDifferingOnlyInCaseWarnOncePerDirectory) {
+    make_file(host("Save.dat"), "a");
+    make_file(host("SAVE.DAT"), "b");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(guest_path_to_host(ctx, "save.dat"), host("SAVE.DAT"));
+    EXPECT_EQ(guest_path_to_host(ctx, "Save.dat"), host("Save.dat"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "warning: " + folder + " has files that differ only in case: SAVE.DAT, Save.dat; keep one of them\n");
+}
+
+TEST_F(PathTest, DriveDStaysInTheGameFolderWithoutADisc) {
+    EXPECT_EQ(guest_path_to_host(ctx, "D:\\SETUP\\X"), host("SETUP/X"));
+    ctx.host->disc_label = "DISC";
+    make_file(root + "/setup/x", "cd");
+    EXPECT_EQ(guest_path_to_host(ctx, "D:\\SETUP\\X"), root + "/setup/x");
+    make_file(host("setup/x"), "here");
+    EXPECT_EQ(guest_path_to_host(ctx, "D:\\SETUP\\X"), host("setup/x"));
+}
+
+TEST_F(PathTest, ClimbingAboveTheFolderIsRefused) {
+    make_file(root + "/outside.txt", "secret");
+    make_file(host("data/in.txt"), "in");
+    for (const char* p : {"..\\outside.txt", "C:\\GAME\\..\\outside.txt", "data\\..\\..\\outside.txt",
+                          "C:\\GAMES\\..\\..\\outside.txt", "d:\\..\\outside.txt"}) {
+        EXPECT_EQ(map_guest_path(ctx, p).refusal, ERROR_PATH_NOT_FOUND) << p;
+        ctx.host->last_error = 0;
+        EXPECT_EQ(k32("GetFileAttributesA", {text(p)}), 0xFFFFFFFFu) << p;
+        EXPECT_EQ(last_error(), ERROR_PATH_NOT_FOUND);
+        EXPECT_EQ(k32("DeleteFileA", {text(p)}), 0u);
+        EXPECT_EQ(k32("CopyFileA", {text("data\\in.txt"), text(p), 0}), 0u);
+        EXPECT_EQ(k32("MoveFileA", {text(p), text("stolen.txt")}), 0u);
+    }
+    EXPECT_EQ(contents_of(root + "/outside.txt"), "secret");
+    EXPECT_FALSE(exists(host("stolen.txt")));
+    EXPECT_TRUE(map_guest_path(ctx, "data\\..\\in.txt").ok());
+    EXPECT_EQ(k32("GetFileAttributesA", {text("data\\..\\data\\in.txt")}), 32u);
+}
+
+TEST_F(PathTest, SymbolicLinksLeadingOutAreRefused) {
+    std::filesystem::create_directory(root + "/private");
+    make_file(root + "/private/key", "k");
+    ASSERT_EQ(symlink((root + "/private").c_str(), host("link").c_str()), 0);
+    ASSERT_EQ(symlink((root + "/created").c_str(), host("dangling").c_str()), 0);
+    ASSERT_EQ(symlink(host("data").c_str(), host("inner").c_str()), 0);
+    make_file(host("data/a.txt"), "a");
+    EXPECT_EQ(map_guest_path(ctx, "link\\key").refusal, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(k32("GetFileAttributesA", {text("LINK\\KEY")}), 0xFFFFFFFFu);
+    EXPECT_EQ(last_error(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(k32("DeleteFileA", {text("link\\key")}), 0u);
+    EXPECT_EQ(k32("CopyFileA", {text("data\\a.txt"), text("dangling"), 0}), 0u);
+    EXPECT_EQ(k32("CreateDirectoryA", {text("link\\new"), 0}), 0u);
+    EXPECT_EQ(k32("CreateFileA", {text("dangling"), 0x40000000u, 0, 0, 2, 0, 0}), 0xFFFFFFFFu);
+    EXPECT_EQ(last_error(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(exists(root + "/private/key"));
+    EXPECT_FALSE(exists(root + "/created"));
+    EXPECT_FALSE(exists(root + "/private/new"));
+    // A link that stays inside the folder is followed.
+    EXPECT_EQ(k32("GetFileAttributesA", {text("inner\\a.txt")}), 32u);
+}
+
+TEST_F(PathTest, DeleteMoveCopyAndDirectories) {
+    make_file(host("a.txt"), "one");
+    make_file(host("b.txt"), "two");
+    EXPECT_EQ(k32("CreateDirectoryA", {text("C:\\GAME\\SAVE"), 0}), 1u);
+    EXPECT_EQ(k32("CreateDirectoryA", {text("SAVE"), 0}), 0u);
+    EXPECT_EQ(k32("GetFileAttributesA", {text("save")}), 16u);
+    EXPECT_EQ(k32("CopyFileA", {text("A.TXT"), text("save\\c.txt"), 1}), 1u);
+    EXPECT_EQ(contents_of(host("SAVE/c.txt")), "one");
+    // Windows refuses both: the file at the target would be lost.
+    EXPECT_EQ(k32("CopyFileA", {text("b.txt"), text("a.txt"), 1}), 0u);
+    EXPECT_EQ(last_error(), ERROR_FILE_EXISTS);
+    EXPECT_EQ(k32("MoveFileA", {text("b.txt"), text("a.txt")}), 0u);
+    EXPECT_EQ(last_error(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(contents_of(host("a.txt")), "one");
+    EXPECT_EQ(contents_of(host("b.txt")), "two");
+    EXPECT_EQ(k32("CopyFileA", {text("b.txt"), text("a.txt"), 0}), 1u);
+    EXPECT_EQ(contents_of(host("a.txt")), "two");
+    EXPECT_EQ(k32("MoveFileA", {text("B.TXT"), text("save\\moved.txt")}), 1u);
+    EXPECT_EQ(contents_of(host("SAVE/moved.txt")), "two");
+    EXPECT_EQ(k32("RemoveDirectoryA", {text("save")}), 0u);
+    EXPECT_EQ(k32("DeleteFileA", {text("SAVE\\MOVED.TXT")}), 1u);
+    EXPECT_EQ(k32("DeleteFileA", {text("save\\c.txt")}), 1u);
+    EXPECT_EQ(k32("DeleteFileA", {text("save\\c.txt")}), 0u);
+    EXPECT_EQ(k32("RemoveDirectoryA", {text("save")}), 1u);
+    ctx.host->last_error = 0;
+    EXPECT_EQ(k32("GetFileAttributesA", {text("missing")}), 0xFFFFFFFFu);
+    EXPECT_EQ(last_error(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(PathTest, FullPathAndCurrentDirectory) {
+    uint32_t buf = room(64), part = room(4);
+    fill_guest(ctx, buf, 0xAA, 64);
+    EXPECT_EQ(k32("GetFullPathNameA", {text("map.dat"), 10, buf, part}), 15u);
+    EXPECT_EQ(read8(ctx, buf), 0xAA);
+    EXPECT_EQ(read32(ctx, part), buf + 8);
+    EXPECT_EQ(k32("GetFullPathNameA", {text("map.dat"), 16, buf, part}), 15u);
+    EXPECT_EQ(get_cstr(buf), "C:\\GAME\\map.dat");
+    EXPECT_EQ(read32(ctx, part), buf + 8);
+    EXPECT_EQ(k32("GetFullPathNameA", {text("D:x"), 16, buf, 0}), 3u);
+    EXPECT_EQ(get_cstr(buf), "D:x");
+    EXPECT_EQ(k32("GetFullPathNameA", {text("D:x"), 16, buf, part}), 3u);
+    EXPECT_EQ(read32(ctx, part), buf);
+    fill_guest(ctx, buf, 0xAA, 64);
+    EXPECT_EQ(k32("GetCurrentDirectoryA", {260, buf}), 7u);
+    EXPECT_EQ(get_bytes(buf, 9), (std::vector<uint8_t>{'C', ':', '\\', 'G', 'A', 'M', 'E', 0, 0xAA}));
+    fill_guest(ctx, buf, 0xAA, 64);
+    EXPECT_EQ(k32("GetCurrentDirectoryA", {4, buf}), 8u);
+    EXPECT_EQ(read8(ctx, buf), 0xAA);
+    // A buffer at the very top of the space is never written past it.
+    EXPECT_EQ(k32("GetFullPathNameA", {text("map.dat"), 0xFFFFFFFFu, 0xFFFFFFF8u, 0}), 15u);
+}
+
+TEST_F(PathTest, Drives) {
+    EXPECT_EQ(k32("GetLogicalDrives", {}), 4u);
+    EXPECT_EQ(k32("GetDriveTypeA", {text("c:\\")}), 3u);
+    EXPECT_EQ(k32("GetDriveTypeA", {text("d:\\")}), 1u);
+    EXPECT_EQ(k32("GetDriveTypeA", {text("")}), 1u);
+    uint32_t name = room(32), fsname = room(32), serial = room(4), maxc = room(4), flags = room(4);
+    fill_guest(ctx, name, 0xAA, 32);
+    put32(flags, 7);
+    EXPECT_EQ(k32("GetVolumeInformationA", {text("C:\\"), name, 32, serial, maxc, flags, fsname, 32}), 1u);
+    EXPECT_EQ(get_cstr(name), "");
+    EXPECT_EQ(get_cstr(fsname), "FAT");
+    EXPECT_EQ(read32(ctx, serial), 0x12345678u);
+    EXPECT_EQ(read32(ctx, maxc), 255u);
+    EXPECT_EQ(read32(ctx, flags), 0u);
+    EXPECT_EQ(k32("GetVolumeInformationA", {text("E:\\"), name, 32, serial, maxc, flags, fsname, 32}), 0u);
+    EXPECT_EQ(k32("GetVolumeInformationA", {text("D:\\"), name, 32, 0, 0, 0, 0, 0}), 0u);
+    ctx.host->disc_label = "SPOREWAKE";
+    EXPECT_EQ(k32("GetLogicalDrives", {}), 12u);
+    EXPECT_EQ(k32("GetDriveTypeA", {text("D:\\")}), 5u);
+    EXPECT_EQ(k32("GetVolumeInformationA", {text("d:\\"), name, 32, 0, 0, 0, fsname, 4}), 1u);
+    EXPECT_EQ(get_cstr(name), "SPOREWAKE");
+    EXPECT_EQ(get_cstr(fsname), "FAT");  // "CDFS" does not fit in 4 bytes with its 0
+    EXPECT_EQ(k32("GetVolumeInformationA", {text("d:\\"), name, 32, 0, 0, 0, fsname, 5}), 1u);
+    EXPECT_EQ(get_cstr(fsname), "CDFS");
+    uint32_t figures = room(16);
+    EXPECT_EQ(k32("GetDiskFreeSpaceA", {text("C:\\"), figures, figures + 4, 0, figures + 12}), 1u);
+    EXPECT_EQ(read32(ctx, figures), 8u);
+    EXPECT_EQ(read32(ctx, figures + 4), 512u);
+    EXPECT_EQ(read32(ctx, figures + 12), 0x80000u);
+}
+
+}  // namespace
+}  // namespace recomp::test

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cpu/dispatch.h"
+#include "loader/crash_log.h"
+#include "support/guest_fixture.h"
+
+namespace recomp::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class CrashLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("recomp-crash-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        old = fs::current_path();
+        fs::current_path(dir);
+        install_failure_hook("Sporewake");
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::remove_all(dir);
+    }
+    fs::path dir, old;
+};
+
+TEST_F(CrashLogTest, ReportHasTitleBlankLineLocationAndMessage) {
+    RuntimeFailure failure("the game's heap is full", std::source_location::current());
+    ::testing::internal::CaptureStderr();
+    write_crash_log(failure);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    std::string log = read_file(dir / "recomp-crash.log");
+    EXPECT_EQ(log.rfind("Sporewake stopped with an error:\n\nfailure at ", 0), 0u) << log;
+    EXPECT_NE(log.find("crash_log_test.cpp:"), std::string::npos);
+    EXPECT_EQ(log.substr(log.size() - 24), "\nthe game's heap is full") << "no line break at the end";
+    EXPECT_EQ(err, log + "\n") << "the message box text also goes to standard error";
+}
+
+TEST_F(CrashLogTest, MissingServiceFailureReachesTheLog) {
+    GuestMemory memory;
+    CpuContext ctx;
+    ctx.mem = memory.base();
+    add_host_service(ctx, "kernel32.dll!CreateProcessA", nullptr);
+    ::testing::internal::CaptureStderr();
+    try {
+        call_indirect(ctx, 0xF0000000u);
+    } catch (const RuntimeFailure& f) {
+        write_crash_log(f);
+    }
+    ::testing::internal::GetCapturedStderr();
+    std::string log = read_file(dir / "recomp-crash.log");
+    EXPECT_NE(log.find("\nthe runtime doesn't have kernel32.dll!CreateProcessA yet"), std::string::npos) << log;
+}
+
+TEST_F(CrashLogTest, UnwritableDirectoryIsSaidOnStandardError) {
+    if (geteuid() == 0) {
+        // root writes anywhere; make the log name a directory instead so the open fails.
+        fs::create_directory(dir / "recomp-crash.log");
+    } else {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    ::testing::internal::CaptureStderr();
+    write_crash_log("boom");
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("couldn't write recomp-crash.log in "), std::string::npos) << err;
+    EXPECT_NE(err.find("Sporewake stopped with an error:\n\nboom\n"), std::string::npos) << err;
+}
+
+TEST_F(CrashLogTest, LogIsWrittenWhenStandardErrorIsClosed) {
+    pid_t child = fork();
+    if (child == 0) {
+        close(STDERR_FILENO);
+        write_crash_log("closed stderr");
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read_file(dir / "recomp-crash.log"), "Sporewake stopped with an error:\n\nclosed stderr");
+}
+
+TEST_F(CrashLogTest, UncaughtFailureOnAnyThreadEndsWithStatusOne) {
+    pid_t child = fork();
+    if (child == 0) {
+        install_failure_hook("Sporewake");
+        std::thread([] { fail("no recompiled code at 0x00000000: discovery missed it"); }).join();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(read_file(dir / "recomp-crash.log").find("\nno recompiled code at 0x00000000: discovery missed it"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace recomp::test

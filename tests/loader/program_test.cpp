@@ -1,0 +1,231 @@
+// The whole start-up as a user runs it: the probe program (a description of the cross-compiled test modules)
+// and the game's own program, each in a child process with its own folder, environment and arguments.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace recomp::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs program in folder with the arguments and the environment changes (name, value; a null value unsets).
+Outcome run(const std::string& program, const fs::path& folder, const std::vector<std::string>& args,
+            const std::vector<std::pair<std::string, const char*>>& env) {
+    fs::path out = folder / ".stdout", err = folder / ".stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(90);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0) _exit(91);
+        dup2(o, 1);
+        dup2(e, 2);
+        for (const char* name : {"RECOMP_SCRIPT", "RECOMP_TRACE", "RECOMP_IMPORTS", "RECOMP_SCALE", "PROBE_MODE"})
+            unsetenv(name);
+        setenv("RECOMP_HEADLESS", "1", 1);
+        for (const auto& [name, value] : env) {
+            if (value) setenv(name.c_str(), value, 1);
+            else unsetenv(name.c_str());
+        }
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(92);
+    }
+    Outcome r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("recomp-program-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // A game folder holding the test modules, named as they might be on a disc.
+    fs::path make_game(const fs::path& where) {
+        fs::create_directories(where);
+        fs::copy_file(fs::path(RECOMP_PE_FIXTURES) / "fixapp.exe", where / "FIXAPP.EXE");
+        fs::copy_file(fs::path(RECOMP_PE_FIXTURES) / "fixuser.dll", where / "FixUser.Dll");
+        fs::copy_file(fs::path(RECOMP_PE_FIXTURES) / "fixbase.dll", where / "fixbase.dll");
+        return where;
+    }
+    bool have_fixtures() const { return !std::string(RECOMP_PE_FIXTURES).empty(); }
+
+    fs::path root;
+};
+
+TEST_F(ProgramTest, GameWithoutFilesNamesEveryModuleAsMissing) {
+    Outcome r = run(RECOMP_PROGRAM, root, {"--play"}, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Sporewake can't start, because of the files in this folder:\ngame\n\n"
+              "Missing: Sporewake.exe, Wendlock.dll, MSVCRT.DLL, msvcirt.dll, OSKVAL.DLL, HOLMRIK.DLL, Pyrvane.dll\n\n"
+              "Sporewake needs the Tallowmere release of Marrowgate: Sporewake, version 1.52e.\n\n"
+              "Put this program in the game's folder, or put the game's files in a folder named game beside it, or "
+              "start it with the folder as its argument.\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ProgramTest, GameRefusesFilesItCannotCheckWithoutDigests) {
+    // This build's description may carry no digests; then present files are never taken as the release.
+    fs::create_directories(root / "game");
+    std::ofstream(root / "game" / "sporewake.EXE") << "not the game";
+    Outcome r = run(RECOMP_PROGRAM, root, {}, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Missing: Wendlock.dll, MSVCRT.DLL"), std::string::npos) << r.err;
+    bool named = r.err.find("From a different version: Sporewake.exe") != std::string::npos ||
+                 r.err.find("Can't be checked, because this program was built without their digests: Sporewake.exe") !=
+                     std::string::npos;
+    EXPECT_TRUE(named) << r.err;
+    EXPECT_NE(r.err.find(fs::canonical(root / "game").string() + "\n"), std::string::npos) << r.err;
+}
+
+TEST_F(ProgramTest, RunsTheGameUntilItsEntryPointReturns) {
+    if (!have_fixtures()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
+    make_game(root / "game");
+    std::ofstream(root / "game" / "recomp-registry.txt") << "HKEY_LOCAL_MACHINE\\Software\\Probe\\From File=1:3100\n";
+    fs::path imports = root / "imports.txt";
+    Outcome r = run(RECOMP_STARTUP_PROBE, root, {"--renderer=alpha", "--extra", "--mod=speed: slow"},
+                    {{"RECOMP_IMPORTS", imports.c_str()}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The guest reached GetVersion (a kernel32 service); the DLL entries ran in the description's order with
+    // (base, 1, 0) and a return address of 0, after the module-loaded hooks.
+    const std::string expected =
+        "3 modules loaded, 3 functions, 3 imports for the runtime\n"
+        "probe: loaded fixapp.exe with entry after placing\n"
+        "probe: loaded fixuser.dll with entry after placing\n"
+        "probe: loaded fixbase.dll with entry after placing\n"
+        "probe: DllMain of 0x12000000 reason 1 reserved 0 return address 0x0\n"
+        "probe: DllMain of 0x11000000 reason 1 reserved 0 return address 0x0\n"
+        "probe: entry return address 0x0 esp 0x6ffffefc\n"
+        "probe: stack of 512 MiB: yes\n"
+        "probe: module fixapp.exe at 0x400000 called\n"
+        "probe: module fixuser.dll at 0x11000000 called\n"
+        "probe: module fixbase.dll at 0x12000000 called\n"
+        "probe: game folder game\n"
+        "probe: registry hkey_local_machine\\software\\probe\\answer = yes\n"
+        "probe: registry hkey_local_machine\\software\\probe\\from file = 1\n"
+        "probe: command line probe.exe -a -x\n"
+        "probe: add-on mark 0x1\n"
+        "probe: option speed = 0\n"
+        "probe: thread block 0x70000000 0x6fc00000 0x7ffd0000\n"
+        "probe: GetVersion answered 0xc0000a04\n"
+        "the game's entry point returned\n";
+    EXPECT_EQ(r.out, expected);
+    // kernel32.dll!GetLastError and GetVersion are served; fixuser.dll's absent.dll!#7 is not. fixapp.exe's own
+    // GetLastError shares the one entry.
+    EXPECT_EQ(slurp(imports), "absent.dll!#7");
+}
+
+TEST_F(ProgramTest, CallOfAnUnservedImportStopsTheRunWithACrashLog) {
+    if (!have_fixtures()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
+    make_game(root / "game");
+    Outcome r = run(RECOMP_STARTUP_PROBE, root, {"--play"}, {{"PROBE_MODE", "missing"}});
+    EXPECT_EQ(r.status, 1);
+    std::string log = slurp(root / "recomp-crash.log");
+    EXPECT_TRUE(log.starts_with("Probe stopped with an error:\n\nfailure at ")) << log;
+    EXPECT_TRUE(log.ends_with("\nthe runtime doesn't have absent.dll!#7 yet")) << log;
+    EXPECT_NE(r.err.find(log), std::string::npos);
+    EXPECT_EQ(r.out.find("the game's entry point returned"), std::string::npos);
+}
+
+TEST_F(ProgramTest, FindsTheGameBesideTheProgramFromAnotherFolder) {
+    if (!have_fixtures()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
+    fs::path bin = root / "bin";
+    make_game(bin / "game");
+    fs::copy_file(RECOMP_STARTUP_PROBE, bin / "probe");
+    fs::create_directories(root / "elsewhere");
+    Outcome r = run((bin / "probe").string(), root / "elsewhere", {"--play"}, {});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("probe: game folder " + (bin / "game").string() + "\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ProgramTest, ChangedModuleIsNamedAndTheRunRefused) {
+    if (!have_fixtures()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
+    fs::path game = make_game(root / "folder");
+    std::ofstream(game / "fixbase.dll", std::ios::app) << "x";
+    fs::remove(game / "FixUser.Dll");
+    Outcome r = run(RECOMP_STARTUP_PROBE, root, {"folder"}, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Probe can't start, because of the files in this folder:\n" + fs::canonical(game).string() +
+                         "\n\nMissing: fixuser.dll\n\nFrom a different version: FIXBASE.DLL\n\n"
+                         "Probe needs the probe release.\n\nPut this program in the game's folder, or put the "
+                         "game's files in a folder named game beside it, or start it with the folder as its "
+                         "argument.\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ProgramTest, FailureOnTheMainThreadEndsWithStatus101) {
+    if (!have_fixtures()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
+    make_game(root / "game");
+    Outcome r = run(RECOMP_STARTUP_PROBE, root, {}, {{"PROBE_MODE", "main-failure"}});
+    EXPECT_EQ(r.status, 101);
+    EXPECT_TRUE(slurp(root / "recomp-crash.log").ends_with("\nthe disc seam failed on purpose"));
+}
+
+TEST_F(ProgramTest, ImportTraceFollowsRecompTrace) {
+    if (!have_fixtures()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
+    make_game(root / "game");
+    Outcome r = run(RECOMP_STARTUP_PROBE, root, {}, {{"RECOMP_TRACE", "Version"}, {"RECOMP_SCRIPT", "errors: "}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("probe: thread block 0x70000000 0x6fc00000 0x7ffd0000\n"
+                         "kernel32.dll!GetVersion [0, 0, 0] from 0x401234\n"
+                         "probe: GetVersion answered 0xc0000a04\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST_F(ProgramTest, LauncherDecidesUnlessPlayOrHeadless) {
+    if (!have_fixtures()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
+    make_game(root / "game");
+    Outcome quit = run(RECOMP_STARTUP_PROBE, root, {}, {{"PROBE_MODE", "launcher-quit"}, {"RECOMP_HEADLESS", nullptr}});
+    EXPECT_EQ(quit.status, 0);
+    EXPECT_EQ(quit.out, "probe: launcher prepared for game\nprobe: launcher got folder '' fullscreen on\n");
+
+    Outcome play = run(RECOMP_STARTUP_PROBE, root, {"elsewhere", "--WINDOW"},
+                       {{"PROBE_MODE", "launcher-play"}, {"RECOMP_HEADLESS", nullptr}});
+    EXPECT_EQ(play.status, 0) << play.err;
+    EXPECT_TRUE(play.out.starts_with("probe: launcher prepared for elsewhere\n"
+                                     "probe: launcher got folder 'elsewhere' fullscreen on\n"))
+        << play.out;
+    EXPECT_NE(play.out.find("probe: command line probe.exe -b -x\n"), std::string::npos) << play.out;
+
+    Outcome window = run(RECOMP_STARTUP_PROBE, root, {"--window"}, {{"PROBE_MODE", "launcher-quit"}, {"RECOMP_HEADLESS", nullptr}});
+    EXPECT_EQ(window.out, "probe: launcher prepared for game\nprobe: launcher got folder '' fullscreen off\n");
+
+    Outcome skipped = run(RECOMP_STARTUP_PROBE, root, {"--Play"}, {{"PROBE_MODE", "launcher-quit"}, {"RECOMP_HEADLESS", nullptr}});
+    EXPECT_EQ(skipped.status, 0);
+    EXPECT_TRUE(skipped.out.ends_with("the game's entry point returned\n")) << skipped.out;
+    EXPECT_EQ(skipped.out.find("launcher got"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace recomp::test

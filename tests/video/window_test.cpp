@@ -1,0 +1,273 @@
+// The real window: SDL3 under a display (a virtual one in the test run), OpenGL through Mesa. Skipped when there
+// is no display or no SDL3.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "cpu/context.h"
+#include "host/video/input_sink.h"
+#include "host/video/picture_source.h"
+#include "host/video/present_gl.h"
+#include "host/video/sdl_api.h"
+#include "host/video/video_output.h"
+#include "video_test_support.h"
+
+namespace recomp {
+namespace {
+
+using test::ScopedEnv;
+
+// A 640 x 480 picture: top half green, bottom half red, with a blue right quarter.
+std::vector<uint16_t> known_picture() {
+    std::vector<uint16_t> pixels(640 * 480);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) pixels[y * 640 + x] = x >= 480 ? 0x001F : (y < 240 ? 0x07E0 : 0xF800);
+    }
+    return pixels;
+}
+
+bool known_source(CpuContext&, PictureView& view) {
+    static std::vector<uint16_t> pixels = known_picture();
+    view = PictureView{pixels.data(), 640, 480, 1280, pixels.size() * 2};
+    return true;
+}
+
+std::vector<std::string> sink_log;
+void sink_key(CpuContext& ctx, uint32_t scancode, uint32_t keycode, bool down, MonoClock::time_point) {
+    sink_log.push_back("key " + std::to_string(scancode) + " " + std::to_string(keycode) + (down ? " down" : " up"));
+    ctx.host_state().messages.push_back({down ? WM_KEYDOWN : WM_KEYUP, keycode, 0});
+}
+void sink_motion(CpuContext&, float x, float y, float&, float&, MonoClock::time_point) {
+    sink_log.push_back("motion " + std::to_string(int(x * 10)) + " " + std::to_string(int(y * 10)));
+}
+
+class RealWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
+        saved_sources = picture_sources();
+        picture_sources() = PictureSources{};
+        picture_sources().current_picture = known_source;
+        saved_sink = input_sink();
+        input_sink() = InputSink{};
+        input_sink().keyboard_key_event = sink_key;
+        input_sink().mouse_motion = sink_motion;
+        sink_log.clear();
+    }
+    void TearDown() override {
+        if (!sdl_library()) return;
+        picture_sources() = saved_sources;
+        input_sink() = saved_sink;
+        close(video_output(ctx.host_state()));
+    }
+
+    static void close(std::unique_ptr<VideoState>& video) {
+        if (!video) return;
+        void* lib = sdl_library();
+        if (video->gl) {
+            if (SDL_GLContext context = SDL_ENTRY(lib, SDL_GL_GetCurrentContext)()) {
+                SDL_ENTRY(lib, SDL_GL_DestroyContext)(context);
+            }
+        }
+        if (video->renderer) SDL_ENTRY(lib, SDL_DestroyRenderer)(video->renderer);
+        if (video->window) SDL_ENTRY(lib, SDL_DestroyWindow)(video->window);
+        video.reset();
+    }
+
+    // Opens the output into the host state, answering what it printed.
+    std::string open(std::vector<uint8_t> icon = std::vector<uint8_t>(16384, 0x80)) {
+        testing::internal::CaptureStdout();
+        video_output(ctx.host_state()) = open_video("Output test", icon);
+        return testing::internal::GetCapturedStdout();
+    }
+    VideoState& video() { return *video_output(ctx.host_state()); }
+
+    void resize(int w, int h) {
+        void* lib = sdl_library();
+        SDL_ENTRY(lib, SDL_SetWindowSize)(video().window, w, h);
+        SDL_ENTRY(lib, SDL_SyncWindow)(video().window);
+    }
+
+    CpuContext ctx;
+    ScopedEnv headless{"RECOMP_HEADLESS", std::nullopt};
+    ScopedEnv no_vsync{"RECOMP_NO_VSYNC", ""};
+    ScopedEnv fullscreen{"RECOMP_FULLSCREEN", std::nullopt};
+    PictureSources saved_sources;
+    InputSink saved_sink;
+};
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb pixel(const WindowPicture& p, int x, int y) {
+    const uint8_t* at = p.rgb.data() + (size_t(y) * p.width + x) * 3;
+    return Rgb{at[0], at[1], at[2]};
+}
+
+class GlWindowTest : public RealWindowTest {
+protected:
+    void SetUp() override {
+        RealWindowTest::SetUp();
+        if (IsSkipped()) return;
+        std::string out = open();
+        if (!video_output(ctx.host_state()) || !video().gl) GTEST_SKIP() << "no OpenGL 3.3 here: " << out;
+        EXPECT_EQ(out.rfind("OpenGL ", 0), 0u) << out;
+        EXPECT_NE(out.find(" on "), std::string::npos) << out;
+    }
+    ScopedEnv glide{"RECOMP_GLIDE", "gpu"};
+};
+
+TEST_F(GlWindowTest, PresentsTheKnownPictureUpright) {
+    EXPECT_FALSE(video().vsync);
+    EXPECT_FALSE(video().fullscreen);
+    update_window(ctx);
+    EXPECT_EQ(video().gl->current_texture, video().gl->picture_texture);
+    auto shot = read_window_picture(video());
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->width, 1280);
+    ASSERT_EQ(shot->height, 960);
+    ASSERT_EQ(shot->rgb.size(), 1280u * 960 * 3);
+    Rgb top = pixel(*shot, 100, 100), bottom = pixel(*shot, 100, 900), right = pixel(*shot, 1200, 100);
+    EXPECT_EQ(top.r, 0);
+    EXPECT_EQ(top.g, 255);
+    EXPECT_EQ(bottom.r, 255);
+    EXPECT_EQ(bottom.g, 0);
+    EXPECT_EQ(right.b, 255);
+    EXPECT_EQ(right.r, 0);
+}
+
+TEST_F(GlWindowTest, WideWindowIsLetterboxed) {
+    resize(1600, 900);
+    update_window(ctx);
+    auto shot = read_window_picture(video());
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->width, 1600);
+    ASSERT_EQ(shot->height, 900);
+    for (int y : {0, 450, 899}) {
+        for (int x : {0, 199, 1400, 1599}) {
+            Rgb bar = pixel(*shot, x, y);
+            EXPECT_EQ(bar.r + bar.g + bar.b, 0) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(pixel(*shot, 210, 10).g, 255);
+    EXPECT_EQ(pixel(*shot, 210, 890).r, 255);
+    EXPECT_EQ(pixel(*shot, 1390, 10).b, 255);
+}
+
+TEST_F(GlWindowTest, KeepBeforeAnyPictureIsBlack) {
+    auto shot = read_window_picture(video());
+    ASSERT_TRUE(shot);
+    Rgb centre = pixel(*shot, 640, 480);
+    EXPECT_EQ(centre.r + centre.g + centre.b, 0);
+}
+
+TEST_F(GlWindowTest, OverlayIsCompositedOverThePicture) {
+    video().overlay_on = true;
+    for (int i = 0; i < 120; ++i) push_frame_time(video(), 20.0f);
+    update_window(ctx);
+    EXPECT_TRUE(video().gl->overlay_drawn);
+    auto shot = read_window_picture(video());
+    ASSERT_TRUE(shot);
+    // Inside the dark box (picture 150, 30 is past the bars and the text): the green shows through only dimly.
+    Rgb boxed = pixel(*shot, 300, 60);
+    EXPECT_LT(boxed.g, 60);
+    // A green bar of 20 ms at picture x 10, y 70.
+    Rgb bar = pixel(*shot, 20, 140);
+    EXPECT_GT(bar.g, 150);
+    // Outside the box the picture is untouched.
+    EXPECT_EQ(pixel(*shot, 600, 300).g, 255);
+}
+
+TEST_F(GlWindowTest, EventsReachTheInputSinkInPictureUnits) {
+    // The first motion switches to relative mouse mode, which drops the motion events still queued: let the
+    // window's own events arrive and switch before pushing ours.
+    SDL_Event first{};
+    first.type = SDL_EVENT_MOUSE_MOTION;
+    handle_sdl_event(ctx, first);
+    update_window(ctx);
+    sink_log.clear();
+    ctx.host_state().messages.clear();
+    void* lib = sdl_library();
+    auto push = SDL_ENTRY(lib, SDL_PushEvent);
+    SDL_Event key{};
+    key.type = SDL_EVENT_KEY_DOWN;
+    key.key.scancode = SDL_SCANCODE_A;
+    key.key.key = SDLK_A;
+    key.key.down = true;
+    ASSERT_TRUE(push(&key));
+    update_window(ctx);
+    ASSERT_EQ(ctx.host_state().messages.size(), 1u);
+    EXPECT_EQ(ctx.host_state().messages[0].message, WM_KEYDOWN);
+    EXPECT_EQ(ctx.host_state().messages[0].wParam, 0x61u);
+    EXPECT_EQ(sink_log.front(), "key 4 97 down");
+
+    // SDL settles relative mode when the window gains focus and drops the motion queued until then, so the
+    // motion is offered again until it arrives.
+    SDL_Event motion{};
+    motion.type = SDL_EVENT_MOUSE_MOTION;
+    motion.motion.x = 640;
+    motion.motion.y = 480;
+    motion.motion.xrel = 10;
+    motion.motion.yrel = -4;
+    bool saw_motion = false;
+    for (int attempt = 0; attempt < 50 && !saw_motion; ++attempt) {
+        sink_log.clear();
+        ASSERT_TRUE(push(&motion));
+        update_window(ctx);
+        for (const std::string& line : sink_log) saw_motion |= line == "motion 50 -20";  // the window is twice the picture
+        if (!saw_motion) SDL_ENTRY(lib, SDL_Delay)(20);
+    }
+    EXPECT_TRUE(saw_motion);
+    EXPECT_TRUE(video().relative_mouse);
+}
+
+TEST_F(RealWindowTest, SoftwareOpenGlFallsBackToTheProcessor) {
+    ScopedEnv glide("RECOMP_GLIDE", std::nullopt);
+    std::string out = open();
+    ASSERT_TRUE(video_output(ctx.host_state()));
+    if (out.find("OpenGL here is software (") == 0) {
+        EXPECT_NE(out.find("), so the processor draws\n"), std::string::npos) << out;
+        EXPECT_FALSE(video().gl);
+        EXPECT_TRUE(video().texture);
+    }
+}
+
+TEST_F(RealWindowTest, ProcessorDrawingWhenAsked) {
+    ScopedEnv glide("RECOMP_GLIDE", "cpu");
+    ScopedEnv full("RECOMP_FULLSCREEN", "true");
+    std::string out = open(std::vector<uint8_t>(16383, 0x80));  // an icon one byte short is not used
+    EXPECT_EQ(out, "");
+    ASSERT_TRUE(video_output(ctx.host_state()));
+    EXPECT_FALSE(video().gl);
+    EXPECT_FALSE(video().fullscreen);
+    EXPECT_FALSE(video().vsync);
+    ASSERT_TRUE(video().texture);
+    EXPECT_EQ(video().texture->w, 640);
+    EXPECT_EQ(video().texture->h, 480);
+    update_window(ctx);
+    EXPECT_EQ(video().last_source, 0);
+    EXPECT_GT(ctx.host_state().present_seconds, 0.0);
+    EXPECT_FALSE(read_window_picture(video()));
+}
+
+TEST_F(RealWindowTest, FullscreenOnlyForOne) {
+    ScopedEnv glide("RECOMP_GLIDE", "cpu");
+    ScopedEnv full("RECOMP_FULLSCREEN", "1");
+    open();
+    ASSERT_TRUE(video_output(ctx.host_state()));
+    EXPECT_TRUE(video().fullscreen);
+}
+
+TEST_F(RealWindowTest, OpensOncePerRun) {
+    ScopedEnv glide("RECOMP_GLIDE", "cpu");
+    open_output_window(ctx);
+    ASSERT_TRUE(video_output(ctx.host_state()));
+    VideoState* first = video_output(ctx.host_state()).get();
+    open_output_window(ctx);
+    EXPECT_EQ(video_output(ctx.host_state()).get(), first);
+}
+
+}  // namespace
+}  // namespace recomp
