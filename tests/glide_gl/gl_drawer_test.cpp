@@ -111,6 +111,24 @@ const SceneCase kScenes[] = {
          queue_rect(g, 200, 200, 500, 450, {0, 0, 0, 255, 0, 255, 0.1f});
      },
      1, 0},
+    {"depth written with the test off",
+     [](GlideState& g) {
+         RenderState& rs = g.textures.render_state;
+         rs.depth_mask = true;
+         queue_rect(g, 50, 50, 350, 350, {0, 0, 255, 0, 0, 255, 0.5f});
+         rs.depth_mode = 2;
+         rs.depth_function = 1;
+         queue_rect(g, 200, 200, 500, 450, {0, 0, 0, 255, 0, 255, 0.25f});
+     },
+     1, 0},
+    {"destination factor 15 is the source colour",
+     [](GlideState& g) {
+         queue_rect(g, 0, 0, 640, 480, {0, 0, 200, 100, 50});
+         g.textures.render_state.blend_source = 15;
+         g.textures.render_state.blend_dest = 15;
+         queue_rect(g, 100, 100, 400, 300, {0, 0, 128, 64, 255});
+     },
+     2, 0},
     {"chroma key",
      [](GlideState& g) {
          auto tex = checker_texture(4, 3);
@@ -267,6 +285,22 @@ TEST_F(GlideGlTest, FrontIsShownAsTextureAndReadForShots) {
     EXPECT_EQ(middle[0], 0x20);
     EXPECT_EQ(middle[1], 0x40);
     EXPECT_EQ(middle[2], 0x80);
+}
+
+GLenum incomplete_framebuffer(GLenum) { return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT; }
+
+TEST_F(GlideGlTest, FailedSetUpFallsBackToTheProcessor) {
+    GlFunctions& functions = video_output(ctx.host_state())->gl->functions;
+    const GlFunctions saved = functions;
+    functions.glCheckFramebufferStatus = incomplete_framebuffer;
+    testing::internal::CaptureStderr();
+    std::string out = open_glide();
+    std::string err = testing::internal::GetCapturedStderr();
+    functions = saved;
+    EXPECT_EQ(out, "Glide at 640x480, drawn by the processor\n");
+    EXPECT_EQ(err, "Glide is drawn by the processor: a 640x480 buffer can't be drawn to (status 36054)\n");
+    EXPECT_FALSE(state().gl);
+    EXPECT_EQ(state().colour_buffers[0].size(), size_t(640 * 480));
 }
 
 TEST_F(GlideGlTest, ClearDepthOfZeroIsOne) {

@@ -1,6 +1,7 @@
 // grSstWinOpen, clears, swaps and the linear frame buffer with the processor drawing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "glide_gl/glide_gl_fixture.h"
@@ -173,6 +174,25 @@ TEST(GlideCursorBox, ClippedAtTheEdges) {
     EXPECT_EQ(b.y0, 926);
     EXPECT_EQ(b.w, 34);
     EXPECT_EQ(b.h, 34);
+}
+
+}  // namespace
+}  // namespace recomp::test
+
+namespace recomp::test {
+namespace {
+
+TEST(GlideJobPool, DroppingThePoolJoinsItsWorkers) {
+    const int before = thread_count();
+    {
+        JobPool pool = job_pool_new(5);
+        EXPECT_EQ(thread_count(), before + 4);
+        std::atomic<int> calls{0};
+        job_pool_run(pool, &calls, [](void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); });
+        EXPECT_EQ(calls.load(), 5);
+        JobPool copy = pool;  // copies share the workers
+    }
+    EXPECT_EQ(thread_count(), before);
 }
 
 }  // namespace
