@@ -3,6 +3,9 @@
 #pragma once
 
 #include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <string>
 
@@ -14,11 +17,20 @@
 
 namespace recomp::test {
 
+// The process's threads that carry its own name: those started without one (pool workers among them), not
+// the named helper threads of the graphics libraries, which come and go on their own.
+inline std::string thread_name(const std::string& task) {
+    std::ifstream in("/proc/self/task/" + task + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
 inline int thread_count() {
+    const std::string own = thread_name(std::to_string(::getpid()));
     int n = 0;
     if (DIR* d = opendir("/proc/self/task")) {
         while (dirent* e = readdir(d)) {
-            if (e->d_name[0] != '.') ++n;
+            if (e->d_name[0] != '.' && thread_name(e->d_name) == own) ++n;
         }
         closedir(d);
     }
@@ -46,6 +58,7 @@ protected:
 
 // The shared OpenGL window: opened at the first use, kept to the end of the program.
 std::unique_ptr<VideoState>& shared_gl_video();
+SDL_GLContext& shared_gl_context();
 
 class GlideGlTest : public GlideWindowTest {
 protected:
@@ -55,6 +68,9 @@ protected:
         if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
         std::unique_ptr<VideoState>& video = shared_gl_video();
         if (!video || !video->gl) GTEST_SKIP() << "no OpenGL 3.3 here";
+        // Another test's window may have made its own context current.
+        SDL_ENTRY(sdl_library(), SDL_GL_MakeCurrent)(video->window, shared_gl_context());
+        video->last_source = 2;  // nothing presented yet in this test
         video_output(ctx.host_state()) = std::move(video);
         lent = true;
     }

@@ -13,8 +13,14 @@ std::unique_ptr<VideoState>& shared_gl_video() {
         testing::internal::CaptureStdout();
         video = open_video("Glide test", {});
         testing::internal::GetCapturedStdout();
+        if (video && video->gl) shared_gl_context() = SDL_ENTRY(sdl_library(), SDL_GL_GetCurrentContext)();
     }
     return video;
+}
+
+SDL_GLContext& shared_gl_context() {
+    static SDL_GLContext context = nullptr;
+    return context;
 }
 
 }  // namespace recomp::test

@@ -197,3 +197,39 @@ TEST(GlideJobPool, DroppingThePoolJoinsItsWorkers) {
 
 }  // namespace
 }  // namespace recomp::test
+
+namespace recomp::test {
+namespace {
+
+class GlideRendererWindowTest : public GlideWindowTest {};
+
+TEST_F(GlideRendererWindowTest, RendererOutputGetsAGlideSizedTextureAndShowsTheFront) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    void* lib = sdl_library();
+    if (!lib) GTEST_SKIP() << "no SDL3 library";
+    ScopedEnv headless{"RECOMP_HEADLESS", std::nullopt};
+    ScopedEnv choice{"RECOMP_GLIDE", "cpu"};
+    ScopedEnv scale{"RECOMP_SCALE", "2"};
+    ScopedEnv driver{"SDL_RENDER_DRIVER", "software"};
+    testing::internal::CaptureStdout();
+    video_output(ctx.host_state()) = open_video("Glide renderer test", {});
+    testing::internal::GetCapturedStdout();
+    VideoState* video = video_output(ctx.host_state()).get();
+    if (!video || video->gl || !video->renderer) GTEST_SKIP() << "no SDL renderer output";
+    EXPECT_EQ(open_glide(), "Glide at 1280x960, drawn by the processor\n");
+    ASSERT_NE(video->texture, nullptr);
+    EXPECT_EQ(video->texture->w, 1280);
+    EXPECT_EQ(video->texture->h, 960);
+    EXPECT_EQ(video->texture->format, SDL_PIXELFORMAT_XRGB8888);
+    glide("_grBufferClear@12", {0x00FF0000, 0, 0});
+    glide("_grBufferSwap@4", {1});
+    EXPECT_EQ(video->last_source, 1);
+    EXPECT_EQ(video->last_count, 1u);
+    ctx.host_state().group<GlideGroup>().state.reset();
+    SDL_ENTRY(lib, SDL_DestroyRenderer)(video->renderer);
+    SDL_ENTRY(lib, SDL_DestroyWindow)(video->window);
+    video_output(ctx.host_state()).reset();
+}
+
+}  // namespace
+}  // namespace recomp::test
