@@ -42,3 +42,42 @@ inline uint32_t crt_strlen(CpuContext& ctx, uint32_t text, uint32_t return_to) {
 void delete_array(CpuContext& ctx, uint32_t self, uint32_t element_size, uint32_t destructor, uint32_t return_to);
 
 }  // namespace wendlock
+
+// Unwind routines that translated code also calls on its normal path to destroy a local:
+//   lea ecx,[ebp - offset]; jmp destructor           (a local of the frame)
+//   mov ecx,[ebp-0x10]; add ecx,member; jmp destructor (a member of the saved this)
+#define TOOL_UNWIND_LOCAL(address, name, offset, destructor) \
+    GUEST_FUNCTION(address, name) {                          \
+        ::recomp::enter(ctx, address);                       \
+        ctx.ecx = ctx.ebp - (offset);                        \
+        ::recomp::call_indirect(ctx, destructor);            \
+    }
+#define TOOL_UNWIND_SAVED(address, name, member, destructor)              \
+    GUEST_FUNCTION(address, name) {                                       \
+        ::recomp::enter(ctx, address);                                    \
+        ctx.ecx = ::recomp::read32(ctx, ctx.ebp - 0x10) + (member);       \
+        ::recomp::call_indirect(ctx, destructor);                         \
+    }
+
+namespace wendlock {
+
+// ToolString entries other files call.
+inline constexpr uint32_t kStringConstruct = 0x11001118, kStringConstructEmpty = 0x1100132f,
+                          kStringCopyConstruct = 0x110011ea, kStringBlanks = 0x110012e4,
+                          kStringDestruct = 0x11001087, kStringAppend = 0x11001145, kStringCompare = 0x1100108c,
+                          kStringAssign = 0x110013a2, kStringIsEmpty = 0x11001019, kStringReserve = 0x1100104b,
+                          kStringPrint = 0x1100123f, kStringVprint = 0x11001230, kStringCharAddress = 0x110013cf,
+                          kStringFromInt = 0x110011d6, kStringFromIntB = 0x110014bf,
+                          kStringFromDouble = 0x110011e5;
+
+// A frame with one word at [ebp-0x10] (this saved, or the hidden result's built flag) and room for locals
+// from ebp-0x14 down to ebp - 0x10 - locals.
+inline void open_tool_frame(CpuContext& ctx, uint32_t handler_stub, uint32_t word, uint32_t locals,
+                            uint32_t return_to) {
+    open_eh_frame(ctx, kEhProlog, handler_stub, return_to);
+    push32(ctx, word);
+    ctx.esp -= locals;
+}
+inline void mark_built(CpuContext& ctx) { write32(ctx, ctx.ebp - 0x10, read32(ctx, ctx.ebp - 0x10) | 1); }
+
+}  // namespace wendlock
