@@ -246,3 +246,27 @@ TEST_F(Reports, ConcatAppendAndComparisons) {
 
 }  // namespace
 }  // namespace recomp::test
+
+namespace recomp::test {
+namespace {
+
+std::vector<uint32_t> g_registered;
+void record_exit_registration(CpuContext& ctx) {
+    g_registered.push_back(arg(ctx, 0));
+    return_cdecl(ctx, 0);
+}
+
+using ExitRegistration = ToolTest;
+
+TEST_F(ExitRegistration, FunctionLocalStaticsRegisterTheirExitRoutineOnce) {
+    g_registered.clear();
+    register_function(0x11005f00, record_exit_registration);
+    call_cdecl(0x11001244, {});
+    call_cdecl(0x11001244, {});
+    call_cdecl(0x11001159, {5});
+    call_cdecl(0x11001159, {0});
+    EXPECT_EQ(g_registered, (std::vector<uint32_t>{0x11003190, 0x11005770}));
+}
+
+}  // namespace
+}  // namespace recomp::test

@@ -66,6 +66,20 @@ TEST_F(Strings, DestructorFreesTheTextAndDeleteFreesTheObjectOnBit0) {
     EXPECT_EQ(heap_log().freed, (std::vector<uint32_t>{t_buffer, t}));
 }
 
+TEST_F(Strings, VectorDeleteDestroysEveryElementLastFirstAndFreesTheCountedBlock) {
+    uint32_t block = guest_alloc(ctx, 4 + 3 * 8);
+    put32(block, 3);
+    uint32_t array = block + 4;
+    std::vector<uint32_t> texts;
+    for (uint32_t i = 0; i < 3; ++i) {
+        call_thiscall(kConstruct, array + 8 * i, {text("e"), 1});
+        texts.push_back(read32(ctx, array + 8 * i + 4));
+    }
+    heap_log() = {};
+    EXPECT_EQ(call_thiscall(0x110010e1, array, {2}), array);  // bit 1 without bit 0: freed all the same
+    EXPECT_EQ(heap_log().freed, (std::vector<uint32_t>{texts[2], texts[1], texts[0], block}));
+}
+
 TEST_F(Strings, AssigningToItselfChangesAndAllocatesNothing) {
     uint32_t s = make_string("same");
     uint32_t buffer = read32(ctx, s + 4);
@@ -223,6 +237,14 @@ TEST_F(Strings, PrintWritesAtMostTheLength) {
     uint32_t t = make_string("xxx");
     EXPECT_LT(int32_t(call_cdecl(kPrint, {t, format, 12, 34})), 0);
     EXPECT_EQ(text_of(t), "12-");
+    uint32_t exact = make_string("xxxxx");
+    EXPECT_EQ(call_cdecl(kPrint, {exact, format, 12, 34}), 5u);
+    EXPECT_EQ(text_of(exact), "12-34");
+    uint32_t list = guest_alloc(ctx, 8);
+    put32(list, 7);
+    put32(list + 4, 8);
+    EXPECT_EQ(call_thiscall(0x11001230, exact, {format, list}), 3u);  // the argument-list form
+    EXPECT_EQ(text_of(exact), "7-8");
 }
 
 TEST_F(Strings, NumberConversionsStoreTheEndIndexFromTheBeginning) {
