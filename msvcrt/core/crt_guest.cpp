@@ -58,7 +58,7 @@ uint32_t call_kernel(CpuContext& ctx, const char* name, std::initializer_list<ui
 
 uint32_t scratch_address(CpuContext& ctx) {
     CrtState& s = crt_state(ctx);
-    if (s.scratch == 0) s.scratch = guest_alloc(ctx, 16);
+    if (s.scratch == 0) s.scratch = guest_alloc(ctx, 32);
     return s.scratch;
 }
 
