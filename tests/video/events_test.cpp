@@ -316,6 +316,17 @@ TEST_F(WindowUpdateTest, SmallPrimaryIsShownThroughAPaddedCopy) {
     EXPECT_EQ(record.updated_pitch, 1280);
 }
 
+// Once Glide has switched the renderer output to its 32-bit texture, a 16-bit picture is not uploaded into it
+// (its rows would be read at twice their length).
+TEST_F(WindowUpdateTest, SixteenBitPictureIsNotUploadedIntoAThirtyTwoBitTexture) {
+    texture.format = SDL_PIXELFORMAT_XRGB8888;
+    glide_is_open = true;
+    glide_changes = 1;
+    update_window(ctx);
+    EXPECT_EQ(record.updates, 0);
+    EXPECT_EQ(record.presents, 0);
+}
+
 TEST_F(WindowUpdateTest, PresentationTimeIsKept) {
     update_window(ctx);
     EXPECT_EQ(ctx.host_state().present_seconds, 0.0);  // the driven clock did not move while presenting

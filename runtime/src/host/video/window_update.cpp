@@ -52,10 +52,15 @@ bool show_picture(CpuContext& ctx, VideoState& video, bool glide_open, MonoClock
     if (!video.gl) {
         if (!video.texture) return false;
         const int tw = video.texture->w, th = video.texture->h;
+        // The texture holds 16-bit pixels until Glide replaces it with one of 32-bit pixels at its own size; a
+        // picture of the other depth is not shown rather than read with the wrong row length.
+        const bool wide_texture = video.texture->format == SDL_PIXELFORMAT_XRGB8888;
         PictureView shown;
         if (have_front && front.texture == 0) {
+            if (!wide_texture) return false;
             shown = fit_picture(front.pixels, uint32_t(tw), uint32_t(th), 4, false, scratch_pixels());
         } else {
+            if (wide_texture) return false;
             if (!sources.current_picture || !sources.current_picture(ctx, picture)) return false;
             shown = fit_picture(picture, uint32_t(tw), uint32_t(th), 2, false, scratch_pixels());
         }
