@@ -35,5 +35,14 @@ TEST(QuestionWithoutWindow, AnswersTrueByDefault) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "question: T A\n");
 }
 
+TEST(QuestionWithoutWindow, DialogWithoutOutputTakesTheScriptsAnswer) {
+    CpuContext ctx;
+    ctx.host_state().group<ScriptState>().answer = false;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(run_dialog(ctx, "T", "x", "A", "B"));
+    save_question_picture(ctx, "T", "x", "A", "B");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 }  // namespace
 }  // namespace recomp

@@ -87,6 +87,7 @@ private:
 bool run_dialog(CpuContext& ctx, std::string_view title, std::string_view text, std::string_view first_label,
                 std::string_view second_label) {
     HostState& host = ctx.host_state();
+    if (!video_output(host)) return host.group<ScriptState>().answer;
     const GameDialogStyle* style = current_style(host);
     DialogOwnsVideo video(host);
     const SdlVideoApi& sdl = video->sdl;

@@ -13,7 +13,7 @@ namespace recomp {
 bool ask_question(CpuContext& ctx, std::string_view title, std::string_view text, std::string_view first_label,
                   std::string_view second_label);
 
-// The interactive dialog; needs the video output.
+// The interactive dialog; without a video output it answers the script's current answer.
 bool run_dialog(CpuContext& ctx, std::string_view title, std::string_view text, std::string_view first_label,
                 std::string_view second_label);
 
