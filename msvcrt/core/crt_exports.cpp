@@ -127,6 +127,7 @@ uint32_t loaded_export_address(const CpuContext& ctx, std::string_view dll, std:
 std::vector<std::string> unserved_crt_imports(const CpuContext& ctx) {
     std::vector<std::string> out;
     for (const RunningModule& m : ctx.host->modules) {
+        if (is_crt_dll(m.name)) continue;  // their own code never runs
         uint32_t base = m.base;
         if (read16(ctx, base) != 0x5A4D) continue;  // no headers in guest memory
         uint32_t pe = base + read32(ctx, base + 0x3C);
@@ -135,13 +136,14 @@ std::vector<std::string> unserved_crt_imports(const CpuContext& ctx) {
         if (read32(ctx, optional + 92) < 2) continue;  // NumberOfRvaAndSizes
         uint32_t import_rva = read32(ctx, optional + 96 + 8);
         if (import_rva == 0) continue;
-        for (uint32_t d = base + import_rva;; d += 20) {
+        // Bounded walks: a damaged table ends the listing of its module, not the run.
+        for (uint32_t d = base + import_rva, k = 0; k < 4096; d += 20, ++k) {
             uint32_t lookup = read32(ctx, d), name_rva = read32(ctx, d + 12), slots = read32(ctx, d + 16);
             if (name_rva == 0 && slots == 0) break;
             std::string dll = lower(guest_text(ctx, base + name_rva, 256));
             if (!is_crt_dll(dll)) continue;
             // Names from the lookup table; without one, from the bound slots and the DLL's exports.
-            for (uint32_t i = 0;; ++i) {
+            for (uint32_t i = 0; i < 0x10000; ++i) {
                 uint32_t slot_value = read32(ctx, base + slots + 4 * i);
                 std::string import;
                 if (lookup != 0) {

@@ -43,7 +43,7 @@ bool is_crt_dll(std::string_view dll);
 // What the module-loaded hook does for one module; exposed for tests.
 void install_crt_module(CpuContext& ctx, const RunningModule& module);
 
-// The imports of the loaded modules (host.modules, read from their import tables in guest memory) from the DLLs
+// The imports of the loaded modules other than the C runtime's own (host.modules, read from their import tables in guest memory) from the DLLs
 // the layer stands in for that it does not serve, as display names "msvcrt.dll!name", in module order.
 std::vector<std::string> unserved_crt_imports(const CpuContext& ctx);
 // Appends those names to the file named by RECOMP_IMPORTS, when it is set (one per line).

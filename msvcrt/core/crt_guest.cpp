@@ -45,20 +45,14 @@ uint32_t call_kernel(CpuContext& ctx, const char* name, std::initializer_list<ui
     auto it = overrides.find(name);
     GuestFn fn = it != overrides.end() ? it->second : resolve_host_import("kernel32.dll", name);
     if (!fn) fail(std::string("the C runtime needs kernel32.dll!") + name + ", which the runtime doesn't have yet");
-    ctx.esp -= static_cast<uint32_t>(4 * args.size());
-    uint32_t a = ctx.esp;
-    for (uint32_t v : args) {
-        write32(ctx, a, v);
-        a += 4;
-    }
-    push32(ctx, 0);
+    push_call_frame(ctx, args);
     fn(ctx);
     return ctx.eax;
 }
 
 uint32_t scratch_address(CpuContext& ctx) {
     CrtState& s = crt_state(ctx);
-    if (s.scratch == 0) s.scratch = guest_alloc(ctx, 16);
+    if (s.scratch == 0) s.scratch = guest_alloc(ctx, 32);
     return s.scratch;
 }
 

@@ -27,7 +27,8 @@ void put_guest_text(CpuContext& ctx, uint32_t dst, std::string_view text);
 // Calls a kernel service (stdcall) by its export name through the host-service registry; stops the run
 // clearly when the runtime has no such service.
 uint32_t call_kernel(CpuContext& ctx, const char* name, std::initializer_list<uint32_t> args);
-// 16 bytes of guest memory for out-arguments.
+// 32 bytes of guest memory for out-arguments: +0 and +4 counts of kernel calls, +8 and +12 single bytes of
+// the file routines, +28 the word that __p__fmode and __p__commode answer.
 uint32_t scratch_address(CpuContext& ctx);
 
 }  // namespace recomp::crt

@@ -33,6 +33,10 @@ void crt_seh_handler(CpuContext& ctx) {
     fail("a guest exception reached the C runtime's structured-exception handler, and this system dispatches none");
 }
 
+void crt_exception_filter(CpuContext& ctx) {
+    fail("a guest exception reached the C runtime's start-up filter, and this system dispatches none");
+}
+
 // _CxxThrowException(object, throw info): nothing in the game catches on this system.
 void crt_throw(CpuContext& ctx) {
     fail("the game threw a C++ exception (object " + hex8(arg(ctx, 0)) + ", throw information " +
@@ -43,6 +47,7 @@ CRT_EXPORT("msvcrt.dll", "_EH_prolog", crt_eh_prolog);
 CRT_EXPORT("msvcrt.dll", "__CxxFrameHandler", crt_frame_handler);
 CRT_EXPORT("msvcrt.dll", "_except_handler3", crt_seh_handler);
 CRT_EXPORT("msvcrt.dll", "_CxxThrowException", crt_throw);
+CRT_EXPORT("msvcrt.dll", "_XcptFilter", crt_exception_filter);
 
 }  // namespace
 }  // namespace recomp::crt

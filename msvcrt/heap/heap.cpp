@@ -61,6 +61,8 @@ CRT_EXPORT("msvcrt.dll", "realloc", crt_realloc);
 CRT_EXPORT("msvcrt.dll", "_msize", crt_msize);
 CRT_EXPORT("msvcrt.dll", "??2@YAPAXI@Z", crt_malloc);  // operator new(size)
 CRT_EXPORT("msvcrt.dll", "??3@YAXPAX@Z", crt_free);    // operator delete(p)
+CRT_EXPORT("msvcrt.dll", "??_U@YAPAXI@Z", crt_malloc);  // operator new[](size)
+CRT_EXPORT("msvcrt.dll", "??_V@YAXPAX@Z", crt_free);    // operator delete[](p)
 
 }  // namespace
 }  // namespace recomp::crt

@@ -1,5 +1,11 @@
 // Floating point of the C runtime. The x87 registers of this system hold 64-bit doubles, so every result here
-// is the double result (where the x87's own instructions worked in 80 bits, the last bits can differ).
+// is the double result of the host's library. Where that differs from the x87 of the game's machine:
+// - _ftol sees a value already rounded to a double: an 80-bit 2.9999999999999999999 that would truncate to 2
+//   has become 3.0 by the time it gets here;
+// - the trigonometric, exponential and logarithmic routines (fsin, fcos, fptan, fpatan, f2xm1, fyl2x on the
+//   x87, in 80 bits) can differ in the last bit, and sin, cos and tan far from 0 (beyond about 2^20) differ
+//   more, since the x87 reduces its argument by a 66-bit pi and the host's library exactly;
+// - fmod is exact either way, so _CIfmod and fmod give the same results.
 //
 // _ftol and the _CI routines use the x87 stack: _ftol takes ST(0), pops it and answers edx:eax; a _CI routine
 // of one argument replaces ST(0) with its result, one of two arguments takes x = ST(1) and y = ST(0), pops

@@ -112,14 +112,17 @@ void crt_c_exit(CpuContext& ctx) { return_cdecl_void(ctx); }
 
 void crt_abort(CpuContext& ctx) { fail("the game called abort"); }
 void crt_purecall(CpuContext& ctx) { fail("the game called a pure virtual function"); }
+// _amsg_exit(n): the C runtime's own fatal errors.
+void crt_amsg_exit(CpuContext& ctx) {
+    fail("the C runtime stopped the run with its error message number " + std::to_string(arg(ctx, 0)));
+}
 
 // __set_app_type(type), __setusermatherr(fn): nothing to keep.
 void crt_ignore(CpuContext& ctx) { return_cdecl(ctx, 0); }
 
 // __p__fmode / __p__commode: the address of a word holding 0.
 void crt_p_mode(CpuContext& ctx) {
-    static_assert(sizeof(uint32_t) == 4);
-    uint32_t cell = scratch_address(ctx) + 12;
+    uint32_t cell = scratch_address(ctx) + 28;
     write32(ctx, cell, 0);
     return_cdecl(ctx, cell);
 }
@@ -138,8 +141,10 @@ void crt_controlfp(CpuContext& ctx) {
     return_cdecl(ctx, out);
 }
 
-// __getmainargs(&argc, &argv, &env, wildcard, &startinfo): arguments split at blanks, quotes grouping.
-void crt_getmainargs(CpuContext& ctx) {
+// The arguments of the command line, split at blanks with quotes grouping, and an empty environment, in the
+// guest heap.
+void build_main_args(CpuContext& ctx) {
+    CrtState& s = crt_state(ctx);
     std::string text = game_command_line(ctx);
     std::vector<std::string> args;
     std::string cur;
@@ -158,16 +163,39 @@ void crt_getmainargs(CpuContext& ctx) {
         }
     }
     if (any) args.push_back(cur);
-    uint32_t argv = guest_alloc(ctx, static_cast<uint32_t>(4 * (args.size() + 1)));
-    for (size_t i = 0; i < args.size(); ++i) write32(ctx, argv + 4 * uint32_t(i), put_heap_text(ctx, args[i]));
-    write32(ctx, argv + 4 * uint32_t(args.size()), 0);
-    uint32_t env = guest_alloc(ctx, 4);
-    write32(ctx, env, 0);
-    write32(ctx, arg(ctx, 0), static_cast<uint32_t>(args.size()));
-    write32(ctx, arg(ctx, 1), argv);
-    write32(ctx, arg(ctx, 2), env);
+    s.argc = static_cast<uint32_t>(args.size());
+    s.argv = guest_alloc(ctx, 4 * (s.argc + 1));
+    for (uint32_t i = 0; i < s.argc; ++i) write32(ctx, s.argv + 4 * i, put_heap_text(ctx, args[i]));
+    write32(ctx, s.argv + 4 * s.argc, 0);
+    s.environment = guest_alloc(ctx, 4);
+    write32(ctx, s.environment, 0);
+}
+
+// __getmainargs(&argc, &argv, &env, wildcard, &startinfo).
+void crt_getmainargs(CpuContext& ctx) {
+    build_main_args(ctx);
+    CrtState& s = crt_state(ctx);
+    write32(ctx, arg(ctx, 0), s.argc);
+    write32(ctx, arg(ctx, 1), s.argv);
+    write32(ctx, arg(ctx, 2), s.environment);
     return_cdecl(ctx, 0);
 }
+
+void init_argc(CpuContext& ctx, uint32_t address) {
+    if (crt_state(ctx).argv == 0) build_main_args(ctx);
+    write32(ctx, address, crt_state(ctx).argc);
+}
+void init_argv(CpuContext& ctx, uint32_t address) {
+    if (crt_state(ctx).argv == 0) build_main_args(ctx);
+    write32(ctx, address, crt_state(ctx).argv);
+}
+void init_environment(CpuContext& ctx, uint32_t address) {
+    if (crt_state(ctx).argv == 0) build_main_args(ctx);
+    write32(ctx, address, crt_state(ctx).environment);
+}
+// Data the module's image holds already as the game expects it.
+void init_from_image(CpuContext&, uint32_t) {}
+void init_one(CpuContext& ctx, uint32_t address) { write32(ctx, address, 1); }
 
 void init_acmdln(CpuContext& ctx, uint32_t address) {
     write32(ctx, address, put_heap_text(ctx, game_command_line(ctx)));
@@ -184,6 +212,7 @@ CRT_EXPORT("msvcrt.dll", "_cexit", crt_cexit);
 CRT_EXPORT("msvcrt.dll", "_c_exit", crt_c_exit);
 CRT_EXPORT("msvcrt.dll", "abort", crt_abort);
 CRT_EXPORT("msvcrt.dll", "_purecall", crt_purecall);
+CRT_EXPORT("msvcrt.dll", "_amsg_exit", crt_amsg_exit);
 CRT_EXPORT("msvcrt.dll", "__set_app_type", crt_ignore);
 CRT_EXPORT("msvcrt.dll", "__setusermatherr", crt_ignore);
 CRT_EXPORT("msvcrt.dll", "__p__fmode", crt_p_mode);
@@ -192,6 +221,15 @@ CRT_EXPORT("msvcrt.dll", "_controlfp", crt_controlfp);
 CRT_EXPORT("msvcrt.dll", "__getmainargs", crt_getmainargs);
 CRT_DATA("msvcrt.dll", "_acmdln", init_acmdln);
 CRT_DATA("msvcrt.dll", "_adjust_fdiv", init_zero_word);
+CRT_DATA("msvcrt.dll", "_fmode", init_zero_word);
+CRT_DATA("msvcrt.dll", "_commode", init_zero_word);
+CRT_DATA("msvcrt.dll", "__mb_cur_max", init_one);
+CRT_DATA("msvcrt.dll", "_ctype", init_from_image);
+CRT_DATA("msvcrt.dll", "_pctype", init_from_image);
+CRT_DATA("msvcrt.dll", "__argc", init_argc);
+CRT_DATA("msvcrt.dll", "__argv", init_argv);
+CRT_DATA("msvcrt.dll", "_environ", init_environment);
+CRT_DATA("msvcrt.dll", "__initenv", init_environment);
 
 }  // namespace
 
@@ -239,6 +277,14 @@ void crt_exit(CpuContext& ctx, uint32_t code) {
             call_guest_cdecl(ctx, fn, {});
         }
     }
+    // Text still waiting on the stream library's standard streams goes out, as their destructors would send it.
+    for (auto& [stream, text] : s.stream_lines) {
+        if (text.empty()) continue;
+        std::FILE* out = stream == s.cout ? stdout : stderr;
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fflush(out);
+        text.clear();
+    }
     end_process(ctx, code);
 }
 
@@ -246,6 +292,14 @@ void crt_exe_startup(CpuContext& ctx) {
     CrtState& s = crt_state(ctx);
     uint32_t instance = s.exe_base != 0 ? s.exe_base : 0x400000u;
     s.cmdline = put_heap_text(ctx, command_tail(game_command_line(ctx)));
+    // The command line may have been set after the C runtime's module was bound: _acmdln follows it now.
+    // So may the arguments be.
+    if (uint32_t acmdln = loaded_export_address(ctx, "msvcrt.dll", "_acmdln")) init_acmdln(ctx, acmdln);
+    build_main_args(ctx);
+    if (uint32_t a = loaded_export_address(ctx, "msvcrt.dll", "__argc")) init_argc(ctx, a);
+    if (uint32_t a = loaded_export_address(ctx, "msvcrt.dll", "__argv")) init_argv(ctx, a);
+    if (uint32_t a = loaded_export_address(ctx, "msvcrt.dll", "_environ")) init_environment(ctx, a);
+    if (uint32_t a = loaded_export_address(ctx, "msvcrt.dll", "__initenv")) init_environment(ctx, a);
     append_unserved_crt_imports(ctx);
     uint32_t initterm = loaded_export_address(ctx, "msvcrt.dll", "_initterm");
     auto tables = find_initializer_tables(ctx, s.exe_entry, initterm);

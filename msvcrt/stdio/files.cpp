@@ -90,6 +90,15 @@ int32_t read_fd(CpuContext& ctx, int fd, uint32_t buffer, uint32_t n) {
             write8(ctx, buffer + out++, c);
         }
         got = out;
+        // A CR at the end of what was read: a LF right after it in the file makes the pair one LF.
+        if (got > 0 && read8(ctx, buffer + got - 1) == '\r') {
+            uint32_t peek = scratch_address(ctx) + 12;
+            write32(ctx, got_cell, 0);
+            if (call_kernel(ctx, "ReadFile", {f->handle, peek, 1, got_cell, 0}) && read32(ctx, got_cell) == 1) {
+                if (read8(ctx, peek) == '\n') write8(ctx, buffer + got - 1, '\n');
+                else call_kernel(ctx, "SetFilePointer", {f->handle, 0xFFFFFFFFu, 0, 1});
+            }
+        }
     }
     return static_cast<int32_t>(got);
 }

@@ -43,7 +43,9 @@ uint32_t print_to(CpuContext& ctx, int fd, const std::string& text) {
     return r < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(text.size());
 }
 
-void crt_printf(CpuContext& ctx) { return_cdecl(ctx, print_to(ctx, 1, format_guest(ctx, arg(ctx, 0), arg_address(ctx, 1)))); }
+void crt_printf(CpuContext& ctx) {
+    return_cdecl(ctx, print_to(ctx, 1, format_guest(ctx, arg(ctx, 0), arg_address(ctx, 1))));
+}
 void crt_vprintf(CpuContext& ctx) { return_cdecl(ctx, print_to(ctx, 1, format_guest(ctx, arg(ctx, 0), arg(ctx, 1)))); }
 void crt_fprintf(CpuContext& ctx) {
     return_cdecl(ctx, print_to(ctx, file_descriptor(ctx, arg(ctx, 0)),

@@ -64,6 +64,9 @@ TEST_F(CrtBindingTest, ListsTheImportsTheLayerDoesNotServe) {
     exe.base = base;
     ctx.host->modules.insert(ctx.host->modules.begin(), exe);
     EXPECT_EQ(crt::unserved_crt_imports(ctx), std::vector<std::string>{"msvcrt.dll!_wcsupr"});
+    // The same table in the stream library's own image is not listed: that code never runs.
+    ctx.host->modules.front().name = "msvcirt.dll";
+    EXPECT_TRUE(crt::unserved_crt_imports(ctx).empty());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 
 #include "crt_fixture.h"
@@ -10,14 +11,13 @@ using CrtPrintfTest = CrtTest;
 constexpr uint32_t kFormat = 0x1000, kText = 0x1800, kOut = 0x4000, kArgs = 0x3000;
 
 // Lays the argument words at kArgs and formats with vsprintf.
-std::string run_vsprintf(CrtTest& t, CpuContext& ctx, uint32_t vsprintf, const char* format,
+std::string run_vsprintf(CpuContext& ctx, uint32_t vsprintf, const char* format,
                          std::vector<uint32_t> words) {
     for (size_t i = 0; i < words.size(); ++i) write32(ctx, kArgs + 4 * uint32_t(i), words[i]);
     std::memcpy(ctx.mem + kFormat, format, std::strlen(format) + 1);
     uint32_t n = call_guest_cdecl(ctx, vsprintf, {kOut, kFormat, kArgs});
     std::string out(reinterpret_cast<const char*>(ctx.mem + kOut));
     EXPECT_EQ(n, out.size()) << format;
-    (void)t;
     return out;
 }
 
@@ -48,8 +48,10 @@ TEST_F(CrtPrintfTest, Formats) {
         {"%ld", {static_cast<uint32_t>(-1)}, "-1"},
         {"%I64d", {0, 1}, "4294967296"},
         {"%.0d", {0}, ""},
+        {"%05s|%03c|%05.2d", {kText, 'x', 7}, "0text|00x|   07"},
     };
-    for (const Case& c : cases) EXPECT_EQ(run_vsprintf(*this, ctx, fn("vsprintf"), c.format, c.args), c.out) << c.format;
+    for (const Case& c : cases)
+        EXPECT_EQ(run_vsprintf(ctx, fn("vsprintf"), c.format, c.args), c.out) << c.format;
 }
 
 // Doubles take two stack words; exponents have three digits as the C runtime writes them.
@@ -63,13 +65,17 @@ TEST_F(CrtPrintfTest, FloatingFormats) {
         {"%e", 12345.678, "1.234568e+004"}, {"%E", 0.0, "0.000000E+000"}, {"%g", 1e10, "1e+010"},
         {"%g", 0.5, "0.5"},              {"%010.2f", -1.5, "-000001.50"}, {"%.0f", 2.5, "2"},
         {"%+.1f", 1.0, "+1.0"},
+        {"%f", INFINITY, "1.#INF00"},    {"%.2f", INFINITY, "1.#J"},   {"%.1f", -INFINITY, "-1.$"},
+        {"%e", INFINITY, "1.#INF00e+000"}, {"%f", -NAN, "-1.#IND00"}, {"%f", NAN, "1.#QNAN0"},
+        {"%g", INFINITY, "1.#INF"},      {"%8.0f", INFINITY, "       1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(run_vsprintf(*this, ctx, fn("vsprintf"), c.format, dbl(c.v)), c.out) << c.format;
+    for (const Case& c : cases)
+        EXPECT_EQ(run_vsprintf(ctx, fn("vsprintf"), c.format, dbl(c.v)), c.out) << c.format;
     std::vector<uint32_t> args = {7};
     auto d = dbl(0.25);
     args.insert(args.end(), d.begin(), d.end());
     args.push_back(9);
-    EXPECT_EQ(run_vsprintf(*this, ctx, fn("vsprintf"), "%d %.2f %d", args), "7 0.25 9");
+    EXPECT_EQ(run_vsprintf(ctx, fn("vsprintf"), "%d %.2f %d", args), "7 0.25 9");
 }
 
 TEST_F(CrtPrintfTest, SprintfTakesItsArgumentsFromTheStack) {

@@ -96,6 +96,10 @@ TEST_F(CrtStartupTest, EntryRunsInitializersCallsWinMainAndExitsWithItsResult) {
     EXPECT_EQ(g_prev, 0u);
     EXPECT_EQ(get_cstr(g_cmdline), "-english -3dfx");
     EXPECT_EQ(g_show, 1u);
+    // The C runtime's data follow the command line the run was given.
+    EXPECT_EQ(read32(ctx, fn("__argc")), 3u);
+    EXPECT_EQ(get_cstr(read32(ctx, read32(ctx, fn("__argv")) + 4)), "-english");
+    EXPECT_EQ(get_cstr(read32(ctx, fn("_acmdln"))), "Sporewake.exe -english -3dfx");
 }
 
 TEST_F(CrtStartupTest, FindsTheInitializerTablesInTheStartUpCode) {
@@ -146,6 +150,24 @@ TEST_F(CrtStartupTest, InittermSkipsZeroEntries) {
     call_cdecl(fn("_initterm"), {0x4F0000, 0x4F000C});
     EXPECT_EQ(g_events, (std::vector<std::string>{"init a", "init b"}));
     EXPECT_EQ(state().exit_list.size(), 2u);
+}
+
+}  // namespace
+}  // namespace recomp::test
+
+namespace recomp::test {
+namespace {
+
+TEST_F(CrtStartupTest, MainArgumentsSplitTheCommandLine) {
+    ctx.host->command_line = "Sporewake.exe \"two words\" -x";
+    call_cdecl(fn("__getmainargs"), {0x7000, 0x7004, 0x7008, 0, 0x700C});
+    EXPECT_EQ(read32(ctx, 0x7000), 3u);
+    uint32_t argv = read32(ctx, 0x7004);
+    EXPECT_EQ(get_cstr(read32(ctx, argv)), "Sporewake.exe");
+    EXPECT_EQ(get_cstr(read32(ctx, argv + 4)), "two words");
+    EXPECT_EQ(get_cstr(read32(ctx, argv + 8)), "-x");
+    EXPECT_EQ(read32(ctx, argv + 12), 0u);
+    EXPECT_EQ(read32(ctx, read32(ctx, 0x7008)), 0u);
 }
 
 }  // namespace

@@ -31,6 +31,19 @@ TEST_F(CrtStreamTest, CoutWritesWholeLinesAtEndl) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "x\n");
 }
 
+struct Ended {};
+void end_run(CpuContext&, uint32_t) { throw Ended{}; }
+
+TEST_F(CrtStreamTest, ExitSendsTextWaitingOnCout) {
+    uint32_t cout = fn("?cout@@3Vostream_withassign@@A");
+    put_cstr(0x1000, "no line end");
+    state().process_exit = end_run;
+    testing::internal::CaptureStdout();
+    call_thiscall(fn("??6ostream@@QAEAAV0@PBD@Z"), cout, {0x1000});
+    EXPECT_THROW(call_cdecl(fn("exit"), {0}), Ended);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "no line end");
+}
+
 TEST_F(CrtStreamTest, OtherStreamsStopTheRunClearly) {
     put_cstr(0x1000, "x");
     EXPECT_FAILURE(call_thiscall(fn("??6ostream@@QAEAAV0@PBD@Z"), 0x9000, {0x1000}),

@@ -53,13 +53,7 @@ uint32_t GuestTest::call_checked(Convention convention, uint32_t target, std::in
 }
 
 void GuestTest::invoke(GuestFn fn, std::initializer_list<uint32_t> args, uint32_t return_to) {
-    ctx.esp -= static_cast<uint32_t>(4 * args.size());
-    uint32_t a = ctx.esp;
-    for (uint32_t v : args) {
-        write32(ctx, a, v);
-        a += 4;
-    }
-    push32(ctx, return_to);
+    push_call_frame(ctx, args, return_to);
     fn(ctx);
 }
 

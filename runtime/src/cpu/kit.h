@@ -69,6 +69,8 @@ inline void call(CpuContext& ctx, uint32_t target, uint32_t return_to) {
 // function table, so a replaced function, an untranslated one and a test double behave the same. Each answers
 // eax. cdecl: the caller (this routine) removes the arguments afterwards. stdcall and thiscall: the callee does.
 uint32_t call_guest_cdecl(CpuContext& ctx, uint32_t target, std::initializer_list<uint32_t> args);
+// The frame of such a call: the arguments (first at the lowest address) and then return_to.
+void push_call_frame(CpuContext& ctx, std::initializer_list<uint32_t> args, uint32_t return_to = 0);
 uint32_t call_guest_stdcall(CpuContext& ctx, uint32_t target, std::initializer_list<uint32_t> args);
 uint32_t call_guest_thiscall(CpuContext& ctx, uint32_t target, uint32_t this_ptr, std::initializer_list<uint32_t> args);
 

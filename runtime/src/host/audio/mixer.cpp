@@ -1,0 +1,134 @@
+// The sound mixer: on every message poll, the time since the last run (at most a quarter of a second) of every
+// playing buffer and of the CD music, mixed into one block for the audio stream.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "cpu/memory.h"
+#include "host/audio/audio_state.h"
+#include "host/mod/messages.h"
+#include "host/mod/poll_hooks.h"
+
+namespace recomp {
+namespace {
+
+constexpr double kRate = 44100.0;
+
+float sample_at(const CpuContext& ctx, const SoundBuffer& b, uint64_t offset, uint32_t sample_bytes) {
+    if (offset + sample_bytes > b.length) return 0.0f;
+    uint32_t at = b.data + static_cast<uint32_t>(offset);
+    if (sample_bytes == 1) return (static_cast<float>(read8(ctx, at)) - 128.0f) / 128.0f;
+    return static_cast<float>(read_i16(ctx, at)) / 32768.0f;
+}
+
+// Mixes one buffer into out; the buffer stops (and rewinds) when a one-shot play reaches its end.
+void mix_buffer(const CpuContext& ctx, SoundBuffer& b, std::vector<float>& out, uint32_t frames, float& peak) {
+    float gain = static_cast<float>(std::pow(10.0, std::max(b.volume, -10000.0) / 2000.0));
+    float left_pan = static_cast<float>(std::pow(10.0, -std::max(b.pan, 0.0) / 2000.0));
+    float right_pan = static_cast<float>(std::pow(10.0, std::min(b.pan, 0.0) / 2000.0));
+    float left_factor = gain * left_pan, right_factor = gain * right_pan;
+    uint32_t frame_bytes = std::max<uint32_t>(b.channels * b.bits / 8, 1);
+    uint32_t sample_bytes = b.bits / 8;
+    double pos = b.position / frame_bytes;
+    double end = static_cast<double>(b.length / frame_bytes);
+    double step = b.frequency / kRate;
+    for (uint32_t i = 0; i < frames; ++i) {
+        if (pos >= end) {
+            if (b.looping) {
+                pos -= end;
+            } else {
+                b.playing = false;
+                pos = 0;
+                break;
+            }
+        }
+        uint64_t k = pos <= 0 ? 0 : pos >= 4294967295.0 ? 0xFFFFFFFFull : static_cast<uint64_t>(pos);
+        uint64_t left_at = uint64_t(sample_bytes) * b.channels * k;
+        uint64_t right_at = b.channels >= 2 ? uint64_t(sample_bytes) * (uint64_t(b.channels) * k + 1) : left_at;
+        float left = sample_at(ctx, b, left_at, sample_bytes);
+        float right = sample_at(ctx, b, right_at, sample_bytes);
+        out[2 * i] += left * left_factor;
+        out[2 * i + 1] += right * right_factor;
+        peak = std::max(peak, std::fabs(left));
+        pos += step;
+    }
+    b.position = pos * frame_bytes;
+}
+
+
+// Tops up the player's queue to one frame; at the track's end starts the next one or queues the CD's notice.
+bool fill_music(CpuContext& ctx, AudioState& audio) {
+    MusicPlayer& player = *audio.music_player;
+    std::vector<int16_t> samples;
+    while (player.queue.size() < 2 * player.channels) {
+        samples.clear();
+        if (player.reader->next(samples) != OggTrackReader::Packet::samples) {
+            uint32_t next = player.current_track + 1, end = player.end_track;
+            // The finished player goes first, so that the track started next is the one that stays.
+            audio.music_player.reset();
+            if (next < end) {
+                cd_track_start(ctx, next, end);
+            } else {
+                ctx.host_state().messages.push_back({MM_MCINOTIFY, 1, 1});
+            }
+            return false;
+        }
+        for (int16_t s : samples) player.queue.push_back(static_cast<float>(s) / 32768.0f);
+    }
+    return true;
+}
+
+void mix_music(CpuContext& ctx, AudioState& audio, std::vector<float>& out, uint32_t frames, float& peak) {
+    float m = static_cast<float>(std::min<uint32_t>(audio.music_volume, 65535)) / 65535.0f * 0.7f;
+    for (uint32_t i = 0; i < frames && audio.music_player; ++i) {
+        if (!fill_music(ctx, audio)) return;
+        MusicPlayer& player = *audio.music_player;
+        float left = player.queue.front();
+        float right = player.queue[player.channels - 1];
+        out[2 * i] += left * m;
+        out[2 * i + 1] += right * m;
+        peak = std::max(peak, std::fabs(left * m / 0.7f));
+        player.phase += player.sample_rate / kRate;
+        while (player.phase >= 1.0) {
+            for (uint64_t c = 0; c < player.channels && !player.queue.empty(); ++c) player.queue.pop_front();
+            player.phase -= 1.0;
+        }
+    }
+}
+
+float max_peak(float old_peak, float block_peak) { return std::isnan(old_peak) ? block_peak : std::max(old_peak, block_peak); }
+
+void audio_mix_now(CpuContext& ctx) { audio_mix(ctx, MonoClock::now()); }
+
+const bool installed = [] {
+    poll_hooks().audio_mix = audio_mix_now;
+    return true;
+}();
+
+}  // namespace
+
+void audio_mix(CpuContext& ctx, MonoClock::time_point now) {
+    AudioState& audio = audio_state(ctx);
+    double elapsed = std::chrono::duration<double>(now - audio.last_mix).count();
+    auto frames = static_cast<uint32_t>(std::min(elapsed, 0.25) * kRate);
+    if (frames == 0) return;
+    audio.last_mix = now;
+    std::vector<float> out(2 * size_t(frames), 0.0f);
+
+    float effect_peak = 0;
+    for (auto& [id, buffer] : audio.sound_buffers) {
+        if (buffer.playing && buffer.data != 0) mix_buffer(ctx, buffer, out, frames, effect_peak);
+    }
+    audio.sound_peak = max_peak(audio.sound_peak, effect_peak);
+
+    float music_peak = 0;
+    if (audio.music_player) mix_music(ctx, audio, out, frames, music_peak);
+    audio.music_peak = max_peak(audio.music_peak, music_peak);
+
+    if (audio.put_audio) {
+        for (float& v : out) v = std::clamp(v, -1.0f, 1.0f);
+        audio.put_audio(audio.audio_stream, out.data(), static_cast<int>(8 * frames));
+    }
+}
+
+}  // namespace recomp

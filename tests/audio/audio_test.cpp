@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "host/audio/audio_state.h"
+#include "host/mod/guest_heap.h"
+#include "host/mod/service_registry.h"
+#include "support/guest_fixture.h"
+
+namespace recomp::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Slots of IDirectSound and IDirectSoundBuffer used below.
+constexpr uint32_t kCreateSoundBuffer = 0x0C;
+constexpr uint32_t kGetCurrentPosition = 0x10, kGetVolume = 0x18, kGetFrequency = 0x20, kGetStatus = 0x24,
+                   kLock = 0x2C, kPlay = 0x30, kSetCurrentPosition = 0x34, kSetVolume = 0x3C, kSetPan = 0x40,
+                   kSetFrequency = 0x44, kStop = 0x48;
+
+// What the mixer hands to the output, captured instead of an SDL stream.
+std::vector<float> captured;
+bool capture_audio(void*, const void* data, int bytes) {
+    auto* f = static_cast<const float*>(data);
+    captured.assign(f, f + bytes / 4);
+    return true;
+}
+
+class AudioTest : public GuestTest {
+protected:
+    AudioTest() {
+        setenv("RECOMP_HEADLESS", "1", 1);
+        captured.clear();
+    }
+    ~AudioTest() override { unsetenv("RECOMP_HEADLESS"); }
+
+    uint32_t dsound() {
+        uint32_t out = guest_alloc(ctx, 4);
+        uint32_t service = add_service("dsound.dll!DirectSoundCreate", resolve_host_import("dsound.dll", "DirectSoundCreate"));
+        EXPECT_EQ(call_stdcall(service, {0, out, 0}), 0u);
+        return read32(ctx, out);
+    }
+    uint32_t com(uint32_t object, uint32_t slot, std::initializer_list<uint32_t> rest) {
+        std::vector<uint32_t> args{object};
+        args.insert(args.end(), rest);
+        uint32_t target = read32(ctx, read32(ctx, object) + slot);
+        uint32_t esp = ctx.esp;
+        ctx.esp -= static_cast<uint32_t>(4 * args.size());
+        for (size_t i = 0; i < args.size(); ++i) write32(ctx, ctx.esp + uint32_t(4 * i), args[i]);
+        push32(ctx, 0);
+        call_indirect(ctx, target);
+        EXPECT_EQ(ctx.esp, esp) << "slot " << slot;
+        return ctx.eax;
+    }
+    // A buffer of bytes with the given format (format 0: the default 16-bit stereo 22050 Hz).
+    uint32_t buffer(uint32_t ds, uint32_t bytes, uint16_t channels = 0, uint32_t rate = 0, uint16_t bits = 0,
+                    uint32_t flags = 0) {
+        uint32_t desc = guest_alloc(ctx, 20);
+        write32(ctx, desc + 4, flags);
+        write32(ctx, desc + 8, bytes);
+        uint32_t format = 0;
+        if (channels) {
+            format = guest_alloc(ctx, 18);
+            write16(ctx, format + 2, channels);
+            write32(ctx, format + 4, rate);
+            write16(ctx, format + 14, bits);
+        }
+        write32(ctx, desc + 16, format);
+        uint32_t out = guest_alloc(ctx, 4);
+        com(ds, kCreateSoundBuffer, {desc, out, 0});
+        return read32(ctx, out);
+    }
+    SoundBuffer& record(uint32_t b) { return audio_state(ctx).sound_buffers.at(b); }
+    // Mixes exactly `frames` frames of output.
+    void mix_frames(uint32_t frames) {
+        AudioState& a = audio_state(ctx);
+        a.put_audio = capture_audio;
+        a.last_mix = MonoClock::time_point{};
+        audio_mix(ctx, a.last_mix + std::chrono::nanoseconds(int64_t(frames * 1e9 / 44100.0) + 1000));
+    }
+};
+
+TEST_F(AudioTest, LockIsARingOverTheSampleMemory) {
+    uint32_t ds = dsound();
+    uint32_t b = buffer(ds, 1000);
+    uint32_t data = record(b).data;
+    uint32_t out = guest_alloc(ctx, 16);
+    struct Case {
+        uint32_t offset, bytes, p1, n1, p2, n2;
+    } cases[] = {{900, 300, data + 900, 100, data, 200}, {2500, 5000, data + 500, 500, data, 500},
+                 {0, 400, data, 400, 0, 0}};
+    for (const Case& c : cases) {
+        com(b, kLock, {c.offset, c.bytes, out, out + 4, out + 8, out + 12, 0});
+        EXPECT_EQ(read32(ctx, out), c.p1);
+        EXPECT_EQ(read32(ctx, out + 4), c.n1);
+        EXPECT_EQ(read32(ctx, out + 8), c.p2);
+        EXPECT_EQ(read32(ctx, out + 12), c.n2);
+    }
+    write32(ctx, out + 8, 0xAAAA);
+    com(b, kLock, {900, 300, out, out + 4, 0, 0, 0});
+    EXPECT_EQ(read32(ctx, out + 8), 0xAAAAu) << "no second region asked, none written";
+    uint32_t primary = buffer(ds, 0, 0, 0, 0, 1);
+    com(primary, kLock, {0, 100, out, out + 4, 0, 0, 0});
+    EXPECT_EQ(read32(ctx, out), 0u);
+    EXPECT_EQ(read32(ctx, out + 4), 0u);
+}
+
+TEST_F(AudioTest, PlayStopStatusAndFrequency) {
+    uint32_t ds = dsound();
+    uint32_t b = buffer(ds, 100, 1, 11025, 8);
+    uint32_t out = guest_alloc(ctx, 4);
+    com(b, kPlay, {0, 0, 1});
+    com(b, kGetStatus, {out});
+    EXPECT_EQ(read32(ctx, out), 5u);
+    com(b, kPlay, {0, 0, 0});
+    com(b, kGetStatus, {out});
+    EXPECT_EQ(read32(ctx, out), 1u);
+    com(b, kSetFrequency, {0});
+    com(b, kGetFrequency, {out});
+    EXPECT_EQ(read32(ctx, out), 11025u);
+    com(b, kSetVolume, {uint32_t(-1500)});
+    com(b, kGetVolume, {out});
+    EXPECT_EQ(read_i32(ctx, out), -1500);
+    com(b, kStop, {});
+    com(b, kGetStatus, {out});
+    EXPECT_EQ(read32(ctx, out), 0u);
+    // An object that is no buffer answers 0 and leaves a zero record behind.
+    uint32_t stranger = guest_alloc(ctx, 8);
+    write32(ctx, stranger, read32(ctx, b));
+    com(stranger, kGetStatus, {out});
+    EXPECT_EQ(read32(ctx, out), 0u);
+    EXPECT_EQ(record(stranger).length, 0u);
+}
+
+TEST_F(AudioTest, MixerTakesTheTimeSinceItsLastRunAtMostAQuarterSecond) {
+    dsound();
+    AudioState& a = audio_state(ctx);
+    a.put_audio = capture_audio;
+    MonoClock::time_point t0{};
+    a.last_mix = t0;
+    audio_mix(ctx, t0 + 10ms);
+    EXPECT_EQ(captured.size(), 2u * 441);
+    captured.clear();
+    audio_mix(ctx, t0 + 10ms + 10us);
+    EXPECT_TRUE(captured.empty());
+    EXPECT_EQ(a.last_mix, t0 + 10ms) << "the short run leaves its time to the next";
+    audio_mix(ctx, t0 + 20ms);
+    EXPECT_EQ(captured.size(), 2u * 441);
+    audio_mix(ctx, t0 + 20ms + 2s);
+    EXPECT_EQ(captured.size(), 2u * 11025);
+}
+
+TEST_F(AudioTest, GainAndPanFollowTheirFormulas) {
+    uint32_t ds = dsound();
+    uint32_t b = buffer(ds, 4000, 1, 44100, 16);
+    for (uint32_t i = 0; i < 2000; ++i) write16(ctx, record(b).data + 2 * i, 16384);  // 0.5
+    com(b, kPlay, {0, 0, 1});
+    struct Case {
+        int32_t volume, pan;
+    } cases[] = {{0, 0}, {-2000, 0}, {-20000, 0}, {2000, 0}, {0, 10000}, {0, -600}, {-1000, 300}};
+    for (const Case& c : cases) {
+        com(b, kSetVolume, {uint32_t(c.volume)});
+        com(b, kSetPan, {uint32_t(c.pan)});
+        mix_frames(10);
+        float gain = float(std::pow(10.0, std::max(c.volume, -10000) / 2000.0));
+        float left = gain * float(std::pow(10.0, -std::max(c.pan, 0) / 2000.0));
+        float right = gain * float(std::pow(10.0, std::min(c.pan, 0) / 2000.0));
+        ASSERT_EQ(captured.size(), 20u);
+        EXPECT_FLOAT_EQ(captured[0], std::clamp(0.5f * left, -1.0f, 1.0f)) << c.volume << " " << c.pan;
+        EXPECT_FLOAT_EQ(captured[1], std::clamp(0.5f * right, -1.0f, 1.0f)) << c.volume << " " << c.pan;
+    }
+}
+
+TEST_F(AudioTest, MonoEightBitAtHalfRateUsesEachSampleTwice) {
+    uint32_t ds = dsound();
+    uint32_t b = buffer(ds, 4, 1, 22050, 8);
+    put_bytes(record(b).data, {0x80, 0xFF, 0x00, 0x80});
+    com(b, kPlay, {0, 0, 0});
+    mix_frames(10);
+    std::vector<float> left;
+    for (size_t i = 0; i < captured.size(); i += 2) left.push_back(captured[i]);
+    EXPECT_EQ(left, (std::vector<float>{0, 0, 127.f / 128, 127.f / 128, -1, -1, 0, 0, 0, 0}));
+    EXPECT_EQ(captured[5], 127.f / 128) << "mono plays on both sides";
+    // It ended in the middle of the block: stopped and rewound.
+    uint32_t out = guest_alloc(ctx, 8);
+    com(b, kGetStatus, {out});
+    EXPECT_EQ(read32(ctx, out), 0u);
+    com(b, kGetCurrentPosition, {out, out + 4});
+    EXPECT_EQ(read32(ctx, out), 0u);
+}
+
+TEST_F(AudioTest, LoopingBufferWrapsWithItsFraction) {
+    uint32_t ds = dsound();
+    uint32_t b = buffer(ds, 2000, 1, 44100, 16);  // 1000 frames
+    com(b, kPlay, {0, 0, 1});
+    record(b).position = 999.5 * 2;
+    mix_frames(2);
+    EXPECT_DOUBLE_EQ(record(b).position, 1.5 * 2);
+    EXPECT_TRUE(record(b).playing);
+}
+
+TEST_F(AudioTest, SamplesOutsideTheBufferCountAsSilence) {
+    uint32_t ds = dsound();
+    uint32_t b = buffer(ds, 3, 1, 44100, 16);  // one whole sample and one byte
+    write16(ctx, record(b).data, 16384);
+    write8(ctx, record(b).data + 2, 0x7F);
+    com(b, kPlay, {0, 0, 0});
+    mix_frames(2);
+    EXPECT_FLOAT_EQ(captured[0], 0.5f);
+    EXPECT_FLOAT_EQ(captured[2], 0.0f);
+}
+
+// ---- CD audio ---------------------------------------------------------------------------------------------
+
+bool have_sox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
+
+class CdAudioTest : public AudioTest {
+protected:
+    fs::path folder;
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("recomp-cd-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder / "music");
+        ctx.host->game_folder = folder.string();
+        ctx.host->music = {{"music/Track", 0x514274, 1}, {"music/Arack", 0, 0}};
+        write32(ctx, 0x514274, 1);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    // A short tone as an Ogg Vorbis file, made with sox.
+    void make_track(const std::string& name, double seconds = 0.05, int channels = 2) {
+        std::string cmd = "sox -n -r 22050 -c " + std::to_string(channels) + " '" + (folder / "music" / name).string() +
+                          "' synth " + std::to_string(seconds) + " sine 440 2>/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    uint32_t mci(uint32_t message, uint32_t flags, uint32_t param) {
+        uint32_t service = add_service("audio.dll!mciSendCommandA", resolve_host_import("audio.dll", "mciSendCommandA"));
+        return call_stdcall(service, {1, message, flags, param});
+    }
+    void play(uint32_t from, uint32_t to) {
+        uint32_t p = guest_alloc(ctx, 16);
+        write32(ctx, p + 4, from);
+        write32(ctx, p + 8, to);
+        mci(0x806, 1, p);
+    }
+    size_t notices() {
+        size_t n = 0;
+        for (const QueuedMessage& m : ctx.host->messages) n += m.message == MM_MCINOTIFY && m.wParam == 1 && m.lParam == 1;
+        return n;
+    }
+    // Runs the mixer until the music player is gone (or a limit).
+    std::vector<uint32_t> tracks_played() {
+        std::vector<uint32_t> tracks;
+        AudioState& a = audio_state(ctx);
+        a.put_audio = capture_audio;
+        MonoClock::time_point t{};
+        a.last_mix = t;
+        for (int i = 0; i < 200 && a.music_player; ++i) {
+            if (tracks.empty() || tracks.back() != a.music_player->current_track)
+                tracks.push_back(a.music_player->current_track);
+            t += 100ms;
+            audio_mix(ctx, t);
+        }
+        return tracks;
+    }
+};
+
+TEST_F(CdAudioTest, TrackCountIsTheLargestNumberFound) {
+    if (!have_sox()) GTEST_SKIP() << "sox is not installed";
+    make_track("track02.ogg");
+    make_track("TRACK18.OGG");
+    std::ofstream(folder / "music" / "track.ogg") << "x";
+    std::ofstream(folder / "music" / "trackxx.ogg") << "x";
+    std::ofstream(folder / "music" / "arack07.ogg") << "x";
+    uint32_t p = guest_alloc(ctx, 16);
+    write32(ctx, p + 8, 3);
+    mci(0x814, 0x100, p);
+    EXPECT_EQ(read32(ctx, p + 4), 18u);
+    write32(ctx, p + 8, 4);
+    mci(0x814, 0x100, p);
+    EXPECT_EQ(read32(ctx, p + 4), 526u);
+    fs::remove_all(folder / "music");
+    write32(ctx, p + 8, 3);
+    mci(0x814, 0x100, p);
+    EXPECT_EQ(read32(ctx, p + 4), 0u);
+}
+
+TEST_F(CdAudioTest, TracksPlayInTurnAndTheEndIsNotified) {
+    if (!have_sox()) GTEST_SKIP() << "sox is not installed";
+    make_track("track03.ogg");
+    make_track("TRACK04.OGG", 0.05, 1);
+    make_track("track05.ogg");
+    play(3, 6);
+    EXPECT_EQ(tracks_played(), (std::vector<uint32_t>{3, 4, 5}));
+    EXPECT_EQ(notices(), 1u);
+    EXPECT_GT(audio_state(ctx).music_peak, 0.1f);
+}
+
+TEST_F(CdAudioTest, AMissingTrackEndsThePlayAtOnce) {
+    if (!have_sox()) GTEST_SKIP() << "sox is not installed";
+    make_track("track03.ogg");
+    make_track("track05.ogg");
+    play(3, 6);
+    EXPECT_EQ(tracks_played(), (std::vector<uint32_t>{3}));
+    EXPECT_EQ(notices(), 1u);
+    ctx.host->messages.clear();
+    play(9, 9);
+    EXPECT_FALSE(audio_state(ctx).music_player);
+    EXPECT_EQ(notices(), 1u) << "queued before mciSendCommandA returns";
+}
+
+TEST_F(CdAudioTest, BrokenFilesAreTracksThatDoNotPlay) {
+    std::ofstream(folder / "music" / "track01.ogg") << "OggS but not really";
+    {
+        std::ofstream f(folder / "music" / "track02.ogg", std::ios::binary);
+        for (int i = 0; i < 5000; ++i) f.put(char(i * 7));
+    }
+    play(1, 2);
+    EXPECT_EQ(notices(), 1u);
+    play(2, 3);
+    EXPECT_EQ(notices(), 2u);
+    if (!have_sox()) return;
+    // A real track cut in half plays what it has and then ends.
+    make_track("track03.ogg", 0.5);
+    auto size = fs::file_size(folder / "music" / "track03.ogg");
+    fs::resize_file(folder / "music" / "track03.ogg", size / 2);
+    ctx.host->messages.clear();
+    play(3, 4);
+    tracks_played();
+    EXPECT_EQ(notices(), 1u);
+}
+
+TEST_F(CdAudioTest, TheGuestWordChoosesTheSetOfFiles) {
+    if (!have_sox()) GTEST_SKIP() << "sox is not installed";
+    make_track("arack02.ogg");
+    write32(ctx, 0x514274, 0);
+    play(2, 3);
+    ASSERT_TRUE(audio_state(ctx).music_player);
+    write32(ctx, 0x514274, 1);
+    play(2, 3);
+    EXPECT_FALSE(audio_state(ctx).music_player);
+}
+
+TEST_F(CdAudioTest, MusicVolumeIsLimitedAndPrinted) {
+    uint32_t details = guest_alloc(ctx, 24), value = guest_alloc(ctx, 8);
+    write32(ctx, details + 4, 1);
+    write32(ctx, details + 8, 2);
+    write32(ctx, details + 20, value);
+    write32(ctx, value, 70000);
+    uint32_t set = add_service("audio.dll!mixerSetControlDetails", resolve_host_import("audio.dll", "mixerSetControlDetails"));
+    uint32_t get = add_service("audio.dll!mixerGetControlDetailsA", resolve_host_import("audio.dll", "mixerGetControlDetailsA"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(call_stdcall(set, {19800, details, 0}), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "  music volume 65535\n");
+    write32(ctx, value, 0);
+    EXPECT_EQ(call_stdcall(get, {19800, details, 0}), 0u);
+    EXPECT_EQ(read32(ctx, value + 4), 65535u);
+    write32(ctx, details + 4, 2);
+    EXPECT_EQ(call_stdcall(set, {19800, details, 0}), 1025u);
+}
+
+TEST_F(AudioTest, RealStreamOnTheDummyDriver) {
+    unsetenv("RECOMP_HEADLESS");
+    setenv("SDL_AUDIO_DRIVER", "dummy", 0);
+    uint32_t ds = dsound();
+    AudioState& a = audio_state(ctx);
+    if (!a.audio_stream) GTEST_SKIP() << "no SDL3 audio here";
+    uint32_t b = buffer(ds, 4000, 2, 44100, 16);
+    com(b, kPlay, {0, 0, 1});
+    MonoClock::time_point t{};
+    a.last_mix = t;
+    for (int i = 0; i < 5; ++i) audio_mix(ctx, t += 10ms);
+    EXPECT_TRUE(record(b).playing);
+    EXPECT_NEAR(record(b).position, 4.0 * (2205 % 1000), 4.0) << "five runs of 441 frames around a 1000-frame loop";
+}
+
+}  // namespace
+}  // namespace recomp::test
