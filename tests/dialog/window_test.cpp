@@ -64,6 +64,9 @@ std::vector<std::string> sink_log;
 void sink_key(CpuContext&, uint32_t, uint32_t keycode, bool down, MonoClock::time_point) {
     sink_log.push_back("key " + std::to_string(keycode) + (down ? " down" : " up"));
 }
+void sink_axis(CpuContext&, uint32_t axis, float value, MonoClock::time_point) {
+    sink_log.push_back("axis " + std::to_string(axis) + " " + std::to_string(int(value * 100)));
+}
 void sink_button(CpuContext&, uint32_t button, bool down, MonoClock::time_point) {
     sink_log.push_back("button " + std::to_string(button) + (down ? " down" : " up"));
 }
@@ -93,6 +96,7 @@ protected:
         input_sink() = InputSink{};
         input_sink().keyboard_key_event = sink_key;
         input_sink().mouse_button = sink_button;
+        input_sink().pad_axis = sink_axis;
         sink_log.clear();
         opened = true;
 
@@ -236,6 +240,30 @@ TEST_F(DialogWindowTest, MouseClickOnAButton) {
     tap(SDLK_RETURN);
     EXPECT_TRUE(ask());
     EXPECT_TRUE(sink_log.empty());
+}
+
+TEST_F(DialogWindowTest, GamepadAnswersAndTheSticksReachTheGameAfterwards) {
+    auto pad = [&](uint8_t button, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_EVENT_GAMEPAD_BUTTON_DOWN : SDL_EVENT_GAMEPAD_BUTTON_UP;
+        e.gbutton.button = button;
+        e.gbutton.down = down;
+        push(e);
+    };
+    auto stick = [&](uint8_t axis, int16_t value) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_GAMEPAD_AXIS_MOTION;
+        e.gaxis.axis = axis;
+        e.gaxis.value = value;
+        push(e);
+    };
+    stick(SDL_GAMEPAD_AXIS_LEFTX, -32767);  // selects Yes
+    stick(SDL_GAMEPAD_AXIS_LEFTY, 16384);
+    stick(SDL_GAMEPAD_AXIS_LEFTX, 0);
+    pad(SDL_GAMEPAD_BUTTON_SOUTH, true);
+    pad(SDL_GAMEPAD_BUTTON_SOUTH, false);
+    EXPECT_TRUE(ask());
+    EXPECT_EQ(sink_log, (std::vector<std::string>{"axis 0 0", "axis 1 50"}));
 }
 
 TEST_F(DialogWindowTest, FunctionKeysKeepWorking) {
