@@ -1,0 +1,166 @@
+// The uncompressed PNG writer: exact bytes for small pictures, the stored-block split, and files that libpng
+// reads back unchanged.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "cpu/failure.h"
+#include "host/script/png_writer.h"
+#include "png_reader.h"
+
+namespace recomp {
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+struct Chunk {
+    std::string type;
+    std::vector<uint8_t> data;
+    uint32_t crc;
+};
+
+std::vector<Chunk> chunks_of(const std::vector<uint8_t>& file) {
+    std::vector<Chunk> chunks;
+    size_t at = 8;
+    while (at + 12 <= file.size()) {
+        const uint32_t length = be32(file, at);
+        Chunk c;
+        c.type.assign(file.begin() + ptrdiff_t(at + 4), file.begin() + ptrdiff_t(at + 8));
+        c.data.assign(file.begin() + ptrdiff_t(at + 8), file.begin() + ptrdiff_t(at + 8 + length));
+        c.crc = be32(file, at + 8 + length);
+        chunks.push_back(std::move(c));
+        at += 12 + length;
+    }
+    EXPECT_EQ(at, file.size());
+    return chunks;
+}
+
+fs::path temp_dir() {
+    fs::path dir = fs::temp_directory_path() / ("png_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+TEST(PngWriter, OnePixelGivesTheExactFile) {
+    const std::vector<uint8_t> file = png_file_bytes(1, 1, {0, 0, 0});
+    const std::vector<uint8_t> signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    ASSERT_GE(file.size(), 8u);
+    EXPECT_TRUE(std::equal(signature.begin(), signature.end(), file.begin()));
+    auto chunks = chunks_of(file);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[0].type, "IHDR");
+    EXPECT_EQ(chunks[0].data, (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0}));
+    EXPECT_EQ(chunks[1].type, "IDAT");
+    // zlib header, one final stored block of 4 bytes, the filtered data 00 00 00 00, Adler-32 0x00040001.
+    EXPECT_EQ(chunks[1].data, (std::vector<uint8_t>{0x78, 0x01, 1, 4, 0, 0xFB, 0xFF, 0, 0, 0, 0, 0, 4, 0, 1}));
+    EXPECT_EQ(chunks[2].type, "IEND");
+    EXPECT_TRUE(chunks[2].data.empty());
+    // The CRC of IEND is the format's well-known constant; the others cover type and data.
+    EXPECT_EQ(chunks[2].crc, 0xAE426082u);
+    for (const Chunk& c : chunks) {
+        std::vector<uint8_t> covered(c.type.begin(), c.type.end());
+        covered.insert(covered.end(), c.data.begin(), c.data.end());
+        EXPECT_EQ(c.crc, png_crc32(covered.data(), covered.size())) << c.type;
+    }
+}
+
+TEST(PngWriter, ChecksumsMatchKnownValues) {
+    const std::string text = "123456789";
+    EXPECT_EQ(png_crc32(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0xCBF43926u);
+    const std::string wiki = "Wikipedia";
+    EXPECT_EQ(adler32(reinterpret_cast<const uint8_t*>(wiki.data()), wiki.size()), 0x11E60398u);
+    EXPECT_EQ(adler32(nullptr, 0), 1u);
+}
+
+TEST(PngWriter, FullPictureIsSplitIntoStoredBlocks) {
+    std::vector<uint8_t> pixels(640 * 480 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7);
+    auto chunks = chunks_of(png_file_bytes(640, 480, pixels));
+    ASSERT_EQ(chunks.size(), 3u);
+    const std::vector<uint8_t>& z = chunks[1].data;
+    size_t at = 2, blocks = 0;
+    std::vector<size_t> lengths;
+    std::vector<uint8_t> filtered;
+    while (at < z.size() - 4) {
+        const bool last = z[at] == 1;
+        const size_t n = z[at + 1] | size_t(z[at + 2]) << 8;
+        const size_t complement = z[at + 3] | size_t(z[at + 4]) << 8;
+        EXPECT_EQ(n ^ 0xFFFF, complement);
+        filtered.insert(filtered.end(), z.begin() + ptrdiff_t(at + 5), z.begin() + ptrdiff_t(at + 5 + n));
+        lengths.push_back(n);
+        at += 5 + n;
+        ++blocks;
+        EXPECT_EQ(last, at == z.size() - 4) << "block " << blocks;
+    }
+    ASSERT_EQ(at, z.size() - 4);
+    ASSERT_EQ(blocks, 15u);
+    for (size_t i = 0; i < 14; ++i) EXPECT_EQ(lengths[i], 65535u);
+    EXPECT_EQ(lengths[14], 4590u);
+    ASSERT_EQ(filtered.size(), 480u * 1921);
+    for (size_t y = 0; y < 480; ++y) {
+        ASSERT_EQ(filtered[y * 1921], 0);
+        ASSERT_TRUE(std::equal(pixels.begin() + ptrdiff_t(y * 1920), pixels.begin() + ptrdiff_t(y * 1920 + 1920),
+                               filtered.begin() + ptrdiff_t(y * 1921 + 1)));
+    }
+    EXPECT_EQ(be32(z, z.size() - 4), adler32(filtered.data(), filtered.size()));
+}
+
+TEST(PngWriter, HeaderCrcDependsOnlyOnTheSize) {
+    auto a = chunks_of(png_file_bytes(3, 2, std::vector<uint8_t>(18, 0x11)));
+    auto b = chunks_of(png_file_bytes(3, 2, std::vector<uint8_t>(18, 0xEE)));
+    auto c = chunks_of(png_file_bytes(2, 3, std::vector<uint8_t>(18, 0x11)));
+    EXPECT_EQ(a[0].crc, b[0].crc);
+    EXPECT_NE(a[0].crc, c[0].crc);
+}
+
+TEST(PngWriter, ShortPixelDataMakesAShortLastRow) {
+    // Two full rows of 2 pixels and one pixel of a third; the header keeps the height it was given.
+    auto chunks = chunks_of(png_file_bytes(2, 5, std::vector<uint8_t>(15, 9)));
+    EXPECT_EQ(be32(chunks[0].data, 4), 5u);
+    const std::vector<uint8_t>& z = chunks[1].data;
+    EXPECT_EQ(z[3] | z[4] << 8, 18);  // rows of 7, 7 and 4 filtered bytes
+}
+
+TEST(PngWriter, LibpngReadsBackTheSamePixels) {
+    const fs::path dir = temp_dir();
+    for (auto [w, h] : {std::pair{1u, 1u}, {17u, 9u}, {640u, 480u}, {300u, 301u}}) {
+        std::vector<uint8_t> pixels(size_t(w) * h * 3);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 31) ^ (i >> 9));
+        const std::string path = (dir / ("p" + std::to_string(w) + ".png")).string();
+        ASSERT_TRUE(png_write(path, w, h, pixels));
+        EXPECT_TRUE(test::png_reads_cleanly(path)) << w << "x" << h;
+        auto decoded = test::read_png(path);
+        ASSERT_TRUE(decoded) << w << "x" << h;
+        EXPECT_EQ(decoded->width, w);
+        EXPECT_EQ(decoded->height, h);
+        EXPECT_EQ(decoded->rgb, pixels);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(PngWriter, ReplacesAnExistingFile) {
+    const fs::path dir = temp_dir();
+    const std::string path = (dir / "again.png").string();
+    { std::ofstream(path) << std::string(5'000'000, 'x'); }
+    ASSERT_TRUE(png_write(path, 1, 1, {1, 2, 3}));
+    EXPECT_EQ(fs::file_size(path), png_file_bytes(1, 1, {1, 2, 3}).size());
+    fs::remove_all(dir);
+}
+
+TEST(PngWriter, MissingFolderPrintsTheLineAndGoesOn) {
+    const std::string path = "/nonexistent-folder-for-png-test/out.png";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(png_write(path, 1, 1, {0, 0, 0}));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "couldn't write " + path + ": No such file or directory\n");
+}
+
+TEST(PngWriter, WidthZeroStopsTheRun) { EXPECT_THROW(png_file_bytes(0, 1, {1, 2, 3}), RuntimeFailure); }
+
+}  // namespace
+}  // namespace recomp
