@@ -10,4 +10,16 @@ void delete_array(CpuContext& ctx, uint32_t self, uint32_t element_size, uint32_
     ctx.eax = self;
 }
 
+void deleting_destructor(CpuContext& ctx, uint32_t here, uint32_t destructor, bool vector, uint32_t element_size) {
+    enter(ctx, here);
+    uint32_t self = ctx.ecx, flags = arg(ctx, 0);
+    if (vector && (flags & 2)) {
+        delete_array(ctx, self, element_size, destructor, here);
+    } else {
+        call_thiscall_at(ctx, destructor, self, here);
+        if (flags & 1) crt_delete(ctx, self, here);
+    }
+    return_stdcall(ctx, 1, self);
+}
+
 }  // namespace wendlock

@@ -41,6 +41,10 @@ inline uint32_t crt_strlen(CpuContext& ctx, uint32_t text, uint32_t return_to) {
 // (from this - 4) is freed whatever bit 0 says. eax = this.
 void delete_array(CpuContext& ctx, uint32_t self, uint32_t element_size, uint32_t destructor, uint32_t return_to);
 
+// The deleting destructors: the destructor, then operator delete when bit 0 of the flags is set; a vector form
+// with bit 1 set destroys and frees the whole array instead.
+void deleting_destructor(CpuContext& ctx, uint32_t here, uint32_t destructor, bool vector, uint32_t element_size);
+
 }  // namespace wendlock
 
 // Unwind routines that translated code also calls on its normal path to destroy a local:

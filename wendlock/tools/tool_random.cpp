@@ -30,18 +30,6 @@ void open_frame(CpuContext& ctx, uint32_t handler_stub, uint32_t here) {
     push32(ctx, self);
 }
 
-// The scalar and array deleting destructors share this shape.
-void deleting(CpuContext& ctx, uint32_t here, uint32_t element_size, uint32_t destructor) {
-    enter(ctx, here);
-    uint32_t self = ctx.ecx, flags = arg(ctx, 0);
-    if (flags & 2) {
-        delete_array(ctx, self, element_size, destructor, here);
-    } else {
-        call_thiscall_at(ctx, destructor, self, here);
-        if (flags & 1) crt_delete(ctx, self, here);
-    }
-    return_stdcall(ctx, 1, self);
-}
 
 // x / 10000 * r / 10000, where x is the generator's slot 2.
 void scaled_int(CpuContext& ctx, uint32_t here) {
@@ -79,7 +67,7 @@ GUEST_FUNCTION(0x110014d8, tool_random_base_delete) {
     return_stdcall(ctx, 1, self);
 }
 GUEST_FUNCTION(0x110013b6, tool_random_base_delete_vector) {
-    deleting(ctx, 0x110013b6, 4, kRandomBaseDestruct);
+    deleting_destructor(ctx, 0x110013b6, kRandomBaseDestruct, true, 4);
 }
 
 GUEST_FUNCTION(0x1100119a, tool_random_construct) {
@@ -133,7 +121,7 @@ GUEST_FUNCTION(0x110010c8, tool_random_destruct) { destruct_through(ctx, 0x11001
 GUEST_FUNCTION(0x1100149c, tool_random_delete) { delete_through(ctx, 0x1100149c, 0x11005974); }
 GUEST_FUNCTION(0x11001109, tool_random_delete_vector) {
     if (arg(ctx, 0) & 2)
-        deleting(ctx, 0x11001109, 4, kRandomDestruct);
+        deleting_destructor(ctx, 0x11001109, kRandomDestruct, true, 4);
     else
         delete_through(ctx, 0x11001109, 0x110059f7);
 }
@@ -182,7 +170,7 @@ GUEST_FUNCTION(0x1100115e, tool_linear_random_destruct) { destruct_through(ctx, 
 GUEST_FUNCTION(0x11001401, tool_linear_random_delete) { delete_through(ctx, 0x11001401, 0x11005b56); }
 GUEST_FUNCTION(0x110011a4, tool_linear_random_delete_vector) {
     if (arg(ctx, 0) & 2)
-        deleting(ctx, 0x110011a4, 8, kLinearDestruct);
+        deleting_destructor(ctx, 0x110011a4, kLinearDestruct, true, 8);
     else
         delete_through(ctx, 0x110011a4, 0x11005bd9);
 }
@@ -265,7 +253,7 @@ GUEST_FUNCTION(0x11001235, tool_additive_random_delete) {
 }
 
 GUEST_FUNCTION(0x110013f2, tool_additive_random_delete_vector) {
-    deleting(ctx, 0x110013f2, 12, kAdditiveDestruct);
+    deleting_destructor(ctx, 0x110013f2, kAdditiveDestruct, true, 12);
 }
 
 GUEST_FUNCTION(0x11001398, tool_additive_random_assign) {

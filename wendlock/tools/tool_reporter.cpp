@@ -18,19 +18,6 @@ void store_vtable(CpuContext& ctx, uint32_t here, uint32_t vtable) {
     write32(ctx, ctx.ecx, vtable);
 }
 
-// Scalar and vector deleting destructors: destructor, then operator delete on bit 0; bit 1 (vector only) the
-// array form.
-void deleting(CpuContext& ctx, uint32_t here, uint32_t destructor, bool vector, uint32_t element_size) {
-    enter(ctx, here);
-    uint32_t self = ctx.ecx, flags = arg(ctx, 0);
-    if (vector && (flags & 2)) {
-        delete_array(ctx, self, element_size, destructor, here);
-    } else {
-        call_thiscall_at(ctx, destructor, self, here);
-        if (flags & 1) crt_delete(ctx, self, here);
-    }
-    return_stdcall(ctx, 1, self);
-}
 
 }  // namespace
 
@@ -103,8 +90,8 @@ GUEST_FUNCTION(0x1100113b, tool_reporter_resume) {
     return_stdcall_void(ctx, 0);
 }
 
-GUEST_FUNCTION(0x11001492, tool_reporter_delete) { deleting(ctx, 0x11001492, kReporterDestruct, false, 12); }
-GUEST_FUNCTION(0x110012c6, tool_reporter_delete_vector) { deleting(ctx, 0x110012c6, kReporterDestruct, true, 12); }
+GUEST_FUNCTION(0x11001492, tool_reporter_delete) { deleting_destructor(ctx, 0x11001492, kReporterDestruct, false, 12); }
+GUEST_FUNCTION(0x110012c6, tool_reporter_delete_vector) { deleting_destructor(ctx, 0x110012c6, kReporterDestruct, true, 12); }
 
 GUEST_FUNCTION(0x11003190, tool_reporter_exit) {
     const uint32_t here = 0x11003190;
@@ -127,8 +114,8 @@ GUEST_FUNCTION(0x11001113, tool_handler_base_destruct) {
     store_vtable(ctx, 0x11001113, kBaseVtable);
     return_stdcall_void(ctx, 0);
 }
-GUEST_FUNCTION(0x11001375, tool_handler_base_delete) { deleting(ctx, 0x11001375, kBaseDestruct, false, 4); }
-GUEST_FUNCTION(0x110013f7, tool_handler_base_delete_vector) { deleting(ctx, 0x110013f7, kBaseDestruct, true, 4); }
+GUEST_FUNCTION(0x11001375, tool_handler_base_delete) { deleting_destructor(ctx, 0x11001375, kBaseDestruct, false, 4); }
+GUEST_FUNCTION(0x110013f7, tool_handler_base_delete_vector) { deleting_destructor(ctx, 0x110013f7, kBaseDestruct, true, 4); }
 
 // --- ToolHandler --------------------------------------------------------------------------------------------
 
@@ -177,8 +164,8 @@ GUEST_FUNCTION(0x1100131b, tool_handler_destruct) {
 }
 TOOL_UNWIND_SAVED(0x11003366, tool_handler_destruct_unwind, 0, kBaseDestruct)
 
-GUEST_FUNCTION(0x110014c4, tool_handler_delete) { deleting(ctx, 0x110014c4, kHandlerDestruct, false, 4); }
-GUEST_FUNCTION(0x1100128f, tool_handler_delete_vector) { deleting(ctx, 0x1100128f, kHandlerDestruct, true, 4); }
+GUEST_FUNCTION(0x110014c4, tool_handler_delete) { deleting_destructor(ctx, 0x110014c4, kHandlerDestruct, false, 4); }
+GUEST_FUNCTION(0x1100128f, tool_handler_delete_vector) { deleting_destructor(ctx, 0x1100128f, kHandlerDestruct, true, 4); }
 
 // --- ToolPlainHandler ---------------------------------------------------------------------------------------
 
@@ -226,7 +213,7 @@ GUEST_FUNCTION(0x11001032, tool_plain_handler_destruct) { plain_through(ctx, 0x1
 GUEST_FUNCTION(0x1100112c, tool_plain_handler_delete) { plain_through(ctx, 0x1100112c, 0x11003bef, true); }
 GUEST_FUNCTION(0x1100135c, tool_plain_handler_delete_vector) {
     if (arg(ctx, 0) & 2)
-        deleting(ctx, 0x1100135c, kPlainDestruct, true, 4);
+        deleting_destructor(ctx, 0x1100135c, kPlainDestruct, true, 4);
     else
         plain_through(ctx, 0x1100135c, 0x11003c72, true);
 }

@@ -19,17 +19,6 @@ uint32_t anchor_of(uint32_t list) { return list + 4; }
 uint32_t list_of(const CpuContext& ctx, uint32_t it) { return read32(ctx, it + kList); }
 uint32_t previous_of(const CpuContext& ctx, uint32_t it) { return read32(ctx, it + kPreviousLink); }
 
-void deleting(CpuContext& ctx, uint32_t here, uint32_t destructor, bool vector, uint32_t element_size) {
-    enter(ctx, here);
-    uint32_t self = ctx.ecx, flags = arg(ctx, 0);
-    if (vector && (flags & 2)) {
-        delete_array(ctx, self, element_size, destructor, here);
-    } else {
-        call_thiscall_at(ctx, destructor, self, here);
-        if (flags & 1) crt_delete(ctx, self, here);
-    }
-    return_stdcall(ctx, 1, self);
-}
 
 }  // namespace
 
@@ -66,8 +55,8 @@ GUEST_FUNCTION(0x1100119f, tool_slist_destruct) {
     return_stdcall_void(ctx, 0);
 }
 
-GUEST_FUNCTION(0x110012c1, tool_slist_delete) { deleting(ctx, 0x110012c1, kDestruct, false, 16); }
-GUEST_FUNCTION(0x1100100f, tool_slist_delete_vector) { deleting(ctx, 0x1100100f, kDestruct, true, 16); }
+GUEST_FUNCTION(0x110012c1, tool_slist_delete) { deleting_destructor(ctx, 0x110012c1, kDestruct, false, 16); }
+GUEST_FUNCTION(0x1100100f, tool_slist_delete_vector) { deleting_destructor(ctx, 0x1100100f, kDestruct, true, 16); }
 
 GUEST_FUNCTION(0x110010af, tool_slist_is_empty) {
     enter(ctx, 0x110010af);
@@ -246,8 +235,8 @@ GUEST_FUNCTION(0x11001325, tool_slist_iter_destruct) {
     return_stdcall_void(ctx, 0);
 }
 
-GUEST_FUNCTION(0x11001316, tool_slist_iter_delete) { deleting(ctx, 0x11001316, kIterDestruct, false, 12); }
-GUEST_FUNCTION(0x11001339, tool_slist_iter_delete_vector) { deleting(ctx, 0x11001339, kIterDestruct, true, 12); }
+GUEST_FUNCTION(0x11001316, tool_slist_iter_delete) { deleting_destructor(ctx, 0x11001316, kIterDestruct, false, 12); }
+GUEST_FUNCTION(0x11001339, tool_slist_iter_delete_vector) { deleting_destructor(ctx, 0x11001339, kIterDestruct, true, 12); }
 
 GUEST_FUNCTION(0x11001488, tool_slist_iter_assign) {
     const uint32_t here = 0x11001488;
