@@ -18,34 +18,14 @@
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
 #include "png_reader.h"
+#include "support/scoped_env.h"
 
 namespace recomp {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 // The game's picture: green, with a blue right quarter.
 bool green_source(CpuContext&, PictureView& view) {

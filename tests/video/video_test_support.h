@@ -2,6 +2,8 @@
 // an input sink that records what reaches it.
 #pragma once
 
+#include "support/scoped_env.h"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -37,28 +39,5 @@ private:
     PacingClock saved_;
 };
 
-// Sets (or, with nullopt, removes) an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 }  // namespace recomp::test
