@@ -55,6 +55,33 @@ WIDE void gather_pairs(const uint32_t* texels, __m256i index, __m256i& left, __m
                                      _MM_SHUFFLE(3, 1, 2, 0));
 }
 
+// The smallest lane, in every lane.
+WIDE __m256i lane_min(__m256i v) {
+    __m256i m = _mm256_min_epi32(v, _mm256_permute2x128_si256(v, v, 1));
+    m = _mm256_min_epi32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm256_min_epi32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+// When every lane reads the same texel row and its columns lie within eight of the smallest one (a magnified
+// or one-to-one texture along the row), the texels come from one or two plain loads of that row picked
+// apart in registers, which is much cheaper than a gather. 'span' is how many columns past the eighth the
+// caller reads (0 for single texels, 1 for pairs). Answers false (leaving the caller to gather) otherwise.
+WIDE bool row_window(const Sampler& s, __m256i column, __m256i row, int span, int32_t& first, int32_t& y,
+                     __m256i& offset) {
+    y = _mm256_cvtsi256_si32(row);
+    __m256i mn = lane_min(column);
+    first = _mm256_cvtsi256_si32(mn);
+    offset = _mm256_sub_epi32(column, mn);
+    __m256i bad = _mm256_or_si256(_mm256_cmpgt_epi32(offset, _mm256_set1_epi32(7)),
+                                  _mm256_xor_si256(_mm256_cmpeq_epi32(row, _mm256_set1_epi32(y)),
+                                                   _mm256_set1_epi32(-1)));
+    return _mm256_testz_si256(bad, bad) && first + 7 + span < s.width;
+}
+
+WIDE __m256i pick(const uint32_t* at, __m256i offset) {
+    return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), offset);
+}
+
 WIDE __m256 depth_pass(uint32_t fn, __m256 w, __m256 stored) {
     switch (fn) {
         case 0: return _mm256_setzero_ps();
@@ -113,7 +140,18 @@ template <bool Bilinear, bool ClampS, bool ClampT>
             __m256i row0 = _mm256_mullo_epi32(y0, width), row1 = _mm256_mullo_epi32(y1, width);
             __m256i c00, c10, c01, c11;
             __m256i adjacent = _mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, one_i));
-            if (_mm256_movemask_epi8(adjacent) == -1) {
+            int32_t first, ty0;
+            __m256i offset;
+            const int32_t ty1 = _mm256_cvtsi256_si32(y1);
+            const bool one_row1 = _mm256_movemask_epi8(_mm256_cmpeq_epi32(y1, _mm256_set1_epi32(ty1))) == -1;
+            if (_mm256_movemask_epi8(adjacent) == -1 && one_row1 && row_window(s, x0, y0, 1, first, ty0, offset)) {
+                const uint32_t* r0 = s.texels + size_t(ty0) * size_t(s.width) + first;
+                const uint32_t* r1 = s.texels + size_t(ty1) * size_t(s.width) + first;
+                c00 = pick(r0, offset);
+                c10 = pick(r0 + 1, offset);
+                c01 = pick(r1, offset);
+                c11 = pick(r1 + 1, offset);
+            } else if (_mm256_movemask_epi8(adjacent) == -1) {
                 // Both columns side by side in every lane: one 64-bit fetch per row gives the pair.
                 gather_pairs(s.texels, _mm256_add_epi32(row0, x0), c00, c10);
                 gather_pairs(s.texels, _mm256_add_epi32(row1, x0), c01, c11);
@@ -137,7 +175,12 @@ template <bool Bilinear, bool ClampS, bool ClampT>
                 return x;
             __m256i tx = wrap_or_clamp8(_mm256_srai_epi32(U, 8), wmax, ClampS);
             __m256i ty = wrap_or_clamp8(_mm256_srai_epi32(V, 8), hmax, ClampT);
-            texel = gather(s.texels, _mm256_add_epi32(_mm256_mullo_epi32(ty, width), tx));
+            int32_t first, row;
+            __m256i offset;
+            if (row_window(s, tx, ty, 0, first, row, offset))
+                texel = pick(s.texels + size_t(row) * size_t(s.width) + first, offset);
+            else
+                texel = gather(s.texels, _mm256_add_epi32(_mm256_mullo_epi32(ty, width), tx));
         }
         texel = _mm256_and_si256(texel, rgb);
         __m256i* out = reinterpret_cast<__m256i*>(colour + x);
