@@ -40,6 +40,14 @@ WIDE __m256 lanes_of(const float* v) {
     return _mm256_set_m128(_mm_movelh_ps(hi, hi2), _mm_movelh_ps(lo, lo2));
 }
 
+// Eight values stepped one after another from x (each the previous plus d, as the one-pixel loop does);
+// x is left at the ninth.
+WIDE __m256 step8(float& x, float d) {
+    float a0 = x, a1 = a0 + d, a2 = a1 + d, a3 = a2 + d, a4 = a3 + d, a5 = a4 + d, a6 = a5 + d, a7 = a6 + d;
+    x = a7 + d;
+    return _mm256_setr_ps(a0, a1, a2, a3, a4, a5, a6, a7);
+}
+
 WIDE __m256i gather(const uint32_t* texels, __m256i index) {
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
 }
@@ -111,19 +119,28 @@ template <bool Bilinear, bool ClampS, bool ClampT>
         // The last group may be partial: its spare lanes repeat the last pixel and are never stored.
         const int n = end - x < 8 ? end - x : 8;
         float oow = st.oow, sow = st.sow, tow = st.tow;
-        float o[8], sv[8], tv[8];
-        for (int k = 0; k < n; ++k) {
-            o[k] = oow;
-            sv[k] = sow;
-            tv[k] = tow;
-            if (!flat) oow += st.d_oow;
-            sow += st.d_sow;
-            tow += st.d_tow;
+        __m256 w, s_lanes, t_lanes;
+        if (n == 8) {
+            s_lanes = step8(sow, st.d_sow);
+            t_lanes = step8(tow, st.d_tow);
+            w = flat ? flat_w : _mm256_div_ps(one, step8(oow, st.d_oow));
+        } else {
+            float o[8], sv[8], tv[8];
+            for (int k = 0; k < n; ++k) {
+                o[k] = oow;
+                sv[k] = sow;
+                tv[k] = tow;
+                if (!flat) oow += st.d_oow;
+                sow += st.d_sow;
+                tow += st.d_tow;
+            }
+            for (int k = n; k < 8; ++k) o[k] = o[n - 1], sv[k] = sv[n - 1], tv[k] = tv[n - 1];
+            w = flat ? flat_w : _mm256_div_ps(one, lanes_of(o));
+            s_lanes = lanes_of(sv);
+            t_lanes = lanes_of(tv);
         }
-        for (int k = n; k < 8; ++k) o[k] = o[n - 1], sv[k] = sv[n - 1], tv[k] = tv[n - 1];
-        __m256 w = flat ? flat_w : _mm256_div_ps(one, lanes_of(o));
-        __m256 u = _mm256_mul_ps(_mm256_mul_ps(lanes_of(sv), w), kx);
-        __m256 v = _mm256_mul_ps(_mm256_mul_ps(lanes_of(tv), w), ky);
+        __m256 u = _mm256_mul_ps(_mm256_mul_ps(s_lanes, w), kx);
+        __m256 v = _mm256_mul_ps(_mm256_mul_ps(t_lanes, w), ky);
         __m256i texel;
         if constexpr (Bilinear) {
             __m256i U = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u, half), k256));
