@@ -380,6 +380,66 @@ TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
     EXPECT_EQ(differ, 0u);
 }
 
+// Textured layers across the screen at scale 3, magnified, one-to-one and shrunk, wrapped and clamped, flat
+// and in perspective, with each sampler kind: the eight-pixel form (on one and on eight threads) gives the
+// pixels and depths of the one-pixel loop.
+TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
+    std::vector<uint32_t> pictures[3];
+    std::vector<float> depths[3];
+    const uint64_t threads[3] = {1, 8, 1};
+    for (int run = 0; run < 3; ++run) {
+        raster_wide_enabled = run != 2;
+        open(3, threads[run]);
+        std::fill(state().depth_buffer.begin(), state().depth_buffer.end(), 1e30f);
+        std::mt19937 rng(99);
+        std::vector<uint32_t> texels(64 * 64);
+        for (uint32_t& t : texels) t = rng();
+        use_texture(texture(64, 64, texels));
+        std::uniform_real_distribution<float> start(-300.0f, 300.0f), range(20.0f, 700.0f), oow(0.2f, 1.0f);
+        for (int layer = 0; layer < 2; ++layer) {
+            for (int kind = 0; kind < 8; ++kind) {
+                RenderState& r = rs();
+                r = RenderState{};
+                textured_replace();
+                r.bilinear = (kind & 4) != 0;
+                r.clamp_s = (kind & 1) != 0;
+                r.clamp_t = (kind & 2) != 0;
+                r.depth_mode = layer == 1 ? 3 : 0;
+                r.depth_function = 3;
+                r.depth_mask = true;
+                float rx = float(kind % 4) * 160.0f, ry = float(kind / 4) * 240.0f;
+                for (int q = 0; q < 16; ++q) {
+                    float x0 = rx + float(q % 4) * 40.0f, y0 = ry + float(q / 4) * 60.0f;
+                    float s0 = start(rng), t0 = start(rng), s1 = s0 + range(rng), t1 = t0 + range(rng);
+                    TestVertex v[4] = {{x0, y0}, {x0 + 40, y0}, {x0 + 40, y0 + 60}, {x0, y0 + 60}};
+                    const float s[4] = {s0, s1, s1, s0}, t[4] = {t0, t0, t1, t1};
+                    float flat = oow(rng);
+                    for (int i = 0; i < 4; ++i) {
+                        v[i].oow = layer == 0 ? flat : oow(rng);
+                        v[i].sow = s[i] * v[i].oow;
+                        v[i].tow = t[i] * v[i].oow;
+                    }
+                    triangle(v[0], v[1], v[2]);
+                    triangle(v[0], v[2], v[3]);
+                }
+            }
+        }
+        flush();
+        pictures[run] = state().colour_buffers[0];
+        depths[run] = state().depth_buffer;
+    }
+    raster_wide_enabled = true;
+    for (int run = 1; run < 3; ++run) {
+        size_t differ = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i)
+            differ += pictures[0][i] != pictures[run][i] || depths[0][i] != depths[run][i];
+        EXPECT_EQ(differ, 0u) << "run " << run;
+    }
+    size_t drawn = 0;
+    for (uint32_t p : pictures[0]) drawn += p != 0;
+    EXPECT_GT(drawn, pictures[0].size() * 9 / 10);
+}
+
 TEST_F(GlideRasterTest, TriangleSpanningBandsEqualsOneBand) {
     // 63 triangles stay on one thread; with a 64th (empty) one the same picture comes from the pool.
     std::vector<uint32_t> pictures[2];

@@ -265,23 +265,49 @@ void full_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
     }
 }
 
+void draw_rows(const RasterJob& job, const Triangle& t, int32_t j0, int32_t j1) {
+    const int used = t.fast ? 3 : kAttrCount;
+    for (int32_t j = j0; j < j1; ++j) {
+        float attr[kAttrCount];
+        int32_t begin, end;
+        if (!row_span(t, j, begin, end, attr, used)) continue;
+        uint32_t* colour = job.colour + size_t(j) * job.width;
+        float* depth = job.depth + size_t(j) * job.width;
+        if (t.fast) {
+            t.fast_row(t, begin, end, attr, colour, depth);
+        } else {
+            full_row(t, begin, end, attr, colour, depth);
+        }
+    }
+}
+
+// Rows drawn together by every triangle of a band: their colour and depth stay in the core's own cache
+// while one triangle after another passes over them.
+constexpr uint64_t kStripBytes = 256 * 1024;
+
 void draw_band(const RasterJob& job, const BandJob& band) {
     int32_t y0 = int32_t(band.first_row), y1 = int32_t(band.first_row + band.rows);
-    Triangle t;
-    for (const QueuedTriangle& qt : job.queue->triangles) {
-        if (!set_up(job, qt, y0, y1, t)) continue;
-        for (int32_t j = t.by0; j < t.by1; ++j) {
-            float attr[kAttrCount];
-            int32_t begin, end;
-            int used = t.fast ? 3 : kAttrCount;
-            if (!row_span(t, j, begin, end, attr, used)) continue;
-            uint32_t* colour = job.colour + size_t(j) * job.width;
-            float* depth = job.depth + size_t(j) * job.width;
-            if (t.fast) {
-                t.fast_row(t, begin, end, attr, colour, depth);
-            } else {
-                full_row(t, begin, end, attr, colour, depth);
-            }
+    int32_t strip = int32_t(std::clamp<uint64_t>(kStripBytes / (job.width * 8), 1, band.rows));
+    if (strip >= int32_t(band.rows)) {
+        Triangle t;
+        for (const QueuedTriangle& qt : job.queue->triangles)
+            if (set_up(job, qt, y0, y1, t)) draw_rows(job, t, t.by0, t.by1);
+        return;
+    }
+    // Each triangle is set up once for the band and then drawn strip by strip, in queue order within
+    // a strip. Every row is drawn by the same arithmetic whatever the strip, so the picture is the same.
+    thread_local std::vector<Triangle> set;
+    set.clear();
+    {
+        Triangle t;
+        for (const QueuedTriangle& qt : job.queue->triangles)
+            if (set_up(job, qt, y0, y1, t)) set.push_back(t);
+    }
+    for (int32_t s0 = y0; s0 < y1; s0 += strip) {
+        int32_t s1 = std::min(s0 + strip, y1);
+        for (const Triangle& t : set) {
+            int32_t j0 = std::max(t.by0, s0), j1 = std::min(t.by1, s1);
+            if (j0 < j1) draw_rows(job, t, j0, j1);
         }
     }
 }

@@ -40,6 +40,14 @@ WIDE __m256 lanes_of(const float* v) {
     return _mm256_set_m128(_mm_movelh_ps(hi, hi2), _mm_movelh_ps(lo, lo2));
 }
 
+// Eight values stepped one after another from x (each the previous plus d, as the one-pixel loop does);
+// x is left at the ninth.
+WIDE __m256 step8(float& x, float d) {
+    float a0 = x, a1 = a0 + d, a2 = a1 + d, a3 = a2 + d, a4 = a3 + d, a5 = a4 + d, a6 = a5 + d, a7 = a6 + d;
+    x = a7 + d;
+    return _mm256_setr_ps(a0, a1, a2, a3, a4, a5, a6, a7);
+}
+
 WIDE __m256i gather(const uint32_t* texels, __m256i index) {
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
 }
@@ -53,6 +61,33 @@ WIDE void gather_pairs(const uint32_t* texels, __m256i index, __m256i& left, __m
                                     _MM_SHUFFLE(3, 1, 2, 0));
     right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))),
                                      _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// The smallest lane, in every lane.
+WIDE __m256i lane_min(__m256i v) {
+    __m256i m = _mm256_min_epi32(v, _mm256_permute2x128_si256(v, v, 1));
+    m = _mm256_min_epi32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm256_min_epi32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+// When every lane reads the same texel row and its columns lie within eight of the smallest one (a magnified
+// or one-to-one texture along the row), the texels come from one or two plain loads of that row picked
+// apart in registers, which is much cheaper than a gather. 'span' is how many columns past the eighth the
+// caller reads (0 for single texels, 1 for pairs). Answers false (leaving the caller to gather) otherwise.
+WIDE bool row_window(const Sampler& s, __m256i column, __m256i row, int span, int32_t& first, int32_t& y,
+                     __m256i& offset) {
+    y = _mm256_cvtsi256_si32(row);
+    __m256i mn = lane_min(column);
+    first = _mm256_cvtsi256_si32(mn);
+    offset = _mm256_sub_epi32(column, mn);
+    __m256i bad = _mm256_or_si256(_mm256_cmpgt_epi32(offset, _mm256_set1_epi32(7)),
+                                  _mm256_xor_si256(_mm256_cmpeq_epi32(row, _mm256_set1_epi32(y)),
+                                                   _mm256_set1_epi32(-1)));
+    return _mm256_testz_si256(bad, bad) && first + 7 + span < s.width;
+}
+
+WIDE __m256i pick(const uint32_t* at, __m256i offset) {
+    return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), offset);
 }
 
 WIDE __m256 depth_pass(uint32_t fn, __m256 w, __m256 stored) {
@@ -84,19 +119,28 @@ template <bool Bilinear, bool ClampS, bool ClampT>
         // The last group may be partial: its spare lanes repeat the last pixel and are never stored.
         const int n = end - x < 8 ? end - x : 8;
         float oow = st.oow, sow = st.sow, tow = st.tow;
-        float o[8], sv[8], tv[8];
-        for (int k = 0; k < n; ++k) {
-            o[k] = oow;
-            sv[k] = sow;
-            tv[k] = tow;
-            if (!flat) oow += st.d_oow;
-            sow += st.d_sow;
-            tow += st.d_tow;
+        __m256 w, s_lanes, t_lanes;
+        if (n == 8) {
+            s_lanes = step8(sow, st.d_sow);
+            t_lanes = step8(tow, st.d_tow);
+            w = flat ? flat_w : _mm256_div_ps(one, step8(oow, st.d_oow));
+        } else {
+            float o[8], sv[8], tv[8];
+            for (int k = 0; k < n; ++k) {
+                o[k] = oow;
+                sv[k] = sow;
+                tv[k] = tow;
+                if (!flat) oow += st.d_oow;
+                sow += st.d_sow;
+                tow += st.d_tow;
+            }
+            for (int k = n; k < 8; ++k) o[k] = o[n - 1], sv[k] = sv[n - 1], tv[k] = tv[n - 1];
+            w = flat ? flat_w : _mm256_div_ps(one, lanes_of(o));
+            s_lanes = lanes_of(sv);
+            t_lanes = lanes_of(tv);
         }
-        for (int k = n; k < 8; ++k) o[k] = o[n - 1], sv[k] = sv[n - 1], tv[k] = tv[n - 1];
-        __m256 w = flat ? flat_w : _mm256_div_ps(one, lanes_of(o));
-        __m256 u = _mm256_mul_ps(_mm256_mul_ps(lanes_of(sv), w), kx);
-        __m256 v = _mm256_mul_ps(_mm256_mul_ps(lanes_of(tv), w), ky);
+        __m256 u = _mm256_mul_ps(_mm256_mul_ps(s_lanes, w), kx);
+        __m256 v = _mm256_mul_ps(_mm256_mul_ps(t_lanes, w), ky);
         __m256i texel;
         if constexpr (Bilinear) {
             __m256i U = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u, half), k256));
@@ -113,7 +157,18 @@ template <bool Bilinear, bool ClampS, bool ClampT>
             __m256i row0 = _mm256_mullo_epi32(y0, width), row1 = _mm256_mullo_epi32(y1, width);
             __m256i c00, c10, c01, c11;
             __m256i adjacent = _mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, one_i));
-            if (_mm256_movemask_epi8(adjacent) == -1) {
+            int32_t first, ty0;
+            __m256i offset;
+            const int32_t ty1 = _mm256_cvtsi256_si32(y1);
+            const bool one_row1 = _mm256_movemask_epi8(_mm256_cmpeq_epi32(y1, _mm256_set1_epi32(ty1))) == -1;
+            if (_mm256_movemask_epi8(adjacent) == -1 && one_row1 && row_window(s, x0, y0, 1, first, ty0, offset)) {
+                const uint32_t* r0 = s.texels + size_t(ty0) * size_t(s.width) + first;
+                const uint32_t* r1 = s.texels + size_t(ty1) * size_t(s.width) + first;
+                c00 = pick(r0, offset);
+                c10 = pick(r0 + 1, offset);
+                c01 = pick(r1, offset);
+                c11 = pick(r1 + 1, offset);
+            } else if (_mm256_movemask_epi8(adjacent) == -1) {
                 // Both columns side by side in every lane: one 64-bit fetch per row gives the pair.
                 gather_pairs(s.texels, _mm256_add_epi32(row0, x0), c00, c10);
                 gather_pairs(s.texels, _mm256_add_epi32(row1, x0), c01, c11);
@@ -137,7 +192,12 @@ template <bool Bilinear, bool ClampS, bool ClampT>
                 return x;
             __m256i tx = wrap_or_clamp8(_mm256_srai_epi32(U, 8), wmax, ClampS);
             __m256i ty = wrap_or_clamp8(_mm256_srai_epi32(V, 8), hmax, ClampT);
-            texel = gather(s.texels, _mm256_add_epi32(_mm256_mullo_epi32(ty, width), tx));
+            int32_t first, row;
+            __m256i offset;
+            if (row_window(s, tx, ty, 0, first, row, offset))
+                texel = pick(s.texels + size_t(row) * size_t(s.width) + first, offset);
+            else
+                texel = gather(s.texels, _mm256_add_epi32(_mm256_mullo_epi32(ty, width), tx));
         }
         texel = _mm256_and_si256(texel, rgb);
         __m256i* out = reinterpret_cast<__m256i*>(colour + x);
