@@ -4,6 +4,8 @@
 #include <immintrin.h>
 #endif
 
+#include "host/glide_raster/texel_simd.h"
+
 #include "host/glide/pixel_rules.h"
 #include "host/glide_raster/raster_simd.h"
 
@@ -11,7 +13,8 @@ namespace recomp {
 #if defined(__x86_64__)
 namespace {
 
-#define WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
+#define WIDE RASTER_WIDE
+using namespace texel_simd;
 
 struct V4 {
     __m256 r, g, b, a;
@@ -136,37 +139,6 @@ WIDE __m256i byte8(__m256 v) {
     t = _mm256_blendv_epi8(zero, t, _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ)));
     return _mm256_blendv_epi8(t, _mm256_set1_epi32(255),
                               _mm256_castps_si256(_mm256_cmp_ps(v, splat(255.0f), _CMP_GE_OQ)));
-}
-
-WIDE __m256i wrap_or_clamp8(__m256i i, __m256i size_minus_1, bool clamp) {
-    if (clamp) return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), size_minus_1);
-    return _mm256_and_si256(i, size_minus_1);
-}
-
-WIDE __m256i lerp8(__m256i c0, __m256i c1, __m256i f, __m256i g) {
-    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
-    __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(c0, low), g),
-                                                    _mm256_mullo_epi16(_mm256_and_si256(c1, low), f)),
-                                   8);
-    __m256i ag = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(c0, 8), g),
-                                                    _mm256_mullo_epi16(_mm256_srli_epi16(c1, 8), f)),
-                                   8);
-    return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
-}
-
-WIDE __m256i gather(const uint32_t* texels, __m256i index) {
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
-}
-
-// The texels at index and index + 1 for eight lanes (index + 1 lying in the same row).
-WIDE void gather_pairs(const uint32_t* texels, __m256i index, __m256i& left, __m256i& right) {
-    const long long* base = reinterpret_cast<const long long*>(texels);
-    __m256 lo = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(index), 4));
-    __m256 hi = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(index, 1), 4));
-    left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))),
-                                    _MM_SHUFFLE(3, 1, 2, 0));
-    right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))),
-                                     _MM_SHUFFLE(3, 1, 2, 0));
 }
 
 // The texels at (u, v); false when a coordinate saturates (the one-pixel loop handles those).
