@@ -1,7 +1,9 @@
 // Processor rasterizer throughput: full-screen textured layers on the fast path, many small triangles, and
-// the full per-pixel path (blending, fog, bilinear filtering), at scales 1, 3 and 6 on 1 to 8 threads.
+// the full per-pixel path (blending, fog, bilinear filtering), at scales 1, 3 and 6 on 1 to 8 threads. Each
+// frame clears the colour and depth buffers first, as the game's frames do.
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -91,7 +93,9 @@ void run(benchmark::State& state, int kind) {
     size_t triangles = s.queue.triangles.size();
     for (auto _ : state) {
         g.queue = s.queue;
-        std::fill(g.depth_buffer.begin(), g.depth_buffer.end(), 1e30f);
+        // A frame as the game draws it: the buffers cleared, then the queued triangles.
+        clear_on_processor(g.colour_buffers[g.back_index].data(), 0, g.depth_buffer.data(),
+                           std::numeric_limits<float>::infinity(), g.pool, g.width, g.height);
         flush_triangles(g);
         benchmark::DoNotOptimize(g.colour_buffers[0].data());
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -295,6 +296,26 @@ TEST_F(GlideRasterTest, BandsAreCutFourPerThread) {
     bands = cut_bands(100, 64);
     ASSERT_EQ(bands.size(), 100u);
     EXPECT_EQ(bands.back().rows, 1u);
+}
+
+// Large clears are handed out in bands over the pool; every row is reached, and a buffer passed as null is
+// left as it was.
+TEST_F(GlideRasterTest, ClearReachesEveryPixelOnAnyThreadCount) {
+    const uint64_t width = 701, height = 403;  // above the size cleared on the calling thread alone
+    for (uint64_t threads : {1, 3, 8}) {
+        JobPool pool = job_pool_new(threads);
+        std::vector<uint32_t> colour(width * height, 7);
+        std::vector<float> depth(width * height, 2.0f);
+        clear_on_processor(colour.data(), 0x123456, depth.data(), INFINITY, pool, width, height);
+        EXPECT_EQ(std::count(colour.begin(), colour.end(), 0x123456u), std::ptrdiff_t(colour.size())) << threads;
+        EXPECT_EQ(std::count(depth.begin(), depth.end(), INFINITY), std::ptrdiff_t(depth.size())) << threads;
+        clear_on_processor(nullptr, 0, depth.data(), 5.0f, pool, width, height);
+        EXPECT_EQ(std::count(colour.begin(), colour.end(), 0x123456u), std::ptrdiff_t(colour.size())) << threads;
+        EXPECT_EQ(std::count(depth.begin(), depth.end(), 5.0f), std::ptrdiff_t(depth.size())) << threads;
+        clear_on_processor(colour.data(), 1, nullptr, 0.0f, pool, width, height);
+        EXPECT_EQ(std::count(colour.begin(), colour.end(), 1u), std::ptrdiff_t(colour.size())) << threads;
+        EXPECT_EQ(std::count(depth.begin(), depth.end(), 5.0f), std::ptrdiff_t(depth.size())) << threads;
+    }
 }
 
 TEST_F(GlideRasterTest, SaturatingConversions) {

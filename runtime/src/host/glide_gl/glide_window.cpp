@@ -12,6 +12,7 @@
 #include "host/glide/glide_state.h"
 #include "host/glide_gl/gl_drawer.h"
 #include "host/glide_gl/glide_lfb.h"
+#include "host/glide_raster/raster.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/service_registry.h"
 #include "host/video/frame_pacing.h"
@@ -126,14 +127,11 @@ void gr_buffer_clear(CpuContext& ctx) {
         const RenderState& rs = glide->textures.render_state;
         glide->drawn = glide->drawn || rs.colour_mask;
         if (!glide->gl) {
-            if (rs.depth_mask) {
-                float d = depth == 0xFFFF ? std::numeric_limits<float>::infinity() : float(depth);
-                std::fill(glide->depth_buffer.begin(), glide->depth_buffer.end(), d);
-            }
-            if (rs.colour_mask) {
-                std::vector<uint32_t>& back = glide->colour_buffers[glide->back_index];
-                std::fill(back.begin(), back.end(), colour & 0xFFFFFF);
-            }
+            float d = depth == 0xFFFF ? std::numeric_limits<float>::infinity() : float(depth);
+            std::vector<uint32_t>& back = glide->colour_buffers[glide->back_index];
+            clear_on_processor(rs.colour_mask ? back.data() : nullptr, colour & 0xFFFFFF,
+                               rs.depth_mask ? glide->depth_buffer.data() : nullptr, d, glide->pool, glide->width,
+                               glide->height);
         } else if (rs.colour_mask || rs.depth_mask) {
             float d = depth == 0xFFFF ? 0.0f : 1.0f / float(depth);
             gl_clear(*glide->gl, glide->back_index, rs.colour_mask, colour, rs.depth_mask, d);

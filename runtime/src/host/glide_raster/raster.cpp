@@ -326,7 +326,47 @@ void rasterize_bands(void* data) {
     }
 }
 
+struct ClearJob {
+    uint32_t* colour;
+    uint32_t colour_value;
+    float* depth;
+    float depth_value;
+    uint64_t width;
+    std::mutex mutex;
+    std::vector<BandJob> bands;
+};
+
+void clear_bands(void* data) {
+    ClearJob& job = *static_cast<ClearJob*>(data);
+    for (;;) {
+        BandJob band;
+        {
+            std::lock_guard lock(job.mutex);
+            if (job.bands.empty()) return;
+            band = job.bands.back();
+            job.bands.pop_back();
+        }
+        size_t first = size_t(band.first_row) * job.width, count = size_t(band.rows) * job.width;
+        if (job.colour) std::fill_n(job.colour + first, count, job.colour_value);
+        if (job.depth) std::fill_n(job.depth + first, count, job.depth_value);
+    }
+}
+
+// Below this many pixels a clear is quicker on the calling thread than handed out.
+constexpr uint64_t kPoolClearPixels = 256 * 1024;
+
 }  // namespace
+
+void clear_on_processor(uint32_t* colour, uint32_t colour_value, float* depth, float depth_value,
+                        const JobPool& pool, uint64_t width, uint64_t height) {
+    if ((!colour && !depth) || width == 0 || height == 0) return;
+    uint64_t threads = width * height < kPoolClearPixels ? 1 : pool.workers + 1;
+    ClearJob job{colour, colour_value, depth, depth_value, width, {}, cut_bands(height, threads)};
+    if (threads == 1)
+        clear_bands(&job);
+    else
+        job_pool_run(pool, &job, clear_bands);
+}
 
 void draw_on_processor(TriangleQueue& queue, uint32_t* colour, float* depth, const JobPool& pool, uint64_t width,
                        uint64_t height, uint64_t scale) {

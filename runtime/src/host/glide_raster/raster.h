@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "host/glide/glide_types.h"
 #include "host/pool/job_pool.h"
@@ -16,6 +17,11 @@ inline constexpr size_t kPoolTriangleThreshold = 63;
 // then empties the queue and drops the batches' texture references.
 void draw_on_processor(TriangleQueue& queue, uint32_t* colour, float* depth, const JobPool& pool, uint64_t width,
                        uint64_t height, uint64_t scale);
+
+// Fills the colour buffer with colour_value and the depth buffer with depth_value (either left alone when
+// null), both width x height, spread over the pool when the buffers are large.
+void clear_on_processor(uint32_t* colour, uint32_t colour_value, float* depth, float depth_value,
+                        const JobPool& pool, uint64_t width, uint64_t height);
 
 struct BandJob {
     uint32_t first_row, rows;

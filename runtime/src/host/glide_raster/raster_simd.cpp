@@ -131,8 +131,12 @@ template <bool Bilinear, bool ClampS, bool ClampT>
             int32_t first, ty0;
             __m256i offset;
             const int32_t ty1 = _mm256_cvtsi256_si32(y1);
-            const bool one_row1 = _mm256_movemask_epi8(_mm256_cmpeq_epi32(y1, _mm256_set1_epi32(ty1))) == -1;
-            if (_mm256_movemask_epi8(adjacent) == -1 && one_row1 && row_window(s, x0, y0, 1, first, ty0, offset)) {
+            // With wrapping, one row y0 in every lane means one row y1, and a window that ends before the
+            // last column means x1 = x0 + 1 in every lane; clamping can break both, so they are checked.
+            const bool one_row1 =
+                !ClampT || _mm256_movemask_epi8(_mm256_cmpeq_epi32(y1, _mm256_set1_epi32(ty1))) == -1;
+            const bool pairs = !ClampS || _mm256_movemask_epi8(adjacent) == -1;
+            if (pairs && one_row1 && row_window(s, x0, y0, 1, first, ty0, offset)) {
                 const uint32_t* r0 = s.texels + size_t(ty0) * size_t(s.width) + first;
                 const uint32_t* r1 = s.texels + size_t(ty1) * size_t(s.width) + first;
                 c00 = pick(r0, offset);
