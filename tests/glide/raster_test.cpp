@@ -327,14 +327,22 @@ TEST_F(GlideRasterTest, SaturatingConversions) {
     EXPECT_EQ(saturate_i32(NAN), 0);
 }
 
-// A busy scene with every kind of state, drawn with more triangles than one thread takes; the
-// last run draws without the eight-pixel form of the fast path.
+// Resets the widest drawing form when a test ends, however it ends.
+struct WidestForm {
+    explicit WidestForm(RasterWidth w) { raster_widest = w; }
+    ~WidestForm() { raster_widest = RasterWidth::sixteen; }
+};
+
+// A busy scene with every kind of state, drawn with more triangles than one thread takes; the last two runs
+// draw one pixel at a time and at most eight at a time.
 TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
-    std::vector<uint32_t> pictures[4];
-    std::vector<float> depths[4];
-    const uint64_t threads[4] = {1, 2, 8, 1};
-    for (int run = 0; run < 4; ++run) {
-        raster_wide_enabled = run != 3;
+    std::vector<uint32_t> pictures[5];
+    std::vector<float> depths[5];
+    const uint64_t threads[5] = {1, 2, 8, 1, 1};
+    const RasterWidth widths[5] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::sixteen,
+                                   RasterWidth::one_pixel, RasterWidth::eight};
+    for (int run = 0; run < 5; ++run) {
+        WidestForm form(widths[run]);
         open(1, threads[run]);
         std::mt19937 rng(1234);
         std::uniform_real_distribution<float> coord(-40.0f, 680.0f), colour(-20.0f, 275.0f), oow(0.05f, 1.0f);
@@ -387,12 +395,10 @@ TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
         pictures[run] = state().colour_buffers[0];
         depths[run] = state().depth_buffer;
     }
-    raster_wide_enabled = true;
-    EXPECT_TRUE(pictures[0] == pictures[1]);
-    EXPECT_TRUE(pictures[0] == pictures[2]);
-    EXPECT_TRUE(pictures[0] == pictures[3]);
-    EXPECT_TRUE(depths[0] == depths[2]);
-    EXPECT_TRUE(depths[0] == depths[3]);
+    for (int run = 1; run < 5; ++run) {
+        EXPECT_TRUE(pictures[0] == pictures[run]) << "run " << run;
+        EXPECT_TRUE(depths[0] == depths[run]) << "run " << run;
+    }
     size_t drawn = 0;
     for (uint32_t p : pictures[0]) drawn += p != 0;
     EXPECT_GT(drawn, pictures[0].size() / 2);
@@ -401,15 +407,53 @@ TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
     EXPECT_EQ(differ, 0u);
 }
 
+// Plain opaque textured columns drawn twice at the same w, the second time with each depth function: where
+// equal passes, the second texture shows. Every drawing form gives this, groups cut short at both ends included.
+TEST_F(GlideRasterTest, FastPathDepthFunctionsAtEqualDepth) {
+    for (RasterWidth width : {RasterWidth::one_pixel, RasterWidth::eight, RasterWidth::sixteen}) {
+        WidestForm form(width);
+        open();
+        std::fill(state().depth_buffer.begin(), state().depth_buffer.end(), INFINITY);
+        RenderState& r = rs();
+        textured_replace();
+        r.depth_mode = 3;
+        r.depth_mask = true;
+        TestVertex base{0, 0, 255, 255, 255, 255, 0.5f};
+        r.depth_function = 7;
+        use_texture(texture(4, 4, std::vector<uint32_t>(16, 0xFF111111u)));
+        for (int f = 0; f < 8; ++f) rect(5.0f + 78.0f * f, 10, 82.0f + 78.0f * f, 30, base);
+        flush();
+        use_texture(texture(4, 4, std::vector<uint32_t>(16, 0xFF222222u)));
+        for (uint32_t f = 0; f < 8; ++f) {
+            r.depth_function = f;
+            rect(5.0f + 78.0f * float(f), 10, 82.0f + 78.0f * float(f), 30, base);
+        }
+        flush();
+        const bool equal_passes[8] = {false, false, true, true, false, false, true, true};
+        for (int f = 0; f < 8; ++f) {
+            uint32_t want = equal_passes[f] ? 0x222222u : 0x111111u;
+            size_t wrong = 0;
+            for (int y = 10; y < 30; ++y)
+                for (int x = 5 + 78 * f; x < 82 + 78 * f; ++x) wrong += pixel(x, y) != want;
+            EXPECT_EQ(wrong, 0u) << "function " << f << ", form " << int(width);
+        }
+        EXPECT_EQ(pixel(4, 20), 0u);
+        EXPECT_EQ(pixel(82 + 78 * 7, 20), 0u);
+        EXPECT_EQ(state().depth_buffer[20 * 640 + 100], 2.0f);
+    }
+}
+
 // Textured layers across the screen at scale 3, magnified, one-to-one and shrunk, wrapped and clamped, flat
-// and in perspective, with each sampler kind: the eight-pixel form (on one and on eight threads) gives the
-// pixels and depths of the one-pixel loop.
+// and in perspective, with each sampler kind: the widest form this processor has (on one and on eight
+// threads) and the eight-pixel form give the pixels and depths of the one-pixel loop.
 TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
-    std::vector<uint32_t> pictures[3];
-    std::vector<float> depths[3];
-    const uint64_t threads[3] = {1, 8, 1};
-    for (int run = 0; run < 3; ++run) {
-        raster_wide_enabled = run != 2;
+    std::vector<uint32_t> pictures[4];
+    std::vector<float> depths[4];
+    const uint64_t threads[4] = {1, 8, 1, 1};
+    const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
+                                   RasterWidth::eight};
+    for (int run = 0; run < 4; ++run) {
+        WidestForm form(widths[run]);
         open(3, threads[run]);
         std::fill(state().depth_buffer.begin(), state().depth_buffer.end(), 1e30f);
         std::mt19937 rng(99);
@@ -417,7 +461,9 @@ TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
         for (uint32_t& t : texels) t = rng();
         use_texture(texture(64, 64, texels));
         std::uniform_real_distribution<float> start(-300.0f, 300.0f), range(20.0f, 700.0f), oow(0.2f, 1.0f);
-        for (int layer = 0; layer < 2; ++layer) {
+        // Layer 2 covers the top quads of each region again with s running far past what converts to a
+        // texel column, so wide drawing stops partway across each row and the one-pixel loop takes over.
+        for (int layer = 0; layer < 3; ++layer) {
             for (int kind = 0; kind < 8; ++kind) {
                 RenderState& r = rs();
                 r = RenderState{};
@@ -429,14 +475,15 @@ TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
                 r.depth_function = 3;
                 r.depth_mask = true;
                 float rx = float(kind % 4) * 160.0f, ry = float(kind / 4) * 240.0f;
-                for (int q = 0; q < 16; ++q) {
+                for (int q = 0; q < (layer == 2 ? 4 : 16); ++q) {
                     float x0 = rx + float(q % 4) * 40.0f, y0 = ry + float(q / 4) * 60.0f;
                     float s0 = start(rng), t0 = start(rng), s1 = s0 + range(rng), t1 = t0 + range(rng);
+                    if (layer == 2) s1 = s0 + 2e8f;
                     TestVertex v[4] = {{x0, y0}, {x0 + 40, y0}, {x0 + 40, y0 + 60}, {x0, y0 + 60}};
                     const float s[4] = {s0, s1, s1, s0}, t[4] = {t0, t0, t1, t1};
                     float flat = oow(rng);
                     for (int i = 0; i < 4; ++i) {
-                        v[i].oow = layer == 0 ? flat : oow(rng);
+                        v[i].oow = layer != 1 ? flat : oow(rng);
                         v[i].sow = s[i] * v[i].oow;
                         v[i].tow = t[i] * v[i].oow;
                     }
@@ -449,8 +496,7 @@ TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
         pictures[run] = state().colour_buffers[0];
         depths[run] = state().depth_buffer;
     }
-    raster_wide_enabled = true;
-    for (int run = 1; run < 3; ++run) {
+    for (int run = 1; run < 4; ++run) {
         size_t differ = 0;
         for (size_t i = 0; i < pictures[0].size(); ++i)
             differ += pictures[0][i] != pictures[run][i] || depths[0][i] != depths[run][i];

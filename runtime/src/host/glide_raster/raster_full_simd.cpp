@@ -305,8 +305,7 @@ template <bool Bilinear, bool ClampS, bool ClampT>
 }  // namespace
 
 FullRowWideFn pick_full_row_wide(bool bilinear, bool clamp_s, bool clamp_t) {
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    if (!has_avx2 || !raster_wide_enabled) return nullptr;
+    if (raster_widest == RasterWidth::one_pixel || !raster_width_available(RasterWidth::eight)) return nullptr;
     static constexpr FullRowWideFn kRows[8] = {
         full_row_wide<false, false, false>, full_row_wide<false, true, false>, full_row_wide<false, false, true>,
         full_row_wide<false, true, true>,   full_row_wide<true, false, false>, full_row_wide<true, true, false>,

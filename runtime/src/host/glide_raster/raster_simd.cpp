@@ -8,7 +8,23 @@
 
 namespace recomp {
 
-bool raster_wide_enabled = true;
+RasterWidth raster_widest = RasterWidth::sixteen;
+
+bool raster_width_available(RasterWidth width) {
+#if defined(__x86_64__)
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    static const bool has_avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                   __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    switch (width) {
+        case RasterWidth::one_pixel: return true;
+        case RasterWidth::eight: return has_avx2;
+        case RasterWidth::sixteen: return has_avx512;
+    }
+    return false;
+#else
+    return width == RasterWidth::one_pixel;
+#endif
+}
 
 #if defined(__x86_64__)
 namespace {
@@ -205,8 +221,9 @@ template <bool Bilinear, bool ClampS, bool ClampT>
 }  // namespace
 
 FastRowWideFn pick_fast_row_wide(bool bilinear, bool clamp_s, bool clamp_t) {
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    if (!has_avx2 || !raster_wide_enabled) return nullptr;
+    if (raster_widest == RasterWidth::sixteen && raster_width_available(RasterWidth::sixteen))
+        return pick_fast_row_16(bilinear, clamp_s, clamp_t);
+    if (raster_widest == RasterWidth::one_pixel || !raster_width_available(RasterWidth::eight)) return nullptr;
     static constexpr FastRowWideFn kRows[8] = {
         fast_row_wide<false, false, false>, fast_row_wide<false, true, false>, fast_row_wide<false, false, true>,
         fast_row_wide<false, true, true>,   fast_row_wide<true, false, false>, fast_row_wide<true, true, false>,

@@ -1,5 +1,5 @@
-// The fast path of the processor rasterizer eight pixels at a time (AVX2), giving the same pixels as the
-// one-pixel loop: the attributes are still stepped one pixel after another.
+// The fast path of the processor rasterizer eight (AVX2) or sixteen (AVX-512) pixels at a time, giving the
+// same pixels as the one-pixel loop: the attributes are still stepped one pixel after another.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,19 @@ struct FastRowState {
 using FastRowWideFn = int32_t (*)(const Sampler& s, FastRowState& st, int32_t x, int32_t end, uint32_t* colour,
                                   float* depth);
 
-// The wide form for a sampler kind, or none when the processor lacks AVX2 (or wide drawing is switched off).
+// How many pixels at a time the rasterizer may draw at most: the widest form the processor has is used up to
+// this. Tests lower it to compare the forms with one another.
+enum class RasterWidth { one_pixel, eight, sixteen };
+extern RasterWidth raster_widest;
+
+// Whether the processor has the instructions of a form.
+bool raster_width_available(RasterWidth width);
+
+// The widest form of the fast path for a sampler kind, or none when the processor lacks AVX2 (or only one
+// pixel at a time is allowed).
 FastRowWideFn pick_fast_row_wide(bool bilinear, bool clamp_s, bool clamp_t);
 
-// Tests switch the wide form off to compare it with the one-pixel loop.
-extern bool raster_wide_enabled;
+// The sixteen-pixel form (AVX-512); only for processors that have it.
+FastRowWideFn pick_fast_row_16(bool bilinear, bool clamp_s, bool clamp_t);
 
 }  // namespace recomp
