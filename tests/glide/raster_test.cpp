@@ -298,23 +298,26 @@ TEST_F(GlideRasterTest, BandsAreCutFourPerThread) {
     EXPECT_EQ(bands.back().rows, 1u);
 }
 
-// Large clears are handed out in bands over the pool; every row is reached, and a buffer passed as null is
-// left as it was.
+// Large clears are handed out in bands over the pool, the largest written past the cache; every pixel is
+// reached (odd widths start bands off any alignment), and a buffer passed as null is left as it was.
 TEST_F(GlideRasterTest, ClearReachesEveryPixelOnAnyThreadCount) {
-    const uint64_t width = 701, height = 403;  // above the size cleared on the calling thread alone
-    for (uint64_t threads : {1, 3, 8}) {
+    struct Case {
+        uint64_t width, height, threads;
+    };
+    for (auto [width, height, threads] : {Case{701, 403, 1}, Case{701, 403, 3}, Case{701, 403, 8},
+                                          Case{1283, 821, 1}, Case{1283, 821, 3}, Case{1283, 821, 8}}) {
         JobPool pool = job_pool_new(threads);
         std::vector<uint32_t> colour(width * height, 7);
         std::vector<float> depth(width * height, 2.0f);
         clear_on_processor(colour.data(), 0x123456, depth.data(), INFINITY, pool, width, height);
-        EXPECT_EQ(std::count(colour.begin(), colour.end(), 0x123456u), std::ptrdiff_t(colour.size())) << threads;
-        EXPECT_EQ(std::count(depth.begin(), depth.end(), INFINITY), std::ptrdiff_t(depth.size())) << threads;
+        EXPECT_EQ(std::count(colour.begin(), colour.end(), 0x123456u), std::ptrdiff_t(colour.size())) << width << " " << threads;
+        EXPECT_EQ(std::count(depth.begin(), depth.end(), INFINITY), std::ptrdiff_t(depth.size())) << width << " " << threads;
         clear_on_processor(nullptr, 0, depth.data(), 5.0f, pool, width, height);
-        EXPECT_EQ(std::count(colour.begin(), colour.end(), 0x123456u), std::ptrdiff_t(colour.size())) << threads;
-        EXPECT_EQ(std::count(depth.begin(), depth.end(), 5.0f), std::ptrdiff_t(depth.size())) << threads;
+        EXPECT_EQ(std::count(colour.begin(), colour.end(), 0x123456u), std::ptrdiff_t(colour.size())) << width << " " << threads;
+        EXPECT_EQ(std::count(depth.begin(), depth.end(), 5.0f), std::ptrdiff_t(depth.size())) << width << " " << threads;
         clear_on_processor(colour.data(), 1, nullptr, 0.0f, pool, width, height);
-        EXPECT_EQ(std::count(colour.begin(), colour.end(), 1u), std::ptrdiff_t(colour.size())) << threads;
-        EXPECT_EQ(std::count(depth.begin(), depth.end(), 5.0f), std::ptrdiff_t(depth.size())) << threads;
+        EXPECT_EQ(std::count(colour.begin(), colour.end(), 1u), std::ptrdiff_t(colour.size())) << width << " " << threads;
+        EXPECT_EQ(std::count(depth.begin(), depth.end(), 5.0f), std::ptrdiff_t(depth.size())) << width << " " << threads;
     }
 }
 

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <cmath>
 #include <mutex>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "host/glide/glide_queue.h"
 #include "host/glide/pixel_rules.h"
@@ -332,9 +337,42 @@ struct ClearJob {
     float* depth;
     float depth_value;
     uint64_t width;
+    bool stream;
     std::mutex mutex;
     std::vector<BandJob> bands;
 };
+
+// Fills count elements (4 bytes each) with value. Fills of large buffers bypass the cache: such a buffer is
+// far bigger than it, and plain stores would first read every line they overwrite.
+template <typename T>
+void fill_elements(T* at, size_t count, T value, bool stream) {
+    static_assert(sizeof(T) == 4);
+#if defined(__x86_64__)
+    if (stream) {
+        while (count > 0 && (reinterpret_cast<uintptr_t>(at) & 15) != 0) {
+            *at++ = value;
+            --count;
+        }
+        __m128i v;
+        if constexpr (std::is_same_v<T, float>)
+            v = _mm_castps_si128(_mm_set1_ps(value));
+        else
+            v = _mm_set1_epi32(int32_t(value));
+        for (; count >= 16; count -= 16, at += 16) {
+            __m128i* line = reinterpret_cast<__m128i*>(at);
+            _mm_stream_si128(line, v);
+            _mm_stream_si128(line + 1, v);
+            _mm_stream_si128(line + 2, v);
+            _mm_stream_si128(line + 3, v);
+        }
+        std::fill_n(at, count, value);
+        _mm_sfence();  // the streamed stores reach other threads before the band counts as done
+        return;
+    }
+#endif
+    (void)stream;
+    std::fill_n(at, count, value);
+}
 
 void clear_bands(void* data) {
     ClearJob& job = *static_cast<ClearJob*>(data);
@@ -347,13 +385,15 @@ void clear_bands(void* data) {
             job.bands.pop_back();
         }
         size_t first = size_t(band.first_row) * job.width, count = size_t(band.rows) * job.width;
-        if (job.colour) std::fill_n(job.colour + first, count, job.colour_value);
-        if (job.depth) std::fill_n(job.depth + first, count, job.depth_value);
+        if (job.colour) fill_elements(job.colour + first, count, job.colour_value, job.stream);
+        if (job.depth) fill_elements(job.depth + first, count, job.depth_value, job.stream);
     }
 }
 
-// Below this many pixels a clear is quicker on the calling thread than handed out.
+// Below this many pixels a clear is quicker on the calling thread than handed out; from this many on, the
+// cleared buffers are written past the cache.
 constexpr uint64_t kPoolClearPixels = 256 * 1024;
+constexpr uint64_t kStreamClearPixels = 1024 * 1024;
 
 }  // namespace
 
@@ -361,7 +401,8 @@ void clear_on_processor(uint32_t* colour, uint32_t colour_value, float* depth, f
                         const JobPool& pool, uint64_t width, uint64_t height) {
     if ((!colour && !depth) || width == 0 || height == 0) return;
     uint64_t threads = width * height < kPoolClearPixels ? 1 : pool.workers + 1;
-    ClearJob job{colour, colour_value, depth, depth_value, width, {}, cut_bands(height, threads)};
+    bool stream = width * height >= kStreamClearPixels;
+    ClearJob job{colour, colour_value, depth, depth_value, width, stream, {}, cut_bands(height, threads)};
     if (threads == 1)
         clear_bands(&job);
     else
