@@ -301,18 +301,25 @@ void draw_band(const RasterJob& job, const BandJob& band) {
     }
     // Each triangle is set up once for the band and then drawn strip by strip, in queue order within
     // a strip. Every row is drawn by the same arithmetic whatever the strip, so the picture is the same.
+    // The rows of each triangle are also kept apart, so that finding the triangles of a strip reads a small
+    // array rather than every set-up record.
     thread_local std::vector<Triangle> set;
+    thread_local std::vector<std::array<int32_t, 2>> rows;
     set.clear();
+    rows.clear();
     {
         Triangle t;
         for (const QueuedTriangle& qt : job.queue->triangles)
-            if (set_up(job, qt, y0, y1, t)) set.push_back(t);
+            if (set_up(job, qt, y0, y1, t)) {
+                set.push_back(t);
+                rows.push_back({t.by0, t.by1});
+            }
     }
     for (int32_t s0 = y0; s0 < y1; s0 += strip) {
         int32_t s1 = std::min(s0 + strip, y1);
-        for (const Triangle& t : set) {
-            int32_t j0 = std::max(t.by0, s0), j1 = std::min(t.by1, s1);
-            if (j0 < j1) draw_rows(job, t, j0, j1);
+        for (size_t i = 0; i < set.size(); ++i) {
+            int32_t j0 = std::max(rows[i][0], s0), j1 = std::min(rows[i][1], s1);
+            if (j0 < j1) draw_rows(job, set[i], j0, j1);
         }
     }
 }
