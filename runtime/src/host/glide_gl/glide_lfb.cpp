@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
+#include <utility>
 #include <vector>
+
+#include "host/pool/work_list.h"
 
 namespace recomp {
 
@@ -23,22 +25,15 @@ struct LfbJob {
     const uint16_t* lfb;
     uint32_t* dest;
     uint64_t width, scale;
-    std::mutex mutex;
-    std::vector<uint32_t> chunks;
+    WorkList<uint32_t> chunks;
 };
 
 void lfb_worker(void* data) {
     LfbJob& job = *static_cast<LfbJob*>(data);
     const uint64_t s = job.scale, width = job.width;
     std::vector<uint32_t> run;
-    for (;;) {
-        uint32_t k;
-        {
-            std::lock_guard lock(job.mutex);
-            if (job.chunks.empty()) return;
-            k = job.chunks.back();
-            job.chunks.pop_back();
-        }
+    uint32_t k;
+    while (job.chunks.take(k)) {
         for (uint64_t y = uint64_t(k) * 8; y < uint64_t(k) * 8 + 8; ++y) {
             const uint16_t* src = job.lfb + y * 640;
             uint32_t* first_row = job.dest + y * s * width;
@@ -68,9 +63,9 @@ void lfb_write_processor(GlideState& glide, uint64_t buffer, const uint16_t* lfb
         glide.height < 480 * glide.scale) {
         return;
     }
-    LfbJob job{lfb, to.data(), glide.width, glide.scale, {}, {}};
-    job.chunks.reserve(60);
-    for (uint32_t k = 0; k < 60; ++k) job.chunks.push_back(k);
+    std::vector<uint32_t> chunks(60);
+    for (uint32_t k = 0; k < 60; ++k) chunks[k] = k;
+    LfbJob job{lfb, to.data(), glide.width, glide.scale, WorkList(std::move(chunks))};
     job_pool_run(glide.pool, &job, lfb_worker);
 }
 

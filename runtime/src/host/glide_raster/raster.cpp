@@ -4,7 +4,6 @@
 #include <array>
 #include <type_traits>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -16,6 +15,7 @@
 #include "host/glide_raster/raster_setup.h"
 #include "host/glide_raster/raster_full_simd.h"
 #include "host/glide_raster/raster_simd.h"
+#include "host/pool/work_list.h"
 
 namespace recomp {
 
@@ -59,8 +59,7 @@ struct RasterJob {
     uint32_t* colour;
     float* depth;
     uint64_t width, height, scale;
-    std::mutex mutex;
-    std::vector<BandJob> bands;
+    WorkList<BandJob> bands;
     std::vector<std::array<float, 64>> fog_tables;  // per batch, as floats
 };
 
@@ -326,16 +325,8 @@ void draw_band(const RasterJob& job, const BandJob& band) {
 
 void rasterize_bands(void* data) {
     RasterJob& job = *static_cast<RasterJob*>(data);
-    for (;;) {
-        BandJob band;
-        {
-            std::lock_guard lock(job.mutex);
-            if (job.bands.empty()) return;
-            band = job.bands.back();
-            job.bands.pop_back();
-        }
-        draw_band(job, band);
-    }
+    BandJob band;
+    while (job.bands.take(band)) draw_band(job, band);
 }
 
 struct ClearJob {
@@ -345,8 +336,7 @@ struct ClearJob {
     float depth_value;
     uint64_t width;
     bool stream;
-    std::mutex mutex;
-    std::vector<BandJob> bands;
+    WorkList<BandJob> bands;
 };
 
 // Fills count elements (4 bytes each) with value. Fills of large buffers bypass the cache: such a buffer is
@@ -383,14 +373,8 @@ void fill_elements(T* at, size_t count, T value, bool stream) {
 
 void clear_bands(void* data) {
     ClearJob& job = *static_cast<ClearJob*>(data);
-    for (;;) {
-        BandJob band;
-        {
-            std::lock_guard lock(job.mutex);
-            if (job.bands.empty()) return;
-            band = job.bands.back();
-            job.bands.pop_back();
-        }
+    BandJob band;
+    while (job.bands.take(band)) {
         size_t first = size_t(band.first_row) * job.width, count = size_t(band.rows) * job.width;
         if (job.colour) fill_elements(job.colour + first, count, job.colour_value, job.stream);
         if (job.depth) fill_elements(job.depth + first, count, job.depth_value, job.stream);
@@ -409,7 +393,7 @@ void clear_on_processor(uint32_t* colour, uint32_t colour_value, float* depth, f
     if ((!colour && !depth) || width == 0 || height == 0) return;
     uint64_t threads = width * height < kPoolClearPixels ? 1 : pool.workers + 1;
     bool stream = width * height >= kStreamClearPixels;
-    ClearJob job{colour, colour_value, depth, depth_value, width, stream, {}, cut_bands(height, threads)};
+    ClearJob job{colour, colour_value, depth, depth_value, width, stream, WorkList(cut_bands(height, threads))};
     if (threads == 1)
         clear_bands(&job);
     else
@@ -420,7 +404,7 @@ void draw_on_processor(TriangleQueue& queue, uint32_t* colour, float* depth, con
                        uint64_t height, uint64_t scale) {
     if (!queue.triangles.empty() && width > 0 && height > 0) {
         uint64_t threads = queue.triangles.size() <= kPoolTriangleThreshold ? 1 : pool.workers + 1;
-        RasterJob job{&queue, colour, depth, width, height, scale, {}, cut_bands(height, threads), {}};
+        RasterJob job{&queue, colour, depth, width, height, scale, WorkList(cut_bands(height, threads)), {}};
         job.fog_tables.resize(queue.batches.size());
         for (size_t b = 0; b < queue.batches.size(); ++b)
             for (int i = 0; i < 64; ++i) job.fog_tables[b][i] = float(queue.batches[b].state.fog_table[i]);
