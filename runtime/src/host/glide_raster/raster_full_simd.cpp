@@ -161,22 +161,8 @@ WIDE bool sample8(const Sampler& s, __m256 u, __m256 v, __m256i& texel) {
         y0 = wrap_or_clamp8(y0, hmax, ClampT);
         __m256i row0 = _mm256_mullo_epi32(y0, width), row1 = _mm256_mullo_epi32(y1, width);
         __m256i c00, c10, c01, c11;
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, one))) == -1) {
-            // Both columns side by side in every lane: one 64-bit fetch per row gives the pair.
-            gather_pairs(s.texels, _mm256_add_epi32(row0, x0), c00, c10);
-            gather_pairs(s.texels, _mm256_add_epi32(row1, x0), c01, c11);
-        } else {
-            c00 = gather(s.texels, _mm256_add_epi32(row0, x0));
-            c10 = gather(s.texels, _mm256_add_epi32(row0, x1));
-            c01 = gather(s.texels, _mm256_add_epi32(row1, x0));
-            c11 = gather(s.texels, _mm256_add_epi32(row1, x1));
-        }
-        const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(0x01000100);
-        __m256i fx = _mm256_and_si256(U, byte), fy = _mm256_and_si256(V, byte);
-        fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
-        fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-        __m256i gx = _mm256_sub_epi16(full, fx), gy = _mm256_sub_epi16(full, fy);
-        texel = lerp8(lerp8(c00, c10, fx, gx), lerp8(c01, c11, fx, gx), fy, gy);
+        gather_four(s.texels, row0, row1, x0, x1, c00, c10, c01, c11);
+        texel = blend_four(U, V, c00, c10, c01, c11);
     } else {
         __m256i U = _mm256_cvttps_epi32(_mm256_mul_ps(u, k256));
         __m256i V = _mm256_cvttps_epi32(_mm256_mul_ps(v, k256));

@@ -141,9 +141,7 @@ template <bool Bilinear, bool ClampS, bool ClampT>
             __m256i y1 = wrap_or_clamp8(_mm256_add_epi32(y0, one_i), hmax, ClampT);
             x0 = wrap_or_clamp8(x0, wmax, ClampS);
             y0 = wrap_or_clamp8(y0, hmax, ClampT);
-            __m256i row0 = _mm256_mullo_epi32(y0, width), row1 = _mm256_mullo_epi32(y1, width);
             __m256i c00, c10, c01, c11;
-            __m256i adjacent = _mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, one_i));
             int32_t first, ty0;
             __m256i offset;
             const int32_t ty1 = _mm256_cvtsi256_si32(y1);
@@ -151,7 +149,8 @@ template <bool Bilinear, bool ClampS, bool ClampT>
             // last column means x1 = x0 + 1 in every lane; clamping can break both, so they are checked.
             const bool one_row1 =
                 !ClampT || _mm256_movemask_epi8(_mm256_cmpeq_epi32(y1, _mm256_set1_epi32(ty1))) == -1;
-            const bool pairs = !ClampS || _mm256_movemask_epi8(adjacent) == -1;
+            const bool pairs =
+                !ClampS || _mm256_movemask_epi8(_mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, one_i))) == -1;
             if (pairs && one_row1 && row_window(s, x0, y0, 1, first, ty0, offset)) {
                 const uint32_t* r0 = s.texels + size_t(ty0) * size_t(s.width) + first;
                 const uint32_t* r1 = s.texels + size_t(ty1) * size_t(s.width) + first;
@@ -159,22 +158,11 @@ template <bool Bilinear, bool ClampS, bool ClampT>
                 c10 = pick(r0 + 1, offset);
                 c01 = pick(r1, offset);
                 c11 = pick(r1 + 1, offset);
-            } else if (_mm256_movemask_epi8(adjacent) == -1) {
-                // Both columns side by side in every lane: one 64-bit fetch per row gives the pair.
-                gather_pairs(s.texels, _mm256_add_epi32(row0, x0), c00, c10);
-                gather_pairs(s.texels, _mm256_add_epi32(row1, x0), c01, c11);
             } else {
-                c00 = gather(s.texels, _mm256_add_epi32(row0, x0));
-                c10 = gather(s.texels, _mm256_add_epi32(row0, x1));
-                c01 = gather(s.texels, _mm256_add_epi32(row1, x0));
-                c11 = gather(s.texels, _mm256_add_epi32(row1, x1));
+                gather_four(s.texels, _mm256_mullo_epi32(y0, width), _mm256_mullo_epi32(y1, width), x0, x1, c00,
+                            c10, c01, c11);
             }
-            const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(0x01000100);
-            __m256i fx = _mm256_and_si256(U, byte), fy = _mm256_and_si256(V, byte);
-            fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
-            fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-            __m256i gx = _mm256_sub_epi16(full, fx), gy = _mm256_sub_epi16(full, fy);
-            texel = lerp8(lerp8(c00, c10, fx, gx), lerp8(c01, c11, fx, gx), fy, gy);
+            texel = blend_four(U, V, c00, c10, c01, c11);
         } else {
             __m256i U = _mm256_cvttps_epi32(_mm256_mul_ps(u, k256));
             __m256i V = _mm256_cvttps_epi32(_mm256_mul_ps(v, k256));

@@ -43,6 +43,33 @@ RASTER_WIDE void gather_pairs(const uint32_t* texels, __m256i index, __m256i& le
                                      _MM_SHUFFLE(3, 1, 2, 0));
 }
 
+// The four texels around each lane's sample by gathers: columns x0 and x1 of the rows starting at texel
+// indices row0 and row1.
+RASTER_WIDE void gather_four(const uint32_t* texels, __m256i row0, __m256i row1, __m256i x0, __m256i x1,
+                             __m256i& c00, __m256i& c10, __m256i& c01, __m256i& c11) {
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, _mm256_set1_epi32(1)))) == -1) {
+        // Both columns side by side in every lane: one 64-bit fetch per row gives the pair.
+        gather_pairs(texels, _mm256_add_epi32(row0, x0), c00, c10);
+        gather_pairs(texels, _mm256_add_epi32(row1, x0), c01, c11);
+    } else {
+        c00 = gather(texels, _mm256_add_epi32(row0, x0));
+        c10 = gather(texels, _mm256_add_epi32(row0, x1));
+        c01 = gather(texels, _mm256_add_epi32(row1, x0));
+        c11 = gather(texels, _mm256_add_epi32(row1, x1));
+    }
+}
+
+// The bilinear blend of the four texels around each lane's sample, by the fractions in the low eight bits of
+// the fixed-point coordinates U and V.
+RASTER_WIDE __m256i blend_four(__m256i U, __m256i V, __m256i c00, __m256i c10, __m256i c01, __m256i c11) {
+    const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(0x01000100);
+    __m256i fx = _mm256_and_si256(U, byte), fy = _mm256_and_si256(V, byte);
+    fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+    fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+    __m256i gx = _mm256_sub_epi16(full, fx), gy = _mm256_sub_epi16(full, fy);
+    return lerp8(lerp8(c00, c10, fx, gx), lerp8(c01, c11, fx, gx), fy, gy);
+}
+
 }  // namespace recomp::texel_simd
 
 #endif
