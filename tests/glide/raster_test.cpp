@@ -3,6 +3,9 @@
 #include <random>
 #include <string>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "host/glide_raster/raster.h"
 #include "host/glide_raster/raster_setup.h"
 #include "host/glide_raster/raster_simd.h"
@@ -410,6 +413,43 @@ TEST_F(GlideRasterTest, PictureIsTheSameWithOneTwoAndEightThreads) {
     EXPECT_EQ(differ, 0u);
 }
 
+// Levels placed right before an inaccessible page: the wide forms read no texel past a level's end, whatever
+// the sampler kind, at the last row and columns of small and lopsided levels.
+TEST_F(GlideRasterTest, WideFormsReadNothingPastTheLevel) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    char* region = static_cast<char*>(
+        mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(region, MAP_FAILED);
+    ASSERT_EQ(mprotect(region + 2 * page, page, PROT_NONE), 0);
+    struct Level {
+        int32_t width, height;
+    };
+    for (RasterWidth width : {RasterWidth::eight, RasterWidth::sixteen}) {
+        if (!raster_width_available(width)) continue;
+        WidestForm form(width);
+        for (auto [w, h] : {Level{256, 2}, Level{16, 16}, Level{8, 1}, Level{1, 1}, Level{32, 8}}) {
+            uint32_t* texels = reinterpret_cast<uint32_t*>(region + 2 * page) - size_t(w) * size_t(h);
+            for (int32_t i = 0; i < w * h; ++i) texels[i] = 0xFF000001u | (uint32_t(i) << 8);
+            for (int kind = 0; kind < 8; ++kind) {
+                Sampler sampler{texels, w, h, 1.0f, 1.0f, (kind & 1) != 0, (kind & 2) != 0};
+                FastRowWideFn draw = pick_fast_row_wide((kind & 4) != 0, sampler.clamp_s, sampler.clamp_t);
+                ASSERT_NE(draw, nullptr);
+                for (float step : {0.3f, 1.0f, 1.9f, -0.7f}) {
+                    // u runs over the last columns (and past them); v sits on the last row.
+                    FastRowState st{1.0f, float(w) - 12.0f, float(h) - 0.25f, 0.0f, step, 0.0f, 0, false, false};
+                    std::vector<uint32_t> colour(64, 0);
+                    std::vector<float> depth(64, 0.0f);
+                    EXPECT_EQ(draw(sampler, st, 3, 50, colour.data(), depth.data()), 50);
+                    EXPECT_NE(colour[3], 0u);
+                    EXPECT_EQ(colour[2], 0u);
+                    EXPECT_EQ(colour[50], 0u);
+                }
+            }
+        }
+    }
+    munmap(region, 3 * page);
+}
+
 // Plain opaque textured columns drawn twice at the same w, the second time with each depth function: where
 // equal passes, the second texture shows. Every drawing form gives this, groups cut short at both ends included.
 TEST_F(GlideRasterTest, FastPathDepthFunctionsAtEqualDepth) {
@@ -450,64 +490,71 @@ TEST_F(GlideRasterTest, FastPathDepthFunctionsAtEqualDepth) {
 // and in perspective, with each sampler kind: the widest form this processor has (on one and on eight
 // threads) and the eight-pixel form give the pixels and depths of the one-pixel loop.
 TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
-    std::vector<uint32_t> pictures[4];
-    std::vector<float> depths[4];
-    const uint64_t threads[4] = {1, 8, 1, 1};
-    const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
-                                   RasterWidth::eight};
-    for (int run = 0; run < 4; ++run) {
-        WidestForm form(widths[run]);
-        open(3, threads[run]);
-        std::fill(state().depth_buffer.begin(), state().depth_buffer.end(), 1e30f);
-        std::mt19937 rng(99);
-        std::vector<uint32_t> texels(64 * 64);
-        for (uint32_t& t : texels) t = rng();
-        use_texture(texture(64, 64, texels));
-        std::uniform_real_distribution<float> start(-300.0f, 300.0f), range(20.0f, 700.0f), oow(0.2f, 1.0f);
-        // Layer 2 covers the top quads of each region again with s running far past what converts to a
-        // texel column, so wide drawing stops partway across each row and the one-pixel loop takes over.
-        for (int layer = 0; layer < 3; ++layer) {
-            for (int kind = 0; kind < 8; ++kind) {
-                RenderState& r = rs();
-                r = RenderState{};
-                textured_replace();
-                r.bilinear = (kind & 4) != 0;
-                r.clamp_s = (kind & 1) != 0;
-                r.clamp_t = (kind & 2) != 0;
-                r.depth_mode = layer == 1 ? 3 : 0;
-                r.depth_function = 3;
-                r.depth_mask = true;
-                float rx = float(kind % 4) * 160.0f, ry = float(kind / 4) * 240.0f;
-                for (int q = 0; q < (layer == 2 ? 4 : 16); ++q) {
-                    float x0 = rx + float(q % 4) * 40.0f, y0 = ry + float(q / 4) * 60.0f;
-                    float s0 = start(rng), t0 = start(rng), s1 = s0 + range(rng), t1 = t0 + range(rng);
-                    if (layer == 2) s1 = s0 + 2e8f;
-                    TestVertex v[4] = {{x0, y0}, {x0 + 40, y0}, {x0 + 40, y0 + 60}, {x0, y0 + 60}};
-                    const float s[4] = {s0, s1, s1, s0}, t[4] = {t0, t0, t1, t1};
-                    float flat = oow(rng);
-                    for (int i = 0; i < 4; ++i) {
-                        v[i].oow = layer != 1 ? flat : oow(rng);
-                        v[i].sow = s[i] * v[i].oow;
-                        v[i].tow = t[i] * v[i].oow;
+    struct Shape {
+        uint32_t width, height;
+        uint64_t scale;
+    };
+    // Besides the main texture, small and lopsided ones whose rows are shorter than a wide form's window.
+    for (auto [tex_w, tex_h, scale] : {Shape{64, 64, 3}, Shape{8, 4, 2}, Shape{1, 1, 1}, Shape{256, 2, 1}}) {
+        std::vector<uint32_t> pictures[4];
+        std::vector<float> depths[4];
+        const uint64_t threads[4] = {1, 8, 1, 1};
+        const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
+                                       RasterWidth::eight};
+        for (int run = 0; run < 4; ++run) {
+            WidestForm form(widths[run]);
+            open(scale, threads[run]);
+            std::fill(state().depth_buffer.begin(), state().depth_buffer.end(), 1e30f);
+            std::mt19937 rng(99);
+            std::vector<uint32_t> texels(size_t(tex_w) * tex_h);
+            for (uint32_t& t : texels) t = rng();
+            use_texture(texture(tex_w, tex_h, texels));
+            std::uniform_real_distribution<float> start(-300.0f, 300.0f), range(20.0f, 700.0f), oow(0.2f, 1.0f);
+            // Layer 2 covers the top quads of each region again with s running far past what converts to a
+            // texel column, so wide drawing stops partway across each row and the one-pixel loop takes over.
+            for (int layer = 0; layer < 3; ++layer) {
+                for (int kind = 0; kind < 8; ++kind) {
+                    RenderState& r = rs();
+                    r = RenderState{};
+                    textured_replace();
+                    r.bilinear = (kind & 4) != 0;
+                    r.clamp_s = (kind & 1) != 0;
+                    r.clamp_t = (kind & 2) != 0;
+                    r.depth_mode = layer == 1 ? 3 : 0;
+                    r.depth_function = 3;
+                    r.depth_mask = true;
+                    float rx = float(kind % 4) * 160.0f, ry = float(kind / 4) * 240.0f;
+                    for (int q = 0; q < (layer == 2 ? 4 : 16); ++q) {
+                        float x0 = rx + float(q % 4) * 40.0f, y0 = ry + float(q / 4) * 60.0f;
+                        float s0 = start(rng), t0 = start(rng), s1 = s0 + range(rng), t1 = t0 + range(rng);
+                        if (layer == 2) s1 = s0 + 2e8f;
+                        TestVertex v[4] = {{x0, y0}, {x0 + 40, y0}, {x0 + 40, y0 + 60}, {x0, y0 + 60}};
+                        const float s[4] = {s0, s1, s1, s0}, t[4] = {t0, t0, t1, t1};
+                        float flat = oow(rng);
+                        for (int i = 0; i < 4; ++i) {
+                            v[i].oow = layer != 1 ? flat : oow(rng);
+                            v[i].sow = s[i] * v[i].oow;
+                            v[i].tow = t[i] * v[i].oow;
+                        }
+                        triangle(v[0], v[1], v[2]);
+                        triangle(v[0], v[2], v[3]);
                     }
-                    triangle(v[0], v[1], v[2]);
-                    triangle(v[0], v[2], v[3]);
                 }
             }
+            flush();
+            pictures[run] = state().colour_buffers[0];
+            depths[run] = state().depth_buffer;
         }
-        flush();
-        pictures[run] = state().colour_buffers[0];
-        depths[run] = state().depth_buffer;
+        for (int run = 1; run < 4; ++run) {
+            size_t differ = 0;
+            for (size_t i = 0; i < pictures[0].size(); ++i)
+                differ += pictures[0][i] != pictures[run][i] || depths[0][i] != depths[run][i];
+            EXPECT_EQ(differ, 0u) << "run " << run << ", texture " << tex_w << "x" << tex_h;
+        }
+        size_t drawn = 0;
+        for (uint32_t p : pictures[0]) drawn += p != 0;
+        EXPECT_GT(drawn, pictures[0].size() * 9 / 10) << "texture " << tex_w << "x" << tex_h;
     }
-    for (int run = 1; run < 4; ++run) {
-        size_t differ = 0;
-        for (size_t i = 0; i < pictures[0].size(); ++i)
-            differ += pictures[0][i] != pictures[run][i] || depths[0][i] != depths[run][i];
-        EXPECT_EQ(differ, 0u) << "run " << run;
-    }
-    size_t drawn = 0;
-    for (uint32_t p : pictures[0]) drawn += p != 0;
-    EXPECT_GT(drawn, pictures[0].size() * 9 / 10);
 }
 
 TEST_F(GlideRasterTest, TriangleSpanningBandsEqualsOneBand) {
