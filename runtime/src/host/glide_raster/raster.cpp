@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <type_traits>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #if defined(__x86_64__)
