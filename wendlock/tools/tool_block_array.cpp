@@ -42,8 +42,6 @@ void copy_from(CpuContext& ctx, uint32_t self, uint32_t other, uint32_t here) {
 }  // namespace
 
 GUEST_FUNCTION(0x1100141f, tool_block_array_construct) {
-    const uint32_t here = 0x1100141f;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, n = arg(ctx, 0), per_block = arg(ctx, 1), element_size = arg(ctx, 2);
     open_tool_frame(ctx, 0, self, 0, here);
     write32(ctx, self, kBlockArrayVtable);
@@ -64,8 +62,6 @@ GUEST_FUNCTION(0x1100141f, tool_block_array_construct) {
 }
 
 GUEST_FUNCTION(0x110014a6, tool_block_array_copy_construct) {
-    const uint32_t here = 0x110014a6;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     open_tool_frame(ctx, 0, self, 0, here);
     write32(ctx, self, kBlockArrayVtable);
@@ -75,8 +71,6 @@ GUEST_FUNCTION(0x110014a6, tool_block_array_copy_construct) {
 }
 
 GUEST_FUNCTION(0x11001361, tool_block_array_assign) {
-    const uint32_t here = 0x11001361;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     if (other != self) {
         open_tool_frame(ctx, 0, self, 0, here);
@@ -87,8 +81,6 @@ GUEST_FUNCTION(0x11001361, tool_block_array_assign) {
 }
 
 GUEST_FUNCTION(0x11001456, tool_block_array_destruct) {
-    const uint32_t here = 0x11001456;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     open_tool_frame(ctx, 0, self, 0, here);
     write32(ctx, self, kBlockArrayVtable);
@@ -107,7 +99,6 @@ namespace {
 // and the cursor destructor through its unwind routine.
 void ptr_list_cursor_destruct(CpuContext& ctx) {
     const uint32_t here = 0x11001104;
-    enter(ctx, here);
     open_tool_frame(ctx, 0x11003e4e, ctx.ecx, 0, here);
     call(ctx, 0x11003e58, here);
     close_eh_frame(ctx);
@@ -116,7 +107,6 @@ void ptr_list_cursor_destruct(CpuContext& ctx) {
 // The pointer list's destructor (entry 0x11001370, reached only as the tail of 0x1100405e).
 void ptr_list_destruct(CpuContext& ctx) {
     const uint32_t here = 0x11001370;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     open_tool_frame(ctx, 0x11004858, self, 0, here);
     write32(ctx, self, kPointerListVtable);
@@ -131,20 +121,16 @@ void ptr_list_destruct(CpuContext& ctx) {
 
 // Unwind routines of the destructor: the list's cursor, then the list itself.
 GUEST_FUNCTION(0x11004049, tool_block_array_destruct_unwind_cursor) {
-    enter(ctx, 0x11004049);
     ctx.ecx = read32(ctx, read32(ctx, ctx.ebp - 0x10) + kBlocks) + kCursor;
     ptr_list_cursor_destruct(ctx);
 }
 GUEST_FUNCTION(0x1100405e, tool_block_array_destruct_unwind_list) {
-    enter(ctx, 0x1100405e);
     ctx.ecx = read32(ctx, read32(ctx, ctx.ebp - 0x10) + kBlocks);
     ptr_list_destruct(ctx);
 }
 TOOL_UNWIND_SAVED(0x11003e58, tool_ptr_list_cursor_destruct_unwind, 0, kCursorDestruct)
 
 GUEST_FUNCTION(0x11001096, tool_block_array_delete) {
-    const uint32_t here = 0x11001096;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     call_thiscall_at(ctx, kDestruct, self, here);
     if (flags & 1) crt_delete(ctx, self, here);
@@ -152,8 +138,6 @@ GUEST_FUNCTION(0x11001096, tool_block_array_delete) {
 }
 
 GUEST_FUNCTION(0x110011f9, tool_block_array_delete_vector) {
-    const uint32_t here = 0x110011f9;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     if (flags & 2) {
         delete_array(ctx, self, 24, kDestruct, here);
@@ -165,8 +149,6 @@ GUEST_FUNCTION(0x110011f9, tool_block_array_delete_vector) {
 }
 
 GUEST_FUNCTION(0x1100143d, tool_block_array_resize) {
-    const uint32_t here = 0x1100143d;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, n = arg(ctx, 0);
     uint32_t count = read32(ctx, self + kCount);
     if (n == count) {
@@ -219,8 +201,6 @@ GUEST_FUNCTION(0x1100143d, tool_block_array_resize) {
 }
 
 GUEST_FUNCTION(0x1100100a, tool_block_array_element) {
-    const uint32_t here = 0x1100100a;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, i = arg(ctx, 0);
     if (i >= read32(ctx, self + kCount)) call_thiscall_at(ctx, kResize, self, here, {i + 1});
     uint32_t b = read32(ctx, self + kPerBlock), cursor = read32(ctx, self + kBlocks) + kCursor;
@@ -234,7 +214,6 @@ GUEST_FUNCTION(0x1100100a, tool_block_array_element) {
 }
 
 GUEST_FUNCTION(0x1100114a, tool_block_array_block_size) {
-    enter(ctx, 0x1100114a);
     uint32_t self = ctx.ecx, block = arg(ctx, 0);
     uint32_t blocks = read32(ctx, self + kBlockCount), b = read32(ctx, self + kPerBlock);
     uint32_t size = block >= blocks ? 0 : block == blocks - 1 ? ((read32(ctx, self + kCount) - 1) % b) + 1 : b;
@@ -242,8 +221,6 @@ GUEST_FUNCTION(0x1100114a, tool_block_array_block_size) {
 }
 
 GUEST_FUNCTION(0x110010fa, tool_block_record_construct) {
-    const uint32_t here = 0x110010fa;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, owner = arg(ctx, 0), number = arg(ctx, 1);
     write32(ctx, self + kRecordNumber, number);
     write32(ctx, self + kRecordOwner, owner);

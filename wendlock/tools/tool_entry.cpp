@@ -23,8 +23,6 @@ ToolExitList& exit_list(CpuContext& ctx) { return ctx.host_state().group<ToolExi
 
 // BOOL __stdcall entry(HINSTANCE instance, DWORD reason, LPVOID reserved): the library's C start-up code.
 GUEST_FUNCTION(0x110060a0, wendlock_entry) {
-    const uint32_t here = 0x110060a0;
-    enter(ctx, here);
     uint32_t instance = arg(ctx, 0), reason = arg(ctx, 1), reserved = arg(ctx, 2);
     uint32_t raw = read32(ctx, kRawDllMain);
     if (reason == 1) {
@@ -47,7 +45,6 @@ GUEST_FUNCTION(0x110060a0, wendlock_entry) {
 
 // int __cdecl register_exit(void (*routine)()): appends the routine to the library's exit list; 0 = done.
 GUEST_FUNCTION(0x11005f00, tool_register_exit) {
-    enter(ctx, 0x11005f00);
     exit_list(ctx).routines.push_back(arg(ctx, 0));
     return_cdecl(ctx, 0);
 }
@@ -55,16 +52,12 @@ GUEST_FUNCTION(0x11005f00, tool_register_exit) {
 // void __stdcall destroy_array(void* array, u32 element_size, u32 count, destructor): runs the thiscall
 // destructor on each element, the last first.
 GUEST_FUNCTION(0x11005cc0, tool_array_destruct) {
-    const uint32_t here = 0x11005cc0;
-    enter(ctx, here);
     uint32_t array = arg(ctx, 0), size = arg(ctx, 1), count = arg(ctx, 2), destructor = arg(ctx, 3);
     for (uint32_t i = count; i-- > 0;) call_thiscall_at(ctx, destructor, array + i * size, here);
     return_stdcall_void(ctx, 4);
 }
 
 GUEST_FUNCTION(0x11006190, wendlock_dll_main) {
-    const uint32_t here = 0x11006190;
-    enter(ctx, here);
     uint32_t instance = arg(ctx, 0), reason = arg(ctx, 1);
     if (reason == 1 && read32(ctx, kRawDllMain) == 0)
         call_stdcall_at(ctx, import_target(ctx, kDisableThreadLibraryCalls), here, {instance});
@@ -72,8 +65,6 @@ GUEST_FUNCTION(0x11006190, wendlock_dll_main) {
 }
 
 GUEST_FUNCTION(0x11005c90, tool_type_info_delete) {
-    const uint32_t here = 0x11005c90;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     call_thiscall_at(ctx, import_target(ctx, kTypeInfoDtor), self, here);
     if (flags & 1) crt_delete(ctx, self, here);
@@ -84,34 +75,29 @@ GUEST_FUNCTION(0x11005c90, tool_type_info_delete) {
 
 namespace {
 void answer_this(CpuContext& ctx, uint32_t here) {
-    enter(ctx, here);
     return_stdcall(ctx, 1, ctx.ecx);
 }
 void same_word0(CpuContext& ctx, uint32_t here) {
-    enter(ctx, here);
     return_stdcall(ctx, 1, read32(ctx, ctx.ecx) == read32(ctx, arg(ctx, 0)) ? 1 : 0);
 }
 }  // namespace
 
-GUEST_FUNCTION(0x11001005, tool_nop_a) { answer_this(ctx, 0x11001005); }
-GUEST_FUNCTION(0x1100127b, tool_nop_b) { answer_this(ctx, 0x1100127b); }
-GUEST_FUNCTION(0x110012ee, tool_nop_c) { answer_this(ctx, 0x110012ee); }
-GUEST_FUNCTION(0x110013c5, tool_nop_d) { answer_this(ctx, 0x110013c5); }
-GUEST_FUNCTION(0x110014ab, tool_nop_e) { answer_this(ctx, 0x110014ab); }
+GUEST_FUNCTION(0x11001005, tool_nop_a) { answer_this(ctx, here); }
+GUEST_FUNCTION(0x1100127b, tool_nop_b) { answer_this(ctx, here); }
+GUEST_FUNCTION(0x110012ee, tool_nop_c) { answer_this(ctx, here); }
+GUEST_FUNCTION(0x110013c5, tool_nop_d) { answer_this(ctx, here); }
+GUEST_FUNCTION(0x110014ab, tool_nop_e) { answer_this(ctx, here); }
 
 GUEST_FUNCTION(0x110011e0, tool_copy_word1) {
-    enter(ctx, 0x110011e0);
     write32(ctx, ctx.ecx + 4, read32(ctx, arg(ctx, 0) + 4));
     return_stdcall(ctx, 1, ctx.ecx);
 }
-GUEST_FUNCTION(0x11001212, tool_same_word0) { same_word0(ctx, 0x11001212); }
-GUEST_FUNCTION(0x1100136b, tool_same_word0_b) { same_word0(ctx, 0x1100136b); }
+GUEST_FUNCTION(0x11001212, tool_same_word0) { same_word0(ctx, here); }
+GUEST_FUNCTION(0x1100136b, tool_same_word0_b) { same_word0(ctx, here); }
 GUEST_FUNCTION(0x110013bb, tool_word0_is) {
-    enter(ctx, 0x110013bb);
     return_stdcall(ctx, 1, read32(ctx, ctx.ecx) == arg(ctx, 0) ? 1 : 0);
 }
 GUEST_FUNCTION(0x110014a1, tool_word0) {
-    enter(ctx, 0x110014a1);
     return_stdcall(ctx, 0, read32(ctx, ctx.ecx));
 }
 

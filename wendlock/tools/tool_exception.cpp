@@ -15,8 +15,6 @@ constexpr uint32_t kCout = 0x1100e1d4, kWriteText = 0x1100e1dc, kEndl = 0x1100e1
 }  // namespace
 
 GUEST_FUNCTION(0x110011bd, tool_exception_construct) {
-    const uint32_t here = 0x110011bd;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, message = arg(ctx, 0), code = arg(ctx, 1);
     open_tool_frame(ctx, 0, self, 0, here);
     call_thiscall_at(ctx, kStringCopyConstruct, self + kMessage, here, {message});
@@ -30,8 +28,6 @@ GUEST_FUNCTION(0x110011bd, tool_exception_construct) {
 }
 
 GUEST_FUNCTION(0x1100109b, tool_exception_construct_at) {
-    const uint32_t here = 0x1100109b;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, message = arg(ctx, 0), location = arg(ctx, 1), number = arg(ctx, 2), code = arg(ctx, 3);
     open_tool_frame(ctx, 0, self, 0, here);
     call_thiscall_at(ctx, kStringCopyConstruct, self + kMessage, here, {message});
@@ -45,8 +41,6 @@ GUEST_FUNCTION(0x1100109b, tool_exception_construct_at) {
 }
 
 GUEST_FUNCTION(0x110012bc, tool_exception_copy_construct) {
-    const uint32_t here = 0x110012bc;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     open_tool_frame(ctx, 0, self, 0, here);
     write32(ctx, self + kCode, read32(ctx, other + kCode));
@@ -60,8 +54,6 @@ GUEST_FUNCTION(0x110012bc, tool_exception_copy_construct) {
 }
 
 GUEST_FUNCTION(0x110013e8, tool_exception_assign) {
-    const uint32_t here = 0x110013e8;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     write32(ctx, self + kCode, read32(ctx, other + kCode));
     call_thiscall_at(ctx, kStringAssign, self + kMessage, here, {other + kMessage});
@@ -89,8 +81,6 @@ void exception_delete(CpuContext& ctx, uint32_t here, uint32_t location_funclet,
 }  // namespace
 
 GUEST_FUNCTION(0x11001055, tool_exception_destruct) {
-    const uint32_t here = 0x11001055;
-    enter(ctx, here);
     open_tool_frame(ctx, 0, ctx.ecx, 0, here);
     destroy_members(ctx, here, 0x11003725, 0x1100373a);
     close_eh_frame(ctx);
@@ -98,13 +88,10 @@ GUEST_FUNCTION(0x11001055, tool_exception_destruct) {
 }
 
 GUEST_FUNCTION(0x11001078, tool_exception_delete) {
-    enter(ctx, 0x11001078);
-    exception_delete(ctx, 0x11001078, 0x110037a7, 0x110037bc);
+    exception_delete(ctx, here, 0x110037a7, 0x110037bc);
 }
 
 GUEST_FUNCTION(0x11001000, tool_exception_delete_vector) {
-    const uint32_t here = 0x11001000;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     if (arg(ctx, 0) & 2) {
         delete_array(ctx, self, 24, kExceptionDestruct, here);
@@ -127,8 +114,6 @@ TOOL_UNWIND_SAVED(0x11003861, tool_exception_delete_vector_unwind_message, kMess
 constexpr uint32_t kR = 0x18, kA1 = 0x20, kT = 0x28, kA2 = 0x30, kA3 = 0x38;
 
 GUEST_FUNCTION(0x1100147e, tool_handler_describe) {
-    const uint32_t here = 0x1100147e;
-    enter(ctx, here);
     uint32_t result = arg(ctx, 0), e = arg(ctx, 1);
     open_tool_frame(ctx, 0, 0, kA3 - 0x10, here);
     uint32_t r = ctx.ebp - kR;
@@ -173,7 +158,6 @@ TOOL_UNWIND_LOCAL(0x110034d4, tool_handler_describe_unwind_a3, kA3, kStringDestr
 
 // Unwind routine of the result: destroys it only once it is built.
 GUEST_FUNCTION(0x110034dc, tool_handler_describe_unwind_result) {
-    enter(ctx, 0x110034dc);
     if (read32(ctx, ctx.ebp - 0x10) & 1) {
         ctx.ecx = read32(ctx, ctx.ebp + 8);
         call_indirect(ctx, kStringDestruct);
@@ -183,8 +167,6 @@ GUEST_FUNCTION(0x110034dc, tool_handler_describe_unwind_result) {
 }
 
 GUEST_FUNCTION(0x110010c3, tool_log_message) {
-    const uint32_t here = 0x110010c3;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, e = arg(ctx, 0);
     open_tool_frame(ctx, 0, self, 8, here);
     uint32_t cout = import_target(ctx, kCout);
@@ -204,23 +186,18 @@ GUEST_FUNCTION(0x110010c3, tool_log_message) {
 }
 
 GUEST_FUNCTION(0x110010dc, tool_log_kind_entry) {
-    enter(ctx, 0x110010dc);
     return_stdcall(ctx, 1, kKindNames + 8 * arg(ctx, 0));
 }
 
 // --- The kind-name table --------------------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x11003209, tool_kind_names_init) {
-    const uint32_t here = 0x11003209;
-    enter(ctx, here);
     call_cdecl_at(ctx, kKindNamesConstruct, here);
     call_cdecl_at(ctx, kRegisterExit, here, {kKindNamesDestroy});
     return_cdecl_void(ctx);
 }
 
 GUEST_FUNCTION(0x11003215, tool_kind_names_construct) {
-    const uint32_t here = 0x11003215;
-    enter(ctx, here);
     call_thiscall_at(ctx, kStringConstruct, kKindNames, here, {0x1100d58c, 1});
     call_thiscall_at(ctx, kStringConstruct, kKindNames + 8, here, {0x1100d580, 1});
     call_thiscall_at(ctx, kStringConstruct, kKindNames + 16, here, {0x1100d578, 1});
@@ -228,8 +205,6 @@ GUEST_FUNCTION(0x11003215, tool_kind_names_construct) {
 }
 
 GUEST_FUNCTION(0x11003267, tool_kind_names_destroy) {
-    const uint32_t here = 0x11003267;
-    enter(ctx, here);
     uint8_t guard = read8(ctx, kKindNamesGuard);
     if ((guard & 1) == 0) {
         write8(ctx, kKindNamesGuard, guard | 1);

@@ -28,7 +28,6 @@ void detach_iterators(CpuContext& ctx, uint32_t self) {
 }  // namespace
 
 GUEST_FUNCTION(0x110014d3, tool_dlist_construct) {
-    enter(ctx, 0x110014d3);
     uint32_t self = ctx.ecx;
     write32(ctx, self + kLast, 0);
     write32(ctx, self + kFirst, 0);
@@ -40,7 +39,6 @@ GUEST_FUNCTION(0x110014d3, tool_dlist_construct) {
 }
 
 GUEST_FUNCTION(0x11001334, tool_dlist_copy_construct) {
-    enter(ctx, 0x11001334);
     uint32_t self = ctx.ecx;
     write32(ctx, self + kLast, 0);
     write32(ctx, self + kFirst, 0);
@@ -49,7 +47,6 @@ GUEST_FUNCTION(0x11001334, tool_dlist_copy_construct) {
 }
 
 GUEST_FUNCTION(0x1100132a, tool_dlist_destruct) {
-    enter(ctx, 0x1100132a);
     uint32_t self = ctx.ecx;
     write32(ctx, self, kListVtable);
     detach_iterators(ctx, self);
@@ -57,8 +54,6 @@ GUEST_FUNCTION(0x1100132a, tool_dlist_destruct) {
 }
 
 GUEST_FUNCTION(0x110013de, tool_dlist_delete) {
-    const uint32_t here = 0x110013de;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     call_thiscall_at(ctx, kDestruct, self, here);
     if (flags & 1) crt_delete(ctx, self, here);
@@ -66,8 +61,6 @@ GUEST_FUNCTION(0x110013de, tool_dlist_delete) {
 }
 
 GUEST_FUNCTION(0x11001168, tool_dlist_delete_vector) {
-    const uint32_t here = 0x11001168;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     if (flags & 2) {
         delete_array(ctx, self, 16, kDestruct, here);
@@ -79,7 +72,6 @@ GUEST_FUNCTION(0x11001168, tool_dlist_delete_vector) {
 }
 
 GUEST_FUNCTION(0x110011d1, tool_dlist_link_construct) {
-    enter(ctx, 0x110011d1);
     uint32_t self = ctx.ecx;
     write32(ctx, self + kPrev, 0);
     write32(ctx, self + kNext, 0);
@@ -87,13 +79,11 @@ GUEST_FUNCTION(0x110011d1, tool_dlist_link_construct) {
 }
 
 GUEST_FUNCTION(0x1100110e, tool_dlist_is_empty) {
-    enter(ctx, 0x1100110e);
     uint32_t self = ctx.ecx;
     return_stdcall(ctx, 0, read32(ctx, self + kFirst) == sentinel(self) ? 1 : 0);
 }
 
 GUEST_FUNCTION(0x110011b3, tool_dlist_count) {
-    enter(ctx, 0x110011b3);
     uint32_t self = ctx.ecx, n = 0;
     for (uint32_t link = read32(ctx, self + kFirst); link != sentinel(self); link = read32(ctx, link + kNext)) ++n;
     return_stdcall(ctx, 0, n);
@@ -101,7 +91,6 @@ GUEST_FUNCTION(0x110011b3, tool_dlist_count) {
 
 // stdcall (node, position): node goes after position.
 GUEST_FUNCTION(0x11001262, tool_dlist_link_after) {
-    enter(ctx, 0x11001262);
     uint32_t node = arg(ctx, 0), position = arg(ctx, 1);
     uint32_t after = read32(ctx, position + kNext);
     write32(ctx, node + kNext, after);
@@ -112,24 +101,18 @@ GUEST_FUNCTION(0x11001262, tool_dlist_link_after) {
 }
 
 GUEST_FUNCTION(0x11001154, tool_dlist_push_front) {
-    const uint32_t here = 0x11001154;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, node = arg(ctx, 0);
     call_stdcall_at(ctx, kLinkAfter, here, {node, sentinel(self)});
     return_stdcall_void(ctx, 1);
 }
 
 GUEST_FUNCTION(0x110011ae, tool_dlist_push_back) {
-    const uint32_t here = 0x110011ae;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, node = arg(ctx, 0);
     call_stdcall_at(ctx, kLinkAfter, here, {node, read32(ctx, self + kLast)});
     return_stdcall_void(ctx, 1);
 }
 
 GUEST_FUNCTION(0x1100128a, tool_dlist_remove) {
-    const uint32_t here = 0x1100128a;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, node = arg(ctx, 0);
     uint32_t prev = read32(ctx, node + kPrev), next = read32(ctx, node + kNext);
     write32(ctx, next + kPrev, prev);
@@ -140,32 +123,24 @@ GUEST_FUNCTION(0x1100128a, tool_dlist_remove) {
 }
 
 GUEST_FUNCTION(0x11001424, tool_dlist_remove_first) {
-    const uint32_t here = 0x11001424;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     call_thiscall_at(ctx, kRemove, self, here, {read32(ctx, self + kFirst)});
     return_stdcall_void(ctx, 0);
 }
 
 GUEST_FUNCTION(0x11001050, tool_dlist_remove_last) {
-    const uint32_t here = 0x11001050;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     call_thiscall_at(ctx, kRemove, self, here, {read32(ctx, self + kLast)});
     return_stdcall_void(ctx, 0);
 }
 
 GUEST_FUNCTION(0x11001172, tool_dlist_clear) {
-    const uint32_t here = 0x11001172;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     while (call_thiscall_at(ctx, kIsEmpty, self, here) == 0) call_thiscall_at(ctx, kRemoveFirst, self, here);
     return_stdcall_void(ctx, 0);
 }
 
 GUEST_FUNCTION(0x1100148d, tool_dlist_append_copies) {
-    const uint32_t here = 0x1100148d;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     uint32_t clone = virtual_slot(ctx, self, 1);
     for (uint32_t node = read32(ctx, other + kFirst); node != sentinel(other);) {
@@ -177,8 +152,6 @@ GUEST_FUNCTION(0x1100148d, tool_dlist_append_copies) {
 }
 
 GUEST_FUNCTION(0x110010f0, tool_dlist_assign) {
-    const uint32_t here = 0x110010f0;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     if (other != self) {
         call_thiscall_at(ctx, kClear, self, here);
@@ -188,8 +161,6 @@ GUEST_FUNCTION(0x110010f0, tool_dlist_assign) {
 }
 
 GUEST_FUNCTION(0x1100116d, tool_dlist_splice) {
-    const uint32_t here = 0x1100116d;
-    enter(ctx, here);
     uint32_t position = arg(ctx, 0), other = arg(ctx, 1);
     if (read32(ctx, other + kFirst) != sentinel(other)) {
         uint32_t x = read32(ctx, position + kCurrent), y = read32(ctx, x + kPrev);
@@ -206,8 +177,6 @@ GUEST_FUNCTION(0x1100116d, tool_dlist_splice) {
 }
 
 GUEST_FUNCTION(0x110013ca, tool_dlist_take_all) {
-    const uint32_t here = 0x110013ca;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     open_eh_frame(ctx, kEhProlog, 0, here);
     push32(ctx, self);  // [ebp-0x10]
@@ -225,14 +194,11 @@ GUEST_FUNCTION(0x110013ca, tool_dlist_take_all) {
 
 // Unwind routine of tool_dlist_take_all: destroys its local iterator.
 GUEST_FUNCTION(0x11004b74, tool_dlist_take_all_unwind) {
-    enter(ctx, 0x11004b74);
     ctx.ecx = ctx.ebp - 0x18;
     call_indirect(ctx, 0x11001221);
 }
 
 GUEST_FUNCTION(0x1100141a, tool_dlist_move_range) {
-    const uint32_t here = 0x1100141a;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, from = arg(ctx, 0), to = arg(ctx, 1), target = arg(ctx, 2);
     if (call_thiscall_at(ctx, kIterIsOn, from, here, {self}) != 0 &&
         call_thiscall_at(ctx, kIterIsOn, to, here, {self}) != 0) {
@@ -251,8 +217,6 @@ GUEST_FUNCTION(0x1100141a, tool_dlist_move_range) {
 }
 
 GUEST_FUNCTION(0x110010a0, tool_dlist_fix_iterators) {
-    const uint32_t here = 0x110010a0;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, removed = arg(ctx, 0);
     bool empty = call_thiscall_at(ctx, kIsEmpty, self, here) != 0;
     for (uint32_t it = read32(ctx, self + kIterators); it != 0; it = read32(ctx, it + kNextIterator)) {
@@ -267,7 +231,6 @@ GUEST_FUNCTION(0x110010a0, tool_dlist_fix_iterators) {
 }
 
 GUEST_FUNCTION(0x11001217, tool_dlist_end_iterators) {
-    enter(ctx, 0x11001217);
     uint32_t self = ctx.ecx;
     for (uint32_t it = read32(ctx, self + kIterators); it != 0; it = read32(ctx, it + kNextIterator))
         write32(ctx, it + kCurrent, sentinel(self));
@@ -275,7 +238,6 @@ GUEST_FUNCTION(0x11001217, tool_dlist_end_iterators) {
 }
 
 GUEST_FUNCTION(0x110011ef, tool_dlist_register_iterator) {
-    enter(ctx, 0x110011ef);
     uint32_t self = ctx.ecx, it = arg(ctx, 0);
     write32(ctx, it + kNextIterator, read32(ctx, self + kIterators));
     write32(ctx, self + kIterators, it);
@@ -283,7 +245,6 @@ GUEST_FUNCTION(0x110011ef, tool_dlist_register_iterator) {
 }
 
 GUEST_FUNCTION(0x11001064, tool_dlist_unregister_iterator) {
-    enter(ctx, 0x11001064);
     uint32_t self = ctx.ecx, it = arg(ctx, 0);
     uint32_t previous = 0;
     for (uint32_t cur = read32(ctx, self + kIterators); cur != 0; previous = cur, cur = read32(ctx, cur + kNextIterator)) {
@@ -302,8 +263,6 @@ GUEST_FUNCTION(0x11001064, tool_dlist_unregister_iterator) {
 // --- ToolPointerList ----------------------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x110014ce, tool_ptr_list_construct) {
-    const uint32_t here = 0x110014ce;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     open_eh_frame(ctx, kEhProlog, 0, here);
     push32(ctx, self);
@@ -316,8 +275,6 @@ GUEST_FUNCTION(0x110014ce, tool_ptr_list_construct) {
 }
 
 GUEST_FUNCTION(0x11001352, tool_ptr_list_copy_construct) {
-    const uint32_t here = 0x11001352;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     open_eh_frame(ctx, kEhProlog, 0, here);
     push32(ctx, self);
@@ -331,8 +288,6 @@ GUEST_FUNCTION(0x11001352, tool_ptr_list_copy_construct) {
 }
 
 GUEST_FUNCTION(0x110010d7, tool_ptr_list_delete) {
-    const uint32_t here = 0x110010d7;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     open_eh_frame(ctx, kEhProlog, 0x11004969, here);
     push32(ctx, self);
@@ -349,17 +304,14 @@ GUEST_FUNCTION(0x110010d7, tool_ptr_list_delete) {
 namespace {
 // The pointer list's unwind routines: mov ecx,[ebp-0x10]; jmp tool_dlist_destruct.
 void destroy_saved_list(CpuContext& ctx, uint32_t here) {
-    enter(ctx, here);
     ctx.ecx = read32(ctx, ctx.ebp - 0x10);
     call_indirect(ctx, kDestruct);
 }
 }  // namespace
-GUEST_FUNCTION(0x11004973, tool_ptr_list_delete_unwind) { destroy_saved_list(ctx, 0x11004973); }
-GUEST_FUNCTION(0x11004862, tool_ptr_list_destruct_unwind) { destroy_saved_list(ctx, 0x11004862); }
+GUEST_FUNCTION(0x11004973, tool_ptr_list_delete_unwind) { destroy_saved_list(ctx, here); }
+GUEST_FUNCTION(0x11004862, tool_ptr_list_destruct_unwind) { destroy_saved_list(ctx, here); }
 
 GUEST_FUNCTION(0x1100133e, tool_ptr_list_clone_node) {
-    const uint32_t here = 0x1100133e;
-    enter(ctx, here);
     uint32_t node = arg(ctx, 0);
     open_eh_frame(ctx, kEhProlog, 0x110048d4, here);
     push32(ctx, ctx.ecx);
@@ -375,8 +327,6 @@ GUEST_FUNCTION(0x1100133e, tool_ptr_list_clone_node) {
 }
 
 GUEST_FUNCTION(0x11001497, tool_ptr_list_free_node) {
-    const uint32_t here = 0x11001497;
-    enter(ctx, here);
     crt_delete(ctx, arg(ctx, 0), here);
     return_stdcall_void(ctx, 1);
 }

@@ -17,7 +17,6 @@ uint32_t current_of(const CpuContext& ctx, uint32_t it) { return read32(ctx, it 
 }  // namespace
 
 GUEST_FUNCTION(0x11001177, tool_dlist_iter_construct_empty) {
-    enter(ctx, 0x11001177);
     uint32_t self = ctx.ecx;
     write32(ctx, self + kIterList, 0);
     write32(ctx, self + kCurrent, 0);
@@ -25,8 +24,6 @@ GUEST_FUNCTION(0x11001177, tool_dlist_iter_construct_empty) {
 }
 
 GUEST_FUNCTION(0x11001271, tool_dlist_iter_construct) {
-    const uint32_t here = 0x11001271;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, list = arg(ctx, 0);
     write32(ctx, self + kIterList, list);
     write32(ctx, self + kCurrent, read32(ctx, list + kFirst));
@@ -35,8 +32,6 @@ GUEST_FUNCTION(0x11001271, tool_dlist_iter_construct) {
 }
 
 GUEST_FUNCTION(0x1100139d, tool_dlist_iter_copy_construct) {
-    const uint32_t here = 0x1100139d;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     uint32_t list = list_of(ctx, other);
     write32(ctx, self + kIterList, list);
@@ -46,16 +41,12 @@ GUEST_FUNCTION(0x1100139d, tool_dlist_iter_copy_construct) {
 }
 
 GUEST_FUNCTION(0x11001221, tool_dlist_iter_destruct) {
-    const uint32_t here = 0x11001221;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, list = list_of(ctx, self);
     if (list != 0) call_thiscall_at(ctx, kUnregister, list, here, {self});
     return_stdcall_void(ctx, 0);
 }
 
 GUEST_FUNCTION(0x110012a3, tool_dlist_iter_delete) {
-    const uint32_t here = 0x110012a3;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     call_thiscall_at(ctx, kIterDestruct, self, here);
     if (flags & 1) crt_delete(ctx, self, here);
@@ -63,8 +54,6 @@ GUEST_FUNCTION(0x110012a3, tool_dlist_iter_delete) {
 }
 
 GUEST_FUNCTION(0x11001190, tool_dlist_iter_delete_vector) {
-    const uint32_t here = 0x11001190;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     if (flags & 2) {
         delete_array(ctx, self, 12, kIterDestruct, here);
@@ -76,8 +65,6 @@ GUEST_FUNCTION(0x11001190, tool_dlist_iter_delete_vector) {
 }
 
 GUEST_FUNCTION(0x110013a7, tool_dlist_iter_assign) {
-    const uint32_t here = 0x110013a7;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     if (other != self) {
         uint32_t mine = list_of(ctx, self), theirs = list_of(ctx, other);
@@ -92,22 +79,17 @@ GUEST_FUNCTION(0x110013a7, tool_dlist_iter_assign) {
 }
 
 GUEST_FUNCTION(0x1100105f, tool_dlist_iter_equal) {
-    enter(ctx, 0x1100105f);
     uint32_t a = arg(ctx, 0), b = arg(ctx, 1);
     bool equal = list_of(ctx, a) == list_of(ctx, b) && current_of(ctx, a) == current_of(ctx, b);
     return_cdecl(ctx, equal ? 1 : 0);
 }
 
 GUEST_FUNCTION(0x11001131, tool_dlist_iter_not_equal) {
-    const uint32_t here = 0x11001131;
-    enter(ctx, here);
     uint32_t equal = call_cdecl_at(ctx, kIterEqual, here, {arg(ctx, 0), arg(ctx, 1)});
     return_cdecl(ctx, equal == 0 ? 1 : 0);
 }
 
 GUEST_FUNCTION(0x1100126c, tool_dlist_iter_attach) {
-    const uint32_t here = 0x1100126c;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, list = arg(ctx, 0);
     if (list_of(ctx, self) != 0) call_thiscall_at(ctx, kUnregister, list_of(ctx, self), here, {self});
     write32(ctx, self + kIterList, list);
@@ -117,33 +99,28 @@ GUEST_FUNCTION(0x1100126c, tool_dlist_iter_attach) {
 }
 
 GUEST_FUNCTION(0x1100125d, tool_dlist_iter_is_on) {
-    enter(ctx, 0x1100125d);
     return_stdcall(ctx, 1, list_of(ctx, ctx.ecx) == arg(ctx, 0) ? 1 : 0);
 }
 
 GUEST_FUNCTION(0x110010b9, tool_dlist_iter_to_first) {
-    enter(ctx, 0x110010b9);
     uint32_t self = ctx.ecx, list = list_of(ctx, self);
     if (list != 0) write32(ctx, self + kCurrent, read32(ctx, list + kFirst));
     return_stdcall_void(ctx, 0);
 }
 
 GUEST_FUNCTION(0x1100144c, tool_dlist_iter_to_last) {
-    enter(ctx, 0x1100144c);
     uint32_t self = ctx.ecx, list = list_of(ctx, self);
     if (list != 0) write32(ctx, self + kCurrent, read32(ctx, list + kLast));
     return_stdcall_void(ctx, 0);
 }
 
 GUEST_FUNCTION(0x1100145b, tool_dlist_iter_to_end) {
-    enter(ctx, 0x1100145b);
     uint32_t self = ctx.ecx, list = list_of(ctx, self);
     if (list != 0) write32(ctx, self + kCurrent, sentinel(list));
     return_stdcall_void(ctx, 0);
 }
 
 GUEST_FUNCTION(0x110011f4, tool_dlist_iter_next) {
-    enter(ctx, 0x110011f4);
     uint32_t self = ctx.ecx, list = list_of(ctx, self);
     if (list != 0) {
         uint32_t current = current_of(ctx, self);
@@ -153,7 +130,6 @@ GUEST_FUNCTION(0x110011f4, tool_dlist_iter_next) {
 }
 
 GUEST_FUNCTION(0x11001406, tool_dlist_iter_previous) {
-    enter(ctx, 0x11001406);
     uint32_t self = ctx.ecx, list = list_of(ctx, self);
     if (list != 0) {
         uint32_t current = current_of(ctx, self);
@@ -165,7 +141,6 @@ GUEST_FUNCTION(0x11001406, tool_dlist_iter_previous) {
 namespace {
 // at_first / at_last: attached, the list not empty, and current on the list's first / last node.
 void at_list_end(CpuContext& ctx, uint32_t here, uint32_t field) {
-    enter(ctx, here);
     uint32_t self = ctx.ecx, list = list_of(ctx, self), result = 0;
     if (list != 0 && call_thiscall_at(ctx, kIsEmpty, list, here) == 0)
         result = current_of(ctx, self) == read32(ctx, list + field) ? 1 : 0;
@@ -173,11 +148,10 @@ void at_list_end(CpuContext& ctx, uint32_t here, uint32_t field) {
 }
 }  // namespace
 
-GUEST_FUNCTION(0x11001320, tool_dlist_iter_at_first) { at_list_end(ctx, 0x11001320, kFirst); }
-GUEST_FUNCTION(0x11001037, tool_dlist_iter_at_last) { at_list_end(ctx, 0x11001037, kLast); }
+GUEST_FUNCTION(0x11001320, tool_dlist_iter_at_first) { at_list_end(ctx, here, kFirst); }
+GUEST_FUNCTION(0x11001037, tool_dlist_iter_at_last) { at_list_end(ctx, here, kLast); }
 
 GUEST_FUNCTION(0x110014b5, tool_dlist_iter_at_end) {
-    enter(ctx, 0x110014b5);
     uint32_t self = ctx.ecx, list = list_of(ctx, self);
     return_stdcall(ctx, 0, list != 0 && current_of(ctx, self) == sentinel(list) ? 1 : 0);
 }
@@ -194,8 +168,6 @@ void open_cursor_frame(CpuContext& ctx, uint32_t handler_stub, uint32_t here) {
 }  // namespace
 
 GUEST_FUNCTION(0x110014dd, tool_dlist_cursor_construct_empty) {
-    const uint32_t here = 0x110014dd;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     open_cursor_frame(ctx, 0x11004fd2, here);
     write32(ctx, self + kIterList, 0);
@@ -205,8 +177,6 @@ GUEST_FUNCTION(0x110014dd, tool_dlist_cursor_construct_empty) {
 }
 
 GUEST_FUNCTION(0x110011a9, tool_dlist_cursor_construct) {
-    const uint32_t here = 0x110011a9;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, list = arg(ctx, 0);
     open_cursor_frame(ctx, 0x11005028, here);
     call_thiscall_at(ctx, kIterConstruct, self, here, {list});
@@ -215,8 +185,6 @@ GUEST_FUNCTION(0x110011a9, tool_dlist_cursor_construct) {
 }
 
 GUEST_FUNCTION(0x1100129e, tool_dlist_cursor_copy_construct) {
-    const uint32_t here = 0x1100129e;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     open_cursor_frame(ctx, 0x11005080, here);
     call_thiscall_at(ctx, kIterCopyConstruct, self, here, {other});
@@ -225,8 +193,6 @@ GUEST_FUNCTION(0x1100129e, tool_dlist_cursor_copy_construct) {
 }
 
 GUEST_FUNCTION(0x11001276, tool_dlist_cursor_destruct) {
-    const uint32_t here = 0x11001276;
-    enter(ctx, here);
     open_cursor_frame(ctx, 0, here);
     call(ctx, 0x1100464d, here);
     close_eh_frame(ctx);
@@ -234,8 +200,6 @@ GUEST_FUNCTION(0x11001276, tool_dlist_cursor_destruct) {
 }
 
 GUEST_FUNCTION(0x11001438, tool_dlist_cursor_delete) {
-    const uint32_t here = 0x11001438;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     open_cursor_frame(ctx, 0, here);
     call(ctx, 0x110046ad, here);
@@ -245,8 +209,6 @@ GUEST_FUNCTION(0x11001438, tool_dlist_cursor_delete) {
 }
 
 GUEST_FUNCTION(0x110013ed, tool_dlist_cursor_delete_vector) {
-    const uint32_t here = 0x110013ed;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     if (flags & 2) {
         delete_array(ctx, self, 12, kCursorDestruct, here);
@@ -262,28 +224,23 @@ GUEST_FUNCTION(0x110013ed, tool_dlist_cursor_delete_vector) {
 namespace {
 // The cursor's unwind routines: mov ecx,[ebp-0x10]; jmp tool_dlist_iter_destruct.
 void destroy_saved_cursor(CpuContext& ctx, uint32_t here) {
-    enter(ctx, here);
     ctx.ecx = read32(ctx, ctx.ebp - 0x10);
     call_indirect(ctx, kIterDestruct);
 }
 }  // namespace
-GUEST_FUNCTION(0x11004fdc, tool_dlist_cursor_construct_empty_unwind) { destroy_saved_cursor(ctx, 0x11004fdc); }
-GUEST_FUNCTION(0x11005032, tool_dlist_cursor_construct_unwind) { destroy_saved_cursor(ctx, 0x11005032); }
-GUEST_FUNCTION(0x1100508a, tool_dlist_cursor_copy_construct_unwind) { destroy_saved_cursor(ctx, 0x1100508a); }
-GUEST_FUNCTION(0x1100464d, tool_dlist_cursor_destruct_unwind) { destroy_saved_cursor(ctx, 0x1100464d); }
-GUEST_FUNCTION(0x110046ad, tool_dlist_cursor_delete_unwind) { destroy_saved_cursor(ctx, 0x110046ad); }
-GUEST_FUNCTION(0x11004730, tool_dlist_cursor_delete_vector_unwind) { destroy_saved_cursor(ctx, 0x11004730); }
+GUEST_FUNCTION(0x11004fdc, tool_dlist_cursor_construct_empty_unwind) { destroy_saved_cursor(ctx, here); }
+GUEST_FUNCTION(0x11005032, tool_dlist_cursor_construct_unwind) { destroy_saved_cursor(ctx, here); }
+GUEST_FUNCTION(0x1100508a, tool_dlist_cursor_copy_construct_unwind) { destroy_saved_cursor(ctx, here); }
+GUEST_FUNCTION(0x1100464d, tool_dlist_cursor_destruct_unwind) { destroy_saved_cursor(ctx, here); }
+GUEST_FUNCTION(0x110046ad, tool_dlist_cursor_delete_unwind) { destroy_saved_cursor(ctx, here); }
+GUEST_FUNCTION(0x11004730, tool_dlist_cursor_delete_vector_unwind) { destroy_saved_cursor(ctx, here); }
 
 GUEST_FUNCTION(0x110010e6, tool_dlist_cursor_assign) {
-    const uint32_t here = 0x110010e6;
-    enter(ctx, here);
     uint32_t r = call_thiscall_at(ctx, kIterAssign, ctx.ecx, here, {arg(ctx, 0)});
     return_stdcall(ctx, 1, r);
 }
 
 GUEST_FUNCTION(0x11001465, tool_dlist_cursor_insert_before) {
-    const uint32_t here = 0x11001465;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, node = arg(ctx, 0);
     if (list_of(ctx, self) != 0)
         call_stdcall_at(ctx, kLinkAfter, here, {node, read32(ctx, current_of(ctx, self) + kPrev)});
@@ -291,8 +248,6 @@ GUEST_FUNCTION(0x11001465, tool_dlist_cursor_insert_before) {
 }
 
 GUEST_FUNCTION(0x11001041, tool_dlist_cursor_insert_after) {
-    const uint32_t here = 0x11001041;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, node = arg(ctx, 0);
     if (list_of(ctx, self) != 0) call_stdcall_at(ctx, kLinkAfter, here, {node, current_of(ctx, self)});
     return_stdcall_void(ctx, 1);
@@ -301,7 +256,6 @@ GUEST_FUNCTION(0x11001041, tool_dlist_cursor_insert_after) {
 namespace {
 // Removes the node at current + offset (prev, itself, next) through the list's own remove.
 void cursor_remove_at(CpuContext& ctx, uint32_t here, int which) {
-    enter(ctx, here);
     uint32_t self = ctx.ecx, list = list_of(ctx, self);
     if (list != 0) {
         uint32_t current = current_of(ctx, self);
@@ -312,8 +266,8 @@ void cursor_remove_at(CpuContext& ctx, uint32_t here, int which) {
 }
 }  // namespace
 
-GUEST_FUNCTION(0x1100137a, tool_dlist_cursor_remove_before) { cursor_remove_at(ctx, 0x1100137a, -1); }
-GUEST_FUNCTION(0x110013d9, tool_dlist_cursor_remove_after) { cursor_remove_at(ctx, 0x110013d9, 1); }
-GUEST_FUNCTION(0x11001483, tool_dlist_cursor_remove) { cursor_remove_at(ctx, 0x11001483, 0); }
+GUEST_FUNCTION(0x1100137a, tool_dlist_cursor_remove_before) { cursor_remove_at(ctx, here, -1); }
+GUEST_FUNCTION(0x110013d9, tool_dlist_cursor_remove_after) { cursor_remove_at(ctx, here, 1); }
+GUEST_FUNCTION(0x11001483, tool_dlist_cursor_remove) { cursor_remove_at(ctx, here, 0); }
 
 }  // namespace wendlock

@@ -11,7 +11,6 @@ void delete_array(CpuContext& ctx, uint32_t self, uint32_t element_size, uint32_
 }
 
 void deleting_destructor(CpuContext& ctx, uint32_t here, uint32_t destructor, bool vector, uint32_t element_size) {
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     if (vector && (flags & 2)) {
         delete_array(ctx, self, element_size, destructor, here);

@@ -52,13 +52,11 @@ void deleting_destructor(CpuContext& ctx, uint32_t here, uint32_t destructor, bo
 //   mov ecx,[ebp-0x10]; add ecx,member; jmp destructor (a member of the saved this)
 #define TOOL_UNWIND_LOCAL(address, name, offset, destructor) \
     GUEST_FUNCTION(address, name) {                          \
-        ::recomp::enter(ctx, address);                       \
         ctx.ecx = ctx.ebp - (offset);                        \
         ::recomp::call_indirect(ctx, destructor);            \
     }
 #define TOOL_UNWIND_SAVED(address, name, member, destructor)              \
     GUEST_FUNCTION(address, name) {                                       \
-        ::recomp::enter(ctx, address);                                    \
         ctx.ecx = ::recomp::read32(ctx, ctx.ebp - 0x10) + (member);       \
         ::recomp::call_indirect(ctx, destructor);                         \
     }

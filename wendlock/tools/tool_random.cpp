@@ -33,7 +33,6 @@ void open_frame(CpuContext& ctx, uint32_t handler_stub, uint32_t here) {
 
 // x / 10000 * r / 10000, where x is the generator's slot 2.
 void scaled_int(CpuContext& ctx, uint32_t here) {
-    enter(ctx, here);
     uint32_t self = ctx.ecx, r = arg(ctx, 0);
     uint32_t x = call_virtual(ctx, self, 2, here);
     return_stdcall(ctx, 1, ((x / kHalf) * r) / kHalf);
@@ -44,39 +43,32 @@ void scaled_int(CpuContext& ctx, uint32_t here) {
 // --- ToolRandomBase and ToolRandom --------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x11001208, tool_random_base_construct) {
-    enter(ctx, 0x11001208);
     write32(ctx, ctx.ecx, kRandomBaseVtable);
     return_stdcall(ctx, 0, ctx.ecx);
 }
 GUEST_FUNCTION(0x110014c9, tool_random_base_copy_construct) {
-    enter(ctx, 0x110014c9);
     write32(ctx, ctx.ecx, kRandomBaseVtable);
     return_stdcall(ctx, 1, ctx.ecx);
 }
 GUEST_FUNCTION(0x110010aa, tool_random_base_destruct) {
-    enter(ctx, 0x110010aa);
     write32(ctx, ctx.ecx, kRandomBaseVtable);
     return_stdcall_void(ctx, 0);
 }
 GUEST_FUNCTION(0x110014d8, tool_random_base_delete) {
-    const uint32_t here = 0x110014d8;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     write32(ctx, self, kRandomBaseVtable);
     if (flags & 1) crt_delete(ctx, self, here);
     return_stdcall(ctx, 1, self);
 }
 GUEST_FUNCTION(0x110013b6, tool_random_base_delete_vector) {
-    deleting_destructor(ctx, 0x110013b6, kRandomBaseDestruct, true, 4);
+    deleting_destructor(ctx, here, kRandomBaseDestruct, true, 4);
 }
 
 GUEST_FUNCTION(0x1100119a, tool_random_construct) {
-    enter(ctx, 0x1100119a);
     store_random_vptrs(ctx, ctx.ecx);
     return_stdcall(ctx, 0, ctx.ecx);
 }
 GUEST_FUNCTION(0x11001311, tool_random_copy_construct) {
-    enter(ctx, 0x11001311);
     store_random_vptrs(ctx, ctx.ecx);
     return_stdcall(ctx, 1, ctx.ecx);
 }
@@ -84,20 +76,17 @@ GUEST_FUNCTION(0x11001311, tool_random_copy_construct) {
 namespace {
 // The unwind routines that end in the base destructor: mov ecx,[ebp-0x10]; jmp target.
 void destroy_saved(CpuContext& ctx, uint32_t here, uint32_t target) {
-    enter(ctx, here);
     ctx.ecx = read32(ctx, ctx.ebp - 0x10);
     call_indirect(ctx, target);
 }
 // A destructor whose whole body is its unwind routine, called on the normal path.
 void destruct_through(CpuContext& ctx, uint32_t here, uint32_t funclet) {
-    enter(ctx, here);
     open_frame(ctx, 0, here);
     call(ctx, funclet, here);
     close_eh_frame(ctx);
     return_stdcall_void(ctx, 0);
 }
 void delete_through(CpuContext& ctx, uint32_t here, uint32_t funclet) {
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     open_frame(ctx, 0, here);
     call(ctx, funclet, here);
@@ -107,28 +96,27 @@ void delete_through(CpuContext& ctx, uint32_t here, uint32_t funclet) {
 }
 }  // namespace
 
-GUEST_FUNCTION(0x11005914, tool_random_destruct_unwind) { destroy_saved(ctx, 0x11005914, kRandomBaseDestruct); }
-GUEST_FUNCTION(0x11005974, tool_random_delete_unwind) { destroy_saved(ctx, 0x11005974, kRandomBaseDestruct); }
-GUEST_FUNCTION(0x110059f7, tool_random_delete_vector_unwind) { destroy_saved(ctx, 0x110059f7, kRandomBaseDestruct); }
-GUEST_FUNCTION(0x11005aec, tool_linear_random_destruct_unwind) { destroy_saved(ctx, 0x11005aec, kRandomDestruct); }
-GUEST_FUNCTION(0x11005b56, tool_linear_random_delete_unwind) { destroy_saved(ctx, 0x11005b56, kRandomDestruct); }
+GUEST_FUNCTION(0x11005914, tool_random_destruct_unwind) { destroy_saved(ctx, here, kRandomBaseDestruct); }
+GUEST_FUNCTION(0x11005974, tool_random_delete_unwind) { destroy_saved(ctx, here, kRandomBaseDestruct); }
+GUEST_FUNCTION(0x110059f7, tool_random_delete_vector_unwind) { destroy_saved(ctx, here, kRandomBaseDestruct); }
+GUEST_FUNCTION(0x11005aec, tool_linear_random_destruct_unwind) { destroy_saved(ctx, here, kRandomDestruct); }
+GUEST_FUNCTION(0x11005b56, tool_linear_random_delete_unwind) { destroy_saved(ctx, here, kRandomDestruct); }
 GUEST_FUNCTION(0x11005bd9, tool_linear_random_delete_vector_unwind) {
-    destroy_saved(ctx, 0x11005bd9, kRandomDestruct);
+    destroy_saved(ctx, here, kRandomDestruct);
 }
-GUEST_FUNCTION(0x110054db, tool_additive_random_destruct_unwind) { destroy_saved(ctx, 0x110054db, kRandomDestruct); }
+GUEST_FUNCTION(0x110054db, tool_additive_random_destruct_unwind) { destroy_saved(ctx, here, kRandomDestruct); }
 
-GUEST_FUNCTION(0x110010c8, tool_random_destruct) { destruct_through(ctx, 0x110010c8, 0x11005914); }
-GUEST_FUNCTION(0x1100149c, tool_random_delete) { delete_through(ctx, 0x1100149c, 0x11005974); }
+GUEST_FUNCTION(0x110010c8, tool_random_destruct) { destruct_through(ctx, here, 0x11005914); }
+GUEST_FUNCTION(0x1100149c, tool_random_delete) { delete_through(ctx, here, 0x11005974); }
 GUEST_FUNCTION(0x11001109, tool_random_delete_vector) {
     if (arg(ctx, 0) & 2)
-        deleting_destructor(ctx, 0x11001109, kRandomDestruct, true, 4);
+        deleting_destructor(ctx, here, kRandomDestruct, true, 4);
     else
-        delete_through(ctx, 0x11001109, 0x110059f7);
+        delete_through(ctx, here, 0x110059f7);
 }
 
 // u32 __cdecl tool_random_mult(u32 p, u32 q): p x q mod 100,000,000 from 4-digit halves.
 GUEST_FUNCTION(0x11001069, tool_random_mult) {
-    enter(ctx, 0x11001069);
     uint32_t p = arg(ctx, 0), q = arg(ctx, 1);
     uint32_t p1 = p / kHalf, p0 = p % kHalf, q1 = q / kHalf, q0 = q % kHalf;
     return_cdecl(ctx, ((((p0 * q1 + p1 * q0) % kHalf) * kHalf) + p0 * q0) % kModulus);
@@ -137,8 +125,6 @@ GUEST_FUNCTION(0x11001069, tool_random_mult) {
 // --- ToolLinearRandom ---------------------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x11001393, tool_linear_random_construct) {
-    const uint32_t here = 0x11001393;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, seed = arg(ctx, 0);
     open_frame(ctx, 0, here);
     store_random_vptrs(ctx, self);
@@ -149,14 +135,10 @@ GUEST_FUNCTION(0x11001393, tool_linear_random_construct) {
 }
 
 GUEST_FUNCTION(0x11001023, tool_linear_random_construct_default) {
-    const uint32_t here = 0x11001023;
-    enter(ctx, here);
     return_stdcall(ctx, 0, call_thiscall_at(ctx, kLinearConstruct, ctx.ecx, here, {0}));
 }
 
 GUEST_FUNCTION(0x11001429, tool_linear_random_copy_construct) {
-    const uint32_t here = 0x11001429;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     open_frame(ctx, 0, here);
     store_random_vptrs(ctx, self);
@@ -166,25 +148,22 @@ GUEST_FUNCTION(0x11001429, tool_linear_random_copy_construct) {
     return_stdcall(ctx, 1, self);
 }
 
-GUEST_FUNCTION(0x1100115e, tool_linear_random_destruct) { destruct_through(ctx, 0x1100115e, 0x11005aec); }
-GUEST_FUNCTION(0x11001401, tool_linear_random_delete) { delete_through(ctx, 0x11001401, 0x11005b56); }
+GUEST_FUNCTION(0x1100115e, tool_linear_random_destruct) { destruct_through(ctx, here, 0x11005aec); }
+GUEST_FUNCTION(0x11001401, tool_linear_random_delete) { delete_through(ctx, here, 0x11005b56); }
 GUEST_FUNCTION(0x110011a4, tool_linear_random_delete_vector) {
     if (arg(ctx, 0) & 2)
-        deleting_destructor(ctx, 0x110011a4, kLinearDestruct, true, 8);
+        deleting_destructor(ctx, here, kLinearDestruct, true, 8);
     else
-        delete_through(ctx, 0x110011a4, 0x11005bd9);
+        delete_through(ctx, here, 0x11005bd9);
 }
 
 GUEST_FUNCTION(0x11001195, tool_linear_random_seed) {
-    enter(ctx, 0x11001195);
     uint32_t s = arg(ctx, 0);
     write32(ctx, ctx.ecx + 4, s);
     return_stdcall(ctx, 1, s);
 }
 
 GUEST_FUNCTION(0x1100105a, tool_linear_random_next) {
-    const uint32_t here = 0x1100105a;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     uint32_t product = call_cdecl_at(ctx, kMult, here, {read32(ctx, self + 4), kMultiplier});
     uint32_t state = (product + 1) % kModulus;
@@ -192,13 +171,11 @@ GUEST_FUNCTION(0x1100105a, tool_linear_random_next) {
     return_stdcall(ctx, 0, state);
 }
 
-GUEST_FUNCTION(0x110012d0, tool_linear_random_int) { scaled_int(ctx, 0x110012d0); }
+GUEST_FUNCTION(0x110012d0, tool_linear_random_int) { scaled_int(ctx, here); }
 
 // --- ToolAdditiveRandom -------------------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x11001343, tool_additive_random_construct) {
-    const uint32_t here = 0x11001343;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, seed = arg(ctx, 0);
     open_frame(ctx, 0, here);
     store_random_vptrs(ctx, self);
@@ -211,14 +188,10 @@ GUEST_FUNCTION(0x11001343, tool_additive_random_construct) {
 }
 
 GUEST_FUNCTION(0x110010cd, tool_additive_random_construct_default) {
-    const uint32_t here = 0x110010cd;
-    enter(ctx, here);
     return_stdcall(ctx, 0, call_thiscall_at(ctx, kAdditiveConstruct, ctx.ecx, here, {0}));
 }
 
 GUEST_FUNCTION(0x110011fe, tool_additive_random_copy_construct) {
-    const uint32_t here = 0x110011fe;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     open_frame(ctx, 0, here);
     store_random_vptrs(ctx, self);
@@ -230,8 +203,6 @@ GUEST_FUNCTION(0x110011fe, tool_additive_random_copy_construct) {
 }
 
 GUEST_FUNCTION(0x110010be, tool_additive_random_destruct) {
-    const uint32_t here = 0x110010be;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     open_frame(ctx, 0, here);
     write32(ctx, self, kAdditiveVtable);
@@ -244,8 +215,6 @@ GUEST_FUNCTION(0x110010be, tool_additive_random_destruct) {
 }
 
 GUEST_FUNCTION(0x11001235, tool_additive_random_delete) {
-    const uint32_t here = 0x11001235;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     call_thiscall_at(ctx, kAdditiveDestruct, self, here);
     if (flags & 1) crt_delete(ctx, self, here);
@@ -253,12 +222,10 @@ GUEST_FUNCTION(0x11001235, tool_additive_random_delete) {
 }
 
 GUEST_FUNCTION(0x110013f2, tool_additive_random_delete_vector) {
-    deleting_destructor(ctx, 0x110013f2, kAdditiveDestruct, true, 12);
+    deleting_destructor(ctx, here, kAdditiveDestruct, true, 12);
 }
 
 GUEST_FUNCTION(0x11001398, tool_additive_random_assign) {
-    const uint32_t here = 0x11001398;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     if (other != self) {
         crt_delete(ctx, read32(ctx, self + 4), here);
@@ -268,8 +235,6 @@ GUEST_FUNCTION(0x11001398, tool_additive_random_assign) {
 }
 
 GUEST_FUNCTION(0x1100124e, tool_additive_random_copy_table) {
-    const uint32_t here = 0x1100124e;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     uint32_t table = crt_new(ctx, 4 * kTableLength, here);
     write32(ctx, self + 4, table);
@@ -280,8 +245,6 @@ GUEST_FUNCTION(0x1100124e, tool_additive_random_copy_table) {
 }
 
 GUEST_FUNCTION(0x11001280, tool_additive_random_seed) {
-    const uint32_t here = 0x11001280;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, seed = arg(ctx, 0);
     open_frame(ctx, 0x110055dd, here);
     ctx.esp -= 8;
@@ -300,13 +263,11 @@ GUEST_FUNCTION(0x11001280, tool_additive_random_seed) {
 
 // Unwind routine of tool_additive_random_seed: destroys the local linear generator.
 GUEST_FUNCTION(0x110055e7, tool_additive_random_seed_unwind) {
-    enter(ctx, 0x110055e7);
     ctx.ecx = ctx.ebp - 0x18;
     call_indirect(ctx, kLinearDestruct);
 }
 
 GUEST_FUNCTION(0x1100118b, tool_additive_random_next) {
-    enter(ctx, 0x1100118b);
     uint32_t self = ctx.ecx;
     uint32_t j = (read32(ctx, self + 8) + 1) % kTableLength;
     write32(ctx, self + 8, j);
@@ -316,13 +277,11 @@ GUEST_FUNCTION(0x1100118b, tool_additive_random_next) {
     return_stdcall(ctx, 0, read32(ctx, table + 4 * j));
 }
 
-GUEST_FUNCTION(0x11001186, tool_additive_random_int) { scaled_int(ctx, 0x11001186); }
+GUEST_FUNCTION(0x11001186, tool_additive_random_int) { scaled_int(ctx, here); }
 
 // --- The shared generator and the chi-square test -----------------------------------------------------------
 
 GUEST_FUNCTION(0x11001159, tool_shared_random_int) {
-    const uint32_t here = 0x11001159;
-    enter(ctx, here);
     uint32_t r = arg(ctx, 0);
     uint8_t guard = read8(ctx, kSharedGuard);
     if ((guard & 1) == 0) {
@@ -339,15 +298,12 @@ GUEST_FUNCTION(0x11001159, tool_shared_random_int) {
 }
 
 GUEST_FUNCTION(0x11005770, tool_shared_random_exit) {
-    enter(ctx, 0x11005770);
     ctx.ecx = kSharedRandom;
     call_indirect(ctx, kAdditiveDestruct);
 }
 
 // double __cdecl tool_random_chi_square(ToolRandom* generator, u32 n, u32 r)
 GUEST_FUNCTION(0x11001460, tool_random_chi_square) {
-    const uint32_t here = 0x11001460;
-    enter(ctx, here);
     uint32_t generator = arg(ctx, 0), n = arg(ctx, 1), r = arg(ctx, 2);
     uint32_t counts = crt_new(ctx, r * 4, here);
     if (r != 0) fill_guest(ctx, counts, 0, r * 4);
@@ -370,8 +326,6 @@ GUEST_FUNCTION(0x11001460, tool_random_chi_square) {
 
 // u32 __cdecl tool_random_test(ToolRandom* generator, u32 seed, u32 r)
 GUEST_FUNCTION(0x11001181, tool_random_test) {
-    const uint32_t here = 0x11001181;
-    enter(ctx, here);
     uint32_t generator = arg(ctx, 0), seed = arg(ctx, 1), r = arg(ctx, 2);
     double sum = 0.0;
     for (int i = 0; i < 10; ++i) {

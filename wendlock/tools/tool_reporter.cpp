@@ -14,7 +14,6 @@ constexpr uint32_t kInstance = 0x11001244, kReporterConstruct = 0x11001348, kRep
                    kHandlerDestruct = 0x1100131b, kPlainDestruct = 0x11001032;
 
 void store_vtable(CpuContext& ctx, uint32_t here, uint32_t vtable) {
-    enter(ctx, here);
     write32(ctx, ctx.ecx, vtable);
 }
 
@@ -24,8 +23,6 @@ void store_vtable(CpuContext& ctx, uint32_t here, uint32_t vtable) {
 // --- ToolReporter -------------------------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x11001244, tool_reporter_instance) {
-    const uint32_t here = 0x11001244;
-    enter(ctx, here);
     uint8_t guard = read8(ctx, kReporterGuard);
     if ((guard & 1) == 0) {
         write8(ctx, kReporterGuard, guard | 1);
@@ -36,8 +33,6 @@ GUEST_FUNCTION(0x11001244, tool_reporter_instance) {
 }
 
 GUEST_FUNCTION(0x110012df, tool_reporter_report) {
-    const uint32_t here = 0x110012df;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, e = arg(ctx, 0);
     uint32_t handler = read32(ctx, self + kHandler);
     if (handler != 0 && read32(ctx, self + kSuppressed) == 0 &&
@@ -47,14 +42,12 @@ GUEST_FUNCTION(0x110012df, tool_reporter_report) {
 }
 
 GUEST_FUNCTION(0x1100140b, tool_reporter_set_level) {
-    enter(ctx, 0x1100140b);
     int32_t n = arg_i32(ctx, 0);
     write32(ctx, ctx.ecx + kLevel, static_cast<uint32_t>(n >= 3 ? 3 : n));
     return_stdcall_void(ctx, 1);
 }
 
 GUEST_FUNCTION(0x11001348, tool_reporter_construct) {
-    enter(ctx, 0x11001348);
     uint32_t self = ctx.ecx;
     write32(ctx, self + kLevel, 2);
     write32(ctx, self + kSuppressed, 0);
@@ -63,39 +56,32 @@ GUEST_FUNCTION(0x11001348, tool_reporter_construct) {
 }
 
 GUEST_FUNCTION(0x11001433, tool_reporter_destruct) {
-    enter(ctx, 0x11001433);
     return_stdcall_void(ctx, 0);
 }
 
 GUEST_FUNCTION(0x11001127, tool_reporter_handler) {
-    enter(ctx, 0x11001127);
     return_stdcall(ctx, 0, read32(ctx, ctx.ecx + kHandler));
 }
 
 GUEST_FUNCTION(0x1100114f, tool_reporter_set_handler) {
-    enter(ctx, 0x1100114f);
     write32(ctx, ctx.ecx + kHandler, arg(ctx, 0));
     return_stdcall_void(ctx, 1);
 }
 
 GUEST_FUNCTION(0x1100107d, tool_reporter_suppress) {
-    enter(ctx, 0x1100107d);
     write32(ctx, ctx.ecx + kSuppressed, 1);
     return_stdcall_void(ctx, 0);
 }
 
 GUEST_FUNCTION(0x1100113b, tool_reporter_resume) {
-    enter(ctx, 0x1100113b);
     write32(ctx, ctx.ecx + kSuppressed, 0);
     return_stdcall_void(ctx, 0);
 }
 
-GUEST_FUNCTION(0x11001492, tool_reporter_delete) { deleting_destructor(ctx, 0x11001492, kReporterDestruct, false, 12); }
-GUEST_FUNCTION(0x110012c6, tool_reporter_delete_vector) { deleting_destructor(ctx, 0x110012c6, kReporterDestruct, true, 12); }
+GUEST_FUNCTION(0x11001492, tool_reporter_delete) { deleting_destructor(ctx, here, kReporterDestruct, false, 12); }
+GUEST_FUNCTION(0x110012c6, tool_reporter_delete_vector) { deleting_destructor(ctx, here, kReporterDestruct, true, 12); }
 
 GUEST_FUNCTION(0x11003190, tool_reporter_exit) {
-    const uint32_t here = 0x11003190;
-    enter(ctx, here);
     ctx.ecx = kReporter;
     call_indirect(ctx, kReporterDestruct);  // a jump: the destructor returns to our caller
 }
@@ -103,25 +89,23 @@ GUEST_FUNCTION(0x11003190, tool_reporter_exit) {
 // --- ToolHandlerBase ----------------------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x110013ac, tool_handler_base_construct) {
-    store_vtable(ctx, 0x110013ac, kBaseVtable);
+    store_vtable(ctx, here, kBaseVtable);
     return_stdcall(ctx, 0, ctx.ecx);
 }
 GUEST_FUNCTION(0x11001163, tool_handler_base_copy_construct) {
-    store_vtable(ctx, 0x11001163, kBaseVtable);
+    store_vtable(ctx, here, kBaseVtable);
     return_stdcall(ctx, 1, ctx.ecx);
 }
 GUEST_FUNCTION(0x11001113, tool_handler_base_destruct) {
-    store_vtable(ctx, 0x11001113, kBaseVtable);
+    store_vtable(ctx, here, kBaseVtable);
     return_stdcall_void(ctx, 0);
 }
-GUEST_FUNCTION(0x11001375, tool_handler_base_delete) { deleting_destructor(ctx, 0x11001375, kBaseDestruct, false, 4); }
-GUEST_FUNCTION(0x110013f7, tool_handler_base_delete_vector) { deleting_destructor(ctx, 0x110013f7, kBaseDestruct, true, 4); }
+GUEST_FUNCTION(0x11001375, tool_handler_base_delete) { deleting_destructor(ctx, here, kBaseDestruct, false, 4); }
+GUEST_FUNCTION(0x110013f7, tool_handler_base_delete_vector) { deleting_destructor(ctx, here, kBaseDestruct, true, 4); }
 
 // --- ToolHandler --------------------------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x11001046, tool_handler_construct) {
-    const uint32_t here = 0x11001046;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     open_tool_frame(ctx, 0, self, 0, here);
     write32(ctx, self, kBaseVtable);
@@ -134,8 +118,6 @@ GUEST_FUNCTION(0x11001046, tool_handler_construct) {
 }
 
 GUEST_FUNCTION(0x1100117c, tool_handler_copy_construct) {
-    const uint32_t here = 0x1100117c;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     open_tool_frame(ctx, 0, self, 0, here);
     write32(ctx, self, kBaseVtable);
@@ -146,8 +128,6 @@ GUEST_FUNCTION(0x1100117c, tool_handler_copy_construct) {
 }
 
 GUEST_FUNCTION(0x1100131b, tool_handler_destruct) {
-    const uint32_t here = 0x1100131b;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     open_tool_frame(ctx, 0, self, 0, here);
     write32(ctx, self, kHandlerVtable);
@@ -164,14 +144,12 @@ GUEST_FUNCTION(0x1100131b, tool_handler_destruct) {
 }
 TOOL_UNWIND_SAVED(0x11003366, tool_handler_destruct_unwind, 0, kBaseDestruct)
 
-GUEST_FUNCTION(0x110014c4, tool_handler_delete) { deleting_destructor(ctx, 0x110014c4, kHandlerDestruct, false, 4); }
-GUEST_FUNCTION(0x1100128f, tool_handler_delete_vector) { deleting_destructor(ctx, 0x1100128f, kHandlerDestruct, true, 4); }
+GUEST_FUNCTION(0x110014c4, tool_handler_delete) { deleting_destructor(ctx, here, kHandlerDestruct, false, 4); }
+GUEST_FUNCTION(0x1100128f, tool_handler_delete_vector) { deleting_destructor(ctx, here, kHandlerDestruct, true, 4); }
 
 // --- ToolPlainHandler ---------------------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x11001028, tool_plain_handler_construct) {
-    const uint32_t here = 0x11001028;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     open_tool_frame(ctx, 0, self, 0, here);
     call_thiscall_at(ctx, kHandlerConstruct, self, here);
@@ -182,8 +160,6 @@ GUEST_FUNCTION(0x11001028, tool_plain_handler_construct) {
 }
 
 GUEST_FUNCTION(0x11001082, tool_plain_handler_copy_construct) {
-    const uint32_t here = 0x11001082;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     open_tool_frame(ctx, 0, self, 0, here);
     write32(ctx, self, kBaseVtable);
@@ -196,7 +172,6 @@ GUEST_FUNCTION(0x11001082, tool_plain_handler_copy_construct) {
 
 namespace {
 void plain_through(CpuContext& ctx, uint32_t here, uint32_t funclet, bool deleting_form) {
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = deleting_form ? arg(ctx, 0) : 0;
     open_tool_frame(ctx, 0, self, 0, here);
     call(ctx, funclet, here);
@@ -209,13 +184,13 @@ void plain_through(CpuContext& ctx, uint32_t here, uint32_t funclet, bool deleti
 }
 }  // namespace
 
-GUEST_FUNCTION(0x11001032, tool_plain_handler_destruct) { plain_through(ctx, 0x11001032, 0x11003b8f, false); }
-GUEST_FUNCTION(0x1100112c, tool_plain_handler_delete) { plain_through(ctx, 0x1100112c, 0x11003bef, true); }
+GUEST_FUNCTION(0x11001032, tool_plain_handler_destruct) { plain_through(ctx, here, 0x11003b8f, false); }
+GUEST_FUNCTION(0x1100112c, tool_plain_handler_delete) { plain_through(ctx, here, 0x11003bef, true); }
 GUEST_FUNCTION(0x1100135c, tool_plain_handler_delete_vector) {
     if (arg(ctx, 0) & 2)
-        deleting_destructor(ctx, 0x1100135c, kPlainDestruct, true, 4);
+        deleting_destructor(ctx, here, kPlainDestruct, true, 4);
     else
-        plain_through(ctx, 0x1100135c, 0x11003c72, true);
+        plain_through(ctx, here, 0x11003c72, true);
 }
 TOOL_UNWIND_SAVED(0x11003b8f, tool_plain_handler_destruct_unwind, 0, kHandlerDestruct)
 TOOL_UNWIND_SAVED(0x11003bef, tool_plain_handler_delete_unwind, 0, kHandlerDestruct)

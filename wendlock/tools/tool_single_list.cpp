@@ -23,14 +23,11 @@ uint32_t previous_of(const CpuContext& ctx, uint32_t it) { return read32(ctx, it
 }  // namespace
 
 GUEST_FUNCTION(0x1100103c, tool_slist_link_construct) {
-    enter(ctx, 0x1100103c);
     write32(ctx, ctx.ecx, 0);
     return_stdcall(ctx, 0, ctx.ecx);
 }
 
 GUEST_FUNCTION(0x11001384, tool_slist_construct) {
-    const uint32_t here = 0x11001384;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     call_thiscall_at(ctx, kLinkConstruct, anchor_of(self), here);
     write32(ctx, self, kSingleListVtable);
@@ -41,8 +38,6 @@ GUEST_FUNCTION(0x11001384, tool_slist_construct) {
 }
 
 GUEST_FUNCTION(0x11001122, tool_slist_copy_construct) {
-    const uint32_t here = 0x11001122;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     call_thiscall_at(ctx, kLinkConstruct, anchor_of(self), here);
     write32(ctx, self, kSingleListVtable);
@@ -50,29 +45,25 @@ GUEST_FUNCTION(0x11001122, tool_slist_copy_construct) {
 }
 
 GUEST_FUNCTION(0x1100119f, tool_slist_destruct) {
-    enter(ctx, 0x1100119f);
     write32(ctx, ctx.ecx, kSingleListVtable);
     return_stdcall_void(ctx, 0);
 }
 
-GUEST_FUNCTION(0x110012c1, tool_slist_delete) { deleting_destructor(ctx, 0x110012c1, kDestruct, false, 16); }
-GUEST_FUNCTION(0x1100100f, tool_slist_delete_vector) { deleting_destructor(ctx, 0x1100100f, kDestruct, true, 16); }
+GUEST_FUNCTION(0x110012c1, tool_slist_delete) { deleting_destructor(ctx, here, kDestruct, false, 16); }
+GUEST_FUNCTION(0x1100100f, tool_slist_delete_vector) { deleting_destructor(ctx, here, kDestruct, true, 16); }
 
 GUEST_FUNCTION(0x110010af, tool_slist_is_empty) {
-    enter(ctx, 0x110010af);
     uint32_t self = ctx.ecx;
     return_stdcall(ctx, 0, read32(ctx, self + kAnchor) == anchor_of(self) ? 1 : 0);
 }
 
 GUEST_FUNCTION(0x110011cc, tool_slist_count) {
-    enter(ctx, 0x110011cc);
     uint32_t self = ctx.ecx, n = 0;
     for (uint32_t link = read32(ctx, self + kAnchor); link != anchor_of(self); link = read32(ctx, link)) ++n;
     return_stdcall(ctx, 0, n);
 }
 
 GUEST_FUNCTION(0x11001091, tool_slist_insert_after) {
-    enter(ctx, 0x11001091);
     uint32_t self = ctx.ecx, link = arg(ctx, 0), position = arg(ctx, 1);
     uint32_t next = read32(ctx, position);
     write32(ctx, link, next);
@@ -82,24 +73,18 @@ GUEST_FUNCTION(0x11001091, tool_slist_insert_after) {
 }
 
 GUEST_FUNCTION(0x110012da, tool_slist_push_front) {
-    const uint32_t here = 0x110012da;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     call_thiscall_at(ctx, kInsertAfter, self, here, {arg(ctx, 0), anchor_of(self)});
     return_stdcall_void(ctx, 1);
 }
 
 GUEST_FUNCTION(0x11001474, tool_slist_push_back) {
-    const uint32_t here = 0x11001474;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     call_thiscall_at(ctx, kInsertAfter, self, here, {arg(ctx, 0), read32(ctx, self + kLastLink)});
     return_stdcall_void(ctx, 1);
 }
 
 GUEST_FUNCTION(0x11001442, tool_slist_remove_after) {
-    const uint32_t here = 0x11001442;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, previous = arg(ctx, 0);
     uint32_t removed = read32(ctx, previous), next = read32(ctx, removed);
     write32(ctx, previous, next);
@@ -110,23 +95,17 @@ GUEST_FUNCTION(0x11001442, tool_slist_remove_after) {
 }
 
 GUEST_FUNCTION(0x110010d2, tool_slist_remove_first) {
-    const uint32_t here = 0x110010d2;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     return_stdcall(ctx, 0, call_thiscall_at(ctx, kRemoveAfter, self, here, {anchor_of(self)}));
 }
 
 GUEST_FUNCTION(0x110010b4, tool_slist_clear) {
-    const uint32_t here = 0x110010b4;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     while (call_thiscall_at(ctx, kIsEmpty, self, here) == 0) call_thiscall_at(ctx, kRemoveFirst, self, here);
     return_stdcall_void(ctx, 0);
 }
 
 GUEST_FUNCTION(0x11001226, tool_slist_copy_links) {
-    const uint32_t here = 0x11001226;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     uint32_t tail = anchor_of(self);
     for (uint32_t s = read32(ctx, other + kAnchor); s != anchor_of(other); s = read32(ctx, s)) {
@@ -140,8 +119,6 @@ GUEST_FUNCTION(0x11001226, tool_slist_copy_links) {
 }
 
 GUEST_FUNCTION(0x110012e9, tool_slist_assign) {
-    const uint32_t here = 0x110012e9;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     if (other != self) {
         call_thiscall_at(ctx, kClear, self, here);
@@ -151,8 +128,6 @@ GUEST_FUNCTION(0x110012e9, tool_slist_assign) {
 }
 
 GUEST_FUNCTION(0x11001249, tool_slist_fix_iterators) {
-    const uint32_t here = 0x11001249;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, removed = arg(ctx, 0);
     uint32_t entry = read32(ctx, self + kRing);
     if (entry != 0) {
@@ -170,7 +145,6 @@ GUEST_FUNCTION(0x11001249, tool_slist_fix_iterators) {
 }
 
 GUEST_FUNCTION(0x1100137f, tool_slist_register_iterator) {
-    enter(ctx, 0x1100137f);
     uint32_t self = ctx.ecx, it = arg(ctx, 0);
     uint32_t entry = read32(ctx, self + kRing);
     if (entry == 0) {
@@ -184,7 +158,6 @@ GUEST_FUNCTION(0x1100137f, tool_slist_register_iterator) {
 }
 
 GUEST_FUNCTION(0x1100102d, tool_slist_unregister_iterator) {
-    enter(ctx, 0x1100102d);
     uint32_t self = ctx.ecx, it = arg(ctx, 0);
     uint32_t entry = read32(ctx, self + kRing);
     if (read32(ctx, entry + kRingNext) == entry) {
@@ -207,8 +180,6 @@ GUEST_FUNCTION(0x1100102d, tool_slist_unregister_iterator) {
 // --- ToolSingleListIterator ---------------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x11001415, tool_slist_iter_construct) {
-    const uint32_t here = 0x11001415;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, list = arg(ctx, 0);
     write32(ctx, self + kList, list);
     write32(ctx, self + kPreviousLink, anchor_of(list));
@@ -217,8 +188,6 @@ GUEST_FUNCTION(0x11001415, tool_slist_iter_construct) {
 }
 
 GUEST_FUNCTION(0x11001299, tool_slist_iter_copy_construct) {
-    const uint32_t here = 0x11001299;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     uint32_t list = list_of(ctx, other);
     write32(ctx, self + kList, list);
@@ -228,19 +197,15 @@ GUEST_FUNCTION(0x11001299, tool_slist_iter_copy_construct) {
 }
 
 GUEST_FUNCTION(0x11001325, tool_slist_iter_destruct) {
-    const uint32_t here = 0x11001325;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     call_thiscall_at(ctx, kUnregister, list_of(ctx, self), here, {self});
     return_stdcall_void(ctx, 0);
 }
 
-GUEST_FUNCTION(0x11001316, tool_slist_iter_delete) { deleting_destructor(ctx, 0x11001316, kIterDestruct, false, 12); }
-GUEST_FUNCTION(0x11001339, tool_slist_iter_delete_vector) { deleting_destructor(ctx, 0x11001339, kIterDestruct, true, 12); }
+GUEST_FUNCTION(0x11001316, tool_slist_iter_delete) { deleting_destructor(ctx, here, kIterDestruct, false, 12); }
+GUEST_FUNCTION(0x11001339, tool_slist_iter_delete_vector) { deleting_destructor(ctx, here, kIterDestruct, true, 12); }
 
 GUEST_FUNCTION(0x11001488, tool_slist_iter_assign) {
-    const uint32_t here = 0x11001488;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     if (other != self) {
         uint32_t theirs = list_of(ctx, other);
@@ -255,32 +220,26 @@ GUEST_FUNCTION(0x11001488, tool_slist_iter_assign) {
 }
 
 GUEST_FUNCTION(0x11001294, tool_slist_iter_equal) {
-    enter(ctx, 0x11001294);
     uint32_t a = arg(ctx, 0), b = arg(ctx, 1);
     return_cdecl(ctx, list_of(ctx, a) == list_of(ctx, b) && previous_of(ctx, a) == previous_of(ctx, b) ? 1 : 0);
 }
 
 GUEST_FUNCTION(0x110013c0, tool_slist_iter_not_equal) {
-    const uint32_t here = 0x110013c0;
-    enter(ctx, here);
     return_cdecl(ctx, call_cdecl_at(ctx, kIterEqual, here, {arg(ctx, 0), arg(ctx, 1)}) == 0 ? 1 : 0);
 }
 
 GUEST_FUNCTION(0x110012f8, tool_slist_iter_to_first) {
-    enter(ctx, 0x110012f8);
     uint32_t first = anchor_of(list_of(ctx, ctx.ecx));
     write32(ctx, ctx.ecx + kPreviousLink, first);
     return_stdcall(ctx, 0, first);
 }
 
 GUEST_FUNCTION(0x1100122b, tool_slist_iter_to_end) {
-    enter(ctx, 0x1100122b);
     write32(ctx, ctx.ecx + kPreviousLink, read32(ctx, list_of(ctx, ctx.ecx) + kLastLink));
     return_stdcall_void(ctx, 0);
 }
 
 GUEST_FUNCTION(0x1100146f, tool_slist_iter_next) {
-    enter(ctx, 0x1100146f);
     uint32_t self = ctx.ecx, previous = previous_of(ctx, self);
     if (previous != read32(ctx, list_of(ctx, self) + kLastLink)) {
         previous = read32(ctx, previous);
@@ -290,30 +249,23 @@ GUEST_FUNCTION(0x1100146f, tool_slist_iter_next) {
 }
 
 GUEST_FUNCTION(0x11001302, tool_slist_iter_at_first) {
-    const uint32_t here = 0x11001302;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, list = list_of(ctx, self);
     uint32_t result = call_thiscall_at(ctx, kIsEmpty, list, here) == 0 && previous_of(ctx, self) == anchor_of(list);
     return_stdcall(ctx, 0, result);
 }
 
 GUEST_FUNCTION(0x110013e3, tool_slist_iter_at_end) {
-    enter(ctx, 0x110013e3);
     uint32_t self = ctx.ecx;
     return_stdcall(ctx, 0, previous_of(ctx, self) == read32(ctx, list_of(ctx, self) + kLastLink) ? 1 : 0);
 }
 
 GUEST_FUNCTION(0x110013d4, tool_slist_iter_insert) {
-    const uint32_t here = 0x110013d4;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     call_thiscall_at(ctx, kInsertAfter, list_of(ctx, self), here, {arg(ctx, 0), previous_of(ctx, self)});
     return_stdcall_void(ctx, 1);
 }
 
 GUEST_FUNCTION(0x11001357, tool_slist_iter_insert_after) {
-    const uint32_t here = 0x11001357;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     call_thiscall_at(ctx, kInsertAfter, list_of(ctx, self), here,
                      {arg(ctx, 0), read32(ctx, previous_of(ctx, self))});
@@ -321,15 +273,11 @@ GUEST_FUNCTION(0x11001357, tool_slist_iter_insert_after) {
 }
 
 GUEST_FUNCTION(0x11001479, tool_slist_iter_remove) {
-    const uint32_t here = 0x11001479;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     return_stdcall(ctx, 0, call_thiscall_at(ctx, kRemoveAfter, list_of(ctx, self), here, {previous_of(ctx, self)}));
 }
 
 GUEST_FUNCTION(0x11001389, tool_slist_iter_remove_next) {
-    const uint32_t here = 0x11001389;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     uint32_t r = call_thiscall_at(ctx, kRemoveAfter, list_of(ctx, self), here, {read32(ctx, previous_of(ctx, self))});
     return_stdcall(ctx, 0, r);

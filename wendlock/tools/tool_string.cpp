@@ -34,8 +34,6 @@ void mark_result_built(CpuContext& ctx) { write32(ctx, ctx.ebp - 0x10, read32(ct
 
 // char* __cdecl tool_strdup(const char* s)
 GUEST_FUNCTION(0x1100146a, tool_strdup) {
-    const uint32_t here = 0x1100146a;
-    enter(ctx, here);
     uint32_t s = arg(ctx, 0);
     uint32_t n = crt_strlen(ctx, s, here);
     uint32_t b = crt_new(ctx, n + 1, here);
@@ -47,8 +45,6 @@ GUEST_FUNCTION(0x1100146a, tool_strdup) {
 // --- Construction and destruction -------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x11001118, tool_string_construct) {
-    const uint32_t here = 0x11001118;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, s = arg(ctx, 0), copy = arg(ctx, 1);
     write32(ctx, self, kStringVtable);
     write32(ctx, self + 4, copy != 0 ? strdup_of(ctx, s, here) : s);
@@ -56,8 +52,6 @@ GUEST_FUNCTION(0x11001118, tool_string_construct) {
 }
 
 GUEST_FUNCTION(0x1100132f, tool_string_construct_empty) {
-    const uint32_t here = 0x1100132f;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     write32(ctx, self, kStringVtable);
     uint32_t b = crt_new(ctx, 1, here);
@@ -67,8 +61,6 @@ GUEST_FUNCTION(0x1100132f, tool_string_construct_empty) {
 }
 
 GUEST_FUNCTION(0x110011ea, tool_string_copy_construct) {
-    const uint32_t here = 0x110011ea;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     write32(ctx, self, kStringVtable);
     write32(ctx, self + 4, strdup_of(ctx, text_of(ctx, other), here));
@@ -76,8 +68,6 @@ GUEST_FUNCTION(0x110011ea, tool_string_copy_construct) {
 }
 
 GUEST_FUNCTION(0x110012e4, tool_string_construct_blanks) {
-    const uint32_t here = 0x110012e4;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, n = arg(ctx, 0);
     write32(ctx, self, kStringVtable);
     uint32_t b = crt_new(ctx, n + 1, here);
@@ -88,8 +78,6 @@ GUEST_FUNCTION(0x110012e4, tool_string_construct_blanks) {
 }
 
 GUEST_FUNCTION(0x11001087, tool_string_destruct) {
-    const uint32_t here = 0x11001087;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     write32(ctx, self, kStringVtable);
     crt_delete(ctx, text_of(ctx, self), here);
@@ -97,8 +85,6 @@ GUEST_FUNCTION(0x11001087, tool_string_destruct) {
 }
 
 GUEST_FUNCTION(0x11001410, tool_string_delete) {
-    const uint32_t here = 0x11001410;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     call_thiscall_at(ctx, kDestruct, self, here);
     if (flags & 1) crt_delete(ctx, self, here);
@@ -106,8 +92,6 @@ GUEST_FUNCTION(0x11001410, tool_string_delete) {
 }
 
 GUEST_FUNCTION(0x110010e1, tool_string_delete_vector) {
-    const uint32_t here = 0x110010e1;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, flags = arg(ctx, 0);
     if (flags & 2) {
         delete_array(ctx, self, 8, kDestruct, here);
@@ -121,8 +105,6 @@ GUEST_FUNCTION(0x110010e1, tool_string_delete_vector) {
 // --- Assignment and access ----------------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x110013a2, tool_string_assign) {
-    const uint32_t here = 0x110013a2;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0);
     if (other != self) {
         crt_delete(ctx, text_of(ctx, self), here);
@@ -132,8 +114,6 @@ GUEST_FUNCTION(0x110013a2, tool_string_assign) {
 }
 
 GUEST_FUNCTION(0x110014ba, tool_string_assign_text) {
-    const uint32_t here = 0x110014ba;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, s = arg(ctx, 0);
     if (s != text_of(ctx, self)) {
         crt_delete(ctx, text_of(ctx, self), here);
@@ -143,49 +123,37 @@ GUEST_FUNCTION(0x110014ba, tool_string_assign_text) {
 }
 
 GUEST_FUNCTION(0x110010a5, tool_string_length) {
-    const uint32_t here = 0x110010a5;
-    enter(ctx, here);
     return_stdcall(ctx, 0, length_of(ctx, ctx.ecx, here));
 }
 
 GUEST_FUNCTION(0x11001019, tool_string_is_empty) {
-    const uint32_t here = 0x11001019;
-    enter(ctx, here);
     return_stdcall(ctx, 0, length_of(ctx, ctx.ecx, here) == 0 ? 1 : 0);
 }
 
 GUEST_FUNCTION(0x110010f5, tool_string_text) {
-    enter(ctx, 0x110010f5);
     return_stdcall(ctx, 0, text_of(ctx, ctx.ecx));
 }
 
 GUEST_FUNCTION(0x110013fc, tool_string_c_str) {
-    enter(ctx, 0x110013fc);
     return_stdcall(ctx, 0, text_of(ctx, ctx.ecx));
 }
 
 GUEST_FUNCTION(0x11001307, tool_string_char_at) {
-    enter(ctx, 0x11001307);
     uint32_t i = arg(ctx, 0);
     return_stdcall(ctx, 1, (i & 0xFFFFFF00u) | read8(ctx, text_of(ctx, ctx.ecx) + i));
 }
 
 GUEST_FUNCTION(0x110013cf, tool_string_char_address) {
-    enter(ctx, 0x110013cf);
     return_stdcall(ctx, 1, text_of(ctx, ctx.ecx) + arg(ctx, 0));
 }
 
 GUEST_FUNCTION(0x110014b0, tool_string_copy_text) {
-    const uint32_t here = 0x110014b0;
-    enter(ctx, here);
     return_stdcall(ctx, 0, strdup_of(ctx, text_of(ctx, ctx.ecx), here));
 }
 
 // --- Length changes, insertion and removal ------------------------------------------------------------------
 
 GUEST_FUNCTION(0x1100104b, tool_string_reserve) {
-    const uint32_t here = 0x1100104b;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, n = arg(ctx, 0);
     uint32_t old = length_of(ctx, self, here);
     if (n != old) {
@@ -207,16 +175,12 @@ GUEST_FUNCTION(0x1100104b, tool_string_reserve) {
 }
 
 GUEST_FUNCTION(0x11001073, tool_string_clear) {
-    const uint32_t here = 0x11001073;
-    enter(ctx, here);
     uint32_t self = ctx.ecx;
     call_thiscall_at(ctx, kReserve, self, here, {0});
     return_stdcall(ctx, 0, self);
 }
 
 GUEST_FUNCTION(0x11001014, tool_string_append_chars) {
-    const uint32_t here = 0x11001014;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, c = arg(ctx, 0) & 0xFF, n = arg(ctx, 1);
     uint32_t old = length_of(ctx, self, here);
     call_thiscall_at(ctx, kReserve, self, here, {old + n});
@@ -226,8 +190,6 @@ GUEST_FUNCTION(0x11001014, tool_string_append_chars) {
 }
 
 GUEST_FUNCTION(0x11001145, tool_string_append) {
-    const uint32_t here = 0x11001145;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, s = arg(ctx, 0), times = arg(ctx, 1);
     uint32_t len = length_of(ctx, self, here);
     uint32_t result = call_thiscall_at(ctx, kInsert, self, here, {len, s, times});
@@ -235,8 +197,6 @@ GUEST_FUNCTION(0x11001145, tool_string_append) {
 }
 
 GUEST_FUNCTION(0x1100142e, tool_string_insert) {
-    const uint32_t here = 0x1100142e;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, pos = arg(ctx, 0), s = arg(ctx, 1), times = arg(ctx, 2);
     if (times == 0 || crt_strlen(ctx, text_of(ctx, s), here) == 0) {
         return_stdcall(ctx, 3, self);
@@ -254,8 +214,6 @@ GUEST_FUNCTION(0x1100142e, tool_string_insert) {
 }
 
 GUEST_FUNCTION(0x110012b7, tool_string_overwrite) {
-    const uint32_t here = 0x110012b7;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, pos = arg(ctx, 0), s = arg(ctx, 1), times = arg(ctx, 2);
     for (uint32_t t = 0; t < times; ++t) {
         if (pos >= length_of(ctx, self, here)) break;
@@ -267,8 +225,6 @@ GUEST_FUNCTION(0x110012b7, tool_string_overwrite) {
 }
 
 GUEST_FUNCTION(0x1100130c, tool_string_erase) {
-    const uint32_t here = 0x1100130c;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, pos = arg(ctx, 0), count = arg(ctx, 1);
     uint32_t len = length_of(ctx, self, here);
     uint32_t c = len - pos < count ? len - pos : count;
@@ -281,8 +237,6 @@ GUEST_FUNCTION(0x1100130c, tool_string_erase) {
 }
 
 GUEST_FUNCTION(0x110010eb, tool_string_trim_right) {
-    const uint32_t here = 0x110010eb;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, set = arg(ctx, 0);
     int32_t i = static_cast<int32_t>(length_of(ctx, self, here)) - 1;
     while (i >= 0 && call_cdecl_at(ctx, import_target(ctx, kStrchr), here,
@@ -293,8 +247,6 @@ GUEST_FUNCTION(0x110010eb, tool_string_trim_right) {
 }
 
 GUEST_FUNCTION(0x110014e2, tool_string_trim_left) {
-    const uint32_t here = 0x110014e2;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, set = arg(ctx, 0);
     uint32_t i = 0;
     if (length_of(ctx, self, here) != 0) {
@@ -310,21 +262,18 @@ GUEST_FUNCTION(0x110014e2, tool_string_trim_left) {
 
 namespace {
 void convert_in_place(CpuContext& ctx, uint32_t here, uint32_t slot) {
-    enter(ctx, here);
     call_cdecl_at(ctx, import_target(ctx, slot), here, {text_of(ctx, ctx.ecx)});
     return_stdcall_void(ctx, 0);
 }
 }  // namespace
 
-GUEST_FUNCTION(0x110012cb, tool_string_convert_a) { convert_in_place(ctx, 0x110012cb, kConvertA); }
-GUEST_FUNCTION(0x11001203, tool_string_convert_b) { convert_in_place(ctx, 0x11001203, kConvertB); }
-GUEST_FUNCTION(0x110010ff, tool_string_convert_c) { convert_in_place(ctx, 0x110010ff, kConvertC); }
+GUEST_FUNCTION(0x110012cb, tool_string_convert_a) { convert_in_place(ctx, here, kConvertA); }
+GUEST_FUNCTION(0x11001203, tool_string_convert_b) { convert_in_place(ctx, here, kConvertB); }
+GUEST_FUNCTION(0x110010ff, tool_string_convert_c) { convert_in_place(ctx, here, kConvertC); }
 
 // --- Substrings (hidden result) -----------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x1100120d, tool_string_mid) {
-    const uint32_t here = 0x1100120d;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, result = arg(ctx, 0), start = arg(ctx, 1), count = arg(ctx, 2);
     open_result_frame(ctx, 0x110022a3, here);
     uint32_t len = length_of(ctx, self, here);
@@ -343,8 +292,6 @@ GUEST_FUNCTION(0x1100120d, tool_string_mid) {
 }
 
 GUEST_FUNCTION(0x1100101e, tool_string_mid_from) {
-    const uint32_t here = 0x1100101e;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, result = arg(ctx, 0), start = arg(ctx, 1);
     open_result_frame(ctx, 0x11002387, here);
     uint32_t len = length_of(ctx, self, here);
@@ -355,8 +302,6 @@ GUEST_FUNCTION(0x1100101e, tool_string_mid_from) {
 }
 
 GUEST_FUNCTION(0x11001253, tool_string_left) {
-    const uint32_t here = 0x11001253;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, result = arg(ctx, 0), count = arg(ctx, 1);
     open_result_frame(ctx, 0x11002319, here);
     call_thiscall_at(ctx, kMid, self, here, {result, 0, count});
@@ -368,8 +313,6 @@ GUEST_FUNCTION(0x11001253, tool_string_left) {
 // --- Search, comparison, formatting and conversion ----------------------------------------------------------
 
 GUEST_FUNCTION(0x110011b8, tool_string_find) {
-    const uint32_t here = 0x110011b8;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, needle = arg(ctx, 0), start = arg(ctx, 1);
     uint32_t text = text_of(ctx, self);
     uint32_t p = call_cdecl_at(ctx, import_target(ctx, kStrstr), here, {text + start, text_of(ctx, needle)});
@@ -377,8 +320,6 @@ GUEST_FUNCTION(0x110011b8, tool_string_find) {
 }
 
 GUEST_FUNCTION(0x1100108c, tool_string_compare) {
-    const uint32_t here = 0x1100108c;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0), flag = arg(ctx, 1);
     uint32_t r = call_cdecl_at(ctx, import_target(ctx, flag == 0 ? kCompare0 : kCompare1), here,
                                {text_of(ctx, self), text_of(ctx, other)});
@@ -386,8 +327,6 @@ GUEST_FUNCTION(0x1100108c, tool_string_compare) {
 }
 
 GUEST_FUNCTION(0x110011c2, tool_string_compare_n) {
-    const uint32_t here = 0x110011c2;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, other = arg(ctx, 0), n = arg(ctx, 1), flag = arg(ctx, 2);
     uint32_t r = call_cdecl_at(ctx, import_target(ctx, flag == 0 ? kCompareN0 : kCompareN1), here,
                                {text_of(ctx, self), text_of(ctx, other), n});
@@ -395,8 +334,6 @@ GUEST_FUNCTION(0x110011c2, tool_string_compare_n) {
 }
 
 GUEST_FUNCTION(0x11001230, tool_string_vprint) {
-    const uint32_t here = 0x11001230;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, format = arg(ctx, 0), args = arg(ctx, 1);
     uint32_t len = length_of(ctx, self, here);
     uint32_t r = call_cdecl_at(ctx, import_target(ctx, kVsnprintf), here, {text_of(ctx, self), len, format, args});
@@ -404,8 +341,6 @@ GUEST_FUNCTION(0x11001230, tool_string_vprint) {
 }
 
 GUEST_FUNCTION(0x1100123f, tool_string_print) {
-    const uint32_t here = 0x1100123f;
-    enter(ctx, here);
     uint32_t s = arg(ctx, 0), format = arg(ctx, 1), variable = ctx.esp + 12;
     uint32_t len = length_of(ctx, s, here);
     uint32_t r = call_cdecl_at(ctx, import_target(ctx, kVsnprintf), here, {text_of(ctx, s), len, format, variable});
@@ -415,7 +350,6 @@ GUEST_FUNCTION(0x1100123f, tool_string_print) {
 namespace {
 // The integer parsers: v = parser(text + start, &end, base); *end_index = end - text when end_index is not 0.
 void to_integer(CpuContext& ctx, uint32_t here, uint32_t parser_slot) {
-    enter(ctx, here);
     uint32_t self = ctx.ecx, start = arg(ctx, 0), end_index = arg(ctx, 1), base = arg(ctx, 2);
     push32(ctx, 0);  // the end pointer, a local
     uint32_t end = ctx.esp;
@@ -427,12 +361,10 @@ void to_integer(CpuContext& ctx, uint32_t here, uint32_t parser_slot) {
 }
 }  // namespace
 
-GUEST_FUNCTION(0x11001258, tool_string_to_integer) { to_integer(ctx, 0x11001258, kParseInt0); }
-GUEST_FUNCTION(0x1100106e, tool_string_to_integer_b) { to_integer(ctx, 0x1100106e, kParseInt1); }
+GUEST_FUNCTION(0x11001258, tool_string_to_integer) { to_integer(ctx, here, kParseInt0); }
+GUEST_FUNCTION(0x1100106e, tool_string_to_integer_b) { to_integer(ctx, here, kParseInt1); }
 
 GUEST_FUNCTION(0x11001285, tool_string_to_double) {
-    const uint32_t here = 0x11001285;
-    enter(ctx, here);
     uint32_t self = ctx.ecx, start = arg(ctx, 0), end_index = arg(ctx, 1);
     ctx.esp -= 12;  // the end pointer and the 64-bit value, locals
     uint32_t end = ctx.esp, value = ctx.esp + 4;

@@ -13,7 +13,6 @@ constexpr uint32_t kLocal = 0x18;  // the local ToolString T at ebp-0x18
 // T = count blanks; n = format(T, format text, args...); reserve(n); result = copy of T; T destroyed by funclet.
 void number_text(CpuContext& ctx, uint32_t here, uint32_t count, uint32_t format,
                  std::initializer_list<uint32_t> values, uint32_t funclet) {
-    enter(ctx, here);
     uint32_t result = arg(ctx, 0);
     std::vector<uint32_t> words(values);
     open_tool_frame(ctx, 0, 0, 8, here);
@@ -34,21 +33,19 @@ void number_text(CpuContext& ctx, uint32_t here, uint32_t count, uint32_t format
 }  // namespace
 
 GUEST_FUNCTION(0x110011d6, tool_string_from_int) {
-    number_text(ctx, 0x110011d6, 20, 0x1100d56c, {arg(ctx, 1)}, 0x11002861);
+    number_text(ctx, here, 20, 0x1100d56c, {arg(ctx, 1)}, 0x11002861);
 }
 GUEST_FUNCTION(0x110014bf, tool_string_from_int_b) {
-    number_text(ctx, 0x110014bf, 20, 0x1100d570, {arg(ctx, 1)}, 0x1100290c);
+    number_text(ctx, here, 20, 0x1100d570, {arg(ctx, 1)}, 0x1100290c);
 }
 GUEST_FUNCTION(0x110011e5, tool_string_from_double) {
-    number_text(ctx, 0x110011e5, 40, 0x1100d574, {arg(ctx, 1), arg(ctx, 2)}, 0x110029ba);
+    number_text(ctx, here, 40, 0x1100d574, {arg(ctx, 1), arg(ctx, 2)}, 0x110029ba);
 }
 TOOL_UNWIND_LOCAL(0x11002861, tool_string_from_int_unwind, 0x18, kStringDestruct)
 TOOL_UNWIND_LOCAL(0x1100290c, tool_string_from_int_b_unwind, 0x18, kStringDestruct)
 TOOL_UNWIND_LOCAL(0x110029ba, tool_string_from_double_unwind, 0x18, kStringDestruct)
 
 GUEST_FUNCTION(0x11001267, tool_string_from_char) {
-    const uint32_t here = 0x11001267;
-    enter(ctx, here);
     uint32_t result = arg(ctx, 0), c = arg(ctx, 1) & 0xFF;
     open_tool_frame(ctx, 0, 0, 8, here);
     uint32_t t = ctx.ebp - kLocal;
@@ -65,8 +62,6 @@ GUEST_FUNCTION(0x11001267, tool_string_from_char) {
 TOOL_UNWIND_LOCAL(0x11002a5a, tool_string_from_char_unwind, 0x18, kStringDestruct)
 
 GUEST_FUNCTION(0x110012f3, tool_string_format) {
-    const uint32_t here = 0x110012f3;
-    enter(ctx, here);
     uint32_t result = arg(ctx, 0), capacity = arg(ctx, 1), format = arg(ctx, 2), list = ctx.esp + 16;
     open_tool_frame(ctx, 0, 0, 8, here);
     uint32_t t = ctx.ebp - kLocal;
@@ -83,8 +78,6 @@ GUEST_FUNCTION(0x110012f3, tool_string_format) {
 TOOL_UNWIND_LOCAL(0x11002af8, tool_string_format_unwind, 0x18, kStringDestruct)
 
 GUEST_FUNCTION(0x1100134d, tool_string_concat) {
-    const uint32_t here = 0x1100134d;
-    enter(ctx, here);
     uint32_t result = arg(ctx, 0), a = arg(ctx, 1), b = arg(ctx, 2);
     open_tool_frame(ctx, 0, 0, 8, here);
     uint32_t t = ctx.ebp - kLocal;
@@ -104,13 +97,11 @@ TOOL_UNWIND_LOCAL(0x11002ba2, tool_string_concat_unwind, 0x18, kStringDestruct)
 
 namespace {
 void append_string(CpuContext& ctx, uint32_t here) {
-    enter(ctx, here);
     uint32_t r = call_thiscall_at(ctx, kStringAppend, ctx.ecx, here, {arg(ctx, 0), 1});
     return_stdcall(ctx, 1, r);
 }
 // T = number text of the arguments; r = append(T, 1) on this; T destroyed by the funclet.
 void append_number(CpuContext& ctx, uint32_t here, uint32_t convert, unsigned words, uint32_t funclet) {
-    enter(ctx, here);
     uint32_t self = ctx.ecx, lo = arg(ctx, 0), hi = words == 2 ? arg(ctx, 1) : 0;
     open_tool_frame(ctx, 0, self, 8, here);
     uint32_t t = ctx.ebp - kLocal;
@@ -127,14 +118,14 @@ void append_number(CpuContext& ctx, uint32_t here, uint32_t convert, unsigned wo
 }
 }  // namespace
 
-GUEST_FUNCTION(0x11001136, tool_string_append_string) { append_string(ctx, 0x11001136); }
-GUEST_FUNCTION(0x110012fd, tool_string_append_string_b) { append_string(ctx, 0x110012fd); }
-GUEST_FUNCTION(0x11001366, tool_string_append_int) { append_number(ctx, 0x11001366, kStringFromInt, 1, 0x11002e7f); }
+GUEST_FUNCTION(0x11001136, tool_string_append_string) { append_string(ctx, here); }
+GUEST_FUNCTION(0x110012fd, tool_string_append_string_b) { append_string(ctx, here); }
+GUEST_FUNCTION(0x11001366, tool_string_append_int) { append_number(ctx, here, kStringFromInt, 1, 0x11002e7f); }
 GUEST_FUNCTION(0x110012a8, tool_string_append_int_b) {
-    append_number(ctx, 0x110012a8, kStringFromIntB, 1, 0x11002efd);
+    append_number(ctx, here, kStringFromIntB, 1, 0x11002efd);
 }
 GUEST_FUNCTION(0x11001140, tool_string_append_double) {
-    append_number(ctx, 0x11001140, kStringFromDouble, 2, 0x11002f7e);
+    append_number(ctx, here, kStringFromDouble, 2, 0x11002f7e);
 }
 TOOL_UNWIND_LOCAL(0x11002e7f, tool_string_append_int_unwind, 0x18, kStringDestruct)
 TOOL_UNWIND_LOCAL(0x11002efd, tool_string_append_int_b_unwind, 0x18, kStringDestruct)
@@ -143,14 +134,10 @@ TOOL_UNWIND_LOCAL(0x11002f7e, tool_string_append_double_unwind, 0x18, kStringDes
 // --- Comparisons (cdecl (a, b)) -----------------------------------------------------------------------------
 
 GUEST_FUNCTION(0x1100111d, tool_string_compare_cdecl) {
-    const uint32_t here = 0x1100111d;
-    enter(ctx, here);
     return_cdecl(ctx, call_thiscall_at(ctx, kStringCompare, arg(ctx, 0), here, {arg(ctx, 1), 1}));
 }
 
 GUEST_FUNCTION(0x110012b2, tool_string_equals_cdecl) {
-    const uint32_t here = 0x110012b2;
-    enter(ctx, here);
     return_cdecl(ctx, call_thiscall_at(ctx, kStringCompare, arg(ctx, 0), here, {arg(ctx, 1), 1}) == 0 ? 1 : 0);
 }
 
@@ -158,7 +145,6 @@ namespace {
 enum class Verdict { zero, differs, same, one };
 // T = a string built from b's text; c = a.compare(T, 1); T destroyed by the funclet; the verdict from c.
 void compare_with_copy(CpuContext& ctx, uint32_t here, Verdict verdict, uint32_t funclet) {
-    enter(ctx, here);
     uint32_t a = arg(ctx, 0), b = arg(ctx, 1);
     open_tool_frame(ctx, 0, 0, 8, here);
     uint32_t t = ctx.ebp - kLocal;
@@ -173,12 +159,12 @@ void compare_with_copy(CpuContext& ctx, uint32_t here, Verdict verdict, uint32_t
 }
 }  // namespace
 
-GUEST_FUNCTION(0x1100121c, tool_string_compare_zero) { compare_with_copy(ctx, 0x1100121c, Verdict::zero, 0x11002c51); }
+GUEST_FUNCTION(0x1100121c, tool_string_compare_zero) { compare_with_copy(ctx, here, Verdict::zero, 0x11002c51); }
 GUEST_FUNCTION(0x110013b1, tool_string_compare_differs) {
-    compare_with_copy(ctx, 0x110013b1, Verdict::differs, 0x11002cd6);
+    compare_with_copy(ctx, here, Verdict::differs, 0x11002cd6);
 }
-GUEST_FUNCTION(0x1100138e, tool_string_compare_same) { compare_with_copy(ctx, 0x1100138e, Verdict::same, 0x11002d56); }
-GUEST_FUNCTION(0x1100123a, tool_string_compare_one) { compare_with_copy(ctx, 0x1100123a, Verdict::one, 0x11002dd5); }
+GUEST_FUNCTION(0x1100138e, tool_string_compare_same) { compare_with_copy(ctx, here, Verdict::same, 0x11002d56); }
+GUEST_FUNCTION(0x1100123a, tool_string_compare_one) { compare_with_copy(ctx, here, Verdict::one, 0x11002dd5); }
 TOOL_UNWIND_LOCAL(0x11002c51, tool_string_compare_zero_unwind, 0x18, kStringDestruct)
 TOOL_UNWIND_LOCAL(0x11002cd6, tool_string_compare_differs_unwind, 0x18, kStringDestruct)
 TOOL_UNWIND_LOCAL(0x11002d56, tool_string_compare_same_unwind, 0x18, kStringDestruct)
@@ -186,8 +172,6 @@ TOOL_UNWIND_LOCAL(0x11002dd5, tool_string_compare_one_unwind, 0x18, kStringDestr
 
 // ostream& __cdecl tool_stream_write_string(ostream& os, const ToolString& s)
 GUEST_FUNCTION(0x11001451, tool_stream_write_string) {
-    const uint32_t here = 0x11001451;
-    enter(ctx, here);
     uint32_t os = arg(ctx, 0), s = arg(ctx, 1);
     call_thiscall_at(ctx, import_target(ctx, 0x1100e1dc), os, here, {read32(ctx, s + 4)});
     return_cdecl(ctx, os);

@@ -93,8 +93,8 @@ private:
 };
 
 // --- Trace entry ---------------------------------------------------------------------------------------------
-// First statement of every translated function, with its own guest address; also made by a caller that
-// performs a small callee's effect itself (an inlined callee), with the callee's address.
+// Made by every translated function on entry (the registration macros write it), and by a caller that performs
+// a small callee's effect itself (an inlined callee), with the callee's address.
 inline void enter(CpuContext& ctx, uint32_t address) {
     if (ctx.trace_calls) [[unlikely]]
         trace_call(ctx, address);

@@ -1,22 +1,43 @@
 #include "cpu/registration.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "cpu/format.h"
+
 namespace recomp {
 namespace {
 
-struct Registry {
-    std::vector<GuestFunctionEntry> functions;
-    std::vector<GuestFunctionEntry> replacements;
-};
-
-Registry& registry() {
-    static Registry r;
+RegisteredFunctions& registry() {
+    static RegisteredFunctions r;
     return r;
 }
 
 }  // namespace
 
+std::optional<std::string> RegisteredFunctions::clash(const GuestFunctionEntry& entry, bool replacement) const {
+    const auto& names = replacement ? replacement_names : function_names;
+    auto it = names.find(entry.address);
+    if (it == names.end()) return std::nullopt;
+    return hex8(entry.address) + " has two translated functions, " + it->second + " and " + entry.name +
+           ": one guest address is one function";
+}
+
+void RegisteredFunctions::add(const GuestFunctionEntry& entry, bool replacement) {
+    (replacement ? replacements : functions).push_back(entry);
+    (replacement ? replacement_names : function_names).emplace(entry.address, entry.name);
+}
+
+// Runs while the program's static objects are made, before main and before the failure hook exists: a clash
+// is said on standard error and ends the process at once.
 GuestRegistration::GuestRegistration(uint32_t address, GuestFn fn, const char* name, bool replacement) {
-    (replacement ? registry().replacements : registry().functions).push_back({address, fn, name});
+    GuestFunctionEntry entry{address, fn, name};
+    if (std::optional<std::string> clash = registry().clash(entry, replacement)) {
+        std::fprintf(stderr, "%s\n", clash->c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    registry().add(entry, replacement);
 }
 
 std::vector<GuestFunctionEntry> registered_guest_functions() {

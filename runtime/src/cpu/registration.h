@@ -2,19 +2,28 @@
 // next to their definitions, so no central list exists.
 //
 //   GUEST_FUNCTION(0x11001230, tool_string_length) {
-//       enter(ctx, 0x11001230);
+//       uint32_t text = read32(ctx, ctx.ecx + 4);
 //       ...
 //   }
 //
-// defines `void tool_string_length(CpuContext& ctx)` and enters it at 0x11001230. A hand-written replacement of a
-// game function is entered with GUEST_REPLACEMENT; it takes the table entry, and the translation it replaces
-// stays callable directly by its C++ name.
+// defines `void tool_string_length(CpuContext& ctx)` and enters it at 0x11001230. The address is written once:
+// the function makes its trace entry itself, and its body sees its own address as the constant `here` (for
+// return addresses and the helpers it hands it to). A hand-written replacement of a game function is entered
+// with GUEST_REPLACEMENT; it takes the table entry, and the translation it replaces stays callable directly by
+// its C++ name.
+//
+// One guest address is one translated function: two translations at one address stop the program (and every
+// test program) while it starts, with a sentence naming the address and both functions.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cpu/context.h"
+#include "cpu/kit.h"
 
 namespace recomp {
 
@@ -31,6 +40,16 @@ struct GuestRegistration {
     GuestRegistration(uint32_t address, GuestFn fn, const char* name, bool replacement = false);
 };
 
+// The sentence for a translation about to be entered at an address that already has one, or nothing. Two
+// replacements at one address are a clash as well; a replacement over a translation is what replacements do.
+struct RegisteredFunctions {
+    std::vector<GuestFunctionEntry> functions;
+    std::vector<GuestFunctionEntry> replacements;
+    std::unordered_map<uint32_t, const char*> function_names, replacement_names;
+    std::optional<std::string> clash(const GuestFunctionEntry& entry, bool replacement) const;
+    void add(const GuestFunctionEntry& entry, bool replacement);
+};
+
 // Enters the pairs into ctx.guest_functions in order (a later pair at the same address replaces an earlier one).
 void install_guest_functions(CpuContext& ctx, const std::vector<GuestFunctionEntry>& entries);
 
@@ -39,12 +58,19 @@ void install_guest_functions(CpuContext& ctx, const std::vector<GuestFunctionEnt
 #define RECOMP_CONCAT_INNER(a, b) a##b
 #define RECOMP_CONCAT(a, b) RECOMP_CONCAT_INNER(a, b)
 
-#define GUEST_FUNCTION(address, name)                                                                    \
-    void name(::recomp::CpuContext& ctx);                                                                \
-    static const ::recomp::GuestRegistration RECOMP_CONCAT(name, _registration){address, name, #name}; \
-    void name(::recomp::CpuContext& ctx)
-
-#define GUEST_REPLACEMENT(address, name)                                                                       \
+// The body is a template over its own address, so `here` is a constant expression inside it.
+#define RECOMP_GUEST_ENTRY(address, name, replacement)                                                         \
+    template <uint32_t here>                                                                                   \
+    static void RECOMP_CONCAT(name, _body)(::recomp::CpuContext & ctx);                                        \
     void name(::recomp::CpuContext& ctx);                                                                      \
-    static const ::recomp::GuestRegistration RECOMP_CONCAT(name, _registration){address, name, #name, true}; \
-    void name(::recomp::CpuContext& ctx)
+    void name(::recomp::CpuContext& ctx) {                                                                     \
+        ::recomp::enter(ctx, (address));                                                                       \
+        RECOMP_CONCAT(name, _body)<(address)>(ctx);                                                            \
+    }                                                                                                          \
+    static const ::recomp::GuestRegistration RECOMP_CONCAT(name, _registration){(address), name, #name,        \
+                                                                                 replacement};                 \
+    template <uint32_t here>                                                                                   \
+    static void RECOMP_CONCAT(name, _body)(::recomp::CpuContext & ctx)
+
+#define GUEST_FUNCTION(address, name) RECOMP_GUEST_ENTRY(address, name, false)
+#define GUEST_REPLACEMENT(address, name) RECOMP_GUEST_ENTRY(address, name, true)
