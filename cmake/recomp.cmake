@@ -22,9 +22,14 @@ function(recomp_link_whole target visibility)
 endfunction()
 
 # A translated guest module: every .cpp below DIR (one subdirectory per subsystem). The program and the tests
-# link every module whole.
+# link every module whole. A module directory may stand before its first translation: then it adds nothing.
 function(recomp_add_guest_module name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  if(NOT sources)
+    return()
+  endif()
   recomp_add_source_library(${name} ${dir})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC recomp_runtime_whole)
   set_property(GLOBAL APPEND PROPERTY RECOMP_GUEST_MODULES ${name})
 endfunction()
