@@ -220,14 +220,40 @@ TEST_F(GlideGlTest, WriteBackKeepsKeyPixelsAndConverts) {
     std::vector<uint32_t> p = picture(0);
     for (uint64_t dy = 0; dy < 3; ++dy) {
         for (uint64_t dx = 0; dx < 3; ++dx) {
-            uint32_t v = p[(30 + dy) * 1920 + 60 + dx];
-            EXPECT_EQ(v & 0xFFFF00, 0xFF0000u);
-            EXPECT_NEAR(double(v & 255), 246.0, 1.0);
+            EXPECT_EQ(p[(30 + dy) * 1920 + 60 + dx], 0x00FF00F6u);
         }
     }
     EXPECT_EQ(p[30 * 1920 + 63], 0x102030u);
     EXPECT_EQ(p[33 * 1920 + 60], 0x102030u);
     EXPECT_EQ(p[0], 0x102030u);
+}
+
+TEST_F(GlideGlTest, WriteBackGivesTheProcessorsColours) {
+    // Channels where widening by rounding and by rounding down part: 30 of 31 (246, not 247), 3 of 31 (24, not
+    // 25), 61 of 63 (246, not 247); and the ends.
+    struct Case {
+        uint16_t lfb;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {0xF81E, 0x00FF00F6}, {0x1FBE, 0x0018F6F6}, {0xFFFF, 0x00FFFFFF},
+        {0x0000, 0x00000000}, {0x0821, 0x00080408}, {0xF81F, 0x00102030},  // the key leaves the clear colour
+    };
+    open_glide();
+    glide("_grBufferClear@12", {0x00102030, 0, 0});
+    lock(1, 1);
+    for (size_t i = 0; i < std::size(cases); ++i) lfb()[i] = cases[i].lfb;
+    std::vector<uint16_t> written(lfb(), lfb() + 640 * 480);
+    unlock(1, 1);
+    std::vector<uint32_t> by_gl = picture(0);
+
+    std::unique_ptr<GlideState> cpu = make_processor_glide_state(1, 1);
+    std::fill(cpu->colour_buffers[0].begin(), cpu->colour_buffers[0].end(), 0x00102030u);
+    lfb_write_processor(*cpu, 0, written.data());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(by_gl[i], cases[i].colour) << std::hex << cases[i].lfb;
+        EXPECT_EQ(cpu->colour_buffers[0][i], cases[i].colour) << std::hex << cases[i].lfb;
+    }
 }
 
 TEST_F(GlideGlTest, ReadLockGivesTheBufferAsRgb565) {
@@ -285,6 +311,33 @@ TEST_F(GlideGlTest, FrontIsShownAsTextureAndReadForShots) {
     EXPECT_EQ(middle[0], 0x20);
     EXPECT_EQ(middle[1], 0x40);
     EXPECT_EQ(middle[2], 0x80);
+}
+
+TEST_F(GlideGlTest, ReopeningAfterAPresentationLeavesNoStaleTextureOrError) {
+    open_glide();
+    glide("_grBufferClear@12", {0x00204080, 0, 0});
+    glide("_grBufferSwap@4", {1});  // the window shows the front buffer's texture
+    VideoState& video = *video_output(ctx.host_state());
+    ASSERT_EQ(video.gl->current_texture, drawer().targets[0].texture);
+    open_glide();
+    EXPECT_EQ(video.gl->current_texture, 0u) << "the first drawer's texture was deleted with it";
+    // What a screen shot or the question picture does: present what the window holds, then read it.
+    ASSERT_TRUE(read_window_picture(video));
+    EXPECT_EQ(gl().glGetError(), GLenum(GL_NO_ERROR));
+    testing::internal::CaptureStderr();
+    std::string out = open_glide();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(out, "Glide at 640x480, drawn by the graphics card\n");
+}
+
+TEST_F(GlideGlTest, SetUpIgnoresAnErrorLeftByEarlierCalls) {
+    const GlFunctions& functions = video_output(ctx.host_state())->gl->functions;
+    functions.glEnable(0);  // GL_INVALID_ENUM, left pending
+    testing::internal::CaptureStderr();
+    std::string out = open_glide();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(out, "Glide at 640x480, drawn by the graphics card\n");
+    EXPECT_TRUE(state().gl);
 }
 
 GLenum incomplete_framebuffer(GLenum) { return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT; }

@@ -11,6 +11,7 @@
 
 #include "glide/glide_fixture.h"
 #include "host/glide_gl/gl_drawer.h"
+#include "host/glide_gl/glide_window.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
 #include "video/video_test_support.h"
@@ -76,7 +77,7 @@ protected:
     }
     void TearDown() override {
         if (lent) {
-            ctx.host_state().group<GlideGroup>().state.reset();
+            close_glide(ctx);
             shared_gl_video() = std::move(video_output(ctx.host_state()));
         }
         GlideWindowTest::TearDown();

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cpu/dispatch.h"
+#include "host/video/message_box.h"
 #include "loader/crash_log.h"
 #include "support/guest_fixture.h"
 
@@ -109,6 +110,36 @@ TEST_F(CrashLogTest, UncaughtFailureOnAnyThreadEndsWithStatusOne) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(read_file(dir / "recomp-crash.log").find("\nno recompiled code at 0x00000000: discovery missed it"),
               std::string::npos);
+}
+
+// A message box that fails as an SDL3 without the entry point does.
+void failing_message_box(std::string_view, std::string_view) { fail("this SDL3 has no SDL_ShowSimpleMessageBox"); }
+
+TEST_F(CrashLogTest, FailingMessageBoxNeitherStopsTheReportNorReplacesTheFailure) {
+    set_message_box_presenter(failing_message_box);
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(write_crash_log("the game's heap is full"));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    set_message_box_presenter(nullptr);
+    std::string log = read_file(dir / "recomp-crash.log");
+    EXPECT_EQ(log, "Sporewake stopped with an error:\n\nthe game's heap is full");
+    EXPECT_EQ(err, log + "\ncouldn't show the message box: this SDL3 has no SDL_ShowSimpleMessageBox\n");
+}
+
+TEST_F(CrashLogTest, UncaughtFailureWithAFailingMessageBoxStillEndsWithStatusOne) {
+    pid_t child = fork();
+    if (child == 0) {
+        install_failure_hook("Sporewake");
+        set_message_box_presenter(failing_message_box);
+        std::thread([] { fail("no recompiled code at 0x00000000: discovery missed it"); }).join();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(read_file(dir / "recomp-crash.log")
+                    .ends_with("\nno recompiled code at 0x00000000: discovery missed it"));
 }
 
 }  // namespace

@@ -191,6 +191,36 @@ TEST_F(ProgramTest, FailureOnTheMainThreadEndsWithStatus101) {
     EXPECT_TRUE(slurp(root / "recomp-crash.log").ends_with("\nthe disc seam failed on purpose"));
 }
 
+TEST_F(ProgramTest, AnSdl3WithoutTheMessageBoxLeavesTheFirstFailureInTheLog) {
+    if (!have_fixtures()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
+    // The probe with a stand-in SDL3 beside it, which is preferred to the system's and has no message box.
+    fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(RECOMP_STARTUP_PROBE, bin / "probe");
+    fs::copy_file(RECOMP_SDL3_WITHOUT_MESSAGE_BOX, bin / "libSDL3.so.0");
+    make_game(root / "game");
+    struct Case {
+        const char* mode;
+        int status;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"missing", 1, "the runtime doesn't have absent.dll!#7 yet"},     // on the game thread
+        {"main-failure", 101, "the disc seam failed on purpose"},          // on the main thread
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove(root / "recomp-crash.log");
+        Outcome r = run((bin / "probe").string(), root, {"--play"},
+                        {{"PROBE_MODE", c.mode}, {"PROBE_MESSAGE_BOX", "1"}, {"RECOMP_HEADLESS", nullptr}});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        std::string log = slurp(root / "recomp-crash.log");
+        EXPECT_TRUE(log.starts_with("Probe stopped with an error:\n\nfailure at ")) << log;
+        EXPECT_TRUE(log.ends_with(std::string("\n") + c.failure)) << log;
+        EXPECT_EQ(r.err, log + "\ncouldn't show the message box: this SDL3 has no SDL_ShowSimpleMessageBox\n");
+    }
+}
+
 TEST_F(ProgramTest, ImportTraceFollowsRecompTrace) {
     if (!have_fixtures()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
     make_game(root / "game");

@@ -87,7 +87,17 @@ void write_crash_log(std::string_view description) {
         }
         ::close(fd);
     }
-    show_message_box(title, report);
+    // A failure while showing the box (an SDL3 without the message box, say) must not replace the failure being
+    // reported: the log already holds it and the line on standard error has been printed.
+    try {
+        show_message_box(title, report);
+    } catch (const RuntimeFailure& failure) {
+        say_on_stderr("couldn't show the message box: " + failure.message());
+    } catch (const std::exception& e) {
+        say_on_stderr(std::string("couldn't show the message box: ") + e.what());
+    } catch (...) {
+        say_on_stderr("couldn't show the message box");
+    }
 }
 
 }  // namespace recomp

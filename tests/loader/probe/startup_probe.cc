@@ -6,6 +6,7 @@
 //   main-failure - the disc-image seam fails on the main thread;
 //   launcher-quit, launcher-play - a launcher reports what it was given and quits, or chooses the "game" folder
 //   and the renderer "-b".
+// With PROBE_MESSAGE_BOX set, errors are also shown in SDL's message box, as the game's program does.
 #include <pthread.h>
 
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "cpu/kit.h"
 #include "host/mod/host_state.h"
 #include "host/registry/registry.h"
+#include "host/video/sdl_message_box.h"
 #include "loader/module_hooks.h"
 #include "loader/module_loader.h"
 #include "loader/startup.h"
@@ -147,6 +149,8 @@ int main(int argc, char** argv) {
         set_disc_image_preparer(failing_disc);
     if (std::getenv("PROBE_MODE") && std::string(std::getenv("PROBE_MODE")).starts_with("launcher"))
         set_launcher({launcher_prepare, launcher_run});
+
+    if (std::getenv("PROBE_MESSAGE_BOX")) use_sdl_message_box();
 
     std::vector<std::string> args(argv + 1, argv + argc);
     return run_program(d, args);

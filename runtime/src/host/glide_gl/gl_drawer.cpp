@@ -7,6 +7,7 @@
 #include "host/glide/glide_queue.h"
 #include "host/glide/pixel_rules.h"
 #include "host/glide_gl/gl_glide_shader.h"
+#include "host/glide_gl/glide_lfb.h"
 
 namespace recomp {
 
@@ -253,6 +254,11 @@ std::variant<std::shared_ptr<GlDrawer>, std::string> gl_glide_pipeline(const GlF
     d->width = int(640 * scale);
     d->height = int(480 * scale);
 
+    // An error left pending by earlier calls on this context is not the set-up's: only its own calls are checked
+    // at the end.
+    for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+    }
+
     auto built = build_program(gl, cleanup, kGlideVertexShader, kGlideFragmentShader,
                                {"a_position", "a_color", "a_texture"}, d->program);
     if (auto* log = std::get_if<std::string>(&built)) return *log;
@@ -276,7 +282,7 @@ std::variant<std::shared_ptr<GlDrawer>, std::string> gl_glide_pipeline(const GlF
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, d->width, d->height, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                     nullptr);
     d->lfb_texture = gl_new_texture(gl, GL_NEAREST);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 640, 480, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 640, 480, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
 
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -418,10 +424,15 @@ void gl_write_lfb(GlDrawer& d, uint64_t index, const uint16_t* lfb) {
     gl.glViewport(0, 0, d.width, d.height);
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, d.lfb_texture);
+    // Converted here rather than by OpenGL, whose 5-to-8-bit widening rounds where the processor's rounds down.
+    // The key colour becomes (255, 0, 255), which the present program discards.
+    std::vector<uint32_t>& words = d.lfb_staging;
+    words.resize(kLfbBytes / 2);
+    for (size_t i = 0; i < words.size(); ++i) words[i] = from_rgb565(lfb[i]);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, 480, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, lfb);
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, 480, GL_BGRA, GL_UNSIGNED_BYTE, words.data());
     gl.glDisable(GL_BLEND);
-    d.frame.bytes_sent += 614400;
+    d.frame.bytes_sent += 4 * words.size();
     d.state_valid = false;
     gl.glUseProgram(d.present.program);
     gl.glUniform1i(d.present.u_turn, 0);

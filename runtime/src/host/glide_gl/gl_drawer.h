@@ -63,6 +63,7 @@ struct GlDrawer {
     bool state_valid = false;
     GlFrameCounters frame;
     std::vector<float> staging;
+    std::vector<uint32_t> lfb_staging;  // the frame buffer converted to 0x00RRGGBB for its upload
 
     GlDrawer() = default;
     GlDrawer(const GlDrawer&) = delete;

@@ -11,7 +11,8 @@ namespace recomp {
 inline constexpr uint16_t kLfbKey = 0xF81F;
 inline constexpr uint32_t kLfbBytes = 614400;
 
-// RGB565 of a 0x00RRGGBB pixel (the top bits of each channel), and back (r5 x 255 / 31, rounded down).
+// RGB565 of a 0x00RRGGBB pixel (the top bits of each channel), and back (r5 x 255 / 31, rounded down). Both
+// drawers write the frame buffer back through from_rgb565, so a pixel lands as the same colour in either.
 inline uint16_t to_rgb565(uint32_t p) {
     return uint16_t(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
 }

@@ -68,11 +68,7 @@ void gr_sst_win_open(CpuContext& ctx) {
     HostState& host = ctx.host_state();
     std::unique_ptr<GlideState>& slot = host.group<GlideGroup>().state;
     // The earlier open's threads, OpenGL objects and frame-buffer block go before anything new is made.
-    if (slot) {
-        uint32_t old_lfb = slot->lfb_address;
-        slot.reset();
-        if (old_lfb) guest_free(ctx, old_lfb);
-    }
+    close_glide(ctx);
 
     const uint64_t scale = parse_glide_scale(std::getenv("RECOMP_SCALE"));
     const uint64_t width = 640 * scale, height = 480 * scale;
@@ -312,6 +308,23 @@ void gr_lfb_unlock(CpuContext& ctx) {
 }
 
 }  // namespace
+
+void close_glide(CpuContext& ctx) {
+    HostState& host = ctx.host_state();
+    std::unique_ptr<GlideState>& slot = host.group<GlideGroup>().state;
+    if (!slot) return;
+    // The window's last presentation may have shown one of this drawer's buffers; its texture goes with the
+    // drawer, and a later presentation of what the window holds must not bind a deleted name.
+    VideoState* video = video_output(host).get();
+    if (slot->gl && video && video->gl) {
+        for (const GlTarget& t : slot->gl->targets) {
+            if (t.texture != 0 && video->gl->current_texture == t.texture) video->gl->current_texture = 0;
+        }
+    }
+    uint32_t old_lfb = slot->lfb_address;
+    slot.reset();
+    if (old_lfb) guest_free(ctx, old_lfb);
+}
 
 HOST_SERVICE("glide2x.dll", "_grSstWinOpen@28", gr_sst_win_open);
 HOST_SERVICE("glide2x.dll", "_grBufferClear@12", gr_buffer_clear);
