@@ -1,6 +1,7 @@
 // Where the engine's shared routines and globals sit in each build: one entry each, software build (Pyrvane.dll)
 // first, then the 3dfx build (HOLMRIK.DLL). A routine written with ENGINE_FUNCTION(name) is entered at at::name;
-// its body reads globals as at::global[build]. Keep the entries grouped by subsystem, in address order.
+// its body reads globals as at::global[build]. A jump table read by rank is an entry like any other, used as
+// JumpTable<Block>{at::table[build], entries}. Keep the entries grouped by subsystem, in address order.
 #pragma once
 
 #include "cpu/engine_builds.h"
