@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -87,6 +88,42 @@ TEST_F(GameFilesTest, DirectoryOrUnreadableFileCountsAsChanged) {
                                                 : "From a different version: Demo.exe, Sub/LIB.dll\n"),
               std::string::npos)
         << *message;
+}
+
+TEST_F(GameFilesTest, SmallFileAfterALargeOneIsCheckedOnItsOwnBytes) {
+    write(root / "demo.exe", std::string(300000, 'x'));
+    write(root / "sub" / "lib.dll", "lib");
+    auto message = verify_game_files(description(), root.string());
+    ASSERT_TRUE(message);
+    EXPECT_NE(message->find("\nFrom a different version: Demo.exe\n"), std::string::npos) << *message;
+}
+
+TEST_F(GameFilesTest, ReadsWholeFiles) {
+    std::string large(300001, '\0');
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7);
+    write(root / "large", large);
+    write(root / "small", "abc");
+    write(root / "empty", "");
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(read_whole_file((root / "large").string(), bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), large);
+    ASSERT_TRUE(read_whole_file((root / "small").string(), bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abc");
+    ASSERT_TRUE(read_whole_file((root / "empty").string(), bytes));
+    EXPECT_TRUE(bytes.empty());
+    // A file that claims no size still gives all its bytes.
+    ASSERT_TRUE(read_whole_file("/proc/self/cmdline", bytes));
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), 0);
+    bool read = read_whole_file(root.string(), bytes);
+    int error = errno;
+    EXPECT_FALSE(read);
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_TRUE(bytes.empty());
+    read = read_whole_file((root / "absent").string(), bytes);
+    error = errno;
+    EXPECT_FALSE(read);
+    EXPECT_EQ(error, ENOENT);
 }
 
 TEST_F(GameFilesTest, RelativeFolderIsShownAbsolute) {

@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -36,25 +38,6 @@ std::optional<std::string> find_entry(const std::string& directory, std::string_
     return found;
 }
 
-// The whole file, or nothing when it cannot be read.
-std::vector<uint8_t> read_whole(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    uint8_t buffer[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            bytes.clear();
-            break;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    return bytes;
-}
-
 std::string absolute_folder(const std::string& folder) {
     char resolved[PATH_MAX];
     if (::realpath(folder.c_str(), resolved)) return resolved;
@@ -72,6 +55,34 @@ std::string join_names(const std::vector<std::string>& names) {
 
 }  // namespace
 
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // One buffer of the file's size and a byte more, so that a file of the size it claims is read without
+    // growing the buffer; a read that fills it means the file grew meanwhile.
+    struct stat st;
+    size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    bytes.resize(size + 1);
+    size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) bytes.resize(2 * bytes.size());
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            bytes.clear();
+            errno = err;
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return true;
+}
+
 std::optional<std::string> find_game_file(const std::string& folder, const std::string& path) {
     std::string current = folder;
     size_t start = 0;
@@ -88,6 +99,7 @@ std::optional<std::string> find_game_file(const std::string& folder, const std::
 
 std::optional<std::string> verify_game_files(const GameDescription& description, const std::string& folder) {
     std::vector<std::string> missing, changed, unchecked;
+    std::vector<uint8_t> bytes;  // one buffer for all the files: its memory is touched once
     for (const GameModule& module : description.modules) {
         auto path = find_game_file(folder, module.file);
         if (!path) {
@@ -100,7 +112,8 @@ std::optional<std::string> verify_game_files(const GameDescription& description,
             unchecked.push_back(module.file);
             continue;
         }
-        if (sha256_hex(read_whole(*path)) != module.sha256) changed.push_back(module.file);
+        read_whole_file(*path, bytes);  // a file that cannot be read counts as empty
+        if (sha256_hex(bytes) != module.sha256) changed.push_back(module.file);
     }
     if (missing.empty() && changed.empty() && unchecked.empty()) return std::nullopt;
 

@@ -24,23 +24,8 @@
 namespace recomp {
 namespace {
 
-std::vector<uint8_t> read_game_file(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail(std::string("a game file can't be read: ") + std::strerror(errno));
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            fail(std::string("a game file can't be read: ") + std::strerror(err));
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    return bytes;
+void read_game_file(const std::string& path, std::vector<uint8_t>& bytes) {
+    if (!read_whole_file(path, bytes)) fail(std::string("a game file can't be read: ") + std::strerror(errno));
 }
 
 std::string lower(std::string text) {
@@ -102,10 +87,11 @@ void rebase_image(PeImage& pe, uint32_t base) {
 
 std::vector<LoadedModule> load_modules(const GameDescription& description, const std::string& folder) {
     std::vector<LoadedModule> modules;
+    std::vector<uint8_t> bytes;  // one buffer for all the files: the parsed image keeps what it needs
     for (const GameModule& entry : description.modules) {
         auto path = find_game_file(folder, entry.file);
         if (!path) fail(entry.file + " is missing from " + folder);
-        std::vector<uint8_t> bytes = read_game_file(*path);
+        read_game_file(*path, bytes);
         auto pe = parse_pe(bytes);
         if (!pe) fail("a game file isn't a 32-bit Windows program");
         if (entry.base > 0xFFFFFFFFu) fail("a game file doesn't fit in the game's memory at its base");
