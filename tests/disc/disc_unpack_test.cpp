@@ -176,6 +176,14 @@ TEST_F(DiscUnpack, ImagesThatAreNotTheGameGiveMessages) {
     EXPECT_EQ(check(image_of_tree("older.iso")).message, "This disc is a different version");
 }
 
+TEST_F(DiscUnpack, ADiscOfOneOtherFileCountsItInTheSingular) {
+    CraftedIso iso(24);
+    iso.put(20, "x");
+    iso.root(18, iso.directory(18, 18, {{"OTHER.EXE;1", 20, 1}}));
+    write_bytes(scratch / "one.iso", iso.bytes());
+    EXPECT_EQ(check(scratch / "one.iso").message, "Not this game's disc (1 file)");
+}
+
 TEST_F(DiscUnpack, AModuleBeyondTheImagesEndIsDamage) {
     CraftedIso iso(40);
     iso.put(30, game.files[0].second);
@@ -314,6 +322,12 @@ TEST_F(DiscUnpack, TheStartUpUnpacksAFolderArgumentThatNamesAnImage) {
     EXPECT_EQ(recomp::disc_failure_message(description, (scratch / "broken.cue").string(), broken->failure),
               "Sporewake can't use this disc image:\n" + (scratch / "broken.cue").string() +
                   "\n\nNot a disc image this can read.\n\nSporewake needs the test release.");
+
+    // A failure that ends its own sentence gets no second period.
+    const std::string in_the_way = "/prog/game is in the way: it holds other files. Move or delete it.";
+    EXPECT_EQ(recomp::disc_failure_message(description, "disc.iso", in_the_way),
+              "Sporewake can't use this disc image:\ndisc.iso\n\n" + in_the_way +
+                  "\n\nSporewake needs the test release.");
 
     if (iso_tool().empty()) GTEST_SKIP() << "no genisoimage or xorriso";
     game.write(scratch / "tree" / "Game");

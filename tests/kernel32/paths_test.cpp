@@ -87,11 +87,9 @@ TEST_F(PathTest, DeleteMoveCopyAndDirectories) {
     EXPECT_EQ(k32("GetFileAttributesA", {text("save")}), 16u);
     EXPECT_EQ(k32("CopyFileA", {text("A.TXT"), text("save\\c.txt"), 1}), 1u);
     EXPECT_EQ(contents_of(host("SAVE/c.txt")), "one");
-    // Windows refuses both: the file at the target would be lost.
+    // Windows refuses: the file at the target would be lost.
     EXPECT_EQ(k32("CopyFileA", {text("b.txt"), text("a.txt"), 1}), 0u);
     EXPECT_EQ(last_error(), ERROR_FILE_EXISTS);
-    EXPECT_EQ(k32("MoveFileA", {text("b.txt"), text("a.txt")}), 0u);
-    EXPECT_EQ(last_error(), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(contents_of(host("a.txt")), "one");
     EXPECT_EQ(contents_of(host("b.txt")), "two");
     EXPECT_EQ(k32("CopyFileA", {text("b.txt"), text("a.txt"), 0}), 1u);
@@ -106,6 +104,37 @@ TEST_F(PathTest, DeleteMoveCopyAndDirectories) {
     ctx.host->last_error = 0;
     EXPECT_EQ(k32("GetFileAttributesA", {text("missing")}), 0xFFFFFFFFu);
     EXPECT_EQ(last_error(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(PathTest, MoveReplacesTheTargetOrLeavesBothFiles) {
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        uint32_t answer;
+        std::vector<std::pair<std::string, std::string>> after;  // host name, contents ("" = absent)
+    } cases[] = {
+        {"onto an existing file", "new.sav", "old.sav", 1, {{"new.sav", ""}, {"old.sav", "new"}}},
+        {"onto a file spelt in other case", "new.sav", "OLD.SAV", 1, {{"new.sav", ""}, {"old.sav", "new"}}},
+        {"from a missing file", "gone.sav", "old.sav", 0, {{"new.sav", "new"}, {"old.sav", "old"}}},
+        {"onto a folder", "new.sav", "save", 0, {{"new.sav", "new"}, {"old.sav", "old"}, {"save/keep", "k"}}},
+        {"onto itself", "NEW.SAV", "new.sav", 1, {{"new.sav", "new"}, {"old.sav", "old"}}},
+        {"to a new name", "new.sav", "save\\x.sav", 1, {{"new.sav", ""}, {"save/x.sav", "new"}, {"old.sav", "old"}}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder);
+        make_file(host("new.sav"), "new");
+        make_file(host("old.sav"), "old");
+        make_file(host("save/keep"), "k");
+        EXPECT_EQ(k32("MoveFileA", {text(c.from), text(c.to)}), c.answer) << c.name;
+        for (const auto& [name, contents] : c.after) {
+            if (contents.empty())
+                EXPECT_FALSE(exists(host(name))) << c.name << ": " << name;
+            else
+                EXPECT_EQ(contents_of(host(name)), contents) << c.name << ": " << name;
+        }
+        EXPECT_FALSE(exists(host("OLD.SAV"))) << c.name;
+    }
 }
 
 TEST_F(PathTest, FullPathAndCurrentDirectory) {

@@ -36,6 +36,12 @@ uint32_t word_at(const std::vector<uint8_t>& image, uint32_t offset) {
     return w;
 }
 
+TEST(LoadSummary, CountsOfOneTakeTheSingular) {
+    EXPECT_EQ(load_summary(7, 9025, 1), "7 modules loaded, 9025 functions, 1 import for the runtime");
+    EXPECT_EQ(load_summary(1, 1, 0), "1 module loaded, 1 function, 0 imports for the runtime");
+    EXPECT_EQ(load_summary(3, 3, 3), "3 modules loaded, 3 functions, 3 imports for the runtime");
+}
+
 TEST(Rebase, MovesEveryRelocatedWordByTheBaseDifference) {
     if (!have_fixtures()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
     for (const char* name : {"fixbase.dll", "fixuser.dll", "fixapp.exe"}) {

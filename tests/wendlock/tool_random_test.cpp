@@ -126,6 +126,13 @@ TEST_F(ChiSquare, StatisticOfUniformAndOfConstantDraws) {
     EXPECT_EQ(heap_log().freed.size(), 2u);
 }
 
+TEST_F(ChiSquare, NoDrawsIsTheGuestsDivideError) {
+    // The statistic divides by the number of draws: none stops the run as the guest's div would.
+    EXPECT_FAILURE(call_cdecl(kChiSquare, {generator, 0, 4}), "attempt to divide by zero");
+    EXPECT_EQ(heap_log().freed.size(), 1u);  // the counts were freed before the division
+    EXPECT_FAILURE(call_cdecl(kRandomTest, {generator, 77, 0}), "attempt to divide by zero");
+}
+
 TEST_F(ChiSquare, TestSeedsTenTimesAndJudges) {
     // Perfectly even draws: statistic 0, so |0 x 0.1 - 16| = 16 is not below sqrt(16) x 2 = 8.
     auto top = ctx.fpu_top;

@@ -213,6 +213,42 @@ TEST_F(Reports, NumberAndCharacterTexts) {
     EXPECT_EQ(read_fs32(ctx, 0), 0xFFFFFFFFu);
 }
 
+TEST_F(Reports, NumberTextsLongerThanTheirRoomKeepWhatFitted) {
+    // The formatting answers -1 for a text longer than the room (20 characters for integers, 40 for doubles);
+    // the result keeps the characters that fitted.
+    double v = 2.5;
+    uint32_t words[2];
+    std::memcpy(words, &v, 8);
+    struct Case {
+        uint32_t routine, format_slot;
+        const char* format;
+        std::vector<uint32_t> value;
+        std::string expected;
+    } cases[] = {
+        {kFromInt, 0x1100d56c, "%025d", {7}, std::string(20, '0')},
+        {kFromInt, 0x1100d56c, "%020d", {7}, std::string(19, '0') + "7"},  // exactly the room
+        {kFromIntB, 0x1100d570, "%030u", {7}, std::string(20, '0')},
+        {kFromDouble, 0x1100d574, "%045.1f", {words[0], words[1]}, std::string(40, '0')},
+        {kFromDouble, 0x1100d574, "%040.1f", {words[0], words[1]}, std::string(37, '0') + "2.5"},
+    };
+    for (const Case& c : cases) {
+        put_cstr(c.format_slot, c.format);
+        uint32_t r = guest_alloc(ctx, 8);
+        heap_log() = {};
+        if (c.value.size() == 1)
+            call_cdecl(c.routine, {r, c.value[0]});
+        else
+            call_cdecl(c.routine, {r, c.value[0], c.value[1]});
+        EXPECT_EQ(text_of(r), c.expected) << c.format;
+        for (uint32_t size : heap_log().allocated) EXPECT_LE(size, 41u) << c.format;
+        EXPECT_EQ(read_fs32(ctx, 0), 0xFFFFFFFFu);
+    }
+    uint32_t s = make_string("n=");
+    put_cstr(0x1100d56c, "%025d");
+    call_thiscall(kAppendInt, s, {7});
+    EXPECT_EQ(text_of(s), "n=" + std::string(20, '0'));
+}
+
 TEST_F(Reports, ConcatAppendAndComparisons) {
     uint32_t r = guest_alloc(ctx, 8);
     uint32_t a = make_string("left"), b = make_string("right");

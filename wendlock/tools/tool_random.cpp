@@ -1,5 +1,6 @@
 // Decimal random generators: values 0 .. 99,999,999, products from 4-digit halves, ranges from the upper four
 // digits. ToolLinearRandom {vptr, state}; ToolAdditiveRandom {vptr, table of 55 values, index}.
+#include "cpu/processor.h"
 #include "cpu/registration.h"
 #include "cpu/x87.h"
 #include "wendlock/tools/tool_module.h"
@@ -320,7 +321,11 @@ GUEST_FUNCTION(0x11001460, tool_random_chi_square) {
         t += c * c;
     }
     crt_delete(ctx, counts, here);
-    uint32_t v = (r * t) / n - n;
+    // The guest's div: n = 0 stops the run with the processor's divide error.
+    ctx.eax = r * t;
+    ctx.edx = 0;
+    div_u32(ctx, n);
+    uint32_t v = ctx.eax - n;
     return_cdecl_float(ctx, static_cast<double>(v));
 }
 

@@ -21,6 +21,9 @@ void number_text(CpuContext& ctx, uint32_t here, uint32_t count, uint32_t format
     set_eh_state(ctx, 0);
     uint32_t n = words.size() == 1 ? call_cdecl_at(ctx, kStringPrint, here, {t, format, words[0]})
                                    : call_cdecl_at(ctx, kStringPrint, here, {t, format, words[0], words[1]});
+    // A number too long for the room makes the formatting answer -1, which as a length would be 4 GiB of blanks:
+    // keep what fitted, the first count characters, as tool_string_format cuts a long text.
+    if (static_cast<int32_t>(n) < 0) n = count;
     call_thiscall_at(ctx, kStringReserve, t, here, {n});
     call_thiscall_at(ctx, kStringCopyConstruct, result, here, {t});
     mark_built(ctx);

@@ -18,4 +18,11 @@ std::string hex8(uint32_t v) {
     return buf;
 }
 
+std::string count_text(uint64_t n, std::string_view noun) {
+    std::string text = std::to_string(n) + " ";
+    text += noun;
+    if (n != 1) text += 's';
+    return text;
+}
+
 }  // namespace recomp

@@ -12,6 +12,7 @@
 
 #include "cpu/dispatch.h"
 #include "cpu/failure.h"
+#include "cpu/format.h"
 #include "cpu/kit.h"
 #include "cpu/trace.h"
 #include "host/mod/host_state.h"
@@ -119,6 +120,11 @@ void take_script_setup(CpuContext& ctx, std::deque<std::string>& steps, const st
     }
 }
 
+std::string load_summary(size_t modules, size_t functions, size_t imports) {
+    return count_text(modules, "module") + " loaded, " + count_text(functions, "function") + ", " +
+           count_text(imports, "import") + " for the runtime";
+}
+
 void place_and_bind(CpuContext& ctx, const std::vector<LoadedModule>& modules) {
     for (const LoadedModule& module : modules)
         copy_to_guest(ctx, module.pe.image_base, module.pe.image.data(), static_cast<uint32_t>(module.pe.image.size()));
@@ -181,8 +187,7 @@ GameRun load_game(const GameDescription& description, const std::string& folder,
     write32(ctx, kThreadBlock + 0x08, kStackLimit);
     write32(ctx, kThreadBlock + 0x18, kThreadBlock);
 
-    print_line(std::to_string(modules.size()) + " modules loaded, " + std::to_string(description.functions.size()) +
-               " functions, " + std::to_string(ctx.host_imports.size()) + " imports for the runtime");
+    print_line(load_summary(modules.size(), description.functions.size(), ctx.host_imports.size()));
 
     if (const char* path = std::getenv("RECOMP_IMPORTS")) {
         std::string text;

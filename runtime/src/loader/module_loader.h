@@ -2,6 +2,7 @@
 // bound to each other's exports or to host services, then the DLL entry points and the game's entry point.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -39,6 +40,10 @@ void take_script_setup(CpuContext& ctx, std::deque<std::string>& steps, const st
 // Copies every image to its base and binds every import slot (inside its own image) to an export of a loaded
 // module or to a host service, one service per display name.
 void place_and_bind(CpuContext& ctx, const std::vector<LoadedModule>& modules);
+
+// The line printed once the game is bound: "{m} modules loaded, {f} functions, {i} imports for the runtime",
+// each noun in the singular for a count of one.
+std::string load_summary(size_t modules, size_t functions, size_t imports);
 
 // One loaded run, ready to start: its guest memory and context, with the HostState filled.
 struct GameRun {

@@ -231,7 +231,10 @@ std::string game_command_line(const GameDescription& description, const LaunchCh
 
 std::string disc_failure_message(const GameDescription& description, const std::string& folder,
                                  const std::string& failure) {
-    return description.title + " can't use this disc image:\n" + folder + "\n\n" + failure + ".\n\n" +
+    // Some failures end their own sentence ("... Move or delete it."); the others get their period here.
+    std::string sentence = failure;
+    if (!sentence.ends_with('.')) sentence += '.';
+    return description.title + " can't use this disc image:\n" + folder + "\n\n" + sentence + "\n\n" +
            description.title + " needs " + description.release + ".";
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "cpu/format.h"
 #include "host/disc/disc.h"
 #include "loader/game_files.h"
 #include "sys/program_folder.h"
@@ -73,7 +74,8 @@ DiscResult<std::string> check_disc_image(const GameDescription& description, con
             }
         }
     }
-    if (candidates.empty()) return Result::fail("Not this game's disc (" + std::to_string(files.size()) + " files)");
+    if (candidates.empty())
+        return Result::fail(std::string("Not this game's disc (").append(count_text(files.size(), "file")).append(")"));
     std::stable_sort(candidates.begin(), candidates.end(), [](const std::string& a, const std::string& b) {
         return std::count(a.begin(), a.end(), '/') < std::count(b.begin(), b.end(), '/');
     });

@@ -39,16 +39,11 @@ void delete_file_a(CpuContext& ctx) {
     return_stdcall(ctx, 1, ok);
 }
 
-// Windows refuses to move onto an existing file; so do we, rather than lose the file that is there.
+// A file already at the target is replaced in one step (rename), so at every moment one of the two is there.
 void move_file_a(CpuContext& ctx) {
     std::string from, to;
-    uint32_t ok = 0;
-    if (mapped(ctx, arg(ctx, 0), from) && mapped(ctx, arg(ctx, 1), to)) {
-        if (exists_no_follow(to))
-            ctx.host->last_error = ERROR_ALREADY_EXISTS;
-        else
-            ok = rename(from.c_str(), to.c_str()) == 0;
-    }
+    uint32_t ok =
+        mapped(ctx, arg(ctx, 0), from) && mapped(ctx, arg(ctx, 1), to) && rename(from.c_str(), to.c_str()) == 0;
     return_stdcall(ctx, 2, ok);
 }
 
