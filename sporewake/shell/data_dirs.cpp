@@ -34,7 +34,7 @@ GUEST_FUNCTION(0x462ee0, data_dirs_init) {
 GUEST_FUNCTION(0x463150, data_path) {
     uint32_t dir = arg(ctx, 0);
     {
-        StackLocals local(ctx, kLocalSize);
+        GuestLocals local(ctx, kLocalSize);
         write8(ctx, local.at, 0);
         if (dir <= kLastDirectory) {
             uint32_t chosen = static_cast<uint32_t>(jump_block(ctx, kDataPathTable, dir));

@@ -60,7 +60,7 @@ GUEST_FUNCTION(0x453e10, report_system_info) {
         return return_cdecl(ctx, 0);
     }
     {
-        StackLocals names(ctx, 2 * kNameSize);
+        GuestLocals names(ctx, 2 * kNameSize);
         uint32_t cpu = names.at, key = names.at + kNameSize;
         copy_text_cut(ctx, cpu, processor_text(read32(ctx, kProcessorType)), kNameSize);
         copy_text_cut(ctx, key, read32(ctx, kKeyMissing) == 0 ? kTextKeyFound : kTextKeyMissing, kNameSize);
@@ -82,7 +82,7 @@ GUEST_FUNCTION(0x4472f0, load_resource_file) {
     uint32_t file_word = ctx.esp + 4;  // the path argument's slot takes the file handle
     uint32_t result = 0;
     {
-        StackLocals size_word(ctx, 4);
+        GuestLocals size_word(ctx, 4);
         auto failed = [&](uint32_t text, uint32_t line) { report(ctx, here, {text, line, kResourceSourceFile}); };
         if (call_cdecl_at(ctx, kOpenDataFile, here, {file_word, path}) == 0) {
             failed(kOpenFailedText, 1870);

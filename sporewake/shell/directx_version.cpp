@@ -20,22 +20,13 @@ constexpr uint32_t kSurfaceDescSize = 0x6C, kSdFlags = 4, kSdCaps = 0x68, kDdsdC
 constexpr unsigned kQueryInterface = 0, kRelease = 2, kCreateSurface = 0x18 / 4, kSetCooperativeLevel = 0x50 / 4;
 constexpr uint32_t kDdsclNormal = 8;
 
-// A COM method: stdcall with the object as its first argument. Answers eax.
-uint32_t com_call(CpuContext& ctx, uint32_t object, unsigned slot, uint32_t here,
-                  std::initializer_list<uint32_t> args = {}) {
-    push_args(ctx, args);
-    push32(ctx, object);
-    call(ctx, virtual_slot(ctx, object, slot), here);
-    return ctx.eax;
-}
-
 }  // namespace
 
 // void __cdecl detect_directx_version(u32* version, u32* platform)
 GUEST_FUNCTION(0x482300, detect_directx_version) {
     uint32_t version = arg(ctx, 0), platform = arg(ctx, 1);
     {
-        StackLocals locals(ctx, kVersionInfoSize + kSurfaceDescSize + 4 * 4);
+        GuestLocals locals(ctx, kVersionInfoSize + kSurfaceDescSize + 4 * 4);
         uint32_t info = locals.at, desc = info + kVersionInfoSize, object_word = desc + kSurfaceDescSize,
                  object2_word = object_word + 4, surface_word = object_word + 8, surface3_word = object_word + 12;
         for (uint32_t w = object_word; w <= surface3_word; w += 4) write32(ctx, w, 0);
@@ -81,13 +72,13 @@ GUEST_FUNCTION(0x482300, detect_directx_version) {
             }
             uint32_t object = read32(ctx, object_word);
             auto release_all = [&] {
-                com_call(ctx, object, kRelease, here);
+                call_com(ctx, object, kRelease, here);
                 free_library(draw);
             };
             write32(ctx, version, 0x100);
-            if (com_call(ctx, object, kQueryInterface, here, {kDirectDraw2Iid, object2_word}) != 0)
+            if (call_com(ctx, object, kQueryInterface, here, {kDirectDraw2Iid, object2_word}) != 0)
                 return release_all();
-            com_call(ctx, read32(ctx, object2_word), kRelease, here);
+            call_com(ctx, read32(ctx, object2_word), kRelease, here);
             write32(ctx, version, 0x200);
             uint32_t input = call_import(ctx, kLoadLibraryASlot, here, {kDirectInputName});
             if (input == 0) return release_all();
@@ -95,7 +86,7 @@ GUEST_FUNCTION(0x482300, detect_directx_version) {
             free_library(input);
             if (input_create == 0) {
                 free_library(draw);
-                com_call(ctx, object, kRelease, here);
+                call_com(ctx, object, kRelease, here);
                 return;
             }
             fill_guest(ctx, desc, 0, kSurfaceDescSize);
@@ -103,18 +94,18 @@ GUEST_FUNCTION(0x482300, detect_directx_version) {
             write32(ctx, desc, kSurfaceDescSize);
             write32(ctx, desc + kSdFlags, kDdsdCaps);
             write32(ctx, desc + kSdCaps, kDdscapsPrimarySurface);
-            if (static_cast<int32_t>(com_call(ctx, object, kSetCooperativeLevel, here, {0, kDdsclNormal})) < 0) {
+            if (static_cast<int32_t>(call_com(ctx, object, kSetCooperativeLevel, here, {0, kDdsclNormal})) < 0) {
                 release_all();
                 return write32(ctx, version, 0);
             }
-            if (com_call(ctx, object, kCreateSurface, here, {desc, surface_word, 0}) != 0) {
+            if (call_com(ctx, object, kCreateSurface, here, {desc, surface_word, 0}) != 0) {
                 release_all();
                 return write32(ctx, version, 0);
             }
             uint32_t surface = read32(ctx, surface_word);
-            if (com_call(ctx, surface, kQueryInterface, here, {kSurface3Iid, surface3_word}) == 0) {
+            if (call_com(ctx, surface, kQueryInterface, here, {kSurface3Iid, surface3_word}) == 0) {
                 write32(ctx, version, 0x500);
-                com_call(ctx, surface, kRelease, here);
+                call_com(ctx, surface, kRelease, here);
             }
             release_all();
         }();

@@ -43,7 +43,7 @@ GUEST_FUNCTION(0x463930, palette_nearest_index) {
 GUEST_FUNCTION(0x463a00, palette_remap_pixels) {
     uint32_t palette = arg(ctx, 0), pixels = arg(ctx, 1), count = arg(ctx, 2);
     {
-        StackLocals table(ctx, 256);
+        GuestLocals table(ctx, 256);
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t nearest =
                 call_cdecl_at(ctx, kPaletteNearestIndex, here, {i, kFirstRemapEntry, kLastRemapEntry, palette});

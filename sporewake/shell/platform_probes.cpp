@@ -86,7 +86,7 @@ GUEST_FUNCTION(0x47ed40, font_slot_delete) {
 // directory into the system record.
 GUEST_FUNCTION(0x47ed80, probe_system_info) {
     {
-        StackLocals locals(ctx, kMemoryStatusSize + kSystemInfoSize + 5 * 4);
+        GuestLocals locals(ctx, kMemoryStatusSize + kSystemInfoSize + 5 * 4);
         uint32_t memory_status = locals.at, system_info = memory_status + kMemoryStatusSize;
         uint32_t key = system_info + kSystemInfoSize, sectors_per_cluster = key + 4,
                  bytes_per_sector = key + 8, free_clusters = key + 12, total_clusters = key + 16;
@@ -130,7 +130,7 @@ GUEST_FUNCTION(0x47f040, center_window_on_screen) {
     uint32_t window = arg(ctx, 0);
     uint32_t x = 0, y = 0;
     {
-        StackLocals rect(ctx, 16);
+        GuestLocals rect(ctx, 16);
         uint32_t dc = call_import(ctx, kGetDCSlot, here, {0});
         uint32_t width = call_import(ctx, kGetDeviceCapsSlot, here, {dc, kHorzRes});
         uint32_t height = call_import(ctx, kGetDeviceCapsSlot, here, {dc, kVertRes});
@@ -160,7 +160,7 @@ GUEST_FUNCTION(0x47f110, start_process) {
     uint32_t directory = arg(ctx, 0), command_line = arg(ctx, 1);
     uint32_t result = 0;
     {
-        StackLocals locals(ctx, kStartupInfoSize + kProcessInfoSize);
+        GuestLocals locals(ctx, kStartupInfoSize + kProcessInfoSize);
         uint32_t startup_info = locals.at, process_info = locals.at + kStartupInfoSize;
         write32(ctx, startup_info, kStartupInfoSize);
         fill_guest(ctx, startup_info + 4, 0, kSiFlags - 4);  // up to and including dwFillAttribute

@@ -1,5 +1,5 @@
 // Shared pieces of the game shell's translations: the executable's import slots that the shell calls, the
-// report hook's address and its inlined call, guest-stack locals, and text copies inside guest memory.
+// report hook's address and its inlined call, and text copies inside guest memory.
 #pragma once
 
 #include <cstdint>
@@ -61,24 +61,6 @@ inline void report(CpuContext& ctx, uint32_t return_to, std::initializer_list<ui
     enter(ctx, kDebugReport);
     ctx.esp += 4 + 4 * static_cast<uint32_t>(values.size());
 }
-
-// --- Locals on the guest stack -------------------------------------------------------------------------------
-// Room for a function's locals below esp for the lifetime of the object; `at` is their lowest address.
-class StackLocals {
-public:
-    StackLocals(CpuContext& ctx, uint32_t size) : ctx_(ctx), size_((size + 3) & ~3u) {
-        ctx_.esp -= size_;
-        at = ctx_.esp;
-    }
-    ~StackLocals() { ctx_.esp += size_; }
-    StackLocals(const StackLocals&) = delete;
-    StackLocals& operator=(const StackLocals&) = delete;
-    uint32_t at = 0;
-
-private:
-    CpuContext& ctx_;
-    uint32_t size_;
-};
 
 // --- Texts in guest memory ------------------------------------------------------------------------------------
 // strcpy: the text at src with its NUL to dst. Answers the length.
