@@ -107,6 +107,26 @@ TEST_F(ModeSwitch, TurnScreenFromMissionScreenIsCurrentAndPrevious) {
     EXPECT_EQ(record(), (std::vector<uint32_t>{9, 6, 6}));
 }
 
+TEST_F(ModeSwitch, TheCallTracingCountsTheCalleesPerformedInPlace) {
+    ctx.trace_calls = true;
+    set_record(9, 3, 1);  // the turn screen
+    call_cdecl(kSwitch, {});
+    set_record(12, 6, 6);  // the password screen
+    call_cdecl(kSwitch, {});
+    set_record(10, 8, 6);  // the restore block
+    call_cdecl(kSwitch, {});
+    set_record(8, 6, 6);  // the unit screen
+    call_cdecl(kSwitch, {});
+    ctx.trace_calls = false;
+    std::map<uint32_t, uint64_t> counts(ctx.function_call_counts.begin(), ctx.function_call_counts.end());
+    EXPECT_EQ(counts[0x42e690], 4u);
+    EXPECT_EQ(counts[0x42e8c0], 4u) << "mode_set_current: twice for the turn screen";
+    EXPECT_EQ(counts[0x42c490], 1u) << "returns_one";
+    EXPECT_EQ(counts[0x462790], 1u) << "the password screen's entry";
+    EXPECT_EQ(counts[0x42e8e0], 1u) << "mode_restore_previous";
+    EXPECT_EQ(counts[0x454390], 1u) << "the unit screen's entry";
+}
+
 TEST_F(ModeSwitch, AFailedSetUpLeavesTheNewModeCurrent) {
     struct Case {
         uint32_t code, mode, return_address;

@@ -274,6 +274,18 @@ TEST_F(PlatformProbes, SingleInstanceMutex) {
     }
 }
 
+TEST_F(PlatformProbes, TheSystemsMutexServicesLetEveryCopyRun) {
+    bind_service(0x525564, "kernel32.dll", "CreateMutexA");
+    bind_service(0x525558, "kernel32.dll", "GetLastError");
+    bind_service(0x525570, "kernel32.dll", "ReleaseMutex");
+    bind_service(0x5255ec, "kernel32.dll", "CloseHandle");
+    put_text(kText, "Sporewake");
+    EXPECT_EQ(call_cdecl(kAcquireMutex, {kText}), 1u);
+    EXPECT_NE(read32(ctx, 0x523048), 0u);
+    EXPECT_EQ(call_cdecl(kAcquireMutex, {kText}), 1u);
+    EXPECT_EQ(call_cdecl(kReleaseMutex, {}), 1u);
+}
+
 TEST_F(PlatformProbes, ReleasingTheMutexReportsAFailedStep) {
     bind_import(0x525570, release_mutex);
     bind_import(0x5255ec, close_handle);
