@@ -17,7 +17,7 @@ constexpr uint32_t kDrawLibrary = 0x7000, kInputLibrary = 0x7004, kDrawCreate = 
 
 struct Machine {
     uint32_t platform = 1, major = 4, build = 950;
-    bool version_fails = false, no_draw = false, no_input = false, no_draw2 = false, level_fails = false,
+    bool version_fails = false, no_draw = false, no_create = false, create_fails = false, no_input = false, no_draw2 = false, level_fails = false,
          no_surface = false, no_surface3 = false;
     std::vector<std::string> calls;
 } g;
@@ -43,7 +43,7 @@ void get_proc_address(CpuContext& ctx) {
     std::string name = read_guest_cstr(ctx, arg(ctx, 1));
     g.calls.push_back("GetProcAddress " + name);
     uint32_t found = 0;
-    if (name == "DirectDrawCreate") found = kDrawCreate;
+    if (name == "DirectDrawCreate" && !g.no_create) found = kDrawCreate;
     if (name == "DirectInputCreateA" && !g.no_input) found = 0x08100010;
     return_stdcall(ctx, 2, found);
 }
@@ -53,8 +53,8 @@ void free_library(CpuContext& ctx) {
 }
 void draw_create(CpuContext& ctx) {
     g.calls.push_back("DirectDrawCreate");
-    write32(ctx, arg(ctx, 1), kDrawObject);
-    return_stdcall(ctx, 3, 0);
+    if (!g.create_fails) write32(ctx, arg(ctx, 1), kDrawObject);
+    return_stdcall(ctx, 3, g.create_fails ? 0x88760000u : 0);
 }
 void query_interface(CpuContext& ctx) {
     uint32_t self = arg(ctx, 0), iid = read32(ctx, arg(ctx, 1)), out = arg(ctx, 2);
@@ -154,6 +154,8 @@ TEST_F(DirectXVersion, EachFailingStepEndsTheProbeWithItsVersion) {
         const char* last_call;
     } cases[] = {{"version", &Machine::version_fails, {0, 0}, "GetVersionExA"},
                  {"no DirectDraw", &Machine::no_draw, {0, 0}, "FreeLibrary 0"},
+                 {"no creation entry", &Machine::no_create, {0, 0}, "FreeLibrary 28672"},
+                 {"no DirectDraw object", &Machine::create_fails, {0, 0}, "FreeLibrary 28672"},
                  {"no second interface", &Machine::no_draw2, {0x100, 1}, "FreeLibrary 28672"},
                  {"no DirectInput", &Machine::no_input, {0x200, 1}, "object Release"},
                  {"cooperative level", &Machine::level_fails, {0, 1}, "FreeLibrary 28672"},
