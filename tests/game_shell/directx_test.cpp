@@ -17,8 +17,8 @@ constexpr uint32_t kDrawLibrary = 0x7000, kInputLibrary = 0x7004, kDrawCreate = 
 
 struct Machine {
     uint32_t platform = 1, major = 4, build = 950;
-    bool version_fails = false, no_draw = false, no_create = false, create_fails = false, no_input = false, no_draw2 = false, level_fails = false,
-         no_surface = false, no_surface3 = false;
+    bool version_fails = false, no_draw = false, no_create = false, create_fails = false, no_input = false,
+         no_draw2 = false, level_fails = false, no_surface = false, no_surface3 = false;
     std::vector<std::string> calls;
 } g;
 

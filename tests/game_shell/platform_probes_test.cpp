@@ -224,7 +224,8 @@ TEST_F(PlatformProbes, ActivatingPassesAMissingWindowOn) {
     bind_import(0x5257b0, find_window);
     bind_import(0x5257d8, show_window);
     EXPECT_EQ(call_cdecl(kActivate, {5}), 0x55u);
-    EXPECT_EQ(g_calls, (std::vector<std::vector<uint32_t>>{{kFindWindowId, 0x4cd2e4, 0x4fa524}, {kShowWindowId, 0, 5}}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::vector<uint32_t>>{{kFindWindowId, 0x4cd2e4, 0x4fa524}, {kShowWindowId, 0, 5}}));
 }
 
 std::vector<uint8_t> g_startup_info;
