@@ -32,6 +32,9 @@ protected:
     // The same for an export of our C runtime layer ("msvcrt.dll", "strlen").
     uint32_t bind_crt_import(uint32_t slot, std::string_view dll, std::string_view name);
 
+    // The game shell's texts, constants and switch tables, with the test values of game_fixture_shell.h.
+    void put_shell_data();
+
     uint32_t fs_block = 0;
 
 private:

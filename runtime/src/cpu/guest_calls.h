@@ -54,6 +54,40 @@ inline uint32_t call_virtual(CpuContext& ctx, uint32_t object, unsigned n, uint3
     return call_thiscall_at(ctx, virtual_slot(ctx, object, n), object, return_to, args);
 }
 
+// A method of a COM interface: stdcall with the object pushed as its first argument, through slot n of the
+// object's vtable. Answers eax.
+inline uint32_t call_com(CpuContext& ctx, uint32_t object, unsigned n, uint32_t return_to,
+                         std::initializer_list<uint32_t> args = {}) {
+    push_args(ctx, args);
+    push32(ctx, object);
+    call(ctx, virtual_slot(ctx, object, n), return_to);
+    return ctx.eax;
+}
+
+// --- Locals on the guest stack ---------------------------------------------------------------------------
+// Room for a routine's locals below esp (records it hands to the services it calls, buffers, out-words) for
+// the lifetime of the object: `at` is their lowest address, the size is rounded up to whole words. Let it end
+// before the routine returns:
+//
+//   { GuestLocals rect(ctx, 16); call_stdcall_at(ctx, get_rect, here, {window, rect.at}); ... }
+//   return_cdecl(ctx, result);
+class GuestLocals {
+public:
+    GuestLocals(CpuContext& ctx, uint32_t size) : ctx_(ctx), size_((size + 3) & ~3u) {
+        ctx_.esp -= size_;
+        at = ctx_.esp;
+    }
+    ~GuestLocals() { ctx_.esp += size_; }
+    GuestLocals(const GuestLocals&) = delete;
+    GuestLocals& operator=(const GuestLocals&) = delete;
+
+    uint32_t at = 0;
+
+private:
+    CpuContext& ctx_;
+    uint32_t size_;
+};
+
 // --- Guest exception frames --------------------------------------------------------------------------------
 // The prologue of a routine that keeps a C++ frame: eax = its handler stub, then a call of _EH_prolog through
 // the module's import slot. Afterwards ebp is the frame, [ebp-4] the state word (-1), [ebp-8] the handler,

@@ -1,0 +1,35 @@
+#include "sporewake/shell/shell_module.h"
+
+#include <string>
+
+#include "host/mod/guest_string.h"
+
+namespace sporewake {
+namespace {
+
+// length bytes from src and a NUL at dst (the source is read whole first, so the two may overlap).
+void put_text(CpuContext& ctx, uint32_t dst, uint32_t src, uint32_t length) {
+    std::string bytes(length, '\0');
+    copy_from_guest(ctx, bytes.data(), src, length);
+    uint32_t written = copy_to_guest(ctx, dst, bytes.data(), length);
+    if (written == length) write8(ctx, dst + length, 0);
+}
+
+}  // namespace
+
+uint32_t copy_text(CpuContext& ctx, uint32_t dst, uint32_t src) {
+    uint32_t length = guest_strlen(ctx, src);
+    put_text(ctx, dst, src, length);
+    return length;
+}
+
+uint32_t copy_text_cut(CpuContext& ctx, uint32_t dst, uint32_t src, uint32_t size) {
+    uint32_t length = guest_strlen(ctx, src);
+    if (length > size - 1) length = size - 1;
+    put_text(ctx, dst, src, length);
+    return length;
+}
+
+void append_text(CpuContext& ctx, uint32_t dst, uint32_t src) { copy_text(ctx, dst + guest_strlen(ctx, dst), src); }
+
+}  // namespace sporewake

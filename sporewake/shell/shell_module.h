@@ -1,0 +1,73 @@
+// Shared pieces of the game shell's translations: the executable's import slots that the shell calls, the
+// report hook's address and its inlined call, and text copies inside guest memory.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "cpu/guest_calls.h"
+
+namespace sporewake {
+
+using namespace recomp;
+
+// --- Import slots of the executable -------------------------------------------------------------------------
+// C runtime.
+inline constexpr uint32_t kCIfmodSlot = 0x525618, kFreeSlot = 0x52563c, kMallocSlot = 0x5256c8,
+                          kFtolSlot = 0x5256d0;
+// Kernel.
+inline constexpr uint32_t kCreateProcessASlot = 0x52555c, kGetLastErrorSlot = 0x525558,
+                          kGlobalMemoryStatusSlot = 0x525560, kCreateMutexASlot = 0x525564,
+                          kGetDiskFreeSpaceASlot = 0x525568, kGetSystemInfoSlot = 0x52556c,
+                          kReleaseMutexSlot = 0x525570, kGetCurrentDirectoryASlot = 0x525578,
+                          kGetTickCountSlot = 0x525588, kFreeLibrarySlot = 0x5255c8, kGetVersionExASlot = 0x5255dc,
+                          kGetProcAddressSlot = 0x5255e4, kLoadLibraryASlot = 0x5255e8, kCloseHandleSlot = 0x5255ec;
+// Registry.
+inline constexpr uint32_t kRegOpenKeyExASlot = 0x5254cc, kRegCloseKeySlot = 0x5254d4;
+// GDI.
+inline constexpr uint32_t kCreateFontASlot = 0x52553c, kTextOutASlot = 0x525540, kGetDeviceCapsSlot = 0x525544,
+                          kDeleteObjectSlot = 0x525548, kSelectObjectSlot = 0x52554c;
+// Window services.
+inline constexpr uint32_t kSetWindowPosSlot = 0x5257ac, kFindWindowASlot = 0x5257b0, kShowWindowSlot = 0x5257d8,
+                          kGetDCSlot = 0x5257f0, kGetWindowDCSlot = 0x525808, kGetWindowRectSlot = 0x52580c,
+                          kReleaseDCSlot = 0x525828, kWsprintfASlot = 0x52584c;
+
+// A Windows service through its import slot: it removes its own arguments. Answers eax.
+inline uint32_t call_import(CpuContext& ctx, uint32_t slot, uint32_t return_to,
+                            std::initializer_list<uint32_t> args = {}) {
+    return call_stdcall_at(ctx, import_target(ctx, slot), return_to, args);
+}
+// A C runtime routine through its import slot (cdecl). Answers eax.
+inline uint32_t call_crt(CpuContext& ctx, uint32_t slot, uint32_t return_to,
+                         std::initializer_list<uint32_t> args = {}) {
+    return call_cdecl_at(ctx, import_target(ctx, slot), return_to, args);
+}
+// _ftol: pops ST(0) and answers it truncated toward zero (the low word).
+inline int32_t crt_ftol(CpuContext& ctx, uint32_t return_to) {
+    call(ctx, import_target(ctx, kFtolSlot), return_to);
+    return static_cast<int32_t>(ctx.eax);
+}
+
+// --- The report hook ----------------------------------------------------------------------------------------
+inline constexpr uint32_t kDebugReport = 0x453e00;
+// The game's debug-report format text, passed first by the reports of four values.
+inline constexpr uint32_t kReportFormat = 0x4bfb5c;
+
+// The report hook is empty, so a call site performs its call itself: the values are pushed, the hook's trace
+// entry is made with the return address on the stack (the call tracing shows the report), and all is removed.
+inline void report(CpuContext& ctx, uint32_t return_to, std::initializer_list<uint32_t> values) {
+    push_args(ctx, values);
+    push32(ctx, return_to);
+    enter(ctx, kDebugReport);
+    ctx.esp += 4 + 4 * static_cast<uint32_t>(values.size());
+}
+
+// --- Texts in guest memory ------------------------------------------------------------------------------------
+// strcpy: the text at src with its NUL to dst. Answers the length.
+uint32_t copy_text(CpuContext& ctx, uint32_t dst, uint32_t src);
+// The same for a buffer of `size` bytes (at least 1): at most size - 1 characters, always the NUL.
+uint32_t copy_text_cut(CpuContext& ctx, uint32_t dst, uint32_t src, uint32_t size);
+// strcat: the text at src with its NUL behind the text at dst.
+void append_text(CpuContext& ctx, uint32_t dst, uint32_t src);
+
+}  // namespace sporewake
