@@ -307,6 +307,26 @@ TEST_F(LauncherWindow, PictureForScripts) {
     EXPECT_TRUE(decoded->rgb == shot.rgb);
 }
 
+TEST_F(LauncherWindow, UnpackProgressDrawsEachPercentOnceAndDropsEvents) {
+    auto sdl = open();
+    ASSERT_TRUE(sdl);
+    UnpackProgress progress{&*sdl, d.title, d.version};
+    SDL_Event pending = key(SDLK_ESCAPE);
+    SDL_ENTRY(sdl_library(), SDL_PushEvent)(&pending);
+    disc_unpack_progress(progress, 0, 0);
+    EXPECT_EQ(progress.last_percent, 0u);
+    SDL_Event left;
+    EXPECT_FALSE(SDL_ENTRY(sdl_library(), SDL_PeepEvents)(&left, 1, SDL_PEEKEVENT, SDL_EVENT_KEY_DOWN, SDL_EVENT_KEY_DOWN));
+    SDL_ENTRY(sdl_library(), SDL_PushEvent)(&pending);
+    disc_unpack_progress(progress, 1, 1000);  // still 0%: nothing drawn, the event stays
+    EXPECT_EQ(SDL_ENTRY(sdl_library(), SDL_PeepEvents)(&left, 1, SDL_PEEKEVENT, SDL_EVENT_KEY_DOWN, SDL_EVENT_KEY_DOWN), 1);
+    disc_unpack_progress(progress, 500, 1000);
+    EXPECT_EQ(progress.last_percent, 50u);
+    disc_unpack_progress(progress, UINT64_MAX, UINT64_MAX);
+    EXPECT_EQ(progress.last_percent, 100u);
+    launcher_window_close(*sdl);
+}
+
 TEST(LauncherPictureRequest, FirstRequestWordCounts) {
     EXPECT_EQ(launcher_picture_request("wait:1 launcher:menu launcher:x"), "menu");
     EXPECT_EQ(launcher_picture_request("launcher:"), "");

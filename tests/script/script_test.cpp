@@ -171,6 +171,8 @@ TEST_F(Script, AnswersAndOddWords) {
     EXPECT_TRUE(host().group<ScriptState>().answer);
     EXPECT_EQ(run("Quit"), "unknown script step: Quit\n");
     EXPECT_EQ(run("launcher:menu"), "");
+    EXPECT_EQ(run("window:w"), "no window drawn with OpenGL for w\n");
+    EXPECT_EQ(run("stats"), "");
 }
 
 TEST_F(Script, ShotAndChanged) {
