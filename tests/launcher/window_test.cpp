@@ -54,20 +54,25 @@ Picture read_back(LauncherSdl& sdl) {
 // The events a test pushes, by frame of the loop.
 std::vector<std::pair<int, SDL_Event>> g_script;
 float g_scale = 1;
+int g_last_frame = 0;
 void push_scripted(LauncherSdl& sdl, int frame) {
+    g_last_frame = frame;
     for (auto& [at, event] : g_script) {
         if (at != frame) continue;
         SDL_Event copy = event;
         if (copy.type == SDL_EVENT_MOUSE_BUTTON_DOWN || copy.type == SDL_EVENT_MOUSE_MOTION) {
             const SDL_WindowID id = SDL_ENTRY(sdl_library(), SDL_GetWindowID)(sdl.window);
             copy.button.windowID = id;
-            // Logical coordinates to window coordinates.
-            copy.button.x = copy.button.x * g_scale + g_scale / 2;
-            copy.button.y = copy.button.y * g_scale + g_scale / 2;
+            // Logical coordinates to window coordinates, through the renderer's own mapping.
+            float wx = 0, wy = 0;
+            SDL_ENTRY(sdl_library(), SDL_RenderCoordinatesToWindow)(sdl.renderer, copy.button.x + 0.25f,
+                                                                    copy.button.y + 0.25f, &wx, &wy);
+            copy.button.x = wx;
+            copy.button.y = wy;
         }
         SDL_ENTRY(sdl_library(), SDL_PushEvent)(&copy);
     }
-    if (frame > 200) {  // never hang: close the window
+    if (frame > 200) {  // never hang: close the window (TearDown reports it)
         SDL_Event quit{};
         quit.type = SDL_EVENT_QUIT;
         SDL_ENTRY(sdl_library(), SDL_PushEvent)(&quit);
@@ -118,11 +123,13 @@ protected:
         test::write_file(program / "app", "");
         set_launcher_frame_hook(push_scripted);
         g_script.clear();
+        g_last_frame = 0;
         // Keep the pointer off the window, so that only the pushed events move the selection.
         SDL_ENTRY(sdl_library(), SDL_Init)(SDL_INIT_VIDEO);
         SDL_ENTRY(sdl_library(), SDL_WarpMouseGlobal)(4000, 4000);
     }
     void TearDown() override {
+        EXPECT_LT(g_last_frame, 200) << "the launcher ran until the test closed it";
         set_launcher_frame_hook(nullptr);
         if (sdl_library()) SDL_ENTRY(sdl_library(), SDL_FlushEvents)(SDL_EVENT_FIRST, SDL_EVENT_LAST);
     }
