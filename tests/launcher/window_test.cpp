@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "dialog/png_reader.h"
+#include "disc/disc_fixture.h"
 #include "host/launcher/launcher_run.h"
 #include "host/launcher/launcher_settings.h"
 #include "host/launcher/launcher_window.h"
@@ -332,6 +333,30 @@ TEST_F(LauncherWindow, UnpackProgressDrawsEachPercentOnceAndDropsEvents) {
     disc_unpack_progress(progress, UINT64_MAX, UINT64_MAX);
     EXPECT_EQ(progress.last_percent, 100u);
     launcher_window_close(*sdl);
+}
+
+TEST_F(LauncherWindow, StartingWithADiscImageUnpacksIt) {
+    const fs::path image = root.path() / "disc.iso";
+    if (!disc_test::make_iso(game, image)) GTEST_SKIP() << "no ISO tool";
+    EXPECT_EQ(game_files_status(d, image.string()).text, "Found: Test release 1.0, disc image");
+    g_script = {{1, key(SDLK_RETURN)}};
+    LauncherOutcome out = run(choices_for(image));
+    EXPECT_EQ(out.tag, LauncherOutcome::start);
+    EXPECT_EQ(out.choices.folder, (program / "game").string());
+    EXPECT_TRUE(fs::exists(program / "game" / "Game.exe"));
+}
+
+TEST_F(LauncherWindow, FailedUnpackStaysWithRowZeroSelected) {
+    const fs::path image = root.path() / "disc.iso";
+    if (!disc_test::make_iso(game, image)) GTEST_SKIP() << "no ISO tool";
+    test::write_file(program / "game", "in the way");
+    // Return starts and the unpacking fails; from row 0, Up reaches "Quit" (from "Start game" it would reach
+    // "Advanced settings...", and the loop would run on).
+    g_script = {{1, key(SDLK_RETURN)}, {3, key(SDLK_UP)}, {3, key(SDLK_RETURN)}};
+    LauncherOutcome out = run(choices_for(image));
+    EXPECT_EQ(out.tag, LauncherOutcome::quit);
+    EXPECT_EQ(out.choices.folder, image.string());
+    EXPECT_FALSE(fs::exists(program / "settings.ini"));
 }
 
 TEST(LauncherPictureRequest, FirstRequestWordCounts) {
