@@ -23,7 +23,7 @@ uint32_t crt(CpuContext& ctx, uint32_t slot, uint32_t here, std::initializer_lis
     return call_cdecl_at(ctx, import_target(ctx, slot), here, args);
 }
 
-// a += b, chained through [ebp-0x1c] as the guest keeps it.
+// a += b, chained through [ebp-0x1c] as the first failure keeps it.
 void append_chained(CpuContext& ctx, uint32_t a, uint32_t b, uint32_t here) {
     write32(ctx, ctx.ebp - kAppendResult, slot_call(ctx, kStringAppend, a, here, {b, 1}));
 }
@@ -80,11 +80,11 @@ void no_memory(CpuContext& ctx, uint32_t fd, uint32_t size, uint32_t here) {
     set_eh_state(ctx, 7);
     crt(ctx, kUnsignedText, here, {number, size});
     set_eh_state(ctx, 8);
-    append_chained(ctx, message, number, here);
+    slot_call(ctx, kStringAppend, message, here, {number, 1});
     destroy_by(ctx, 0x483082, 7, here);
     make_text(ctx, end, kNoMemoryEnd, here);
     set_eh_state(ctx, 9);
-    append_chained(ctx, message, end, here);
+    slot_call(ctx, kStringAppend, message, here, {end, 1});
     destroy_by(ctx, 0x48308b, 7, here);
     report_and_destroy(ctx, message, exception, 10, 0x483079, 7, 0x483094, here);
 }
@@ -100,8 +100,8 @@ void read_failed(CpuContext& ctx, uint32_t self, uint32_t fd, uint32_t path, uin
     set_eh_state(ctx, 12);
     make_text(ctx, end, kReportEnd, here);
     set_eh_state(ctx, 13);
-    append_chained(ctx, message, copy, here);
-    append_chained(ctx, message, end, here);
+    slot_call(ctx, kStringAppend, message, here, {copy, 1});  // failure 3's message lies over [ebp-0x1c]
+    slot_call(ctx, kStringAppend, message, here, {end, 1});
     destroy_by(ctx, 0x483171, 12, here);
     destroy_by(ctx, 0x483168, 11, here);
     report_and_destroy(ctx, message, exception, 14, 0x48315f, 11, 0x48317a, here);
