@@ -187,5 +187,29 @@ TEST_F(ClassListTest, TheListDestructorRunsOnceAndFreesItsNodesButNotTheDescript
     EXPECT_EQ(framework_log().freed.size(), 1u);
 }
 
+TEST_F(ClassListTest, TheListTypesOperationsCopyAndFreeNodesButNeverDescriptors) {
+    uint32_t descriptor = register_test_class("Alpha", true);
+    uint32_t node = read32(ctx, kClassList + 8);
+    uint32_t copy = call_thiscall(0x4af6e5, kClassList, {node});
+    EXPECT_NE(copy, node);
+    EXPECT_EQ(read32(ctx, copy), 0u);
+    EXPECT_EQ(read32(ctx, copy + 4), 0u);
+    EXPECT_EQ(read32(ctx, copy + 8), descriptor);
+    framework_log().freed.clear();
+    call_thiscall(0x4af753, kClassList, {copy});
+    EXPECT_EQ(framework_log().freed, (std::vector<uint32_t>{copy}));
+
+    // The deleting destructor clears the list (its nodes go) and frees it with bit 0 only.
+    uint32_t list = make_list(0x4b3c8c);
+    uint32_t n = guest_alloc(ctx, 12);
+    call_thiscall(0x110011d1, n, {});
+    put32(n + 8, descriptor);
+    call_thiscall(0x110011ae, list, {n});
+    framework_log().freed.clear();
+    EXPECT_EQ(call_thiscall(0x4af762, list, {1}), list);
+    EXPECT_EQ(framework_log().freed, (std::vector<uint32_t>{n, list}));
+    EXPECT_EQ(read32(ctx, descriptor), kNamedDescriptorVtable);
+}
+
 }  // namespace
 }  // namespace recomp::test
