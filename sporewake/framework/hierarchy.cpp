@@ -18,10 +18,12 @@ constexpr uint32_t kHierarchyNodeListDestruct = 0x485690, kObjectBaseDestruct = 
                    kListIteratorRelease = 0x4854c0, kHierarchyDestruct = 0x48460a, kHierarchyLink = 0x484b08;
 constexpr unsigned kDestroy = 0, kWrite = 3, kWriteObject = 4;
 
-// The most nodes one hierarchy body may announce in its version-1 form, where every node's body is read with
-// the same class name. A node body read from an exhausted stream still reads (as version 0 with empty names),
-// so a damaged count must not make the loop run on: no hierarchy of the game comes near this.
-constexpr uint32_t kMostNodes = 4096;
+// The most nodes one hierarchy body may announce; a body announcing more is refused after its count. The
+// guest takes any count: but a node body read from an exhausted stream still reads (as version 0 with empty
+// names), and linking a chain stored child first costs the cube of its length, so a damaged count must neither
+// run the read on nor make linking endless. No hierarchy of the game comes near this; at this bound the worst
+// order links in a few seconds.
+constexpr uint32_t kMostNodes = 1024;
 
 uint32_t payload_at(const CpuContext& ctx, uint32_t iterator) {
     return read32(ctx, read32(ctx, iterator + kIterCurrent) + kNodePayload);
@@ -108,7 +110,7 @@ GUEST_FUNCTION(0x48471d, hierarchy_read) {
     uint32_t result = 0;
     if (version == 0) {
         uint32_t count = call_cdecl_at(ctx, kReadU32, here, {stream});
-        bool all = true;
+        bool all = count <= kMostNodes;
         for (uint32_t i = 0; i < count && all; ++i) {
             uint32_t object = call_cdecl_at(ctx, kReadObject, here, {stream});
             uint32_t node = dynamic_cast_to(ctx, object, kObjectBaseType, kHierarchyNodeType, here);

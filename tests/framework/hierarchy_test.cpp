@@ -239,16 +239,32 @@ TEST_F(Hierarchies, UnknownVersionsAndHugeCountsAreRefused) {
         Bytes body;
         size_t read;
     };
-    Bytes huge;
-    put_u16(huge, 1);
-    put_u32(huge, 0xFFFFFFFFu);
-    put_text_bytes(huge, "HierarchyNode");
-    const Case cases[] = {{{2, 0, 9, 9}, 2}, {huge, 6}};
+    auto huge = [](uint16_t version, uint32_t count) {
+        Bytes b;
+        put_u16(b, version);
+        put_u32(b, count);
+        put_text_bytes(b, "HierarchyNode");
+        return b;
+    };
+    const Case cases[] = {{{2, 0, 9, 9}, 2},   {huge(1, 0xFFFFFFFFu), 6}, {huge(1, 1025), 6},
+                          {huge(0, 0xFFFFFFFFu), 6}, {huge(0, 1025), 6}};
     for (const Case& c : cases) {
         uint32_t h = read_hierarchy(c.body, 0);
         EXPECT_EQ(test_stream().position, c.read);
         EXPECT_TRUE(payloads(h + 8).empty());
     }
+}
+
+TEST_F(Hierarchies, TheMostNodesABodyMayAnnounceAreStillRead) {
+    Bytes b;
+    put_u16(b, 1);
+    put_u32(b, 1024);
+    put_text_bytes(b, "HierarchyNode");  // and no bodies: each node reads as version 0 with empty names
+    framework_log().allocated.clear();
+    uint32_t h = read_hierarchy(b, 1);
+    EXPECT_EQ(std::count(framework_log().allocated.begin(), framework_log().allocated.end(), 0x6cu), 1024);
+    EXPECT_TRUE(payloads(h + 8).empty());  // no root: every node deleted
+    EXPECT_EQ(nodes_deleted(), 1024u);
 }
 
 TEST_F(Hierarchies, ANodesDeleteFreesItsChildListButNotItsChildren) {
