@@ -114,13 +114,13 @@ TEST_F(ClassListTest, AFactoryWhoseReadRefusesDeletesTheObjectOnceAndGivesZero) 
     feed(b);
     framework_log().allocated.clear();
     framework_log().freed.clear();
+    framework_log().freed_words.clear();
     EXPECT_EQ(call_cdecl(kReadObject, {stream}), 0u);
     // The node's block (0x6c bytes) went back exactly once.
     ASSERT_EQ(std::count(framework_log().allocated.begin(), framework_log().allocated.end(), 0x6cu), 1);
-    uint32_t frees_of_nodes = 0;
-    for (uint32_t p : framework_log().freed)
-        if (read32(ctx, p) == 0x4b181cu) ++frees_of_nodes;  // the deleted node's last vtable: ObjectBase's
-    EXPECT_EQ(frees_of_nodes, 1u);
+    // The deleted node's last vtable is ObjectBase's.
+    const std::vector<uint32_t>& words = framework_log().freed_words;
+    EXPECT_EQ(std::count(words.begin(), words.end(), 0x4b181cu), 1);
     EXPECT_EQ(test_stream().position, b.size());
 }
 

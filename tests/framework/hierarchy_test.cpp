@@ -59,10 +59,8 @@ protected:
     }
     // Blocks of 0x6c bytes given back: deleted nodes.
     size_t nodes_deleted() {
-        size_t n = 0;
-        for (uint32_t p : framework_log().freed)
-            if (read32(ctx, p) == 0x4b181cu) ++n;
-        return n;
+        const std::vector<uint32_t>& words = framework_log().freed_words;
+        return static_cast<size_t>(std::count(words.begin(), words.end(), 0x4b181cu));
     }
 };
 
@@ -174,6 +172,7 @@ TEST_F(Hierarchies, NodesWithoutAPlacedParentAreDeletedSilently) {
     };
     for (const Case& c : cases) {
         framework_log().freed.clear();
+        framework_log().freed_words.clear();
         uint32_t h = read_hierarchy(version1(c.nodes));
         EXPECT_EQ(names(h + 8), c.kept);
         EXPECT_EQ(nodes_deleted(), c.deleted);
@@ -230,6 +229,7 @@ TEST_F(Hierarchies, AnObjectThatIsNoNodeStopsTheReadBeforeLinking) {
     // The factory deletes such a hierarchy, and with it the nodes it holds.
     feed(b);
     framework_log().freed.clear();
+        framework_log().freed_words.clear();
     EXPECT_EQ(call_thiscall(kHierarchyFactory, 0x524210, {stream}), 0u);
     EXPECT_EQ(nodes_deleted(), 3u);  // the two nodes and the hierarchy, each ending as an ObjectBase
 }
@@ -272,6 +272,7 @@ TEST_F(Hierarchies, ANodesDeleteFreesItsChildListButNotItsChildren) {
     uint32_t a = node_named(h, "A"), b = node_named(h, "B");
     uint32_t child_node = read32(ctx, a + 0x5c + 8);
     framework_log().freed.clear();
+        framework_log().freed_words.clear();
     EXPECT_EQ(call_thiscall(kNodeDelete, a, {0}), a);
     EXPECT_EQ(framework_log().freed, (std::vector<uint32_t>{child_node}));
     EXPECT_EQ(read32(ctx, a), 0x4b181cu);
@@ -282,6 +283,7 @@ TEST_F(Hierarchies, DeletingAHierarchyDeletesEveryNodeRootFirst) {
     uint32_t h = read_hierarchy(version1({{"B", "A"}, {"A", kRoot}}));
     std::vector<uint32_t> nodes = payloads(h + 8);
     framework_log().freed.clear();
+        framework_log().freed_words.clear();
     EXPECT_EQ(call_thiscall(kHierarchyDelete, h, {1}), h);
     std::vector<uint32_t> deleted;
     for (uint32_t p : framework_log().freed)

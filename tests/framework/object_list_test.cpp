@@ -165,6 +165,7 @@ TEST_F(ObjectLists, APairHolderCopyCarriesTheSamePayloadsInANewList) {
     EXPECT_EQ(call_thiscall(kPairHolderDelete, copy, {1}), copy);
     ASSERT_EQ(framework_log().freed.size(), 4u);  // three nodes, then the holder
     EXPECT_EQ(framework_log().freed.back(), copy);
+    EXPECT_EQ(framework_log().freed_words.back(), 0x4b17f4u);  // the list went before the base
 }
 
 TEST_F(ObjectLists, APairHolderCopyWithoutMemoryIsZero) {

@@ -51,6 +51,7 @@ private:
 struct FrameworkLog {
     std::vector<uint32_t> allocated;       // sizes asked of the executable's operator new
     std::vector<uint32_t> freed;           // blocks given to the executable's operator delete
+    std::vector<uint32_t> freed_words;     // the first word of each such block when it went
     std::vector<uint32_t> exit_routines;   // routines given to atexit, in order
     std::vector<std::string> report_texts; // the messages of reported exceptions
     std::vector<std::pair<char, uint32_t>> registry_calls;  // 'r' register, 'u' unregister, 'd' delete

@@ -23,6 +23,7 @@ void game_new(CpuContext& ctx) {
 void game_delete(CpuContext& ctx) {
     uint32_t p = arg(ctx, 0);
     g_log.freed.push_back(p);
+    g_log.freed_words.push_back(p != 0 ? read32(ctx, p) : 0);
     if (p != 0) guest_free(ctx, p);
     return_cdecl_void(ctx);
 }
@@ -142,6 +143,7 @@ void glue_reset_vtable(CpuContext& ctx) {
 void free_node(CpuContext& ctx) {
     uint32_t node = arg(ctx, 0);
     g_log.freed.push_back(node);
+    g_log.freed_words.push_back(read32(ctx, node));
     guest_free(ctx, node);
     return_stdcall(ctx, 1, 0);
 }
