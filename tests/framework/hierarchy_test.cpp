@@ -11,7 +11,7 @@ constexpr uint32_t kObjfwInit = 0x485900, kHierarchyConstruct = 0x48453d, kHiera
                    kNodeConstruct = 0x484033, kNodeRead = 0x48432c, kNodeWrite = 0x48448e, kNodeDelete = 0x4853d0;
 const std::string kRoot = "<root>";  // the fixture's root marker
 
-struct NodeSpec {
+struct NodeEntry {
     std::string name, parent;
     float first = 0;  // matrix element (0,0); the others follow from it
 };
@@ -22,18 +22,18 @@ protected:
         call_cdecl(kObjfwInit, {});
         register_test_class("Plain", false);
     }
-    static void node_body(Bytes& b, const NodeSpec& n) {
+    static void node_body(Bytes& b, const NodeEntry& n) {
         put_u16(b, 0);
         put_text_bytes(b, n.name);
         put_text_bytes(b, n.parent);
         for (int i = 0; i < 16; ++i) put_f32(b, n.first + float(i));
     }
-    static Bytes version1(const std::vector<NodeSpec>& nodes) {
+    static Bytes version1(const std::vector<NodeEntry>& nodes) {
         Bytes b;
         put_u16(b, 1);
         put_u32(b, static_cast<uint32_t>(nodes.size()));
         if (!nodes.empty()) put_text_bytes(b, "HierarchyNode");
-        for (const NodeSpec& n : nodes) node_body(b, n);
+        for (const NodeEntry& n : nodes) node_body(b, n);
         return b;
     }
     uint32_t new_hierarchy() {
@@ -113,7 +113,7 @@ void counting_take_all(CpuContext& ctx) {
 
 TEST_F(Hierarchies, NodesAreLinkedBelowTheirParentsWhateverTheFileOrder) {
     struct Case {
-        std::vector<NodeSpec> file;
+        std::vector<NodeEntry> file;
         int passes;
     };
     const Case cases[] = {
@@ -160,7 +160,7 @@ TEST_F(Hierarchies, ASecondRootIsReportedOnceAndDeletedWithWhatHangsBelowIt) {
 
 TEST_F(Hierarchies, NodesWithoutAPlacedParentAreDeletedSilently) {
     struct Case {
-        std::vector<NodeSpec> nodes;
+        std::vector<NodeEntry> nodes;
         std::vector<std::string> kept;
         size_t deleted;
     };
@@ -205,7 +205,7 @@ TEST_F(Hierarchies, Version0ReadsEachNodeWithItsClassName) {
     Bytes b;
     put_u16(b, 0);
     put_u32(b, 2);
-    for (const NodeSpec& n : {NodeSpec{"B", "A"}, NodeSpec{"A", kRoot}}) {
+    for (const NodeEntry& n : {NodeEntry{"B", "A"}, NodeEntry{"A", kRoot}}) {
         put_text_bytes(b, "HierarchyNode");
         node_body(b, n);
     }
@@ -217,7 +217,7 @@ TEST_F(Hierarchies, AnObjectThatIsNoNodeStopsTheReadBeforeLinking) {
     Bytes b;
     put_u16(b, 0);
     put_u32(b, 3);
-    for (const NodeSpec& n : {NodeSpec{"B", "A"}, NodeSpec{"A", kRoot}}) {
+    for (const NodeEntry& n : {NodeEntry{"B", "A"}, NodeEntry{"A", kRoot}}) {
         put_text_bytes(b, "HierarchyNode");
         node_body(b, n);
     }
