@@ -34,13 +34,14 @@ protected:
     EngineBuild build() const { return GetParam(); }
     EngineTestLog& log();
 
-    // The test values of the engines' texts: the data files' names, the short text of every path and the messages.
+    // The test values of the engines' texts: the data files' names, the short text of every path and the messages,
+    // each within the room the engines' data gives it.
     static constexpr const char* kModelFile = "models.bin";
     static constexpr const char* kIndexFile = "models.idx";
     static constexpr const char* kSineFile = "sine.tab";
-    static constexpr const char* kArctangentFile = "atan.tab";
-    static constexpr const char* kDirectoryFile = "textures.dir";
-    static constexpr const char* kSuffix = " (file)";
+    static constexpr const char* kArctangentFile = "arc.tab";
+    static constexpr const char* kDirectoryFile = "tex.dir";
+    static constexpr const char* kSuffix = "(s)";
     // The message text at an engine text address, as laid down.
     static std::string message_text(uint32_t address);
 
