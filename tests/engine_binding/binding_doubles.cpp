@@ -96,6 +96,12 @@ std::vector<uint32_t> BindingLog::calls_of(uint32_t what) const {
     return out;
 }
 
+size_t BindingLog::count(uint32_t what) const {
+    size_t n = 0;
+    for (const Call& c : calls) n += c.what == what ? 1 : 0;
+    return n;
+}
+
 size_t BindingLog::entry_calls() const {
     size_t n = 0;
     for (const Call& c : calls) n += c.what <= 86 ? 1 : 0;

@@ -25,6 +25,7 @@ struct BindingLog {
     uint32_t next_block = 0x20000010;
     std::vector<uint32_t> calls_of(uint32_t what) const;
     size_t entry_calls() const;  // calls of engine entries
+    size_t count(uint32_t what) const;
 };
 
 // Neighbour codes in BindingLog::Call::what (entries are 1 to 86).
