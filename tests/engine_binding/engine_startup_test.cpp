@@ -239,6 +239,26 @@ TEST_P(EngineStartup, SlotCounts) {
     }
 }
 
+TEST_P(EngineStartup, HeldBlocksAreReusedOnlyWhenTheyHaveRoom) {
+    good_files();
+    put32(config + 4, 5);
+    ASSERT_EQ(start(), 100000u);
+    uint32_t models = read32(ctx, at::model_data[build()]);
+    uint32_t slots = read32(ctx, at::texture_slot_table[build()]);
+    ASSERT_EQ(start(), 100000u);
+    EXPECT_EQ(read32(ctx, at::model_data[build()]), models);
+    EXPECT_EQ(read32(ctx, at::texture_slot_table[build()]), slots);
+    // a larger model file and a larger slot count get blocks of their own size
+    folder.make_file("res/models.bin", std::string(0x800, 'M'));
+    put32(config + 4, 30);
+    ASSERT_EQ(start(), 100000u);
+    uint32_t bigger = read32(ctx, at::model_data[build()]);
+    EXPECT_GE(guest_block_length(ctx, bigger), 0x800u);
+    EXPECT_EQ(read8(ctx, bigger + 0x7ff), 'M');
+    EXPECT_GE(guest_block_length(ctx, read32(ctx, at::texture_slot_table[build()])), 4u * 30);
+    EXPECT_EQ(read32(ctx, at::handle_table[build()] + 4), bigger + 0x10);
+}
+
 TEST_P(EngineStartup, FreeResourcesGivesBackTheTablesButNotTheMaths) {
     good_files();
     ASSERT_EQ(start(), 100000u);
