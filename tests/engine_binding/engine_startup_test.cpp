@@ -97,16 +97,6 @@ TEST_P(EngineStartup, StartsFromGoodFiles) {
     EXPECT_EQ(read16(ctx, at::texture_records[build()] + 32 + 0x10), 0xffff);
 }
 
-TEST_P(EngineStartup, The3dfxBuildWithoutABoardTouchesNothing) {
-    if (build() != EngineBuild::glide) GTEST_SKIP() << "the software build opens no board";
-    good_files();
-    calls(ctx).board = 0x10000;  // low 16 bits 0: no board
-    EXPECT_EQ(start(), 100001u);
-    EXPECT_TRUE(log().shown.empty());
-    EXPECT_EQ(read16(ctx, at::math_tables_loaded[build()]), 0);
-    EXPECT_EQ(read32(ctx, at::resource_table[build()]), 0u);
-}
-
 TEST_P(EngineStartup, AMissingMathsFileFailsWithOneMessage) {
     good_files();
     folder.remove_file("math/sine.tab");
@@ -129,6 +119,22 @@ TEST_P(EngineStartup, MathsFilesLongerThanTheirAreasAreRefused) {
     EXPECT_EQ(log().shown,
               (std::vector<std::string>{message(at::arctangent_failed_text[build()], "C:\\GAME\\MATH\\arc.tab")}));
     EXPECT_EQ(read16(ctx, at::arctangent_table[build()] + 2052), 0xBEEF);
+}
+
+TEST_P(EngineStartup, PathsTooLongForTheirBuffersAreRefused) {
+    good_files();
+    struct Case {
+        std::string math, texture;
+        uint32_t status, text;
+    } cases[] = {{std::string(245, 'm'), "TEX", 100002, at::sine_failed_text[build()]},
+                 {"MATH", std::string(245, 't'), 100004, at::directory_open_failed_text[build()]}};
+    for (const Case& c : cases) {
+        write16(ctx, at::math_tables_loaded[build()], 0);
+        log().shown.clear();
+        config = make_config("RES", c.math, c.texture, 25, 0x30000000);
+        EXPECT_EQ(start(), c.status);
+        EXPECT_EQ(log().shown, std::vector<std::string>{message_text(c.text)});
+    }
 }
 
 TEST_P(EngineStartup, ReportsStayQuietWhileSwitchedOff) {
@@ -287,6 +293,21 @@ TEST_P(EngineStartup, ATakenHandleIsReportedAndOverwritten) {
 }
 
 RECOMP_BOTH_BUILDS(EngineStartup);
+
+// Only the 3dfx build opens a board.
+using EngineStartupWithoutBoard = EngineStartup;
+
+TEST_P(EngineStartupWithoutBoard, FailsBeforeTouchingAnything) {
+    good_files();
+    calls(ctx).board = 0x10000;  // low 16 bits 0: no board
+    EXPECT_EQ(start(), 100001u);
+    EXPECT_TRUE(log().shown.empty());
+    EXPECT_EQ(read16(ctx, at::math_tables_loaded[build()]), 0);
+    EXPECT_EQ(read32(ctx, at::resource_table[build()]), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(GlideBuild, EngineStartupWithoutBoard, ::testing::Values(EngineBuild::glide),
+                         engine_build_test_name);
 
 }  // namespace
 }  // namespace recomp::test
