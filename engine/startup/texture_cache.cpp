@@ -153,10 +153,6 @@ ENGINE_FUNCTION(rend_use_texture) {
     return_cdecl(ctx, ctx.eax);
 }
 
-// texture_cache_load (texture number in EBX): gives the texture a slot, the first free one or else the unlocked
-// one used least recently (the later among equals), and has the TextureLoader fill it. Answers the slot address
-// in EBX, 0 when the loader reported failure; every other register kept. A number of 300 or more, a cache
-// without slots, or one whose slots are all locked, loads nothing and answers 0.
 namespace {
 
 template <EngineBuild build>
@@ -166,6 +162,8 @@ uint32_t load_into_slot(CpuContext& ctx, uint32_t here, uint32_t number) {
     int32_t best_stamp = static_cast<int32_t>(counter);
     int32_t slots = read_i32(ctx, at::texture_slot_count[build]);
     uint32_t table = read32(ctx, at::texture_slot_table[build]);
+    uint32_t room = slot_table_room(ctx, table);
+    if (room != 0 && slots > static_cast<int32_t>(room)) slots = static_cast<int32_t>(room);
     int32_t chosen = -1;
     bool free_slot = false;
     for (int32_t s = 0; number < kTextureRecords && s < slots; ++s) {
@@ -201,6 +199,11 @@ uint32_t load_into_slot(CpuContext& ctx, uint32_t here, uint32_t number) {
 
 }  // namespace
 
+// texture_cache_load (texture number in EBX): gives the texture a slot, the first free one or else the unlocked
+// one used least recently (the later among equals), and has the TextureLoader fill it. Answers the slot address
+// in EBX, 0 when the loader reported failure; every other register kept. A number of 300 or more, a cache
+// without slots, or one whose slots are all locked, loads nothing and answers 0. A slot count above the slot array's room (left by a
+// failed start-up) is served as the array's room.
 ENGINE_FUNCTION(texture_cache_load) {
     uint32_t number = ctx.ebx, eax = ctx.eax;
     auto fpu_regs = ctx.fpu_regs;

@@ -27,6 +27,9 @@ protected:
             put32(record(t) + 8, 0x20000);
         }
     }
+    void put_words_of(uint32_t at, std::initializer_list<uint32_t> words) {
+        for (uint32_t w : words) put32(at, w), at += 4;
+    }
     uint32_t record(uint32_t t) const { return at::texture_records[build()] + 32 * t; }
     uint32_t slot_owner(uint32_t s) const { return read32(ctx, read32(ctx, at::texture_slot_table[build()]) + 4 * s); }
 
@@ -130,6 +133,15 @@ TEST_P(TextureCache, ImpossibleLoadsWriteNothing) {
     put32(at::texture_slot_count[build()], 0);
     EXPECT_EQ(load(3), 0u);  // no slots
     EXPECT_EQ(log().loads.size(), 2u);
+    // a count beyond the slot array (a failed start-up's) never reaches past it
+    uint32_t small = guest_alloc(ctx, 8);
+    put_words_of(small, {record(0), record(1)});
+    uint32_t after = guest_alloc(ctx, 8);
+    put32(after, 0);
+    put32(at::texture_slot_table[build()], small);
+    put32(at::texture_slot_count[build()], 301);
+    EXPECT_EQ(load(4), 0u);
+    EXPECT_EQ(read32(ctx, after), 0u);
 }
 
 RECOMP_BOTH_BUILDS(TextureCache);
