@@ -165,11 +165,12 @@ ENGINE_FUNCTION(load_resource_database) {
 }
 
 // Entry 2, int rend_find_resource(const char* name): the handle of the first of the resource_count entries
-// whose name equals name, -1 when none.
+// (at most the 2,500 the table has) whose name equals name, -1 when none.
 ENGINE_FUNCTION(rend_find_resource) {
     uint32_t name = arg(ctx, 0);
     KeptGeneralRegisters kept(ctx);
     int32_t count = read_i32(ctx, at::resource_count[build]);
+    if (count > static_cast<int32_t>(kResourceSlots)) count = kResourceSlots;
     uint32_t table = read32(ctx, at::resource_table[build]);
     int32_t found = -1;
     for (int32_t i = 0; i < count; ++i) {
