@@ -21,7 +21,9 @@ uint32_t model_of(const CpuContext& ctx, EngineBuild build, uint32_t handle) {
 
 }  // namespace
 
-ENGINE_FUNCTION(rend_set_viewport) { forward_entry(ctx, at::set_viewport[build], here, {eax, ebx, ecx, edx, esi, edi}, 2); }
+ENGINE_FUNCTION(rend_set_viewport) {
+    forward_entry(ctx, at::set_viewport[build], here, {eax, ebx, ecx, edx, esi, edi}, 2);
+}
 ENGINE_FUNCTION(rend_free_resources) { forward_entry(ctx, at::free_resources[build], here, {}); }
 ENGINE_FUNCTION(rend_begin_frame) { forward_entry(ctx, at::begin_frame[build], here, {}); }
 ENGINE_FUNCTION(rend_end_frame) { forward_entry(ctx, at::end_frame[build], here, {}); }
@@ -100,7 +102,9 @@ ENGINE_FUNCTION(rend_error_reports_off) {
     return_cdecl_void(ctx);
 }
 
-ENGINE_FUNCTION(rend_set_cull_box) { forward_entry(ctx, at::set_cull_box[build], here, {eax, ebx, ecx, edx, esi, edi}); }
+ENGINE_FUNCTION(rend_set_cull_box) {
+    forward_entry(ctx, at::set_cull_box[build], here, {eax, ebx, ecx, edx, esi, edi});
+}
 ENGINE_FUNCTION(rend_set_far_distance) { forward_entry(ctx, at::set_far_distance[build], here, {eax}); }
 ENGINE_FUNCTION(rend_draw_object_array) { forward_entry(ctx, at::draw_object_array[build], here, {esi, eax, ebx}); }
 ENGINE_FUNCTION(rend_flush_deferred_queue) { forward_entry(ctx, at::flush_deferred_queue[build], here, {}); }
@@ -145,9 +149,7 @@ ENGINE_FUNCTION(rend_queue_sprite_additive) { forward_entry(ctx, at::queue_sprit
 ENGINE_FUNCTION(rend_queue_sprite_saturated) { forward_entry(ctx, at::queue_sprite_saturated[build], here, {esi}); }
 ENGINE_FUNCTION(rend_queue_sprite_keyed) { forward_entry(ctx, at::queue_sprite_keyed[build], here, {esi}); }
 ENGINE_FUNCTION(rend_find_texture) { jump_entry(ctx, at::find_texture_by_name[build]); }
-ENGINE_FUNCTION(rend_convert_565_to_555) {
-    forward_entry(ctx, at::convert_565_to_555[build], here, {esi, edi, ecx});
-}
+ENGINE_FUNCTION(rend_convert_565_to_555) { forward_entry(ctx, at::convert_565_to_555[build], here, {esi, edi, ecx}); }
 
 // int rend_model_radius(handle): the radius word of the model registered under the handle.
 ENGINE_FUNCTION(rend_model_radius) {

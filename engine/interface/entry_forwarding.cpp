@@ -11,12 +11,24 @@ void forward_entry(CpuContext& ctx, uint32_t routine, uint32_t return_to, std::i
     for (Reg reg : regs) {
         uint32_t value = arg(ctx, n++);
         switch (reg) {
-            case Reg::eax: ctx.eax = value; break;
-            case Reg::ebx: ctx.ebx = value; break;
-            case Reg::ecx: ctx.ecx = value; break;
-            case Reg::edx: ctx.edx = value; break;
-            case Reg::esi: ctx.esi = value; break;
-            case Reg::edi: ctx.edi = value; break;
+            case Reg::eax:
+                ctx.eax = value;
+                break;
+            case Reg::ebx:
+                ctx.ebx = value;
+                break;
+            case Reg::ecx:
+                ctx.ecx = value;
+                break;
+            case Reg::edx:
+                ctx.edx = value;
+                break;
+            case Reg::esi:
+                ctx.esi = value;
+                break;
+            case Reg::edi:
+                ctx.edi = value;
+                break;
         }
     }
     std::vector<uint32_t> words;

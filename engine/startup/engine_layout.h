@@ -26,9 +26,8 @@ inline constexpr uint32_t kLongestName = 0xffff;
 
 // TextureRecord (32 bytes)
 inline constexpr uint32_t kTextureRecords = 300, kTextureRecordSize = 32;
-inline constexpr uint32_t kTextureAddress = 0x00, kTextureLoadA = 0x04, kTextureLoadB = 0x08,
-                          kTextureStamp = 0x0c, kTextureBoardSlot = 0x10, kTextureLock = 0x12,
-                          kTextureName = 0x13, kTextureNameSize = 13;
+inline constexpr uint32_t kTextureAddress = 0x00, kTextureLoadA = 0x04, kTextureLoadB = 0x08, kTextureStamp = 0x0c,
+                          kTextureBoardSlot = 0x10, kTextureLock = 0x12, kTextureName = 0x13, kTextureNameSize = 13;
 
 // The maths areas.
 inline constexpr uint32_t kSineTableBytes = 10240, kArctangentTableBytes = 2052;

@@ -15,7 +15,20 @@ using namespace recomp;
 
 // The services in the order of the engine's import slots.
 enum class Service : uint32_t {
-    alloc, free, close, eof, report_error, open, read, load_file, seek, makepath, memset, strcat, strcmp, strcpy
+    alloc,
+    free,
+    close,
+    eof,
+    report_error,
+    open,
+    read,
+    load_file,
+    seek,
+    makepath,
+    memset,
+    strcat,
+    strcmp,
+    strcpy
 };
 
 inline constexpr uint32_t kPathBufferSize = 260;

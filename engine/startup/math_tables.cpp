@@ -7,8 +7,8 @@ namespace engine {
 namespace {
 
 // Reads one maths file into its area. A file longer than the area is refused like a missing one.
-bool load_table(CpuContext& ctx, EngineBuild build, uint32_t here, uint32_t config, uint32_t file_name,
-                uint32_t area, uint32_t area_size, uint32_t failed_text) {
+bool load_table(CpuContext& ctx, EngineBuild build, uint32_t here, uint32_t config, uint32_t file_name, uint32_t area,
+                uint32_t area_size, uint32_t failed_text) {
     StackLocals path(ctx, kPathBufferSize);
     if (!compose_data_path(ctx, build, here, path.at(), config + kConfigMathDir, file_name)) {
         report_failure(ctx, build, here, failed_text);

@@ -39,8 +39,7 @@ ENGINE_FUNCTION(rend_init) {
         if (!step_ok(ctx)) status = kInitNoBoard;
     }
     if (status == kInitOk && !run_step(ctx, at::load_math_tables[build], config, here)) status = kInitMathTables;
-    if (status == kInitOk && !run_step(ctx, at::load_resource_database[build], config, here))
-        status = kInitResources;
+    if (status == kInitOk && !run_step(ctx, at::load_resource_database[build], config, here)) status = kInitResources;
     if (status == kInitOk) {
         write32(ctx, at::texture_loader_address[build], read32(ctx, config + kConfigTextureLoader));
         write32(ctx, at::texture_memory_base[build], read32(ctx, config + kConfigTextureMemory));

@@ -185,13 +185,13 @@ uint32_t load_into_slot(CpuContext& ctx, uint32_t here, uint32_t number) {
         if (!free_slot) write32(ctx, read32(ctx, slot_entry) + kTextureAddress, 0);
         uint32_t record = record_of(build, number);
         write32(ctx, slot_entry, record);
-        uint32_t address =
-            static_cast<uint32_t>(chosen) * read32(ctx, at::texture_slot_size[build]) + read32(ctx, at::texture_memory_base[build]);
+        uint32_t address = static_cast<uint32_t>(chosen) * read32(ctx, at::texture_slot_size[build]) +
+                           read32(ctx, at::texture_memory_base[build]);
         write32(ctx, at::texture_load_address[build], address);
         write32(ctx, record + kTextureAddress, address);
         uint32_t loader = read32(ctx, at::texture_loader_address[build]);
-        uint32_t loaded = call_cdecl_at(ctx, loader, here,
-                                        {read32(ctx, record + kTextureLoadA), read32(ctx, record + kTextureLoadB), address});
+        uint32_t loaded = call_cdecl_at(
+            ctx, loader, here, {read32(ctx, record + kTextureLoadA), read32(ctx, record + kTextureLoadB), address});
         if (low8(loaded) != 0) texels = read32(ctx, at::texture_load_address[build]);
     }
     return texels;
@@ -202,8 +202,8 @@ uint32_t load_into_slot(CpuContext& ctx, uint32_t here, uint32_t number) {
 // texture_cache_load (texture number in EBX): gives the texture a slot, the first free one or else the unlocked
 // one used least recently (the later among equals), and has the TextureLoader fill it. Answers the slot address
 // in EBX, 0 when the loader reported failure; every other register kept. A number of 300 or more, a cache
-// without slots, or one whose slots are all locked, loads nothing and answers 0. A slot count above the slot array's room (left by a
-// failed start-up) is served as the array's room.
+// without slots, or one whose slots are all locked, loads nothing and answers 0. A slot count above the slot array's
+// room (left by a failed start-up) is served as the array's room.
 ENGINE_FUNCTION(texture_cache_load) {
     uint32_t number = ctx.ebx, eax = ctx.eax;
     auto fpu_regs = ctx.fpu_regs;

@@ -39,8 +39,8 @@ GUEST_FUNCTION(0x14001070, svc_read) {
     write32(ctx, kEndOfFileFlag, 0);
     push32(ctx, 0);  // the local byte count
     uint32_t transferred_at = ctx.esp;
-    uint32_t ok = call_stdcall_at(ctx, import_target(ctx, kReadFileSlot), here,
-                                  {handle, buffer, count, transferred_at, 0});
+    uint32_t ok =
+        call_stdcall_at(ctx, import_target(ctx, kReadFileSlot), here, {handle, buffer, count, transferred_at, 0});
     uint32_t transferred = pop32(ctx);
     write32(ctx, kEndOfFileFlag, transferred == 0 ? 1 : 0);
     return_cdecl(ctx, ok);

@@ -20,8 +20,7 @@ std::string text_at(const CpuContext& ctx, uint32_t address) {
 
 }  // namespace
 
-std::string compose_path(const CpuContext& ctx, uint32_t drive, uint32_t directory, uint32_t name,
-                         uint32_t extension) {
+std::string compose_path(const CpuContext& ctx, uint32_t drive, uint32_t directory, uint32_t name, uint32_t extension) {
     std::string out;
     std::string d = text_at(ctx, drive), dir = text_at(ctx, directory), ext = text_at(ctx, extension);
     if (!d.empty()) {

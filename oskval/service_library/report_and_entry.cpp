@@ -26,8 +26,8 @@ const ModuleLoadedHookRegistration entry_hook{on_module_loaded};
 GUEST_FUNCTION(0x14001000, svc_report_error) {
     uint32_t message = arg(ctx, 0), show = arg(ctx, 1);
     if (show != 0) {
-        uint32_t shown = call_stdcall_at(ctx, import_target(ctx, kFirstReportSlot), here,
-                                         {message, kReportFixedArgument, 0});
+        uint32_t shown =
+            call_stdcall_at(ctx, import_target(ctx, kFirstReportSlot), here, {message, kReportFixedArgument, 0});
         call_stdcall_at(ctx, import_target(ctx, kSecondReportSlot), here, {shown});
     }
     return_cdecl_void(ctx);

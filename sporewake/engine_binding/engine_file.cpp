@@ -72,8 +72,7 @@ GUEST_FUNCTION(0x404300, engine_file_read) {
         debug_report(ctx, here, 2739, kFileInfoFailedText);
     } else {
         uint32_t buffer = dest != 0 ? dest : call_cdecl_at(ctx, kFileBufferAlloc, here, {size});
-        if (buffer != 0 && call_cdecl_at(ctx, kReadFileAt, here, {handle, buffer, size, offset}) != 0)
-            result = buffer;
+        if (buffer != 0 && call_cdecl_at(ctx, kReadFileAt, here, {handle, buffer, size, offset}) != 0) result = buffer;
         call_cdecl_at(ctx, kCloseFileHandle, here, {handle});
     }
     ctx.esp += kFileInformationSize;

@@ -41,8 +41,8 @@ GUEST_FUNCTION(0x401000, bind_engine_library) {
     }
     for (uint32_t n = 1; n <= kEntryCount; ++n) {
         uint32_t number = call_cdecl_at(ctx, import_target(ctx, kAtoiSlot), here, {entry_number_text(n)});
-        uint32_t address = call_stdcall_at(ctx, import_target(ctx, kGetProcAddressSlot), here,
-                                           {read32(ctx, kEngineLibrary), number});
+        uint32_t address =
+            call_stdcall_at(ctx, import_target(ctx, kGetProcAddressSlot), here, {read32(ctx, kEngineLibrary), number});
         write32(ctx, entry_slot(n), address);
         if (address == 0) {
             if (read32(ctx, kEngineLibrary) != 0) free_library(ctx, read32(ctx, kEngineLibrary), here);

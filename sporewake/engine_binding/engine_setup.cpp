@@ -16,8 +16,8 @@ constexpr uint32_t kFolderFormat = 0x4bfc68, kTextureDirFormat = 0x4bfc58, kReso
                    kMathDirFormat = 0x4bfc3c;
 constexpr uint32_t kPreloadedTextures[] = {0x4bfc10, 0x4bfc08, 0x4bfc00, 0x4bfbf8};
 constexpr uint32_t kSpriteTextureName = 0x4bfc10;
-constexpr uint32_t kEngineSetDepthMapping = 0x404060, kEngineGuardedCallI = 0x403f10,
-                   kEngineGuardedCallJ = 0x403f80, kEngineCloseIfOpen = 0x403060;
+constexpr uint32_t kEngineSetDepthMapping = 0x404060, kEngineGuardedCallI = 0x403f10, kEngineGuardedCallJ = 0x403f80,
+                   kEngineCloseIfOpen = 0x403060;
 constexpr uint32_t kTextureLoader = 0x4041d0;
 constexpr uint32_t kMissionDataDir = 10;
 constexpr uint32_t kInitOk = 100000;

@@ -18,9 +18,9 @@ struct BindingLog {
     };
     std::vector<Call> calls;
     std::vector<uint32_t> report_lines;
-    uint32_t missing_export = 0;      // GetProcAddress answers 0 for this export number
-    uint32_t failing_alloc = 0;       // tracked_alloc answers 0 for this size
-    uint32_t init_status = 100000;    // what entry 1 answers
+    uint32_t missing_export = 0;    // GetProcAddress answers 0 for this export number
+    uint32_t failing_alloc = 0;     // tracked_alloc answers 0 for this size
+    uint32_t init_status = 100000;  // what entry 1 answers
     uint32_t next_handle = 7;
     uint32_t next_block = 0x20000010;
     std::vector<uint32_t> calls_of(uint32_t what) const;
@@ -30,8 +30,14 @@ struct BindingLog {
 
 // Neighbour codes in BindingLog::Call::what (entries are 1 to 86).
 enum : uint32_t {
-    kLoadLibraryCall = 1000, kFreeLibraryCall, kTrackedAllocCall, kTrackedFreeCall, kDataPathCall,
-    kDepthMappingCall, kGuardedCallICall, kGuardedCallJCall,
+    kLoadLibraryCall = 1000,
+    kFreeLibraryCall,
+    kTrackedAllocCall,
+    kTrackedFreeCall,
+    kDataPathCall,
+    kDepthMappingCall,
+    kGuardedCallICall,
+    kGuardedCallJCall,
 };
 
 class BindingTest : public GameTest {

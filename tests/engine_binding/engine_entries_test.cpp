@@ -115,16 +115,18 @@ TEST_P(EngineEntries, EachEntryHandsItsArgumentsToItsRoutine) {
         register_function(c.routine[build()], recording_routine);
         uint32_t args[8];
         for (uint32_t i = 0; i < 8; ++i) args[i] = 0xA000 + i;
-        uint32_t result = call_cdecl(c.entry[build()], {args[0], args[1], args[2], args[3], args[4], args[5],
-                                                        args[6], args[7]});
+        uint32_t result =
+            call_cdecl(c.entry[build()], {args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7]});
         const Seen& s = seen(ctx);
         ASSERT_TRUE(s.called);
         EXPECT_EQ(result, 0x600Du);
         for (size_t i = 0; i < c.regs.size(); ++i) EXPECT_EQ(s.regs[c.regs[i]], args[i]) << "argument " << i + 1;
         for (unsigned k = 0; k < c.stack_words; ++k) EXPECT_EQ(s.stack[k], args[c.regs.size() + k]);
         // A jump leaves the game's own return address for the routine; a call pushes one of the entry's.
-        if (c.jumps) EXPECT_EQ(s.return_address, 0u);
-        else EXPECT_NE(s.return_address, 0u);
+        if (c.jumps)
+            EXPECT_EQ(s.return_address, 0u);
+        else
+            EXPECT_NE(s.return_address, 0u);
     }
 }
 

@@ -19,9 +19,10 @@ protected:
     EngineFile() {
         bind_entry_doubles();
         for (const auto& [import_slot, name] : {std::pair{kOpenFileSlot, "OpenFile"},
-                                         {kGetFileInformationSlot, "GetFileInformationByHandle"},
-                                         {kSetFilePointerSlot, "SetFilePointer"}, {kReadFileSlot, "ReadFile"},
-                                         {kCloseHandleSlot, "CloseHandle"}})
+                                                {kGetFileInformationSlot, "GetFileInformationByHandle"},
+                                                {kSetFilePointerSlot, "SetFilePointer"},
+                                                {kReadFileSlot, "ReadFile"},
+                                                {kCloseHandleSlot, "CloseHandle"}})
             bind_host_import(import_slot, "kernel32.dll", name);
         scratch = guest_alloc(ctx, kTextureScratchSize);
         slot = guest_alloc(ctx, 0x20000);

@@ -25,7 +25,8 @@ TEST_F(EngineLibrary, BindsEveryEntryByItsNumberAndTakesTheBlocks) {
     put32(kEngineOpen, 1);
     put32(kProjectionDivisor, 1);
     EXPECT_EQ(bind(), 1u);
-    for (uint32_t n = 1; n <= kEntryCount; ++n) EXPECT_EQ(read32(ctx, entry_slot(n)), 0x16000000 + 0x10 * (100 + n)) << n;
+    for (uint32_t n = 1; n <= kEntryCount; ++n)
+        EXPECT_EQ(read32(ctx, entry_slot(n)), 0x16000000 + 0x10 * (100 + n)) << n;
     EXPECT_EQ(read32(ctx, kEngineLibrary), 0x16000000u);
     EXPECT_EQ(log().calls_of(kTrackedAllocCall),
               (std::vector<uint32_t>{kSpanPoolHandle, 600000, 0x4bf09c, kTextureScratchHandle, 0x20000, 0x4bf070,
@@ -97,8 +98,10 @@ TEST_F(EngineLibrary, UnbindFreesTheLibraryAndTheBlocksInOrder) {
 }
 
 TEST_F(EngineLibrary, TheEntriesInsideTheBindingStop) {
-    EXPECT_FAILURE(call_cdecl(0x40200f, {}), "an instruction inside bind_engine_library at 0x0040200f isn't translated yet");
-    EXPECT_FAILURE(call_cdecl(0x402018, {}), "an instruction inside bind_engine_library at 0x00402018 isn't translated yet");
+    EXPECT_FAILURE(call_cdecl(0x40200f, {}),
+                   "an instruction inside bind_engine_library at 0x0040200f isn't translated yet");
+    EXPECT_FAILURE(call_cdecl(0x402018, {}),
+                   "an instruction inside bind_engine_library at 0x00402018 isn't translated yet");
 }
 
 }  // namespace

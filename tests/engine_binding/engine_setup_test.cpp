@@ -82,7 +82,8 @@ TEST_F(EngineSetup, PixelFormatWords) {
 TEST_F(EngineSetup, TextureMemoryStartsAtTheNextBoundary) {
     struct Case {
         uint32_t block, memory;
-    } cases[] = {{0x20000010, 0x20020000}, {0x20000000, 0x20020000}, {0x2001fff0, 0x20020000}, {0x20020004, 0x20040000}};
+    } cases[] = {
+        {0x20000010, 0x20020000}, {0x20000000, 0x20020000}, {0x2001fff0, 0x20020000}, {0x20020004, 0x20040000}};
     for (const Case& c : cases) {
         put32(kEngineOpen, 0);
         put32(kTextureMemoryBlock, c.block);

@@ -101,7 +101,8 @@ TEST_P(EngineStartup, AMissingMathsFileFailsWithOneMessage) {
     good_files();
     folder.remove_file("math/sine.tab");
     EXPECT_EQ(start(), 100002u);
-    EXPECT_EQ(log().shown, (std::vector<std::string>{message(at::sine_failed_text[build()], "C:\\GAME\\MATH\\sine.tab")}));
+    EXPECT_EQ(log().shown,
+              (std::vector<std::string>{message(at::sine_failed_text[build()], "C:\\GAME\\MATH\\sine.tab")}));
     EXPECT_EQ(read32(ctx, at::resource_table[build()]), 0u);
     // the mark is set: a later start-up reads neither file
     folder.make_file("math/sine.tab", table_file(5120));
@@ -170,7 +171,8 @@ TEST_P(EngineStartup, ResourceIndexFaults) {
         std::string index;
         std::string expected;
     } cases[] = {
-        {long_name, message_text(at::name_length_failed_text[build()]) + message_text(at::name_length_failed_tail[build()])},
+        {long_name,
+         message_text(at::name_length_failed_text[build()]) + message_text(at::name_length_failed_tail[build()])},
         {cut, message(at::count_read_tail_failed_text[build()], "C:\\GAME\\RES\\models.idx")},
     };
     for (const Case& c : cases) {
@@ -184,7 +186,8 @@ TEST_P(EngineStartup, ResourceIndexFaults) {
     folder.remove_file("res/models.bin");
     log().shown.clear();
     EXPECT_EQ(start(), 100003u);
-    EXPECT_EQ(log().shown, (std::vector<std::string>{message(at::model_file_failed_text[build()], "C:\\GAME\\RES\\models.bin")}));
+    EXPECT_EQ(log().shown,
+              (std::vector<std::string>{message(at::model_file_failed_text[build()], "C:\\GAME\\RES\\models.bin")}));
 }
 
 TEST_P(EngineStartup, DuplicateNamesAndASharedOffset) {
@@ -207,17 +210,22 @@ TEST_P(EngineStartup, TextureDirectoryLimits) {
     } cases[] = {
         {directory_file(entries, 300), 100000, ""},
         {directory_file({}, 301), 100004, message_text(at::directory_count_failed_text[build()])},
-        {directory_file({}, 0, "DBIX"), 100004, message(at::directory_magic_failed_text[build()], "C:\\GAME\\TEX\\tex.dir")},
-        {directory_file({{300, "far", 0, 0}}, 1), 100004, message(at::directory_read_failed_text[build()], "C:\\GAME\\TEX\\tex.dir")},
-        {directory_file({{0, "one", 0, 0}}, 2), 100004, message(at::directory_read_failed_text[build()], "C:\\GAME\\TEX\\tex.dir")},
+        {directory_file({}, 0, "DBIX"), 100004,
+         message(at::directory_magic_failed_text[build()], "C:\\GAME\\TEX\\tex.dir")},
+        {directory_file({{300, "far", 0, 0}}, 1), 100004,
+         message(at::directory_read_failed_text[build()], "C:\\GAME\\TEX\\tex.dir")},
+        {directory_file({{0, "one", 0, 0}}, 2), 100004,
+         message(at::directory_read_failed_text[build()], "C:\\GAME\\TEX\\tex.dir")},
     };
     for (const Case& c : cases) {
         good_files();
         folder.make_file("tex/tex.dir", c.directory);
         log().shown.clear();
         EXPECT_EQ(start(), c.status);
-        if (c.message.empty()) EXPECT_TRUE(log().shown.empty());
-        else EXPECT_EQ(log().shown, std::vector<std::string>{c.message});
+        if (c.message.empty())
+            EXPECT_TRUE(log().shown.empty());
+        else
+            EXPECT_EQ(log().shown, std::vector<std::string>{c.message});
     }
     // the full directory: every number finds its record by name
     good_files();

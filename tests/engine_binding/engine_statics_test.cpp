@@ -26,16 +26,34 @@ void note(CpuContext& ctx, const char* name, uint32_t value) {
     seen(ctx).calls.push_back(std::string(name) + " " + std::to_string(value));
 }
 
-void list_construct(CpuContext& ctx) { note(ctx, "list", ctx.ecx), return_stdcall(ctx, 0, ctx.ecx); }
+void list_construct(CpuContext& ctx) {
+    note(ctx, "list", ctx.ecx);
+    return_stdcall(ctx, 0, ctx.ecx);
+}
 void list_clear(CpuContext& ctx) {
     note(ctx, read32(ctx, ctx.ecx) == kListVtable ? "clear-with-table" : "clear", ctx.ecx);
     return_stdcall_void(ctx, 0);
 }
-void list_destroy(CpuContext& ctx) { note(ctx, "~list", ctx.ecx), return_stdcall_void(ctx, 0); }
-void handler_construct(CpuContext& ctx) { note(ctx, "handler", ctx.ecx), return_stdcall(ctx, 0, ctx.ecx); }
-void handler_destroy(CpuContext& ctx) { note(ctx, "~handler", ctx.ecx), return_stdcall_void(ctx, 0); }
-void atexit_double(CpuContext& ctx) { note(ctx, "atexit", arg(ctx, 0)), return_cdecl(ctx, seen(ctx).atexit_result); }
-void operator_delete(CpuContext& ctx) { note(ctx, "delete", arg(ctx, 0)), return_cdecl_void(ctx); }
+void list_destroy(CpuContext& ctx) {
+    note(ctx, "~list", ctx.ecx);
+    return_stdcall_void(ctx, 0);
+}
+void handler_construct(CpuContext& ctx) {
+    note(ctx, "handler", ctx.ecx);
+    return_stdcall(ctx, 0, ctx.ecx);
+}
+void handler_destroy(CpuContext& ctx) {
+    note(ctx, "~handler", ctx.ecx);
+    return_stdcall_void(ctx, 0);
+}
+void atexit_double(CpuContext& ctx) {
+    note(ctx, "atexit", arg(ctx, 0));
+    return_cdecl(ctx, seen(ctx).atexit_result);
+}
+void operator_delete(CpuContext& ctx) {
+    note(ctx, "delete", arg(ctx, 0));
+    return_cdecl_void(ctx);
+}
 
 uint32_t new_text(CpuContext& ctx, const std::string& s) {
     uint32_t at = guest_alloc(ctx, static_cast<uint32_t>(s.size()) + 1);
@@ -53,19 +71,28 @@ void string_from_text(CpuContext& ctx) {
     return_stdcall(ctx, 2, ctx.ecx);
 }
 void string_append(CpuContext& ctx) {
-    std::string joined = read_guest_bytes(ctx, read32(ctx, ctx.ecx + 4)) + read_guest_bytes(ctx, read32(ctx, arg(ctx, 0) + 4));
+    std::string joined =
+        read_guest_bytes(ctx, read32(ctx, ctx.ecx + 4)) + read_guest_bytes(ctx, read32(ctx, arg(ctx, 0) + 4));
     write32(ctx, ctx.ecx + 4, new_text(ctx, joined));
     return_stdcall(ctx, 2, ctx.ecx);
 }
-void string_destroy(CpuContext& ctx) { note(ctx, "~string", ctx.ecx), return_stdcall_void(ctx, 0); }
+void string_destroy(CpuContext& ctx) {
+    note(ctx, "~string", ctx.ecx);
+    return_stdcall_void(ctx, 0);
+}
 void kind_name(CpuContext& ctx) {
     uint32_t object = guest_alloc(ctx, 8);
     write32(ctx, object + 4, new_text(ctx, "kind " + std::to_string(arg(ctx, 0))));
     return_stdcall(ctx, 1, object);
 }
-void copy_chars(CpuContext& ctx) { return_stdcall(ctx, 0, new_text(ctx, read_guest_bytes(ctx, read32(ctx, ctx.ecx + 4)))); }
+void copy_chars(CpuContext& ctx) {
+    return_stdcall(ctx, 0, new_text(ctx, read_guest_bytes(ctx, read32(ctx, ctx.ecx + 4))));
+}
 void current(CpuContext& ctx) { return_cdecl(ctx, 0x7E3D0000); }
-void decline(CpuContext& ctx) { note(ctx, "decline", ctx.ecx), return_stdcall_void(ctx, 0); }
+void decline(CpuContext& ctx) {
+    note(ctx, "decline", ctx.ecx);
+    return_stdcall_void(ctx, 0);
+}
 void active_window(CpuContext& ctx) { return_stdcall(ctx, 0, 0x77); }
 void message_box(CpuContext& ctx) {
     Seen& s = seen(ctx);
@@ -109,22 +136,25 @@ TEST_F(EngineStatics, TheObjectListLivesFromStartToExit) {
         seen(ctx).atexit_result = result;
         EXPECT_EQ(call_cdecl(0x404450, {}), result);
         EXPECT_EQ(read32(ctx, kList), kListVtable);
-        EXPECT_EQ(calls(), (std::vector<std::string>{"list " + std::to_string(kList), "atexit " + std::to_string(0x404480)}));
+        EXPECT_EQ(calls(),
+                  (std::vector<std::string>{"list " + std::to_string(kList), "atexit " + std::to_string(0x404480)}));
     }
     calls().clear();
     put32(kList, 0);
     uint32_t chain = read_fs32(ctx, 0);
     call_cdecl(0x404480, {});
     EXPECT_EQ(read_fs32(ctx, 0), chain);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"clear-with-table " + std::to_string(kList), "~list " + std::to_string(kList)}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"clear-with-table " + std::to_string(kList),
+                                                 "~list " + std::to_string(kList)}));
 }
 
 TEST_F(EngineStatics, TheHandlerIsMadeAndDestroyed) {
     EXPECT_EQ(call_cdecl(0x404610, {}), 0u);
     EXPECT_EQ(read32(ctx, kHandler), kHandlerVtable);
     call_cdecl(0x404640, {});
-    EXPECT_EQ(calls(), (std::vector<std::string>{"handler " + std::to_string(kHandler), "atexit " + std::to_string(0x404640),
-                                                 "~handler " + std::to_string(kHandler)}));
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"handler " + std::to_string(kHandler), "atexit " + std::to_string(0x404640),
+                                        "~handler " + std::to_string(kHandler)}));
     struct Case {
         uint32_t flags;
         std::vector<std::string> expected;

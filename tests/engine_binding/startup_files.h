@@ -35,7 +35,8 @@ struct DirectoryEntry {
     uint32_t load_a, load_b;
 };
 
-inline std::string directory_file(const std::vector<DirectoryEntry>& entries, int32_t count, const char* magic = "DBIN") {
+inline std::string directory_file(const std::vector<DirectoryEntry>& entries, int32_t count,
+                                  const char* magic = "DBIN") {
     std::string out(magic, 4);
     append32(out, static_cast<uint32_t>(count));
     for (const DirectoryEntry& e : entries) {

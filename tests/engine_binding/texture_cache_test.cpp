@@ -28,7 +28,10 @@ protected:
         }
     }
     void put_words_of(uint32_t at, std::initializer_list<uint32_t> words) {
-        for (uint32_t w : words) put32(at, w), at += 4;
+        for (uint32_t w : words) {
+            put32(at, w);
+            at += 4;
+        }
     }
     uint32_t record(uint32_t t) const { return at::texture_records[build()] + 32 * t; }
     uint32_t slot_owner(uint32_t s) const { return read32(ctx, read32(ctx, at::texture_slot_table[build()]) + 4 * s); }
@@ -113,7 +116,7 @@ TEST_P(TextureCache, TheLoadersLowByteDecides) {
     log().loader_result = 0x100;
     EXPECT_EQ(use(0), 0u);
     EXPECT_EQ(read32(ctx, record(0)), kPool);  // the record keeps the slot
-    EXPECT_EQ(use(0), kPool);                   // and is not loaded again
+    EXPECT_EQ(use(0), kPool);                  // and is not loaded again
     EXPECT_EQ(log().loads.size(), 1u);
     log().loader_result = 1;
     EXPECT_EQ(use(1), kPool + 0x20000);

@@ -18,15 +18,30 @@ constexpr uint32_t kServices[] = {0x14001180, 0x14001190, 0x14001060, 0x14001050
                                   0x140010b0, 0x14001030, 0x14001290, 0x140011b0, 0x14001250, 0x140011f0, 0x14001220};
 
 // Every message text of the engines' start-up.
-constexpr BuildAddress kMessageTexts[] = {
-    at::handle_taken_text, at::name_buffer_failed_text, at::resource_table_failed_text,
-    at::model_file_failed_text, at::index_open_failed_text, at::count_read_length_failed_text,
-    at::name_length_failed_text, at::name_length_failed_tail, at::count_read_name_failed_text,
-    at::count_read_tail_failed_text, at::resource_count_failed_text, at::load_read_length_failed_text,
-    at::load_read_name_failed_text, at::load_read_byte_failed_text, at::load_read_offset_failed_text,
-    at::name_block_failed_text, at::sine_failed_text, at::arctangent_failed_text, at::slot_count_failed_text,
-    at::slot_table_failed_text, at::directory_open_failed_text, at::directory_magic_failed_text,
-    at::directory_count_failed_text, at::directory_read_failed_text};
+constexpr BuildAddress kMessageTexts[] = {at::handle_taken_text,
+                                          at::name_buffer_failed_text,
+                                          at::resource_table_failed_text,
+                                          at::model_file_failed_text,
+                                          at::index_open_failed_text,
+                                          at::count_read_length_failed_text,
+                                          at::name_length_failed_text,
+                                          at::name_length_failed_tail,
+                                          at::count_read_name_failed_text,
+                                          at::count_read_tail_failed_text,
+                                          at::resource_count_failed_text,
+                                          at::load_read_length_failed_text,
+                                          at::load_read_name_failed_text,
+                                          at::load_read_byte_failed_text,
+                                          at::load_read_offset_failed_text,
+                                          at::name_block_failed_text,
+                                          at::sine_failed_text,
+                                          at::arctangent_failed_text,
+                                          at::slot_count_failed_text,
+                                          at::slot_table_failed_text,
+                                          at::directory_open_failed_text,
+                                          at::directory_magic_failed_text,
+                                          at::directory_count_failed_text,
+                                          at::directory_read_failed_text};
 
 void first_report(CpuContext& ctx) {
     ctx.host_state().group<EngineTestLog>().shown.push_back(read_guest_bytes(ctx, arg(ctx, 0)));
@@ -67,10 +82,11 @@ EngineTest::EngineTest() {
         write16(ctx, at::error_reports_shown[b], 1);
         put32(at::texture_slot_size[b], 0x20000);
     }
-    const std::pair<uint32_t, const char*> kernel[] = {
-        {oskval::kCloseHandleSlot, "CloseHandle"}, {oskval::kReadFileSlot, "ReadFile"},
-        {oskval::kGetFileInformationSlot, "GetFileInformationByHandle"}, {oskval::kCreateFileSlot, "CreateFileA"},
-        {oskval::kSetFilePointerSlot, "SetFilePointer"}};
+    const std::pair<uint32_t, const char*> kernel[] = {{oskval::kCloseHandleSlot, "CloseHandle"},
+                                                       {oskval::kReadFileSlot, "ReadFile"},
+                                                       {oskval::kGetFileInformationSlot, "GetFileInformationByHandle"},
+                                                       {oskval::kCreateFileSlot, "CreateFileA"},
+                                                       {oskval::kSetFilePointerSlot, "SetFilePointer"}};
     for (const auto& [slot, name] : kernel) put32(slot, add_service(name, resolve_host_import("kernel32.dll", name)));
     register_function(0x7E000000, first_report);
     register_function(0x7E000010, second_report);

@@ -23,8 +23,8 @@ struct EngineTestLog {
     struct Load {
         uint32_t load_a, load_b, slot;
     };
-    std::vector<Load> loads;      // TextureLoader calls
-    uint32_t loader_result = 1;   // what the TextureLoader double answers
+    std::vector<Load> loads;     // TextureLoader calls
+    uint32_t loader_result = 1;  // what the TextureLoader double answers
 };
 
 class EngineTest : public GuestTest, public ::testing::WithParamInterface<EngineBuild> {
