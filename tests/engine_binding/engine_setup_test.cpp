@@ -117,6 +117,17 @@ TEST_F(EngineSetup, ALongDataNameIsKeptCutAndNeverMatches) {
     EXPECT_EQ(log().calls.size(), calls);
 }
 
+TEST_F(EngineSetup, AMissionStartUpAfterTheModelSceneNeitherComparesNorCloses) {
+    ASSERT_EQ(call_cdecl(kSetupB, {0x7E3B0000, 0x7E3B0000, 0x7E3B0000}), 1u);
+    put_text(kEngineDataName, "abc");
+    put_text(kEngineSceneName, "harbour");
+    log() = BindingLog{};
+    EXPECT_EQ(setup_a("abc", "harbour"), 1u);
+    EXPECT_EQ(log().count(kRendFreeResources), 0u);
+    EXPECT_EQ(log().count(kRendInit), 1u);
+    EXPECT_EQ(read32(ctx, kEngineOpen), 1u);
+}
+
 TEST_F(EngineSetup, DirectoriesTooLongForTheirBuffersAreRefused) {
     put_text(kConfigTextureDir, "old");
     EXPECT_EQ(setup_a(std::string(200, 'n'), "harbour"), 0u);

@@ -227,6 +227,13 @@ TEST_P(EngineStartup, TextureDirectoryLimits) {
         else
             EXPECT_EQ(log().shown, std::vector<std::string>{c.message});
     }
+    // a number listed twice: the later entry's name and loader arguments
+    good_files();
+    folder.make_file("tex/tex.dir", directory_file({{0, "first", 1, 2}, {0, "second", 3, 4}}, 2));
+    EXPECT_EQ(start(), 100000u);
+    EXPECT_EQ(get_cstr(at::texture_records[build()] + 0x13), "second");
+    EXPECT_EQ(read32(ctx, at::texture_records[build()] + 4), 3u);
+    EXPECT_EQ(read32(ctx, at::texture_records[build()] + 8), 4u);
     // the full directory: every number finds its record by name
     good_files();
     folder.make_file("tex/tex.dir", directory_file(entries, 300));
