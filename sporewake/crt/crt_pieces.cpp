@@ -1,0 +1,50 @@
+// The pieces of the C runtime that the compiler linked into the executable itself: jump stubs through its import
+// slots, its operator delete, and its atexit and typeid entries. Its own code for these is not translated: the
+// stubs jump through the slot the loader bound, and atexit and typeid run our C runtime layer's routines, which
+// keep the process's exit list and read the type descriptors.
+#include <string>
+
+#include "cpu/failure.h"
+#include "cpu/guest_calls.h"
+#include "cpu/registration.h"
+#include "msvcrt/core/crt_exports.h"
+
+namespace sporewake {
+namespace {
+
+using namespace recomp;
+
+constexpr uint32_t kSlotMemcpy = 0x525634, kSlotFree = 0x52563c, kSlotOperatorNew = 0x525680,
+                   kSlotEhProlog = 0x525690, kSlotFrameHandler = 0x5256cc, kSlotDynamicCast = 0x5256d4;
+
+// jmp [slot]: the routine behind the slot returns straight to our caller.
+void jump_through(CpuContext& ctx, uint32_t slot) { call_indirect(ctx, import_target(ctx, slot)); }
+
+// Runs an export of our C runtime layer in place of the executable's own copy, on the caller's frame.
+void run_crt(CpuContext& ctx, const char* name) {
+    GuestFn fn = crt::find_crt_function("msvcrt.dll", name);
+    if (fn == nullptr) fail(std::string("the C runtime layer has no ") + name);
+    fn(ctx);
+}
+
+}  // namespace
+
+GUEST_FUNCTION(0x4ae830, cxx_frame_handler_stub) { jump_through(ctx, kSlotFrameHandler); }
+GUEST_FUNCTION(0x4ae836, rt_dynamic_cast_stub) { jump_through(ctx, kSlotDynamicCast); }
+GUEST_FUNCTION(0x4ae83c, operator_new_stub) { jump_through(ctx, kSlotOperatorNew); }
+GUEST_FUNCTION(0x4aea58, eh_prolog_stub) { jump_through(ctx, kSlotEhProlog); }
+GUEST_FUNCTION(0x4aea64, memcpy_stub) { jump_through(ctx, kSlotMemcpy); }
+
+// void __cdecl operator delete(void* p): free(p).
+GUEST_FUNCTION(0x4ae7a0, game_operator_delete) {
+    call_cdecl_at(ctx, import_target(ctx, kSlotFree), here, {arg(ctx, 0)});
+    return_cdecl_void(ctx);
+}
+
+// int __cdecl atexit(void (*routine)(void)): 0 once the routine is on the exit list.
+GUEST_FUNCTION(0x4ae7f0, game_atexit) { run_crt(ctx, "atexit"); }
+
+// type_info& __cdecl __RTtypeid(void* object)
+GUEST_FUNCTION(0x4af92c, rt_typeid_stub) { run_crt(ctx, "__RTtypeid"); }
+
+}  // namespace sporewake
