@@ -200,8 +200,10 @@ TEST_F(GameWindow, ScreenActions) {
         {8, 7, {"leave 8", "switch_mode"}, 7},
         {8, 11, {"leave 8", "switch_mode"}, 11},
     };
-    for (const auto& a : shell2_data::kScreen3Actions) cases.push_back({3, a.next, {"leave 3", "switch_mode"}, a.request});
-    for (const auto& a : shell2_data::kScreen6Actions) cases.push_back({6, a.next, {"leave 6", "switch_mode"}, a.request});
+    for (const auto& a : shell2_data::kScreen3Actions)
+        cases.push_back({3, a.next, {"leave 3", "switch_mode"}, a.request});
+    for (const auto& a : shell2_data::kScreen6Actions)
+        cases.push_back({6, a.next, {"leave 6", "switch_mode"}, a.request});
     for (const auto& a : shell2_data::kScreen5Actions) {
         std::vector<std::string> calls = {"leave 5"};
         if (a.other_leave_screen != 0) calls.push_back("leave " + std::to_string(a.other_leave_screen));

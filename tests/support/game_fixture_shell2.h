@@ -40,7 +40,7 @@ inline constexpr Action kScreen5Actions[9] = {{10, 10, 0}, {16, 16, 1}, {4, 4, 0
 inline constexpr Action kScreen6Actions[5] = {{17, 17, 0}, {9, 9, 0}, {7, 7, 0}, {5, 5, 0}, {4, 4, 0}};
 
 // The password screen's texts: the initial entry text, the two texts that restart the entry.
-inline constexpr const char* kEntryStart = "";
+inline constexpr const char* kEntryStart = ">";
 inline constexpr const char* kEntryRestartA = "-";
 inline constexpr const char* kEntryRestartB = "*";
 
