@@ -39,6 +39,7 @@ constexpr Switch kSwitches[10] = {{0x4c60c0, kStartupDialogSwitch, 1}, {0x4c60b8
 constexpr uint32_t kBeginAtFirstScreen = 7, kBeginWithMission = 8;
 
 // Callees.
+constexpr uint32_t kSaveClipCursor = 0x45ed30;
 constexpr uint32_t kAcquireMutex = 0x47f230, kReleaseMutex = 0x47f260, kStartProcess = 0x47f110,
                    kStoreStartupText = 0x453dc0, kStartupTextFn = 0x453df0, kDataDirsInit = 0x462ee0,
                    kDdrawSurfaceSlotsClear = 0x433380, kGdiSlotsClear = 0x4345d0, kReturnsOne = 0x42c490,
@@ -313,6 +314,7 @@ int32_t WinMain::run(uint32_t instance, uint32_t command_line) {
 
     // B. The start-up sequence.
     write32(ctx_, kAppInstanceHandle, instance);
+    enter(ctx_, kSaveClipCursor);
     import(kGetClipCursorSlot, {kSavedClipRect});
     uint32_t ticks = import(kGetTickCountSlot);
     enter(ctx_, kRandomSeed);
