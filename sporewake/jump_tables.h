@@ -19,6 +19,48 @@ namespace sporewake {
 enum class ModeRequestBlock { screen8, screen5, screen6, screen2, screen4, screen1, screen3, restore, unserved, count };
 inline constexpr recomp::JumpTable<ModeRequestBlock> kModeRequestTable{0x0042e868, 14};
 
+// WinMain's language blocks (0x0044a4d8, 9 entries, index language code - 1): six blocks that each store one
+// start-up text, in the order of their texts 0x4c605c, 0x4c5e88, 0x4c5e80, 0x4c5e78, 0x4c4144, 0x4c5e70, then
+// the check block, which stores nothing and compares the start-up text with the check text.
+enum class LanguageBlock { text1, text2, text3, text4, text5, text6, check, count };
+inline constexpr recomp::JumpTable<LanguageBlock> kLanguageTable{0x0044a4d8, 9};
+
+// WinMain's display set-up (0x0044a4fc, 4 entries, index display option): display modes 0, 3, 7 and 11.
+enum class DisplayInitBlock { mode0, mode3, mode7, mode11, count };
+inline constexpr recomp::JumpTable<DisplayInitBlock> kDisplayInitTable{0x0044a4fc, 4};
+
+// The window procedure's screens (0x0044a8d4, 8 entries, index current mode - 1): the blocks of screens 1, 2,
+// 3, 4, 5, 6 and 8, then the block without an input handler.
+enum class WindowScreenBlock { screen1, screen2, screen3, screen4, screen5, screen6, screen8, none, count };
+inline constexpr recomp::JumpTable<WindowScreenBlock> kWindowScreenTable{0x0044a8d4, 8};
+
+// The saved-games screen's actions (target table 0x0044a8f4, 10 entries, picked through the 18-byte index table
+// at 0x0044a91c by next - 4): each leaves the screen (and the one under it) and requests a code; the last block
+// is the common tail, which takes no action.
+enum class Screen5ActionBlock {
+    request10, leave1_request16, request4, leave1_request7, leave3_request7, leave3_request5, leave1_request5,
+    leave4_request5, leave4_request7, tail, count
+};
+inline constexpr recomp::JumpTable<Screen5ActionBlock> kScreen5ActionTable{0x0044a8f4, 10};
+inline constexpr uint32_t kScreen5ActionIndex = 0x0044a91c, kScreen5ActionIndexSize = 18;
+
+// The turn screen's actions (target table 0x0044a930, 6 entries, picked through the 14-byte index table at
+// 0x0044a948 by next - 4): leave and request 17, 9, 7, 5 or 4, then the common tail.
+enum class Screen6ActionBlock { request17, request9, request7, request5, request4, tail, count };
+inline constexpr recomp::JumpTable<Screen6ActionBlock> kScreen6ActionTable{0x0044a930, 6};
+inline constexpr uint32_t kScreen6ActionIndex = 0x0044a948, kScreen6ActionIndexSize = 14;
+
+// The mission screen's actions (target table 0x0044a958, 6 entries, picked through the 14-byte index table at
+// 0x0044a970 by next - 4): leave and request 11, 17, 4, 9 or 16, then the common tail.
+enum class Screen3ActionBlock { request11, request17, request4, request9, request16, tail, count };
+inline constexpr recomp::JumpTable<Screen3ActionBlock> kScreen3ActionTable{0x0044a958, 6};
+inline constexpr uint32_t kScreen3ActionIndex = 0x0044a970, kScreen3ActionIndexSize = 14;
+
+// The per-frame step of the current screen (0x0044ab4c, 8 entries, index current mode - 1): the steps of
+// screens 1, 3, 2, 4, 5, 8 and 6, then the end block, which steps nothing.
+enum class ScreenStepBlock { screen1, screen3, screen2, screen4, screen5, screen8, screen6, none, count };
+inline constexpr recomp::JumpTable<ScreenStepBlock> kScreenStepTable{0x0044ab4c, 8};
+
 // The data-directory copy (0x00463268, 15 entries): one block per directory, 0 to 14.
 enum class DataPathBlock {
     dir0, dir1, dir2, dir3, dir4, dir5, dir6, dir7, dir8, dir9, dir10, dir11, dir12, dir13, dir14, count

@@ -31,6 +31,8 @@ inline constexpr uint32_t kCreateFontASlot = 0x52553c, kTextOutASlot = 0x525540,
 inline constexpr uint32_t kSetWindowPosSlot = 0x5257ac, kFindWindowASlot = 0x5257b0, kShowWindowSlot = 0x5257d8,
                           kGetDCSlot = 0x5257f0, kGetWindowDCSlot = 0x525808, kGetWindowRectSlot = 0x52580c,
                           kReleaseDCSlot = 0x525828, kWsprintfASlot = 0x52584c;
+inline constexpr uint32_t kDestroyWindowSlot = 0x525800, kGetSystemMetricsSlot = 0x52582c,
+                          kMessageBoxASlot = 0x525850;
 
 // A Windows service through its import slot: it removes its own arguments. Answers eax.
 inline uint32_t call_import(CpuContext& ctx, uint32_t slot, uint32_t return_to,
@@ -46,6 +48,25 @@ inline uint32_t call_crt(CpuContext& ctx, uint32_t slot, uint32_t return_to,
 inline int32_t crt_ftol(CpuContext& ctx, uint32_t return_to) {
     call(ctx, import_target(ctx, kFtolSlot), return_to);
     return static_cast<int32_t>(ctx.eax);
+}
+
+// --- The shell's globals and the mode record ------------------------------------------------------------------
+inline constexpr uint32_t kMainWindowHandle = 0x523038, kMainDcHandle = 0x52303c, kAppActive = 0x523040,
+                          kQuitRequested = 0x50dc2c;
+inline constexpr uint32_t kModeRequested = 0x4fea50, kModeCurrent = 0x4fea54;
+inline constexpr uint32_t kModeCurrentFn = 0x42e8a0, kModeRequestFn = 0x42e8f0, kSwitchMode = 0x42e690;
+// net_connected performed in place: the word that is nonzero while a network session is active.
+inline constexpr uint32_t kNetConnectedFn = 0x4368e0, kNetConnectedWord = 0x504608;
+
+// mode_current performed in place.
+inline int32_t current_mode(CpuContext& ctx) {
+    enter(ctx, kModeCurrentFn);
+    return read_i32(ctx, kModeCurrent);
+}
+// mode_request performed in place.
+inline void request_mode(CpuContext& ctx, uint32_t code) {
+    enter(ctx, kModeRequestFn);
+    write32(ctx, kModeRequested, code);
 }
 
 // --- The report hook ----------------------------------------------------------------------------------------

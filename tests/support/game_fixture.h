@@ -45,6 +45,9 @@ protected:
 
     // The game shell's texts, constants and switch tables, with the test values of game_fixture_shell.h.
     void put_shell_data();
+    // The data of the shell's window, WinMain, shutdown, password screen and unit panel, with the test values of
+    // game_fixture_shell2.h.
+    void put_shell2_data();
 
     uint32_t fs_block = 0;
 

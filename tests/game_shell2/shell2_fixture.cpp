@@ -1,0 +1,70 @@
+#include "shell2_fixture.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace recomp::test {
+
+Doubles& doubles() {
+    static Doubles d;
+    return d;
+}
+
+Shell2Test::Shell2Test() {
+    doubles() = {};
+    put_shell2_data();
+}
+
+std::vector<std::string> Shell2Test::events_of(const std::function<void()>& f) {
+    ctx.error_function = 0x453e00;
+    ctx.trace_calls = true;
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    doubles().print = true;
+    f();
+    doubles().print = false;
+    std::fflush(stdout);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    ctx.trace_calls = false;
+    ctx.error_function.reset();
+
+    std::vector<std::string> events;
+    std::istringstream lines(out);
+    const std::string call_prefix = "call ", report_prefix = "game error from ";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(call_prefix, 0) == 0) {
+            events.push_back(line.substr(call_prefix.size()));
+        } else if (line.rfind(report_prefix, 0) == 0) {
+            size_t colon = line.find(": ", report_prefix.size());
+            std::string rest = line.substr(colon + 2);
+            size_t first = rest.find(" | "), second = rest.find(" | ", first + 3);
+            char address[16];
+            std::snprintf(address, sizeof address, "%lx",
+                          std::stoul(line.substr(report_prefix.size(), colon - report_prefix.size()), nullptr, 16));
+            events.push_back(std::string("report ") + address + " " + rest.substr(0, first) + " " +
+                             rest.substr(first + 3, second - first - 3));
+        }
+    }
+    return events;
+}
+
+std::vector<Call> Shell2Test::calls_named(const std::string& name) const {
+    std::vector<Call> out;
+    for (const Call& c : doubles().calls)
+        if (c.name == name) out.push_back(c);
+    return out;
+}
+
+std::vector<std::string> Shell2Test::call_names() const {
+    std::vector<std::string> out;
+    for (const Call& c : doubles().calls) out.push_back(c.name);
+    return out;
+}
+
+std::string report_event(uint32_t return_address, uint32_t text, uint32_t line) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "report %x @%x 0x%x", return_address, text, line);
+    return buffer;
+}
+
+}  // namespace recomp::test

@@ -1,0 +1,230 @@
+// The mission screen's unit deployment panel.
+#include <gtest/gtest.h>
+
+#include "shell2_fixture.h"
+
+namespace recomp::test {
+namespace {
+
+constexpr uint32_t kSetup = 0x4632e0, kDraw = 0x463730, kClick = 0x463380, kHitButton = 0x4637c0;
+constexpr uint32_t kVisible = 0x514040, kSelected = 0x514064, kMouseX = 0x511af8, kMouseY = 0x511afc,
+                   kMapHeight = 0x4fd227, kMapWidth = 0x4fd22b;
+constexpr uint32_t kCell = 0x20003000, kEntityRecord = 0x20004000;
+constexpr uint32_t kNone = 0xFFFFFFFF;
+
+uint32_t g_group = 1, g_count = 3, g_deploy_done = 0;
+
+class UnitPanel : public Shell2Test {
+protected:
+    UnitPanel() {
+        g_group = 1;
+        g_count = 3;
+        g_deploy_done = 0;
+        game_double<0x43b2c0>("progress_group");
+        spec(0x43b2c0).effect = [](CpuContext&) { return g_group; };
+        game_double<0x43b280>("progress_deploy_done");
+        spec(0x43b280).effect = [](CpuContext&) { return g_deploy_done; };
+        game_double<0x478960>("entity_store_used_count", 1);
+        spec(0x478960).effect = [](CpuContext&) { return g_count; };
+        game_double<0x4758f0>("text_draw_box", 6);
+        game_double<0x4756d0>("text_draw_block", 8);
+        game_double<0x436ef0>("sound_sample_play", 2);
+        game_double<0x42f730>("map_cell_at", 2, kCell);
+        game_double<0x477ae0>("entity_by_id", 1, kEntityRecord);
+        game_double<0x478f20>("entity_store_collect_cell", 3);
+        spec(0x478f20).effect = [](CpuContext&) {
+            ++g_count;
+            return 1u;
+        };
+        game_double<0x478d10>("entity_store_deploy", 5);
+        spec(0x478d10).effect = [](CpuContext&) {
+            --g_count;
+            return 1u;
+        };
+        game_double<0x41d6a0>("screen3_set_value_a", 1);
+        // The panel: map area from (10, 20), 100 x 50; visible; sounds 5 (place) and 6 (step).
+        put_words(0x514040, {1, 0x20010000, 1280, 0x77, 0x88, 10, 20, 100, 50, 0, 5, 6});
+        put32(kMapHeight, 10);
+        put32(kMapWidth, 20);
+        write8(ctx, kCell, 70);
+        write16(ctx, kCell + 7, 0xFFFF);
+        write8(ctx, kEntityRecord + 77, 1);
+        mouse(50, 40);
+    }
+    void mouse(uint32_t x, uint32_t y) {
+        put32(kMouseX, x);
+        put32(kMouseY, y);
+    }
+    uint32_t click(int32_t x, int32_t y) {
+        doubles().calls.clear();
+        return call_cdecl(kClick, {static_cast<uint32_t>(x), static_cast<uint32_t>(y)});
+    }
+};
+
+TEST_F(UnitPanel, ButtonsUnderTheMouse) {
+    struct Case {
+        uint32_t x, y, button;
+    } cases[] = {{220, 400, kNone}, {48, 386, 2},     {219, 458, 2},     {221, 400, 1},   {393, 458, 1},
+                 {394, 400, kNone}, {47, 400, kNone}, {100, 385, kNone}, {100, 459, kNone}, {0xFFFFFFF0, 400, kNone}};
+    for (const Case& c : cases) {
+        mouse(c.x, c.y);
+        EXPECT_EQ(call_cdecl(kHitButton, {}), c.button) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(UnitPanel, SetupStoresTheWordsAndSelectsTheFirstUnit) {
+    for (uint32_t count : {2u, 0u}) {
+        g_count = count;
+        doubles().calls.clear();
+        EXPECT_EQ(call_cdecl(kSetup, {1, 2, 3, 4, 1, 0x20020000, 640, 9, 8, 11, 12}), 1u);
+        const uint32_t expected[12] = {1, 0x20020000, 640, 8, 9, 1, 2, 3, 4, count == 0 ? kNone : 0, 11, 12};
+        for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(read32(ctx, 0x514040 + 4 * i), expected[i]) << i;
+        EXPECT_EQ(calls_named("entity_store_used_count")[0].args, (std::vector<uint32_t>{1}));
+        EXPECT_EQ(calls_named("text_draw_box").size(), 1u) << "drawn at once";
+        EXPECT_EQ(calls_named("text_draw_block").size(), count == 0 ? 0u : 1u);
+    }
+}
+
+TEST_F(UnitPanel, DrawsTheBoxAndTheSelectedUnitsBlock) {
+    put32(kSelected, 2);
+    EXPECT_EQ(call_cdecl(kDraw, {}), 1u);
+    EXPECT_EQ(calls_named("text_draw_box")[0].args, (std::vector<uint32_t>{0x20010000, 1280, 0x77, 60, 415, 0}));
+    EXPECT_EQ(calls_named("text_draw_block")[0].args,
+              (std::vector<uint32_t>{0x51f2a0 + 91 * (31 * 1 + 2), 0x20010000, 1280, 60, 415, 0, 0x88, 0x88}));
+
+    doubles().calls.clear();
+    put32(kSelected, kNone);
+    EXPECT_EQ(call_cdecl(kDraw, {}), 1u);
+    EXPECT_EQ(call_names(), (std::vector<std::string>{"text_draw_box"}));
+
+    doubles().calls.clear();
+    put32(kVisible, 0);
+    EXPECT_EQ(call_cdecl(kDraw, {}), 1u);
+    EXPECT_TRUE(doubles().calls.empty());
+}
+
+TEST_F(UnitPanel, ButtonsStepThroughTheStoreAndWrap) {
+    struct Case {
+        uint32_t x, selected, after;
+    } cases[] = {{300, 2, 0}, {300, 0, 1}, {100, 0, 2}, {100, 2, 1}, {300, kNone, kNone}, {100, kNone, kNone}};
+    for (const Case& c : cases) {
+        mouse(c.x, 400);
+        put32(kSelected, c.selected);
+        EXPECT_EQ(click(1, 1), 1u);
+        EXPECT_EQ(read32(ctx, kSelected), c.after) << c.x << " " << c.selected;
+        if (c.selected == kNone) {
+            EXPECT_TRUE(calls_named("sound_sample_play").empty());
+        } else {
+            EXPECT_EQ(calls_named("sound_sample_play")[0].args, (std::vector<uint32_t>{6, 0}));
+            EXPECT_EQ(calls_named("text_draw_box").size(), 1u) << "redrawn";
+        }
+    }
+}
+
+TEST_F(UnitPanel, AFailedSoundIsReportedAndTheStepGoesOn) {
+    spec(0x436ef0).result = 0;
+    for (auto [x, line] : {std::pair{300u, 218u}, {100u, 257u}}) {
+        mouse(x, 400);
+        put32(kSelected, 1);
+        std::vector<std::string> events = events_of([&] { EXPECT_EQ(click(1, 1), 1u); });
+        EXPECT_NE(std::find(events.begin(), events.end(), report_event(0x463380, 0x4c446c, line)), events.end());
+        EXPECT_NE(read32(ctx, kSelected), 1u);
+    }
+}
+
+TEST_F(UnitPanel, ClicksThatAreNotHandled) {
+    g_deploy_done = 1;
+    EXPECT_EQ(click(1, 1), 0u) << "deployment is over";
+    EXPECT_EQ(call_names(), (std::vector<std::string>{"progress_deploy_done"}));
+    g_deploy_done = 0;
+    for (auto [x, y] : {std::pair{9u, 40u}, {111u, 40u}, {50u, 19u}, {50u, 71u}}) {
+        mouse(x, y);
+        EXPECT_EQ(click(1, 1), 0u) << x << "," << y;
+        EXPECT_TRUE(calls_named("map_cell_at").empty());
+    }
+    for (auto [x, y] : {std::pair{10u, 20u}, {110u, 70u}}) {
+        mouse(x, y);
+        EXPECT_EQ(click(1, 1), 1u) << "the edges belong to the map area";
+    }
+}
+
+TEST_F(UnitPanel, CellsWithoutADeploymentMarkChangeNothing) {
+    put32(kSelected, 1);
+    for (uint8_t mark : {0, 69, 74, 255}) {
+        write8(ctx, kCell, mark);
+        EXPECT_EQ(click(3, 4), 1u) << int(mark);
+        EXPECT_EQ(call_names(), (std::vector<std::string>{"progress_deploy_done", "map_cell_at"}));
+        EXPECT_EQ(read32(ctx, kSelected), 1u);
+    }
+    spec(0x42f730).result = 0;
+    std::vector<std::string> events = events_of([&] { EXPECT_EQ(click(3, 4), 1u); });
+    EXPECT_EQ(events.back(), "report 463380 @4bfb5c @4cb2e8");
+}
+
+TEST_F(UnitPanel, PlacingFacesTheMiddleOfTheMap) {
+    struct Case {
+        int32_t x, y;
+        uint32_t facing;
+    } cases[] = {{2, 3, 6}, {2, 10, 4}, {5, 3, 5}, {7, 12, 7}, {4, 9, 6}};
+    for (const Case& c : cases) {
+        g_count = 3;
+        put32(kSelected, 2);
+        EXPECT_EQ(click(c.x, c.y), 1u);
+        EXPECT_EQ(calls_named("entity_store_deploy")[0].args,
+                  (std::vector<uint32_t>{1, 2, uint32_t(c.x), uint32_t(c.y), c.facing}));
+        EXPECT_EQ(calls_named("sound_sample_play")[0].args, (std::vector<uint32_t>{5, 0}));
+        EXPECT_EQ(calls_named("screen3_set_value_a")[0].args, (std::vector<uint32_t>{1}));
+        EXPECT_EQ(read32(ctx, kSelected), 1u) << "past the end of the store: its last unit";
+    }
+}
+
+TEST_F(UnitPanel, PlacingTheLastUnitEmptiesTheSelection) {
+    g_count = 1;
+    put32(kSelected, 0);
+    EXPECT_EQ(click(2, 3), 1u);
+    EXPECT_EQ(read32(ctx, kSelected), kNone);
+    mouse(300, 400);
+    EXPECT_EQ(click(1, 1), 1u);
+    EXPECT_TRUE(calls_named("sound_sample_play").empty()) << "the buttons then do nothing";
+    mouse(50, 40);
+    EXPECT_EQ(click(2, 3), 1u) << "a click on an empty cell without a unit";
+    EXPECT_TRUE(calls_named("entity_store_deploy").empty());
+    EXPECT_EQ(calls_named("screen3_set_value_a").size(), 1u);
+}
+
+TEST_F(UnitPanel, AFailedPlacementIsReported) {
+    spec(0x478d10).effect = nullptr;
+    spec(0x478d10).result = 0;
+    put32(kSelected, 0);
+    std::vector<std::string> events = events_of([&] { EXPECT_EQ(click(2, 3), 1u); });
+    EXPECT_NE(std::find(events.begin(), events.end(), report_event(0x463380, 0x4cb2b0, 470)), events.end());
+    EXPECT_EQ(read32(ctx, kSelected), 0u);
+}
+
+TEST_F(UnitPanel, TakingAUnitBack) {
+    write16(ctx, kCell + 7, 12);
+    put32(kSelected, kNone);
+    g_count = 0;
+    EXPECT_EQ(click(3, 4), 1u);
+    EXPECT_EQ(calls_named("entity_by_id")[0].args, (std::vector<uint32_t>{12}));
+    EXPECT_EQ(calls_named("entity_store_collect_cell")[0].args, (std::vector<uint32_t>{1, 3, 4}));
+    EXPECT_EQ(read32(ctx, kSelected), 0u);
+    EXPECT_EQ(calls_named("screen3_set_value_a").size(), 1u);
+
+    write8(ctx, kEntityRecord + 77, 0);
+    EXPECT_EQ(click(3, 4), 0u) << "a unit that may not be taken back";
+    EXPECT_TRUE(calls_named("entity_store_collect_cell").empty());
+
+    write8(ctx, kEntityRecord + 77, 1);
+    spec(0x478f20).effect = nullptr;
+    spec(0x478f20).result = 0;
+    std::vector<std::string> events = events_of([&] { EXPECT_EQ(click(3, 4), 0u); });
+    EXPECT_EQ(events.back(), report_event(0x463380, 0x4cb2cc, 374));
+
+    spec(0x477ae0).result = 0;
+    events = events_of([&] { EXPECT_EQ(click(3, 4), 0u); });
+    EXPECT_EQ(events.back(), report_event(0x463380, 0x4c0b74, 345));
+}
+
+}  // namespace
+}  // namespace recomp::test
