@@ -19,6 +19,12 @@ namespace sporewake {
 enum class ModeRequestBlock { screen8, screen5, screen6, screen2, screen4, screen1, screen3, restore, unserved, count };
 inline constexpr recomp::JumpTable<ModeRequestBlock> kModeRequestTable{0x0042e868, 14};
 
+// The DirectDraw result texts of 0x88760232 to 0x88760235 (0x004338f0, 4 entries, index result - 0x88760232):
+// one block per text, assumed to lie in the order of the results (DirectDraw already created, no DirectDraw
+// hardware, primary surface already exists, no emulation).
+enum class DirectDrawErrorBlock { already_created, no_hardware, primary_exists, no_emulation, count };
+inline constexpr recomp::JumpTable<DirectDrawErrorBlock> kDirectDrawErrorTable{0x004338f0, 4};
+
 // The data-directory copy (0x00463268, 15 entries): one block per directory, 0 to 14.
 enum class DataPathBlock {
     dir0, dir1, dir2, dir3, dir4, dir5, dir6, dir7, dir8, dir9, dir10, dir11, dir12, dir13, dir14, count

@@ -34,6 +34,8 @@ protected:
 
     // The game shell's texts, constants and switch tables, with the test values of game_fixture_shell.h.
     void put_shell_data();
+    // The platform layer's texts, formats and switch tables, with the test values of game_fixture_platform.h.
+    void put_platform_data();
 
     uint32_t fs_block = 0;
 
