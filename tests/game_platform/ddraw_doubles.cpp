@@ -66,7 +66,8 @@ void method_double(CpuContext& ctx) {
             if (result == 0) write32(ctx, arg(ctx, 2), kDd2Object);
             break;
         case kCreatePalette:
-            call += " " + hex(arg(ctx, 1));
+            call += " " + hex(arg(ctx, 1)) + " " + hex(read32(ctx, arg(ctx, 2))) + " " +
+                    hex(read32(ctx, arg(ctx, 2) + 4));
             if (result == 0) write32(ctx, arg(ctx, 3), kPaletteObject);
             break;
         case kCreateSurface: {
