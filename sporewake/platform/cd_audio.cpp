@@ -253,8 +253,8 @@ GUEST_FUNCTION(0x42c160, mixer_volume_init) {
                 write32(ctx, controls + 12, 1);
                 write32(ctx, controls + 16, kControlSize);
                 write32(ctx, controls + 20, control);
-                found = call_import(ctx, kMixerGetLineControlsSlot, here, {mixer, controls, GETLINECONTROLSF_ONEBYTYPE}) ==
-                        0;
+                found = call_import(ctx, kMixerGetLineControlsSlot, here,
+                                    {mixer, controls, GETLINECONTROLSF_ONEBYTYPE}) == 0;
             }
             if (found) {
                 fill_guest(ctx, kMixerDetails, 0, 24);

@@ -103,16 +103,22 @@ GUEST_FUNCTION(0x438bb0, file_seek_relative) {
 // BOOL __cdecl file_read(u32 handle, void* buffer, u32 count): the count actually read is not looked at.
 GUEST_FUNCTION(0x438bd0, file_read) {
     uint32_t handle = arg(ctx, 0), buffer = arg(ctx, 1), count = arg(ctx, 2);
-    GuestLocals done(ctx, 4);
-    uint32_t ok = call_import(ctx, kReadFileSlot, here, {handle, buffer, count, done.at, 0});
+    uint32_t ok = 0;
+    {
+        GuestLocals done(ctx, 4);
+        ok = call_import(ctx, kReadFileSlot, here, {handle, buffer, count, done.at, 0});
+    }
     return_cdecl(ctx, ok);
 }
 
 // BOOL __cdecl file_write(u32 handle, const void* buffer, u32 count)
 GUEST_FUNCTION(0x438bf0, file_write) {
     uint32_t handle = arg(ctx, 0), buffer = arg(ctx, 1), count = arg(ctx, 2);
-    GuestLocals done(ctx, 4);
-    uint32_t ok = call_import(ctx, kWriteFileSlot, here, {handle, buffer, count, done.at, 0});
+    uint32_t ok = 0;
+    {
+        GuestLocals done(ctx, 4);
+        ok = call_import(ctx, kWriteFileSlot, here, {handle, buffer, count, done.at, 0});
+    }
     return_cdecl(ctx, ok);
 }
 

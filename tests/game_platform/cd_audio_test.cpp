@@ -231,14 +231,11 @@ TEST_F(CdAudio, AFailedOpenLeavesTheDeviceClosed) {
 
 TEST_F(CdAudio, TheMusicVolumeThroughTheRuntimesMixer) {
     EXPECT_EQ(call_cdecl(kMixerSet, {0x8000}), 0u) << "not ready";
-    for (const char* name : {"mixerClose", "mixerGetControlDetailsA", "mixerGetLineControlsA", "mixerGetLineInfoA",
-                             "mixerGetNumDevs", "mixerSetControlDetails", "mixerOpen"}) {
-        static const std::map<std::string, uint32_t> slots = {
-            {"mixerClose", 0x525864},        {"mixerGetControlDetailsA", 0x52586c}, {"mixerGetLineControlsA", 0x525870},
-            {"mixerGetLineInfoA", 0x525874}, {"mixerGetNumDevs", 0x525878},         {"mixerSetControlDetails", 0x52587c},
-            {"mixerOpen", 0x525880}};
-        bind_service(slots.at(name), "audio.dll", name);
-    }
+    const std::pair<uint32_t, const char*> services[] = {
+        {0x525864, "mixerClose"},        {0x52586c, "mixerGetControlDetailsA"}, {0x525870, "mixerGetLineControlsA"},
+        {0x525874, "mixerGetLineInfoA"}, {0x525878, "mixerGetNumDevs"},         {0x52587c, "mixerSetControlDetails"},
+        {0x525880, "mixerOpen"}};
+    for (const auto& [slot, name] : services) bind_service(slot, "audio.dll", name);
     EXPECT_EQ(call_cdecl(kMixerInit, {}), 1u);
     EXPECT_EQ(read32(ctx, kMixerReady), 1u);
     EXPECT_EQ(read32(ctx, kMixerHandle), 19800u);
@@ -265,7 +262,8 @@ void mixer_open(CpuContext& ctx) {
     return_stdcall(ctx, 5, 0);
 }
 void line_info(CpuContext& ctx) {
-    g_mixer_calls.push_back("line " + std::to_string(arg(ctx, 0)) + " " + std::to_string(read32(ctx, arg(ctx, 1) + 24)));
+    uint32_t component = read32(ctx, arg(ctx, 1) + 24);
+    g_mixer_calls.push_back("line " + std::to_string(arg(ctx, 0)) + " " + std::to_string(component));
     return_stdcall(ctx, 3, 1024);
 }
 void mixer_close(CpuContext& ctx) {

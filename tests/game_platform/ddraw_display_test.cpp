@@ -2,6 +2,8 @@
 // DirectDraw services.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ddraw_doubles.h"
 #include "host/mod/service_registry.h"
 
@@ -120,8 +122,8 @@ TEST_F(DirectDrawSetUp, AWindowedBackSurfaceOutOfVideoMemoryIsRetriedOnceInSyste
     dd_script().answers["CreateSurface"] = {0, DDERR_GENERIC};
     EXPECT_EQ(create(1, 0, 1), 0u);
     calls = take_calls();
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.find("caps=0x840") != std::string::npos; }),
-              0) << "any other result is final";
+    auto system_memory = [](const std::string& c) { return c.find("caps=0x840") != std::string::npos; };
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), system_memory), 0) << "any other result is final";
 }
 
 TEST_F(DirectDrawSetUp, EveryFailingStepReleasesReportsItsLineAndDestroysTheWindow) {

@@ -42,7 +42,8 @@ void create_dib_section(CpuContext& ctx) {
     uint32_t info = arg(ctx, 1);
     g.calls.push_back("CreateDIBSection " + std::to_string(arg(ctx, 0)) + " " +
                       std::to_string(read_i32(ctx, info + 4)) + "x" + std::to_string(read_i32(ctx, info + 8)) + " " +
-                      std::to_string(read16(ctx, info + 14)) + " colour 7 " + std::to_string(read32(ctx, info + 40 + 28)));
+                      std::to_string(read16(ctx, info + 14)) + " colour 7 " +
+                      std::to_string(read32(ctx, info + 40 + 28)));
     uint32_t section = answer("CreateDIBSection", g.next++);
     if (section != 0) write32(ctx, arg(ctx, 3), 0x60000000u + section);
     return_stdcall(ctx, 6, section);
