@@ -13,4 +13,226 @@ using recomp::BuildAddress;
 // The images.
 inline constexpr BuildAddress image_base{0x16000000, 0x15000000};
 
+// --- Interface: the 86 numbered entries ------------------------------------------------------------------------
+inline constexpr BuildAddress rend_init{0x16001fe0, 0x15002a20};
+inline constexpr BuildAddress rend_find_resource{0x16001fec, 0x15002a2c};
+inline constexpr BuildAddress rend_set_viewport{0x16001ff8, 0x15002a38};
+inline constexpr BuildAddress rend_free_resources{0x1600202c, 0x15002a6c};
+inline constexpr BuildAddress rend_begin_frame{0x16002038, 0x15002a78};
+inline constexpr BuildAddress rend_end_frame{0x16002044, 0x15002a84};
+inline constexpr BuildAddress rend_set_lod_threshold{0x16002050, 0x15002a90};
+inline constexpr BuildAddress rend_reset_draw_lists{0x16002068, 0x15002aa8};
+inline constexpr BuildAddress rend_draw_object_tree{0x16002070, 0x15002ab0};
+inline constexpr BuildAddress rend_sort_and_draw_list{0x16002080, 0x15002ac0};
+inline constexpr BuildAddress rend_draw_list{0x1600208c, 0x15002acc};
+inline constexpr BuildAddress rend_set_camera{0x16002098, 0x15002ad8};
+inline constexpr BuildAddress rend_rotation_matrix_reversed{0x160020ac, 0x15002aec};
+inline constexpr BuildAddress rend_rotation_matrix{0x160020c8, 0x15002b08};
+inline constexpr BuildAddress rend_transform_vector{0x160020e4, 0x15002b24};
+inline constexpr BuildAddress rend_project_point{0x160020fc, 0x15002b3c};
+inline constexpr BuildAddress rend_draw_object_now{0x1600211c, 0x15002b5c};
+inline constexpr BuildAddress rend_object_model_field{0x16002130, 0x15002b70};
+inline constexpr BuildAddress rend_set_collision_query{0x1600213c, 0x15002b7c};
+inline constexpr BuildAddress rend_collide_sorted_objects{0x1600215c, 0x15002b9c};
+inline constexpr BuildAddress rend_collide_object_array{0x16002180, 0x15002bc0};
+inline constexpr BuildAddress rend_collide_object{0x160021a0, 0x15002be0};
+inline constexpr BuildAddress rend_get_collision_planes{0x160021b4, 0x15002bf4};
+inline constexpr BuildAddress rend_project_onto_plane{0x160021c4, 0x15002c04};
+inline constexpr BuildAddress rend_look_matrix{0x160021dc, 0x15002c1c};
+inline constexpr BuildAddress rend_normalize_two_vectors{0x160021f8, 0x15002c38};
+inline constexpr BuildAddress rend_atan2{0x16002208, 0x15002c48};
+inline constexpr BuildAddress rend_sin{0x1600221c, 0x15002c5c};
+inline constexpr BuildAddress rend_cos{0x1600222c, 0x15002c6c};
+inline constexpr BuildAddress rend_sin_fine{0x1600223c, 0x15002c7c};
+inline constexpr BuildAddress rend_cos_fine{0x1600224c, 0x15002c8c};
+inline constexpr BuildAddress rend_isqrt{0x1600225c, 0x15002c9c};
+inline constexpr BuildAddress rend_reserved_33{0x16002268, 0x15002ca8};
+inline constexpr BuildAddress rend_reserved_34{0x1600227c, 0x15002cbc};
+inline constexpr BuildAddress rend_reserved_35{0x16002290, 0x15002cd0};
+inline constexpr BuildAddress rend_reserved_36{0x160022a4, 0x15002ce4};
+inline constexpr BuildAddress rend_reserved_37{0x160022b8, 0x15002cf8};
+inline constexpr BuildAddress rend_reserved_38{0x160022cc, 0x15002d0c};
+inline constexpr BuildAddress rend_reserved_39{0x160022e0, 0x15002d20};
+inline constexpr BuildAddress rend_get_frame_counters{0x160022f4, 0x15002d34};
+inline constexpr BuildAddress rend_error_reports_on{0x16002308, 0x15002d48};
+inline constexpr BuildAddress rend_error_reports_off{0x16002310, 0x15002d50};
+inline constexpr BuildAddress rend_set_cull_box{0x16002318, 0x15002d58};
+inline constexpr BuildAddress rend_set_far_distance{0x1600233c, 0x15002d7c};
+inline constexpr BuildAddress rend_draw_object_array{0x1600234c, 0x15002d8c};
+inline constexpr BuildAddress rend_flush_deferred_queue{0x16002364, 0x15002da4};
+inline constexpr BuildAddress rend_flush_deferred_queue_2{0x16002370, 0x15002db0};
+inline constexpr BuildAddress rend_vector_length{0x1600237c, 0x15002dbc};
+inline constexpr BuildAddress rend_post_init{0x16002394, 0x15002dd4};
+inline constexpr BuildAddress rend_set_collision_segment{0x16002398, 0x15002dd8};
+inline constexpr BuildAddress rend_get_pool_used{0x160023b0, 0x15002df0};
+inline constexpr BuildAddress rend_point_visible{0x160023c0, 0x15002e00};
+inline constexpr BuildAddress rend_video_init{0x160023d8, 0x15002e18};
+inline constexpr BuildAddress rend_decode_video_frame_b{0x160023e8, 0x15002e28};
+inline constexpr BuildAddress rend_child_list_count{0x16002400, 0x15002e40};
+inline constexpr BuildAddress rend_child_list_push{0x1600240c, 0x15002e4c};
+inline constexpr BuildAddress rend_child_list_replace{0x16002420, 0x15002e60};
+inline constexpr BuildAddress rend_child_list_remove{0x16002438, 0x15002e78};
+inline constexpr BuildAddress rend_object_matrix{0x16002448, 0x15002e88};
+inline constexpr BuildAddress rend_hide_object{0x16002454, 0x15002e94};
+inline constexpr BuildAddress rend_show_object{0x16002460, 0x15002ea0};
+inline constexpr BuildAddress rend_set_depth_mapping_params{0x1600246c, 0x15002eac};
+inline constexpr BuildAddress rend_queue_sprite_additive{0x16002480, 0x15002ec0};
+inline constexpr BuildAddress rend_queue_sprite_saturated{0x16002490, 0x15002ed0};
+inline constexpr BuildAddress rend_queue_sprite_keyed{0x160024a0, 0x15002ee0};
+inline constexpr BuildAddress rend_find_texture{0x160024b0, 0x15002ef0};
+inline constexpr BuildAddress rend_use_texture{0x160024c4, 0x15002fd4};
+inline constexpr BuildAddress rend_convert_565_to_555{0x160024d0, 0x15002fe0};
+inline constexpr BuildAddress rend_model_radius{0x160024ec, 0x15002ff8};
+inline constexpr BuildAddress rend_decode_video_frame{0x160024f8, 0x15003018};
+
+// The routines the entries reach (the empty routines of entries 33 to 39 in entry order).
+inline constexpr BuildAddress set_viewport{0x16004730, 0x150073c0};
+inline constexpr BuildAddress begin_frame{0x16004a70, 0x15007700};
+inline constexpr BuildAddress end_frame{0x16004b3a, 0x150077ca};
+inline constexpr BuildAddress set_lod_threshold{0x1600626a, 0x15008efa};
+inline constexpr BuildAddress draw_object_tree{0x16004bd0, 0x15007860};
+inline constexpr BuildAddress sort_and_draw_list{0x16004b84, 0x15007814};
+inline constexpr BuildAddress draw_list{0x16004b71, 0x15007801};
+inline constexpr BuildAddress set_camera{0x16010e90, 0x1500ccf0};
+inline constexpr BuildAddress rotation_matrix_reversed{0x16011bf6, 0x1500da56};
+inline constexpr BuildAddress rotation_matrix{0x16011a93, 0x1500d8f3};
+inline constexpr BuildAddress transform_vector{0x1601123c, 0x1500d09c};
+inline constexpr BuildAddress project_point{0x160112a9, 0x1500d109};
+inline constexpr BuildAddress draw_object_now{0x16006370, 0x15009000};
+inline constexpr BuildAddress set_collision_query{0x16006410, 0x150090a0};
+inline constexpr BuildAddress collide_sorted_objects{0x160064aa, 0x1500913a};
+inline constexpr BuildAddress collide_object_array{0x160065be, 0x1500924e};
+inline constexpr BuildAddress collide_one_object{0x16006635, 0x150092c5};
+inline constexpr BuildAddress get_collision_planes{0x16006d68, 0x150099f8};
+inline constexpr BuildAddress project_onto_plane{0x16006db9, 0x15009a49};
+inline constexpr BuildAddress look_matrix{0x16012124, 0x1500df84};
+inline constexpr BuildAddress normalize_two_vectors{0x16012292, 0x1500e0f2};
+inline constexpr BuildAddress atan2_angle{0x1601223f, 0x1500e09f};
+inline constexpr BuildAddress sin_lookup{0x1601249a, 0x1500e2fa};
+inline constexpr BuildAddress cos_lookup{0x160124e5, 0x1500e345};
+inline constexpr BuildAddress sin_fine{0x160124a8, 0x1500e308};
+inline constexpr BuildAddress cos_fine{0x160124f3, 0x1500e353};
+inline constexpr BuildAddress isqrt{0x1601221c, 0x1500e07c};
+inline constexpr BuildAddress reserved_routine_33{0x16010e72, 0x1500ccd7};
+inline constexpr BuildAddress reserved_routine_34{0x16010e74, 0x1500ccd9};
+inline constexpr BuildAddress reserved_routine_35{0x16010e73, 0x1500ccd8};
+inline constexpr BuildAddress reserved_routine_36{0x16010e76, 0x1500ccdb};
+inline constexpr BuildAddress reserved_routine_37{0x16010e78, 0x1500ccdd};
+inline constexpr BuildAddress reserved_routine_38{0x16010e79, 0x1500ccde};
+inline constexpr BuildAddress reserved_routine_39{0x16010e7a, 0x1500ccdf};
+inline constexpr BuildAddress get_frame_counters{0x160049ba, 0x1500764a};
+inline constexpr BuildAddress set_cull_box{0x16004966, 0x150075f6};
+inline constexpr BuildAddress set_far_distance{0x16004934, 0x150075c4};
+inline constexpr BuildAddress draw_object_array{0x16004ba7, 0x15007837};
+// software: replays deferred queue 1 / 3dfx: the deferred-item flush
+inline constexpr BuildAddress flush_deferred_queue{0x16010bac, 0x1500c648};
+// software: replays deferred queue 2 / 3dfx: an empty routine
+inline constexpr BuildAddress flush_deferred_queue_2{0x16010bb9, 0x1500c746};
+inline constexpr BuildAddress vector_length{0x160121e5, 0x1500e045};
+inline constexpr BuildAddress set_collision_segment{0x16006438, 0x150090c8};
+inline constexpr BuildAddress get_pool_used{0x160049d5, 0x15007665};
+// software: span buffer / 3dfx: the locked depth buffer
+inline constexpr BuildAddress point_visible{0x1600edc7, 0x1500cc79};
+inline constexpr BuildAddress video_init_tables{0x16013bb6, 0x1500fa11};
+inline constexpr BuildAddress decode_video_frame_b{0x1601263c, 0x1500e49c};
+inline constexpr BuildAddress decode_video_frame{0x16012630, 0x1500e490};
+inline constexpr BuildAddress child_list_count{0x16013c60, 0x1500fab0};
+inline constexpr BuildAddress child_list_push{0x16013c6f, 0x1500fabf};
+inline constexpr BuildAddress child_list_replace{0x16013c77, 0x1500fac7};
+inline constexpr BuildAddress child_list_remove{0x16013c89, 0x1500fad9};
+// software: stores the parameters and rebuilds the depth tables / 3dfx: an empty routine
+inline constexpr BuildAddress depth_mapping_params{0x1600ef65, 0x1500a9a9};
+inline constexpr BuildAddress queue_sprite_additive{0x16010c38, 0x1500c940};
+inline constexpr BuildAddress queue_sprite_saturated{0x16010cf6, 0x1500c9eb};
+inline constexpr BuildAddress queue_sprite_keyed{0x16010db4, 0x1500ca96};
+inline constexpr BuildAddress convert_565_to_555{0x160049e0, 0x15007670};
+// select_texture: current_texture := eax, then the build's texture use
+inline constexpr BuildAddress select_texture{0x1600ed83, 0x1500cb41};
+
+// --- Start-up and shut-down ------------------------------------------------------------------------------------
+inline constexpr BuildAddress register_object_handle_filler{0x16001003, 0x15001003};
+inline constexpr BuildAddress register_object_handle{0x16001010, 0x15001010};
+inline constexpr BuildAddress load_resource_database{0x16001054, 0x15001054};
+inline constexpr BuildAddress load_math_tables{0x16001748, 0x15001748};
+inline constexpr BuildAddress find_texture_by_name{0x16001948, 0x15001948};
+inline constexpr BuildAddress init_texture_cache{0x160019e8, 0x150019e8};
+inline constexpr BuildAddress load_texture_directory{0x16001ae0, 0x15001ae0};
+inline constexpr BuildAddress free_resources{0x16001f28, 0x15001f44};
+inline constexpr BuildAddress finish_startup{0x16004906, 0x15007596};
+inline constexpr BuildAddress init_fpu_control_words{0x1600498a, 0x1500761a};
+inline constexpr BuildAddress texture_cache_load{0x16012530, 0x1500e390};
+// The two calls that start finish_startup: software rasterizer_init and build_depth_mapping_tables / 3dfx two
+// empty routines. rend_init's first step, hw_open_board, is the 3dfx build's alone (its software entry is 0).
+inline constexpr BuildAddress startup_tables_a{0x1600eea3, 0x1500a9a7};
+inline constexpr BuildAddress startup_tables_b{0x1600ef7e, 0x1500a9aa};
+inline constexpr BuildAddress hw_open_board{0, 0x150021d8};
+
+// The engine service library's fourteen services, import slot n at service_slots + 4n.
+inline constexpr BuildAddress service_slots{0x160991a4, 0x15096660};
+
+// --- Globals ---------------------------------------------------------------------------------------------------
+inline constexpr BuildAddress fpu_caller_word{0x16014014, 0x15010014};
+inline constexpr BuildAddress fpu_render_word{0x16014016, 0x15010016};
+inline constexpr BuildAddress error_reports_shown{0x16014018, 0x15010018};
+inline constexpr BuildAddress resource_count{0x1601401c, 0x1501001c};
+inline constexpr BuildAddress resource_table{0x16014024, 0x15010024};
+inline constexpr BuildAddress math_tables_loaded{0x16014028, 0x15010028};
+inline constexpr BuildAddress draw_list_1{0x16014030, 0x15010030};  // start, then end
+inline constexpr BuildAddress draw_list_2{0x16014038, 0x15010038};
+inline constexpr BuildAddress texture_slot_size{0x16014b24, 0x15010b24};
+inline constexpr BuildAddress engine_bits_per_pixel{0x16014fb0, 0x15010fb0};
+inline constexpr BuildAddress texture_slot_table{0x16015b30, 0x1501196c};
+inline constexpr BuildAddress model_data{0x16015b38, 0x15011974};
+inline constexpr BuildAddress texture_loader_address{0x16015b3c, 0x15011978};
+inline constexpr BuildAddress texture_use_counter{0x16015b40, 0x1501197c};
+inline constexpr BuildAddress texture_records{0x16015b4c, 0x15011988};
+inline constexpr BuildAddress handle_table{0x160180cc, 0x15013f08};
+// The buffer of the start-up messages: its room is taken as the distance to the next global, draw list 1's
+// pointer array (0x15c bytes in both builds).
+inline constexpr BuildAddress message_buffer{0x1601b7b0, 0x15017c20};
+inline constexpr BuildAddress draw_list_1_pointers{0x1601b90c, 0x15017d7c};
+inline constexpr BuildAddress draw_list_1_items{0x1601d84c, 0x15019cbc};
+inline constexpr BuildAddress draw_list_2_pointers{0x1602b30c, 0x1502777c};
+inline constexpr BuildAddress draw_list_2_items{0x1602d24c, 0x150296bc};
+inline constexpr BuildAddress current_texture{0x16083f20, 0x15080d9c};
+inline constexpr BuildAddress texture_load_address{0x16084a54, 0x150821b4};
+inline constexpr BuildAddress texture_count{0x16084a5c, 0x150821bc};
+inline constexpr BuildAddress texture_slot_count{0x16084a60, 0x150821c0};
+inline constexpr BuildAddress texture_memory_base{0x16084a64, 0x150821c4};
+inline constexpr BuildAddress sine_table{0x1608e6c0, 0x1508be20};
+inline constexpr BuildAddress arctangent_table{0x16090ec0, 0x1508e620};
+
+// --- Texts of the engine's data --------------------------------------------------------------------------------
+inline constexpr BuildAddress handle_taken_text{0x1601ae84, 0x15016f9c};
+inline constexpr BuildAddress name_buffer_failed_text{0x1601aec8, 0x15016fe0};
+inline constexpr BuildAddress resource_table_failed_text{0x1601af48, 0x15017060};
+inline constexpr BuildAddress path_part_text{0x1601af8c, 0x150170a4};  // drive and extension of every path
+inline constexpr BuildAddress model_file_name{0x1601af90, 0x150170a8};
+inline constexpr BuildAddress model_file_failed_text{0x1601afa0, 0x150170b8};
+inline constexpr BuildAddress file_failure_suffix{0x1601afc8, 0x150170e0};
+inline constexpr BuildAddress index_file_name{0x1601afcc, 0x150170e4};
+inline constexpr BuildAddress index_open_failed_text{0x1601afdc, 0x150170f4};
+inline constexpr BuildAddress count_read_length_failed_text{0x1601affc, 0x15017114};
+inline constexpr BuildAddress name_length_failed_text{0x1601b020, 0x15017138};
+inline constexpr BuildAddress name_length_failed_tail{0x1601b044, 0x1501715c};
+inline constexpr BuildAddress count_read_name_failed_text{0x1601b064, 0x1501717c};
+inline constexpr BuildAddress count_read_tail_failed_text{0x1601b088, 0x150171a0};
+inline constexpr BuildAddress resource_count_failed_text{0x1601b0ac, 0x150171c4};
+inline constexpr BuildAddress load_read_length_failed_text{0x1601b0dc, 0x150171f4};
+inline constexpr BuildAddress load_read_name_failed_text{0x1601b100, 0x15017218};
+inline constexpr BuildAddress load_read_byte_failed_text{0x1601b124, 0x1501723c};
+inline constexpr BuildAddress load_read_offset_failed_text{0x1601b148, 0x15017260};
+inline constexpr BuildAddress name_block_failed_text{0x1601b16c, 0x15017284};
+inline constexpr BuildAddress sine_file_name{0x1601b1b0, 0x150172c8};
+inline constexpr BuildAddress sine_failed_text{0x1601b1bc, 0x150172d4};
+inline constexpr BuildAddress arctangent_file_name{0x1601b1dc, 0x150172f4};
+inline constexpr BuildAddress arctangent_failed_text{0x1601b1e4, 0x150172fc};
+inline constexpr BuildAddress slot_count_failed_text{0x1601b204, 0x1501731c};
+inline constexpr BuildAddress slot_table_failed_text{0x1601b23c, 0x15017354};
+inline constexpr BuildAddress texture_directory_name{0x1601b284, 0x1501739c};
+inline constexpr BuildAddress directory_open_failed_text{0x1601b290, 0x150173a8};
+inline constexpr BuildAddress directory_magic_failed_text{0x1601b2c0, 0x150173d8};
+inline constexpr BuildAddress directory_count_failed_text{0x1601b2ec, 0x15017404};
+inline constexpr BuildAddress directory_read_failed_text{0x1601b328, 0x15017440};
+
 }  // namespace engine::at

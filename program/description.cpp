@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "host/launcher/english_check.h"
+
 namespace recomp {
 namespace {
 
@@ -64,6 +66,7 @@ GameDescription build() {
         {"frame_limiter", "Frame rate", {"Original", "30", "60"}, 1, 0},
         {"give_up", "Ask before giving up", {"Off", "On"}, 1, 0},
     };
+    d.checks = {check_english_texts};
     d.modules = {
         {"Sporewake.exe", RECOMP_DIGEST_SPOREWAKE, "Tallowmere release 1.52e", 0x400000},
         {"Wendlock.dll", RECOMP_DIGEST_WENDLOCK, "", 0x11000000},

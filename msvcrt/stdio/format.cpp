@@ -163,7 +163,9 @@ std::string format_guest(CpuContext& ctx, uint32_t format, uint32_t args) {
                 }
             }
         }
+        // A width or precision from an argument can ask for 2^31 characters; neither makes more than 1 MiB.
         if (fs.width > 0x100000) fs.width = 0x100000;
+        if (fs.precision > 0x100000) fs.precision = 0x100000;
         enum { kNone, kShort, kLong, kWide64 } size = kNone;
         for (; i < fmt.size(); ++i) {
             char l = fmt[i];

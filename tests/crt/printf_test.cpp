@@ -78,6 +78,31 @@ TEST_F(CrtPrintfTest, FloatingFormats) {
     EXPECT_EQ(run_vsprintf(ctx, fn("vsprintf"), "%d %.2f %d", args), "7 0.25 9");
 }
 
+// A width or precision taken from an argument makes at most 1 MiB of characters.
+TEST_F(CrtPrintfTest, WidthAndPrecisionFromArgumentsStopAtOneMebibyte) {
+    auto with_double = [](uint32_t first, double v) {
+        std::vector<uint32_t> words = {first};
+        auto d = dbl(v);
+        words.insert(words.end(), d.begin(), d.end());
+        return words;
+    };
+    struct Case {
+        const char* format;
+        std::vector<uint32_t> args;
+        size_t length;
+    } cases[] = {
+        {"%*d", {0x100001, 7}, 0x100000},
+        {"%.*d", {0x100001, 7}, 0x100000},
+        {"%.*x", {0x100001, 0xAB}, 0x100000},
+        {"%.*f", with_double(0x100001, INFINITY), 2 + 0x100000},       // "1." and the digits
+        {"%.*e", with_double(0x100001, -INFINITY), 1 + 2 + 0x100000 + 5},  // sign, "1.", digits, "e+000"
+    };
+    for (const Case& c : cases) {
+        std::string out = run_vsprintf(ctx, fn("vsprintf"), c.format, c.args);
+        EXPECT_EQ(out.size(), c.length) << c.format;
+    }
+}
+
 TEST_F(CrtPrintfTest, SprintfTakesItsArgumentsFromTheStack) {
     put_cstr(kFormat, "%s=%d");
     put_cstr(kText, "n");

@@ -129,8 +129,8 @@ TEST(DiscImage, CueSheetNamesItsDataFile) {
     EXPECT_EQ(image.value->sector_size, 2352u);
     EXPECT_EQ(recomp::list_disc_files(*image.value).size(), 4u);
 
-    // A name without the closing quote runs to the end of the line; "file" in lower case doesn't count.
-    write_text(scratch / "cd" / "open.cue", "file \"nothing.bin\"\r\nFILE \"Track 01.raw \r\n");
+    // A name without the closing quote runs to the end of the line; a FILE later in a line doesn't count.
+    write_text(scratch / "cd" / "open.cue", "REM FILE \"nothing.bin\"\r\nFILE \"Track 01.raw \r\n");
     auto open_ended = recomp::open_disc_image((scratch / "cd" / "open.cue").string());
     ASSERT_TRUE(open_ended) << open_ended.message;
     EXPECT_EQ(open_ended.value->data_path, (scratch / "cd" / "Track 01.raw").string());
@@ -175,6 +175,47 @@ TEST(DiscImage, CueSheetMayOnlyNameAFileBesideIt) {
     auto image = recomp::open_disc_image((scratch / "cd" / "disc.cue").string());
     ASSERT_TRUE(image) << image.message;
     EXPECT_EQ(image.value->data_path, (scratch / "cd" / "good.bin").string());
+}
+
+// The keyword in any case, and the name in quotes or without them (then up to the next blank); an unquoted name
+// must be a plain name beside the sheet as much as a quoted one.
+TEST(DiscImage, CueSheetNamesItsDataFileWithoutQuotesAndInAnyCase) {
+    ScratchFolder scratch;
+    CraftedIso iso(20);
+    fs::create_directories(scratch / "cd" / "sub");
+    write_bytes(scratch / "cd" / "track.raw", iso.bytes());
+    write_bytes(scratch / "outside.bin", iso.bytes());
+    write_bytes(scratch / "cd" / "sub" / "inside.bin", iso.bytes());
+    const std::string track = (scratch / "cd" / "track.raw").string();
+    const std::string fallback = (scratch / "cd" / "disc.bin").string() + " can't be opened: No such file or directory";
+    struct Case {
+        const char* sheet;
+        bool named;  // opens track.raw; otherwise falls back to disc.bin, which is missing
+    } cases[] = {
+        {"FILE track.raw BINARY\n  TRACK 01 MODE1/2048\n", true},
+        {"file track.raw BINARY\n", true},
+        {"  File\ttrack.raw\r\n", true},
+        {"fIlE \"track.raw\" BINARY\n", true},
+        {"FILE ../outside.bin BINARY\n", false},
+        {"FILE sub/inside.bin BINARY\n", false},
+        {"FILE sub\\inside.bin BINARY\n", false},
+        {"FILE .. BINARY\n", false},
+        {"FILE . BINARY\n", false},
+        {"FILE\n", false},
+        {"FILEtrack.raw BINARY\n", false},
+        {"FILE ../outside.bin BINARY\nFILE track.raw BINARY\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        write_text(scratch / "cd" / "disc.cue", c.sheet);
+        auto image = recomp::open_disc_image((scratch / "cd" / "disc.cue").string());
+        if (c.named) {
+            ASSERT_TRUE(image) << image.message;
+            EXPECT_EQ(image.value->data_path, track);
+        } else {
+            EXPECT_EQ(image.message, fallback);
+        }
+    }
 }
 
 TEST(DiscImage, CloneCdControlFileOpensTheImgOfItsName) {

@@ -204,6 +204,30 @@ TEST_F(DiscUnpack, AModuleBeyondTheImagesEndIsDamage) {
     EXPECT_EQ(read_text(program.path() / "game.unpacking" / "MSVCRT.DLL"), game.files[2].second);
 }
 
+// Directory records that all point at the same data would unpack into far more than the image holds: such an
+// image is damaged, and nothing is written. Files sharing data within what the image holds still unpack.
+TEST_F(DiscUnpack, FilesAddingUpToMoreThanTheImageHoldsAreDamage) {
+    CraftedIso iso(40);  // 80 KiB
+    std::vector<IsoRecord> copies;
+    for (int i = 0; i < 60; ++i) copies.push_back({"COPY" + std::to_string(i) + ";1", 0, 40 * 2048});
+    iso.root(18, iso.directory(18, 18, copies));
+    write_bytes(scratch / "copies.iso", iso.bytes());
+    ProgramFolder program(scratch / "prog");
+    EXPECT_EQ(recomp::unpack_disc((scratch / "copies.iso").string(), (program.path() / "game").string(), {}),
+              "The disc image is damaged");
+    EXPECT_FALSE(fs::exists(program.path() / "game"));
+    EXPECT_FALSE(fs::exists(program.path() / "game.unpacking"));
+
+    CraftedIso shared(40);
+    shared.put(30, "shared data");
+    shared.root(18, shared.directory(18, 18, {{"A.TXT;1", 30, 11}, {"B.TXT;1", 30, 11}, {"C.DAT;1", 0, 60 * 1024}}));
+    write_bytes(scratch / "shared.iso", shared.bytes());
+    ASSERT_EQ(recomp::unpack_disc((scratch / "shared.iso").string(), (program.path() / "game").string(), {}),
+              std::nullopt);
+    EXPECT_EQ(read_text(program.path() / "game" / "A.TXT"), "shared data");
+    EXPECT_EQ(read_text(program.path() / "game" / "B.TXT"), "shared data");
+}
+
 TEST_F(DiscUnpack, EveryKindOfImageUnpacks) {
     NEED_ISO_TOOL();
     game.write(scratch / "tree" / "Game");

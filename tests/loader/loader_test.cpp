@@ -287,5 +287,30 @@ TEST_F(LoadModulesTest, NamesModulesInLowerCaseAndMovesThemToTheirBases) {
     EXPECT_FAILURE(load_modules(d, root.string()), "a game file doesn't fit in the game's memory at its base");
 }
 
+// An image may take the bytes up to the next module's base, and below the guest heap when it lies below it.
+TEST_F(LoadModulesTest, AModuleReachingItsNeighbourDoesNotFit) {
+    PeBuilder b;  // an image of 0x3000 bytes
+    b.data.assign(0x100, 1);
+    const std::vector<uint8_t> file = b.build();
+    std::ofstream(root / "a.dll", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    std::ofstream(root / "b.dll", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    struct Case {
+        uint64_t a, b;
+        bool fits;
+    };
+    const Case cases[] = {
+        {0x11000000, 0x11003000, true},  {0x11000000, 0x11002000, false}, {0x11003000, 0x11000000, true},
+        {0x1FFFD000, 0x11000000, true},  {0x1FFFE000, 0x11000000, false}, {0xFFFFD000, 0x11000000, true},
+        {0xFFFFE000, 0x11000000, false},
+    };
+    for (const Case& c : cases) {
+        GameDescription d;
+        d.modules = {{"a.dll", "", "", c.a}, {"b.dll", "", "", c.b}};
+        EXPECT_EQ(failure_of([&] { load_modules(d, root.string()); }),
+                  c.fits ? "(no failure)" : "a game file doesn't fit in the game's memory at its base")
+            << std::hex << c.a << " " << c.b;
+    }
+}
+
 }  // namespace
 }  // namespace recomp::test

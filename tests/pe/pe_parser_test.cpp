@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "largest_allocation.h"
 #include "pe/pe_image.h"
 #include "support/pe_builder.h"
 
@@ -58,6 +59,11 @@ TEST(PeParser, RefusesFilesItCannotPlace) {
          }},
         {"image past 4 GiB at its base",
          [](PeBuilder&, std::vector<uint8_t>& f) { put_le32(f, 0x40 + 52, 0xFFFFF000); }},
+        {"empty image",
+         [](PeBuilder&, std::vector<uint8_t>& f) {
+             put_le32(f, 0x40 + 80, 0);
+             put_le32(f, 0x40 + 84, 0);
+         }},
         {"data directories past the file",
          [](PeBuilder&, std::vector<uint8_t>& f) {
              put_le16(f, 0x40 + 6, 0);      // no sections
@@ -72,6 +78,40 @@ TEST(PeParser, RefusesFilesItCannotPlace) {
         c.change(b, f);
         EXPECT_FALSE(parse(f)) << c.what;
     }
+}
+
+// A header of a few bytes can ask for an image of gigabytes; it must be refused for what the file lacks, or for
+// the room it is given, before anything that large is allocated.
+TEST(PeParser, HugeImagesAreRefusedBeforeTheyAreAllocated) {
+    std::vector<uint8_t> bare(88, 0);  // the signature at offset 0, and the header ends at the file's end
+    std::memcpy(bare.data(), "PE\0\0", 4);
+    put_le16(bare, 4, 0x14C);
+    PeBuilder complete;  // every table the parser reads is in the file
+    complete.data.assign(0x100, 1);
+    complete.image_base = 0;
+    const std::vector<uint8_t> whole = complete.build();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        uint32_t image_size;
+        uint64_t room;
+    };
+    const Case cases[] = {
+        {"2 GiB, header only", bare, 0x80000000u, uint64_t(1) << 32},
+        {"4 GiB, header only", bare, 0xFFFFFFFFu, uint64_t(1) << 32},
+        {"2 GiB, more than the room", whole, 0x80000000u, 0x1000000},
+        {"4 GiB, more than the room", whole, 0xFFFFFFFFu, 0x1000000},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> f = c.file;
+        put_le32(f, (f.size() == 88 ? 0 : PeBuilder::kPeOffset) + 80, c.image_size);
+        largest_allocation = 0;
+        EXPECT_FALSE(parse_pe(f, c.room)) << c.what;
+        EXPECT_LT(largest_allocation.load(), size_t(1) << 20) << c.what;
+    }
+    // The same file is placed when the room allows it.
+    EXPECT_TRUE(parse_pe(whole, 0x3000));
+    EXPECT_FALSE(parse_pe(whole, 0x2FFF));
 }
 
 TEST(PeParser, SectionStartingPastTheImageIsDropped) {
@@ -266,6 +306,40 @@ TEST(PeParser, EntangledImportTablesAreRefusedQuickly) {
     }
     for (uint32_t k = 0; k < 0x3F000 / 4; ++k) b.put32(0x40000 + 4 * k, 0x80000001);
     EXPECT_FALSE(parse(b.build()));
+}
+
+TEST(PeParser, ImportsThatEachCopyALongDllNameAreRefused) {
+    // One descriptor naming a DLL of 20000 letters, with 2000 imports by ordinal: each import would hold its own
+    // copy of the name, 40 MB from a file of 30 KB.
+    PeBuilder b;
+    b.image_size = 0x9000;
+    b.data.assign(0x7000, 0);
+    b.import_rva = 0x1000;
+    b.import_size = 20;
+    b.put32(0x1000 + 12, 0x1100);
+    b.put32(0x1000 + 16, 0x6000);
+    b.text(0x1100, std::string(20000, 'a'));
+    for (uint32_t k = 0; k < 2000; ++k) b.put32(0x6000 + 4 * k, 0x80000001);
+    EXPECT_FALSE(parse(b.build()));
+    // Imports that a real module has stay well inside the budget.
+    b.text(0x1100, "kernel32.dll");
+    auto pe = parse(b.build());
+    ASSERT_TRUE(pe);
+    EXPECT_EQ(pe->imports.size(), 2000u);
+}
+
+TEST(PeParser, ALongNameOrdinalTableCostsNoAllocationPerEntry) {
+    // A name table of a million entries in an image of zeros, every entry naming function 0.
+    PeBuilder b = exports_module();
+    b.image_size = 0x201000;
+    b.put32(0x1000 + 24, 0xFFFFFFFF);  // NumberOfNames
+    b.put32(0x1000 + 36, 0x2000);      // AddressOfNameOrdinals, past the section's data
+    allocation_count = 0;
+    auto pe = parse(b.build());
+    ASSERT_TRUE(pe);
+    EXPECT_LT(allocation_count.load(), 1000u);
+    ASSERT_FALSE(pe->exports.empty());
+    EXPECT_EQ(pe->exports[0].name, "first");  // the name at index 0 of the names table
 }
 
 TEST(PeParser, EntangledExportNamesAreRefused) {

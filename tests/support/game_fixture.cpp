@@ -4,6 +4,7 @@
 #include "host/mod/guest_heap.h"
 #include "host/mod/guest_string.h"
 #include "host/mod/host_state.h"
+#include "host/mod/service_registry.h"
 #include "msvcrt/core/crt_exports.h"
 
 namespace recomp::test {
@@ -43,6 +44,32 @@ uint32_t GameTest::bind_crt_import(uint32_t slot, std::string_view dll, std::str
     GuestFn fn = crt::find_crt_function(dll, name);
     if (fn == nullptr) ADD_FAILURE() << "the C runtime layer lacks " << dll << "!" << name;
     return bind_import(slot, fn);
+}
+
+uint32_t GameTest::bind_host_import(uint32_t slot, std::string_view dll, std::string_view name) {
+    GuestFn fn = resolve_host_import(dll, name);
+    if (fn == nullptr) ADD_FAILURE() << "the runtime has no " << dll << "!" << name;
+    uint32_t service = add_service(std::string(dll) + "!" + std::string(name), fn);
+    put32(slot, service);
+    return service;
+}
+
+void GameTest::put_engine_binding_texts() {
+    put_text(0x4bfb90, "101");
+    for (uint32_t n = 2; n <= 86; ++n) put_text(0x4bfb58 - 0x20 * (n - 2), std::to_string(100 + n));
+    put_text(0x4bf09c, "work pool");
+    put_text(0x4bf070, "scratch");
+    put_text(0x4bf050, "textures");
+    put_text(0x4bfc68, "[%s]");
+    put_text(0x4bfc58, "%s|tex|%s");
+    put_text(0x4bfc48, "%s|res|%s");
+    put_text(0x4bfc3c, "%s|math|%s");
+    put_text(0x4bfc10, "spark");
+    put_text(0x4bfc08, "smoke");
+    put_text(0x4bfc00, "flame");
+    put_text(0x4bfbf8, "water");
+    put_text(0x4bfe6c, "texels.bin");
+    put_text(0x4fa524, "");
 }
 
 }  // namespace recomp::test

@@ -8,7 +8,11 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/guest_fixture.h"
 
@@ -31,6 +35,13 @@ protected:
     uint32_t bind_import(uint32_t slot, GuestFn fn);
     // The same for an export of our C runtime layer ("msvcrt.dll", "strlen").
     uint32_t bind_crt_import(uint32_t slot, std::string_view dll, std::string_view name);
+    // The same for a host service of the runtime ("kernel32.dll", "ReadFile").
+    uint32_t bind_host_import(uint32_t slot, std::string_view dll, std::string_view name);
+
+    // The engine binding's texts: entry n's export number text is n + 100; the three block tags; the formats of
+    // engine_setup_a (the folder is "[name]", each directory "<data path>|tex|<folder>", "|res|" and "|math|");
+    // the four preloaded texture names; the texture data file's name "texels.bin".
+    void put_engine_binding_texts();
 
     // The game shell's texts, constants and switch tables, with the test values of game_fixture_shell.h.
     void put_shell_data();
@@ -39,8 +50,32 @@ protected:
 
     uint32_t fs_block = 0;
 
+    // The object framework's surroundings (game_fixture_framework.cpp): the tools library behind the
+    // executable's import slots, its C runtime slots and own C runtime entries, the framework's vtables, type
+    // descriptors and texts, and recording doubles for its neighbours.
+    void put_framework_world();
+
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there
 };
+
+// What the framework world's doubles saw (reset by put_framework_world).
+struct FrameworkLog {
+    std::vector<uint32_t> allocated;       // sizes asked of the executable's operator new
+    std::vector<uint32_t> freed;           // blocks given to the executable's operator delete
+    std::vector<uint32_t> freed_words;     // the first word of each such block when it went
+    std::vector<uint32_t> exit_routines;   // routines given to atexit, in order
+    std::vector<std::string> report_texts; // the messages of reported exceptions
+    std::vector<std::pair<char, uint32_t>> registry_calls;  // 'r' register, 'u' unregister, 'd' delete
+    std::vector<uint32_t> released_refs;   // objects whose count counted_ref_release took below 1
+    uint32_t refuse_size = 0xFFFFFFFFu;    // operator new of this size answers 0
+    std::map<std::string, std::string> files;  // what _sopen finds, by guest path
+    uint32_t errno_value = 2;
+    uint32_t short_read = 0;               // when not 0, _read delivers this many bytes fewer
+};
+FrameworkLog& framework_log();
+
+// Addresses of the framework world's test values.
+inline constexpr uint32_t kRootMarkerText = 0x4f68f4;
 
 }  // namespace recomp::test

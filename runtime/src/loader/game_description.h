@@ -31,7 +31,7 @@ struct GameSetting {
     std::string label;
     std::vector<std::string> choices;
     uint64_t default_choice = 0;
-    uint32_t extra = 0;
+    uint32_t advanced = 0;  // shown on the launcher's advanced page when set
 };
 
 struct GameModule {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "cpu/format.h"
 #include "cpu/kit.h"
 #include "cpu/trace.h"
+#include "host/mod/guest_heap.h"
 #include "host/mod/host_state.h"
 #include "host/mod/service_registry.h"
 #include "host/registry/registry.h"
@@ -47,6 +49,15 @@ std::optional<uint32_t> parse_hex32(std::string_view text) {
         if (value > 0xFFFFFFFFu) return std::nullopt;
     }
     return static_cast<uint32_t>(value);
+}
+
+// The bytes free at the module's base: up to the next module's base, and below the guest heap when the module
+// lies below it; an image larger than that would overlap its neighbour.
+uint64_t module_room(const GameDescription& description, uint64_t base) {
+    uint64_t end = base < kHeapBase ? kHeapBase : uint64_t(1) << 32;
+    for (const GameModule& other : description.modules)
+        if (other.base > base) end = std::min(end, other.base);
+    return end > base ? end - base : 0;
 }
 
 bool slot_inside(const LoadedModule& module, uint32_t slot) {
@@ -93,9 +104,11 @@ std::vector<LoadedModule> load_modules(const GameDescription& description, const
         auto path = find_game_file(folder, entry.file);
         if (!path) fail(entry.file + " is missing from " + folder);
         read_game_file(*path, bytes);
-        auto pe = parse_pe(bytes);
-        if (!pe) fail("a game file isn't a 32-bit Windows program");
         if (entry.base > 0xFFFFFFFFu) fail("a game file doesn't fit in the game's memory at its base");
+        const uint64_t room = module_room(description, entry.base);
+        auto pe = parse_pe(bytes, room);
+        if (!pe && pe_image_size(bytes) > room) fail("a game file doesn't fit in the game's memory at its base");
+        if (!pe) fail("a game file isn't a 32-bit Windows program");
         rebase_image(*pe, static_cast<uint32_t>(entry.base));
         modules.push_back(LoadedModule{module_name(entry.file), std::move(*pe)});
     }

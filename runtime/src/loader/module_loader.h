@@ -22,8 +22,9 @@ struct LoadedModule {
 };
 
 // The modules of the description, read from the folder, parsed and rebased, in table order. Fails the run with
-// "{file} is missing from {folder}", "a game file can't be read: {error}" or "a game file isn't a 32-bit
-// Windows program".
+// "{file} is missing from {folder}", "a game file can't be read: {error}", "a game file isn't a 32-bit
+// Windows program", or "a game file doesn't fit in the game's memory at its base" when its image would reach
+// the next module's base, the guest heap or the end of the address space.
 std::vector<LoadedModule> load_modules(const GameDescription& description, const std::string& folder);
 
 // Moves the image to base: every relocated word that lies inside the image and every address of the image.

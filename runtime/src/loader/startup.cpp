@@ -98,7 +98,7 @@ int start_up(const GameDescription& description, const std::vector<std::string>&
         }
         if (!folder_given) choices.folder.clear();
         choices.fullscreen = !window;
-        auto chosen = shown.run(description, choices);
+        auto chosen = shown.run(description, choices, args);
         if (!chosen) return 0;
         choices = std::move(*chosen);
     }

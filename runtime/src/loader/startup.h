@@ -62,7 +62,9 @@ struct Launcher {
     // Serves the automation script's launcher picture; called before launcher_wanted.
     void (*prepare)(const GameDescription& description, const LaunchChoices& choices) = nullptr;
     // Runs the launcher window on the main thread: the user's complete choices, or none when the user quits.
-    std::optional<LaunchChoices> (*run)(const GameDescription& description, const LaunchChoices& choices) = nullptr;
+    // The arguments tell which choices the command line made (those the settings file leaves alone).
+    std::optional<LaunchChoices> (*run)(const GameDescription& description, const LaunchChoices& choices,
+                                        const std::vector<std::string>& args) = nullptr;
 };
 // Without a launcher the game starts as with "--play".
 void set_launcher(Launcher launcher);

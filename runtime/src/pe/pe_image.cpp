@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <unordered_map>
+#include <vector>
 
 #include "host/mod/guest_string.h"
 
@@ -44,6 +44,18 @@ std::string ascii_lower(std::string text) {
     return text;
 }
 
+// The file offset of the PE signature, or none when the file is too short, has no signature there, is not
+// i386 or ends inside the fields the parser reads.
+std::optional<uint64_t> pe_header(std::span<const uint8_t> file) {
+    const uint64_t length = file.size();
+    if (length < 64) return std::nullopt;
+    const uint64_t pe_at = file32(file, 0x3C);
+    if (pe_at + 4 > length || std::memcmp(file.data() + pe_at, "PE\0\0", 4) != 0) return std::nullopt;
+    if (pe_at + 6 > length || file16(file, pe_at + 4) != 0x14C) return std::nullopt;
+    if (pe_at + 88 > length) return std::nullopt;
+    return pe_at;
+}
+
 }  // namespace
 
 // A well-formed table reads each of its names from its own bytes of the image, so the names of one table never
@@ -61,10 +73,14 @@ bool parse_exports(PeImage& pe, uint32_t rva, uint32_t size) {
     if (function_count == 0) return true;
 
     // The first name-table index naming each function index; entries outside the image never match, and past
-    // the image's end every further entry is outside too.
-    std::unordered_map<uint32_t, uint32_t> first_name;
-    for (uint64_t k = 0; k < name_count && image_holds(pe, uint64_t(name_ordinals) + 2 * k, 2); ++k)
-        first_name.emplace(image16(pe, uint64_t(name_ordinals) + 2 * k), static_cast<uint32_t>(k));
+    // the image's end every further entry is outside too. The entries are 16 bits, so a table of every value
+    // holds them, and a name table of millions of entries costs no allocation per entry.
+    constexpr uint32_t kNoName = 0xFFFFFFFFu;
+    std::vector<uint32_t> first_name(0x10000, kNoName);
+    for (uint64_t k = 0; k < name_count && image_holds(pe, uint64_t(name_ordinals) + 2 * k, 2); ++k) {
+        uint32_t& first = first_name[image16(pe, uint64_t(name_ordinals) + 2 * k)];
+        if (first == kNoName) first = static_cast<uint32_t>(k);
+    }
 
     uint64_t budget = pe.image.size() + 1;
     for (uint64_t i = 0; i < function_count; ++i) {
@@ -74,9 +90,8 @@ bool parse_exports(PeImage& pe, uint32_t rva, uint32_t size) {
         if (f == 0) continue;
         if (f >= rva && uint64_t(f) < uint64_t(rva) + size) continue;  // a forwarder
         PeExport e;
-        auto named = first_name.find(static_cast<uint32_t>(i));
-        if (named != first_name.end()) {
-            e.name = image_text(pe, image32(pe, uint64_t(names) + 4 * uint64_t(named->second)), budget);
+        if (i < first_name.size() && first_name[i] != kNoName) {
+            e.name = image_text(pe, image32(pe, uint64_t(names) + 4 * uint64_t(first_name[i])), budget);
             if (budget == 0) return false;
         }
         e.address = pe.image_base + f;
@@ -103,6 +118,8 @@ bool parse_imports(PeImage& pe, uint32_t rva, uint32_t size) {
             --entry_budget;
             PeImport imp;
             imp.dll = dll;
+            // Every import holds its own copy of the DLL's name, so the copies count against the names' budget.
+            text_budget -= std::min<uint64_t>(text_budget, dll.size() + 1);
             if (t & 0x80000000u) {
                 imp.ordinal = static_cast<uint16_t>(t & 0xFFFF);
             } else {
@@ -131,13 +148,16 @@ void parse_relocations(PeImage& pe, uint32_t rva, uint32_t size) {
     }
 }
 
-std::optional<PeImage> parse_pe(std::span<const uint8_t> file) {
+uint32_t pe_image_size(std::span<const uint8_t> file) {
+    auto pe_at = pe_header(file);
+    return pe_at ? file32(file, *pe_at + 80) : 0;
+}
+
+std::optional<PeImage> parse_pe(std::span<const uint8_t> file, uint64_t room) {
     const uint64_t length = file.size();
-    if (length < 64) return std::nullopt;
-    const uint64_t pe_at = file32(file, 0x3C);
-    if (pe_at + 4 > length || std::memcmp(file.data() + pe_at, "PE\0\0", 4) != 0) return std::nullopt;
-    if (pe_at + 6 > length || file16(file, pe_at + 4) != 0x14C) return std::nullopt;
-    if (pe_at + 88 > length) return std::nullopt;
+    const auto header = pe_header(file);
+    if (!header) return std::nullopt;
+    const uint64_t pe_at = *header;
     const uint16_t section_count = file16(file, pe_at + 6);
     const uint16_t optional_size = file16(file, pe_at + 20);
     const uint16_t characteristics = file16(file, pe_at + 22);
@@ -145,8 +165,15 @@ std::optional<PeImage> parse_pe(std::span<const uint8_t> file) {
     const uint32_t image_base = file32(file, pe_at + 52);
     const uint32_t image_size = file32(file, pe_at + 80);
     const uint32_t headers_size = file32(file, pe_at + 84);
+    const uint64_t sections = pe_at + 24 + optional_size;
 
+    // What the file must hold, then whether the image fits, all before the image is allocated: a header of a
+    // few bytes can ask for 4 GiB.
+    if (sections + 40 * uint64_t(section_count) > length) return std::nullopt;
+    if (pe_at + 168 > length) return std::nullopt;
     if (length < headers_size || image_size < headers_size) return std::nullopt;
+    if (image_size == 0) return std::nullopt;
+    if (image_size > room) return std::nullopt;
     // The image must fit in the 32-bit address space at its preferred base.
     if (uint64_t(image_base) + image_size > (uint64_t(1) << 32)) return std::nullopt;
 
@@ -159,10 +186,8 @@ std::optional<PeImage> parse_pe(std::span<const uint8_t> file) {
     }
     std::memcpy(pe.image.data(), file.data(), headers_size);
 
-    const uint64_t sections = pe_at + 24 + optional_size;
     for (uint64_t i = 0; i < section_count; ++i) {
         uint64_t h = sections + 40 * i;
-        if (h + 40 > length) return std::nullopt;
         uint32_t virtual_address = file32(file, h + 12);
         uint32_t raw_size = file32(file, h + 16);
         uint32_t raw_pointer = file32(file, h + 20);
@@ -173,7 +198,6 @@ std::optional<PeImage> parse_pe(std::span<const uint8_t> file) {
         if (n) std::memcpy(pe.image.data() + virtual_address, file.data() + raw_pointer, n);
     }
 
-    if (pe_at + 168 > length) return std::nullopt;
     try {
         if (!parse_exports(pe, file32(file, pe_at + 120), file32(file, pe_at + 124))) return std::nullopt;
         if (!parse_imports(pe, file32(file, pe_at + 128), file32(file, pe_at + 132))) return std::nullopt;

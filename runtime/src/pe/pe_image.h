@@ -30,10 +30,15 @@ struct PeImage {
 };
 
 // The image, or none when the bytes are not a 32-bit Windows module this runtime can place: too short, no PE
-// signature, not i386, headers or sections the file does not hold, or an image that does not fit below 4 GiB
-// at its preferred base. Malformed export, import and relocation tables shorten their lists; tables so
-// entangled that they would read more than the image holds refuse the file.
-std::optional<PeImage> parse_pe(std::span<const uint8_t> file);
+// signature, not i386, headers or sections the file does not hold, an empty image, or an image that does not
+// fit below 4 GiB at its preferred base or is larger than room (the bytes free where it will be placed).
+// Everything the header says is checked before the image is allocated. Malformed export, import and
+// relocation tables shorten their lists; tables so entangled that they would read more than the image holds
+// refuse the file.
+std::optional<PeImage> parse_pe(std::span<const uint8_t> file, uint64_t room = uint64_t(1) << 32);
+
+// SizeOfImage from the file's header, or 0 when the file holds no i386 PE header.
+uint32_t pe_image_size(std::span<const uint8_t> file);
 
 // Each appends to its list, reading from pe.image; false when the table is entangled beyond the image's size.
 bool parse_exports(PeImage& pe, uint32_t rva, uint32_t size);

@@ -110,7 +110,7 @@ std::optional<DiscPreparation> failing_disc(const GameDescription&, const std::s
 
 void launcher_prepare(const GameDescription&, const LaunchChoices& c) { say("launcher prepared for " + c.folder); }
 
-std::optional<LaunchChoices> launcher_run(const GameDescription&, const LaunchChoices& c) {
+std::optional<LaunchChoices> launcher_run(const GameDescription&, const LaunchChoices& c, const std::vector<std::string>&) {
     say("launcher got folder '" + c.folder + "' fullscreen " + (c.fullscreen ? "on" : "off"));
     if (std::string(std::getenv("PROBE_MODE")) == "launcher-quit") return std::nullopt;
     LaunchChoices chosen = c;

@@ -64,6 +64,9 @@ DiscResult<DiscImage> open_disc_image(const std::string& image_path);
 // Reads length bytes from the first logical sector on; the message is the system's error.
 DiscResult<std::vector<uint8_t>> read_disc_sectors(const DiscImage& image, uint64_t first_sector, uint64_t length);
 
+// The most file data the image can hold: its logical sectors (a last one cut short counted whole) times 2048.
+uint64_t disc_capacity(const DiscImage& image);
+
 // Every file of the primary volume's directory tree, in directory order, depth first.
 std::vector<DiscFile> list_disc_files(const DiscImage& image);
 
@@ -77,7 +80,7 @@ DiscResult<std::string> prepare_disc_folder(const GameDescription& description, 
                                             const DiscProgress& progress);
 
 // Unpacks every file of the image into target (through the work folder target.unpacking). Nothing on success,
-// else the message.
+// else the message; an image whose files add up to more than it can hold is damaged and nothing is written.
 std::optional<std::string> unpack_disc(const std::string& image_path, const std::string& target,
                                        const DiscProgress& progress);
 

@@ -52,7 +52,8 @@ bool plain_file_name(const std::string& name) {
     return true;
 }
 
-// The data file a cue sheet names on its first FILE line with a quoted name.
+// The data file a cue sheet names on its first FILE line (the keyword in any case) that gives a plain name: in
+// double quotes, or without them up to the next blank.
 std::string cue_data_file(const std::string& cue_path) {
     std::ifstream in(cue_path, std::ios::binary);
     std::string line;
@@ -60,11 +61,21 @@ std::string cue_data_file(const std::string& cue_path) {
         while (!line.empty() && is_blank(line.back())) line.pop_back();
         size_t begin = 0;
         while (begin < line.size() && is_blank(line[begin])) ++begin;
-        if (line.compare(begin, 4, "FILE") != 0) continue;
-        size_t quote = line.find('"', begin + 4);
-        if (quote == std::string::npos) continue;
-        size_t end = line.find('"', quote + 1);
-        std::string name = line.substr(quote + 1, end == std::string::npos ? std::string::npos : end - quote - 1);
+        if (line.size() - begin < 4 || lower_ascii(line.substr(begin, 4)) != "file") continue;
+        const size_t after = begin + 4;
+        std::string name;
+        size_t quote = line.find('"', after);
+        if (quote != std::string::npos) {
+            size_t end = line.find('"', quote + 1);
+            name = line.substr(quote + 1, end == std::string::npos ? std::string::npos : end - quote - 1);
+        } else {
+            if (after >= line.size() || !is_blank(line[after])) continue;
+            size_t start = after;
+            while (start < line.size() && is_blank(line[start])) ++start;
+            size_t end = start;
+            while (end < line.size() && !is_blank(line[end])) ++end;
+            name = line.substr(start, end - start);
+        }
         if (!plain_file_name(name)) continue;
         return (fs::path(cue_path).parent_path() / name).string();
     }
@@ -156,6 +167,15 @@ DiscResult<DiscImage> open_disc_image(const std::string& image_path) {
     }
     ::close(fd);
     return DiscResult<DiscImage>::fail(data_file + " isn't a CD image this can read");
+}
+
+uint64_t disc_capacity(const DiscImage& image) {
+    struct stat info {};
+    if (image.fd() < 0 || ::fstat(image.fd(), &info) != 0 || info.st_size <= 0) return 0;
+    uint64_t size = static_cast<uint64_t>(info.st_size);
+    if (size <= image.data_offset) return 0;
+    uint64_t sectors = (size - image.data_offset + image.sector_size - 1) / image.sector_size;
+    return sectors * kLogicalSector;
 }
 
 DiscResult<std::vector<uint8_t>> read_disc_sectors(const DiscImage& image, uint64_t first_sector, uint64_t length) {

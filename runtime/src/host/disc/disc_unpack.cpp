@@ -130,6 +130,9 @@ std::optional<std::string> unpack_disc(const std::string& image_path, const std:
     std::vector<DiscFile> files = list_disc_files(image);
     uint64_t total = 0;
     for (const DiscFile& file : files) total += file.length;
+    // Directory records may all point at the same data; a disc never holds more file data than its sectors, so
+    // such an image is refused before anything is written.
+    if (total > disc_capacity(image)) return std::string("The disc image is damaged");
 
     auto unpack_failure = [&](const std::string& error) {
         return "The disc couldn't be unpacked into " + target + ": " + error;

@@ -7,8 +7,10 @@ namespace {
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 }  // namespace
 
-void script_load(ScriptState& script) {
+void script_load(ScriptState& script, MonoClock::time_point now) {
     script = ScriptState{};
+    script.wait_until = now;
+    script.report_time = now;
     if (const char* out = std::getenv("RECOMP_OUT")) script.out_folder = out;
     const char* text = std::getenv("RECOMP_SCRIPT");
     if (!text) return;

@@ -2,8 +2,11 @@
 // for what the script saves. The HostState group `ScriptState`, made by script_load when the host state is.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
+
+#include "host/mod/host_state.h"
 
 namespace recomp {
 
@@ -12,9 +15,12 @@ struct ScriptState {
     bool active = false;            // RECOMP_SCRIPT is set and holds more than white space
     bool answer = true;             // the current answer to questions
     std::string out_folder = ".";
+    MonoClock::time_point wait_until{};   // no step runs before this time
+    uint64_t report_frames = 0;           // frames counted at the last "fps" report
+    MonoClock::time_point report_time{};  // time of the last "fps" report
 };
 
-// Fills the state from the environment (RECOMP_SCRIPT, RECOMP_OUT).
-void script_load(ScriptState& script);
+// Fills the state from the environment (RECOMP_SCRIPT, RECOMP_OUT); the clock starts at now.
+void script_load(ScriptState& script, MonoClock::time_point now = MonoClock::now());
 
 }  // namespace recomp

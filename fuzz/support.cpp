@@ -1,0 +1,79 @@
+#include "support.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "sys/guest_memory.h"
+
+namespace recomp::fuzz {
+
+namespace fs = std::filesystem;
+
+void check_failed(const char* what, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
+    std::abort();
+}
+
+namespace {
+
+fs::path make_scratch() {
+    std::string pattern = (fs::temp_directory_path() / "recomp-fuzz-XXXXXX").string();
+    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
+    return pattern;
+}
+
+void remove_scratch() {
+    std::error_code ec;
+    fs::remove_all(scratch_folder(), ec);
+}
+
+}  // namespace
+
+const fs::path& scratch_folder() {
+    static const fs::path folder = [] {
+        fs::path made = make_scratch();
+        std::atexit(remove_scratch);
+        return made;
+    }();
+    return folder;
+}
+
+void write_file(const fs::path& path, const void* data, size_t size) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(errno));
+    FUZZ_CHECK(fd >= 0);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        FUZZ_CHECK(n > 0);
+        done += static_cast<size_t>(n);
+    }
+    FUZZ_CHECK(::close(fd) == 0);
+}
+
+CpuContext& guest() {
+    static GuestMemory memory;
+    static CpuContext ctx;
+    ctx.mem = memory.base();
+    return ctx;
+}
+
+// Faulting a page in costs far more than zeroing it, so the window stays mapped and is zeroed; pages that a run
+// wrote elsewhere (the formatters' %n writes anywhere) are dropped, which costs little when there are none.
+void clear_guest() {
+    uint8_t* mem = guest().mem;
+    std::memset(mem + kWindow, 0, kWindowEnd - kWindow);
+    madvise(mem, kWindow, MADV_DONTNEED);
+    madvise(mem + kWindowEnd, GuestMemory::kSize + GuestMemory::kSlack - kWindowEnd, MADV_DONTNEED);
+}
+
+}  // namespace recomp::fuzz

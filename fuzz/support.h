@@ -1,0 +1,37 @@
+// Helpers the fuzz targets share: checks that stop the run, a scratch folder per process, and one guest address
+// space per process that a target lays its input into and clears after each run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "cpu/context.h"
+
+// Stops the process (a crash to libFuzzer, a failed test to the corpus runner) when cond is false.
+#define FUZZ_CHECK(cond)                                                                  \
+    do {                                                                                  \
+        if (!(cond)) ::recomp::fuzz::check_failed(#cond, __FILE__, __LINE__);             \
+    } while (0)
+
+namespace recomp::fuzz {
+
+[[noreturn]] void check_failed(const char* what, const char* file, int line);
+
+// A folder of this process under the system's temporary folder, made at the first call and removed at exit.
+const std::filesystem::path& scratch_folder();
+
+// Creates or truncates the file and writes the bytes; stops the process when that fails.
+void write_file(const std::filesystem::path& path, const void* data, size_t size);
+inline void write_file(const std::filesystem::path& path, std::string_view text) {
+    write_file(path, text.data(), text.size());
+}
+
+// The guest of a formatting target: a context over the process's one guest address space. Input goes into the
+// window [kWindow, kWindowEnd); clear_guest() zeroes the window and drops every page written outside it.
+inline constexpr uint32_t kWindow = 0x10000, kWindowEnd = 0x70000;
+CpuContext& guest();
+void clear_guest();
+
+}  // namespace recomp::fuzz

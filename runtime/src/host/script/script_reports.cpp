@@ -1,0 +1,102 @@
+// The script's reports on the run: frame rate and where the time went ("fps"), the loudest samples ("audio"),
+// and call counts of the translated functions ("profile", "hits").
+#include <algorithm>
+#include <cstdio>
+
+#include "host/audio/audio_state.h"
+#include "host/glide/glide_state.h"
+#include "host/script/script_runner.h"
+#include "host/script/script_state.h"
+#include "host/video/frame_pacing.h"
+
+namespace recomp {
+namespace {
+
+std::string fixed(double v, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+// A share of the elapsed time; 0 when no time has passed.
+double per(double amount, double elapsed) { return elapsed > 0 ? amount / elapsed : 0.0; }
+
+}  // namespace
+
+float frame_time_at(const std::vector<float>& sorted, float fraction) {
+    if (sorted.empty()) return 0.0f;
+    const float at = static_cast<float>(sorted.size() - 1) * fraction;
+    return sorted[std::min(static_cast<size_t>(at), sorted.size() - 1)];
+}
+
+void report_fps(CpuContext& ctx) {
+    HostState& host = ctx.host_state();
+    ScriptState& script = host.group<ScriptState>();
+    GlideState* glide = glide_state(ctx);
+    const uint64_t frames = ddraw_state(ctx).flip_count + (glide ? glide->frames : 0);
+    const MonoClock::time_point now = pacing_now();
+    const double elapsed = std::chrono::duration<double>(now - script.report_time).count();
+    const uint64_t shown = frames - script.report_frames;
+    script.report_frames = frames;
+    script.report_time = now;
+    script_print(fixed(per(static_cast<double>(shown), elapsed), 1) + " frames a second");
+
+    if (glide) {
+        const double n = shown == 0 ? 1.0 : static_cast<double>(shown);
+        script_print(fixed(per(glide->draw_seconds, elapsed) * 100, 0) + "% of the time drawing, " +
+                     fixed(per(glide->lfb_seconds, elapsed) * 100, 0) + "% on 2D, " + fixed(glide->lfb_locks / n, 1) +
+                     " 2D locks a frame");
+        script_print("longest frame " + fixed(glide->longest_frame * 1000, 0) + " ms");
+        if (glide->gl)
+            script_print("a frame on the card: " + fixed(glide->draws / n, 0) + " draws (" +
+                         fixed(glide->same_state_draws / n, 0) + " with the same settings as the one before), " +
+                         fixed(glide->triangles_drawn / n, 0) + " triangles, " + fixed(glide->textures_sent / n, 1) +
+                         " textures sent, " + fixed(static_cast<double>(glide->bytes_sent) / 1024 / n, 0) +
+                         " KB sent, " + fixed(glide->reads / n, 2) + " reads");
+        glide->draw_seconds = glide->lfb_seconds = glide->lfb_locks = glide->longest_frame = 0.0;
+        glide->bytes_sent = 0;
+        glide->draws = glide->same_state_draws = glide->triangles_drawn = glide->textures_sent = glide->reads = 0;
+    }
+
+    script_print(fixed(per(host.asleep_seconds, elapsed) * 100, 0) + "% asleep, " +
+                 fixed(per(host.present_seconds, elapsed) * 100, 0) + "% putting frames on screen");
+    host.asleep_seconds = 0.0;
+    host.present_seconds = 0.0;
+
+    std::vector<float> times;
+    times.swap(frame_pacing(host).frame_times);
+    if (times.empty()) return;
+    std::sort(times.begin(), times.end());
+    script_print("frames shown " + fixed(frame_time_at(times, 0.5f), 1) + " ms apart in the middle, 10% to 90% " +
+                 fixed(frame_time_at(times, 0.1f), 1) + " to " + fixed(frame_time_at(times, 0.9f), 1) + ", 1% " +
+                 fixed(frame_time_at(times, 0.99f), 1) + ", longest " + fixed(times.back(), 1));
+}
+
+void report_audio(CpuContext& ctx) {
+    AudioState& audio = audio_state(ctx);
+    script_print("sound peak " + fixed(audio.sound_peak, 3) + ", music peak " + fixed(audio.music_peak, 3));
+    audio.sound_peak = 0;
+    audio.music_peak = 0;
+}
+
+void start_profile(CpuContext& ctx) {
+    ctx.function_call_counts.clear();
+    ctx.trace_calls = true;
+}
+
+void report_hits(CpuContext& ctx, std::string_view base_text) {
+    ctx.trace_calls = false;
+    const uint64_t base = script_hex(base_text);
+    std::vector<std::pair<uint32_t, uint64_t>> hits;
+    for (const auto& [address, count] : ctx.function_call_counts)
+        if (address >= base && address < base + 0x1000000u) hits.emplace_back(address, count);
+    std::sort(hits.begin(), hits.end());
+    for (const auto& [address, count] : hits) {
+        char text[64];
+        std::snprintf(text, sizeof text, "hit %06x %llu", static_cast<uint32_t>(address - base + 0x400000u),
+                      static_cast<unsigned long long>(count));
+        script_print(text);
+    }
+}
+
+}  // namespace recomp

@@ -1,0 +1,317 @@
+#include "host/script/script_runner.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <unordered_set>
+
+#include "cpu/memory.h"
+#include "host/dinput/gamepad.h"
+#include "host/dinput/keyboard.h"
+#include "host/kernel32/process.h"
+#include "host/mod/message_poll.h"
+#include "host/mod/messages.h"
+#include "host/mod/poll_hooks.h"
+#include "host/script/png_writer.h"
+#include "host/script/script_state.h"
+#include "host/video/frame_pacing.h"
+#include "host/video/input_sink.h"
+#include "host/video/present_gl.h"
+#include "host/video/video_output.h"
+
+namespace recomp {
+namespace {
+
+// Longer waits are taken as this long, so the deadline stays within the clock's range.
+constexpr double kLongestWait = 1e9;
+
+std::string hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", v);
+    return text;
+}
+std::string hex0x(uint32_t v) { return "0x" + hex(v); }
+std::string fixed(double v, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+// A number as written plainly: 20, 12.5.
+std::string plain(double v) {
+    char text[64];
+    auto result = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, result.ptr);
+}
+
+std::vector<std::string_view> split_all(std::string_view text) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        size_t comma = text.find(',');
+        parts.push_back(text.substr(0, comma));
+        if (comma == std::string_view::npos) return parts;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+std::string cursor_text(const HostState& host) {
+    return "(" + std::to_string(host.cursor_x) + ", " + std::to_string(host.cursor_y) + ")";
+}
+
+void queue(CpuContext& ctx, uint32_t message, uint32_t wparam, uint32_t lparam) {
+    queue_input_message(ctx, message, wparam, lparam, pacing_now());
+}
+
+void step_key(CpuContext& ctx, uint32_t vk) {
+    queue(ctx, WM_KEYDOWN, vk, 0);
+    if (vk == 8 || vk == 9 || vk == 13 || vk == 27) queue(ctx, WM_CHAR, vk, 0);
+    queue(ctx, WM_KEYUP, vk, 0);
+}
+
+void step_type(CpuContext& ctx, std::string_view text) {
+    for (char ch : text) {
+        const uint32_t c = static_cast<uint8_t>(ch);
+        if (c >= 0x80) continue;
+        const uint32_t vk = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+        queue(ctx, WM_KEYDOWN, vk, 0);
+        queue(ctx, WM_CHAR, c, 0);
+        queue(ctx, WM_KEYUP, vk, 0);
+    }
+}
+
+uint32_t step_move(CpuContext& ctx, std::string_view argument) {
+    auto parts = split_all(argument);
+    HostState& host = ctx.host_state();
+    host.cursor_x = script_decimal(parts[0]);
+    host.cursor_y = parts.size() > 1 ? script_decimal(parts[1]) : 0;
+    const uint32_t lparam = host.cursor_x + host.cursor_y * 65536u;
+    queue(ctx, WM_MOUSEMOVE, 0, lparam);
+    return lparam;
+}
+
+void step_expect(CpuContext& ctx, std::string_view argument) {
+    auto parts = split_all(argument);
+    const uint32_t address = script_hex(parts[0]);
+    const uint32_t value = parts.size() > 1 ? script_hex(parts[1]) : 0;
+    const uint32_t mask = parts.size() > 2 ? script_hex(parts[2]) : 0xFFFFFFFFu;
+    const uint32_t held = read32(ctx, address) & mask;
+    if (held == (value & mask)) {
+        script_print("expect " + hex(address) + " = " + hex0x(held) + ": ok");
+        return;
+    }
+    end_process("expect failed: " + hex(address) + " holds " + hex0x(held) + ", not " + hex0x(value) + "\n", 3);
+}
+
+std::optional<RgbPicture> current_screen(CpuContext& ctx) {
+    auto picture = screen_picture(ctx);
+    if (picture && (picture->width == 0 || picture->rgb.empty())) return std::nullopt;
+    return picture;
+}
+
+void step_shot(CpuContext& ctx, const std::string& name) {
+    auto picture = current_screen(ctx);
+    if (!picture) {
+        script_print("no frame yet for " + name);
+        return;
+    }
+    const ScriptState& script = ctx.host_state().group<ScriptState>();
+    png_write(script.out_folder + "/" + name + ".png", picture->width, picture->height, picture->rgb);
+    std::unordered_set<uint32_t> colours;
+    for (size_t i = 0; i + 2 < picture->rgb.size() && colours.size() < 256; i += 3)
+        colours.insert(uint32_t(picture->rgb[i]) << 16 | uint32_t(picture->rgb[i + 1]) << 8 | picture->rgb[i + 2]);
+    script_print("frame " + std::to_string(ddraw_state(ctx).flip_count) + " saved as " + name + ".png, " +
+                 std::to_string(colours.size()) + " colours");
+    ctx.host_state().group<ScriptPictures>().remembered[name] = std::move(*picture);
+}
+
+void step_window(CpuContext& ctx, const std::string& name) {
+    VideoState* video = video_output(ctx.host_state()).get();
+    std::optional<WindowPicture> picture;
+    if (video) picture = read_window_picture(*video);
+    if (!picture || picture->width <= 0 || picture->height <= 0) {
+        script_print("no window drawn with OpenGL for " + name);
+        return;
+    }
+    const ScriptState& script = ctx.host_state().group<ScriptState>();
+    png_write(script.out_folder + "/" + name + ".png", static_cast<uint32_t>(picture->width),
+              static_cast<uint32_t>(picture->height), picture->rgb);
+    script_print("window saved as " + name + ".png");
+}
+
+void step_changed(CpuContext& ctx, std::string_view argument) {
+    size_t comma = argument.find(',');
+    const std::string name(argument.substr(0, comma));
+    double percent = 20;
+    if (comma != std::string_view::npos) percent = script_real(argument.substr(comma + 1)).value_or(20);
+    const auto& remembered = ctx.host_state().group<ScriptPictures>().remembered;
+    auto earlier = remembered.find(name);
+    auto current = current_screen(ctx);
+    const double changed = earlier == remembered.end() || !current ? 0.0 : frame_difference(earlier->second, *current) * 100;
+    if (percent > changed)
+        end_process("expect failed: only " + fixed(changed, 1) + "% of the screen changed from " + name + ", not " +
+                        plain(percent) + "%\n",
+                    3);
+    script_print("changed " + fixed(changed, 1) + "% from " + name + ": ok");
+}
+
+struct InstallScriptStep {
+    InstallScriptStep() { poll_hooks().script_step = &script_step; }
+} install_script_step;
+
+}  // namespace
+
+void script_print(const std::string& line) {
+    std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+uint32_t script_decimal(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return 0;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > 0xFFFFFFFFu) return 0;
+    }
+    return static_cast<uint32_t>(value);
+}
+
+uint32_t script_hex(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return 0;
+    uint64_t value = 0;
+    for (char c : text) {
+        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return 0;
+        value = value * 16 + static_cast<uint64_t>(digit);
+        if (value > 0xFFFFFFFFu) return 0;
+    }
+    return static_cast<uint32_t>(value);
+}
+
+std::optional<double> script_real(std::string_view text) {
+    // Digits with an optional sign, point and exponent; nothing else (no "inf", "nan" or hexadecimal forms).
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t exponent = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponent;
+        if (exponent == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    const std::string copy(text);
+    return std::strtod(copy.c_str(), nullptr);
+}
+
+double frame_difference(const RgbPicture& a, const RgbPicture& b) {
+    if (a.width != b.width || a.height != b.height || a.rgb.empty() || b.rgb.empty() || a.rgb.size() != b.rgb.size())
+        return 1.0;
+    const size_t pixels = a.rgb.size() / 3;
+    if (pixels == 0) return 1.0;
+    size_t differing = 0;
+    for (size_t i = 0; i < pixels * 3; i += 3)
+        differing += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+    return static_cast<double>(differing) / static_cast<double>(pixels);
+}
+
+void run_script_word(CpuContext& ctx, const std::string& word) {
+    size_t colon = word.find(':');
+    const std::string name = word.substr(0, colon);
+    const std::string argument = colon == std::string::npos ? std::string() : word.substr(colon + 1);
+    HostState& host = ctx.host_state();
+    ScriptState& script = host.group<ScriptState>();
+
+    if (name == "wait") {
+        // A wait that is negative, infinite or not a number does not wait.
+        auto seconds = script_real(argument);
+        if (seconds && std::isfinite(*seconds) && *seconds > 0)
+            script.wait_until = pacing_now() + std::chrono::duration_cast<MonoClock::duration>(
+                                                   std::chrono::duration<double>(std::min(*seconds, kLongestWait)));
+    } else if (name == "key") {
+        step_key(ctx, script_decimal(argument));
+    } else if (name == "type") {
+        step_type(ctx, argument);
+    } else if (name == "move") {
+        step_move(ctx, argument);
+    } else if (name == "click") {
+        const uint32_t lparam = step_move(ctx, argument);
+        queue(ctx, WM_LBUTTONDOWN, 1, lparam);
+        queue(ctx, WM_LBUTTONUP, 0, lparam);
+    } else if (name == "pad") {
+        script_print("pad " + argument + " at " + cursor_text(host));
+        const uint32_t button = argument == "start" ? 6 : argument == "east" ? 1 : 0;
+        inject_pad_button(ctx, button, true, pacing_now());
+        inject_pad_button(ctx, button, false, pacing_now());
+    } else if (name == "trigger") {
+        script_print("trigger " + argument + " at " + cursor_text(host));
+        const uint32_t axis = argument == "lt" ? 4 : 5;
+        inject_pad_axis(ctx, axis, 1.0f, pacing_now());
+        inject_pad_axis(ctx, axis, 0.0f, pacing_now());
+    } else if (name == "stick") {
+        auto parts = split_all(argument);
+        const double x = script_real(parts[0]).value_or(0);
+        const double y = parts.size() > 1 ? script_real(parts[1]).value_or(0) : 0;
+        inject_pad_axis(ctx, 0, static_cast<float>(x), pacing_now());
+        inject_pad_axis(ctx, 1, static_cast<float>(y), pacing_now());
+    } else if (name == "f9") {
+        host.frame_rate_choice += 1;
+    } else if (name == "stats") {
+        toggle_overlay(ctx);
+    } else if (name == "answer") {
+        script.answer = argument != "no";
+    } else if (name == "peek") {
+        const uint32_t address = script_hex(argument);
+        script_print("peek " + hex(address) + " = " + hex0x(read32(ctx, address)));
+    } else if (name == "poke") {
+        auto parts = split_all(argument);
+        const uint32_t address = script_hex(parts[0]);
+        const uint32_t value = parts.size() > 1 ? script_hex(parts[1]) : 0;
+        write32(ctx, address, value);
+        script_print("poke " + hex(address) + " = " + hex0x(value));
+    } else if (name == "expect") {
+        step_expect(ctx, argument);
+    } else if (name == "shot") {
+        step_shot(ctx, argument);
+    } else if (name == "window") {
+        step_window(ctx, argument);
+    } else if (name == "changed") {
+        step_changed(ctx, argument);
+    } else if (name == "fps") {
+        report_fps(ctx);
+    } else if (name == "audio") {
+        report_audio(ctx);
+    } else if (name == "profile") {
+        start_profile(ctx);
+    } else if (name == "hits") {
+        report_hits(ctx, argument);
+    } else if (name == "quit") {
+        end_process("the script ended the run\n", 0);
+    } else if (name == "launcher") {
+        // The launcher's picture was made before the game started.
+    } else {
+        script_print("unknown script step: " + word);
+    }
+}
+
+void script_step(CpuContext& ctx) {
+    ScriptState& script = ctx.host_state().group<ScriptState>();
+    for (;;) {
+        if (pacing_now() < script.wait_until) return;
+        if (script.steps.empty()) return;
+        std::string word = std::move(script.steps.front());
+        script.steps.pop_front();
+        run_script_word(ctx, word);
+    }
+}
+
+}  // namespace recomp

@@ -1,0 +1,48 @@
+// The automation script's runner: the message poll calls script_step first at every poll, and it runs the due
+// steps (keys, mouse, gamepad, guest memory, pictures, expectations, reports) up to the next wait that lies in
+// the future. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cpu/context.h"
+#include "host/ddraw/ddraw_state.h"
+
+namespace recomp {
+
+void script_step(CpuContext& ctx);
+
+// Runs one step word (name, or name:argument) now.
+void run_script_word(CpuContext& ctx, const std::string& word);
+
+// The fraction of pixels that differ; 1.0 when the sizes differ or either picture is empty.
+double frame_difference(const RgbPicture& a, const RgbPicture& b);
+
+// The pictures saved by "shot", by name, for "changed".
+struct ScriptPictures {
+    std::map<std::string, RgbPicture> remembered;
+};
+
+// Argument forms: malformed text reads as 0 (none for script_real).
+uint32_t script_decimal(std::string_view text);
+uint32_t script_hex(std::string_view text);
+std::optional<double> script_real(std::string_view text);
+
+// The performance and profiling reports ("fps", "audio", "profile", "hits").
+void report_fps(CpuContext& ctx);
+void report_audio(CpuContext& ctx);
+void start_profile(CpuContext& ctx);
+void report_hits(CpuContext& ctx, std::string_view base);
+
+// A frame-time figure: the entry at fraction f of the sorted times, the index computed in single precision.
+float frame_time_at(const std::vector<float>& sorted, float fraction);
+
+// Prints a line on standard output (line feed added) and flushes it.
+void script_print(const std::string& line);
+
+}  // namespace recomp

@@ -1,0 +1,84 @@
+// A game description shaped like the program's (two renderers, two languages, one add-on, two options), with
+// modules whose digests are those of small fixture files, and temporary folders for settings and game files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "loader/game_description.h"
+#include "loader/startup.h"
+#include "sys/sha256.h"
+
+namespace recomp::test {
+
+namespace fs = std::filesystem;
+
+inline std::string module_bytes(const std::string& name) { return "fixture module " + name; }
+
+inline std::string digest_of(const std::string& text) {
+    return sha256_hex(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+inline GameDescription launcher_description(std::string release_label = "Test release 1.0") {
+    GameDescription d;
+    d.title = "Testgame";
+    d.version = "1.0";
+    d.release = "the test release";
+    d.add_ons = {{"--addon", 0x400FF0, "Extra"}};
+    d.renderers = {{"-3dfx", "Glide"}, {"-directx", "Software"}};
+    d.languages = {{"-english", "English"}, {"-german", "German"}};
+    d.settings = {
+        {"frame_limiter", "Frame rate", {"Original", "30", "60"}, 1, 0},
+        {"give_up", "Ask before giving up", {"Off", "On"}, 1, 0},
+    };
+    d.modules = {{"Game.exe", digest_of(module_bytes("Game.exe")), release_label, 0x400000},
+                 {"Lib.dll", digest_of(module_bytes("Lib.dll")), "", 0x11000000}};
+    return d;
+}
+
+inline LaunchChoices default_choices(const GameDescription& d) {
+    LaunchChoices c;
+    c.add_ons.assign(d.add_ons.size(), false);
+    for (const GameSetting& s : d.settings) c.option_values.push_back(s.default_choice);
+    return c;
+}
+
+inline void write_file(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A fresh folder below the system's temporary folder, removed afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "launcher-test-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code error;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(path_, error);
+    }
+    const fs::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+private:
+    fs::path path_;
+};
+
+// The game's modules in a folder.
+inline void lay_out_game(const fs::path& folder, const GameDescription& d) {
+    for (const GameModule& m : d.modules) write_file(folder / m.file, module_bytes(m.file));
+}
+
+}  // namespace recomp::test

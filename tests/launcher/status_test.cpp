@@ -1,0 +1,162 @@
+// The game-file status line, the case warning and the English-text check.
+#include <gtest/gtest.h>
+
+#include "host/launcher/english_check.h"
+#include "host/launcher/launcher_status.h"
+#include "launcher_fixture.h"
+
+namespace recomp {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+using test::write_file;
+
+TEST(FilesStatus, ShortenedFailures) {
+    struct Case {
+        const char* message;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"x can't start:\n/f\n\nMissing: A.exe, B.dll, C.dll\n", "Game files are missing"},
+        {"x can't start:\n/f\n\nMissing: A.exe, B.dll\n", "Missing: A.exe, B.dll"},
+        {"x\nMissing: A.exe\nFrom a different version: B, C, D\n", "Missing: A.exe"},
+        {"x\nFrom a different version: B, C, D\n", "Game files are from a different version"},
+        {"x\nFrom a different version: B\n", "From a different version: B"},
+        {"x\nMissing everything\n", "Missing everything"},
+        {"x\nCan't be checked: A\n", "Game files not found"},
+        {"", "Game files not found"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shorten_files_failure(c.message), c.text) << c.message;
+}
+
+TEST(FilesStatus, FolderStatus) {
+    TempFolder dir;
+    GameDescription d = test::launcher_description();
+    EXPECT_EQ(game_files_status(d, dir.str()).text, "Missing: Game.exe, Lib.dll");
+    EXPECT_FALSE(game_files_status(d, dir.str()).ok);
+    test::lay_out_game(dir.path(), d);
+    FilesStatus found = game_files_status(d, dir.str());
+    EXPECT_EQ(found.text, "Found: Test release 1.0");
+    EXPECT_TRUE(found.ok);
+    d.modules[0].release_label.clear();
+    EXPECT_EQ(game_files_status(d, dir.str()).text, "Game files found");
+    write_file(dir.path() / "Lib.dll", "changed");
+    EXPECT_EQ(game_files_status(d, dir.str()).text, "From a different version: Lib.dll");
+}
+
+TEST(FilesStatus, DamagedDiscImage) {
+    TempFolder dir;
+    write_file(dir.path() / "disc.iso", "not a disc");
+    FilesStatus status = game_files_status(test::launcher_description(), (dir.path() / "disc.iso").string());
+    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status.text.empty());
+    EXPECT_EQ(game_files_warnings((dir.path() / "disc.iso").string()), std::nullopt);
+}
+
+TEST(CaseWarning, CountsNamesThatDifferOnlyInCase) {
+    TempFolder dir;
+    fs::create_directories(dir.path() / "Data");
+    fs::create_directories(dir.path() / "DATA");
+    testing::internal::CaptureStderr();
+    auto one = game_files_warnings(dir.str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "launcher: " + dir.str() + " has names that differ only in case\n");
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->problem, "Warning: 1 file is there twice");
+    EXPECT_EQ(one->remedy, "Patch not copied over the old one?");
+
+    write_file(dir.path() / "Data" / "a.txt", "");
+    write_file(dir.path() / "Data" / "A.txt", "");
+    write_file(dir.path() / "Data" / "A.TXT", "");
+    testing::internal::CaptureStderr();
+    auto three = game_files_warnings(dir.str());
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("launcher: " + (dir.path() / "Data").string() + " has names"), std::string::npos);
+    ASSERT_TRUE(three);
+    EXPECT_EQ(three->problem, "Warning: 3 files are there twice");
+    EXPECT_EQ(three->remedy, "Patch not copied over the old ones?");
+}
+
+TEST(CaseWarning, UnicodeLowerCaseAndNoLinksFollowed) {
+    TempFolder dir;
+    write_file(dir.path() / "inner" / "\xc3\x84rger", "");  // Ärger
+    write_file(dir.path() / "inner" / "\xc3\xa4rger", "");  // ärger
+    fs::create_directory_symlink(dir.path() / "inner", dir.path() / "link");
+    testing::internal::CaptureStderr();
+    auto warning = game_files_warnings(dir.str());
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->problem, "Warning: 1 file is there twice");  // not counted again through the link
+    EXPECT_EQ(game_files_warnings((dir.path() / "nothing").string()), std::nullopt);
+}
+
+TEST(CaseWarning, CleanFolderHasNone) {
+    TempFolder dir;
+    test::lay_out_game(dir.path(), test::launcher_description());
+    EXPECT_EQ(game_files_warnings(dir.str()), std::nullopt);
+}
+
+std::string inverted(const std::string& text) {
+    std::string out(1, static_cast<char>(0xFE));
+    for (char c : text) out += static_cast<char>(~static_cast<uint8_t>(c));
+    return out;
+}
+
+TEST(EnglishCheck, WarnsOnlyForGermanTextsInTheEnglishFolder) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* language;
+        bool warns;
+    };
+    const std::string padding(395, 'x');
+    const Case cases[] = {
+        {"plain German text", "%:1 Deutsch\r\n", "English", true},
+        {"any case of the language", "Deutsch", "eNGLISH", true},
+        {"German chosen", "Deutsch", "German", false},
+        {"English text", "%:1 English\r\n", "English", false},
+        {"inverted, starting Deutsch", inverted("Deutsch und mehr"), "English", true},
+        {"inverted English", inverted("English"), "English", false},
+        {"after byte 400", std::string(400, ' ') + "Deutsch", "English", false},
+        {"split by the limit", padding + "Deutsch", "English", false},
+        {"ends at the limit", std::string(393, ' ') + "Deutsch", "English", true},
+        {"inverted, last bytes within the limit", inverted(std::string(393, ' ') + "Deutsch"), "English", true},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        write_file(dir.path() / "data" / "TXT" / "english" / "gui" / "TXTMOD_A.LCL", c.bytes);
+        auto warning = check_english_texts(dir.str(), c.language);
+        EXPECT_EQ(warning.has_value(), c.warns) << c.name;
+        if (warning) {
+            EXPECT_EQ(warning->problem, "English texts are German here");
+            EXPECT_EQ(warning->remedy, "Copy Tallowmere's DATA/TXT/English");
+        }
+    }
+}
+
+TEST(EnglishCheck, MissingFilesGiveNoWarning) {
+    TempFolder dir;
+    EXPECT_EQ(check_english_texts(dir.str(), "English"), std::nullopt);
+    EXPECT_EQ(check_english_texts((dir.path() / "none").string(), "English"), std::nullopt);
+}
+
+TEST(LauncherWarningChoice, ChecksComeFirst) {
+    TempFolder dir;
+    fs::create_directories(dir.path() / "a");
+    fs::create_directories(dir.path() / "A");
+    write_file(dir.path() / "DATA" / "TXT" / "English" / "GUI" / "Txtmod_a.lcl", "Deutsch");
+    GameDescription d = test::launcher_description();
+    LaunchChoices c = test::default_choices(d);
+    c.folder = dir.str();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(launcher_warning(d, c)->problem, "Warning: 1 file is there twice");
+    d.checks = {check_english_texts};
+    EXPECT_EQ(launcher_warning(d, c)->problem, "English texts are German here");
+    c.language = 1;
+    EXPECT_EQ(launcher_warning(d, c)->problem, "Warning: 1 file is there twice");
+    testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+}  // namespace recomp

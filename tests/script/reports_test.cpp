@@ -1,0 +1,122 @@
+// The script's reports: frame rate and frame times, Glide figures, audio peaks and call counts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "host/audio/audio_state.h"
+#include "host/ddraw/ddraw_state.h"
+#include "host/glide/glide_state.h"
+#include "host/script/script_runner.h"
+#include "host/script/script_state.h"
+#include "host/video/frame_pacing.h"
+#include "support/guest_fixture.h"
+
+namespace recomp {
+namespace {
+
+MonoClock::time_point g_now = MonoClock::time_point{} + std::chrono::hours(2);
+MonoClock::time_point fake_now() { return g_now; }
+void fake_sleep(Nanos d) { g_now += d; }
+
+class Reports : public test::GuestTest {
+protected:
+    Reports() {
+        saved_clock = pacing_clock();
+        pacing_clock() = PacingClock{fake_now, fake_sleep};
+        ScriptState& s = ctx.host_state().group<ScriptState>();
+        s.report_time = g_now;
+        s.wait_until = g_now;
+    }
+    ~Reports() override { pacing_clock() = saved_clock; }
+    std::string run(const std::string& words) {
+        ScriptState& s = ctx.host_state().group<ScriptState>();
+        std::string word;
+        for (char c : words + " ") {
+            if (c != ' ') {
+                word += c;
+            } else if (!word.empty()) {
+                s.steps.push_back(word);
+                word.clear();
+            }
+        }
+        testing::internal::CaptureStdout();
+        script_step(ctx);
+        return testing::internal::GetCapturedStdout();
+    }
+    PacingClock saved_clock;
+};
+
+TEST_F(Reports, FrameTimesAndRate) {
+    std::vector<float> times;
+    for (int i = 1; i <= 100; ++i) times.push_back(float(i));
+    std::shuffle(times.begin(), times.end(), std::mt19937(5));
+    frame_pacing(ctx.host_state()).frame_times = times;
+    ddraw_state(ctx).flip_count = 30;
+    ctx.host_state().asleep_seconds = 0.5;
+    ctx.host_state().present_seconds = 0.1;
+    g_now += std::chrono::seconds(2);
+    EXPECT_EQ(run("fps fps"),
+              "15.0 frames a second\n"
+              "25% asleep, 5% putting frames on screen\n"
+              "frames shown 50.0 ms apart in the middle, 10% to 90% 10.0 to 90.0, 1% 99.0, longest 100.0\n"
+              "0.0 frames a second\n"
+              "0% asleep, 0% putting frames on screen\n");
+    EXPECT_EQ(ctx.host_state().asleep_seconds, 0.0);
+    EXPECT_TRUE(frame_pacing(ctx.host_state()).frame_times.empty());
+    EXPECT_EQ(ctx.host_state().group<ScriptState>().report_frames, 30u);
+}
+
+TEST_F(Reports, FrameTimeFigures) {
+    EXPECT_EQ(frame_time_at({}, 0.5f), 0.0f);
+    EXPECT_EQ(frame_time_at({7.0f}, 0.99f), 7.0f);
+    std::vector<float> ten{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(frame_time_at(ten, 0.5f), 5.0f);  // index 4.5 cut to 4
+    EXPECT_EQ(frame_time_at(ten, 0.99f), 9.0f);
+}
+
+TEST_F(Reports, GlideFigures) {
+    auto& glide = ctx.host_state().group<GlideGroup>().state;
+    glide = std::make_unique<GlideState>();
+    glide->frames = 20;
+    glide->draw_seconds = 1.0;
+    glide->lfb_seconds = 0.5;
+    glide->lfb_locks = 30;
+    glide->longest_frame = 0.125;
+    glide->draws = 99;
+    g_now += std::chrono::seconds(4);
+    EXPECT_EQ(run("fps"),
+              "5.0 frames a second\n"
+              "25% of the time drawing, 12% on 2D, 1.5 2D locks a frame\n"
+              "longest frame 125 ms\n"
+              "0% asleep, 0% putting frames on screen\n");
+    EXPECT_EQ(glide->draw_seconds, 0.0);
+    EXPECT_EQ(glide->lfb_locks, 0.0);
+    EXPECT_EQ(glide->draws, 0u);
+    EXPECT_EQ(glide->frames, 20u);
+}
+
+TEST_F(Reports, AudioPeaks) {
+    audio_state(ctx).sound_peak = 0.5f;
+    audio_state(ctx).music_peak = 0.25f;
+    EXPECT_EQ(run("audio audio"), "sound peak 0.500, music peak 0.250\nsound peak 0.000, music peak 0.000\n");
+}
+
+TEST_F(Reports, ProfileAndHits) {
+    ctx.function_call_counts[0x401000] = 4;
+    EXPECT_EQ(run("profile"), "");
+    EXPECT_TRUE(ctx.trace_calls);
+    EXPECT_TRUE(ctx.function_call_counts.empty());
+    ctx.function_call_counts[0x15001234] = 7;
+    ctx.function_call_counts[0x15000010] = 2;
+    ctx.function_call_counts[0x16000000] = 1;
+    ctx.function_call_counts[0x14ffffff] = 1;
+    EXPECT_EQ(run("hits:15000000"), "hit 400010 2\nhit 401234 7\n");
+    EXPECT_FALSE(ctx.trace_calls);
+    EXPECT_EQ(run("hits:15000000"), "hit 400010 2\nhit 401234 7\n");
+    ctx.function_call_counts.clear();
+    EXPECT_EQ(run("hits:400000"), "");
+}
+
+}  // namespace
+}  // namespace recomp

@@ -1,0 +1,248 @@
+// The automation script's runner on a fake clock: waits, input steps, guest memory, pictures, expectations and
+// the ends of the run (death tests with standard output sent to a file).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "host/ddraw/ddraw_state.h"
+#include "host/mod/messages.h"
+#include "host/mod/poll_hooks.h"
+#include "host/script/script_runner.h"
+#include "host/script/script_state.h"
+#include "host/video/frame_pacing.h"
+#include "support/guest_fixture.h"
+#include "support/scoped_env.h"
+
+namespace recomp {
+
+inline bool operator==(const QueuedMessage& a, const QueuedMessage& b) {
+    return a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+MonoClock::time_point g_now = MonoClock::time_point{} + std::chrono::hours(1);
+MonoClock::time_point fake_now() { return g_now; }
+void fake_sleep(Nanos d) { g_now += d; }
+
+class Script : public test::GuestTest {
+protected:
+    Script() {
+        saved_clock = pacing_clock();
+        pacing_clock() = PacingClock{fake_now, fake_sleep};
+    }
+    ~Script() override { pacing_clock() = saved_clock; }
+
+    // Loads the script text at the fake clock's present.
+    void load(const std::string& text) {
+        test::ScopedEnv script("RECOMP_SCRIPT", text);
+        test::ScopedEnv out("RECOMP_OUT", out_dir.string());
+        script_load(ctx.host_state().group<ScriptState>(), g_now);
+    }
+    std::string poll() {
+        testing::internal::CaptureStdout();
+        poll_hooks().script_step(ctx);
+        return testing::internal::GetCapturedStdout();
+    }
+    std::string run(const std::string& word) {
+        testing::internal::CaptureStdout();
+        run_script_word(ctx, word);
+        return testing::internal::GetCapturedStdout();
+    }
+    std::vector<QueuedMessage> taken() {
+        std::vector<QueuedMessage> out(host().messages.begin(), host().messages.end());
+        host().messages.clear();
+        return out;
+    }
+    HostState& host() { return ctx.host_state(); }
+    void advance(double seconds) {
+        g_now += std::chrono::duration_cast<MonoClock::duration>(std::chrono::duration<double>(seconds));
+    }
+    // A 640 x 480 picture of RGB565 words shown through Video for Windows.
+    void show_picture(uint16_t colour, size_t changed_pixels = 0, uint16_t other = 0) {
+        std::vector<uint16_t> words(640 * 480, colour);
+        for (size_t i = 0; i < changed_pixels; ++i) words[i] = other;
+        ddraw_state(ctx).dib_picture = std::move(words);
+    }
+
+    PacingClock saved_clock;
+    fs::path out_dir = fs::temp_directory_path() / ("script-test-" + std::to_string(::getpid()));
+};
+
+using Msgs = std::vector<QueuedMessage>;
+constexpr uint32_t DOWN = 0x100, UP = 0x101, CHAR = 0x102;
+
+TEST_F(Script, LoadSplitsWordsAndStartsTheClock) {
+    load("  wait:1\tkey:13\n quit ");
+    const ScriptState& s = host().group<ScriptState>();
+    EXPECT_EQ(s.steps, (std::deque<std::string>{"wait:1", "key:13", "quit"}));
+    EXPECT_TRUE(s.active);
+    EXPECT_EQ(s.wait_until, g_now);
+    EXPECT_EQ(s.report_time, g_now);
+    EXPECT_EQ(s.report_frames, 0u);
+    EXPECT_EQ(s.out_folder, out_dir.string());
+}
+
+TEST_F(Script, WaitThenBothKeysInOnePoll) {
+    load("wait:1 key:13 wait:0 key:27");
+    EXPECT_EQ(poll(), "");
+    EXPECT_TRUE(taken().empty());
+    advance(0.5);
+    poll();
+    EXPECT_TRUE(taken().empty());
+    advance(0.5);
+    poll();
+    EXPECT_EQ(taken(), (Msgs{{DOWN, 13, 0}, {CHAR, 13, 0}, {UP, 13, 0}, {DOWN, 27, 0}, {CHAR, 27, 0}, {UP, 27, 0}}));
+    EXPECT_TRUE(host().group<ScriptState>().steps.empty());
+}
+
+TEST_F(Script, WaitsThatDoNotWait) {
+    for (const char* wait : {"wait:abc", "wait:-1", "wait:inf", "wait:nan", "wait:1e999", "wait:", "wait:0x10", "wait"}) {
+        load(std::string(wait) + " key:65");
+        poll();
+        EXPECT_EQ(taken().size(), 2u) << wait;
+    }
+    load("wait:1.5e0 key:65");
+    poll();
+    advance(1.49);
+    poll();
+    EXPECT_TRUE(taken().empty());
+    advance(0.02);
+    poll();
+    EXPECT_EQ(taken().size(), 2u);
+}
+
+TEST_F(Script, KeysAndTyping) {
+    run("key:65");
+    EXPECT_EQ(taken(), (Msgs{{DOWN, 65, 0}, {UP, 65, 0}}));
+    run("key:8");
+    EXPECT_EQ(taken(), (Msgs{{DOWN, 8, 0}, {CHAR, 8, 0}, {UP, 8, 0}}));
+    run("key:x");
+    EXPECT_EQ(taken(), (Msgs{{DOWN, 0, 0}, {UP, 0, 0}}));
+    run("type:aZ!\xc3\xa9");
+    EXPECT_EQ(taken(), (Msgs{{DOWN, 65, 0}, {CHAR, 97, 0}, {UP, 65, 0}, {DOWN, 90, 0}, {CHAR, 90, 0}, {UP, 90, 0},
+                             {DOWN, 33, 0}, {CHAR, 33, 0}, {UP, 33, 0}}));
+}
+
+TEST_F(Script, MouseSteps) {
+    run("move:700");
+    EXPECT_EQ(host().cursor_x, 700u);
+    EXPECT_EQ(host().cursor_y, 0u);
+    EXPECT_EQ(taken(), (Msgs{{0x200, 0, 700}}));
+    run("click:10,20");
+    const uint32_t at = 10 + 20 * 65536;
+    EXPECT_EQ(taken(), (Msgs{{0x200, 0, at}, {0x201, 1, at}, {0x202, 0, at}}));
+}
+
+TEST_F(Script, GamepadSteps) {
+    host().cursor_x = 5;
+    host().cursor_y = 6;
+    EXPECT_EQ(run("pad:start"), "pad start at (5, 6)\n");
+    EXPECT_EQ(taken(), (Msgs{{DOWN, 27, 0}, {UP, 27, 0}}));
+    EXPECT_EQ(run("trigger:lt"), "trigger lt at (5, 6)\n");
+    auto messages = taken();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].message, 0x204u);
+    EXPECT_EQ(messages[1].message, 0x205u);
+    run("f9");
+    run("f9");
+    EXPECT_EQ(host().frame_rate_choice, 2u);
+}
+
+TEST_F(Script, MemorySteps) {
+    EXPECT_EQ(run("poke:509d18,ff"), "poke 509d18 = 0xff\n");
+    EXPECT_EQ(run("peek:509d18"), "peek 509d18 = 0xff\n");
+    EXPECT_EQ(run("expect:509d18,1ff,ff"), "expect 509d18 = 0xff: ok\n");
+    put32(0, 5);
+    EXPECT_EQ(run("expect:0x10,5"), "expect 0 = 0x5: ok\n");
+    EXPECT_EQ(run("expect:10,5,"), "expect 10 = 0x0: ok\n");
+    EXPECT_EQ(run("poke:+20"), "poke 20 = 0x0\n");
+    EXPECT_EQ(run("peek:FFFFFFFF0"), "peek 0 = 0x5\n");  // too large reads as 0
+}
+
+TEST_F(Script, AnswersAndOddWords) {
+    run("answer:no");
+    EXPECT_FALSE(host().group<ScriptState>().answer);
+    run("answer:No");
+    EXPECT_TRUE(host().group<ScriptState>().answer);
+    EXPECT_EQ(run("Quit"), "unknown script step: Quit\n");
+    EXPECT_EQ(run("launcher:menu"), "");
+    EXPECT_EQ(run("window:w"), "no window drawn with OpenGL for w\n");
+    EXPECT_EQ(run("stats"), "");
+}
+
+TEST_F(Script, ShotAndChanged) {
+    EXPECT_EQ(run("shot:none"), "no frame yet for none\n");
+    fs::create_directories(out_dir);
+    load("");
+    show_picture(0xF800, 640 * 48, 0x001F);  // red with a blue tenth
+    ddraw_state(ctx).flip_count = 7;
+    EXPECT_EQ(run("shot:menu"), "frame 7 saved as menu.png, 2 colours\n");
+    EXPECT_TRUE(fs::exists(out_dir / "menu.png"));
+    show_picture(0xF800);
+    EXPECT_EQ(run("changed:menu,10"), "changed 10.0% from menu: ok\n");
+    EXPECT_EQ(run("changed:menu,0"), "changed 10.0% from menu: ok\n");
+}
+
+TEST_F(Script, FrameDifference) {
+    RgbPicture a{2, 1, {1, 2, 3, 4, 5, 6}};
+    RgbPicture b{2, 1, {1, 2, 3, 4, 5, 7}};
+    EXPECT_DOUBLE_EQ(frame_difference(a, a), 0.0);
+    EXPECT_DOUBLE_EQ(frame_difference(a, b), 0.5);
+    EXPECT_DOUBLE_EQ(frame_difference(a, RgbPicture{1, 2, {1, 2, 3, 4, 5, 6}}), 1.0);
+    EXPECT_DOUBLE_EQ(frame_difference(a, RgbPicture{2, 1, {}}), 1.0);
+}
+
+TEST_F(Script, ArgumentForms) {
+    EXPECT_EQ(script_decimal("+12"), 12u);
+    EXPECT_EQ(script_decimal("-1"), 0u);
+    EXPECT_EQ(script_decimal("4294967296"), 0u);
+    EXPECT_EQ(script_hex("+aB"), 0xABu);
+    EXPECT_EQ(script_hex("0x10"), 0u);
+    EXPECT_EQ(script_real("2.5e1"), 25.0);
+    EXPECT_EQ(script_real(".5"), 0.5);
+    EXPECT_EQ(script_real("inf"), std::nullopt);
+    EXPECT_EQ(script_real("1e"), std::nullopt);
+}
+
+// Runs the word in a child whose standard output goes to a file; answers what the child printed.
+class ScriptEnd : public Script {
+protected:
+    fs::path printed = fs::temp_directory_path() / ("script-end-" + std::to_string(::getpid()) + ".txt");
+    std::string printed_text() {
+        std::ifstream in(printed);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    ~ScriptEnd() override { fs::remove(printed); }
+};
+
+#define RUN_TO_END(word)                                          \
+    {                                                             \
+        if (!std::freopen(printed.c_str(), "w", stdout)) _Exit(9); \
+        run_script_word(ctx, word);                               \
+    }
+
+TEST_F(ScriptEnd, QuitEndsWithStatusZero) {
+    EXPECT_EXIT(RUN_TO_END("quit"), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(printed_text(), "the script ended the run\n");
+}
+
+TEST_F(ScriptEnd, FailedExpectEndsWithStatusThree) {
+    EXPECT_EXIT(RUN_TO_END("expect:509d18,5"), testing::ExitedWithCode(3), "");
+    EXPECT_EQ(printed_text(), "expect failed: 509d18 holds 0x0, not 0x5\n");
+}
+
+TEST_F(ScriptEnd, ChangedBeforeAnyShotFails) {
+    show_picture(0);
+    EXPECT_EXIT(RUN_TO_END("changed:menu"), testing::ExitedWithCode(3), "");
+    EXPECT_EQ(printed_text(), "expect failed: only 0.0% of the screen changed from menu, not 20%\n");
+    EXPECT_EXIT(RUN_TO_END("changed:menu,12.5"), testing::ExitedWithCode(3), "");
+    EXPECT_EQ(printed_text(), "expect failed: only 0.0% of the screen changed from menu, not 12.5%\n");
+}
+
+}  // namespace
+}  // namespace recomp

@@ -1,0 +1,65 @@
+// Fixture for tests of the engine modules (both engine builds and their service library): every translation
+// installed, a thread block, a temporary game folder served by the real kernel file services, the engines'
+// service slots and the library's own imports bound as the loader binds them, and the engines' data texts laid
+// down with test values.
+//
+// This file and engine_fixture.cpp are the one place that knows the test values of the engine modules' data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/both_builds.h"
+#include "support/guest_fixture.h"
+#include "support/temp_game_folder.h"
+
+namespace recomp::test {
+
+// What the doubles of the engine tests saw.
+struct EngineTestLog {
+    std::vector<std::string> shown;  // messages that reached the library's report routines
+    struct Load {
+        uint32_t load_a, load_b, slot;
+    };
+    std::vector<Load> loads;     // TextureLoader calls
+    uint32_t loader_result = 1;  // what the TextureLoader double answers
+};
+
+class EngineTest : public GuestTest, public ::testing::WithParamInterface<EngineBuild> {
+protected:
+    EngineTest();
+
+    EngineBuild build() const { return GetParam(); }
+    EngineTestLog& log();
+
+    // The test values of the engines' texts: the data files' names, the short text of every path and the messages,
+    // each within the room the engines' data gives it.
+    static constexpr const char* kModelFile = "models.bin";
+    static constexpr const char* kIndexFile = "models.idx";
+    static constexpr const char* kSineFile = "sine.tab";
+    static constexpr const char* kArctangentFile = "arc.tab";
+    static constexpr const char* kDirectoryFile = "tex.dir";
+    static constexpr const char* kSuffix = "(s)";
+    // The message text at an engine text address, as laid down.
+    static std::string message_text(uint32_t address);
+
+    // Guest texts and blocks in a scratch area of the test's own.
+    uint32_t text(std::string_view bytes);
+    uint32_t room(uint32_t size);
+
+    // An EngineConfig whose three directories are "C:\GAME\<dir>" (the game folder's <dir>), with the given slots
+    // and texture memory and the TextureLoader double.
+    uint32_t make_config(const std::string& resource_dir, const std::string& math_dir, const std::string& texture_dir,
+                         int32_t slots, uint32_t texture_memory);
+    static constexpr uint32_t kLoaderDouble = 0x7E100000;
+
+    TempGameFolder folder{ctx};
+    uint32_t fs_block = 0;
+
+private:
+    uint32_t scratch_ = 0x10000000u;
+};
+
+}  // namespace recomp::test
