@@ -21,7 +21,7 @@ constexpr uint32_t kUsed = 0x00, kName = 0x04, kNameSize = 100, kBuffer = 0x68, 
 constexpr uint32_t kDescSize = 20, kDescFlags = 4, kDescBytes = 8, kDescFormat = 16;
 constexpr uint32_t sample(uint32_t handle) { return kSamples + kSampleSize * handle; }
 
-constexpr uint32_t kDirectSoundCreateSlot = 0x5254f8;
+constexpr uint32_t kDirectSoundCreateSlot = 0x5254f8, kDirectSoundCreateThunk = 0x4ae796;
 constexpr uint32_t kSampleTag = 0x4c3c7c;
 constexpr uint32_t kSoundErrorText = 0x437180, kWavParse = 0x437260, kBufferFill = 0x437350,
                    kLevelVolume = 0x437480, kSampleSet = 0x436fd0, kSlotsClear = 0x437160;
@@ -105,11 +105,14 @@ uint32_t parse_wav(CpuContext& ctx, uint32_t image, uint64_t limit, uint32_t out
 
 }  // namespace
 
+// The import thunk of DirectSoundCreate: a jump through its slot.
+GUEST_FUNCTION(0x4ae796, direct_sound_create_thunk) { call_indirect(ctx, import_target(ctx, kDirectSoundCreateSlot)); }
+
 // int __cdecl sound_init(void): 1 lets the game go on (also without a sound device, with the switch at 2);
 // 0 when the cooperative level is refused.
 GUEST_FUNCTION(0x436a90, sound_init) {
     write32(ctx, kSwitch, 0);
-    uint32_t r = call_import(ctx, kDirectSoundCreateSlot, here, {0, kDevice, 0});
+    uint32_t r = call_stdcall_at(ctx, kDirectSoundCreateThunk, here, {0, kDevice, 0});
     if (r != 0) {
         note_error(ctx, here, r);
         write32(ctx, kSwitch, kSoundOff);
