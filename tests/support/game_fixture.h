@@ -48,6 +48,8 @@ protected:
     // The data of the shell's window, WinMain, shutdown, password screen and unit panel, with the test values of
     // game_fixture_shell2.h.
     void put_shell2_data();
+    // The platform layer's texts, formats and switch tables, with the test values of game_fixture_platform.h.
+    void put_platform_data();
 
     uint32_t fs_block = 0;
 
