@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 #include "support/game_fixture_platform.h"
 
 namespace recomp::test {

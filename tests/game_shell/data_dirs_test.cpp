@@ -1,7 +1,7 @@
 // The data-directory table and the shared path buffer.
 #include <gtest/gtest.h>
 
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "host/mod/guest_string.h"
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu/registration.h"
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 #include "sporewake/shell/frame_limiter.h"
 
 namespace recomp::test {

@@ -1,7 +1,7 @@
 // The key classifiers and the blink counters.
 #include <gtest/gtest.h>
 
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace recomp::test {
 namespace {

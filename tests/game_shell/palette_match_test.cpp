@@ -1,7 +1,7 @@
 // Nearest palette entries and pixel remapping.
 #include <gtest/gtest.h>
 
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace recomp::test {
 namespace {

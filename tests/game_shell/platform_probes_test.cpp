@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/mod/guest_string.h"
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game_shell/shell_fixture.h"
+#include "support/shell_fixture.h"
 #include "support/game_fixture_shell2.h"
 
 namespace recomp::test {
