@@ -19,7 +19,12 @@ namespace sporewake {
 enum class ModeRequestBlock { screen8, screen5, screen6, screen2, screen4, screen1, screen3, restore, unserved, count };
 inline constexpr recomp::JumpTable<ModeRequestBlock> kModeRequestTable{0x0042e868, 14};
 
-<<<<<<< HEAD
+// The DirectDraw result texts of 0x88760232 to 0x88760235 (0x004338f0, 4 entries, index result - 0x88760232):
+// one block per text, assumed to lie in the order of the results (DirectDraw already created, no DirectDraw
+// hardware, primary surface already exists, no emulation).
+enum class DirectDrawErrorBlock { already_created, no_hardware, primary_exists, no_emulation, count };
+inline constexpr recomp::JumpTable<DirectDrawErrorBlock> kDirectDrawErrorTable{0x004338f0, 4};
+
 // WinMain's language blocks (0x0044a4d8, 9 entries, index language code - 1): six blocks that each store one
 // start-up text, in the order of their texts 0x4c605c, 0x4c5e88, 0x4c5e80, 0x4c5e78, 0x4c4144, 0x4c5e70, then
 // the check block, which stores nothing and compares the start-up text with the check text.
@@ -61,13 +66,6 @@ inline constexpr uint32_t kScreen3ActionIndex = 0x0044a970, kScreen3ActionIndexS
 // screens 1, 3, 2, 4, 5, 8 and 6, then the end block, which steps nothing.
 enum class ScreenStepBlock { screen1, screen3, screen2, screen4, screen5, screen8, screen6, none, count };
 inline constexpr recomp::JumpTable<ScreenStepBlock> kScreenStepTable{0x0044ab4c, 8};
-=======
-// The DirectDraw result texts of 0x88760232 to 0x88760235 (0x004338f0, 4 entries, index result - 0x88760232):
-// one block per text, assumed to lie in the order of the results (DirectDraw already created, no DirectDraw
-// hardware, primary surface already exists, no emulation).
-enum class DirectDrawErrorBlock { already_created, no_hardware, primary_exists, no_emulation, count };
-inline constexpr recomp::JumpTable<DirectDrawErrorBlock> kDirectDrawErrorTable{0x004338f0, 4};
->>>>>>> platform
 
 // The data-directory copy (0x00463268, 15 entries): one block per directory, 0 to 14.
 enum class DataPathBlock {
