@@ -19,6 +19,11 @@ namespace sporewake {
 enum class ModeRequestBlock { screen8, screen5, screen6, screen2, screen4, screen1, screen3, restore, unserved, count };
 inline constexpr recomp::JumpTable<ModeRequestBlock> kModeRequestTable{0x0042e868, 14};
 
+// The script reader's blank classes (target table 0x00440274, 4 entries, picked through the 24-byte index table at
+// 0x00440284 by character - 9). The block that ends the skipping is laid after the blocks that skip a blank, so
+// the table's highest target means "not blank" and every lower target skips the character.
+inline constexpr uint32_t kBlankClassTargets = 0x00440274, kBlankClassEntries = 4, kBlankClassIndex = 0x00440284;
+
 // The data-directory copy (0x00463268, 15 entries): one block per directory, 0 to 14.
 enum class DataPathBlock {
     dir0, dir1, dir2, dir3, dir4, dir5, dir6, dir7, dir8, dir9, dir10, dir11, dir12, dir13, dir14, count
