@@ -45,6 +45,9 @@ protected:
 
     // The game shell's texts, constants and switch tables, with the test values of game_fixture_shell.h.
     void put_shell_data();
+    // The script interpreter's and the progress record's texts and tables, with the test values of
+    // game_fixture_script.h.
+    void put_script_data();
 
     uint32_t fs_block = 0;
 
