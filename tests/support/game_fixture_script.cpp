@@ -81,7 +81,7 @@ void GameTest::put_script_data() {
     // Item classes: targets comment, end mark, condition, invert, reset, label, command (three times).
     put_words(0x43fb90, {0x43f78e, 0x43f7a9, 0x43f819, 0x43f8a0, 0x43f8b8, 0x43f8cb, 0x43f8f6, 0x43f8f6, 0x43f8f6});
     put_index_table(0x43fbb4, '#', '|', 6,
-                    {{'#', 0}, {'.', 1}, {'&', 2}, {'|', 2}, {'>', 2}, {'?', 2}, {'!', 3}, {'*', 4}, {':', 5}});
+                    {{'#', 0}, {'.', 1}, {'&', 2}, {'|', 2}, {'>', 2}, {'?', 2}, {'^', 3}, {'*', 4}, {':', 5}});
     // Token classes: quote, separator, drop-or-stall, drop, drop-or-keep, then plain (five entries).
     put_words(0x4400a4, {0x43ffe2, 0x44000f, 0x440027, 0x440033, 0x440035, 0x440041, 0x440041, 0x440041, 0x440041,
                          0x440041});

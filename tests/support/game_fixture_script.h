@@ -24,7 +24,7 @@ inline constexpr const char* kFirstMissionB = "first2";
 inline constexpr const char* kMessageFormat = "%d";
 inline constexpr const char* kListLineFormat = "%s=%s";
 
-// Item classes of the run loop: '#' comment, '.' end mark, '&' '|' '>' '?' condition, '!' invert, '*' reset,
+// Item classes of the run loop: '#' comment, '.' end mark, '&' '|' '>' '?' condition, '^' invert, '*' reset,
 // ':' label; every other character starts a command.
 // Token classes: '"' quote; blank, tab, CR, LF, ',' and '(' separator; '\'' drop-or-stall; '$' drop; '%'
 // drop-or-keep; everything else plain (';' and ')' too).
