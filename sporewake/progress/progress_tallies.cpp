@@ -177,13 +177,14 @@ GUEST_FUNCTION(0x43bbd0, progress_mission_withdraw) {
 // int __cdecl progress_side_rank(int side): 1 for the highest score total among the present sides; of equal
 // totals the higher side ranks first.
 GUEST_FUNCTION(0x43bd60, progress_side_rank) {
-    uint32_t side = arg(ctx, 0) & 3u;  // the side must be 0 to 3
+    int32_t side = arg_i32(ctx, 0);  // the callers pass 0 to 3
     uint32_t slots = read8(ctx, kSideSlots);
     int32_t rank = static_cast<int32_t>(slots);
-    int32_t total = read_i32(ctx, tally(side) + kScoreTotal);
+    int32_t total = read_i32(ctx, kTallies + kTallySize * static_cast<uint32_t>(side) + kScoreTotal);
     for (uint32_t i = 0; i < slots && i < kSides; ++i) {
         int32_t other = read_i32(ctx, tally(i) + kScoreTotal);
-        if (call_cdecl_at(ctx, kSidePresentOf, here, {i}) == 0 || total > other || (total == other && side > i))
+        if (call_cdecl_at(ctx, kSidePresentOf, here, {i}) == 0 || total > other ||
+            (total == other && side > static_cast<int32_t>(i)))
             --rank;
     }
     return_cdecl(ctx, static_cast<uint32_t>(rank));
