@@ -25,6 +25,11 @@ inline constexpr recomp::JumpTable<ModeRequestBlock> kModeRequestTable{0x0042e86
 enum class DirectDrawErrorBlock { already_created, no_hardware, primary_exists, no_emulation, count };
 inline constexpr recomp::JumpTable<DirectDrawErrorBlock> kDirectDrawErrorTable{0x004338f0, 4};
 
+// The script reader's blank classes (target table 0x00440274, 4 entries, picked through the 24-byte index table at
+// 0x00440284 by character - 9). The block that ends the skipping is laid after the blocks that skip a blank, so
+// the table's highest target means "not blank" and every lower target skips the character.
+inline constexpr uint32_t kBlankClassTargets = 0x00440274, kBlankClassEntries = 4, kBlankClassIndex = 0x00440284;
+
 // WinMain's language blocks (0x0044a4d8, 9 entries, index language code - 1): six blocks that each store one
 // start-up text, in the order of their texts 0x4c605c, 0x4c5e88, 0x4c5e80, 0x4c5e78, 0x4c4144, 0x4c5e70, then
 // the check block, which stores nothing and compares the start-up text with the check text.

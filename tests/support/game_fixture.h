@@ -50,6 +50,9 @@ protected:
     void put_shell2_data();
     // The platform layer's texts, formats and switch tables, with the test values of game_fixture_platform.h.
     void put_platform_data();
+    // The script interpreter's and the progress record's texts and tables, with the test values of
+    // game_fixture_script.h.
+    void put_script_data();
 
     uint32_t fs_block = 0;
 
