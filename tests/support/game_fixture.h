@@ -60,6 +60,8 @@ protected:
     // executable's import slots, its C runtime slots and own C runtime entries, the framework's vtables, type
     // descriptors and texts, and recording doubles for its neighbours.
     void put_framework_world();
+    // The scene, registry and named-object code's surroundings (game_fixture_scene.cpp), over the framework world.
+    void put_scene_world();
 
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there
