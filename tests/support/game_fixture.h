@@ -52,6 +52,9 @@ protected:
     // executable's import slots, its C runtime slots and own C runtime entries, the framework's vtables, type
     // descriptors and texts, and recording doubles for its neighbours.
     void put_framework_world();
+    // The statics the framework's glue and named objects read (game_fixture_framework2.cpp), with the test
+    // values of game_fixture_framework2.h.
+    void put_glue_data();
 
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there
