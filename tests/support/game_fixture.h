@@ -62,6 +62,9 @@ protected:
     void put_framework_world();
     // The scene, registry and named-object code's surroundings (game_fixture_scene.cpp), over the framework world.
     void put_scene_world();
+    // The statics the framework's glue and named objects read (game_fixture_framework2.cpp), with the test
+    // values of game_fixture_framework2.h.
+    void put_glue_data();
 
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there

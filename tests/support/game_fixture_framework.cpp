@@ -133,12 +133,6 @@ void node_descriptor_construct(CpuContext& ctx) {
     if (registry != 0) call_virtual(ctx, registry, 5, 0x489ca0, {self});
     return_stdcall(ctx, 1, self);
 }
-// classlib_jump_stub: jmp [0x525708], the iterator's release.
-void classlib_jump_stub(CpuContext& ctx) { call_indirect(ctx, read32(ctx, 0x525708)); }
-void glue_reset_vtable(CpuContext& ctx) {
-    write32(ctx, ctx.ecx, 0x4b13a4);
-    return_stdcall_void(ctx, 0);
-}
 // A list class's node disposal that frees the node only.
 void free_node(CpuContext& ctx) {
     uint32_t node = arg(ctx, 0);
@@ -238,8 +232,6 @@ void GameTest::put_framework_world() {
     register_function(0x482784, mat4_identity);
     register_function(0x482a72, mat4_element);
     register_function(0x498911, registry_construct);
-    register_function(0x42c5c0, classlib_jump_stub);
-    register_function(0x42c400, glue_reset_vtable);
     for (uint32_t c : {0x489ca0u, 0x48a2e0u, 0x48aa20u, 0x48b160u, 0x48b810u, 0x48be80u, 0x48c4f0u, 0x48cb60u,
                        0x48d1f0u, 0x48d860u, 0x48ded0u, 0x48e560u, 0x48ebf0u})
         register_function(c, node_descriptor_construct);
