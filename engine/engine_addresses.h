@@ -202,6 +202,66 @@ inline constexpr BuildAddress texture_memory_base{0x16084a64, 0x150821c4};
 inline constexpr BuildAddress sine_table{0x1608e6c0, 0x1508be20};
 inline constexpr BuildAddress arctangent_table{0x16090ec0, 0x1508e620};
 
+// --- Geometry: fixed-point maths, matrices, camera and the model vertex blocks ------------------------------------
+// (sin_lookup, isqrt, rotation_matrix, set_camera, transform_vector, project_point and the other routines that an
+// entry reaches stand with the interface above.)
+inline constexpr BuildAddress fix_texture_seam{0x16010b14, 0x1500c5c8};
+inline constexpr BuildAddress cmd_plane_normals{0x16010ea7, 0x1500cd07};
+inline constexpr BuildAddress cmd_vertex_intensities{0x16010f7b, 0x1500cddb};
+inline constexpr BuildAddress cmd_envmap_coords{0x16010ffa, 0x1500ce5a};
+inline constexpr BuildAddress empty_block_routine{0x160110ea, 0x1500cf4a};
+inline constexpr BuildAddress transform_vector_regs{0x1601116a, 0x1500cfca};
+inline constexpr BuildAddress cmd_vertices{0x1601139e, 0x1500d1fe};
+inline constexpr BuildAddress vertex_intensities_batch{0x160115db, 0x1500d43b};
+inline constexpr BuildAddress yaw_matrix{0x16011a59, 0x1500d8b9};
+inline constexpr BuildAddress matrix_multiply{0x16011d5f, 0x1500dbbf};
+inline constexpr BuildAddress rotate_matrix_about_y{0x16011f74, 0x1500ddd4};
+inline constexpr BuildAddress rotate_matrix_about_z{0x1601204f, 0x1500deaf};
+inline constexpr BuildAddress normalize_vector{0x1601217d, 0x1500dfdd};
+inline constexpr BuildAddress matrix_to_float{0x1601244b, 0x1500e2ab};
+
+// Their globals. The per-vertex arrays have room for 1,000 entries each.
+inline constexpr BuildAddress vertex_base{0x16014040, 0x15010040};
+inline constexpr BuildAddress normal_base{0x16014044, 0x15010044};
+inline constexpr BuildAddress intensity_base{0x16014048, 0x15010048};
+inline constexpr BuildAddress env_coord_base{0x1601404c, 0x1501004c};  // engine data, written by nobody
+inline constexpr BuildAddress intensity_count{0x16014050, 0x15010050};
+inline constexpr BuildAddress vertex_count{0x16014054, 0x15010054};
+inline constexpr BuildAddress normal_count{0x16014058, 0x15010058};
+inline constexpr BuildAddress envmap_count{0x1601405c, 0x1501005c};
+inline constexpr BuildAddress current_matrix{0x16014060, 0x15010060};
+inline constexpr BuildAddress current_position{0x16014064, 0x15010064};
+inline constexpr BuildAddress current_object{0x16014084, 0x15010084};
+inline constexpr BuildAddress view_centre_x{0x16014fc8, 0x15010fc8};
+inline constexpr BuildAddress view_centre_y{0x16014fcc, 0x15010fcc};
+inline constexpr BuildAddress view_centre_x_f{0x16014fd0, 0x15010fd0};
+inline constexpr BuildAddress view_centre_y_f{0x16014fd4, 0x15010fd4};
+inline constexpr BuildAddress projection_distance{0x16014fe8, 0x15010fe8};
+inline constexpr BuildAddress projection_distance_f{0x16014fec, 0x15010fec};
+inline constexpr BuildAddress envmap_vector{0x16015b18, 0x15011954};
+inline constexpr BuildAddress matrix_float_scale{0x16015b2c, 0x15011968};  // engine data: f32
+inline constexpr BuildAddress view_camera_position{0x1601a7e0, 0x1501661c};
+inline constexpr BuildAddress view_camera_matrix{0x1601a7f8, 0x15016634};
+inline constexpr BuildAddress view_camera_matrix_f{0x1601a81c, 0x15016658};
+inline constexpr BuildAddress part_matrix{0x1601a864, 0x150166a0};
+// Engine data: three words whose low halves are the light direction's i16 x, y, z.
+inline constexpr BuildAddress light_direction{0x1601a960, 0x1501679c};
+inline constexpr BuildAddress projection_delta{0x160849b0, 0x15082110};
+inline constexpr BuildAddress projection_offset{0x160849bc, 0x1508211c};
+inline constexpr BuildAddress last_projected_depth{0x160849c8, 0x15082128};
+inline constexpr BuildAddress vertex_float_offset{0x160849cc, 0x1508212c};
+inline constexpr BuildAddress vertex_float_matrix{0x160849d8, 0x15082138};
+inline constexpr BuildAddress camera_float_offset{0x160849fc, 0x1508215c};
+inline constexpr BuildAddress rotation_sines{0x16084a14, 0x15082174};
+inline constexpr BuildAddress rotation_cosines{0x16084a20, 0x15082180};
+inline constexpr BuildAddress block_end{0x16084a2c, 0x1508218c};
+inline constexpr BuildAddress basis_vectors{0x16084a30, 0x15082190};
+inline constexpr BuildAddress vertex_screen_points{0x16084a68, 0x150821c8};
+inline constexpr BuildAddress vertex_camera_points{0x160869ac, 0x1508410c};
+inline constexpr BuildAddress plane_values{0x1608a830, 0x15087f90};
+inline constexpr BuildAddress vertex_intensities{0x1608cf48, 0x1508a6a8};
+inline constexpr BuildAddress vertex_env_coords{0x1608d71c, 0x1508ae7c};
+
 // --- Texts of the engine's data --------------------------------------------------------------------------------
 inline constexpr BuildAddress handle_taken_text{0x1601ae84, 0x15016f9c};
 inline constexpr BuildAddress name_buffer_failed_text{0x1601aec8, 0x15016fe0};

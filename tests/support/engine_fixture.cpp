@@ -1,5 +1,6 @@
 #include "support/engine_fixture.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "cpu/registration.h"
@@ -56,6 +57,22 @@ void texture_loader(CpuContext& ctx) {
 }
 
 }  // namespace
+
+void put_engine_geometry_data(CpuContext& ctx) {
+    const double pi = std::acos(-1.0);
+    for (EngineBuild b : kEngineBuilds) {
+        for (uint32_t k = 0; k < 5120; ++k)
+            write16(ctx, at::sine_table[b] + 2 * k,
+                    static_cast<uint16_t>(static_cast<int16_t>(std::lround(16384.0 * std::sin(2 * pi * k / 4096.0)))));
+        for (uint32_t k = 0; k <= 1024; ++k)
+            write16(ctx, at::arctangent_table[b] + 2 * k,
+                    static_cast<uint16_t>(std::lround(std::atan(k / 1024.0) * 4096.0 / (2 * pi))));
+        write_f32(ctx, at::matrix_float_scale[b], kEngineMatrixFloatScale);
+        for (uint32_t i = 0; i < 3; ++i)
+            write32(ctx, at::light_direction[b] + 4 * i, static_cast<uint32_t>(static_cast<int32_t>(kEngineLightDirection[i])));
+        write32(ctx, at::env_coord_base[b], 0);
+    }
+}
 
 std::string EngineTest::message_text(uint32_t address) {
     char text[32];

@@ -27,6 +27,13 @@ struct EngineTestLog {
     uint32_t loader_result = 1;  // what the TextureLoader double answers
 };
 
+// The geometry's engine data for both builds: true sine and arctangent tables (as the maths step loads them),
+// the matrix_to_float scale 1/16384, the light direction (0, 0x4000, 0) and an environment-map base of 0. Tests of
+// the executable that run the real engine entries lay it down too.
+void put_engine_geometry_data(CpuContext& ctx);
+inline constexpr int16_t kEngineLightDirection[3] = {0, 0x4000, 0};
+inline constexpr float kEngineMatrixFloatScale = 1.0f / 16384.0f;
+
 class EngineTest : public GuestTest, public ::testing::WithParamInterface<EngineBuild> {
 protected:
     EngineTest();
@@ -54,6 +61,8 @@ protected:
     uint32_t make_config(const std::string& resource_dir, const std::string& math_dir, const std::string& texture_dir,
                          int32_t slots, uint32_t texture_memory);
     static constexpr uint32_t kLoaderDouble = 0x7E100000;
+
+    void put_geometry_data() { put_engine_geometry_data(ctx); }
 
     TempGameFolder folder{ctx};
     uint32_t fs_block = 0;

@@ -72,4 +72,16 @@ void GameTest::put_engine_binding_texts() {
     put_text(0x4fa524, "");
 }
 
+void GameTest::put_matrix4_data() {
+    bind_crt_import(0x52568c, "msvcrt.dll", "sin");
+    bind_crt_import(0x525688, "msvcrt.dll", "cos");
+    bind_crt_import(0x525614, "msvcrt.dll", "sqrt");
+    bind_crt_import(0x525694, "msvcrt.dll", "fabs");
+    write_f64(ctx, 0x4b1700, 0.0);
+    write_f64(ctx, 0x4b1728, 0.0);
+    write_f64(ctx, 0x4b1730, 2.0);
+    write_f64(ctx, 0x4b1738, 1.0);
+    write_f64(ctx, 0x4b1740, kInversePrecision);
+}
+
 }  // namespace recomp::test

@@ -43,6 +43,12 @@ protected:
     // the four preloaded texture names; the texture data file's name "texels.bin".
     void put_engine_binding_texts();
 
+    // The float matrix library's surroundings: sin, cos, sqrt and fabs of our C runtime behind the executable's
+    // import slots, and the library's double constants: 0.0 (the zero length and the zero), 2.0, 1.0 and the
+    // inverse's precision limit 1e-6.
+    void put_matrix4_data();
+    static constexpr double kInversePrecision = 1e-6;
+
     // The game shell's texts, constants and switch tables, with the test values of game_fixture_shell.h.
     void put_shell_data();
     // The data of the shell's window, WinMain, shutdown, password screen and unit panel, with the test values of

@@ -1,0 +1,78 @@
+// Scalar maths of both engine builds: table sine and cosine, the interpolating fine sine and cosine, the integer
+// square root, vector length and normalisation, and the angle of a vector. Each routine takes its arguments in
+// registers, answers in registers and returns with a plain ret.
+#include "engine/geometry/fixed_point.h"
+
+namespace engine {
+
+using namespace recomp;
+
+namespace {
+
+// A fine angle has 65,536 steps to a turn: bits 4..15 pick the entry, bits 0..3 a sixteenth of the way to the next
+// one. `offset` is 0 for the sine, 1,024 entries for the cosine.
+int32_t fine_lookup(const CpuContext& ctx, EngineBuild build, uint32_t fine_angle, uint32_t offset) {
+    uint32_t entry = (fine_angle >> 4) & fixed::kAngleMask;
+    int32_t fraction = static_cast<int32_t>(fine_angle & 15);
+    uint32_t next = (entry + 1) & fixed::kAngleMask;
+    int32_t s0 = read_i16(ctx, at::sine_table[build] + 2 * (entry + offset));
+    int32_t s1 = read_i16(ctx, at::sine_table[build] + 2 * (next + offset));
+    return s0 + ((s1 - s0) * fraction) / 16;
+}
+
+}  // namespace
+
+// EAX = angle -> EAX = sine (2.14).
+ENGINE_FUNCTION(sin_lookup) {
+    ctx.eax = static_cast<uint32_t>(fixed::sine(ctx, build, ctx.eax));
+    return_cdecl_void(ctx);
+}
+
+// EAX = angle -> EAX = cosine (2.14).
+ENGINE_FUNCTION(cos_lookup) {
+    ctx.eax = static_cast<uint32_t>(fixed::cosine(ctx, build, ctx.eax));
+    return_cdecl_void(ctx);
+}
+
+// EAX = fine angle -> EAX = sine (2.14), between two neighbouring entries.
+ENGINE_FUNCTION(sin_fine) {
+    ctx.eax = static_cast<uint32_t>(fine_lookup(ctx, build, ctx.eax, 0));
+    return_cdecl_void(ctx);
+}
+
+// EAX = fine angle -> EAX = cosine (2.14).
+ENGINE_FUNCTION(cos_fine) {
+    ctx.eax = static_cast<uint32_t>(fine_lookup(ctx, build, ctx.eax, 1024));
+    return_cdecl_void(ctx);
+}
+
+// EAX = value -> EAX = its square root.
+ENGINE_FUNCTION(isqrt) {
+    ctx.eax = static_cast<uint32_t>(fixed::isqrt(static_cast<int32_t>(ctx.eax)));
+    return_cdecl_void(ctx);
+}
+
+// EAX, EBX, ECX = x, y, z -> EAX = the length (unsigned).
+ENGINE_FUNCTION(vector_length) {
+    ctx.eax = fixed::vector_length(static_cast<int32_t>(ctx.eax), static_cast<int32_t>(ctx.ebx),
+                                   static_cast<int32_t>(ctx.ecx));
+    return_cdecl_void(ctx);
+}
+
+// EAX, EBX, ECX = x, y, z -> the same registers scaled to 2.14 unit length.
+ENGINE_FUNCTION(normalize_vector) {
+    fixed::Vec3 unit = fixed::normalize_vector(static_cast<int32_t>(ctx.eax), static_cast<int32_t>(ctx.ebx),
+                                               static_cast<int32_t>(ctx.ecx));
+    ctx.eax = static_cast<uint32_t>(unit.x);
+    ctx.ebx = static_cast<uint32_t>(unit.y);
+    ctx.ecx = static_cast<uint32_t>(unit.z);
+    return_cdecl_void(ctx);
+}
+
+// EAX = a, EBX = b -> EAX = the angle 0..4,095 of the vector whose sine goes with a and cosine with b.
+ENGINE_FUNCTION(atan2_angle) {
+    ctx.eax = fixed::atan2_angle(ctx, build, static_cast<int32_t>(ctx.eax), static_cast<int32_t>(ctx.ebx));
+    return_cdecl_void(ctx);
+}
+
+}  // namespace engine
