@@ -53,6 +53,10 @@ protected:
     // descriptors and texts, and recording doubles for its neighbours.
     void put_framework_world();
 
+    // The entity table's texts (game_fixture_world.cpp): the shared empty string, the table's block tag and
+    // the report texts, with the test values of game_fixture_world.h.
+    void put_entity_data();
+
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there
 };
