@@ -12,4 +12,9 @@ inline constexpr uint32_t kEmptyString = 0x4fa524, kEntityTableTag = 0x4ccbcc;
 inline constexpr uint32_t kStoreNameFormat = 0x4ccc8c;
 inline constexpr uint32_t kReportFormat = 0x4bfb5c, kEntityTableSource = 0x4ccb94, kEntityStatsSource = 0x4ccb08;
 
+// The data-file check's texts (the game's lie 8 bytes apart): the directory parts "obj\\" (kind a) and
+// "anm\\" (kind b), both name formats "%s%s", and the name of the file of entry n (1..134) "f<n>".
+inline constexpr uint32_t kDirectoryPartA = 0x4c0adc, kDirectoryPartB = 0x4c0af0, kNameFormatA = 0x4c0ad0,
+                          kNameFormatB = 0x4c0ae4;
+
 }  // namespace recomp::test::world_data

@@ -16,6 +16,7 @@ void record(CpuContext& ctx, uint32_t routine, unsigned args) {
 void debug_report(CpuContext& ctx) {
     log_of(ctx).report_lines.push_back(arg(ctx, 2));
     log_of(ctx).report_sources.push_back(arg(ctx, 3));
+    log_of(ctx).reports.push_back({arg(ctx, 0), arg(ctx, 1), arg(ctx, 2), arg(ctx, 3)});
     return_cdecl_void(ctx);
 }
 void tracked_alloc(CpuContext& ctx) {

@@ -23,6 +23,7 @@ struct EntityLog {
     std::vector<Call> calls;
     std::vector<uint32_t> report_lines;
     std::vector<uint32_t> report_sources;
+    std::vector<std::vector<uint32_t>> reports;  // the first four words of each report
 
     bool alloc_fails = false;
     uint32_t next_block = 0x30000000;
