@@ -72,6 +72,12 @@ protected:
     // values of game_fixture_framework2.h.
     void put_glue_data();
 
+    // The entity table's texts (game_fixture_world.cpp): the shared empty string, the table's block tag and
+    // the report texts, with the test values of game_fixture_world.h.
+    void put_entity_data();
+    // The data-file check's directory parts, name formats and the 134 file names (game_fixture_world.cpp).
+    void put_data_file_texts();
+
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there
 };
