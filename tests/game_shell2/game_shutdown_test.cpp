@@ -66,7 +66,7 @@ TEST_F(GameShutdown, EveryFailureIsReportedAndTheNextStepRuns) {
     for (uint32_t key : {0x470da0u, 0x40b630u, 0x40b430u, 0x439df0u, 0x436b30u, 0x45ee60u, 0x404980u, 0x402bb0u,
                          0x47f260u, 0x525828u, 0x4602e0u, 0x417a50u, 0x460250u, 0x473d10u, 0x403060u, 0x434770u,
                          0x433520u, 0x439080u, 0x4345a0u, 0x4620a0u, 0x44b0c0u, 0x42be50u})
-        spec(key).result = 0;
+        stand_in(key).result = 0;
     std::vector<std::string> events = events_of([&] { EXPECT_EQ(call_cdecl(kShutdown, {}), 0u); });
     const std::map<std::string, std::vector<std::string>> reports_after = {
         {"frame_state_free", {report_event(0x42e9f7, 0x4c2c60, 427)}},

@@ -38,7 +38,7 @@ protected:
         game_double<0x448430>("input 5", 4);
         game_double<0x47d270>("input 6", 4);
         game_double<0x462a50>("input 8", 4);
-        for (uint32_t screen : {1u, 2u, 3u, 4u, 5u, 6u, 8u}) spec(kInputs[screen]).effect = input_effect;
+        for (uint32_t screen : {1u, 2u, 3u, 4u, 5u, 6u, 8u}) stand_in(kInputs[screen]).effect = input_effect;
         game_double<0x44b4e0>("leave 1");
         game_double<0x4542d0>("leave 2");
         game_double<0x41a780>("leave 3");
@@ -47,7 +47,7 @@ protected:
         game_double<0x47c190>("leave 6");
         game_double<0x4626e0>("leave 8");
         game_double<0x42e690>("switch_mode");
-        spec(0x42e690).effect = [](CpuContext& c) {
+        stand_in(0x42e690).effect = [](CpuContext& c) {
             doubles().calls.back().args = {read32(c, kRequested)};  // the request it carries out
             return 1u;
         };

@@ -37,14 +37,14 @@ protected:
         game_double<0x470da0>("strtab_release", 1);
         game_double<0x471090>("strtab_select", 1);
         game_double<0x470fe0>("strtab_get", 1);
-        spec(0x470fe0).effect = [](CpuContext& c) {
+        stand_in(0x470fe0).effect = [](CpuContext& c) {
             uint32_t text = 0x20007000 + 0x40 * arg(c, 0);
             write_guest_cstr_for_test(c, text, "string " + std::to_string(arg(c, 0)));
             return text;
         };
         game_double<0x4632b0>("data_path_fmt", 2, 0x513f3b);
         game_double<0x4472f0>("load_resource_file", 2);
-        spec(0x4472f0).effect = [](CpuContext& c) {
+        stand_in(0x4472f0).effect = [](CpuContext& c) {
             write32(c, arg(c, 1), 3);
             return 1u;
         };
@@ -63,7 +63,7 @@ protected:
         game_double<0x447bb0>("blit_set_colour_table", 1);
         game_double<0x4475d0>("sprite_set_draw_frame", 6);
         game_double<0x439610>("bitmap_font_draw_text", 10);
-        spec(0x439610).effect = [](CpuContext& c) {
+        stand_in(0x439610).effect = [](CpuContext& c) {
             doubles().calls.back().args[1] = 0;  // the text is checked by its contents
             drawn().push_back(read_guest_cstr_for_test(c, arg(c, 1)));
             return 1u;
@@ -72,7 +72,7 @@ protected:
         game_double<0x460d30>("options_draw_a", 3);
         game_double<0x461d00>("display_fallback_update", 3, 0);
         game_double<0x4392e0>("text_format", 5);
-        spec(0x4392e0).effect = [](CpuContext& c) {
+        stand_in(0x4392e0).effect = [](CpuContext& c) {
             if (g_entry.used != 0 && g_entry.finished) {
                 write_guest_cstr_for_test(c, arg(c, 3), g_entry.typed);
                 write_guest_cstr_for_test(c, kEntryLastText, g_entry.last);
@@ -165,7 +165,7 @@ TEST_F(PasswordScreen, AFailedSetUpStepReportsAndAnswersZero) {
                  {0x42b5f0, "bmp_load_palette", 0x4c176c, 160}};
     for (const Case& c : cases) {
         doubles().calls.clear();
-        DoubleSpec& s = spec(c.key);
+        DoublePlan& s = stand_in(c.key);
         auto saved = s.effect;
         s.effect = nullptr;
         s.result = 0;
@@ -184,7 +184,7 @@ TEST_F(PasswordScreen, AFailedSetUpStepReportsAndAnswersZero) {
 
 TEST_F(PasswordScreen, LeaveReleasesEverythingEvenAfterAFailure) {
     game_double<0x44b070>("tracked_free", 1, 0);
-    spec(0x470da0).result = 0;
+    stand_in(0x470da0).result = 0;
     put32(kSnapshotHandle, 4);
     put32(kPanelHandle, 5);
     put32(kColourTableHandle, 6);
@@ -336,7 +336,7 @@ TEST_F(PasswordScreen, MessagesTheEntryDoesNotUse) {
         EXPECT_EQ(calls_named("display_read_client_size").size(), word == 0 ? 1u : 0u);
     }
 
-    spec(0x461d00).result = 1;
+    stand_in(0x461d00).result = 1;
     doubles().calls.clear();
     EXPECT_EQ(call_cdecl(kInput, {0x1C, kNext, 1, 0}), 1u);
     EXPECT_EQ(calls_named("display_fallback_update")[0].args, (std::vector<uint32_t>{0x1C, 1, 0x462790}));

@@ -21,7 +21,7 @@ struct Call {
 };
 
 // A double's name, argument count, convention and answer; `effect`, when set, runs first and gives the answer.
-struct DoubleSpec {
+struct DoublePlan {
     std::string name;
     unsigned args = 0;
     bool stdcall = false;
@@ -30,22 +30,22 @@ struct DoubleSpec {
 };
 
 struct Doubles {
-    std::map<uint32_t, DoubleSpec> specs;  // by the address or import slot it stands at
+    std::map<uint32_t, DoublePlan> plans;  // by the address or import slot it stands at
     std::vector<Call> calls;
     bool print = false;  // while events_of runs: each call also prints a line
 };
 Doubles& doubles();
 
-// Records the call under `Key` and answers as its spec says.
+// Records the call under `Key` and answers as its plan says.
 template <uint32_t Key>
 void recording_double(CpuContext& ctx) {
-    DoubleSpec& spec = doubles().specs.at(Key);
-    Call call{spec.name, {}};
-    for (unsigned i = 0; i < spec.args; ++i) call.args.push_back(arg(ctx, i));
+    DoublePlan& plan = doubles().plans.at(Key);
+    Call call{plan.name, {}};
+    for (unsigned i = 0; i < plan.args; ++i) call.args.push_back(arg(ctx, i));
     doubles().calls.push_back(call);
-    if (doubles().print) std::printf("call %s\n", spec.name.c_str());
-    uint32_t result = spec.effect ? spec.effect(ctx) : spec.result;
-    if (spec.stdcall) return_stdcall(ctx, spec.args, result);
+    if (doubles().print) std::printf("call %s\n", plan.name.c_str());
+    uint32_t result = plan.effect ? plan.effect(ctx) : plan.result;
+    if (plan.stdcall) return_stdcall(ctx, plan.args, result);
     else return_cdecl(ctx, result);
 }
 
@@ -56,16 +56,16 @@ protected:
     // A cdecl double at a game function's address.
     template <uint32_t Address>
     void game_double(const std::string& name, unsigned args = 0, uint32_t result = 1) {
-        doubles().specs[Address] = DoubleSpec{name, args, false, result, nullptr};
+        doubles().plans[Address] = DoublePlan{name, args, false, result, nullptr};
         register_function(Address, recording_double<Address>);
     }
     // A stdcall double behind an import slot.
     template <uint32_t Slot>
     void import_double(const std::string& name, unsigned args = 0, uint32_t result = 1) {
-        doubles().specs[Slot] = DoubleSpec{name, args, true, result, nullptr};
+        doubles().plans[Slot] = DoublePlan{name, args, true, result, nullptr};
         bind_import(Slot, recording_double<Slot>);
     }
-    DoubleSpec& spec(uint32_t key) { return doubles().specs.at(key); }
+    DoublePlan& stand_in(uint32_t key) { return doubles().plans.at(key); }
 
     // Runs f with call tracing on; answers the events in order: "name" for a double's call, and
     // "report <return address> <first word> <second word>" for a report (as the trace shows them).

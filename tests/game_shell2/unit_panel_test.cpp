@@ -21,23 +21,23 @@ protected:
         g_count = 3;
         g_deploy_done = 0;
         game_double<0x43b2c0>("progress_group");
-        spec(0x43b2c0).effect = [](CpuContext&) { return g_group; };
+        stand_in(0x43b2c0).effect = [](CpuContext&) { return g_group; };
         game_double<0x43b280>("progress_deploy_done");
-        spec(0x43b280).effect = [](CpuContext&) { return g_deploy_done; };
+        stand_in(0x43b280).effect = [](CpuContext&) { return g_deploy_done; };
         game_double<0x478960>("entity_store_used_count", 1);
-        spec(0x478960).effect = [](CpuContext&) { return g_count; };
+        stand_in(0x478960).effect = [](CpuContext&) { return g_count; };
         game_double<0x4758f0>("text_draw_box", 6);
         game_double<0x4756d0>("text_draw_block", 8);
         game_double<0x436ef0>("sound_sample_play", 2);
         game_double<0x42f730>("map_cell_at", 2, kCell);
         game_double<0x477ae0>("entity_by_id", 1, kEntityRecord);
         game_double<0x478f20>("entity_store_collect_cell", 3);
-        spec(0x478f20).effect = [](CpuContext&) {
+        stand_in(0x478f20).effect = [](CpuContext&) {
             ++g_count;
             return 1u;
         };
         game_double<0x478d10>("entity_store_deploy", 5);
-        spec(0x478d10).effect = [](CpuContext&) {
+        stand_in(0x478d10).effect = [](CpuContext&) {
             --g_count;
             return 1u;
         };
@@ -122,7 +122,7 @@ TEST_F(UnitPanel, ButtonsStepThroughTheStoreAndWrap) {
 }
 
 TEST_F(UnitPanel, AFailedSoundIsReportedAndTheStepGoesOn) {
-    spec(0x436ef0).result = 0;
+    stand_in(0x436ef0).result = 0;
     for (auto [x, line] : {std::pair{300u, 218u}, {100u, 257u}}) {
         mouse(x, 400);
         put32(kSelected, 1);
@@ -156,7 +156,7 @@ TEST_F(UnitPanel, CellsWithoutADeploymentMarkChangeNothing) {
         EXPECT_EQ(call_names(), (std::vector<std::string>{"progress_deploy_done", "map_cell_at"}));
         EXPECT_EQ(read32(ctx, kSelected), 1u);
     }
-    spec(0x42f730).result = 0;
+    stand_in(0x42f730).result = 0;
     std::vector<std::string> events = events_of([&] { EXPECT_EQ(click(3, 4), 1u); });
     EXPECT_EQ(events.back(), "report 463380 @4bfb5c @4cb2e8");
 }
@@ -193,8 +193,8 @@ TEST_F(UnitPanel, PlacingTheLastUnitEmptiesTheSelection) {
 }
 
 TEST_F(UnitPanel, AFailedPlacementIsReported) {
-    spec(0x478d10).effect = nullptr;
-    spec(0x478d10).result = 0;
+    stand_in(0x478d10).effect = nullptr;
+    stand_in(0x478d10).result = 0;
     put32(kSelected, 0);
     std::vector<std::string> events = events_of([&] { EXPECT_EQ(click(2, 3), 1u); });
     EXPECT_NE(std::find(events.begin(), events.end(), report_event(0x463380, 0x4cb2b0, 470)), events.end());
@@ -216,12 +216,12 @@ TEST_F(UnitPanel, TakingAUnitBack) {
     EXPECT_TRUE(calls_named("entity_store_collect_cell").empty());
 
     write8(ctx, kEntityRecord + 77, 1);
-    spec(0x478f20).effect = nullptr;
-    spec(0x478f20).result = 0;
+    stand_in(0x478f20).effect = nullptr;
+    stand_in(0x478f20).result = 0;
     std::vector<std::string> events = events_of([&] { EXPECT_EQ(click(3, 4), 0u); });
     EXPECT_EQ(events.back(), report_event(0x463380, 0x4cb2cc, 374));
 
-    spec(0x477ae0).result = 0;
+    stand_in(0x477ae0).result = 0;
     events = events_of([&] { EXPECT_EQ(click(3, 4), 0u); });
     EXPECT_EQ(events.back(), report_event(0x463380, 0x4c0b74, 345));
 }

@@ -54,16 +54,16 @@ protected:
         game_double<0x477b70>("text_var_table_a_clear");
         game_double<0x479050>("run_script_file", 1);
         game_double<0x44a980>("create_game_window", 2);
-        spec(0x44a980).effect = [](CpuContext& c) {
+        stand_in(0x44a980).effect = [](CpuContext& c) {
             write32(c, kMainWindow, 0x104);
             return 1u;
         };
         game_double<0x470b50>("strtab_load", 2);
         game_double<0x471090>("strtab_select", 1);
         game_double<0x470fe0>("strtab_get", 1);
-        spec(0x470fe0).effect = [](CpuContext& c) { return 0x6000 + arg(c, 0); };
+        stand_in(0x470fe0).effect = [](CpuContext& c) { return 0x6000 + arg(c, 0); };
         game_double<0x482300>("detect_directx_version", 2);
-        spec(0x482300).effect = [](CpuContext& c) {
+        stand_in(0x482300).effect = [](CpuContext& c) {
             write32(c, arg(c, 0), g_directx_version);
             write32(c, arg(c, 1), 2);
             return 1u;
@@ -81,7 +81,7 @@ protected:
         game_double<0x460020>("options_init");
         game_double<0x4632b0>("data_path_fmt", 2, 0x513f3b);
         game_double<0x43f540>("game_script_load", 2);
-        spec(0x43f540).effect = [](CpuContext& c) {
+        stand_in(0x43f540).effect = [](CpuContext& c) {
             write32(c, arg(c, 0), 7);
             return 1u;
         };
@@ -94,12 +94,12 @@ protected:
         game_double<0x43ad20>("progress_init");
         game_double<0x478600>("entity_store_clear");
         game_double<0x42e690>("switch_mode");
-        spec(0x42e690).effect = [](CpuContext& c) {
+        stand_in(0x42e690).effect = [](CpuContext& c) {
             doubles().calls.back().args = {read32(c, kRequested)};
             return 1u;
         };
         game_double<0x44aae0>("run_mode_entry");
-        spec(0x44aae0).effect = [](CpuContext& c) {
+        stand_in(0x44aae0).effect = [](CpuContext& c) {
             if (++g_steps == g_steps_until_quit) write32(c, kQuit, 1);
             return 1u;
         };
@@ -115,12 +115,12 @@ protected:
         import_double<0x5255a0>("SetThreadPriority", 2);
         import_double<0x5255a4>("GetCurrentThread", 0, 0xFFFFFFFE);
         import_double<0x52582c>("GetSystemMetrics", 1, 0);
-        spec(0x52582c).effect = [](CpuContext& c) { return arg(c, 0) == 0 ? 640u : 480u; };
+        stand_in(0x52582c).effect = [](CpuContext& c) { return arg(c, 0) == 0 ? 640u : 480u; };
         import_double<0x525518>("BitBlt", 9);
         import_double<0x525850>("MessageBoxA", 4);
         import_double<0x525800>("DestroyWindow", 1);
         import_double<0x525858>("PeekMessageA", 5, 0);
-        spec(0x525858).effect = [](CpuContext& c) -> uint32_t {
+        stand_in(0x525858).effect = [](CpuContext& c) -> uint32_t {
             if (g_messages.empty()) return 0;
             write32(c, arg(c, 0) + 4, g_messages.front());
             g_messages.erase(g_messages.begin());
@@ -129,7 +129,7 @@ protected:
         import_double<0x5257e4>("TranslateMessage", 1, 0);
         import_double<0x5257e8>("WaitMessage", 0);
         import_double<0x5257ec>("DispatchMessageA", 1, 0);
-        spec(0x5257ec).effect = [](CpuContext& c) {
+        stand_in(0x5257ec).effect = [](CpuContext& c) {
             if (read32(c, arg(c, 0) + 4) == WM_DESTROY) write32(c, kQuit, 1);
             return 0u;
         };
@@ -240,14 +240,14 @@ TEST_F(GameWinMain, ALongCommandLineIsCutToTheCopysRoom) {
 }
 
 TEST_F(GameWinMain, SecondInstanceAndEmptyCommandLine) {
-    spec(0x47f230).result = 0;
+    stand_in(0x47f230).result = 0;
     std::vector<std::string> events = events_of([&] { EXPECT_EQ(run("/L2"), 0xFFFFFFFFu); });
     EXPECT_EQ(events, (std::vector<std::string>{"acquire_single_instance_mutex"}));
     EXPECT_EQ(read32(ctx, kLanguageCode), 0u) << "the command line is not read";
 
-    spec(0x47f230).result = 1;
+    stand_in(0x47f230).result = 1;
     for (uint32_t release : {1u, 0u}) {
-        spec(0x47f260).result = release;
+        stand_in(0x47f260).result = release;
         doubles().calls.clear();
         events = events_of([&] { EXPECT_EQ(run(""), 0xFFFFFFFFu); });
         std::vector<std::string> expected = {"acquire_single_instance_mutex", "release_single_instance_mutex"};
@@ -268,7 +268,7 @@ TEST_F(GameWinMain, TheLanguageCheckBlock) {
     put32(0x44a4d8 + 12, first);
     for (uint32_t release : {1u, 0u}) {
         doubles().calls.clear();
-        spec(0x47f260).result = release;
+        stand_in(0x47f260).result = release;
         put_text(kStartupText, shell2_data::kLanguageCheck);
         std::vector<std::string> events = events_of([&] { EXPECT_EQ(run(" "), 0xFFFFFFFFu); });
         std::vector<std::string> expected = {"acquire_single_instance_mutex", "release_single_instance_mutex"};
@@ -291,7 +291,7 @@ TEST_F(GameWinMain, TheStartupDialogSwitch) {
         doubles().calls.clear();
         g_steps = 0;
         put32(kDisplayOption, 9);
-        spec(0x525838).result = c.dialog;
+        stand_in(0x525838).result = c.dialog;
         if (c.dialog == 0x1201) put32(kSessionWord, 0);
         std::vector<std::string> events = events_of([&] { EXPECT_EQ(run("/setup /L3 /R5"), c.result) << c.dialog; });
         EXPECT_EQ(read32(ctx, kStartupDialogSwitch), 1u);
@@ -316,7 +316,7 @@ TEST_F(GameWinMain, TheStartupDialogSwitch) {
 
 TEST_F(GameWinMain, ANetworkStartConnectsThroughTheLobby) {
     put32(kSessionWord, 1);
-    spec(0x434bf0).result = 0;
+    stand_in(0x434bf0).result = 0;
     std::vector<std::string> events = events_of([&] { EXPECT_EQ(run(" "), 1u); });
     EXPECT_EQ(between(events, "tracked_free", "PeekMessageA"),
               (std::vector<std::string>{"net_reset_tables", report_event(0x44a2de, 0x4c5e90, 1071),
@@ -383,15 +383,15 @@ TEST_P(WinMainFailure, CallsInOrderAndResultZero) {
     for (uint32_t release_result : c.release ? std::vector<uint32_t>{1, 0} : std::vector<uint32_t>{1}) {
         doubles().calls.clear();
         put32(kMainWindow, 0);
-        spec(0x47f260).result = release_result;
+        stand_in(0x47f260).result = release_result;
         if (c.path == 9) {
             g_directx_version = 0x4ff;
         } else if (c.key == 0x44a980) {
-            spec(c.key).effect = [](CpuContext&) { return 0u; };
+            stand_in(c.key).effect = [](CpuContext&) { return 0u; };
         } else {
             int nth = c.nth, count = 0;
-            uint32_t ok = spec(c.key).result;
-            spec(c.key).effect = [nth, count, ok](CpuContext&) mutable { return ++count == nth ? 0u : ok; };
+            uint32_t ok = stand_in(c.key).result;
+            stand_in(c.key).effect = [nth, count, ok](CpuContext&) mutable { return ++count == nth ? 0u : ok; };
         }
         std::vector<std::string> events = events_of([&] { EXPECT_EQ(run(c.command_line), 0u); });
         auto failing = std::find(events.rbegin(), events.rend(), c.failing);
@@ -445,11 +445,11 @@ TEST_F(GameWinMain, QuitMessagesDoNotEndTheLoopButDestroyDoesAfterItsPass) {
 TEST_F(GameWinMain, AnInactiveGameWaitsForMessagesAndStepsNoScreen) {
     g_steps_until_quit = 0;
     int waits = 0;
-    spec(0x525858).effect = [](CpuContext& c) -> uint32_t {
+    stand_in(0x525858).effect = [](CpuContext& c) -> uint32_t {
         write32(c, kAppActive, 0);  // the game was switched away from
         return 0;
     };
-    spec(0x5257e8).effect = [&waits](CpuContext& c) {
+    stand_in(0x5257e8).effect = [&waits](CpuContext& c) {
         if (++waits == 3) write32(c, kQuit, 1);
         return 1u;
     };
