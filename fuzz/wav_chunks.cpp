@@ -13,6 +13,7 @@
 #include "host/mod/host_state.h"
 #include "host/mod/service_registry.h"
 #include "msvcrt/core/crt_exports.h"
+#include "game_guest.h"
 #include "support.h"
 #include "sys/guest_memory.h"
 
@@ -31,23 +32,10 @@ CpuContext& game() {
     if (!ready) {
         ready = true;
         ::setenv("RECOMP_HEADLESS", "1", 1);
-        ctx.mem = memory.base();
-        install_guest_functions(ctx, registered_guest_functions());
-        ctx.host = std::make_unique<HostState>(fuzz::scratch_folder().string());
-        ctx.host->game_folder = fuzz::scratch_folder().string();
-        const struct {
-            uint32_t slot;
-            const char* dll;
-            const char* name;
-        } services[] = {{0x5255d4, "kernel32.dll", "CreateFileA"}, {0x5255d0, "kernel32.dll", "ReadFile"},
-                        {0x5255bc, "kernel32.dll", "GetFileSize"}, {0x5255ec, "kernel32.dll", "CloseHandle"},
-                        {0x5254f8, "dsound.dll", "DirectSoundCreate"}};
-        for (const auto& s : services)
-            write32(ctx, s.slot, add_host_service(ctx, s.name, resolve_host_import(s.dll, s.name)));
-        write32(ctx, 0x5256c8, 0x7F800000);  // malloc and free of the C runtime layer
-        ctx.guest_functions.insert(0x7F800000, crt::find_crt_function("msvcrt.dll", "malloc"));
-        write32(ctx, 0x52563c, 0x7F800010);
-        ctx.guest_functions.insert(0x7F800010, crt::find_crt_function("msvcrt.dll", "free"));
+        fuzz::open_game_guest(ctx, memory,
+                              {{0x5255d4, "kernel32.dll", "CreateFileA"}, {0x5255d0, "kernel32.dll", "ReadFile"},
+                               {0x5255bc, "kernel32.dll", "GetFileSize"}, {0x5255ec, "kernel32.dll", "CloseHandle"},
+                        {0x5254f8, "dsound.dll", "DirectSoundCreate"}});
         write_guest_cstr(ctx, kPath, "sample.wav");
         FUZZ_CHECK(call_guest_cdecl(ctx, kInit, {}) == 1);
     }

@@ -1,0 +1,40 @@
+// For fuzz targets over the executable's translations: one guest per process with every translation installed,
+// a host state whose game folder is the scratch folder, services bound to the executable's import slots as the
+// loader would bind them, and the C runtime's malloc and free behind their slots.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+#include "cpu/registration.h"
+#include "host/mod/host_state.h"
+#include "host/mod/service_registry.h"
+#include "msvcrt/core/crt_exports.h"
+#include "support.h"
+#include "sys/guest_memory.h"
+
+namespace recomp::fuzz {
+
+struct ServiceSlot {
+    uint32_t slot;
+    const char* dll;
+    const char* name;
+};
+
+// Sets up ctx over memory (the caller keeps both for the process): translations, host state, the services
+// behind their slots, and malloc (slot 0x5256c8) and free (slot 0x52563c) of the C runtime layer.
+inline void open_game_guest(CpuContext& ctx, GuestMemory& memory, std::initializer_list<ServiceSlot> services) {
+    ctx.mem = memory.base();
+    install_guest_functions(ctx, registered_guest_functions());
+    ctx.host = std::make_unique<HostState>(scratch_folder().string());
+    ctx.host->game_folder = scratch_folder().string();
+    for (const ServiceSlot& s : services)
+        write32(ctx, s.slot, add_host_service(ctx, s.name, resolve_host_import(s.dll, s.name)));
+    write32(ctx, 0x5256c8, 0x7F800000);
+    ctx.guest_functions.insert(0x7F800000, crt::find_crt_function("msvcrt.dll", "malloc"));
+    write32(ctx, 0x52563c, 0x7F800010);
+    ctx.guest_functions.insert(0x7F800010, crt::find_crt_function("msvcrt.dll", "free"));
+}
+
+}  // namespace recomp::fuzz
