@@ -77,6 +77,9 @@ protected:
     void put_entity_data();
     // The data-file check's directory parts, name formats and the 134 file names (game_fixture_world.cpp).
     void put_data_file_texts();
+    // The mission data's texts and switch tables (game_fixture_mission.cpp), with the test values of
+    // game_fixture_mission.h.
+    void put_mission_data();
 
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there
