@@ -32,6 +32,18 @@ uint32_t append_cut(CpuContext& ctx, uint32_t out, uint32_t length, uint32_t src
     return length;
 }
 
+// The text at src to out, cut at kTextOutSize bytes; copied forward, so src may be out itself or lie behind it.
+uint32_t copy_cut(CpuContext& ctx, uint32_t out, uint32_t src) {
+    uint32_t length = 0;
+    for (; length + 1 < kTextOutSize; ++length) {
+        uint8_t c = read8(ctx, src + length);
+        if (c == 0) break;
+        write8(ctx, out + length, c);
+    }
+    write8(ctx, out + length, 0);
+    return length;
+}
+
 }  // namespace
 
 // char* __cdecl mission_header_address(void)
@@ -115,8 +127,7 @@ GUEST_FUNCTION(0x419a90, mission_set_music_track) {
 GUEST_FUNCTION(0x419ba0, mission_title_text) {
     uint32_t name = arg(ctx, 0), out = arg(ctx, 1);
     if (name == 0) return return_cdecl(ctx, 0);
-    write8(ctx, out, 0);
-    append_cut(ctx, out, 0, name);
+    copy_cut(ctx, out, name);
     if (read8(ctx, name) != '_') return return_cdecl(ctx, 1);
     uint32_t remembered = read32(ctx, kCurrentStringTable);
     if (call_cdecl_at(ctx, kStrtabSelect, here, {kTitleTable}) == 0) {
@@ -142,8 +153,7 @@ GUEST_FUNCTION(0x419ba0, mission_title_text) {
         uint32_t length = append_cut(ctx, text.at, 0, kTitlePrefix);
         length = append_cut(ctx, text.at, length, name);
         if (title != 0) append_cut(ctx, text.at, length, title);
-        write8(ctx, out, 0);
-        append_cut(ctx, out, 0, text.at);
+        copy_cut(ctx, out, text.at);
     }
     call_cdecl_at(ctx, kStrtabSelect, here, {remembered});
     return_cdecl(ctx, 1);
@@ -159,8 +169,7 @@ GUEST_FUNCTION(0x419ce0, mission_text_body) {
 GUEST_FUNCTION(0x419cf0, mission_text_key) {
     uint32_t text = arg(ctx, 0), out = arg(ctx, 1);
     bool keyed = read8(ctx, text) == '#';
-    write8(ctx, out, 0);
-    uint32_t length = append_cut(ctx, out, 0, keyed ? text + 1 : text);
+    uint32_t length = copy_cut(ctx, out, keyed ? text + 1 : text);
     if (keyed && length > kKeyLength) write8(ctx, out + kKeyLength, 0);
     return_cdecl(ctx, 1);
 }

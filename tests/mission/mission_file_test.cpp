@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint32_t kFileLoad = 0x417bd0, kUnload = 0x417d30, kPeek = 0x419520, kHeaderRead = 0x4195a0,
                    kFileWrite = 0x419820, kCreateNew = 0x4198e0;
+constexpr uint32_t kPathText = 0x0e100000;  // below the guest heap
 constexpr uint32_t kHeaderSize = 864, kEntityBytes = 18200, kWorldGlobals = 0x4fa528;
 
 // A mission file of width x height cells: the header with its texts and size, then every block filled with
@@ -289,23 +290,23 @@ TEST_F(MissionFile, ScriptNameTooLongForThePathFailsTheRead) {
 
 TEST_F(MissionFile, PeekReadsTheHeaderOnlyAndRefusesAShortFile) {
     world().files["p.msn"] = mission_bytes(7, 9);
-    put_cstr(0x20000000, "p.msn");
-    EXPECT_EQ(call_cdecl(kPeek, {0x20000000}), 1u);
+    put_cstr(kPathText, "p.msn");
+    EXPECT_EQ(call_cdecl(kPeek, {kPathText}), 1u);
     EXPECT_EQ(read32(ctx, kMapWidth), 7u);
     EXPECT_EQ(read32(ctx, kMapHeight), 9u);
     EXPECT_EQ(count(at::kFileRead), 1u);
     EXPECT_EQ(count(at::kClose), 1u);
 
     world().files["short.msn"] = mission_bytes(3, 3).substr(0, 863);
-    put_cstr(0x20000000, "short.msn");
-    EXPECT_EQ(call_cdecl(kPeek, {0x20000000}), 0u);
+    put_cstr(kPathText, "short.msn");
+    EXPECT_EQ(call_cdecl(kPeek, {kPathText}), 0u);
     EXPECT_EQ(read32(ctx, kMapWidth), 7u);  // nothing overwritten
     EXPECT_EQ(count(at::kClose), 2u);
 
-    put_cstr(0x20000000, "missing.msn");
-    EXPECT_EQ(call_cdecl(kPeek, {0x20000000}), 0u);
+    put_cstr(kPathText, "missing.msn");
+    EXPECT_EQ(call_cdecl(kPeek, {kPathText}), 0u);
     world().results[at::kOpen] = 0;
-    EXPECT_EQ(call_cdecl(kPeek, {0x20000000}), 0u);
+    EXPECT_EQ(call_cdecl(kPeek, {kPathText}), 0u);
 }
 
 TEST_F(MissionFile, WriteStopsAtTheFirstFailedBlock) {

@@ -20,7 +20,7 @@ constexpr uint32_t kMapCount = 0x4feb70, kMapCellsWord = 0x4feb6c, kMapHeightWor
                    kMapWidthWord = 0x4feb78, kEntityTableWord = 0x5229c4, kWorldGlobals = 0x4fa528,
                    kHeaderWord = 0x4fa76c;
 constexpr uint32_t kCellSize = 23, kMapBlock = 40572, kEntityBytes = 18200;
-constexpr uint32_t kKindNames = 0x20900000;  // strtab_get's texts "kind<n>", 16 bytes apart
+constexpr uint32_t kKindNames = 0x0e000000;  // below the guest heap;  // strtab_get's texts "kind<n>", 16 bytes apart
 
 MissionWorld& w() { return mission_world(); }
 

@@ -15,8 +15,8 @@ void GameTest::put_mission_data() {
     put_words(kMusicTable, {0x419790, 0x419789, 0x419795, 0x41979a});
 
     for (uint32_t r = 0; r < 4; ++r) {
-        put_text(kSpriteNames[r], "hud" + std::to_string(r) + ".spr");
-        put_text(kPaletteNames[r], "pal" + std::to_string(r) + ".bmp");
+        put_text(kSpriteNames[r], "s" + std::to_string(r) + ".spr");
+        put_text(kPaletteNames[r], "p" + std::to_string(r) + ".bmp");
     }
     put_text(kSampleName, "hud.wav");
 

@@ -19,7 +19,8 @@ inline constexpr const char* kNewSet = "rs";
 // restarts the CD only, mode 4 does nothing.
 inline constexpr uint32_t kMusicTable = 0x41980c;
 
-// The overlay's files: sprite sets "hud<r>.spr", palettes "pal<r>.bmp", the sample "hud.wav".
+// The overlay's files (the game's names lie 8 bytes apart): sprite sets "s<r>.spr", palettes "p<r>.bmp", the
+// sample "hud.wav".
 inline constexpr uint32_t kSpriteNames[4] = {0x4c17d4, 0x4c1764, 0x4c1754, 0x4c1744};
 inline constexpr uint32_t kPaletteNames[4] = {0x4c1780, 0x4c175c, 0x4c174c, 0x4c173c};
 inline constexpr uint32_t kSampleName = 0x4c1730;
