@@ -147,6 +147,9 @@ TEST_F(MissionFile, WrittenMissionReadsBackTheSameButTheResetBytes) {
     EXPECT_EQ(get_cstr(calls_to(at::kEngineSetup).at(0).args[0]), "rs");
     EXPECT_EQ(get_cstr(calls_to(at::kEngineSetup).at(0).args[1]), "s1");
     EXPECT_EQ(calls_to(at::kScriptLoad).at(0).text, "d9\\s1.scr");
+    // Mode 0 touches neither the music nor the CD.
+    for (uint32_t untouched : {at::kMusicCall, at::kCdState, at::kCdStop, at::kCdOpen, at::kCdPlay})
+        EXPECT_EQ(count(untouched), 0u);
 }
 
 TEST_F(MissionFile, LoadWithAMissionLoadedReadsNothing) {
