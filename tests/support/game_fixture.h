@@ -68,6 +68,9 @@ protected:
     void put_framework_world();
     // The scene, registry and named-object code's surroundings (game_fixture_scene.cpp), over the framework world.
     void put_scene_world();
+    // The node core's and the scene's data (game_fixture_scene2.cpp), with the test values of
+    // game_fixture_scene2.h, over the scene world.
+    void put_scene2_data();
     // The statics the framework's glue and named objects read (game_fixture_framework2.cpp), with the test
     // values of game_fixture_framework2.h.
     void put_glue_data();

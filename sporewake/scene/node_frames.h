@@ -1,0 +1,108 @@
+// The exception frames of the node core, the scene's node creation and removal and the scene's stepping: where
+// each routine keeps its objects below ebp and the state word it stores while each one lives.
+//
+// The game's FuncInfo records map these state values to the unwind actions, and the frame offsets are what those
+// actions read. Offsets that the actions themselves name are theirs; the others, and every state value, are our
+// choice and stand here only: they follow the order in which each routine builds its objects, one state per
+// object, as the compiler numbers them.
+#pragma once
+
+#include <cstdint>
+
+#include "sporewake/scene/scene_module.h"
+
+namespace sporewake {
+
+inline constexpr uint32_t kNoState = 0xFFFFFFFFu;
+
+// A message's frame: the message string, its temporary texts (in the order they are made) and the exception.
+struct MessageFrame {
+    uint32_t message;
+    uint32_t temps[3];
+    uint32_t exception;
+    uint32_t first_state;  // the message's state; each temporary and then the exception take the next
+};
+
+namespace node_frames {
+// node_construct: the construction mask and this.
+inline constexpr uint32_t kMask = 0x10, kThis = 0x14, kLocals = 0x08;
+inline constexpr uint32_t kFrameworkObjectState = 0, kInnerBaseState = 1, kInterfaceState = 2, kNameState = 3,
+                          kListBaseState = 4, kListState = 5;
+// node_attach: the source (state 0), the walk, the two argument copies, the message.
+inline constexpr uint32_t kAttachIterator = 0x18, kAttachCreateCopy = 0x2c, kAttachInitCopy = 0x30,
+                          kAttachLocals = 0x4c;
+inline constexpr uint32_t kAttachSourceState = 0, kAttachIteratorBaseState = 1, kAttachIteratorState = 2,
+                          kAttachCreateCopyState = 3, kAttachInitCopyState = 4;
+inline constexpr MessageFrame kAttachMessage{0x28, {0x38, 0x40, 0}, 0x58, 5};
+// node_add_child: the walk, the new list node.
+inline constexpr uint32_t kAddIterator = 0x18, kAddNode = 0x40, kAddLocals = 0x34;
+inline constexpr uint32_t kAddIteratorBaseState = 0, kAddIteratorState = 1, kAddNodeState = 2;
+// node_remove_child: the walk, the message.
+inline constexpr uint32_t kRemoveIterator = 0x20, kRemoveLocals = 0x44;
+inline constexpr uint32_t kRemoveIteratorBaseState = 0, kRemoveIteratorState = 1;
+inline constexpr MessageFrame kRemoveMessage{0x14, {0x30, 0x38, 0}, 0x50, 2};
+// node_for_each_child: the walk.
+inline constexpr uint32_t kForEachIterator = 0x18, kForEachLocals = 0x0c;
+inline constexpr uint32_t kForEachIteratorBaseState = 0, kForEachIteratorState = 1;
+}  // namespace node_frames
+
+namespace scene_frames {
+// scene_instantiate: the source (state 0), the new list node (6), the copy for attach (7), messages A and B.
+inline constexpr uint32_t kInstantiateThis = 0x148, kInstantiateNode = 0x13c, kInstantiateCopy = 0x60,
+                          kInstantiateLocals = 0x13c;
+inline constexpr uint32_t kInstantiateSourceState = 0, kInstantiateNodeState = 6, kInstantiateCopyState = 7;
+inline constexpr MessageFrame kKindMessage{0x18, {0x30, 0x38, 0x40}, 0x58, 1};        // A
+inline constexpr MessageFrame kDescriptorMessage{0x28, {0x6c, 0x74, 0x7c}, 0x94, 8};  // B
+// scene_instantiate_class: the new list node (0), the empty reference for attach (1), message C.
+inline constexpr uint32_t kClassThis = 0x60, kClassNode = 0x54, kClassRef = 0x24, kClassLocals = 0x54;
+inline constexpr uint32_t kClassNodeState = 0, kClassRefState = 1;
+inline constexpr MessageFrame kClassMessage{0x20, {0x2c, 0, 0}, 0x44, 2};  // C
+// scene_remove_node: the member walk.
+inline constexpr uint32_t kRemoveThis = 0x30, kRemoveIterator = 0x24, kRemoveLocals = 0x24;
+inline constexpr uint32_t kRemoveIteratorBaseState = 0, kRemoveIteratorState = 1;
+// scene_create_instance: the source (0), the copies for instantiate (1) and for the instance's attach (2),
+// message D.
+inline constexpr uint32_t kCreateThis = 0x88, kCreateInstantiateCopy = 0x1c, kCreateAttachCopy = 0x24,
+                          kCreateLocals = 0x7c;
+inline constexpr uint32_t kCreateSourceState = 0, kCreateInstantiateCopyState = 1, kCreateAttachCopyState = 2;
+inline constexpr MessageFrame kInstanceMessage{0x18, {0x2c, 0x34, 0}, 0x4c, 3};  // D
+}  // namespace scene_frames
+
+namespace step_frames {
+// scene_broadcast_step, scene_dispatch_due_entries, scene_remove_bindings: one walk each.
+inline constexpr uint32_t kWalkIterator = 0x18, kWalkLocals = 0x0c;
+inline constexpr uint32_t kWalkIteratorBaseState = 0, kWalkIteratorState = 1;
+// scene_next_step: the collecting walk, the comparator, the sort's iterators and saved entry, the choosing walk.
+inline constexpr uint32_t kCollect = 0x18, kChoose = 0x28, kComparator = 0x2c, kFirst = 0x58, kEnd = 0x64,
+                          kDst = 0x80, kSrc = 0x8c, kPrev = 0x98, kCur = 0xa4, kSaved = 0xb0, kNextLocals = 0xa4;
+inline constexpr uint32_t kCollectBaseState = 0, kCollectState = 1, kComparatorBaseState = 2,
+                          kComparatorState = 3, kFirstBaseState = 4, kFirstState = 5, kEndBaseState = 6,
+                          kEndState = 7, kPrevBaseState = 8, kPrevState = 9, kCurBaseState = 10, kCurState = 11,
+                          kSrcState = 12, kDstState = 13, kSavedState = 14, kChooseBaseState = 15,
+                          kChooseState = 16;
+}  // namespace step_frames
+
+// Raises a message put together from the game's texts and names: the message from first_text (0: an empty
+// string), then each piece in order (a game text made into the next temporary of the frame, or a name appended
+// as it is), a ToolException (message, code) raised through the tools library's raise pair. When control comes
+// back, the exception and the strings are destroyed and the state word goes back to `state_after`.
+struct MessagePiece {
+    bool text;       // a game text at `value`, else a ToolString at `value`
+    uint32_t value;
+};
+inline MessagePiece text_piece(uint32_t address) { return {true, address}; }
+inline MessagePiece name_piece(uint32_t string) { return {false, string}; }
+void raise_message(CpuContext& ctx, const MessageFrame& frame, uint32_t first_text,
+                   std::initializer_list<MessagePiece> pieces, uint32_t code, uint32_t state_after,
+                   uint32_t return_to);
+
+// A CountedRef argument by value: a stack word filled by counted_ref_copy from `source` (the address of a
+// CountedRef); the frame keeps the word's address at ebp - frame_slot for the unwind action.
+void push_counted_ref_copy(CpuContext& ctx, uint32_t source, uint32_t frame_slot, uint32_t return_to);
+
+// The NodeInterface of a node object (its vbtable pointer at +4, the interface as virtual base 2); 0 for 0.
+inline uint32_t node_interface_of(const CpuContext& ctx, uint32_t node) {
+    return node == 0 ? 0 : node + 4 + read32(ctx, read32(ctx, node + 4) + 8);
+}
+
+}  // namespace sporewake
