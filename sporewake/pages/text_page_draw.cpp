@@ -40,8 +40,10 @@ GUEST_FUNCTION(0x43e0a0, text_page_draw) {
     uint16_t colours[4];
     for (uint32_t k = 0; k < 4; ++k) colours[k] = read16(ctx, record + kPageColours + 2 * k);
     uint32_t line = read32(ctx, record + kPageFirstLine);
+    // Only the starts the parser counted are lines: the entries after them hold what earlier pages left.
+    uint32_t line_count = read32(ctx, record + kPageLineCount);
     auto line_start = [&](uint32_t l) -> uint32_t {
-        return l < kPageLineStarts ? read16(ctx, record + kPageLineStart + 2 * l) : 0xFFFFFFFFu;
+        return l < line_count && l < kPageLineStarts ? read16(ctx, record + kPageLineStart + 2 * l) : 0xFFFFFFFFu;
     };
     uint32_t pos = line_start(line);
     if (pos >= size) return return_cdecl(ctx, 1);
