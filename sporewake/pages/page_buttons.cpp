@@ -1,5 +1,7 @@
 // The page's buttons: templates in the page's fixed looks handed to button_define, the page's redraw of its
 // buttons, the keyboard highlight and the pointer hover with its panned sound.
+#include <array>
+
 #include "cpu/registration.h"
 #include "sporewake/pages/button_table.h"
 #include "sporewake/pages/page_state.h"
@@ -77,13 +79,14 @@ uint32_t define(CpuContext& ctx, uint32_t here, uint32_t i, uint32_t t, uint32_t
 // int __cdecl page_button_define(int i, int font, int text_id, int first_frame, int x, int y, int pieces,
 //                                int pressed_look): a label wider than the face less 40 pixels takes page font 3.
 GUEST_FUNCTION(0x43cd10, page_button_define) {
-    uint32_t i = arg(ctx, 0), font = page_font(ctx, arg(ctx, 1));
+    uint32_t i = arg(ctx, 0), font = page_font(ctx, arg(ctx, 1)), text_id = arg(ctx, 2), first_frame = arg(ctx, 3),
+             x = arg(ctx, 4), y = arg(ctx, 5), pieces = arg(ctx, 6), pressed_look = arg(ctx, 7);
     uint32_t result = 0;
     {
         GuestLocals locals(ctx, kTemplateSize + 4);
         uint32_t t = locals.at, width_word = locals.at + kTemplateSize;
-        fill_template(ctx, t, kDefineLook, font, string_text(ctx, here, arg(ctx, 2)), arg(ctx, 4), arg(ctx, 5));
-        set_face(ctx, t, arg(ctx, 3), arg(ctx, 6), arg(ctx, 7));
+        fill_template(ctx, t, kDefineLook, font, string_text(ctx, here, text_id), x, y);
+        set_face(ctx, t, first_frame, pieces, pressed_look);
         if (define(ctx, here, i, t, 1165) != 0) {
             write32(ctx, width_word, 0);
             call_cdecl_at(ctx, kBitmapFontMeasureText, here, {font, t + kButtonLabel, width_word});
@@ -104,27 +107,34 @@ GUEST_FUNCTION(0x43cd10, page_button_define) {
 }
 
 namespace {
-// Styles a and c: a three-part face without the pressed look.
+// The routine's arguments, read before its template takes room on the stack.
+template <unsigned N>
+std::array<uint32_t, N> args_of(CpuContext& ctx) {
+    std::array<uint32_t, N> a{};
+    for (unsigned k = 0; k < N; ++k) a[k] = arg(ctx, k);
+    return a;
+}
+// Styles a and c (i, font, text_id, first_frame, x, y, pieces): a three-part face without the pressed look.
 uint32_t define_three_part(CpuContext& ctx, uint32_t here, const Look& look, uint32_t line) {
+    auto a = args_of<7>(ctx);
     uint32_t result;
     {
         GuestLocals t(ctx, kTemplateSize);
-        fill_template(ctx, t.at, look, page_font(ctx, arg(ctx, 1)), string_text(ctx, here, arg(ctx, 2)), arg(ctx, 4),
-                      arg(ctx, 5));
-        set_face(ctx, t.at, arg(ctx, 3), arg(ctx, 6), 0);
-        result = define(ctx, here, arg(ctx, 0), t.at, line);
+        fill_template(ctx, t.at, look, page_font(ctx, a[1]), string_text(ctx, here, a[2]), a[4], a[5]);
+        set_face(ctx, t.at, a[3], a[6], 0);
+        result = define(ctx, here, a[0], t.at, line);
     }
     return result;
 }
-// Styles d and e: a string-table label only.
+// Styles d and e (i, font, text_id, x, y, width, height): a string-table label only.
 uint32_t define_label_only(CpuContext& ctx, uint32_t here, const Look& look, uint32_t line) {
+    auto a = args_of<7>(ctx);
     uint32_t result;
     {
         GuestLocals t(ctx, kTemplateSize);
-        fill_template(ctx, t.at, look, page_font(ctx, arg(ctx, 1)), string_text(ctx, here, arg(ctx, 2)), arg(ctx, 3),
-                      arg(ctx, 4));
-        set_label_only(ctx, t.at, arg(ctx, 5), arg(ctx, 6));
-        result = define(ctx, here, arg(ctx, 0), t.at, line);
+        fill_template(ctx, t.at, look, page_font(ctx, a[1]), string_text(ctx, here, a[2]), a[3], a[4]);
+        set_label_only(ctx, t.at, a[5], a[6]);
+        result = define(ctx, here, a[0], t.at, line);
     }
     return result;
 }
@@ -145,14 +155,15 @@ GUEST_FUNCTION(0x43d3d0, page_button_style_e) { return_cdecl(ctx, define_label_o
 // int __cdecl page_button_style_b(int i, int first_frame, int x, int y): a single picture; its other fields are
 // zero and its label empty.
 GUEST_FUNCTION(0x43d110, page_button_style_b) {
+    auto a = args_of<4>(ctx);
     uint32_t result;
     {
         GuestLocals t(ctx, kTemplateSize);
         Look look{4, 0, 0, 0, 0, 0, 0, 0};
-        fill_template(ctx, t.at, look, 0, 0, arg(ctx, 2), arg(ctx, 3));
-        write32(ctx, t.at + kButtonFirstFrame, arg(ctx, 1));
+        fill_template(ctx, t.at, look, 0, 0, a[2], a[3]);
+        write32(ctx, t.at + kButtonFirstFrame, a[1]);
         write8(ctx, t.at + kButtonSinglePiece, 1);
-        result = define(ctx, here, arg(ctx, 0), t.at, 1460);
+        result = define(ctx, here, a[0], t.at, 1460);
     }
     return_cdecl(ctx, result);
 }
@@ -160,14 +171,14 @@ GUEST_FUNCTION(0x43d110, page_button_style_b) {
 // int __cdecl page_button_literal(int i, int font, const char* text, int x, int y, int width, int height,
 //                                 u16 hot_text_colour, u16 text_colour, u16 colour_2)
 GUEST_FUNCTION(0x43ced0, page_button_literal) {
+    auto a = args_of<10>(ctx);
     uint32_t result;
     {
         GuestLocals t(ctx, kTemplateSize);
-        Look look{6, static_cast<uint16_t>(arg(ctx, 8)), static_cast<uint16_t>(arg(ctx, 9)), 0,
-                  static_cast<uint16_t>(arg(ctx, 7)), 0, 0, 0};
-        fill_template(ctx, t.at, look, page_font(ctx, arg(ctx, 1)), arg(ctx, 2), arg(ctx, 3), arg(ctx, 4));
-        set_label_only(ctx, t.at, arg(ctx, 5), arg(ctx, 6));
-        result = define(ctx, here, arg(ctx, 0), t.at, 1350);
+        Look look{6, static_cast<uint16_t>(a[8]), static_cast<uint16_t>(a[9]), 0, static_cast<uint16_t>(a[7]), 0, 0, 0};
+        fill_template(ctx, t.at, look, page_font(ctx, a[1]), a[2], a[3], a[4]);
+        set_label_only(ctx, t.at, a[5], a[6]);
+        result = define(ctx, here, a[0], t.at, 1350);
     }
     return_cdecl(ctx, result);
 }

@@ -60,6 +60,11 @@ void GameTest::put_text_data() {
     put_text(0x4c4104, kEntrySuffix);
     put_text(0x4c40fc, kEntryCancelled);
 
+    // The page picture's ways by display path: copy, copy, convert, convert.
+    put_words(0x43ccac, {0x7e100400, 0x7e100400, 0x7e100410, 0x7e100410});
+    // The page labels' colour codes 1 to 8, in the order of their blocks.
+    for (uint32_t c = 0; c < 8; ++c) put32(0x43e6c4 + 4 * c, 0x7e100500 + 0x10 * c);
+
     // The tint's letter tables: the jump tables name each case once (the unchanged case twice in RGB555).
     for (uint32_t c = 0; c < 7; ++c) put32(0x43f3f8 + 4 * c, 0x7e100200 + 0x10 * c);
     for (uint32_t c = 0; c < 7; ++c) put32(0x43f3c4 + 4 * c, 0x7e100300 + 0x10 * (c < 6 ? c : 5));
