@@ -221,6 +221,24 @@ TEST_F(TextPages, AFailedWordSoundStopsTheDrawing) {
     EXPECT_EQ(drawn(), "ab ");
 }
 
+TEST_F(TextPages, DoubleByteCharactersAreTwelveWideAndEachIsABreakPoint) {
+    set_double_byte(true);
+    // five glyphs of 12 in a box of 50: four fit, the fifth begins the second line
+    ASSERT_EQ(parse("\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0"), 1u);
+    EXPECT_EQ(line_starts(), (std::vector<uint32_t>{0, 8}));
+    stand_in<0x439890>(5).effect = [](CpuContext& c) {
+        write32(c, arg(c, 0), read32(c, arg(c, 0)) + 12);
+        return 0u;
+    };
+    call_cdecl(kDraw, {2, kBuffer, 1280, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu});
+    auto glyphs = calls_to(0x439890);
+    ASSERT_EQ(glyphs.size(), 5u);
+    EXPECT_EQ(glyphs[0].args[4], 0x4ce090u + 24 * 210);
+    EXPECT_EQ(glyphs[4].args[1], 50u + 30);  // the second line
+    EXPECT_EQ(glyphs[4].args[3], 0xffffu);
+    EXPECT_TRUE(calls_to(kDrawGlyph).empty());
+}
+
 TEST_F(TextPages, OnlyPagesInUseAndMarkedAreDrawnOnThePanel) {
     stand_in<kDraw>(6);
     call_cdecl(kDrawOnPanel, {});
