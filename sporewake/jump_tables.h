@@ -25,6 +25,41 @@ inline constexpr recomp::JumpTable<ModeRequestBlock> kModeRequestTable{0x0042e86
 enum class DirectDrawErrorBlock { already_created, no_hardware, primary_exists, no_emulation, count };
 inline constexpr recomp::JumpTable<DirectDrawErrorBlock> kDirectDrawErrorTable{0x004338f0, 4};
 
+// The text entry's key cases (0x004392bc, 5 entries, picked through the 12-byte index table at 0x004392d0 by key
+// class - 1 for the classes 1 to 12), assumed to lie in this order: clear, delete, the first ending action, the
+// second ending action, the typed character.
+enum class TextEntryKeyBlock { clear, remove, first_ending, second_ending, typed, count };
+inline constexpr recomp::JumpTable<TextEntryKeyBlock> kTextEntryKeyTable{0x004392bc, 5};
+inline constexpr uint32_t kTextEntryKeyIndex = 0x004392d0;
+
+// The text entry's outcomes by action 0 to 3 (0x00439428, 4 entries), assumed to lie in this order: show the text
+// being edited, cancel (restore the text from before), accept.
+enum class TextEntryOutcomeBlock { show, cancel, accept, count };
+inline constexpr recomp::JumpTable<TextEntryOutcomeBlock> kTextEntryOutcomeTable{0x00439428, 4};
+
+// The page picture's ways by display path 0 to 3 (0x0043ccac, 4 entries), assumed to lie in this order: the copy
+// of the 8-bit paths, the conversion of the 16-bit paths.
+enum class PagePictureBlock { copy, convert, count };
+inline constexpr recomp::JumpTable<PagePictureBlock> kPagePictureTable{0x0043ccac, 4};
+
+// The page labels' colour codes 1 to 8 (0x0043e6c4, 8 entries, index code - 1): the eight colours 0xce59, 0xa514,
+// 0x632c, 0x06e0, 0x0320, 0xf800, 0x6000, 0x3186, whose blocks lie in this order.
+enum class PageColourBlock { c1, c2, c3, c4, c5, c6, c7, c8, count };
+inline constexpr recomp::JumpTable<PageColourBlock> kPageColourTable{0x0043e6c4, 8};
+
+// The colour letters of the rectangle tint, RGB555 (0x0043f3c4, 7 entries, picked through the 24-byte index
+// table at 0x0043f3e0 by letter - 'B'): red 0x7c00, green 0x03e0, cyan 0x03ff, yellow 0x7fe0, magenta 0x7c1f,
+// assumed to lie in that order, then the block that keeps the value as it is.
+enum class TintLetter555Block { red, green, cyan, yellow, magenta, unchanged, count };
+inline constexpr recomp::JumpTable<TintLetter555Block> kTintLetter555Table{0x0043f3c4, 7};
+inline constexpr uint32_t kTintLetter555Index = 0x0043f3e0;
+
+// The same for RGB565 (0x0043f3f8, 7 entries, index table 0x0043f414): red 0xf800, green 0x07e0, blue 0x001f,
+// cyan 0x07ff, yellow 0xffe0, magenta 0xf81f, then the block that keeps the value.
+enum class TintLetter565Block { red, green, blue, cyan, yellow, magenta, unchanged, count };
+inline constexpr recomp::JumpTable<TintLetter565Block> kTintLetter565Table{0x0043f3f8, 7};
+inline constexpr uint32_t kTintLetter565Index = 0x0043f414;
+
 // The script reader's blank classes (target table 0x00440274, 4 entries, picked through the 24-byte index table at
 // 0x00440284 by character - 9). The block that ends the skipping is laid after the blocks that skip a blank, so
 // the table's highest target means "not blank" and every lower target skips the character.

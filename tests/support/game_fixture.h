@@ -84,6 +84,10 @@ protected:
     // game_fixture_mission.h.
     void put_mission_data();
 
+    // The text, font, button and page code's data (game_fixture_text.cpp): the language names, the glyph piece
+    // tables and the switch tables, with the test values of game_fixture_text.h.
+    void put_text_data();
+
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there
 };
