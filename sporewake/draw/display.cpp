@@ -112,7 +112,8 @@ GUEST_FUNCTION(0x461310, display_init) {
     uint32_t mode = arg(ctx, 0), fullscreen = arg(ctx, 1);
     call_cdecl_at(ctx, kProbeSystemInfo, here);
     DisplaySetupBlock block = DisplaySetupBlock::refused;
-    if (mode < kDisplaySetupIndexSize) block = jump_block(ctx, kDisplaySetupTable, read8(ctx, kDisplaySetupIndex + mode));
+    if (mode < kDisplaySetupIndexSize)
+        block = jump_block(ctx, kDisplaySetupTable, read8(ctx, kDisplaySetupIndex + mode));
     if (block == DisplaySetupBlock::refused) {
         report(ctx, here, {243});
         return return_cdecl(ctx, 0);

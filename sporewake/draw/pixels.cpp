@@ -16,8 +16,12 @@ constexpr uint32_t kColourTableSize = 512;
 constexpr uint32_t kLineDirections = 0x463e90, kLineLeft = 0x463d98, kLineRight = 0x463dd8, kLineUp = 0x463e17,
                    kLineDown = 0x463e53;
 
-uint16_t pack_565(uint32_t r, uint32_t g, uint32_t b) { return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)); }
-uint16_t pack_555(uint32_t r, uint32_t g, uint32_t b) { return static_cast<uint16_t>(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3)); }
+uint16_t pack_565(uint32_t r, uint32_t g, uint32_t b) {
+    return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+}
+uint16_t pack_555(uint32_t r, uint32_t g, uint32_t b) {
+    return static_cast<uint16_t>(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3));
+}
 
 void convert_row(CpuContext& ctx, uint32_t src, uint32_t dst, uint32_t table, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) write16(ctx, dst + 2 * i, read16(ctx, table + 2u * read8(ctx, src + i)));
@@ -122,24 +126,32 @@ GUEST_FUNCTION(0x463d80, line_draw) {
              colour = arg(ctx, 5), pitch = arg(ctx, 6), format = arg(ctx, 7);
     if (direction > 3) return return_cdecl(ctx, ctx.eax);
     uint32_t block = read32(ctx, kLineDirections + 4 * direction);
+    // The blocks: the step from one pixel to the next, and whether the line fits.
+    int32_t dx = 0, dy = 0;
+    bool fits = false;
     switch (block) {
         case kLineLeft:
-            if (length > 0 && length <= x)
-                for (uint32_t i = 0; i < length; ++i) put_pixel_call(ctx, here, buffer, x - i, y, colour, pitch, format);
+            dx = -1;
+            fits = length > 0 && length <= x;
             break;
         case kLineRight:
-            if (x < x + length)
-                for (uint32_t i = 0; i < length; ++i) put_pixel_call(ctx, here, buffer, x + i, y, colour, pitch, format);
+            dx = 1;
+            fits = x < x + length;
             break;
         case kLineUp:
-            if (length > 0 && length <= y)
-                for (uint32_t i = 0; i < length; ++i) put_pixel_call(ctx, here, buffer, x, y - i, colour, pitch, format);
+            dy = -1;
+            fits = length > 0 && length <= y;
             break;
         case kLineDown:
-            if (y < y + length)
-                for (uint32_t i = 0; i < length; ++i) put_pixel_call(ctx, here, buffer, x, y + i, colour, pitch, format);
+            dy = 1;
+            fits = y < y + length;
             break;
         default: fail("line_draw's direction table at 0x463e90 names an unknown block");
+    }
+    if (fits) {
+        for (uint32_t i = 0; i < length; ++i)
+            put_pixel_call(ctx, here, buffer, x + static_cast<uint32_t>(dx) * i, y + static_cast<uint32_t>(dy) * i,
+                           colour, pitch, format);
     }
     return_cdecl(ctx, ctx.eax);
 }

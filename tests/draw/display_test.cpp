@@ -264,7 +264,8 @@ TEST_F(Display, ThePaletteGoesOnlyToTheEightBitPaths) {
     }
     put32(kPath, 1);
     EXPECT_EQ(call_cdecl(kSetPalette, {kPalette}), 1u);
-    EXPECT_EQ(take_calls(), (std::vector<std::string>{"palette_create 20003000", "palette_select 20", "ddraw_palette_create 20003000",
+    EXPECT_EQ(take_calls(), (std::vector<std::string>{"palette_create 20003000", "palette_select 20",
+                                                      "ddraw_palette_create 20003000",
                                                       "SetPalette 7e300000 7e500000", "RealizePalette 20"}));
     EXPECT_EQ(read32(ctx, kRecordPalette), 0x7E500000u);
     plan(0x4332d0).result = 0;

@@ -67,7 +67,8 @@ protected:
         std::vector<std::string> out;
         for (const DrawCall& c : draw_doubles().calls) {
             if (c.name == "draw") out.push_back(std::to_string(c.args[1]) + "@" + std::to_string(c.args[4]));
-            if (c.name == "draw_b") out.push_back("cover" + std::to_string(c.args[1]) + "@" + std::to_string(c.args[4]));
+            if (c.name == "draw_b")
+                out.push_back("cover" + std::to_string(c.args[1]) + "@" + std::to_string(c.args[4]));
         }
         draw_doubles().calls.clear();
         return out;

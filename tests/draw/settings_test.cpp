@@ -211,7 +211,8 @@ TEST_F(Settings, StepsMoveAlongTheirCyclesAndLeaveUnlistedValues) {
     for (const Case& c : cases) {
         put32(c.word, uint32_t(c.before));
         call_cdecl(c.routine, {c.step});
-        EXPECT_EQ(read_i32(ctx, c.word), c.after) << std::hex << c.routine << std::dec << " " << c.before << " " << c.step;
+        EXPECT_EQ(read_i32(ctx, c.word), c.after)
+            << std::hex << c.routine << std::dec << " " << c.before << " " << c.step;
     }
     // Toggles.
     put32(kStereo, 0);
