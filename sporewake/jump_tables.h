@@ -107,11 +107,45 @@ inline constexpr uint32_t kScreen3ActionIndex = 0x0044a970, kScreen3ActionIndexS
 enum class ScreenStepBlock { screen1, screen3, screen2, screen4, screen5, screen8, screen6, none, count };
 inline constexpr recomp::JumpTable<ScreenStepBlock> kScreenStepTable{0x0044ab4c, 8};
 
+// The options panel's button messages (0x004606a4, 6 entries, index message - 0x201) name their blocks: the
+// backward handler 0x460549, the forward handler 0x4605e6 and the plain return 0x46069d; the code dispatches on
+// those addresses. The handlers' controls (0x004606bc backward, 0x004606dc forward, 8 entries each, index
+// column): one block per control, assumed to lie in the order of the columns 0 to 7.
+enum class OptionsControlBlock { column0, column1, column2, column3, column4, column5, column6, column7, count };
+inline constexpr recomp::JumpTable<OptionsControlBlock> kOptionsBackwardTable{0x004606bc, 8};
+inline constexpr recomp::JumpTable<OptionsControlBlock> kOptionsForwardTable{0x004606dc, 8};
+
+// The options panel's help texts (0x00460eac, 8 entries, index column): one block per text number, assumed to
+// lie in the order of the numbers 50, 51, 52, 54, 55, 56, 57, 58.
+enum class OptionsHelpBlock { text50, text51, text52, text54, text55, text56, text57, text58, count };
+inline constexpr recomp::JumpTable<OptionsHelpBlock> kOptionsHelpTable{0x00460eac, 8};
+
+// display_init's set-ups (0x004616b0, 6 entries, picked through the 12-byte index table at 0x004616c8 by mode):
+// the set-ups A to E, assumed to lie in that order, then the refusal.
+enum class DisplaySetupBlock { setup_a, setup_b, setup_c, setup_d, setup_e, refused, count };
+inline constexpr recomp::JumpTable<DisplaySetupBlock> kDisplaySetupTable{0x004616b0, 6};
+inline constexpr uint32_t kDisplaySetupIndex = 0x004616c8, kDisplaySetupIndexSize = 12;
+
+// The display lock by path (0x00461864 for display_begin, 0x00461fc4 for display_begin_alt, 4 entries each,
+// index path): the blocks of path 0, of paths 1 and 2 together, and of path 3, assumed in that order.
+enum class DisplayLockBlock { gdi, direct_draw, engine, count };
+inline constexpr recomp::JumpTable<DisplayLockBlock> kDisplayLockTable{0x00461864, 4};
+
+// display_value_by_index (0x00461ee8, 6 entries, index 0 to 5): one block per value, assumed in the order of the
+// indexes: origin y, origin x, bytes per pixel, height, width, full-screen flag.
+enum class DisplayValueBlock { origin_y, origin_x, bytes_per_pixel, height, width, fullscreen, count };
+inline constexpr recomp::JumpTable<DisplayValueBlock> kDisplayValueTable{0x00461ee8, 6};
+
+inline constexpr recomp::JumpTable<DisplayLockBlock> kDisplayLockAltTable{0x00461fc4, 4};
+
 // The data-directory copy (0x00463268, 15 entries): one block per directory, 0 to 14.
 enum class DataPathBlock {
     dir0, dir1, dir2, dir3, dir4, dir5, dir6, dir7, dir8, dir9, dir10, dir11, dir12, dir13, dir14, count
 };
 inline constexpr recomp::JumpTable<DataPathBlock> kDataPathTable{0x00463268, 15};
+
+// line_draw's directions (0x00463e90, 4 entries, index direction) name their blocks: leftward 0x463d98,
+// rightward 0x463dd8, upward 0x463e17, downward 0x463e53; the code dispatches on those addresses.
 
 // The virtual-key classes (target table 0x0047ef48, 12 entries, picked through the 31-byte index table at
 // 0x0047ef78 by key - 16): one block per class written, then the default, which keeps the class 7 written

@@ -59,6 +59,8 @@ protected:
     // The script interpreter's and the progress record's texts and tables, with the test values of
     // game_fixture_script.h.
     void put_script_data();
+    // The drawing and input layer's switch tables, with the test values of game_fixture_draw.h.
+    void put_draw_data();
 
     uint32_t fs_block = 0;
 
