@@ -53,11 +53,6 @@ void copy_name(CpuContext& ctx, uint32_t to, uint32_t size, uint32_t from) {
 
 bool takes_models(uint8_t terrain) { return terrain == 0 || terrain == 1 || terrain == 6 || terrain == 8; }
 
-int32_t height_distance(int32_t a, int32_t b) {
-    int32_t d = static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-    return d < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(d)) : d;
-}
-
 // One scatter offset: random_int(-300, 600) truncated towards zero.
 uint32_t scatter(CpuContext& ctx, uint32_t return_to) {
     call_cdecl_at(ctx, kRandomReal, return_to, {static_cast<uint32_t>(kScatterBase), kScatterSpan});

@@ -22,12 +22,6 @@ bool map_size_fits(int32_t rows, int32_t columns) {
     return static_cast<int64_t>(rows) * columns <= static_cast<int64_t>(kMapCellCapacity);
 }
 
-// |a - b| on 32 bits, as the game computes it (the difference wraps).
-int32_t height_distance(int32_t a, int32_t b) {
-    int32_t d = static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-    return d < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(d)) : d;
-}
-
 }  // namespace
 
 // int __cdecl map_create(void): the size from the mission header, the cell block, then map_fill. A size that

@@ -65,6 +65,11 @@ inline uint8_t cell_move_cost(const CpuContext& ctx, uint32_t c) {
     return read8(ctx, cell_terrain_record(ctx, c) + terrain::kMoveCost);
 }
 inline uint32_t object_z_word(uint32_t record) { return record + table_d::kZ; }
+// |a - b| of two heights on 32 bits, as the game computes it (the difference wraps).
+inline int32_t height_distance(int32_t a, int32_t b) {
+    int32_t d = static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+    return d < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(d)) : d;
+}
 
 // --- Neighbours -----------------------------------------------------------------------------------------------
 inline constexpr uint32_t kMapTrackedAlloc = 0x44af30, kMapTrackedFree = 0x44b070, kMapDebugReport = 0x453e00,

@@ -82,6 +82,11 @@ TEST_F(CellModels, UpdateAReplacesAStateOneOrTwoLinkAndRefusesStateThree) {
     call_cdecl(kUpdateA, {1, 1, 1, 0});
     EXPECT_EQ(calls_to(kTableEMarkFn), (Calls{{7}}));
     EXPECT_EQ(byte(1, 1, 16), 1);
+    map_log().refused_slots = {8};
+    set_byte(1, 1, 15, 8);
+    call_cdecl(kUpdateA, {1, 1, 1, 0});
+    EXPECT_EQ(calls_to(kDebugReportFn).at(0)[2], 1483u);
+    EXPECT_EQ(byte(1, 1, 16), 1) << "a slot that cannot be freed is reported and the link made all the same";
     set_byte(1, 1, 16, 3);
     map_log().calls.clear();
     call_cdecl(kUpdateA, {1, 1, 1, 0});

@@ -32,6 +32,11 @@ void tracked_alloc(CpuContext& ctx) {
     return_cdecl(ctx, 1);
 }
 
+void tracked_free(CpuContext& ctx) {
+    log_call(ctx, 0x44b070, 1);
+    return_cdecl(ctx, map_log().refuse_free ? 0 : 1);
+}
+
 void table_d_clear(CpuContext& ctx) {
     log_call(ctx, 0x404aa0, 0);
     write32(ctx, kTableDCountWord, 0);
@@ -42,6 +47,7 @@ void table_d_clear(CpuContext& ctx) {
 void world_header_load(CpuContext& ctx) {
     uint32_t n = read32(ctx, kTableDCountWord);
     write32(ctx, kTableDCountWord, n + 1);
+    if (n == map_log().refuse_object) return return_cdecl(ctx, 0);  // the engine lacks the model
     uint32_t r = MapTest::kTableD + 70 * n;
     write32(ctx, r + 16, arg(ctx, 1));
     write32(ctx, r + 20, arg(ctx, 2));
@@ -185,7 +191,7 @@ MapTest::MapTest() {
     put32(kEntityTableWord, kEntities);
     for (uint32_t slot = 0; slot < 81; ++slot) write8(ctx, kTableE + 66 * slot + 64, 0xff);
     register_function(0x44af30, tracked_alloc);
-    register_function(0x44b070, recorder<0x44b070, 1, 1>);
+    register_function(0x44b070, tracked_free);
     register_function(0x404aa0, table_d_clear);
     register_function(kWorldHeaderLoadFn, world_header_load);
     register_function(kTableEMarkFn, table_e_mark);

@@ -29,6 +29,8 @@ struct MapLog {
     uint32_t progress_check = 0;          // what progress_check_c answers
     uint32_t engine_answer = 1;           // what table_b_engine_update answers
     bool refuse_block = false;            // tracked_alloc fails
+    bool refuse_free = false;             // tracked_free fails
+    uint32_t refuse_object = 0xFFFFFFFFu; // world_header_load fails for the object of this cell index
     bool fail_file = false;               // file_read and file_write fail
     std::vector<uint8_t> file;            // what map_write wrote; what map_read reads
     uint32_t file_pos = 0;

@@ -75,6 +75,28 @@ TEST_F(MapGrid, AFailedAllocationIsReportedAndKeepsTheCellPointer) {
     EXPECT_EQ(call_cdecl(kMapFree, {}), 1u);
 }
 
+TEST_F(MapGrid, FreeReportsAFailedRelease) {
+    make_map(3, 3);
+    map_log().refuse_free = true;
+    EXPECT_EQ(call_cdecl(kMapFree, {}), 1u);
+    EXPECT_EQ(calls_to(0x44b070), (std::vector<std::vector<uint32_t>>{{5}}));
+    EXPECT_EQ(calls_to(kDebugReportFn).at(0)[2], 159u);
+}
+
+TEST_F(MapGrid, ACellWhoseObjectCannotBeMadeHasNone) {
+    map_log().refuse_object = 4;
+    make_map(3, 3);
+    EXPECT_EQ(read16(ctx, cell(1, 1) + 5), 0xffff);
+    EXPECT_EQ(read16(ctx, cell(2, 1) + 5), 5) << "the table's count went on";
+    // The editor's object changes pass such a cell's object over.
+    set_byte(1, 1, 0, 2);
+    set_height(1, 1, 0);
+    call_cdecl(0x42ef10, {0x1f});
+    EXPECT_EQ(height(1, 1), 3200);
+    EXPECT_EQ(byte(1, 1, 13), 2);
+    EXPECT_EQ(call_cdecl(0x42f100, {160}), 1u);
+}
+
 TEST_F(MapGrid, CellAtTakesCoordinatesAsBytes) {
     make_map(40, 40);
     struct Case {
