@@ -19,6 +19,12 @@ namespace sporewake {
 enum class ModeRequestBlock { screen8, screen5, screen6, screen2, screen4, screen1, screen3, restore, unserved, count };
 inline constexpr recomp::JumpTable<ModeRequestBlock> kModeRequestTable{0x0042e868, 14};
 
+// The map's steps by direction (0x00430a20, 8 entries, index direction): the eight steps in the order the code
+// lays them out: (x - 1, y), (x, y + 1), (x + 1, y), (x, y - 1), then the diagonals (x - 1, y + 1),
+// (x - 1, y - 1), (x + 1, y - 1), (x + 1, y + 1).
+enum class DirectionStepBlock { west, south, east, north, south_west, north_west, north_east, south_east, count };
+inline constexpr recomp::JumpTable<DirectionStepBlock> kDirectionStepTable{0x00430a20, 8};
+
 // The DirectDraw result texts of 0x88760232 to 0x88760235 (0x004338f0, 4 entries, index result - 0x88760232):
 // one block per text, assumed to lie in the order of the results (DirectDraw already created, no DirectDraw
 // hardware, primary surface already exists, no emulation).

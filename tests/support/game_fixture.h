@@ -62,6 +62,10 @@ protected:
     // The drawing and input layer's switch tables, with the test values of game_fixture_draw.h.
     void put_draw_data();
 
+    // The map's switch tables, texts and constants (game_fixture_map.cpp), with the test values of
+    // game_fixture_map.h, and _ftol behind the executable's import slot.
+    void put_map_data();
+
     uint32_t fs_block = 0;
 
     // The object framework's surroundings (game_fixture_framework.cpp): the tools library behind the

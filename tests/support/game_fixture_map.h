@@ -1,0 +1,41 @@
+// The test values of the map's data, laid down by GameTest::put_map_data() (game_fixture_map.cpp).
+#pragma once
+
+#include <cstdint>
+
+namespace recomp::test::map_data {
+
+// The direction table (0x430a20) jumps to eight blocks in step order: direction i takes step i + 1, that is
+// 0 (x - 1, y), 1 (x, y + 1), 2 (x + 1, y), 3 (x, y - 1), 4 (x - 1, y + 1), 5 (x - 1, y - 1), 6 (x + 1, y - 1),
+// 7 (x + 1, y + 1).
+inline constexpr uint32_t kDirectionTable = 0x430a20, kDirectionBlocks = 0x430900;
+inline constexpr int kDirectionStep[8][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
+
+// The model names: the cell objects' and the block tag, link A's by kind 0..3 (table 0x42fa5c: kinds 0 and 1
+// to their own blocks, kinds 2 and 3 to the third) and above, states 2 and 3, link B kinds 1 and 2, and the
+// object models of kinds 80..89 (table 0x432000 in block order).
+inline constexpr uint32_t kCellModelName = 0x4c2cd4, kBlockTag = 0x4c2ca8;
+inline constexpr uint32_t kLinkAKindTable = 0x42fa5c;
+inline constexpr uint32_t kLinkAName[4] = {0x4c256c, 0x4c2cfc, 0x4c2cf0, 0x4c2cf0};
+inline constexpr uint32_t kLinkAHighName = 0x4c2cf0, kStateBName = 0x4c2d08, kStateCName = 0x4c2d14,
+                          kLinkBName1 = 0x4c2d20, kLinkBName2 = 0x4c2d2c;
+inline constexpr uint32_t kObjectModelTable = 0x432000;
+inline constexpr uint32_t kObjectModelName[10] = {0x4c2e58, 0x4c2e4c, 0x4c2e40, 0x4c2e34, 0x4c2e28,
+                                                  0x4c2e1c, 0x4c2e10, 0x4c2e04, 0x4c2df8, 0x4c2dec};
+
+// The object set table (0x431cb8, 79 entries): set n takes case body n for n up to 69, the last body above.
+inline constexpr uint32_t kSetTable = 0x431cb8;
+
+// The random shift's steps (0x46ff04): 0 y + 1, 1 y - 1, 2 x - 1, 3 x + 1; the spreading's (0x470140):
+// 0 y - 1, 1 y + 1, 2 x - 1, 3 x + 1 (each in block order).
+inline constexpr uint32_t kShiftStepTable = 0x46ff04, kSpreadStepTable = 0x470140;
+
+// The zone size factor 0.3125 and the collision planes' normal scale 1/16384 (a normal of 2.14 fixed point).
+inline constexpr uint32_t kZoneFactor = 0x4b13d8, kPlaneScale = 0x4b1480;
+inline constexpr double kZoneFactorValue = 0.3125;
+
+// The text-page file "cells.txt", the shared empty string, the report format and the source-file texts.
+inline constexpr uint32_t kTextPageFile = 0x4c2f14, kEmptyString = 0x4fa524, kReportFormat = 0x4bfb5c,
+                          kMapSource = 0x4c2c70, kCellTextSource = 0x4c2ed8, kRulesSource = 0x4cc59c;
+
+}  // namespace recomp::test::map_data
