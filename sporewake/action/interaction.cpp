@@ -343,6 +343,23 @@ void Interaction::shot_join() {
 // --- The whole ------------------------------------------------------------------------------------------------
 
 bool Interaction::present() {
+    if (run_phases()) return true;
+    release_after_failure();
+    return false;
+}
+
+// The failure exit keeps string table 3 selected and the floating texts as they are, but gives back the samples
+// loaded so far: the game has 21 sample slots, and each failed presentation would otherwise hold up to four of
+// them for good.
+void Interaction::release_after_failure() {
+    for (uint32_t field : {InteractionFrame::kTextSound, InteractionFrame::kGroupSound,
+                           InteractionFrame::kOutcomeSound, InteractionFrame::kKindSound}) {
+        if (sample(field) == kNoSample) continue;
+        if (call(kSampleFreeChecked, {sample(field)}) == 0) report(kSampleFreeText, kOwnCheckLine);
+    }
+}
+
+bool Interaction::run_phases() {
     if (!set_up()) return false;
     start_up_wait();
     caption();
@@ -362,7 +379,7 @@ bool Interaction::present() {
 
 // int __cdecl present_interaction(int x1, int y1, int x2, int y2, int mode, int amount): shows one action of
 // the entity on the first cell against the second cell. Answers 1, or 0 when a check failed (the string table
-// then stays 3 and the loaded samples stay loaded).
+// then stays 3; the samples loaded so far are freed).
 GUEST_FUNCTION(0x40bd70, present_interaction) {
     uint32_t x1 = arg(ctx, 0) & 0xFF, y1 = arg(ctx, 1) & 0xFF, x2 = arg(ctx, 2) & 0xFF, y2 = arg(ctx, 3) & 0xFF;
     uint32_t mode = arg(ctx, 4);
@@ -371,7 +388,9 @@ GUEST_FUNCTION(0x40bd70, present_interaction) {
     {
         GuestLocals frame(ctx, InteractionFrame::kSize);
         fill_guest(ctx, frame.at, 0, InteractionFrame::kSize);
-        write32(ctx, frame.at + InteractionFrame::kKindSound, kNoSample);
+        for (uint32_t field : {InteractionFrame::kKindSound, InteractionFrame::kGroupSound,
+                               InteractionFrame::kTextSound, InteractionFrame::kOutcomeSound})
+            write32(ctx, frame.at + field, kNoSample);
         Interaction run{ctx, here, frame.at, x1, y1, x2, y2, mode, amount};
         presented = run.present();
     }

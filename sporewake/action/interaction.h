@@ -34,6 +34,8 @@ struct Interaction {
 
     // The whole presentation: true for the normal exit, false for the failure exit.
     bool present();
+    bool run_phases();
+    void release_after_failure();
 
     // interaction.cpp
     bool set_up();

@@ -43,6 +43,13 @@ protected:
                                c.name == "report" ? Args{} : c.args});
         return out;
     }
+    // The last report made (the failure exit's own report; the samples are freed after it).
+    std::string last_report() const {
+        std::vector<std::string> n = names();
+        for (auto it = n.rbegin(); it != n.rend(); ++it)
+            if (it->rfind("report", 0) == 0) return *it;
+        return "";
+    }
     uint32_t actor = 0;
 };
 
@@ -251,10 +258,26 @@ TEST_F(InteractionEffects, TheRuleStepMarksTheActorUnlessTheRuleFails) {
     put32(0x4fea4c, 0);
     plan(0x4798c0).result = 0;
     EXPECT_EQ(present(), 0u);
-    EXPECT_EQ(names().back(), "report 2752");
+    EXPECT_EQ(last_report(), "report 2752");
     EXPECT_EQ(read8(ctx, actor + 86), 0u);
     EXPECT_EQ(read32(ctx, 0x4fea4c), 0u);
-    EXPECT_EQ(count("sample_free"), 0u) << "the failure exit keeps the samples";
+    EXPECT_EQ(calls_named("strtab_select").size(), 1u) << "the failure exit keeps table 3";
+    EXPECT_EQ(read32(ctx, 0x4faed8), 0xFFFFFFFFu);
+}
+
+TEST_F(InteractionEffects, TheFailureExitGivesBackTheSamplesLoadedSoFar) {
+    set_type(9, 0, 0, 0);
+    place_entity(10, 0, 4, 9, 1);
+    mark(0, 4, 0x5D);                                      // a text sound (slot 2)
+    action_data::route_group_sound(ctx, kActorKind, 0x40c837);  // a group sound (slot 1)
+    action_data::route_kind(ctx, kActorKind, 0x40ceca, 0x40d65c);
+    plan(0x4798c0).result = 0;
+    EXPECT_EQ(present(), 0u);
+    std::vector<uint32_t> freed;
+    for (const ActionCall& c : calls_named("sample_free")) freed.push_back(c.args[0]);
+    EXPECT_EQ(freed, (std::vector<uint32_t>{2, 1, 0}));
+    std::vector<std::string> n = names();
+    EXPECT_EQ(std::count(n.begin(), n.end(), "report 2752"), 1);
     EXPECT_EQ(calls_named("strtab_select").size(), 1u);
 }
 
@@ -275,7 +298,7 @@ TEST_F(InteractionEffects, TheRisingEffectNeedsAnObjectAndItsFailureEndsThePrese
     write16(ctx, cell(3, 1) + 5, 3 + 8);
     plan(0x42a9d0).result = 0;
     EXPECT_EQ(present(), 0u);
-    EXPECT_EQ(names().back(), "report 2771");
+    EXPECT_EQ(last_report(), "report 2771");
 }
 
 // --- Reactions ------------------------------------------------------------------------------------------------
@@ -335,7 +358,7 @@ TEST_F(InteractionEffects, KindFiveTextsWithoutACellOrEntityTakeTheFailureExit) 
         return 1u;
     };
     EXPECT_EQ(present(), 0u);
-    EXPECT_EQ(names().back(), "report 2938");
+    EXPECT_EQ(last_report(), "report 2938");
 }
 
 TEST_F(InteractionEffects, KindThreeTextsChooseTheirEffectsByOutcomeAndType) {
@@ -422,12 +445,12 @@ TEST_F(InteractionEffects, TheAnimationLengthAndTheTableFCalls) {
     calls().clear();
     plan(0x4054d0).result = 0;
     EXPECT_EQ(present(), 0u);
-    EXPECT_EQ(names().back(), "report 3384");
+    EXPECT_EQ(last_report(), "report 3384");
     calls().clear();
     plan(0x4054d0).result = 1;
     plan(0x405d40).result = 0;
     EXPECT_EQ(present(), 0u);
-    EXPECT_EQ(names().back(), "report 3417");
+    EXPECT_EQ(last_report(), "report 3417");
 }
 
 TEST_F(InteractionEffects, TheTextsArePlacedAtTheirProjectedPositions) {
