@@ -78,6 +78,10 @@ protected:
     // The data-file check's directory parts, name formats and the 134 file names (game_fixture_world.cpp).
     void put_data_file_texts();
 
+    // The main menu's jump tables, texts and track lists (game_fixture_main_menu.cpp), with the test values of
+    // game_fixture_main_menu.h.
+    void put_main_menu_data();
+
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there
 };
