@@ -60,7 +60,7 @@ inline constexpr uint32_t kScriptVariableA = 0x50bf70;
 // Display, mouse and cursor.
 inline constexpr uint32_t kDisplayBegin = 0x4617b0, kDisplayEnd = 0x461880, kDisplayPresent = 0x4618d0,
                           kDisplayPresentAlt = 0x4620e0, kDisplayFallbackUpdate = 0x461d00,
-                          kDisplayReadClientSize = 0x461e20, kClipSetXywh = 0x447b20;
+                          kDisplayReadClientSize = 0x461e20, kClipSetXywh = 0x447b20, kDisplayMode = 0x461e80;
 inline constexpr uint32_t kDisplayPath = 0x512a78, kDisplayPitch = 0x512a9c, kPixelFormat = 0x512aa0,
                           kDisplayRecordWord = 0x4fed04, kDirectDraw = 0x4fec84;
 inline constexpr uint32_t kRendActivateDisplay = 0x4f9f1c, kRendDeactivateDisplay = 0x4f84dc;
@@ -155,5 +155,10 @@ void restart_menu_music(CpuContext& ctx, uint32_t tracks, uint32_t size, uint32_
 
 // Texts of the menu's data that its routines compare: 1 when the two guest texts are equal.
 bool same_text(CpuContext& ctx, uint32_t a, uint32_t b);
+
+// Around a network search or session creation, whose system windows need the screen: before, the 3dfx display
+// is handed back (or DirectDraw flips to the GDI surface); after, the 3dfx display is taken again.
+void network_display_before(CpuContext& ctx, uint32_t return_to);
+void network_display_after(CpuContext& ctx, uint32_t return_to);
 
 }  // namespace sporewake::menu

@@ -40,6 +40,7 @@ constexpr uint32_t kHostNameEdit = 0x44e059, kJoinNameEdit = 0x44e232, kChatEdit
                    kSideNameEdit = 0x44f642;
 
 constexpr uint32_t kMenuTracks = 0x4ca1e0, kMenuTracksSize = 12;
+constexpr uint32_t kDisplay3dfx = 3, kFlipToGdiSurface = 10;
 constexpr uint32_t kRequestQuit = 3, kRequestNewGame = 16, kRequestSavedGames = 11;
 constexpr uint8_t kCampaignKind = 1, kNetworkKind = 2, kComputerKind = 3;
 
@@ -116,8 +117,9 @@ void prepare_game(CpuContext& ctx, uint8_t kind, uint32_t here) {
 uint32_t main_action(CpuContext& ctx, uint32_t action, uint32_t request, uint32_t here) {
     switch (action) {
         case kCampaignAction: {
-            // The campaign start changes nothing when the first mission's file is missing; then there is no game
-            // to start, and the turn screen is not requested.
+            // The campaign start changes nothing when the first mission's file is missing, and stores game kind 1
+            // when it prepared the game: the kind is cleared to see which, and put back when there is no game to
+            // start (then the turn screen is not requested).
             uint8_t kind = read8(ctx, kGameKind);
             write8(ctx, kGameKind, 0);
             game_call(ctx, kCampaignStart, here);
@@ -238,6 +240,20 @@ uint32_t dispatch(CpuContext& ctx, uint32_t handler, int32_t item, uint32_t requ
 }
 
 }  // namespace
+
+void network_display_before(CpuContext& ctx, uint32_t return_to) {
+    if (game_call(ctx, kDisplayMode, return_to) == kDisplay3dfx) {
+        game_call(ctx, kDisplayPresentAlt, return_to);
+        game_call(ctx, read32(ctx, kRendDeactivateDisplay), return_to);
+    } else {
+        call_com(ctx, read32(ctx, kDirectDraw), kFlipToGdiSurface, return_to);
+    }
+}
+
+void network_display_after(CpuContext& ctx, uint32_t return_to) {
+    if (game_call(ctx, kDisplayMode, return_to) == kDisplay3dfx)
+        game_call(ctx, read32(ctx, kRendActivateDisplay), return_to);
+}
 
 // int __cdecl screen1_click(int item, int* request): 1 when the click was handled (the request word, 3 or 16,
 // written only with it), else 0.

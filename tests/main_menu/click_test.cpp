@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "menu_fixture.h"
+#include "sporewake/main_menu/main_menu.h"
 
 namespace recomp::test {
 namespace {
@@ -210,6 +211,38 @@ TEST_F(MainMenuClick, ActionsOfTheSecondPartStopTheRun) {
     put32(page, 0);
     EXPECT_FAILURE(call_cdecl(screen1_click, {0, request_}),
                    "the main menu's page table names 0x00401000, which is no page handler");
+}
+
+TEST_F(MainMenuClick, DisplaySwitchAroundTheNetworkCalls) {
+    game_double<0x461e80>("display_mode");
+    game_double<0x7E200020>("FlipToGDISurface");
+    plan(0x7E200020).stdcall = true;
+    plan(0x7E200020).args = 1;
+    std::initializer_list<uint32_t> slots = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x7E200020};
+    put_object(0x7C001000, 0x7C002000, slots);
+    put32(0x4fec84, 0x7C001000);
+    struct Case {
+        uint32_t path;
+        std::vector<std::string> before, after;
+    } cases[] = {
+        {3, {"display_mode", "display_present_alt", "rend_deactivate_display"},
+         {"display_mode", "rend_activate_display"}},
+        {1, {"display_mode", "FlipToGDISurface"}, {"display_mode"}},
+    };
+    for (const Case& c : cases) {
+        plan(0x461e80).result = c.path;
+        uint32_t esp = ctx.esp;
+        forget_calls();
+        sporewake::menu::network_display_before(ctx, 0x44dd00);
+        EXPECT_EQ(call_names(), c.before);
+        if (c.path == 1) {
+            EXPECT_EQ(calls_named("FlipToGDISurface")[0].args[0], 0x7C001000u);
+        }
+        forget_calls();
+        sporewake::menu::network_display_after(ctx, 0x44dd00);
+        EXPECT_EQ(call_names(), c.after);
+        EXPECT_EQ(ctx.esp, esp);
+    }
 }
 
 }  // namespace
