@@ -113,6 +113,23 @@ inline constexpr uint32_t kScreen3ActionIndex = 0x0044a970, kScreen3ActionIndexS
 enum class ScreenStepBlock { screen1, screen3, screen2, screen4, screen5, screen8, screen6, none, count };
 inline constexpr recomp::JumpTable<ScreenStepBlock> kScreenStepTable{0x0044ab4c, 8};
 
+// The main menu's key actions (target table 0x0044bc0c, 6 entries, picked through the 12-byte index table at
+// 0x0044bc24 by key class 0 to 11): the four actions in the order focus previous, focus next, activate, nothing;
+// assumed to number four distinct blocks.
+enum class MenuKeyBlock { focus_previous, focus_next, activate, nothing, count };
+inline constexpr recomp::JumpTable<MenuKeyBlock> kMenuKeyTable{0x0044bc0c, 6};
+inline constexpr uint32_t kMenuKeyIndex = 0x0044bc24, kMenuKeyClasses = 12;
+
+// The main menu's mouse buttons (0x0044bc30, 5 entries, index message - 0x201): left down, left up, right down,
+// right up, then the block of the message no case takes (0x203, the double click), which answers 0.
+enum class MenuButtonBlock { left_down, left_up, right_down, right_up, other, count };
+inline constexpr recomp::JumpTable<MenuButtonBlock> kMenuButtonTable{0x0044bc30, 5};
+
+// The credits lines' styles (0x0044c03c, 5 entries, index style character - '0'): two rules ('0'), one rule
+// ('1'), the plain large text ('2' and '4' share it), and the end of the switch, which draws nothing ('3').
+enum class CreditsStyleBlock { two_rules, one_rule, plain, nothing, count };
+inline constexpr recomp::JumpTable<CreditsStyleBlock> kCreditsStyleTable{0x0044c03c, 5};
+
 // The options panel's button messages (0x004606a4, 6 entries, index message - 0x201) name their blocks: the
 // backward handler 0x460549, the forward handler 0x4605e6 and the plain return 0x46069d; the code dispatches on
 // those addresses. The handlers' controls (0x004606bc backward, 0x004606dc forward, 8 entries each, index

@@ -94,6 +94,10 @@ protected:
     // tables and the switch tables, with the test values of game_fixture_text.h.
     void put_text_data();
 
+    // The main menu's jump tables, texts and track lists (game_fixture_main_menu.cpp), with the test values of
+    // game_fixture_main_menu.h.
+    void put_main_menu_data();
+
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there
 };
