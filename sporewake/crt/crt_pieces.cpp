@@ -15,7 +15,8 @@ namespace {
 using namespace recomp;
 
 constexpr uint32_t kSlotMemcpy = 0x525634, kSlotFree = 0x52563c, kSlotOperatorNew = 0x525680,
-                   kSlotEhProlog = 0x525690, kSlotFrameHandler = 0x5256cc, kSlotDynamicCast = 0x5256d4;
+                   kSlotEhProlog = 0x525690, kSlotFrameHandler = 0x5256cc, kSlotDynamicCast = 0x5256d4,
+                   kSlotFtol = 0x5256d0;
 
 // jmp [slot]: the routine behind the slot returns straight to our caller.
 void jump_through(CpuContext& ctx, uint32_t slot) { call_indirect(ctx, import_target(ctx, slot)); }
@@ -29,6 +30,7 @@ void run_crt(CpuContext& ctx, const char* name) {
 
 }  // namespace
 
+GUEST_FUNCTION(0x4ae7b6, ftol_stub) { jump_through(ctx, kSlotFtol); }
 GUEST_FUNCTION(0x4ae830, cxx_frame_handler_stub) { jump_through(ctx, kSlotFrameHandler); }
 GUEST_FUNCTION(0x4ae836, rt_dynamic_cast_stub) { jump_through(ctx, kSlotDynamicCast); }
 GUEST_FUNCTION(0x4ae83c, operator_new_stub) { jump_through(ctx, kSlotOperatorNew); }

@@ -73,9 +73,8 @@ Framework2Test::Framework2Test() {
     register_function(kValueVtable + 0x50, value_clone);
     put_words(kValueVtable, {kValueVtable + 0x40, kValueVtable + 0x50});
     bind_import(0x5256d4, dynamic_cast_double);
-    // _ftol through the executable's jump stub.
+    // _ftol behind its import slot; the executable's jump stub reaches it.
     bind_crt_import(0x5256d0, "msvcrt.dll", "_ftol");
-    register_function(0x4ae7b6, [](CpuContext& c) { call_indirect(c, read32(c, 0x5256d0)); });
 }
 
 uint32_t Framework2Test::make_string(const std::string& text) {

@@ -80,6 +80,9 @@ protected:
     // The statics the framework's glue and named objects read (game_fixture_framework2.cpp), with the test
     // values of game_fixture_framework2.h.
     void put_glue_data();
+    // The object client's texts, keywords and scales (game_fixture_framework3.cpp), with the test values of
+    // game_fixture_framework3.h.
+    void put_client_data();
 
     // The entity table's texts (game_fixture_world.cpp): the shared empty string, the table's block tag and
     // the report texts, with the test values of game_fixture_world.h.
