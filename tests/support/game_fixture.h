@@ -80,6 +80,9 @@ protected:
     // The mission data's texts and switch tables (game_fixture_mission.cpp), with the test values of
     // game_fixture_mission.h.
     void put_mission_data();
+    // The world tables' texts of their second part (game_fixture_world2.cpp), with the test values of
+    // game_fixture_world2.h.
+    void put_world2_data();
 
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there
