@@ -86,6 +86,12 @@ void table_c_add(CpuContext& ctx) {
     files_of(ctx).table_c_names.push_back(read_guest_bytes(ctx, arg(ctx, 0)));
     return_cdecl(ctx, 1);
 }
+// The engine's radius of model h, through its entry pointer: h + 1000.
+constexpr uint32_t kModelRadiusDouble = 0x7E6F0000;
+void model_radius(CpuContext& ctx) {
+    note(ctx, "rend_model_radius", 1);
+    return_cdecl(ctx, arg(ctx, 0) + 1000);
+}
 constexpr uint32_t kResourceSetText = 0x20900000, kSceneNameText = 0x20900020;
 void resource_set(CpuContext& ctx) { return_cdecl(ctx, kResourceSetText); }
 void scene_name(CpuContext& ctx) { return_cdecl(ctx, kSceneNameText); }
@@ -104,7 +110,6 @@ World2Test::World2Test() {
     register_function(0x4041c0, cdecl_result<kClose, 1, &World2Log::close_result>);
     register_function(0x4632b0, data_path_fmt);
     register_function(0x44b070, cdecl_result<kFree, 1, &World2Log::free_result>);
-    register_function(0x404f80, table_c_add);
     register_function(0x419ad0, resource_set);
     register_function(0x419ae0, scene_name);
     register_function(0x42f840, cdecl_one<kUpdateA, 4>);
@@ -115,12 +120,18 @@ World2Test::World2Test() {
     register_function(0x405060, cdecl_one<kTableAInit, 0>);
     register_function(0x405040, cdecl_one<kTableEClear, 0>);
     register_function(0x479ae0, cdecl_result<kUpdateCellObject, 1, &World2Log::update_cell_object_result>);
-    register_function(0x404d30, cdecl_result<kResolve, 0, &World2Log::resolve_result>);
+    register_function(kModelRadiusDouble, model_radius);
+    put32(0x4f9f38, kModelRadiusDouble);
     bind_crt_import(0x525684, "msvcrt.dll", "strtok");
     bind_crt_import(0x5256d8, "msvcrt.dll", "strncmp");
     bind_crt_import(0x5256c4, "msvcrt.dll", "atoi");
     bind_crt_import(0x5256a8, "msvcrt.dll", "_strupr");
     bind_host_import(0x52584c, "user32.dll", "wsprintfA");
+}
+
+void World2Test::use_table_doubles() {
+    register_function(0x404f80, table_c_add);
+    register_function(0x404d30, cdecl_result<kResolve, 0, &World2Log::resolve_result>);
 }
 
 World2Log& World2Test::files() { return files_of(ctx); }

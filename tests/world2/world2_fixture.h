@@ -34,9 +34,10 @@ class World2Test : public WorldTest {
 protected:
     World2Test();
     World2Log& files();
+    // Doubles in place of table_c_add (recording the names) and table_b_resolve_models.
+    void use_table_doubles();
     // A scenery file the data path of directory 10 and the name finds.
     void put_scenery(const std::string& name, const std::string& text);
-    // The records of table B and its count, D's count, laid in blocks made by world_tables_create.
     std::vector<std::string> calls() { return world_log().names(); }
 };
 

@@ -21,7 +21,10 @@ constexpr uint32_t kPieceSize = 185624;
 
 class WorldFile : public World2Test {
 protected:
-    WorldFile() { create_tables(); }
+    WorldFile() {
+        use_table_doubles();
+        create_tables();
+    }
     std::vector<uint8_t> guest_bytes(uint32_t at, uint32_t n) {
         std::vector<uint8_t> out(n);
         for (uint32_t i = 0; i < n; ++i) out[i] = read8(ctx, at + i);
@@ -252,6 +255,7 @@ TEST_F(WorldFile, ToggleSwitchesTheScenery) {
 
 class SceneryText : public World2Test {
 protected:
+    SceneryText() { use_table_doubles(); }
     uint32_t load(const std::string& text) {
         put_scenery("s.sce", text);
         put_text(kPath, "d10\\s.sce");
