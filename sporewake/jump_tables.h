@@ -24,6 +24,12 @@ inline constexpr recomp::JumpTable<AnimationNameBlock> kAnimationNameTable{0x004
 enum class AnimationSetUpBlock { held, timed, random, none, count };
 inline constexpr recomp::JumpTable<AnimationSetUpBlock> kAnimationSetUpTable{0x00405c94, 5};
 
+// The table E behaviours of the full scene feed (0x004072cc, 5 entries, index kind - 1): the four per-frame
+// changes E1 (a steady turn), E2 (two random angles), E3 (a random turn) and E4 (a turn by the speed class),
+// assumed to lie in that order; every kind is taken to reach one of them.
+enum class TableEBehaviourBlock { e1, e2, e3, e4, count };
+inline constexpr recomp::JumpTable<TableEBehaviourBlock> kTableEBehaviourTable{0x004072cc, 5};
+
 // The screen-mode switch's request table (0x0042e868, 14 entries, index request code - 4): the seven screen
 // blocks in the order of their code (modes 8, 5, 6, 2, 4, 1, 3), then the restore block, then the block of
 // unserved codes.
