@@ -146,6 +146,19 @@ TEST_F(WorldFile, LoadStopsAtItsFirstFailure) {
     }
 }
 
+TEST_F(WorldFile, ASceneryNameLongerThanItsBufferFailsTheLoad) {
+    write_piece();
+    files().files[kMissionFile].position = 0;
+    constexpr uint32_t kLongName = 0x20a10000;
+    put_text(kLongName, std::string(300, 's'));
+    register_function(0x419ae0, [](CpuContext& c) { return_cdecl(c, kLongName); });
+    world_log().calls.clear();
+    EXPECT_EQ(call_cdecl(kWorldLoad, {kMissionFile}), 0u);
+    EXPECT_EQ(log().report_lines, (std::vector<uint32_t>{5076}));
+    std::vector<std::string> names = calls();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "data_path_fmt"), 0);
+}
+
 TEST_F(WorldFile, LoadRefusesCountsTheTablesCannotHold) {
     struct Case {
         uint32_t count_at;
