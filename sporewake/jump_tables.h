@@ -13,6 +13,23 @@
 
 namespace sporewake {
 
+// The animation name builders of entity_animation_start (0x00405c80, 5 entries, index selector 0..4): the
+// first name builder, the two entry points that lead to the second, then the copy of the fixed name.
+enum class AnimationNameBlock { name_a, name_b_first, name_b_second, fixed, count };
+inline constexpr recomp::JumpTable<AnimationNameBlock> kAnimationNameTable{0x00405c80, 5};
+
+// The playback set-ups of entity_animation_start (0x00405c94, 5 entries, index selector 0..4): held (a long hold
+// at twice the speed, the node switched on), timed (six times the speed, its length kept), random (a random
+// start value), then no set-up.
+enum class AnimationSetUpBlock { held, timed, random, none, count };
+inline constexpr recomp::JumpTable<AnimationSetUpBlock> kAnimationSetUpTable{0x00405c94, 5};
+
+// The table E behaviours of the full scene feed (0x004072cc, 5 entries, index kind - 1): the four per-frame
+// changes E1 (a steady turn), E2 (two random angles), E3 (a random turn) and E4 (a turn by the speed class),
+// assumed to lie in that order; every kind is taken to reach one of them.
+enum class TableEBehaviourBlock { e1, e2, e3, e4, count };
+inline constexpr recomp::JumpTable<TableEBehaviourBlock> kTableEBehaviourTable{0x004072cc, 5};
+
 // The screen-mode switch's request table (0x0042e868, 14 entries, index request code - 4): the seven screen
 // blocks in the order of their code (modes 8, 5, 6, 2, 4, 1, 3), then the restore block, then the block of
 // unserved codes.

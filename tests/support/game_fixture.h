@@ -92,6 +92,9 @@ protected:
     // The mission data's texts and switch tables (game_fixture_mission.cpp), with the test values of
     // game_fixture_mission.h.
     void put_mission_data();
+    // The world tables' texts of their second part (game_fixture_world2.cpp), with the test values of
+    // game_fixture_world2.h.
+    void put_world2_data();
 
     // The text, font, button and page code's data (game_fixture_text.cpp): the language names, the glyph piece
     // tables and the switch tables, with the test values of game_fixture_text.h.
