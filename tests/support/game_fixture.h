@@ -83,6 +83,9 @@ protected:
     // The mission data's texts and switch tables (game_fixture_mission.cpp), with the test values of
     // game_fixture_mission.h.
     void put_mission_data();
+    // The node part classes' surroundings (game_fixture_parts.cpp): recording doubles and the test values of
+    // game_fixture_parts.h.
+    void put_parts_data();
 
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there

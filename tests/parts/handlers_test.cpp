@@ -1,0 +1,33 @@
+// Every handler entry of the part routines hands its FuncInfo record to the C runtime's frame handler.
+#include "parts_fixture.h"
+
+namespace recomp::test {
+namespace {
+
+uint32_t g_func_info = 0;
+void frame_handler(CpuContext& ctx) {
+    g_func_info = ctx.eax;
+    return_cdecl(ctx, 1);
+}
+
+struct Handler {
+    uint32_t entry, func_info;
+};
+constexpr Handler kHandlers[] = {
+    {0x490b1d, 0x4ba918},
+};
+
+TEST_F(PartsTest, EachHandlerEntryPassesItsFuncInfoToTheFrameHandler) {
+    bind_import(0x5256cc, frame_handler);
+    for (const Handler& h : kHandlers) {
+        SCOPED_TRACE(testing::Message() << std::hex << h.entry);
+        g_func_info = 0;
+        uint32_t esp = ctx.esp;
+        call(ctx, h.entry, 0x7E0FFFF0);
+        EXPECT_EQ(ctx.esp, esp);
+        EXPECT_EQ(g_func_info, h.func_info);
+    }
+}
+
+}  // namespace
+}  // namespace recomp::test
