@@ -1,6 +1,8 @@
 // Test surroundings of the node part classes (see game_fixture_parts.h).
 #include "support/game_fixture_parts.h"
 
+#include <string_view>
+
 #include "cpu/guest_calls.h"
 #include "cpu/memory.h"
 #include "host/mod/guest_heap.h"
@@ -16,6 +18,7 @@ uint32_t caller_state(CpuContext& ctx) { return read32(ctx, ctx.ebp - 4); }
 
 template <const char* What>
 void thiscall_double(CpuContext& ctx) {
+    if (std::string_view(What) == "list_clear") g_parts.cleared_vtables.push_back(read32(ctx, ctx.ecx));
     g_parts.calls.push_back({What, ctx.ecx, caller_state(ctx)});
     return_stdcall(ctx, 0, ctx.ecx);
 }
@@ -55,6 +58,10 @@ void counted_ref_release(CpuContext& ctx) {
 }  // namespace
 
 PartsLog& parts_log() { return g_parts; }
+
+void PrintTo(const PartCall& call, std::ostream* os) {
+    *os << call.what << "(" << std::hex << call.object << ") in state " << call.state << std::dec;
+}
 
 void GameTest::put_parts_data() {
     g_parts = PartsLog{};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,13 @@ struct PartCall {
     uint32_t state;    // the caller's [ebp-4] at the call
     bool operator==(const PartCall&) const = default;
 };
+void PrintTo(const PartCall& call, std::ostream* os);
 
 struct PartsLog {
     std::vector<PartCall> calls;
     bool refuse_new = false;  // operator new answers 0
     std::vector<uint32_t> new_blocks;
+    std::vector<uint32_t> cleared_vtables;  // each cleared list's first word when ToolList::clear ran
 };
 PartsLog& parts_log();
 
