@@ -53,3 +53,44 @@ inline void unwind_if_built(CpuContext& ctx, uint32_t flags_at, uint32_t bit, ui
     GUEST_FUNCTION(address, name) {                                                                     \
         ::sporewake::parts::unwind_if_built(ctx, flags_at, bit, this_at, offset, routine);              \
     }
+
+namespace sporewake::parts {
+
+// A base reached from a sub-object of its object: the object's start is [ebp - this_at] - from; the base is 0
+// for a null object, else start + base (kept at [ebp - keep_at]); `routine` runs on that + extra (a jump).
+inline void unwind_converted(CpuContext& ctx, uint32_t this_at, uint32_t from, uint32_t base, uint32_t keep_at,
+                             uint32_t extra, uint32_t routine) {
+    uint32_t start = read32(ctx, ctx.ebp - this_at) - from;
+    uint32_t pointer = start == 0 ? 0 : start + base;
+    write32(ctx, ctx.ebp - keep_at, pointer);
+    ctx.ecx = pointer + extra;
+    call_indirect(ctx, routine);
+}
+
+// Opens a teardown's frame with `this` kept at [ebp - this_at] and `parts` parts alive: state 0 as a word, then
+// 1 .. parts - 1 as low bytes.
+inline void open_teardown(CpuContext& ctx, uint32_t handler, uint32_t this_at, uint32_t parts) {
+    uint32_t self = ctx.ecx;
+    open_frame(ctx, handler, this_at - 0x0c);
+    write32(ctx, ctx.ebp - this_at, self);
+    set_eh_state(ctx, 0);
+    for (uint32_t state = 1; state < parts; ++state) set_eh_state_byte(ctx, static_cast<uint8_t>(state));
+}
+
+// One step of a teardown: the state lowered to `state` (a low byte, or -1 as a word), then the part of the state
+// just left by its unwind action.
+inline void step_down(CpuContext& ctx, uint32_t state, uint32_t unwind, uint32_t here) {
+    if (state == kNoState) {
+        set_eh_state(ctx, kNoState);
+    } else {
+        set_eh_state_byte(ctx, static_cast<uint8_t>(state));
+    }
+    call(ctx, unwind, here);
+}
+
+}  // namespace sporewake::parts
+
+#define PARTS_UNWIND_CONVERTED(address, name, this_at, from, base, keep_at, extra, routine)            \
+    GUEST_FUNCTION(address, name) {                                                                     \
+        ::sporewake::parts::unwind_converted(ctx, this_at, from, base, keep_at, extra, routine);        \
+    }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "cpu/guest_calls.h"
@@ -50,5 +51,18 @@ protected:
     // fs:[0] as it was before the call: every frame is unlinked again.
     void expect_frames_unlinked() { EXPECT_EQ(read_fs32(ctx, 0), 0xFFFFFFFFu); }
 };
+
+}  // namespace recomp::test
+
+namespace recomp::test {
+
+// A recording double of the routine at Address: notes (its address in hex, this, its caller's state word).
+template <uint32_t Address>
+void record_routine(CpuContext& ctx) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%x", Address);
+    parts_log().calls.push_back({name, ctx.ecx, read32(ctx, ctx.ebp - 4)});
+    return_stdcall_void(ctx, 0);
+}
 
 }  // namespace recomp::test
