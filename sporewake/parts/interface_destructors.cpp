@@ -51,6 +51,12 @@ GUEST_FUNCTION(0x491e50, model_node_interface_d_destruct) { interface_d_destruct
 FRAMEWORK_UNWIND_SAVED(0x491e8e, model_node_interface_d_destruct_unwind_base, kKeptThis, 0, kNodeInterfaceDInit)
 FRAMEWORK_HANDLER(0x491e97, model_node_interface_d_destruct_handler, 0x4bac88)
 
+GUEST_FUNCTION(0x491110, animated_node_interface_d_destruct) {
+    interface_d_destruct(ctx, 0x491157, 0x49114e, here);
+}
+FRAMEWORK_UNWIND_SAVED(0x49114e, animated_node_interface_d_destruct_unwind_base, kKeptThis, 0, kNodeInterfaceDInit)
+FRAMEWORK_HANDLER(0x491157, animated_node_interface_d_destruct_handler, 0x4baa90)
+
 GUEST_FUNCTION(0x493da0, node_interface_d_destruct) { interface_d_destruct(ctx, 0x493de7, 0x493dde, here); }
 FRAMEWORK_UNWIND_SAVED(0x493dde, node_interface_d_destruct_unwind_base, kKeptThis, 0, kNodeInterfaceDInit)
 FRAMEWORK_HANDLER(0x493de7, node_interface_d_destruct_handler, 0x4bb1e8)

@@ -7,7 +7,7 @@ namespace {
 using InterfaceDestructors = PartsTest;
 
 TEST_F(InterfaceDestructors, DestructorsLeaveNodeInterfaceDsVtableWhateverWasThere) {
-    for (uint32_t routine : {0x491e50u, 0x493da0u}) {
+    for (uint32_t routine : {0x491e50u, 0x491110u, 0x493da0u}) {
         SCOPED_TRACE(testing::Message() << std::hex << routine);
         uint32_t object = block(0x10);
         write32(ctx, object, 0x7E123450);  // a subclass's vtable
@@ -52,7 +52,7 @@ TEST_F(InterfaceDestructors, InterfaceObjectDeletingDestructorsFreeAndAnswerTheO
 }
 
 TEST_F(InterfaceDestructors, UnwindActionsRunNodeInterfaceDsBodyOnTheKeptThis) {
-    for (uint32_t action : {0x491e8eu, 0x493ddeu, 0x4930ceu, 0x4932aeu}) {
+    for (uint32_t action : {0x491e8eu, 0x49114eu, 0x493ddeu, 0x4930ceu, 0x4932aeu}) {
         SCOPED_TRACE(testing::Message() << std::hex << action);
         uint32_t object = block(0x10), ebp = frame();
         write32(ctx, ebp - 0x10, object);

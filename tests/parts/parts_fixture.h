@@ -20,7 +20,10 @@ inline constexpr uint32_t kUntouched = 0xCDCDCDCDu;
 
 class PartsTest : public GameTest {
 protected:
-    PartsTest() { put_parts_data(); }
+    PartsTest() : real_counted_ref_release(ctx.guest_functions.find(0x405cd0)) { put_parts_data(); }
+
+    // The translation of counted_ref_release, which put_parts_data replaces by a recording double.
+    GuestFn real_counted_ref_release;
 
     PartsLog& log() { return parts_log(); }
     std::vector<PartCall>& calls() { return parts_log().calls; }
