@@ -40,6 +40,7 @@ void operator_new(CpuContext& ctx) {
     uint32_t block = 0;
     if (!g_parts.refuse_new) {
         block = guest_alloc(ctx, size);
+        for (uint32_t o = 0; o + 4 <= size; o += 4) write32(ctx, block + o, 0xCDCDCDCDu);  // as never written
         g_parts.new_blocks.push_back(block);
     }
     return_cdecl(ctx, block);

@@ -25,7 +25,7 @@ void PrintTo(const PartCall& call, std::ostream* os);
 
 struct PartsLog {
     std::vector<PartCall> calls;
-    bool refuse_new = false;  // operator new answers 0
+    bool refuse_new = false;  // operator new answers 0; else a block whose every word is 0xCDCDCDCD
     std::vector<uint32_t> new_blocks;
     std::vector<uint32_t> cleared_vtables;  // each cleared list's first word when ToolList::clear ran
 };
