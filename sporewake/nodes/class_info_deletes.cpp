@@ -84,7 +84,8 @@ NODE_CLASS_INFO_DELETE(0x4905a0, parameter_d_class_info_delete, 0x4b1a0c, 0x4ba7
 NODE_CLASS_INFO_DELETE(0x490670, parameter_e_class_info_delete, 0x4b19ec, 0x4ba828)
 NODE_CLASS_INFO_DELETE(0x490740, parameter_f_class_info_delete, 0x4b19cc, 0x4ba858)
 NODE_CLASS_INFO_DELETE(0x490810, float_parameter_class_info_delete, 0x4b19ac, 0x4ba888)
-// Its handler stub (0x490989) is built with the parameter classes' code.
 NODE_CLASS_INFO_DELETE_BODY(0x4908e0, vec3_parameter_class_info_delete, 0x4b198c)
+FRAMEWORK_HANDLER(0x490989, vec3_parameter_class_info_delete_handler, 0x4ba8b8)
+NODE_CLASS_INFO_DELETE(0x4909b0, matrix_parameter_class_info_delete, 0x4b194c, 0x4ba8e8)
 
 }  // namespace sporewake

@@ -104,6 +104,10 @@ protected:
     // game_fixture_main_menu.h.
     void put_main_menu_data();
 
+    // The node part classes' surroundings (game_fixture_parts.cpp): recording doubles and the test values of
+    // game_fixture_parts.h.
+    void put_parts_data();
+
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there
 };
