@@ -82,6 +82,26 @@ inline constexpr uint32_t kCollectBaseState = 0, kCollectState = 1, kComparatorB
                           kChooseState = 16;
 }  // namespace step_frames
 
+namespace member_frames {
+// A walk's state once its iterator is whole.
+inline constexpr uint32_t kWalkState = 1;
+// scene_member_count and scene_update_members: the walk.
+inline constexpr uint32_t kCountIterator = 0x18, kCountLocals = 0x0c, kUpdateIterator = 0x18, kUpdateLocals = 0x0c;
+// scene_member_at: the walk, message E (the message, the index as text, the closing text, the exception).
+inline constexpr uint32_t kAtIterator = 0x24, kAtMessage = 0x18, kAtNumber = 0x64, kAtClosing = 0x34,
+                          kAtException = 0x4c, kAtLocals = 0x58;
+inline constexpr uint32_t kAtMessageState = 2, kAtNumberState = 3, kAtClosingState = 3, kAtExceptionState = 4;
+// scene_advance (no registration record): remaining, keep, step, this.
+inline constexpr uint32_t kAdvanceRemaining = 0x04, kAdvanceKeep = 0x08, kAdvanceStep = 0x0c, kAdvanceThis = 0x10,
+                          kAdvanceLocals = 0x10;
+// scene_add_binding: the new record (state 0), the new list node (state 1), this.
+inline constexpr uint32_t kAddRecord = 0x14, kAddNode = 0x1c, kAddThis = 0x28, kAddLocals = 0x1c;
+inline constexpr uint32_t kAddRecordState = 0, kAddNodeState = 1;
+// scene_remove_binding: the walk, this, message F (the string in state 2, the exception in state 3).
+inline constexpr uint32_t kRemoveIterator = 0x18, kRemoveThis = 0x54, kRemoveLocals = 0x48;
+inline constexpr MessageFrame kNoBindingMessage{0x40, {0, 0, 0}, 0x38, 2};
+}  // namespace member_frames
+
 // Raises a message put together from the game's texts and names: the message from first_text (0: an empty
 // string), then each piece in order (a game text made into the next temporary of the frame, or a name appended
 // as it is), a ToolException (message, code) raised through the tools library's raise pair. When control comes
