@@ -102,6 +102,14 @@ inline constexpr uint32_t kRemoveIterator = 0x18, kRemoveThis = 0x54, kRemoveLoc
 inline constexpr MessageFrame kNoBindingMessage{0x40, {0, 0, 0}, 0x38, 2};
 }  // namespace member_frames
 
+namespace scene_node_frames {
+// scene_node_build: the source (state 0), the walk, the two argument copies, the new list node, this.
+inline constexpr uint32_t kBuildIterator = 0x1c, kBuildInitCopy = 0x28, kBuildCreateCopy = 0x24, kBuildNode = 0x54,
+                          kBuildThis = 0x2c, kBuildLocals = 0x48;
+inline constexpr uint32_t kBuildSourceState = 0, kBuildIteratorBaseState = 1, kBuildIteratorState = 2,
+                          kBuildCreateCopyState = 3, kBuildInitCopyState = 4, kBuildNodeState = 5;
+}  // namespace scene_node_frames
+
 // Raises a message put together from the game's texts and names: the message from first_text (0: an empty
 // string), then each piece in order (a game text made into the next temporary of the frame, or a name appended
 // as it is), a ToolException (message, code) raised through the tools library's raise pair. When control comes

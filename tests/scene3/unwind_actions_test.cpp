@@ -22,6 +22,12 @@ void body_double(CpuContext& ctx) {
 // recording doubles).
 constexpr uint32_t kIterDestructSlot = 0x525798, kStringDestructSlot = 0x52571c, kExceptionDestructSlot = 0x5256f0;
 constexpr uint32_t kListAIterDestruct = 0x4a3240;
+constexpr uint32_t kListDestructSlot = 0x525754, kCursorReleaseSlot = 0x525708;
+// The bodies of the create functions' actions.
+constexpr uint32_t kFrameworkBody = 0x489b10, kInterfaceBody = 0x490b40, kInterfaceBBody = 0x4913d0,
+                   kFourthBody = 0x491400, kNodePartDestruct = 0x490ce0, kSceneNodeListDestruct = 0x489b70,
+                   kInterfaceDBody = 0x48a280, kRefRelease = 0x405cd0, kTargetDestruct = 0x491110,
+                   kSceneNodeDestruct = 0x491040;
 
 class Scene3UnwindActions : public Scene3Test {
 protected:
@@ -31,6 +37,18 @@ protected:
         bind_import(kStringDestructSlot, body_double<kStringDestructSlot>);
         bind_import(kExceptionDestructSlot, body_double<kExceptionDestructSlot>);
         register_function(kListAIterDestruct, body_double<kListAIterDestruct>);
+        bind_import(kListDestructSlot, body_double<kListDestructSlot>);
+        bind_import(kCursorReleaseSlot, body_double<kCursorReleaseSlot>);
+        register_function(kFrameworkBody, body_double<kFrameworkBody>);
+        register_function(kInterfaceBody, body_double<kInterfaceBody>);
+        register_function(kInterfaceBBody, body_double<kInterfaceBBody>);
+        register_function(kFourthBody, body_double<kFourthBody>);
+        register_function(kNodePartDestruct, body_double<kNodePartDestruct>);
+        register_function(kSceneNodeListDestruct, body_double<kSceneNodeListDestruct>);
+        register_function(kInterfaceDBody, body_double<kInterfaceDBody>);
+        register_function(kRefRelease, body_double<kRefRelease>);
+        register_function(kTargetDestruct, body_double<kTargetDestruct>);
+        register_function(kSceneNodeDestruct, body_double<kSceneNodeDestruct>);
     }
     uint32_t frame() { return guest_alloc(ctx, 0x400) + 0x200; }
     void run(uint32_t action, uint32_t ebp) {
@@ -57,6 +75,8 @@ TEST_F(Scene3UnwindActions, PartsOfTheFrameAreDestroyedThroughTheirBodies) {
         {0x497a59, 0x18, kIterDestructSlot},      {0x497b65, 0x18, kListAIterDestruct},
         {0x497e8f, 0x18, kIterDestructSlot},      {0x497fba, 0x38, kExceptionDestructSlot},
         {0x497fc4, 0x40, kStringDestructSlot},
+        // scene_node_build
+        {0x49b9e2, 0x1c, kIterDestructSlot},      {0x49bc62, 0x1c, kCursorReleaseSlot},
     };
     for (const LocalCase& c : cases) {
         SCOPED_TRACE(c.action);
@@ -67,8 +87,24 @@ TEST_F(Scene3UnwindActions, PartsOfTheFrameAreDestroyedThroughTheirBodies) {
     }
 }
 
+TEST_F(Scene3UnwindActions, ReferencesAreReleasedFromTheirArgumentSlots) {
+    // The copies: the frame word holds the address of the argument word; the source: the argument at ebp + 8.
+    const std::pair<uint32_t, int32_t> cases[] = {{0x49bc50, -0x28}, {0x49bc59, -0x24}, {0x49bc6b, 8}};
+    for (const auto& [action, offset] : cases) {
+        SCOPED_TRACE(action);
+        g_seen.clear();
+        uint32_t ebp = frame(), slot = ebp + static_cast<uint32_t>(offset);
+        if (offset < 0) {
+            slot = guest_alloc(ctx, 4);
+            put32(ebp + static_cast<uint32_t>(offset), slot);
+        }
+        run(action, ebp);
+        EXPECT_EQ(g_seen, (std::vector<std::pair<uint32_t, uint32_t>>{{kRefRelease, slot}}));
+    }
+}
+
 TEST_F(Scene3UnwindActions, FreshBlocksAreFreedFromTheirFrameWord) {
-    const std::pair<uint32_t, uint32_t> cases[] = {{0x497e00, 0x1c}, {0x497e12, 0x14}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{0x497e00, 0x1c}, {0x497e12, 0x14}, {0x49bbae, 0x54}};
     for (const auto& [action, offset] : cases) {
         SCOPED_TRACE(action);
         uint32_t ebp = frame(), block = guest_alloc(ctx, 12);
@@ -76,6 +112,63 @@ TEST_F(Scene3UnwindActions, FreshBlocksAreFreedFromTheirFrameWord) {
         run(action, ebp);
         EXPECT_EQ(framework_log().freed.back(), block);
     }
+}
+
+// A create function's action: `body` on the object kept at ebp - object_at, plus offset; when `bit` is not 0,
+// only while that bit of the construction mask is set.
+struct CreateCase {
+    uint32_t action, object_at, bit, offset, body;
+};
+
+TEST_F(Scene3UnwindActions, CreateActionsUndoAPartOnlyWhenItsMaskBitIsSet) {
+    const CreateCase cases[] = {
+        // scene_node_create: the object at ebp-0x34
+        {0x489822, 0x34, 0x04, 0x64, kFrameworkBody}, {0x4898d7, 0x34, 0x20, 0x14, kFrameworkBody},
+        {0x489940, 0x34, 0x10, 0x0c, kInterfaceBody}, {0x489956, 0x34, 0x08, 0x08, kFrameworkBody},
+        {0x4899b5, 0x34, 0, 0x34, kListDestructSlot}, {0x489a54, 0x34, 0, 0x34, kSceneNodeListDestruct},
+        {0x489a60, 0x34, 0, 0x08, kNodePartDestruct}, {0x489a6c, 0x34, 0, 0x00, kInterfaceBBody},
+        {0x489a75, 0x34, 0x02, 0x5c, kInterfaceBody}, {0x489a8b, 0x34, 0x01, 0x54, kFrameworkBody},
+        // animated_node_create: the object at ebp-0x38
+        {0x489ebc, 0x38, 0x04, 0x98, kFrameworkBody}, {0x489f7e, 0x38, 0x20, 0x64, kFrameworkBody},
+        {0x489ff2, 0x38, 0, 0x34, kListDestructSlot}, {0x48a091, 0x38, 0, 0x34, kSceneNodeListDestruct},
+        {0x48a09d, 0x38, 0, 0x08, kNodePartDestruct}, {0x48a0a9, 0x38, 0, 0x00, kInterfaceBBody},
+        {0x48a0b2, 0x38, 0x10, 0x5c, kInterfaceBody}, {0x48a0c8, 0x38, 0x08, 0x54, kFrameworkBody},
+        {0x48a119, 0x38, 0, 0x50, kInterfaceDBody},   {0x48a1b1, 0x38, 0, 0x54, kRefRelease},
+        {0x48a1bd, 0x38, 0, 0x50, kTargetDestruct},   {0x48a1c9, 0x38, 0, 0x00, kSceneNodeDestruct},
+        {0x48a1d2, 0x38, 0x02, 0x90, kInterfaceBody}, {0x48a1eb, 0x38, 0x01, 0x88, kFrameworkBody},
+    };
+    for (const CreateCase& c : cases) {
+        SCOPED_TRACE(c.action);
+        uint32_t object = guest_alloc(ctx, 0x200);
+        for (uint32_t mask : {0xFFFu, 0u, 0xFFFu & ~c.bit}) {
+            if (c.bit == 0 && mask != 0xFFFu) continue;
+            g_seen.clear();
+            uint32_t ebp = frame();
+            put32(ebp - c.object_at, object);
+            put32(ebp - 0x20, mask);
+            run(c.action, ebp);
+            if (mask & (c.bit == 0 ? 0xFFFu : c.bit)) {
+                EXPECT_EQ(g_seen, (std::vector<std::pair<uint32_t, uint32_t>>{{c.body, object + c.offset}}));
+            } else {
+                EXPECT_TRUE(g_seen.empty()) << mask;
+            }
+        }
+    }
+}
+
+TEST_F(Scene3UnwindActions, CreateFunctionsFreeTheirBlock) {
+    for (uint32_t action : {0x489aeau, 0x48a24du, 0x489c70u}) {
+        SCOPED_TRACE(action);
+        uint32_t ebp = frame(), block = guest_alloc(ctx, 12);
+        put32(ebp - (action == 0x489c70u ? 0x14 : 0x18), block);
+        run(action, ebp);
+        EXPECT_EQ(framework_log().freed.back(), block);
+    }
+    uint32_t ebp = frame(), list = guest_alloc(ctx, 16);
+    put32(ebp - 0x10, list);
+    g_seen.clear();
+    run(0x489bc0, ebp);
+    EXPECT_EQ(g_seen, (std::vector<std::pair<uint32_t, uint32_t>>{{kListDestructSlot, list}}));
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// The create functions of the node classes: the object laid out with its virtual bases, the final vtables, the
+// displacement words, the parts built in order, and the answer (the NodeInterface, or 0).
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "scene3_fixture.h"
+
+namespace recomp::test {
+namespace {
+
+std::vector<std::pair<uint32_t, uint32_t>> g_parts;  // (constructor, this) in order
+
+template <uint32_t Body>
+void part_double(CpuContext& ctx) {
+    g_parts.emplace_back(Body, ctx.ecx);
+    return_stdcall(ctx, 1, ctx.ecx);
+}
+
+constexpr uint32_t kNodePartConstruct = 0x4996be, kSceneNodeBaseConstruct = 0x490b70;
+
+class NodeCreates : public Scene3Test {
+protected:
+    NodeCreates() {
+        g_parts.clear();
+        register_function(kNodePartConstruct, part_double<kNodePartConstruct>);
+        register_function(kSceneNodeBaseConstruct, part_double<kSceneNodeBaseConstruct>);
+        // The objects' vbtables (from +4) and their NodeInterfaces' (from the interface's +4).
+        put_words(0x4b1bb8, {0, 0x50, 0x58});
+        put_words(0x4b1ba0, {0, 0xFFFFFFF4u});
+        put_words(0x4b1d80, {0, 0x84, 0x8c});
+        put_words(0x4b1d68, {0, 0xFFFFFFF4u});
+        descriptor = guest_alloc(ctx, 16);
+    }
+    uint32_t descriptor = 0;
+
+    uint32_t create(uint32_t function) { return call_thiscall(function, descriptor, {}); }
+};
+
+struct Expect {
+    uint32_t offset, value;
+};
+
+TEST_F(NodeCreates, SceneNodeAndAnimatedNodeAreLaidOutWithTheirFinalVtables) {
+    struct Case {
+        const char* name;
+        uint32_t function, size, iface;
+        std::vector<Expect> words;
+        std::vector<std::pair<uint32_t, uint32_t>> parts;  // (constructor, offset)
+    };
+    const Case cases[] = {
+        {"scene node", 0x489740, 0x64, 0x5c,
+         {{0x00, 0x4b1c14}, {0x04, 0x4b1bb8}, {0x08, 0x4b1ba8}, {0x34, 0x4b1cf4}, {0x44, 0}, {0x48, 0}, {0x4c, 0},
+          {0x50, 0}, {0x54, 0x4b1bfc}, {0x58, 0}, {0x5c, 0x4b1bcc}, {0x60, 0x4b1ba0}},
+         {{kNodePartConstruct, 8}}},
+        {"animated node", 0x489dc0, 0x98, 0x90,
+         {{0x00, 0x4b1e3c}, {0x04, 0x4b1d80}, {0x08, 0x4b1d70}, {0x34, 0x4b1cf4}, {0x44, 0}, {0x48, 0}, {0x4c, 0},
+          {0x50, 0x4b1ddc}, {0x54, 0}, {0x84, 0}, {0x88, 0x4b1dc4}, {0x8c, 0}, {0x90, 0x4b1d94}, {0x94, 0x4b1d68}},
+         {{kSceneNodeBaseConstruct, 0}, {kNodePartConstruct, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_parts.clear();
+        uint32_t before = read_fs32(ctx, 0);
+        uint32_t result = create(c.function);
+        ASSERT_NE(result, 0u);
+        uint32_t object = result - c.iface;
+        EXPECT_EQ(framework_log().allocated.back(), c.size);
+        for (const Expect& e : c.words) EXPECT_EQ(read32(ctx, object + e.offset), e.value) << std::hex << e.offset;
+        std::vector<std::pair<uint32_t, uint32_t>> parts;
+        for (auto [body, offset] : c.parts) parts.emplace_back(body, object + offset);
+        EXPECT_EQ(g_parts, parts);
+        EXPECT_TRUE(nodes(object + 0x34).empty());
+        EXPECT_EQ(read_fs32(ctx, 0), before);
+    }
+}
+
+TEST_F(NodeCreates, AFailedAllocationAnswers0AndLeavesTheFrameChainAlone) {
+    const std::pair<uint32_t, uint32_t> cases[] = {{0x489740, 0x64}, {0x489dc0, 0x98}};
+    for (auto [function, size] : cases) {
+        SCOPED_TRACE(function);
+        g_parts.clear();
+        framework_log().refuse_size = size;
+        uint32_t before = read_fs32(ctx, 0);
+        EXPECT_EQ(create(function), 0u);
+        EXPECT_EQ(read_fs32(ctx, 0), before);
+        EXPECT_TRUE(g_parts.empty());
+    }
+}
+
+TEST_F(NodeCreates, TheMemberListCopiesItsNodesElementAndIsDestroyedCleared) {
+    put_words(0x4b1cf4, {0x7E0F1000, 0x489bf0, 0x7E0F0100});  // SceneNodeList: slot 2 frees the node only
+    uint32_t list = make_list(0x4b1cf4);
+    for (uint32_t element : {0x1234u, 0u}) {
+        uint32_t from = SceneTest::make_node(12);
+        put32(from + 8, element);
+        uint32_t copy = call_thiscall(0x489bf0, list, {from});
+        ASSERT_NE(copy, 0u);
+        EXPECT_NE(copy, from);
+        EXPECT_EQ(read32(ctx, copy + 8), element);
+    }
+    framework_log().refuse_size = 12;
+    EXPECT_EQ(call_thiscall(0x489bf0, list, {SceneTest::make_node(12)}), 0u);
+    framework_log().refuse_size = 0xFFFFFFFFu;
+
+    append_payload(list, 7);
+    append_payload(list, 8);
+    std::vector<uint32_t> held = nodes(list);
+    put32(list, 0);  // the destructor stores its own vtable before it clears through it
+    framework_log().freed.clear();
+    call_thiscall(0x489b70, list, {});
+    EXPECT_EQ(framework_log().freed, held);
+    EXPECT_TRUE(nodes(list).empty());
+}
+
+}  // namespace
+}  // namespace recomp::test
