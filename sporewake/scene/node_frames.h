@@ -108,6 +108,18 @@ inline constexpr uint32_t kBuildIterator = 0x1c, kBuildInitCopy = 0x28, kBuildCr
                           kBuildThis = 0x2c, kBuildLocals = 0x48;
 inline constexpr uint32_t kBuildSourceState = 0, kBuildIteratorBaseState = 1, kBuildIteratorState = 2,
                           kBuildCreateCopyState = 3, kBuildInitCopyState = 4, kBuildNodeState = 5;
+// The member walks: the library's iterator, then the typed one.
+inline constexpr uint32_t kMemberWalkBaseState = 0, kMemberWalkState = 1;
+// scene_node_member_at: the walk, this.
+inline constexpr uint32_t kMemberAtIterator = 0x1c, kMemberAtThis = 0x20, kMemberAtLocals = 0x14;
+// scene_node_add_member: the new list node (state 0), this.
+inline constexpr uint32_t kAddMemberNode = 0x10, kAddMemberThis = 0x14, kAddMemberLocals = 0x08;
+// scene_node_remove_member: the walk, the message, its two texts, the exception, this.
+inline constexpr uint32_t kRemoveMemberIterator = 0x20, kRemoveMemberMessage = 0x14, kRemoveMemberMiddle = 0x28,
+                          kRemoveMemberAfter = 0x30, kRemoveMemberException = 0x48, kRemoveMemberThis = 0x4c,
+                          kRemoveMemberLocals = 0x40;
+inline constexpr uint32_t kRemoveMemberIteratorState = 1, kRemoveMemberMessageState = 2,
+                          kRemoveMemberTextState = 3, kRemoveMemberExceptionState = 4;
 }  // namespace scene_node_frames
 
 // Raises a message put together from the game's texts and names: the message from first_text (0: an empty

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "cpu/failure.h"
+#include "cpu/processor.h"
 #include "cpu/registration.h"
 #include "sporewake/scene/node_frames.h"
 
@@ -133,6 +134,160 @@ GUEST_FUNCTION(0x4955d0, animated_node_clear_children_thunk) {
 GUEST_FUNCTION(0x49bd4b, scene_node_parent) { return_stdcall(ctx, 0, read32(ctx, ctx.ecx + kParent)); }
 GUEST_FUNCTION(0x49bd67, scene_node_member_count) {
     return_stdcall(ctx, 0, slot_call(ctx, kListCount, ctx.ecx + kMembers, here));
+}
+
+// --- The member list by index, adding and removing ----------------------------------------------------------------
+
+namespace {
+
+using namespace scene_node_frames;
+
+constexpr uint32_t kSceneNodeListIterDestruct = 0x4a3950;
+constexpr uint32_t kNotMemberText = 0x4f7cdc, kNotMemberMiddle = 0x4f7d08, kNotMemberAfter = 0x4f7d1c;
+constexpr unsigned kNameSlot = 2, kAddedSlot = 11;
+
+// The end of scene_node_remove_member from its walk's end: the iterator destroyed, the frame left.
+void remove_member_finish(CpuContext& ctx, uint32_t here) {
+    set_eh_state(ctx, kNoState);
+    call(ctx, 0x49c1c9, here);
+    close_frame(ctx);
+    return_stdcall_void(ctx, 1);
+}
+
+// The not-found path from the append of the middle text on: eax is the message the first append answered.
+void remove_member_not_found_rest(CpuContext& ctx, uint32_t here) {
+    uint32_t self = read32(ctx, ctx.ebp - kRemoveMemberThis);
+    uint32_t message = ctx.ebp - kRemoveMemberMessage, middle = ctx.ebp - kRemoveMemberMiddle,
+             after = ctx.ebp - kRemoveMemberAfter, exception = ctx.ebp - kRemoveMemberException;
+    call_thiscall_at(ctx, import_target(ctx, kStringAppend), ctx.eax, here, {middle, 1});
+    set_eh_state(ctx, kRemoveMemberMessageState);
+    call(ctx, 0x49c1b5, here);
+    uint32_t own_name = call_virtual(ctx, node_interface_of(ctx, self), kNameSlot, here);
+    make_text(ctx, after, kNotMemberAfter, here);
+    set_eh_state(ctx, kRemoveMemberTextState);
+    uint32_t appended = slot_call(ctx, kStringAppend, message, here, {own_name, 1});
+    call_thiscall_at(ctx, import_target(ctx, kStringAppend), appended, here, {after, 1});
+    set_eh_state(ctx, kRemoveMemberMessageState);
+    call(ctx, 0x49c1ab, here);
+    slot_call(ctx, kExceptionConstruct, exception, here, {message, 0});
+    set_eh_state(ctx, kRemoveMemberExceptionState);
+    push32(ctx, exception);
+    call(ctx, import_target(ctx, kReporterInstance), here);
+    ctx.ecx = ctx.eax;
+    call(ctx, import_target(ctx, kReporterReport), here);
+    set_eh_state(ctx, kRemoveMemberMessageState);
+    call(ctx, 0x49c1a1, here);
+    set_eh_state(ctx, kRemoveMemberIteratorState);
+    call(ctx, 0x49c1bf, here);
+    remove_member_finish(ctx, here);
+}
+
+void open_member_walk(CpuContext& ctx, uint32_t list, uint32_t iterator, uint32_t here) {
+    slot_call(ctx, kIterConstruct, iterator, here, {list});
+    set_eh_state(ctx, kMemberWalkBaseState);
+    set_eh_state(ctx, kMemberWalkState);
+}
+bool walk_at_end(CpuContext& ctx, uint32_t iterator, uint32_t here) {
+    return slot_call(ctx, kIterAtEnd, iterator, here) != 0;
+}
+
+}  // namespace
+
+// member_at (unsigned index): the member index steps from the first. An index at or past the end stops.
+GUEST_FUNCTION(0x49bd89, scene_node_member_at) {
+    uint32_t self = ctx.ecx, index = arg(ctx, 0);
+    open_frame(ctx, 0x49be55, kMemberAtLocals);
+    write32(ctx, ctx.ebp - kMemberAtThis, self);
+    uint32_t iterator = ctx.ebp - kMemberAtIterator;
+    open_member_walk(ctx, self + kMembers, iterator, here);
+    for (uint32_t i = 0; i < index; ++i) {
+        if (walk_at_end(ctx, iterator, here)) fail("scene_node_member_at: index past the member list");
+        slot_call(ctx, kIterNext, iterator, here);
+    }
+    if (walk_at_end(ctx, iterator, here)) fail("scene_node_member_at: index past the member list");
+    uint32_t member = read32(ctx, read32(ctx, iterator + kIterCurrent) + kNodePayload);
+    set_eh_state(ctx, kNoState);
+    call(ctx, 0x49be47, here);
+    close_frame(ctx);
+    return_stdcall(ctx, 1, member);
+}
+FRAMEWORK_HANDLER(0x49be55, scene_node_member_at_handler, 0x4bc220)
+FRAMEWORK_UNWIND_LOCAL_SLOT(0x49bde4, scene_node_member_at_unwind_base_iterator, kMemberAtIterator, kIterDestruct)
+FRAMEWORK_UNWIND_LOCAL(0x49be47, scene_node_member_at_unwind_iterator, kMemberAtIterator, kSceneNodeListIterDestruct)
+
+// add_member (member): a list node holding it appended; slot 13, then slot 11 when the word at +0x2c is set.
+GUEST_FUNCTION(0x49be70, scene_node_add_member) {
+    uint32_t self = ctx.ecx, member = arg(ctx, 0);
+    open_frame(ctx, 0x49bf2f, kAddMemberLocals);
+    write32(ctx, ctx.ebp - kAddMemberThis, self);
+    uint32_t node = game_new(ctx, 12, here);
+    write32(ctx, ctx.ebp - kAddMemberNode, node);
+    set_eh_state(ctx, 0);
+    if (node == 0) fail("scene_node_add_member: no memory for the list node");
+    slot_call(ctx, kNodeConstruct, node, here);
+    write32(ctx, node + kNodePayload, member);
+    set_eh_state(ctx, kNoState);
+    slot_call(ctx, kListAppend, self + kMembers, here, {node});
+    call_virtual(ctx, self, kChangedSlot, here);
+    if (read32(ctx, self + kWord2c) != 0) call_virtual(ctx, self, kAddedSlot, here);
+    close_frame(ctx);
+    return_stdcall_void(ctx, 1);
+}
+FRAMEWORK_HANDLER(0x49bf2f, scene_node_add_member_handler, 0x4bc250)
+FRAMEWORK_UNWIND_DELETE(0x49befa, scene_node_add_member_unwind_node, kAddMemberNode)
+
+// remove_member (member): the first list node holding it goes, the member handed to the owner with 1, slot 13.
+// A member not in the list: a refusal naming it and this node.
+GUEST_FUNCTION(0x49bf49, scene_node_remove_member) {
+    uint32_t self = ctx.ecx, member = arg(ctx, 0);
+    open_frame(ctx, 0x49c1d2, kRemoveMemberLocals);
+    write32(ctx, ctx.ebp - kRemoveMemberThis, self);
+    uint32_t iterator = ctx.ebp - kRemoveMemberIterator;
+    open_member_walk(ctx, self + kMembers, iterator, here);
+    while (!walk_at_end(ctx, iterator, here)) {
+        if (read32(ctx, read32(ctx, iterator + kIterCurrent) + kNodePayload) == member) {
+            uint32_t owner = owner_of(ctx, self, here);
+            call_virtual(ctx, owner, kOwnerReleaseSlot, here, {node_interface_of(ctx, member), 1});
+            slot_call(ctx, kRemoveCurrent, iterator, here);
+            call_virtual(ctx, self, kChangedSlot, here);
+            remove_member_finish(ctx, here);
+            return;
+        }
+        slot_call(ctx, kIterNext, iterator, here);
+    }
+    // A null member has no name to tell.
+    if (member == 0) fail("scene_node_remove_member: a null member that is not in the list");
+    uint32_t message = ctx.ebp - kRemoveMemberMessage, middle = ctx.ebp - kRemoveMemberMiddle;
+    make_text(ctx, message, kNotMemberText, here);
+    set_eh_state(ctx, kRemoveMemberMessageState);
+    uint32_t member_name = call_virtual(ctx, node_interface_of(ctx, member), kNameSlot, here);
+    make_text(ctx, middle, kNotMemberMiddle, here);
+    set_eh_state(ctx, kRemoveMemberTextState);
+    slot_call(ctx, kStringAppend, message, here, {member_name, 1});
+    remove_member_not_found_rest(ctx, here);
+}
+FRAMEWORK_HANDLER(0x49c1d2, scene_node_remove_member_handler, 0x4bc278)
+FRAMEWORK_UNWIND_LOCAL_SLOT(0x49bf98, scene_node_remove_member_unwind_base_iterator, kRemoveMemberIterator,
+                            kIterDestruct)
+FRAMEWORK_UNWIND_LOCAL_SLOT(0x49c1a1, scene_node_remove_member_unwind_exception, kRemoveMemberException,
+                            kExceptionDestruct)
+FRAMEWORK_UNWIND_LOCAL_SLOT(0x49c1ab, scene_node_remove_member_unwind_after, kRemoveMemberAfter, kStringDestruct)
+FRAMEWORK_UNWIND_LOCAL_SLOT(0x49c1b5, scene_node_remove_member_unwind_middle, kRemoveMemberMiddle, kStringDestruct)
+FRAMEWORK_UNWIND_LOCAL_SLOT(0x49c1bf, scene_node_remove_member_unwind_message, kRemoveMemberMessage,
+                            kStringDestruct)
+FRAMEWORK_UNWIND_LOCAL(0x49c1c9, scene_node_remove_member_unwind_iterator, kRemoveMemberIterator,
+                       kSceneNodeListIterDestruct)
+
+// Entries at two return addresses inside scene_node_remove_member: after slot 13 in the found path, and after
+// the first append of the not-found path. Each runs the rest of the routine in its frame.
+GUEST_FUNCTION(0x49c047, scene_node_remove_member_after_changed) { remove_member_finish(ctx, here); }
+GUEST_FUNCTION(0x49c0cb, scene_node_remove_member_after_name) { remove_member_not_found_rest(ctx, here); }
+// Two entries that begin inside instructions of scene_node_remove_member; nothing calls them.
+GUEST_FUNCTION(0x49c00f, scene_node_remove_member_inner_a) {
+    untranslated_instruction(ctx, here, "an instruction inside scene_node_remove_member");
+}
+GUEST_FUNCTION(0x49c031, scene_node_remove_member_inner_b) {
+    untranslated_instruction(ctx, here, "an instruction inside scene_node_remove_member");
 }
 
 }  // namespace sporewake

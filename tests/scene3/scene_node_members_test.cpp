@@ -78,6 +78,13 @@ void interface_clear(CpuContext& ctx) {
     return_stdcall_void(ctx, 0);
 }
 void interface_owner(CpuContext& ctx) { return_stdcall(ctx, 0, g_build.owner); }
+void scene_added(CpuContext& ctx) {
+    g_build.events.push_back("added");
+    return_stdcall_void(ctx, 0);
+}
+// NodeInterface::name (slot 2) of the members' and the scene node's interfaces: a ToolString the test made.
+std::map<uint32_t, uint32_t> g_names;  // interface -> its name string
+void interface_name(CpuContext& ctx) { return_stdcall(ctx, 0, g_names[ctx.ecx]); }
 void node_clear_children(CpuContext& ctx) {
     g_build.events.push_back("children " + std::to_string(ctx.ecx));
     return_stdcall_void(ctx, 0);
@@ -94,10 +101,16 @@ protected:
         register_function(0x7E550050, interface_clear);
         register_function(0x7E550060, interface_owner);
         register_function(kNodeClearChildren, node_clear_children);
+        register_function(0x7E550070, scene_added);
+        register_function(0x7E550080, interface_name);
+        g_names.clear();
         bind_import(0x5256d4, dynamic_cast_double);
-        put_words(kSceneVtable, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x7E550040});
+        put_words(kSceneVtable, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x7E550070, 0, 0x7E550040});
         put_words(kSceneVbtable, {0, 0x50, 0x58});
-        put_words(kSceneInterfaceVtable, {0, 0x7E550050, 0, 0, 0, 0, 0, 0x7E550060});
+        put_words(kSceneInterfaceVtable, {0, 0x7E550050, 0x7E550080, 0, 0, 0, 0, 0x7E550060});
+        put_text(0x4f7cdc, "no member ");
+        put_text(0x4f7d08, " in ");
+        put_text(0x4f7d1c, "!");
         put_words(kOwnerVtable, {0, 0, 0, 0, 0, 0, 0, 0x7E550010, 0x7E550020});
         put_words(kMemberVtable, {0x7E550030});
         put_words(kMemberVbtable, {0, 0, 4});
@@ -212,6 +225,66 @@ TEST_F(SceneNodeMembers, ClearReleasesTheMembersBeforeTheChildren) {
                                                             "children " + std::to_string(s + 0x38)}));
         EXPECT_TRUE(nodes(s + 0x34).empty());
     }
+}
+
+class SceneNodeMemberList : public SceneNodeMembers {
+protected:
+    uint32_t member(const std::string& name) {
+        uint32_t m = guest_alloc(ctx, 16);
+        put_words(m, {kMemberVtable, kMemberVbtable, kSceneInterfaceVtable});
+        g_names[m + 8] = make_string(name);
+        return m;
+    }
+    void add(uint32_t m) { call_thiscall(0x49be70, node, {m}); }
+    void remove(uint32_t m) { call_thiscall(0x49bf49, node, {m}); }
+    uint32_t at(uint32_t i) { return call_thiscall(0x49bd89, node, {i}); }
+};
+
+TEST_F(SceneNodeMemberList, MembersAreFetchedByIndexAndAnIndexPastTheEndStops) {
+    uint32_t a = member("a"), b = member("b"), c = member("c");
+    for (uint32_t m : {a, b, c}) add(m);
+    EXPECT_EQ(at(0), a);
+    EXPECT_EQ(at(1), b);
+    EXPECT_EQ(at(2), c);
+    EXPECT_THROW(at(3), RuntimeFailure);
+}
+
+TEST_F(SceneNodeMemberList, AddingNotifiesThenTheConditionalSlotAndKeepsDuplicates) {
+    uint32_t a = member("a");
+    add(a);
+    EXPECT_EQ(g_build.events, (std::vector<std::string>{"changed"}));
+    put32(node + 0x2c, 1);
+    add(a);
+    EXPECT_EQ(g_build.events, (std::vector<std::string>{"changed", "changed", "added"}));
+    EXPECT_EQ(payloads(node + 0x34), (std::vector<uint32_t>{a, a}));
+
+    g_build.events.clear();
+    remove(a);
+    EXPECT_EQ(payloads(node + 0x34), (std::vector<uint32_t>{a}));
+    EXPECT_EQ(g_build.events, (std::vector<std::string>{"release 1", "changed"}));
+    EXPECT_EQ(g_build.released, (std::vector<std::pair<uint32_t, uint32_t>>{{a + 8, 1}}));
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(SceneNodeMemberList, RemovingANonMemberRefusesNamingItAndTheNode) {
+    g_names[node + 0x5c] = make_string("group");
+    uint32_t a = member("a"), stranger = member("stranger");
+    uint32_t before = read_fs32(ctx, 0);
+    remove(stranger);  // an empty list: straight to the refusal
+    add(a);
+    remove(stranger);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"no member stranger in group!", "no member stranger in group!"}));
+    EXPECT_EQ(payloads(node + 0x34), (std::vector<uint32_t>{a}));
+    EXPECT_TRUE(g_build.released.empty());
+    EXPECT_EQ(read_fs32(ctx, 0), before);
+}
+
+TEST_F(SceneNodeMemberList, RemovingANullNonMemberStops) {
+    EXPECT_THROW(remove(0), RuntimeFailure);
+}
+
+TEST_F(SceneNodeMemberList, EntriesInsideInstructionsStop) {
+    for (uint32_t entry : {0x49c00fu, 0x49c031u}) EXPECT_THROW(call(ctx, entry, 0x7E0FFFF0), RuntimeFailure);
 }
 
 }  // namespace

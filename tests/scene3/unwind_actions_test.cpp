@@ -21,7 +21,7 @@ void body_double(CpuContext& ctx) {
 // The bodies the actions reach: import slots (bound to recording doubles) and translated routines (replaced by
 // recording doubles).
 constexpr uint32_t kIterDestructSlot = 0x525798, kStringDestructSlot = 0x52571c, kExceptionDestructSlot = 0x5256f0;
-constexpr uint32_t kListAIterDestruct = 0x4a3240;
+constexpr uint32_t kListAIterDestruct = 0x4a3240, kSceneNodeListIterDestruct = 0x4a3950;
 constexpr uint32_t kListDestructSlot = 0x525754, kCursorReleaseSlot = 0x525708;
 // The bodies of the create functions' actions.
 constexpr uint32_t kFrameworkBody = 0x489b10, kInterfaceBody = 0x490b40, kInterfaceBBody = 0x4913d0,
@@ -37,6 +37,7 @@ protected:
         bind_import(kStringDestructSlot, body_double<kStringDestructSlot>);
         bind_import(kExceptionDestructSlot, body_double<kExceptionDestructSlot>);
         register_function(kListAIterDestruct, body_double<kListAIterDestruct>);
+        register_function(kSceneNodeListIterDestruct, body_double<kSceneNodeListIterDestruct>);
         bind_import(kListDestructSlot, body_double<kListDestructSlot>);
         bind_import(kCursorReleaseSlot, body_double<kCursorReleaseSlot>);
         register_function(kFrameworkBody, body_double<kFrameworkBody>);
@@ -77,6 +78,11 @@ TEST_F(Scene3UnwindActions, PartsOfTheFrameAreDestroyedThroughTheirBodies) {
         {0x497fc4, 0x40, kStringDestructSlot},
         // scene_node_build
         {0x49b9e2, 0x1c, kIterDestructSlot},      {0x49bc62, 0x1c, kCursorReleaseSlot},
+        // scene_node_member_at, scene_node_remove_member
+        {0x49bde4, 0x1c, kIterDestructSlot},      {0x49be47, 0x1c, kSceneNodeListIterDestruct},
+        {0x49bf98, 0x20, kIterDestructSlot},      {0x49c1a1, 0x48, kExceptionDestructSlot},
+        {0x49c1ab, 0x30, kStringDestructSlot},    {0x49c1b5, 0x28, kStringDestructSlot},
+        {0x49c1bf, 0x14, kStringDestructSlot},    {0x49c1c9, 0x20, kSceneNodeListIterDestruct},
     };
     for (const LocalCase& c : cases) {
         SCOPED_TRACE(c.action);
@@ -104,7 +110,8 @@ TEST_F(Scene3UnwindActions, ReferencesAreReleasedFromTheirArgumentSlots) {
 }
 
 TEST_F(Scene3UnwindActions, FreshBlocksAreFreedFromTheirFrameWord) {
-    const std::pair<uint32_t, uint32_t> cases[] = {{0x497e00, 0x1c}, {0x497e12, 0x14}, {0x49bbae, 0x54}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{0x497e00, 0x1c}, {0x497e12, 0x14}, {0x49bbae, 0x54},
+                                                   {0x49befa, 0x10}};
     for (const auto& [action, offset] : cases) {
         SCOPED_TRACE(action);
         uint32_t ebp = frame(), block = guest_alloc(ctx, 12);
