@@ -122,6 +122,15 @@ inline constexpr uint32_t kRemoveMemberIteratorState = 1, kRemoveMemberMessageSt
                           kRemoveMemberTextState = 3, kRemoveMemberExceptionState = 4;
 }  // namespace scene_node_frames
 
+namespace transform_frames {
+// The model node's transform walks: the library's iterator, then the typed one.
+inline constexpr uint32_t kWalkBaseState = 0, kWalkState = 1;
+// model_node_transform_entry_at: the walk, this.
+inline constexpr uint32_t kEntryAtIterator = 0x1c, kEntryAtThis = 0x20, kEntryAtLocals = 0x14;
+// model_node_transform_find and _broadcast: the walk, this.
+inline constexpr uint32_t kWalkIterator = 0x18, kWalkThis = 0x1c, kWalkLocals = 0x10;
+}  // namespace transform_frames
+
 // Raises a message put together from the game's texts and names: the message from first_text (0: an empty
 // string), then each piece in order (a game text made into the next temporary of the frame, or a name appended
 // as it is), a ToolException (message, code) raised through the tools library's raise pair. When control comes

@@ -18,7 +18,8 @@ void part_double(CpuContext& ctx) {
     return_stdcall(ctx, 1, ctx.ecx);
 }
 
-constexpr uint32_t kNodePartConstruct = 0x4996be, kSceneNodeBaseConstruct = 0x490b70;
+constexpr uint32_t kNodePartConstruct = 0x4996be, kSceneNodeBaseConstruct = 0x490b70,
+                   kModelNodePartConstruct = 0x491440;
 
 class NodeCreates : public Scene3Test {
 protected:
@@ -26,11 +27,16 @@ protected:
         g_parts.clear();
         register_function(kNodePartConstruct, part_double<kNodePartConstruct>);
         register_function(kSceneNodeBaseConstruct, part_double<kSceneNodeBaseConstruct>);
+        register_function(kModelNodePartConstruct, part_double<kModelNodePartConstruct>);
         // The objects' vbtables (from +4) and their NodeInterfaces' (from the interface's +4).
         put_words(0x4b1bb8, {0, 0x50, 0x58});
         put_words(0x4b1ba0, {0, 0xFFFFFFF4u});
         put_words(0x4b1d80, {0, 0x84, 0x8c});
         put_words(0x4b1d68, {0, 0xFFFFFFF4u});
+        put_words(0x4b1f28, {0, 0x144, 0x14c, 0x154, 0x15c});
+        put_words(0x4b1f20, {0, 0xFFFFFFF4u});
+        put_words(0x4b1f10, {0, 0xFFFFFFECu, 0xFFFFFFF4u});
+        put_words(0x4b1f00, {0, 0xFFFFFFE4u, 0xFFFFFFECu, 0xFFFFFFF4u});
         descriptor = guest_alloc(ctx, 16);
     }
     uint32_t descriptor = 0;
@@ -58,6 +64,10 @@ TEST_F(NodeCreates, SceneNodeAndAnimatedNodeAreLaidOutWithTheirFinalVtables) {
          {{0x00, 0x4b1e3c}, {0x04, 0x4b1d80}, {0x08, 0x4b1d70}, {0x34, 0x4b1cf4}, {0x44, 0}, {0x48, 0}, {0x4c, 0},
           {0x50, 0x4b1ddc}, {0x54, 0}, {0x84, 0}, {0x88, 0x4b1dc4}, {0x8c, 0}, {0x90, 0x4b1d94}, {0x94, 0x4b1d68}},
          {{kSceneNodeBaseConstruct, 0}, {kNodePartConstruct, 8}}},
+        {"model node", 0x48a400, 0x168, 0x150,
+         {{0x000, 0x4b1fec}, {0x004, 0x4b1f28}, {0x144, 0}, {0x148, 0x4b1fd4}, {0x14c, 0}, {0x150, 0x4b1fa4},
+          {0x154, 0x4b1f20}, {0x158, 0x4b1f8c}, {0x15c, 0x4b1f10}, {0x160, 0x4b1f44}, {0x164, 0x4b1f00}},
+         {{kModelNodePartConstruct, 4}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,7 +87,7 @@ TEST_F(NodeCreates, SceneNodeAndAnimatedNodeAreLaidOutWithTheirFinalVtables) {
 }
 
 TEST_F(NodeCreates, AFailedAllocationAnswers0AndLeavesTheFrameChainAlone) {
-    const std::pair<uint32_t, uint32_t> cases[] = {{0x489740, 0x64}, {0x489dc0, 0x98}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{0x489740, 0x64}, {0x489dc0, 0x98}, {0x48a400, 0x168}};
     for (auto [function, size] : cases) {
         SCOPED_TRACE(function);
         g_parts.clear();

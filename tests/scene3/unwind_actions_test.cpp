@@ -27,7 +27,8 @@ constexpr uint32_t kListDestructSlot = 0x525754, kCursorReleaseSlot = 0x525708;
 constexpr uint32_t kFrameworkBody = 0x489b10, kInterfaceBody = 0x490b40, kInterfaceBBody = 0x4913d0,
                    kFourthBody = 0x491400, kNodePartDestruct = 0x490ce0, kSceneNodeListDestruct = 0x489b70,
                    kInterfaceDBody = 0x48a280, kRefRelease = 0x405cd0, kTargetDestruct = 0x491110,
-                   kSceneNodeDestruct = 0x491040;
+                   kSceneNodeDestruct = 0x491040, kModelBaseDestruct = 0x491e50, kModelPartDestruct = 0x491da0,
+                   kModelListIterDestruct = 0x4a3a60;
 
 class Scene3UnwindActions : public Scene3Test {
 protected:
@@ -50,6 +51,9 @@ protected:
         register_function(kRefRelease, body_double<kRefRelease>);
         register_function(kTargetDestruct, body_double<kTargetDestruct>);
         register_function(kSceneNodeDestruct, body_double<kSceneNodeDestruct>);
+        register_function(kModelBaseDestruct, body_double<kModelBaseDestruct>);
+        register_function(kModelPartDestruct, body_double<kModelPartDestruct>);
+        register_function(kModelListIterDestruct, body_double<kModelListIterDestruct>);
     }
     uint32_t frame() { return guest_alloc(ctx, 0x400) + 0x200; }
     void run(uint32_t action, uint32_t ebp) {
@@ -83,6 +87,10 @@ TEST_F(Scene3UnwindActions, PartsOfTheFrameAreDestroyedThroughTheirBodies) {
         {0x49bf98, 0x20, kIterDestructSlot},      {0x49c1a1, 0x48, kExceptionDestructSlot},
         {0x49c1ab, 0x30, kStringDestructSlot},    {0x49c1b5, 0x28, kStringDestructSlot},
         {0x49c1bf, 0x14, kStringDestructSlot},    {0x49c1c9, 0x20, kSceneNodeListIterDestruct},
+        // model_node_transform_entry_at, _find, _broadcast
+        {0x49d39a, 0x1c, kIterDestructSlot},      {0x49d3fd, 0x1c, kModelListIterDestruct},
+        {0x49d879, 0x18, kIterDestructSlot},      {0x49d906, 0x18, kModelListIterDestruct},
+        {0x49d9ac, 0x18, kIterDestructSlot},      {0x49da10, 0x18, kModelListIterDestruct},
     };
     for (const LocalCase& c : cases) {
         SCOPED_TRACE(c.action);
@@ -143,6 +151,14 @@ TEST_F(Scene3UnwindActions, CreateActionsUndoAPartOnlyWhenItsMaskBitIsSet) {
         {0x48a119, 0x38, 0, 0x50, kInterfaceDBody},   {0x48a1b1, 0x38, 0, 0x54, kRefRelease},
         {0x48a1bd, 0x38, 0, 0x50, kTargetDestruct},   {0x48a1c9, 0x38, 0, 0x00, kSceneNodeDestruct},
         {0x48a1d2, 0x38, 0x02, 0x90, kInterfaceBody}, {0x48a1eb, 0x38, 0x01, 0x88, kFrameworkBody},
+        // model_node_create: the object at ebp-0x38
+        {0x48a50c, 0x38, 0x10, 0x158, kFrameworkBody},  {0x48a5e1, 0x38, 0x80, 0x16c, kFrameworkBody},
+        {0x48a662, 0x38, 0x40, 0x164, kInterfaceBody},  {0x48a67b, 0x38, 0x20, 0x160, kFrameworkBody},
+        {0x48a79e, 0x38, 0x400, 0x174, kInterfaceBBody}, {0x48a7b7, 0x38, 0x200, 0x16c, kInterfaceBody},
+        {0x48a7d0, 0x38, 0x100, 0x168, kFrameworkBody}, {0x48a837, 0x38, 0, 0x000, kInterfaceDBody},
+        {0x48a8d7, 0x38, 0, 0x000, kModelBaseDestruct}, {0x48a8e0, 0x38, 0, 0x004, kModelPartDestruct},
+        {0x48a8ec, 0x38, 0x08, 0x160, kFourthBody},     {0x48a905, 0x38, 0x04, 0x158, kInterfaceBBody},
+        {0x48a91e, 0x38, 0x02, 0x150, kInterfaceBody},  {0x48a937, 0x38, 0x01, 0x148, kFrameworkBody},
     };
     for (const CreateCase& c : cases) {
         SCOPED_TRACE(c.action);
@@ -164,7 +180,7 @@ TEST_F(Scene3UnwindActions, CreateActionsUndoAPartOnlyWhenItsMaskBitIsSet) {
 }
 
 TEST_F(Scene3UnwindActions, CreateFunctionsFreeTheirBlock) {
-    for (uint32_t action : {0x489aeau, 0x48a24du, 0x489c70u}) {
+    for (uint32_t action : {0x489aeau, 0x48a24du, 0x489c70u, 0x48a999u}) {
         SCOPED_TRACE(action);
         uint32_t ebp = frame(), block = guest_alloc(ctx, 12);
         put32(ebp - (action == 0x489c70u ? 0x14 : 0x18), block);
