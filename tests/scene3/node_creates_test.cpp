@@ -19,7 +19,8 @@ void part_double(CpuContext& ctx) {
 }
 
 constexpr uint32_t kNodePartConstruct = 0x4996be, kSceneNodeBaseConstruct = 0x490b70,
-                   kModelNodePartConstruct = 0x491440;
+                   kModelNodePartConstruct = 0x491440, kKind0PartConstruct = 0x49e50b,
+                   kKind5PartConstruct = 0x492250;
 
 class NodeCreates : public Scene3Test {
 protected:
@@ -28,6 +29,8 @@ protected:
         register_function(kNodePartConstruct, part_double<kNodePartConstruct>);
         register_function(kSceneNodeBaseConstruct, part_double<kSceneNodeBaseConstruct>);
         register_function(kModelNodePartConstruct, part_double<kModelNodePartConstruct>);
+        register_function(kKind0PartConstruct, part_double<kKind0PartConstruct>);
+        register_function(kKind5PartConstruct, part_double<kKind5PartConstruct>);
         // The objects' vbtables (from +4) and their NodeInterfaces' (from the interface's +4).
         put_words(0x4b1bb8, {0, 0x50, 0x58});
         put_words(0x4b1ba0, {0, 0xFFFFFFF4u});
@@ -37,6 +40,14 @@ protected:
         put_words(0x4b1f20, {0, 0xFFFFFFF4u});
         put_words(0x4b1f10, {0, 0xFFFFFFECu, 0xFFFFFFF4u});
         put_words(0x4b1f00, {0, 0xFFFFFFE4u, 0xFFFFFFECu, 0xFFFFFFF4u});
+        put_words(0x4b2188, {0, 0xa0, 0xa8, 0xb0, 0xbc});
+        put_words(0x4b2168, {0, 0xFFFFFFF4u});
+        put_words(0x4b2158, {0, 0xFFFFFFECu, 0xFFFFFFF4u});
+        put_words(0x4b2148, {0, 0xFFFFFFE0u, 0xFFFFFFE8u, 0xFFFFFFF0u});
+        put_words(0x4b2350, {0, 0x70, 0x78, 0x80, 0x8c});
+        put_words(0x4b2330, {0, 0xFFFFFFF4u});
+        put_words(0x4b2320, {0, 0xFFFFFFECu, 0xFFFFFFF4u});
+        put_words(0x4b2310, {0, 0xFFFFFFE0u, 0xFFFFFFE8u, 0xFFFFFFF0u});
         descriptor = guest_alloc(ctx, 16);
     }
     uint32_t descriptor = 0;
@@ -68,6 +79,16 @@ TEST_F(NodeCreates, SceneNodeAndAnimatedNodeAreLaidOutWithTheirFinalVtables) {
          {{0x000, 0x4b1fec}, {0x004, 0x4b1f28}, {0x144, 0}, {0x148, 0x4b1fd4}, {0x14c, 0}, {0x150, 0x4b1fa4},
           {0x154, 0x4b1f20}, {0x158, 0x4b1f8c}, {0x15c, 0x4b1f10}, {0x160, 0x4b1f44}, {0x164, 0x4b1f00}},
          {{kModelNodePartConstruct, 4}}},
+        {"kind 0", 0x48ab40, 0xc8, 0xac,
+         {{0x00, 0x4b2244}, {0x04, 0x4b2188}, {0x08, 0x4b2224}, {0x0c, 0x4b2170}, {0xa0, 0}, {0xa4, 0x4b220c},
+          {0xa8, 0}, {0xac, 0x4b21dc}, {0xb0, 0x4b2168}, {0xb4, 0x4b21c4}, {0xb8, 0x4b2158}, {0xbc, 0},
+          {0xc0, 0x4b21a4}, {0xc4, 0x4b2148}},
+         {{kKind0PartConstruct, 0}}},
+        {"kind 5", 0x48b280, 0x98, 0x7c,
+         {{0x00, 0x4b23ec}, {0x04, 0x4b2350}, {0x08, 0x4b2338}, {0x70, 0}, {0x74, 0x4b23d4}, {0x78, 0},
+          {0x7c, 0x4b23a4}, {0x80, 0x4b2330}, {0x84, 0x4b238c}, {0x88, 0x4b2320}, {0x8c, 0}, {0x90, 0x4b236c},
+          {0x94, 0x4b2310}},
+         {{kKind5PartConstruct, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +108,8 @@ TEST_F(NodeCreates, SceneNodeAndAnimatedNodeAreLaidOutWithTheirFinalVtables) {
 }
 
 TEST_F(NodeCreates, AFailedAllocationAnswers0AndLeavesTheFrameChainAlone) {
-    const std::pair<uint32_t, uint32_t> cases[] = {{0x489740, 0x64}, {0x489dc0, 0x98}, {0x48a400, 0x168}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{0x489740, 0x64}, {0x489dc0, 0x98}, {0x48a400, 0x168},
+                                                   {0x48ab40, 0xc8}, {0x48b280, 0x98}};
     for (auto [function, size] : cases) {
         SCOPED_TRACE(function);
         g_parts.clear();

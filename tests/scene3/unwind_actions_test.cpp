@@ -28,7 +28,7 @@ constexpr uint32_t kFrameworkBody = 0x489b10, kInterfaceBody = 0x490b40, kInterf
                    kFourthBody = 0x491400, kNodePartDestruct = 0x490ce0, kSceneNodeListDestruct = 0x489b70,
                    kInterfaceDBody = 0x48a280, kRefRelease = 0x405cd0, kTargetDestruct = 0x491110,
                    kSceneNodeDestruct = 0x491040, kModelBaseDestruct = 0x491e50, kModelPartDestruct = 0x491da0,
-                   kModelListIterDestruct = 0x4a3a60;
+                   kModelListIterDestruct = 0x4a3a60, kKind0PartDestruct = 0x491f60, kKind5PartDestruct = 0x492d20;
 
 class Scene3UnwindActions : public Scene3Test {
 protected:
@@ -54,6 +54,8 @@ protected:
         register_function(kModelBaseDestruct, body_double<kModelBaseDestruct>);
         register_function(kModelPartDestruct, body_double<kModelPartDestruct>);
         register_function(kModelListIterDestruct, body_double<kModelListIterDestruct>);
+        register_function(kKind0PartDestruct, body_double<kKind0PartDestruct>);
+        register_function(kKind5PartDestruct, body_double<kKind5PartDestruct>);
     }
     uint32_t frame() { return guest_alloc(ctx, 0x400) + 0x200; }
     void run(uint32_t action, uint32_t ebp) {
@@ -159,6 +161,21 @@ TEST_F(Scene3UnwindActions, CreateActionsUndoAPartOnlyWhenItsMaskBitIsSet) {
         {0x48a8d7, 0x38, 0, 0x000, kModelBaseDestruct}, {0x48a8e0, 0x38, 0, 0x004, kModelPartDestruct},
         {0x48a8ec, 0x38, 0x08, 0x160, kFourthBody},     {0x48a905, 0x38, 0x04, 0x158, kInterfaceBBody},
         {0x48a91e, 0x38, 0x02, 0x150, kInterfaceBody},  {0x48a937, 0x38, 0x01, 0x148, kFrameworkBody},
+        // node_kind0_create: the object at ebp-0x38
+        {0x48ac56, 0x38, 0x10, 0xb4, kFrameworkBody},   {0x48ad2b, 0x38, 0x80, 0xc8, kFrameworkBody},
+        {0x48adac, 0x38, 0x40, 0xc0, kInterfaceBody},   {0x48adc5, 0x38, 0x20, 0xbc, kFrameworkBody},
+        {0x48aeaa, 0x38, 0x800, 0xd4, kFrameworkBody},  {0x48af66, 0x38, 0x400, 0xd4, kInterfaceBBody},
+        {0x48af7f, 0x38, 0x200, 0xcc, kInterfaceBody},  {0x48af98, 0x38, 0x100, 0xc8, kFrameworkBody},
+        {0x48b07d, 0x38, 0, 0x00, kKind0PartDestruct},  {0x48b086, 0x38, 0x08, 0xc0, kFourthBody},
+        {0x48b09f, 0x38, 0x04, 0xb4, kInterfaceBBody},  {0x48b0b8, 0x38, 0x02, 0xac, kInterfaceBody},
+        {0x48b0d1, 0x38, 0x01, 0xa4, kFrameworkBody},
+        // node_kind5_create: the object at ebp-0x34
+        {0x48b38e, 0x34, 0x10, 0x84, kFrameworkBody},   {0x48b463, 0x34, 0x80, 0x98, kFrameworkBody},
+        {0x48b4e4, 0x34, 0x40, 0x90, kInterfaceBody},   {0x48b4fd, 0x34, 0x20, 0x8c, kFrameworkBody},
+        {0x48b620, 0x34, 0x400, 0xa4, kInterfaceBBody}, {0x48b639, 0x34, 0x200, 0x9c, kInterfaceBody},
+        {0x48b652, 0x34, 0x100, 0x98, kFrameworkBody},  {0x48b72d, 0x34, 0, 0x00, kKind5PartDestruct},
+        {0x48b736, 0x34, 0x08, 0x90, kFourthBody},      {0x48b74f, 0x34, 0x04, 0x84, kInterfaceBBody},
+        {0x48b768, 0x34, 0x02, 0x7c, kInterfaceBody},   {0x48b77e, 0x34, 0x01, 0x74, kFrameworkBody},
     };
     for (const CreateCase& c : cases) {
         SCOPED_TRACE(c.action);
@@ -180,7 +197,7 @@ TEST_F(Scene3UnwindActions, CreateActionsUndoAPartOnlyWhenItsMaskBitIsSet) {
 }
 
 TEST_F(Scene3UnwindActions, CreateFunctionsFreeTheirBlock) {
-    for (uint32_t action : {0x489aeau, 0x48a24du, 0x489c70u, 0x48a999u}) {
+    for (uint32_t action : {0x489aeau, 0x48a24du, 0x489c70u, 0x48a999u, 0x48b133u, 0x48b7ddu}) {
         SCOPED_TRACE(action);
         uint32_t ebp = frame(), block = guest_alloc(ctx, 12);
         put32(ebp - (action == 0x489c70u ? 0x14 : 0x18), block);
