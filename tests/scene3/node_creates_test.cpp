@@ -20,7 +20,7 @@ void part_double(CpuContext& ctx) {
 
 constexpr uint32_t kNodePartConstruct = 0x4996be, kSceneNodeBaseConstruct = 0x490b70,
                    kModelNodePartConstruct = 0x491440, kKind0PartConstruct = 0x49e50b,
-                   kKind5PartConstruct = 0x492250;
+                   kKind5PartConstruct = 0x492250, kParameterBaseConstruct = 0x493510;
 
 class NodeCreates : public Scene3Test {
 protected:
@@ -31,6 +31,7 @@ protected:
         register_function(kModelNodePartConstruct, part_double<kModelNodePartConstruct>);
         register_function(kKind0PartConstruct, part_double<kKind0PartConstruct>);
         register_function(kKind5PartConstruct, part_double<kKind5PartConstruct>);
+        register_function(kParameterBaseConstruct, part_double<kParameterBaseConstruct>);
         // The objects' vbtables (from +4) and their NodeInterfaces' (from the interface's +4).
         put_words(0x4b1bb8, {0, 0x50, 0x58});
         put_words(0x4b1ba0, {0, 0xFFFFFFF4u});
@@ -105,6 +106,50 @@ TEST_F(NodeCreates, SceneNodeAndAnimatedNodeAreLaidOutWithTheirFinalVtables) {
         EXPECT_TRUE(nodes(object + 0x34).empty());
         EXPECT_EQ(read_fs32(ctx, 0), before);
     }
+}
+
+// The first parameter group: (create entry, vbtables at +4, +8, +0x5c, +0x64, final vtables).
+struct Group1 {
+    uint32_t entry, vb4, vb8, vb5c, vb64, primary, framework, iface, iface_b;
+};
+constexpr Group1 kGroup1[] = {
+    {0x48b930, 0x4b24f0, 0x4b24e0, 0x4b24d8, 0x4b24c8, 0x4b2564, 0x4b254c, 0x4b251c, 0x4b2504},
+    {0x48bfa0, 0x4b25c0, 0x4b25b0, 0x4b25a8, 0x4b2598, 0x4b2634, 0x4b261c, 0x4b25ec, 0x4b25d4},
+    {0x48c610, 0x4b2690, 0x4b2680, 0x4b2678, 0x4b2668, 0x4b2704, 0x4b26ec, 0x4b26bc, 0x4b26a4},
+    {0x48cca0, 0x4b2760, 0x4b2750, 0x4b2748, 0x4b2738, 0x4b27d4, 0x4b27bc, 0x4b278c, 0x4b2774},
+    {0x48d310, 0x4b2830, 0x4b2820, 0x4b2818, 0x4b2808, 0x4b28a4, 0x4b288c, 0x4b285c, 0x4b2844},
+    {0x48d980, 0x4b2900, 0x4b28f0, 0x4b28e8, 0x4b28d8, 0x4b2974, 0x4b295c, 0x4b292c, 0x4b2914},
+};
+
+TEST_F(NodeCreates, TheSixFirstGroupParametersShareTheirLayout) {
+    for (const Group1& c : kGroup1) {
+        SCOPED_TRACE(c.entry);
+        put_words(c.vb4, {0, 0x4c, 0x54, 0x5c});
+        put_words(c.vb5c, {0, 0xFFFFFFF4u});
+        put_words(c.vb64, {0, 0xFFFFFFECu, 0xFFFFFFF4u});
+        g_parts.clear();
+        uint32_t before = read_fs32(ctx, 0);
+        uint32_t result = create(c.entry);
+        ASSERT_NE(result, 0u);
+        uint32_t object = result - 0x58;
+        EXPECT_EQ(framework_log().allocated.back(), 0x68u);
+        const Expect words[] = {{0x00, c.primary}, {0x04, c.vb4},  {0x08, c.vb8},     {0x4c, 0},
+                                {0x50, c.framework}, {0x54, 0},    {0x58, c.iface},   {0x5c, c.vb5c},
+                                {0x60, c.iface_b},   {0x64, c.vb64}};
+        for (const Expect& e : words) EXPECT_EQ(read32(ctx, object + e.offset), e.value) << std::hex << e.offset;
+        EXPECT_EQ(g_parts, (std::vector<std::pair<uint32_t, uint32_t>>{{kParameterBaseConstruct, object}}));
+        EXPECT_EQ(read_fs32(ctx, 0), before);
+
+        framework_log().refuse_size = 0x68;
+        EXPECT_EQ(create(c.entry), 0u);
+        EXPECT_EQ(read_fs32(ctx, 0), before);
+        framework_log().refuse_size = 0xFFFFFFFFu;
+    }
+}
+
+TEST_F(NodeCreates, TheDescriptorsKindIsTheirSecondWord) {
+    put_words(descriptor, {0x4b1a6c, 3});
+    EXPECT_EQ(call_thiscall(0x48cc80, descriptor, {}), 3u);
 }
 
 TEST_F(NodeCreates, AFailedAllocationAnswers0AndLeavesTheFrameChainAlone) {

@@ -28,7 +28,8 @@ constexpr uint32_t kFrameworkBody = 0x489b10, kInterfaceBody = 0x490b40, kInterf
                    kFourthBody = 0x491400, kNodePartDestruct = 0x490ce0, kSceneNodeListDestruct = 0x489b70,
                    kInterfaceDBody = 0x48a280, kRefRelease = 0x405cd0, kTargetDestruct = 0x491110,
                    kSceneNodeDestruct = 0x491040, kModelBaseDestruct = 0x491e50, kModelPartDestruct = 0x491da0,
-                   kModelListIterDestruct = 0x4a3a60, kKind0PartDestruct = 0x491f60, kKind5PartDestruct = 0x492d20;
+                   kModelListIterDestruct = 0x4a3a60, kKind0PartDestruct = 0x491f60, kKind5PartDestruct = 0x492d20,
+                   kParameterBaseDestruct = 0x493bf0, kGroup1Destruct = 0x492de0;
 
 class Scene3UnwindActions : public Scene3Test {
 protected:
@@ -56,6 +57,8 @@ protected:
         register_function(kModelListIterDestruct, body_double<kModelListIterDestruct>);
         register_function(kKind0PartDestruct, body_double<kKind0PartDestruct>);
         register_function(kKind5PartDestruct, body_double<kKind5PartDestruct>);
+        register_function(kParameterBaseDestruct, body_double<kParameterBaseDestruct>);
+        register_function(kGroup1Destruct, body_double<kGroup1Destruct>);
     }
     uint32_t frame() { return guest_alloc(ctx, 0x400) + 0x200; }
     void run(uint32_t action, uint32_t ebp) {
@@ -193,6 +196,41 @@ TEST_F(Scene3UnwindActions, CreateActionsUndoAPartOnlyWhenItsMaskBitIsSet) {
                 EXPECT_TRUE(g_seen.empty()) << mask;
             }
         }
+    }
+}
+
+TEST_F(Scene3UnwindActions, TheFirstGroupParametersShareTheirActionsAtTheSameOffsets) {
+    struct Action {
+        uint32_t offset, bit, at, body;
+    };
+    const Action actions[] = {
+        {0xec, 0x08, 0x60, kFrameworkBody},   {0x1a1, 0x40, 0x74, kFrameworkBody}, {0x20e, 0x20, 0x6c, kInterfaceBody},
+        {0x224, 0x10, 0x68, kFrameworkBody},  {0x2f3, 0x400, 0x58, kFrameworkBody}, {0x3c2, 0, 0, kParameterBaseDestruct},
+        {0x3cb, 0x200, 0x58, kInterfaceBBody}, {0x3e1, 0x100, 0x50, kInterfaceBody}, {0x3f7, 0x80, 0x48, kFrameworkBody},
+        {0x493, 0, 0, kGroup1Destruct},       {0x49c, 0x04, 0x60, kInterfaceBBody}, {0x4b2, 0x02, 0x58, kInterfaceBody},
+        {0x4c8, 0x01, 0x50, kFrameworkBody},
+    };
+    for (uint32_t entry : {0x48b930u, 0x48bfa0u, 0x48c610u, 0x48cca0u, 0x48d310u, 0x48d980u}) {
+        for (const Action& a : actions) {
+            SCOPED_TRACE(entry + a.offset);
+            uint32_t object = guest_alloc(ctx, 0x100);
+            for (uint32_t mask : {0xFFFu, a.bit == 0 ? 0xFFFu : 0xFFFu & ~a.bit}) {
+                g_seen.clear();
+                uint32_t ebp = frame();
+                put32(ebp - 0x38, object);
+                put32(ebp - 0x20, mask);
+                run(entry + a.offset, ebp);
+                if (a.bit == 0 || (mask & a.bit) != 0) {
+                    EXPECT_EQ(g_seen, (std::vector<std::pair<uint32_t, uint32_t>>{{a.body, object + a.at}}));
+                } else {
+                    EXPECT_TRUE(g_seen.empty());
+                }
+            }
+        }
+        uint32_t ebp = frame(), block = guest_alloc(ctx, 0x68);
+        put32(ebp - 0x18, block);
+        run(entry + 0x527, ebp);
+        EXPECT_EQ(framework_log().freed.back(), block);
     }
 }
 
