@@ -147,9 +147,51 @@ TEST_F(NodeCreates, TheSixFirstGroupParametersShareTheirLayout) {
     }
 }
 
-TEST_F(NodeCreates, TheDescriptorsKindIsTheirSecondWord) {
+TEST_F(NodeCreates, TheDescriptorsKindIsTheirSecondWordAndTheirNameFollows) {
     put_words(descriptor, {0x4b1a6c, 3});
     EXPECT_EQ(call_thiscall(0x48cc80, descriptor, {}), 3u);
+    EXPECT_EQ(call_thiscall(0x48dff0, descriptor, {}), descriptor + 8);
+}
+
+TEST_F(NodeCreates, VectorAndMatrixParametersStartAtZero) {
+    struct Case {
+        const char* name;
+        uint32_t entry, size, framework, vb4, vb8, vb_iface, vb_iface_b;
+        uint32_t vtables[4];
+        uint32_t value_words;
+    };
+    const Case cases[] = {
+        {"vec3", 0x48e680, 0x6c, 0x54, 0x4b2b60, 0x4b2b50, 0x4b2b48, 0x4b2b38,
+         {0x4b2bd4, 0x4b2bbc, 0x4b2b8c, 0x4b2b74}, 3},
+        {"matrix", 0x48ed10, 0xa0, 0x88, 0x4b2c28, 0x4b2c18, 0x4b2c10, 0x4b2c00,
+         {0x4b2c9c, 0x4b2c84, 0x4b2c54, 0x4b2c3c}, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t fw = c.framework;
+        put_words(c.vb4, {0, fw - 4, fw + 4, fw + 12});
+        put_words(c.vb_iface, {0, 0xFFFFFFF4u});
+        put_words(c.vb_iface_b, {0, 0xFFFFFFECu, 0xFFFFFFF4u});
+        g_parts.clear();
+        uint32_t before = read_fs32(ctx, 0);
+        uint32_t result = create(c.entry);
+        ASSERT_NE(result, 0u);
+        uint32_t object = result - fw - 8;
+        EXPECT_EQ(framework_log().allocated.back(), c.size);
+        const Expect words[] = {{0x00, c.vtables[0]}, {0x04, c.vb4},       {0x08, c.vb8},
+                                {fw - 4, 0},          {fw, c.vtables[1]},  {fw + 4, 0},
+                                {fw + 8, c.vtables[2]}, {fw + 12, c.vb_iface}, {fw + 16, c.vtables[3]},
+                                {fw + 20, c.vb_iface_b}};
+        for (const Expect& e : words) EXPECT_EQ(read32(ctx, object + e.offset), e.value) << std::hex << e.offset;
+        for (uint32_t i = 0; i < c.value_words; ++i) EXPECT_EQ(read32(ctx, object + 0x44 + 4 * i), 0u) << i;
+        EXPECT_EQ(g_parts, (std::vector<std::pair<uint32_t, uint32_t>>{{kParameterBaseConstruct, object}}));
+        EXPECT_EQ(read_fs32(ctx, 0), before);
+
+        framework_log().refuse_size = c.size;
+        EXPECT_EQ(create(c.entry), 0u);
+        EXPECT_EQ(read_fs32(ctx, 0), before);
+        framework_log().refuse_size = 0xFFFFFFFFu;
+    }
 }
 
 TEST_F(NodeCreates, AFailedAllocationAnswers0AndLeavesTheFrameChainAlone) {

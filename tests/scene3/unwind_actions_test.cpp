@@ -29,7 +29,7 @@ constexpr uint32_t kFrameworkBody = 0x489b10, kInterfaceBody = 0x490b40, kInterf
                    kInterfaceDBody = 0x48a280, kRefRelease = 0x405cd0, kTargetDestruct = 0x491110,
                    kSceneNodeDestruct = 0x491040, kModelBaseDestruct = 0x491e50, kModelPartDestruct = 0x491da0,
                    kModelListIterDestruct = 0x4a3a60, kKind0PartDestruct = 0x491f60, kKind5PartDestruct = 0x492d20,
-                   kParameterBaseDestruct = 0x493bf0, kGroup1Destruct = 0x492de0;
+                   kParameterBaseDestruct = 0x493bf0, kGroup1Destruct = 0x492de0, kGroup2Destruct = 0x492e60;
 
 class Scene3UnwindActions : public Scene3Test {
 protected:
@@ -59,6 +59,7 @@ protected:
         register_function(kKind5PartDestruct, body_double<kKind5PartDestruct>);
         register_function(kParameterBaseDestruct, body_double<kParameterBaseDestruct>);
         register_function(kGroup1Destruct, body_double<kGroup1Destruct>);
+        register_function(kGroup2Destruct, body_double<kGroup2Destruct>);
     }
     uint32_t frame() { return guest_alloc(ctx, 0x400) + 0x200; }
     void run(uint32_t action, uint32_t ebp) {
@@ -179,6 +180,20 @@ TEST_F(Scene3UnwindActions, CreateActionsUndoAPartOnlyWhenItsMaskBitIsSet) {
         {0x48b652, 0x34, 0x100, 0x98, kFrameworkBody},  {0x48b72d, 0x34, 0, 0x00, kKind5PartDestruct},
         {0x48b736, 0x34, 0x08, 0x90, kFourthBody},      {0x48b74f, 0x34, 0x04, 0x84, kInterfaceBBody},
         {0x48b768, 0x34, 0x02, 0x7c, kInterfaceBody},   {0x48b77e, 0x34, 0x01, 0x74, kFrameworkBody},
+        // vec3_parameter_create and matrix_parameter_create: the object at ebp-0x38
+        {0x48e76c, 0x38, 0x08, 0x64, kFrameworkBody},   {0x48ee19, 0x38, 0x08, 0x98, kFrameworkBody},
+        {0x48e821, 0x38, 0x40, 0x78, kFrameworkBody},   {0x48eeeb, 0x38, 0x40, 0xac, kFrameworkBody},
+        {0x48e88e, 0x38, 0x20, 0x70, kInterfaceBody},   {0x48ef6c, 0x38, 0x20, 0xa4, kInterfaceBody},
+        {0x48e8a4, 0x38, 0x10, 0x6c, kFrameworkBody},   {0x48ef85, 0x38, 0x10, 0xa0, kFrameworkBody},
+        {0x48e973, 0x38, 0x400, 0x58, kFrameworkBody},  {0x48f057, 0x38, 0x400, 0x58, kFrameworkBody},
+        {0x48ea42, 0x38, 0, 0, kParameterBaseDestruct}, {0x48f126, 0x38, 0, 0, kParameterBaseDestruct},
+        {0x48ea4b, 0x38, 0x200, 0x58, kInterfaceBBody}, {0x48f12f, 0x38, 0x200, 0x58, kInterfaceBBody},
+        {0x48ea61, 0x38, 0x100, 0x50, kInterfaceBody},  {0x48f145, 0x38, 0x100, 0x50, kInterfaceBody},
+        {0x48ea77, 0x38, 0x80, 0x48, kFrameworkBody},   {0x48f15b, 0x38, 0x80, 0x48, kFrameworkBody},
+        {0x48eb36, 0x38, 0, 0, kGroup2Destruct},        {0x48f204, 0x38, 0, 0, kGroup2Destruct},
+        {0x48eb3f, 0x38, 0x04, 0x64, kInterfaceBBody},  {0x48f20d, 0x38, 0x04, 0x98, kInterfaceBBody},
+        {0x48eb55, 0x38, 0x02, 0x5c, kInterfaceBody},   {0x48f226, 0x38, 0x02, 0x90, kInterfaceBody},
+        {0x48eb6b, 0x38, 0x01, 0x54, kFrameworkBody},   {0x48f23f, 0x38, 0x01, 0x88, kFrameworkBody},
     };
     for (const CreateCase& c : cases) {
         SCOPED_TRACE(c.action);
@@ -235,7 +250,7 @@ TEST_F(Scene3UnwindActions, TheFirstGroupParametersShareTheirActionsAtTheSameOff
 }
 
 TEST_F(Scene3UnwindActions, CreateFunctionsFreeTheirBlock) {
-    for (uint32_t action : {0x489aeau, 0x48a24du, 0x489c70u, 0x48a999u, 0x48b133u, 0x48b7ddu}) {
+    for (uint32_t action : {0x489aeau, 0x48a24du, 0x489c70u, 0x48a999u, 0x48b133u, 0x48b7ddu, 0x48ebcau, 0x48f2a1u}) {
         SCOPED_TRACE(action);
         uint32_t ebp = frame(), block = guest_alloc(ctx, 12);
         put32(ebp - (action == 0x489c70u ? 0x14 : 0x18), block);
