@@ -249,6 +249,29 @@ TEST_F(Scene3UnwindActions, TheFirstGroupParametersShareTheirActionsAtTheSameOff
     }
 }
 
+TEST_F(Scene3UnwindActions, DestructorActionsReachThePartFromTheKeptThis) {
+    static std::vector<std::pair<uint32_t, uint32_t>> seen;
+    seen.clear();
+    register_function(0x494150, [](CpuContext& c) { seen.emplace_back(0x494150, c.ecx), return_stdcall_void(c, 0); });
+    register_function(0x493e00, [](CpuContext& c) { seen.emplace_back(0x493e00, c.ecx), return_stdcall_void(c, 0); });
+    struct Case {
+        uint32_t action, body;
+        int32_t shift;
+    };
+    const Case cases[] = {{0x4940e3, 0x494150, -0x04}, {0x494313, 0x494150, -0x0c}, {0x4944e3, 0x494150, -0x40},
+                          {0x49418e, 0x493e00, 0},     {0x48f320, kListDestructSlot, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        seen.clear();
+        g_seen.clear();
+        uint32_t ebp = frame(), self = guest_alloc(ctx, 0x100) + 0x80;
+        put32(ebp - 0x10, self);
+        run(c.action, ebp);
+        std::vector<std::pair<uint32_t, uint32_t>> expected{{c.body, self + static_cast<uint32_t>(c.shift)}};
+        EXPECT_EQ(c.body == kListDestructSlot ? g_seen : seen, expected);
+    }
+}
+
 TEST_F(Scene3UnwindActions, CreateFunctionsFreeTheirBlock) {
     for (uint32_t action : {0x489aeau, 0x48a24du, 0x489c70u, 0x48a999u, 0x48b133u, 0x48b7ddu, 0x48ebcau, 0x48f2a1u}) {
         SCOPED_TRACE(action);
