@@ -131,6 +131,23 @@ inline constexpr uint32_t kEntryAtIterator = 0x1c, kEntryAtThis = 0x20, kEntryAt
 inline constexpr uint32_t kWalkIterator = 0x18, kWalkThis = 0x1c, kWalkLocals = 0x10;
 }  // namespace transform_frames
 
+namespace controller_frames {
+// controller_base_construct: the construction mask, this; one state per part as it comes to life.
+inline constexpr uint32_t kConstructMask = 0x10, kConstructThis = 0x14, kConstructLocals = 0x08;
+inline constexpr uint32_t kObjectBaseBuilt = 1;
+inline constexpr uint32_t kConstructObjectBaseState = 0, kConstructNamedState = 1, kConstructNodeNameState = 2,
+                          kConstructChannelNameState = 3, kConstructPathBaseState = 4, kConstructPathState = 5;
+// controller_base_read: the read temporaries of the two names and of a step's second and first, the step's pair,
+// the new list node, this.
+inline constexpr uint32_t kReadNodeName = 0x30, kReadChannelName = 0x38, kReadSecond = 0x40, kReadFirst = 0x48,
+                          kReadPair = 0x28, kReadNode = 0x50, kReadThis = 0x54, kReadLocals = 0x48;
+inline constexpr uint32_t kReadNodeNameState = 0, kReadChannelNameState = 1, kReadPairFirstState = 2,
+                          kReadPairState = 3, kReadSecondState = 4, kReadFirstState = 5, kReadNodeState = 6,
+                          kReadNodeFirstState = 7;
+// controller_base_write: the walk over the path, this.
+inline constexpr uint32_t kWriteIterator = 0x18, kWriteThis = 0x1c, kWriteLocals = 0x10;
+}  // namespace controller_frames
+
 // Raises a message put together from the game's texts and names: the message from first_text (0: an empty
 // string), then each piece in order (a game text made into the next temporary of the frame, or a name appended
 // as it is), a ToolException (message, code) raised through the tools library's raise pair. When control comes

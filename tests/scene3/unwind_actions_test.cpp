@@ -29,7 +29,9 @@ constexpr uint32_t kFrameworkBody = 0x489b10, kInterfaceBody = 0x490b40, kInterf
                    kInterfaceDBody = 0x48a280, kRefRelease = 0x405cd0, kTargetDestruct = 0x491110,
                    kSceneNodeDestruct = 0x491040, kModelBaseDestruct = 0x491e50, kModelPartDestruct = 0x491da0,
                    kModelListIterDestruct = 0x4a3a60, kKind0PartDestruct = 0x491f60, kKind5PartDestruct = 0x492d20,
-                   kParameterBaseDestruct = 0x493bf0, kGroup1Destruct = 0x492de0, kGroup2Destruct = 0x492e60;
+                   kParameterBaseDestruct = 0x493bf0, kGroup1Destruct = 0x492de0, kGroup2Destruct = 0x492e60,
+                   kNamePairDestruct = 0x4a38d0, kNamePairIterDestruct = 0x4a37a0, kNamePairListDestruct = 0x4a4030,
+                   kNamedObjectDestruct = 0x4a3800, kObjectBaseBody = 0x485370;
 
 class Scene3UnwindActions : public Scene3Test {
 protected:
@@ -60,6 +62,11 @@ protected:
         register_function(kParameterBaseDestruct, body_double<kParameterBaseDestruct>);
         register_function(kGroup1Destruct, body_double<kGroup1Destruct>);
         register_function(kGroup2Destruct, body_double<kGroup2Destruct>);
+        register_function(kNamePairDestruct, body_double<kNamePairDestruct>);
+        register_function(kNamePairIterDestruct, body_double<kNamePairIterDestruct>);
+        register_function(kNamePairListDestruct, body_double<kNamePairListDestruct>);
+        register_function(kNamedObjectDestruct, body_double<kNamedObjectDestruct>);
+        register_function(kObjectBaseBody, body_double<kObjectBaseBody>);
     }
     uint32_t frame() { return guest_alloc(ctx, 0x400) + 0x200; }
     void run(uint32_t action, uint32_t ebp) {
@@ -97,6 +104,12 @@ TEST_F(Scene3UnwindActions, PartsOfTheFrameAreDestroyedThroughTheirBodies) {
         {0x49d39a, 0x1c, kIterDestructSlot},      {0x49d3fd, 0x1c, kModelListIterDestruct},
         {0x49d879, 0x18, kIterDestructSlot},      {0x49d906, 0x18, kModelListIterDestruct},
         {0x49d9ac, 0x18, kIterDestructSlot},      {0x49da10, 0x18, kModelListIterDestruct},
+        // controller_base_read, controller_base_write
+        {0x49b5f8, 0x20, kStringDestructSlot},    {0x49b602, 0x28, kStringDestructSlot},
+        {0x49b7ad, 0x48, kStringDestructSlot},    {0x49b7b7, 0x40, kStringDestructSlot},
+        {0x49b7c1, 0x28, kNamePairDestruct},      {0x49b7ca, 0x38, kStringDestructSlot},
+        {0x49b7d4, 0x30, kStringDestructSlot},    {0x49b8a8, 0x18, kIterDestructSlot},
+        {0x49b92e, 0x18, kNamePairIterDestruct},
     };
     for (const LocalCase& c : cases) {
         SCOPED_TRACE(c.action);
@@ -270,6 +283,41 @@ TEST_F(Scene3UnwindActions, DestructorActionsReachThePartFromTheKeptThis) {
         std::vector<std::pair<uint32_t, uint32_t>> expected{{c.body, self + static_cast<uint32_t>(c.shift)}};
         EXPECT_EQ(c.body == kListDestructSlot ? g_seen : seen, expected);
     }
+}
+
+TEST_F(Scene3UnwindActions, ControllerActionsReachTheirPartsFromTheKeptObject) {
+    // (action, where the object is kept, member, body): the constructor keeps this at ebp-0x14, the read its new
+    // list node at ebp-0x50.
+    const CreateCase cases[] = {
+        {0x49b416, 0x14, 0, 0x44, kListDestructSlot},   {0x49b487, 0x14, 0, 0x44, kNamePairListDestruct},
+        {0x49b493, 0x14, 0, 0x3c, kStringDestructSlot}, {0x49b4a0, 0x14, 0, 0x34, kStringDestructSlot},
+        {0x49b4ad, 0x14, 0, 0x00, kNamedObjectDestruct}, {0x49b6d9, 0x50, 0, 0x10, kStringDestructSlot},
+        {0x49b6e6, 0x50, 0, 0x08, kStringDestructSlot}, {0x49b70b, 0x50, 0, 0x08, kNamePairDestruct},
+    };
+    for (const CreateCase& c : cases) {
+        SCOPED_TRACE(c.action);
+        g_seen.clear();
+        uint32_t ebp = frame(), object = guest_alloc(ctx, 0x60);
+        put32(ebp - c.object_at, object);
+        run(c.action, ebp);
+        EXPECT_EQ(g_seen, (std::vector<std::pair<uint32_t, uint32_t>>{{c.body, object + c.offset}}));
+    }
+    // The ObjectBase only when the constructor built it (mask bit 1 at ebp-0x10).
+    for (uint32_t mask : {1u, 0u}) {
+        g_seen.clear();
+        uint32_t ebp = frame(), object = guest_alloc(ctx, 0x60);
+        put32(ebp - 0x14, object);
+        put32(ebp - 0x10, mask);
+        run(0x49b4b6, ebp);
+        EXPECT_EQ(g_seen.size(), mask);
+        if (mask) {
+            EXPECT_EQ(g_seen[0], (std::pair<uint32_t, uint32_t>{kObjectBaseBody, object + 0x58}));
+        }
+    }
+    uint32_t ebp = frame(), block = guest_alloc(ctx, 24);
+    put32(ebp - 0x50, block);
+    run(0x49b742, ebp);
+    EXPECT_EQ(framework_log().freed.back(), block);
 }
 
 TEST_F(Scene3UnwindActions, CreateFunctionsFreeTheirBlock) {
