@@ -148,6 +148,14 @@ inline constexpr uint32_t kReadNodeNameState = 0, kReadChannelNameState = 1, kRe
 inline constexpr uint32_t kWriteIterator = 0x18, kWriteThis = 0x1c, kWriteLocals = 0x10;
 }  // namespace controller_frames
 
+namespace binding_frames {
+// bind_source_ref: the source argument (state 0), this.
+inline constexpr uint32_t kBindThis = 0x10, kBindLocals = 0x04, kBindSourceState = 0;
+// parameter_resolve: the walk over the path, this.
+inline constexpr uint32_t kResolveIterator = 0x28, kResolveThis = 0x2c, kResolveLocals = 0x20;
+inline constexpr uint32_t kResolveIteratorBaseState = 0, kResolveIteratorState = 1;
+}  // namespace binding_frames
+
 // Raises a message put together from the game's texts and names: the message from first_text (0: an empty
 // string), then each piece in order (a game text made into the next temporary of the frame, or a name appended
 // as it is), a ToolException (message, code) raised through the tools library's raise pair. When control comes

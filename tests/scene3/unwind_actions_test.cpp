@@ -110,6 +110,8 @@ TEST_F(Scene3UnwindActions, PartsOfTheFrameAreDestroyedThroughTheirBodies) {
         {0x49b7c1, 0x28, kNamePairDestruct},      {0x49b7ca, 0x38, kStringDestructSlot},
         {0x49b7d4, 0x30, kStringDestructSlot},    {0x49b8a8, 0x18, kIterDestructSlot},
         {0x49b92e, 0x18, kNamePairIterDestruct},
+        // parameter_resolve
+        {0x49b0bc, 0x28, kIterDestructSlot},      {0x49b1fe, 0x28, kNamePairIterDestruct},
     };
     for (const LocalCase& c : cases) {
         SCOPED_TRACE(c.action);
@@ -122,7 +124,7 @@ TEST_F(Scene3UnwindActions, PartsOfTheFrameAreDestroyedThroughTheirBodies) {
 
 TEST_F(Scene3UnwindActions, ReferencesAreReleasedFromTheirArgumentSlots) {
     // The copies: the frame word holds the address of the argument word; the source: the argument at ebp + 8.
-    const std::pair<uint32_t, int32_t> cases[] = {{0x49bc50, -0x28}, {0x49bc59, -0x24}, {0x49bc6b, 8}};
+    const std::pair<uint32_t, int32_t> cases[] = {{0x49bc50, -0x28}, {0x49bc59, -0x24}, {0x49bc6b, 8}, {0x49af02, 8}};
     for (const auto& [action, offset] : cases) {
         SCOPED_TRACE(action);
         g_seen.clear();
