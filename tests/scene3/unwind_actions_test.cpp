@@ -322,6 +322,48 @@ TEST_F(Scene3UnwindActions, ControllerActionsReachTheirPartsFromTheKeptObject) {
     EXPECT_EQ(framework_log().freed.back(), block);
 }
 
+TEST_F(Scene3UnwindActions, DestructorActionsReachTheirMembersFromTheKeptThis) {
+    constexpr uint32_t kObjectList = 0x4098b0, kEmpty = 0x492f30, kKind0List = 0x492080, kInterfaceD = 0x493da0,
+                       kPartF = 0x493d30, kPartE = 0x493cd0, kNamedAdjusted = 0x4a39b0;
+    register_function(kObjectList, body_double<kObjectList>);
+    register_function(kEmpty, body_double<kEmpty>);
+    register_function(kKind0List, body_double<kKind0List>);
+    register_function(kInterfaceD, body_double<kInterfaceD>);
+    register_function(kPartF, body_double<kPartF>);
+    register_function(kPartE, body_double<kPartE>);
+    register_function(kNamedAdjusted, body_double<kNamedAdjusted>);
+    struct Case {
+        uint32_t action, body;
+        int32_t shift;  // from the kept this
+    };
+    const Case cases[] = {
+        {0x4a3a15, kObjectList, -0x14},         {0x4a3a21, kStringDestructSlot, -0x20},
+        {0x4a3a2e, kStringDestructSlot, -0x28}, {0x4a3a3b, kEmpty, -0x28},
+        {0x4a3fe5, kNamePairListDestruct, -0x14}, {0x4a3ff1, kStringDestructSlot, -0x1c},
+        {0x4a3ffe, kStringDestructSlot, -0x24}, {0x4a400b, kNamedAdjusted, -0x24},
+        {0x4a3b2a, kKind0List, 0x80},           {0x4a3b39, kInterfaceD, 0},
+        {0x4a3b60, kPartF, 0x70},               {0x4a3b8d, kEmpty, 0},
+        {0x4a3c9e, kInterfaceDBody, 0},         {0x4a5403, kPartE, -0x44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        g_seen.clear();
+        uint32_t ebp = frame(), self = guest_alloc(ctx, 0x100) + 0x80;
+        put32(ebp - 0x10, self);
+        run(c.action, ebp);
+        EXPECT_EQ(g_seen, (std::vector<std::pair<uint32_t, uint32_t>>{{c.body, self + static_cast<uint32_t>(c.shift)}}));
+    }
+    // The null test of the two NodeKind0Part actions: a kept this of 8 is an object at 0.
+    for (auto [action, expected] : {std::pair{0x4a3b39u, 0u}, std::pair{0x4a3b60u, 0x6cu}}) {
+        g_seen.clear();
+        uint32_t ebp = frame();
+        put32(ebp - 0x10, 8);
+        run(action, ebp);
+        ASSERT_EQ(g_seen.size(), 1u);
+        EXPECT_EQ(g_seen[0].second, expected);
+    }
+}
+
 TEST_F(Scene3UnwindActions, CreateFunctionsFreeTheirBlock) {
     for (uint32_t action : {0x489aeau, 0x48a24du, 0x489c70u, 0x48a999u, 0x48b133u, 0x48b7ddu, 0x48ebcau, 0x48f2a1u}) {
         SCOPED_TRACE(action);
