@@ -82,6 +82,80 @@ inline constexpr uint32_t kCollectBaseState = 0, kCollectState = 1, kComparatorB
                           kChooseState = 16;
 }  // namespace step_frames
 
+namespace member_frames {
+// A walk's state once its iterator is whole.
+inline constexpr uint32_t kWalkState = 1;
+// scene_member_count and scene_update_members: the walk.
+inline constexpr uint32_t kCountIterator = 0x18, kCountLocals = 0x0c, kUpdateIterator = 0x18, kUpdateLocals = 0x0c;
+// scene_member_at: the walk, message E (the message, the index as text, the closing text, the exception).
+inline constexpr uint32_t kAtIterator = 0x24, kAtMessage = 0x18, kAtNumber = 0x64, kAtClosing = 0x34,
+                          kAtException = 0x4c, kAtLocals = 0x58;
+inline constexpr uint32_t kAtMessageState = 2, kAtNumberState = 3, kAtClosingState = 3, kAtExceptionState = 4;
+// scene_advance (no registration record): remaining, keep, step, this.
+inline constexpr uint32_t kAdvanceRemaining = 0x04, kAdvanceKeep = 0x08, kAdvanceStep = 0x0c, kAdvanceThis = 0x10,
+                          kAdvanceLocals = 0x10;
+// scene_add_binding: the new record (state 0), the new list node (state 1), this.
+inline constexpr uint32_t kAddRecord = 0x14, kAddNode = 0x1c, kAddThis = 0x28, kAddLocals = 0x1c;
+inline constexpr uint32_t kAddRecordState = 0, kAddNodeState = 1;
+// scene_remove_binding: the walk, this, message F (the string in state 2, the exception in state 3).
+inline constexpr uint32_t kRemoveIterator = 0x18, kRemoveThis = 0x54, kRemoveLocals = 0x48;
+inline constexpr MessageFrame kNoBindingMessage{0x40, {0, 0, 0}, 0x38, 2};
+}  // namespace member_frames
+
+namespace scene_node_frames {
+// scene_node_build: the source (state 0), the walk, the two argument copies, the new list node, this.
+inline constexpr uint32_t kBuildIterator = 0x1c, kBuildInitCopy = 0x28, kBuildCreateCopy = 0x24, kBuildNode = 0x54,
+                          kBuildThis = 0x2c, kBuildLocals = 0x48;
+inline constexpr uint32_t kBuildSourceState = 0, kBuildIteratorBaseState = 1, kBuildIteratorState = 2,
+                          kBuildCreateCopyState = 3, kBuildInitCopyState = 4, kBuildNodeState = 5;
+// The member walks: the library's iterator, then the typed one.
+inline constexpr uint32_t kMemberWalkBaseState = 0, kMemberWalkState = 1;
+// scene_node_member_at: the walk, this.
+inline constexpr uint32_t kMemberAtIterator = 0x1c, kMemberAtThis = 0x20, kMemberAtLocals = 0x14;
+// scene_node_add_member: the new list node (state 0), this.
+inline constexpr uint32_t kAddMemberNode = 0x10, kAddMemberThis = 0x14, kAddMemberLocals = 0x08;
+// scene_node_remove_member: the walk, the message, its two texts, the exception, this.
+inline constexpr uint32_t kRemoveMemberIterator = 0x20, kRemoveMemberMessage = 0x14, kRemoveMemberMiddle = 0x28,
+                          kRemoveMemberAfter = 0x30, kRemoveMemberException = 0x48, kRemoveMemberThis = 0x4c,
+                          kRemoveMemberLocals = 0x40;
+inline constexpr uint32_t kRemoveMemberIteratorState = 1, kRemoveMemberMessageState = 2,
+                          kRemoveMemberTextState = 3, kRemoveMemberExceptionState = 4;
+}  // namespace scene_node_frames
+
+namespace transform_frames {
+// The model node's transform walks: the library's iterator, then the typed one.
+inline constexpr uint32_t kWalkBaseState = 0, kWalkState = 1;
+// model_node_transform_entry_at: the walk, this.
+inline constexpr uint32_t kEntryAtIterator = 0x1c, kEntryAtThis = 0x20, kEntryAtLocals = 0x14;
+// model_node_transform_find and _broadcast: the walk, this.
+inline constexpr uint32_t kWalkIterator = 0x18, kWalkThis = 0x1c, kWalkLocals = 0x10;
+}  // namespace transform_frames
+
+namespace controller_frames {
+// controller_base_construct: the construction mask, this; one state per part as it comes to life.
+inline constexpr uint32_t kConstructMask = 0x10, kConstructThis = 0x14, kConstructLocals = 0x08;
+inline constexpr uint32_t kObjectBaseBuilt = 1;
+inline constexpr uint32_t kConstructObjectBaseState = 0, kConstructNamedState = 1, kConstructNodeNameState = 2,
+                          kConstructChannelNameState = 3, kConstructPathBaseState = 4, kConstructPathState = 5;
+// controller_base_read: the read temporaries of the two names and of a step's second and first, the step's pair,
+// the new list node, this.
+inline constexpr uint32_t kReadNodeName = 0x30, kReadChannelName = 0x38, kReadSecond = 0x40, kReadFirst = 0x48,
+                          kReadPair = 0x28, kReadNode = 0x50, kReadThis = 0x54, kReadLocals = 0x48;
+inline constexpr uint32_t kReadNodeNameState = 0, kReadChannelNameState = 1, kReadPairFirstState = 2,
+                          kReadPairState = 3, kReadSecondState = 4, kReadFirstState = 5, kReadNodeState = 6,
+                          kReadNodeFirstState = 7;
+// controller_base_write: the walk over the path, this.
+inline constexpr uint32_t kWriteIterator = 0x18, kWriteThis = 0x1c, kWriteLocals = 0x10;
+}  // namespace controller_frames
+
+namespace binding_frames {
+// bind_source_ref: the source argument (state 0), this.
+inline constexpr uint32_t kBindThis = 0x10, kBindLocals = 0x04, kBindSourceState = 0;
+// parameter_resolve: the walk over the path, this.
+inline constexpr uint32_t kResolveIterator = 0x28, kResolveThis = 0x2c, kResolveLocals = 0x20;
+inline constexpr uint32_t kResolveIteratorBaseState = 0, kResolveIteratorState = 1;
+}  // namespace binding_frames
+
 // Raises a message put together from the game's texts and names: the message from first_text (0: an empty
 // string), then each piece in order (a game text made into the next temporary of the frame, or a name appended
 // as it is), a ToolException (message, code) raised through the tools library's raise pair. When control comes
