@@ -19,6 +19,11 @@ namespace sporewake {
 enum class ModeRequestBlock { screen8, screen5, screen6, screen2, screen4, screen1, screen3, restore, unserved, count };
 inline constexpr recomp::JumpTable<ModeRequestBlock> kModeRequestTable{0x0042e868, 14};
 
+// The diagonal step check's side pairs (0x004305d0, 4 entries, index direction - 4): the blocks testing the
+// orthogonal directions (0, 1), (0, 3), (2, 1) and (2, 3), in block order.
+enum class DiagonalSidesBlock { sides_0_1, sides_0_3, sides_2_1, sides_2_3, count };
+inline constexpr recomp::JumpTable<DiagonalSidesBlock> kDiagonalSidesTable{0x004305d0, 4};
+
 // The map's steps by direction (0x00430a20, 8 entries, index direction): the eight steps in the order the code
 // lays them out: (x - 1, y), (x, y + 1), (x + 1, y), (x, y - 1), then the diagonals (x - 1, y + 1),
 // (x - 1, y - 1), (x + 1, y - 1), (x + 1, y + 1).
