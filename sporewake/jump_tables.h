@@ -158,6 +158,16 @@ inline constexpr recomp::JumpTable<DataPathBlock> kDataPathTable{0x00463268, 15}
 // line_draw's directions (0x00463e90, 4 entries, index direction) name their blocks: leftward 0x463d98,
 // rightward 0x463dd8, upward 0x463e17, downward 0x463e53; the code dispatches on those addresses.
 
+// The direction switches (8 entries each, index direction code), one block per value, in block order:
+// logic_table_512's world angles (0x0046a73c), logic_byte_switch_a's (0x0046a974) and logic_byte_switch_b's
+// (0x0046a9e4) direction codes.
+enum class DirectionAngleBlock { a1024, a2048, a3072, a512, a1536, a2560, a3584, a0, count };
+inline constexpr recomp::JumpTable<DirectionAngleBlock> kDirectionAngleTable{0x0046a73c, 8};
+enum class DirectionSwitchABlock { to6, to3, to4, to2, to7, to1, to5, to0, count };
+inline constexpr recomp::JumpTable<DirectionSwitchABlock> kDirectionSwitchATable{0x0046a974, 8};
+enum class DirectionSwitchBBlock { to5, to1, to7, to2, to4, to3, to6, to0, count };
+inline constexpr recomp::JumpTable<DirectionSwitchBBlock> kDirectionSwitchBTable{0x0046a9e4, 8};
+
 // The virtual-key classes (target table 0x0047ef48, 12 entries, picked through the 31-byte index table at
 // 0x0047ef78 by key - 16): one block per class written, then the default, which keeps the class 7 written
 // before the switch.

@@ -12,4 +12,18 @@ inline constexpr uint32_t kDiagonalSidesTable = 0x4305d0;
 inline constexpr uint32_t kSidesBlock01 = 0x43041d, kSidesBlock03 = 0x43045e, kSidesBlock21 = 0x43049f,
                           kSidesBlock23 = 0x4304dd;
 
+// The compass ring of the map's direction codes, clockwise from west: 0 W, 5 NW, 3 N, 6 NE, 2 E, 7 SE, 1 S, 4 SW.
+// logic_table_512 gives 512 x a code's place on the ring; logic_byte_switch_a the next code on the ring,
+// logic_byte_switch_b the one before.
+inline constexpr uint32_t kRing[8] = {0, 5, 3, 6, 2, 7, 1, 4};
+inline constexpr uint32_t kAngleTable = 0x46a73c, kSwitchATable = 0x46a974, kSwitchBTable = 0x46a9e4;
+inline constexpr uint32_t kAngleOfCode[8] = {0, 3072, 2048, 1024, 3584, 512, 1536, 2560};
+inline constexpr uint32_t kSwitchAOfCode[8] = {5, 4, 7, 6, 0, 3, 2, 1};
+inline constexpr uint32_t kSwitchBOfCode[8] = {4, 7, 6, 5, 1, 0, 3, 2};
+
+// The point geometry's doubles: Z 0.0, the steep bound S 2.0, the flat bound F 0.5, U 1.0 and N -1.0.
+inline constexpr uint32_t kZero = 0x4b15d0, kSteep = 0x4b15d8, kFlat = 0x4b15e0, kUnit = 0x4b15f8,
+                          kNegative = 0x4b1600;
+inline constexpr double kSteepValue = 2.0, kFlatValue = 0.5;
+
 }  // namespace recomp::test::rules_data
