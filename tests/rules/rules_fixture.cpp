@@ -54,6 +54,12 @@ uint32_t RulesTest::place_unit(uint32_t id, uint32_t x, uint32_t y, uint8_t side
     return e;
 }
 
+void RulesTest::make_flat_map(uint32_t columns, uint32_t rows) {
+    make_map(columns, rows);
+    for (uint32_t y = 0; y < rows; ++y)
+        for (uint32_t x = 0; x < columns; ++x) set_height(x, y, 0);
+}
+
 void RulesTest::set_terrain_cost(uint8_t t, uint8_t cost) { write8(ctx, 0x4feb80 + 23u * t + 1, cost); }
 
 void RulesTest::fill_terrain(uint8_t t) {

@@ -28,6 +28,8 @@ protected:
     uint32_t entity(uint32_t id) const { return kEntities + 91 * id; }
     uint32_t place_unit(uint32_t id, uint32_t x, uint32_t y, uint8_t side, uint8_t type, uint8_t points);
     uint32_t type_record(uint8_t type) const { return 0x51c020 + 126u * type; }
+    // A map of columns x rows with every cell at height 0.
+    void make_flat_map(uint32_t columns, uint32_t rows);
     // Terrain t's move cost.
     void set_terrain_cost(uint8_t t, uint8_t cost);
     // Every cell of the map to terrain t.

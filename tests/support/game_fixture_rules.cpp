@@ -28,6 +28,8 @@ void GameTest::put_rules_data() {
     write_f64(ctx, kFlat, kFlatValue);
     write_f64(ctx, kUnit, 1.0);
     write_f64(ctx, kNegative, -1.0);
+    write_f64(ctx, kSlopeUpper, kSlopeLimit);
+    write_f64(ctx, kSlopeLower, -kSlopeLimit);
 }
 
 }  // namespace recomp::test

@@ -25,5 +25,8 @@ inline constexpr uint32_t kSwitchBOfCode[8] = {4, 7, 6, 5, 1, 0, 3, 2};
 inline constexpr uint32_t kZero = 0x4b15d0, kSteep = 0x4b15d8, kFlat = 0x4b15e0, kUnit = 0x4b15f8,
                           kNegative = 0x4b1600;
 inline constexpr double kSteepValue = 2.0, kFlatValue = 0.5;
+// The line of fire's band of height change per cell: -2000.0 to 2000.0.
+inline constexpr uint32_t kSlopeUpper = 0x4b15e8, kSlopeLower = 0x4b15f0;
+inline constexpr double kSlopeLimit = 2000.0;
 
 }  // namespace recomp::test::rules_data
