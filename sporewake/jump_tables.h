@@ -168,6 +168,15 @@ inline constexpr recomp::JumpTable<DirectionSwitchABlock> kDirectionSwitchATable
 enum class DirectionSwitchBBlock { to5, to1, to7, to2, to4, to3, to6, to0, count };
 inline constexpr recomp::JumpTable<DirectionSwitchBBlock> kDirectionSwitchBTable{0x0046a9e4, 8};
 
+// logic_entity_turn's occasions (0x0046f7a0, 6 entries, index kind): the bodies replacement, growth, source
+// test, refill and spawn, stat clearing, nothing, in block order; and the class-6 spawn's offset sets
+// (0x0046f7b8, 8 entries, index direction) in block order (the cells relative to the spawner are in
+// sporewake/rules/class_effects.cpp).
+enum class EntityTurnBlock { replace, grow, source_test, refill_spawn, clear_stats, none, count };
+inline constexpr recomp::JumpTable<EntityTurnBlock> kEntityTurnTable{0x0046f7a0, 6};
+enum class SpawnOffsetBlock { set0, set1, set2, set3, set4, set5, set6, set7, count };
+inline constexpr recomp::JumpTable<SpawnOffsetBlock> kSpawnOffsetTable{0x0046f7b8, 8};
+
 // The virtual-key classes (target table 0x0047ef48, 12 entries, picked through the 31-byte index table at
 // 0x0047ef78 by key - 16): one block per class written, then the default, which keeps the class 7 written
 // before the switch.

@@ -28,6 +28,10 @@ void GameTest::put_rules_data() {
     write_f64(ctx, kFlat, kFlatValue);
     write_f64(ctx, kUnit, 1.0);
     write_f64(ctx, kNegative, -1.0);
+    // Bodies in block order: replace, grow, source test, refill and spawn, clear stats, nothing.
+    put_words(kEntityTurnTable, {0x46f76b, 0x46f279, 0x46f58e, 0x46f78a, 0x46f3c5, 0x46f5a9});
+    put_words(kSpawnOffsetTable,
+              {0x46f5d9, 0x46f5f1, 0x46f609, 0x46f621, 0x46f636, 0x46f64e, 0x46f666, 0x46f67a});
     write_f64(ctx, kSlopeUpper, kSlopeLimit);
     write_f64(ctx, kSlopeLower, -kSlopeLimit);
 }

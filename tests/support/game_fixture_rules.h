@@ -29,4 +29,10 @@ inline constexpr double kSteepValue = 2.0, kFlatValue = 0.5;
 inline constexpr uint32_t kSlopeUpper = 0x4b15e8, kSlopeLower = 0x4b15f0;
 inline constexpr double kSlopeLimit = 2000.0;
 
+// logic_entity_turn's kinds: 0 clears the stats, 1 replaces, 2 tests the source, 3 does nothing, 4 grows,
+// 5 refills and spawns; its spawn offset sets: direction d takes set d.
+inline constexpr uint32_t kEntityTurnTable = 0x46f7a0, kSpawnOffsetTable = 0x46f7b8;
+inline constexpr uint32_t kTurnReplace = 1, kTurnGrow = 4, kTurnSourceTest = 2, kTurnRefillSpawn = 5,
+                          kTurnClearStats = 0, kTurnNone = 3;
+
 }  // namespace recomp::test::rules_data
