@@ -32,6 +32,8 @@ void GameTest::put_rules_data() {
     put_words(kEntityTurnTable, {0x46f76b, 0x46f279, 0x46f58e, 0x46f78a, 0x46f3c5, 0x46f5a9});
     put_words(kSpawnOffsetTable,
               {0x46f5d9, 0x46f5f1, 0x46f609, 0x46f621, 0x46f636, 0x46f64e, 0x46f666, 0x46f67a});
+    for (uint32_t i = 0; i < 48; ++i) write8(ctx, kScanIndexTable + i, static_cast<uint8_t>(scan_of_entry(i)));
+    for (uint32_t k = 0; k < 11; ++k) put32(kScanBlockTable + 4 * k, k < 4 ? kScanBlock[k] : kScanExitBlock);
     write_f64(ctx, kSlopeUpper, kSlopeLimit);
     write_f64(ctx, kSlopeLower, -kSlopeLimit);
 }

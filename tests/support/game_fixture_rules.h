@@ -35,4 +35,12 @@ inline constexpr uint32_t kEntityTurnTable = 0x46f7a0, kSpawnOffsetTable = 0x46f
 inline constexpr uint32_t kTurnReplace = 1, kTurnGrow = 4, kTurnSourceTest = 2, kTurnRefillSpawn = 5,
                           kTurnClearStats = 0, kTurnNone = 3;
 
+// The action target scan by entry index (byte table 0x4303a8, 48 entries, into the address table 0x43037c,
+// 11 entries): index i takes scan i mod 4 (0 free cells, 1 cells, 2 entities, 3 enemies), but 45 takes the
+// enemies' scan and 44 an exit that is no scan.
+inline constexpr uint32_t kScanIndexTable = 0x4303a8, kScanBlockTable = 0x43037c;
+inline constexpr uint32_t kScanBlock[4] = {0x42fff9, 0x430077, 0x4300e4, 0x430178};
+inline constexpr uint32_t kScanExitBlock = 0x4301f0;
+inline constexpr uint32_t scan_of_entry(uint32_t i) { return i == 45 ? 3 : i == 44 ? 4 : i % 4; }
+
 }  // namespace recomp::test::rules_data
