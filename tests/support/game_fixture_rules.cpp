@@ -34,6 +34,9 @@ void GameTest::put_rules_data() {
               {0x46f5d9, 0x46f5f1, 0x46f609, 0x46f621, 0x46f636, 0x46f64e, 0x46f666, 0x46f67a});
     for (uint32_t i = 0; i < 48; ++i) write8(ctx, kScanIndexTable + i, static_cast<uint8_t>(scan_of_entry(i)));
     for (uint32_t k = 0; k < 11; ++k) put32(kScanBlockTable + 4 * k, k < 4 ? kScanBlock[k] : kScanExitBlock);
+    for (uint32_t k = 0; k < 48; ++k)
+        write8(ctx, kPatternIndexTable + k, static_cast<uint8_t>(k < 13 ? k : k == kAreaDamageKind ? 0 : 13));
+    for (uint32_t i = 0; i < 14; ++i) put32(kPatternBlockTable + 4 * i, kPatternBlock[i]);
     write_f64(ctx, kSlopeUpper, kSlopeLimit);
     write_f64(ctx, kSlopeLower, -kSlopeLimit);
 }

@@ -43,4 +43,14 @@ inline constexpr uint32_t kScanBlock[4] = {0x42fff9, 0x430077, 0x4300e4, 0x43017
 inline constexpr uint32_t kScanExitBlock = 0x4301f0;
 inline constexpr uint32_t scan_of_entry(uint32_t i) { return i == 45 ? 3 : i == 44 ? 4 : i % 4; }
 
+// The effect area's patterns by kind (byte table 0x46b420, 48 entries, into the address table 0x46b3b0): kind k
+// below 13 takes pattern k (A to M), kind 0x24 pattern A, every other kind the default block.
+inline constexpr uint32_t kPatternIndexTable = 0x46b420, kPatternBlockTable = 0x46b3b0;
+inline constexpr uint32_t kPatternBlock[14] = {0x46aa66, 0x46abc0, 0x46abd5, 0x46accd, 0x46ad9f,
+                                               0x46adf8, 0x46ae0b, 0x46aebd, 0x46aed2, 0x46af38,
+                                               0x46b0c3, 0x46b0d8, 0x46b1c7, 0x46ab9a};
+enum AreaKind : uint32_t { kPatternA, kPatternB, kPatternC, kPatternD, kPatternE, kPatternF, kPatternG,
+                           kPatternH, kPatternI, kPatternJ, kPatternK, kPatternL, kPatternM, kNoPattern };
+inline constexpr uint32_t kAreaDamageKind = 0x24;
+
 }  // namespace recomp::test::rules_data
