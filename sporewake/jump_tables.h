@@ -36,6 +36,11 @@ inline constexpr recomp::JumpTable<TableEBehaviourBlock> kTableEBehaviourTable{0
 enum class ModeRequestBlock { screen8, screen5, screen6, screen2, screen4, screen1, screen3, restore, unserved, count };
 inline constexpr recomp::JumpTable<ModeRequestBlock> kModeRequestTable{0x0042e868, 14};
 
+// The diagonal step check's side pairs (0x004305d0, 4 entries, index direction - 4): the blocks testing the
+// orthogonal directions (0, 1), (0, 3), (2, 1) and (2, 3), in block order.
+enum class DiagonalSidesBlock { sides_0_1, sides_0_3, sides_2_1, sides_2_3, count };
+inline constexpr recomp::JumpTable<DiagonalSidesBlock> kDiagonalSidesTable{0x004305d0, 4};
+
 // The map's steps by direction (0x00430a20, 8 entries, index direction): the eight steps in the order the code
 // lays them out: (x - 1, y), (x, y + 1), (x + 1, y), (x, y - 1), then the diagonals (x - 1, y + 1),
 // (x - 1, y - 1), (x + 1, y - 1), (x + 1, y + 1).
@@ -186,6 +191,25 @@ inline constexpr recomp::JumpTable<DataPathBlock> kDataPathTable{0x00463268, 15}
 
 // line_draw's directions (0x00463e90, 4 entries, index direction) name their blocks: leftward 0x463d98,
 // rightward 0x463dd8, upward 0x463e17, downward 0x463e53; the code dispatches on those addresses.
+
+// The direction switches (8 entries each, index direction code), one block per value, in block order:
+// logic_table_512's world angles (0x0046a73c), logic_byte_switch_a's (0x0046a974) and logic_byte_switch_b's
+// (0x0046a9e4) direction codes.
+enum class DirectionAngleBlock { a1024, a2048, a3072, a512, a1536, a2560, a3584, a0, count };
+inline constexpr recomp::JumpTable<DirectionAngleBlock> kDirectionAngleTable{0x0046a73c, 8};
+enum class DirectionSwitchABlock { to6, to3, to4, to2, to7, to1, to5, to0, count };
+inline constexpr recomp::JumpTable<DirectionSwitchABlock> kDirectionSwitchATable{0x0046a974, 8};
+enum class DirectionSwitchBBlock { to5, to1, to7, to2, to4, to3, to6, to0, count };
+inline constexpr recomp::JumpTable<DirectionSwitchBBlock> kDirectionSwitchBTable{0x0046a9e4, 8};
+
+// logic_entity_turn's occasions (0x0046f7a0, 6 entries, index kind): the bodies replacement, growth, source
+// test, refill and spawn, stat clearing, nothing, in block order; and the class-6 spawn's offset sets
+// (0x0046f7b8, 8 entries, index direction) in block order (the cells relative to the spawner are in
+// sporewake/rules/class_effects.cpp).
+enum class EntityTurnBlock { replace, grow, source_test, refill_spawn, clear_stats, none, count };
+inline constexpr recomp::JumpTable<EntityTurnBlock> kEntityTurnTable{0x0046f7a0, 6};
+enum class SpawnOffsetBlock { set0, set1, set2, set3, set4, set5, set6, set7, count };
+inline constexpr recomp::JumpTable<SpawnOffsetBlock> kSpawnOffsetTable{0x0046f7b8, 8};
 
 // The virtual-key classes (target table 0x0047ef48, 12 entries, picked through the 31-byte index table at
 // 0x0047ef78 by key - 16): one block per class written, then the default, which keeps the class 7 written

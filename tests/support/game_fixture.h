@@ -65,6 +65,9 @@ protected:
     // The map's switch tables, texts and constants (game_fixture_map.cpp), with the test values of
     // game_fixture_map.h, and _ftol behind the executable's import slot.
     void put_map_data();
+    // The movement and combat rules' switch tables and constants (game_fixture_rules.cpp), with the test values of
+    // game_fixture_rules.h.
+    void put_rules_data();
 
     uint32_t fs_block = 0;
 
