@@ -1,0 +1,84 @@
+// The VISN decoder's test fixture: both engine builds, register-convention calls, and the one place that knows
+// the test values of the decoder's DLL data.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "cpu/kit.h"
+#include "cpu/registration.h"
+#include "engine/video/visn_addresses.h"
+#include "support/both_builds.h"
+#include "support/guest_fixture.h"
+#include "visn/visn_encoder.h"
+
+namespace recomp::test {
+
+namespace at = ::engine::at;
+
+struct Registers {
+    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0;
+};
+
+// The test's length code: complete, every code at most 6 bits.
+inline const std::vector<uint8_t> kTestLengthCode = {2, 3, 4, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 4, 3, 3};
+
+class VisnTest : public GuestTest, public ::testing::WithParamInterface<EngineBuild> {
+protected:
+    VisnTest() { install_guest_functions(ctx, registered_guest_functions()); }
+
+    EngineBuild build() const { return GetParam(); }
+
+    // Enters the routine with these registers behind a plain call; checks that it returns with a plain ret.
+    Registers run(uint32_t routine, Registers in) {
+        ctx.eax = in.eax;
+        ctx.ebx = in.ebx;
+        ctx.ecx = in.ecx;
+        ctx.edx = in.edx;
+        ctx.esi = in.esi;
+        ctx.edi = in.edi;
+        ctx.ebp = in.ebp;
+        uint32_t esp = ctx.esp;
+        push32(ctx, 0x08765430);
+        call_indirect(ctx, routine);
+        EXPECT_EQ(ctx.esp, esp) << "the routine must return with a plain ret";
+        return {ctx.eax, ctx.ebx, ctx.ecx, ctx.edx, ctx.esi, ctx.edi, ctx.ebp};
+    }
+
+    ::engine::visn::CodeTables luma_code() const {
+        return ::engine::visn::code_tables(at::visn_luma_code[build()], ::engine::visn::kFrameSymbols);
+    }
+    ::engine::visn::CodeTables chroma_code() const {
+        return ::engine::visn::code_tables(at::visn_chroma_code[build()], ::engine::visn::kFrameSymbols);
+    }
+    ::engine::visn::CodeTables length_code() const {
+        return ::engine::visn::code_tables(at::visn_length_code[build()], ::engine::visn::kLengthSymbols);
+    }
+
+    // The DLL's fixed length code, then init_default_huffman to build its tables.
+    void put_length_code(const std::vector<uint8_t>& lengths = kTestLengthCode) {
+        put_bytes(at::visn_length_code_default[build()], lengths.data(), lengths.size());
+        run(at::init_default_huffman[build()], {});
+    }
+
+    // A bitstream laid down in a scratch area, and the bit reader started on it as the frame driver starts it:
+    // the first two words in ebp (first word on top), 32 valid bits, esi at the third word.
+    static constexpr uint32_t kStream = 0x20000000;
+    Registers start_reader(const visn::BitWriter& w) {
+        std::vector<uint8_t> bytes = w.bytes();
+        put_bytes(kStream, bytes.data(), bytes.size());
+        Registers r;
+        r.ebp = (static_cast<uint32_t>(read16(ctx, kStream)) << 16) | read16(ctx, kStream + 2);
+        r.ecx = 32u << 8;
+        r.esi = kStream + 4;
+        return r;
+    }
+    // Bits of the stream consumed by a reader in these registers.
+    static uint32_t consumed_bits(const Registers& r) { return 8 * (r.esi - kStream) - ((r.ecx >> 8) & 0xff); }
+
+    std::vector<uint8_t> bytes_at(uint32_t address, size_t size) const { return get_bytes(address, size); }
+};
+
+}  // namespace recomp::test
