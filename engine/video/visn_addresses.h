@@ -24,11 +24,23 @@ inline constexpr BuildAddress read_huffman_table = visn_layout::code(0x16012d16)
 inline constexpr BuildAddress build_huffman_lookup = visn_layout::code(0x16012df7);
 inline constexpr BuildAddress init_default_huffman = visn_layout::code(0x16012f80);
 inline constexpr BuildAddress idct_8x8_aan = visn_layout::code(0x1601301f);
+inline constexpr BuildAddress huffman_decode_block_a = visn_layout::code(0x16012a22);  // luma
+inline constexpr BuildAddress huffman_decode_block_b = visn_layout::code(0x16012b9c);  // chroma
+inline constexpr BuildAddress scale_quant_table = visn_layout::code(0x16012fb7);
+inline constexpr BuildAddress video_init_table_a = visn_layout::code(0x16013a07);
 
 // --- Initialised data ------------------------------------------------------------------------------------------
 inline constexpr BuildAddress visn_length_code_default = visn_layout::data(0x1601a998);  // 17 code lengths
+inline constexpr BuildAddress visn_coefficient_index = visn_layout::data(0x1601a9ac);    // 64 bytes
+inline constexpr BuildAddress visn_zigzag = visn_layout::data(0x1601a9ec);               // 64 bytes
+inline constexpr BuildAddress visn_base_luma = visn_layout::data(0x1601aa30);            // 64 bytes
+inline constexpr BuildAddress visn_base_chroma = visn_layout::data(0x1601aa70);          // 64 bytes
+inline constexpr BuildAddress visn_prescale = visn_layout::data(0x1601aab0);             // 64 signed words
 
 // --- Zero-initialised data -------------------------------------------------------------------------------------
+// The end pointers of the luma and chroma block decoded last.
+inline constexpr BuildAddress visn_luma_end = visn_layout::zero_data(0x160916dc);
+inline constexpr BuildAddress visn_chroma_end = visn_layout::zero_data(0x160916e0);
 inline constexpr BuildAddress visn_coefficients = visn_layout::zero_data(0x160916fc);  // 6 blocks, 0x100 apart
 inline constexpr BuildAddress visn_samples = visn_layout::zero_data(0x16091cfc);       // 6 blocks, 0x100 apart
 
@@ -36,6 +48,10 @@ inline constexpr BuildAddress visn_samples = visn_layout::zero_data(0x16091cfc);
 inline constexpr BuildAddress visn_luma_code = visn_layout::zero_data(0x160922fc);
 inline constexpr BuildAddress visn_chroma_code = visn_layout::zero_data(0x16092688);
 inline constexpr BuildAddress visn_length_code = visn_layout::zero_data(0x16092a2c);
+
+// Dequantisation tables: 64 entries of 8 bytes (multiplier, then the step to the coefficient's position).
+inline constexpr BuildAddress visn_luma_dequant = visn_layout::zero_data(0x16092b88);
+inline constexpr BuildAddress visn_chroma_dequant = visn_layout::zero_data(0x16092d88);
 
 // Working globals of build_huffman_lookup.
 inline constexpr BuildAddress huffman_symbol_count = visn_layout::zero_data(0x16092a14);

@@ -102,3 +102,32 @@ inline void put_code_table(BitWriter& w, const std::vector<Code>& length_code, c
 }
 
 }  // namespace recomp::test::visn
+
+namespace recomp::test::visn {
+
+// One coded coefficient: a level symbol (0..116), or an escape symbol (117..128) followed by its raw bits.
+struct Coefficient {
+    uint32_t symbol;
+    uint32_t raw = 0;
+};
+
+// The shortest coding of a level: a level symbol within -58..58, else an escape of as many bits as it needs.
+inline Coefficient level_coefficient(int32_t level) {
+    if (level >= -58 && level <= 58) return {static_cast<uint32_t>(level + 58)};
+    uint32_t width = 1;
+    while (!(level >= -(1 << (width - 1)) && level < (1 << (width - 1)))) ++width;
+    return {116 + width, static_cast<uint32_t>(level) & ((1u << width) - 1)};
+}
+
+// A block: the 6-bit count, the 12-bit DC field, the coefficient codes.
+inline void put_block(BitWriter& w, const std::vector<Code>& code, uint32_t dc_field,
+                      const std::vector<Coefficient>& coefficients) {
+    w.put(static_cast<uint32_t>(coefficients.size()), 6);
+    w.put(dc_field, 12);
+    for (const Coefficient& c : coefficients) {
+        w.put(code[c.symbol].bits, code[c.symbol].length);
+        if (c.symbol > 116) w.put(c.raw, static_cast<int>(c.symbol - 116));
+    }
+}
+
+}  // namespace recomp::test::visn

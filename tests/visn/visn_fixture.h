@@ -25,6 +25,14 @@ struct Registers {
 // The test's length code: complete, every code at most 6 bits.
 inline const std::vector<uint8_t> kTestLengthCode = {2, 3, 4, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 4, 3, 3};
 
+// The test's decoder data: the coded order runs down the columns (coded coefficient k at row k % 8, column k / 8),
+// the quality tables fill the dequantisation entries backwards, and the prescale of coefficient j is 0x4000 + j.
+inline uint8_t test_zigzag(uint32_t k) { return static_cast<uint8_t>((k % 8) * 8 + k / 8); }
+inline uint8_t test_coefficient_index(uint32_t j) { return static_cast<uint8_t>(63 - j); }
+inline int32_t test_prescale(uint32_t j) { return 0x4000 + static_cast<int32_t>(j); }
+inline uint8_t test_base_luma(uint32_t j) { return j == 5 ? 0 : static_cast<uint8_t>(j + 1); }
+inline uint8_t test_base_chroma(uint32_t j) { return static_cast<uint8_t>(3 * j); }
+
 class VisnTest : public GuestTest, public ::testing::WithParamInterface<EngineBuild> {
 protected:
     VisnTest() { install_guest_functions(ctx, registered_guest_functions()); }
@@ -61,6 +69,16 @@ protected:
     void put_length_code(const std::vector<uint8_t>& lengths = kTestLengthCode) {
         put_bytes(at::visn_length_code_default[build()], lengths.data(), lengths.size());
         run(at::init_default_huffman[build()], {});
+    }
+
+    void put_decoder_data() {
+        for (uint32_t j = 0; j < 64; ++j) {
+            write8(ctx, at::visn_zigzag[build()] + j, test_zigzag(j));
+            write8(ctx, at::visn_coefficient_index[build()] + j, test_coefficient_index(j));
+            put32(at::visn_prescale[build()] + 4 * j, static_cast<uint32_t>(test_prescale(j)));
+            write8(ctx, at::visn_base_luma[build()] + j, test_base_luma(j));
+            write8(ctx, at::visn_base_chroma[build()] + j, test_base_chroma(j));
+        }
     }
 
     // A bitstream laid down in a scratch area, and the bit reader started on it as the frame driver starts it:
