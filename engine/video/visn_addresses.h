@@ -28,6 +28,12 @@ inline constexpr BuildAddress huffman_decode_block_a = visn_layout::code(0x16012
 inline constexpr BuildAddress huffman_decode_block_b = visn_layout::code(0x16012b9c);  // chroma
 inline constexpr BuildAddress scale_quant_table = visn_layout::code(0x16012fb7);
 inline constexpr BuildAddress video_init_table_a = visn_layout::code(0x16013a07);
+inline constexpr BuildAddress video_init_table_b = visn_layout::code(0x16013a2d);
+inline constexpr BuildAddress video_init_table_b_fill = visn_layout::code(0x16013a74);
+inline constexpr BuildAddress video_init_colour_tables = visn_layout::code(0x16013ab6);
+inline constexpr BuildAddress video_init_colour_tables_fill = visn_layout::code(0x16013b5a);
+inline constexpr BuildAddress output_macroblock_b = visn_layout::code(0x16013595);
+inline constexpr BuildAddress output_macroblock_c = visn_layout::code(0x16013814);
 
 // --- Initialised data ------------------------------------------------------------------------------------------
 inline constexpr BuildAddress visn_length_code_default = visn_layout::data(0x1601a998);  // 17 code lengths
@@ -36,6 +42,9 @@ inline constexpr BuildAddress visn_zigzag = visn_layout::data(0x1601a9ec);      
 inline constexpr BuildAddress visn_base_luma = visn_layout::data(0x1601aa30);            // 64 bytes
 inline constexpr BuildAddress visn_base_chroma = visn_layout::data(0x1601aa70);          // 64 bytes
 inline constexpr BuildAddress visn_prescale = visn_layout::data(0x1601aab0);             // 64 signed words
+inline constexpr BuildAddress visn_row_bytes = visn_layout::data(0x1601a98c);            // 2 x pitch
+inline constexpr BuildAddress visn_level_curve = visn_layout::data(0x1601abb0);          // 256 bytes
+inline constexpr BuildAddress visn_colour_coefficients = visn_layout::data(0x1601acb0);  // 4 doubles
 
 // --- Zero-initialised data -------------------------------------------------------------------------------------
 // The end pointers of the luma and chroma block decoded last.
@@ -60,6 +69,25 @@ inline constexpr BuildAddress huffman_zero_branch_base = visn_layout::zero_data(
 inline constexpr BuildAddress huffman_one_branch_base = visn_layout::zero_data(0x16092a20);   // table - n
 inline constexpr BuildAddress huffman_lookup_bits = visn_layout::zero_data(0x16092a24);
 inline constexpr BuildAddress huffman_next_node = visn_layout::zero_data(0x16092a28);
+
+// Colour tables: 512 dwords each for the indices -128..383, named by the entry of index 0. The component tables
+// hold pixel bits; the sample tables byte offsets into them (or their addresses plus an offset).
+inline constexpr BuildAddress visn_top_table = visn_layout::zero_data(0x160931b4);
+inline constexpr BuildAddress visn_middle_table = visn_layout::zero_data(0x160939b4);
+inline constexpr BuildAddress visn_bottom_table = visn_layout::zero_data(0x160941b4);
+inline constexpr BuildAddress visn_luma_table = visn_layout::zero_data(0x160949b4);
+inline constexpr BuildAddress visn_cr_top_table = visn_layout::zero_data(0x160951b4);
+inline constexpr BuildAddress visn_cb_middle_table = visn_layout::zero_data(0x160959b4);
+inline constexpr BuildAddress visn_cr_middle_table = visn_layout::zero_data(0x160961b4);
+inline constexpr BuildAddress visn_cb_bottom_table = visn_layout::zero_data(0x160969b4);
+// Working globals of the colour tables' build (two doubles of 256.0 and the x87 code's integer scratch word) and
+// of the output routines.
+inline constexpr BuildAddress colour_scale_up = visn_layout::zero_data(0x16096fb4);
+inline constexpr BuildAddress colour_scale_down = visn_layout::zero_data(0x16096fbc);
+inline constexpr BuildAddress colour_scratch = visn_layout::zero_data(0x16096fc4);
+inline constexpr BuildAddress output_b_samples = visn_layout::zero_data(0x16092fa8);
+inline constexpr BuildAddress output_b_samples_end = visn_layout::zero_data(0x16092fac);
+inline constexpr BuildAddress output_c_samples_end = visn_layout::zero_data(0x16092fb0);
 
 // Working globals of idct_8x8_aan: the end of the current pass's loop and the even part tmp0..tmp3.
 inline constexpr BuildAddress idct_loop_end = visn_layout::zero_data(0x16092f88);

@@ -33,6 +33,9 @@ inline int32_t test_prescale(uint32_t j) { return 0x4000 + static_cast<int32_t>(
 inline uint8_t test_base_luma(uint32_t j) { return j == 5 ? 0 : static_cast<uint8_t>(j + 1); }
 inline uint8_t test_base_chroma(uint32_t j) { return static_cast<uint8_t>(3 * j); }
 
+// The test's colour coefficients (Cr for the top field, Cb and Cr for the middle, Cb for the bottom).
+inline constexpr double kTestColourCoefficients[4] = {1.5, -0.25, -0.75, 1.75};
+
 class VisnTest : public GuestTest, public ::testing::WithParamInterface<EngineBuild> {
 protected:
     VisnTest() { install_guest_functions(ctx, registered_guest_functions()); }
@@ -79,6 +82,19 @@ protected:
             write8(ctx, at::visn_base_luma[build()] + j, test_base_luma(j));
             write8(ctx, at::visn_base_chroma[build()] + j, test_base_chroma(j));
         }
+    }
+
+    // An identity level curve (or the given one) and the test's colour coefficients, then the colour tables for
+    // the pixel format.
+    void put_colour_tables(uint32_t format, const std::vector<uint8_t>& curve = {}) {
+        for (uint32_t j = 0; j < 256; ++j)
+            write8(ctx, at::visn_level_curve[build()] + j, curve.empty() ? static_cast<uint8_t>(j) : curve[j]);
+        for (uint32_t n = 0; n < 4; ++n)
+            write_f64(ctx, at::visn_colour_coefficients[build()] + 8 * n, kTestColourCoefficients[n]);
+        Registers in;
+        in.eax = format;
+        run(at::video_init_table_b[build()], in);
+        run(at::video_init_colour_tables[build()], {});
     }
 
     // A bitstream laid down in a scratch area, and the bit reader started on it as the frame driver starts it:
