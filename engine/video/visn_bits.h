@@ -1,0 +1,70 @@
+// The VISN bit reader and symbol decoding, shared by the code-table reader and the block decoders.
+//
+// The reader lives in three guest registers: ebp is the buffer (the next bit of the stream is bit 31), ch the
+// number of valid bits in it and esi the address of the next unread 16-bit word. The routines load it into a
+// BitReader, work on it and store it back.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/kit.h"
+#include "engine/video/visn_addresses.h"
+
+namespace engine::visn {
+
+struct BitReader {
+    uint32_t buffer;
+    int8_t valid;
+    uint32_t next;
+
+    static BitReader load(const recomp::CpuContext& ctx) {
+        return {ctx.ebp, static_cast<int8_t>((ctx.ecx >> 8) & 0xff), ctx.esi};
+    }
+    void store(recomp::CpuContext& ctx) const {
+        ctx.ebp = buffer;
+        ctx.ecx = (ctx.ecx & 0xffff00ffu) | (static_cast<uint32_t>(static_cast<uint8_t>(valid)) << 8);
+        ctx.esi = next;
+    }
+
+    // Makes sure at least m (at most 16) bits are valid: one more word appended below the valid bits.
+    void ensure(const recomp::CpuContext& ctx, int m) {
+        if (valid < m) {
+            uint32_t word = recomp::read16(ctx, next);
+            buffer |= (word << 16) >> static_cast<uint8_t>(valid);
+            valid = static_cast<int8_t>(valid + 16);
+            next += 2;
+        }
+    }
+    uint32_t peek(int t) const { return buffer >> (32 - t); }
+    void consume(int t) {
+        buffer <<= t;
+        valid = static_cast<int8_t>(valid - t);
+    }
+    uint32_t read(const recomp::CpuContext& ctx, int t) {
+        ensure(ctx, t);
+        uint32_t v = peek(t);
+        consume(t);
+        return v;
+    }
+};
+
+// Decodes one symbol of a code of n symbols: the 8-bit lookup, then for longer codes a walk through the node
+// tables one bit at a time.
+inline uint32_t decode_symbol(const recomp::CpuContext& ctx, BitReader& bits, const CodeTables& code, uint32_t n) {
+    bits.ensure(ctx, 8);
+    uint32_t v = recomp::read8(ctx, code.lookup + bits.peek(8));
+    if (v < n) {
+        bits.consume(recomp::read8(ctx, code.lengths + v));
+        return v;
+    }
+    bits.consume(8);
+    bits.ensure(ctx, 8);
+    while (v >= n) {
+        uint32_t bit = bits.peek(1);
+        bits.consume(1);
+        v = recomp::read8(ctx, (bit ? code.one_branch : code.zero_branch) + (v - n));
+    }
+    return v;
+}
+
+}  // namespace engine::visn
