@@ -153,6 +153,7 @@ inline constexpr BuildAddress select_texture{0x1600ed83, 0x1500cb41};
 inline constexpr BuildAddress sort_draw_list_entry{0x16004fc0, 0x15007c50};
 inline constexpr BuildAddress sort_draw_list{0x16004fc9, 0x15007c59};
 inline constexpr BuildAddress draw_object_list{0x1600508c, 0x15007d1c};
+inline constexpr BuildAddress empty_table_routine{0x160052ee, 0x15007f7e};
 // begin_frame's back-end step while span_buffer_off is 0: software span_buffer_reset / 3dfx an empty routine.
 inline constexpr BuildAddress span_buffer_reset{0x1600da20, 0x1500a9a8};
 
@@ -187,6 +188,18 @@ inline constexpr BuildAddress edge_factor_scale{0x16014004, 0x15010004};
 inline constexpr BuildAddress projection_scale{0x1601400c, 0x1501000c};
 inline constexpr BuildAddress screen_offset{0x16015038, 0x15011038};
 
+// The model stream runner's engine data: the handler of each opcode (40 entries, indexed by byte offset) and the
+// four primitive handler tables by clip flags.
+inline constexpr BuildAddress command_table{0x1601408c, 0x1501008c};
+inline constexpr BuildAddress clip_table_sets{0x1601412c, 0x1501012c};
+inline constexpr BuildAddress current_prim_table{0x1601402c, 0x1501002c};
+inline constexpr BuildAddress current_clip_flags{0x16014070, 0x15010070};  // byte
+// The depth-mapping table in use and the three tables by model radius. The 3dfx build has no tables: all four are
+// one word there, shared_backend_word, which the runner sets to its own address.
+inline constexpr BuildAddress current_depth_table{0x1605a3cc, 0x15041c64};
+inline constexpr BuildAddress depth_table_near{0x1605a3d0, 0x15041c64};
+inline constexpr BuildAddress depth_table_middle{0x1605e3d4, 0x15041c64};
+inline constexpr BuildAddress depth_table_far{0x160623d8, 0x15041c64};
 inline constexpr BuildAddress span_buffer_off{0x16014b20, 0x15010b20};
 inline constexpr BuildAddress current_model{0x16014080, 0x15010080};
 inline constexpr BuildAddress frame_start_use_counter{0x16015b44, 0x15011980};
