@@ -1,5 +1,5 @@
-// The engine front end's per-frame work: the walk and sort of 1,000 objects into draw list 2, and the model stream
-// runner dispatching commands to empty handlers. Each benchmark reports a checksum of what it produced.
+// The engine front end's per-frame work: the walk and sort of 1,000 objects into draw list 2, the model stream
+// runner dispatching commands to empty handlers, and the BSP walk handing polygons to an empty primitive. Each benchmark reports a checksum of what it produced.
 #include <benchmark/benchmark.h>
 
 #include "cpu/kit.h"
@@ -111,5 +111,40 @@ void BM_StreamRunnerEmptyHandlers(benchmark::State& state) {
     state.counters["checksum"] = static_cast<double>(read32(s.ctx, at::current_object[kBuild]) ^ s.ctx.eax);
 }
 BENCHMARK(BM_StreamRunnerEmptyHandlers)->Unit(benchmark::kMicrosecond);
+
+// A BSP tree of one node over two leaves of 500 polygons each, every other polygon facing away, with an empty
+// primitive handler.
+void BM_BspWalkEmptyPrimitives(benchmark::State& state) {
+    Setup s;
+    constexpr uint32_t kTree = 0x00500000, kTable = 0x00510000, kLeafPolygons = 500, kRecord = 16;
+    write32(s.ctx, kTable, kEmptyHandler);
+    write32(s.ctx, at::current_prim_table[kBuild], kTable);
+    write32(s.ctx, at::normal_base[kBuild], 0);
+    write32(s.ctx, at::plane_values[kBuild], 100);
+    write16(s.ctx, kTree, 0xffff);
+    write16(s.ctx, kTree + 2, 1);
+    write32(s.ctx, kTree + 4, 50);
+    const uint32_t first = kTree + 10, second = first + 2 + kLeafPolygons * kRecord;
+    write16(s.ctx, kTree + 8, static_cast<uint16_t>(second - (kTree + 2)));
+    for (uint32_t leaf : {first, second}) {
+        write16(s.ctx, leaf, static_cast<uint16_t>(kLeafPolygons));
+        for (uint32_t p = 0; p < kLeafPolygons; ++p) {
+            uint32_t r = leaf + 2 + p * kRecord;
+            write16(s.ctx, r, 0);
+            write16(s.ctx, r + 2, 1);
+            write32(s.ctx, r + 4, (p & 1) != 0 ? 50 : 150);
+            write16(s.ctx, r + 8, static_cast<uint16_t>(kRecord));
+        }
+    }
+    for (uint32_t i = 0; i < 3; ++i) write32(s.ctx, at::frame_counters[kBuild] + 4 * i, 0);
+    for (auto _ : state) {
+        s.ctx.esi = kTree;
+        s.run(at::cmd_draw_bsp_model[kBuild]);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2 * kLeafPolygons);
+    state.counters["checksum"] = static_cast<double>(read32(s.ctx, at::frame_counters[kBuild] + 4) * 31u +
+                                                     read32(s.ctx, at::polygon_number[kBuild]));
+}
+BENCHMARK(BM_BspWalkEmptyPrimitives)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -154,6 +154,10 @@ inline constexpr BuildAddress sort_draw_list_entry{0x16004fc0, 0x15007c50};
 inline constexpr BuildAddress sort_draw_list{0x16004fc9, 0x15007c59};
 inline constexpr BuildAddress draw_object_list{0x1600508c, 0x15007d1c};
 inline constexpr BuildAddress empty_table_routine{0x160052ee, 0x15007f7e};
+inline constexpr BuildAddress cmd_draw_bsp_model{0x16005199, 0x15007e29};
+inline constexpr BuildAddress walk_bsp_tree{0x160051a1, 0x15007e31};
+inline constexpr BuildAddress walk_bsp_node{0x160051b8, 0x15007e48};
+inline constexpr BuildAddress draw_bsp_leaf{0x160051fc, 0x15007e8c};
 // begin_frame's back-end step while span_buffer_off is 0: software span_buffer_reset / 3dfx an empty routine.
 inline constexpr BuildAddress span_buffer_reset{0x1600da20, 0x1500a9a8};
 
@@ -211,6 +215,8 @@ inline constexpr BuildAddress draw_object_array_end{0x1601b8d8, 0x15017d48};
 inline constexpr BuildAddress walk_relative_position{0x1601b8dc, 0x15017d4c};  // i32[3]
 // polygons_considered, polygons_front_facing, polygons_rasterized
 inline constexpr BuildAddress frame_counters{0x16045078, 0x150414e8};
+// Counts the BSP commands (3dfx: shared_backend_word, the same word as current_depth_table).
+inline constexpr BuildAddress polygon_number{0x1604fbbc, 0x15041c64};
 // get_pool_used's pointer: software span_pool_pointer / 3dfx shared_backend_word.
 inline constexpr BuildAddress pool_pointer{0x1604fbb8, 0x15041c64};
 // The deferred work begin_frame empties: software deferred_queue_end (its start follows it) and
