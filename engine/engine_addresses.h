@@ -149,6 +149,82 @@ inline constexpr BuildAddress convert_565_to_555{0x160049e0, 0x15007670};
 // select_texture: current_texture := eax, then the build's texture use
 inline constexpr BuildAddress select_texture{0x1600ed83, 0x1500cb41};
 
+// --- Front end: viewport and frame, object walk and draw lists ----------------------------------------------------
+inline constexpr BuildAddress sort_draw_list_entry{0x16004fc0, 0x15007c50};
+inline constexpr BuildAddress sort_draw_list{0x16004fc9, 0x15007c59};
+inline constexpr BuildAddress draw_object_list{0x1600508c, 0x15007d1c};
+inline constexpr BuildAddress empty_table_routine{0x160052ee, 0x15007f7e};
+inline constexpr BuildAddress cmd_draw_bsp_model{0x16005199, 0x15007e29};
+inline constexpr BuildAddress walk_bsp_tree{0x160051a1, 0x15007e31};
+inline constexpr BuildAddress walk_bsp_node{0x160051b8, 0x15007e48};
+inline constexpr BuildAddress draw_bsp_leaf{0x160051fc, 0x15007e8c};
+// begin_frame's back-end step while span_buffer_off is 0: software span_buffer_reset / 3dfx an empty routine.
+inline constexpr BuildAddress span_buffer_reset{0x1600da20, 0x1500a9a8};
+
+inline constexpr BuildAddress view_x{0x16014fa0, 0x15010fa0};
+inline constexpr BuildAddress view_y{0x16014fa4, 0x15010fa4};
+inline constexpr BuildAddress view_surface{0x16014fa8, 0x15010fa8};
+inline constexpr BuildAddress view_origin{0x16014fac, 0x15010fac};
+inline constexpr BuildAddress aux_buffer{0x16014fb4, 0x15010fb4};
+inline constexpr BuildAddress view_pitch{0x16014fbc, 0x15010fbc};
+inline constexpr BuildAddress view_max_x{0x16014fc0, 0x15010fc0};
+inline constexpr BuildAddress view_max_y{0x16014fc4, 0x15010fc4};
+inline constexpr BuildAddress view_width{0x16014fd8, 0x15010fd8};
+inline constexpr BuildAddress view_height{0x16014fdc, 0x15010fdc};
+inline constexpr BuildAddress view_width_f{0x16014fe0, 0x15010fe0};
+inline constexpr BuildAddress view_height_f{0x16014fe4, 0x15010fe4};
+inline constexpr BuildAddress inv_projection_distance{0x16014ff0, 0x15010ff0};
+inline constexpr BuildAddress near_far_ratio{0x16014ff4, 0x15010ff4};
+inline constexpr BuildAddress far_distance{0x16014ff8, 0x15010ff8};
+inline constexpr BuildAddress far_distance_f{0x16014ffc, 0x15010ffc};
+inline constexpr BuildAddress inv_far_distance{0x16015000, 0x15011000};
+inline constexpr BuildAddress projection_scale_f{0x16015004, 0x15011004};
+inline constexpr BuildAddress cull_max{0x16015008, 0x15011008};  // x, y, z
+inline constexpr BuildAddress cull_min{0x16015014, 0x15011014};  // x, y, z
+inline constexpr BuildAddress edge_sec_x{0x16015020, 0x15011020};
+inline constexpr BuildAddress edge_sec_y{0x16015024, 0x15011024};
+inline constexpr BuildAddress edge_tan_x{0x16015028, 0x15011028};
+inline constexpr BuildAddress edge_tan_y{0x1601502c, 0x1501102c};
+inline constexpr BuildAddress screen_x_f{0x1601503c, 0x1501103c};
+inline constexpr BuildAddress screen_y_f{0x16015040, 0x15011040};
+// Engine data: the f64 scale of the edge factors (65536.0), the f64 projection scale, the f32 screen offset.
+inline constexpr BuildAddress edge_factor_scale{0x16014004, 0x15010004};
+inline constexpr BuildAddress projection_scale{0x1601400c, 0x1501000c};
+inline constexpr BuildAddress screen_offset{0x16015038, 0x15011038};
+
+// The model stream runner's engine data: the handler of each opcode (40 entries, indexed by byte offset) and the
+// four primitive handler tables by clip flags.
+inline constexpr BuildAddress command_table{0x1601408c, 0x1501008c};
+inline constexpr BuildAddress clip_table_sets{0x1601412c, 0x1501012c};
+inline constexpr BuildAddress current_prim_table{0x1601402c, 0x1501002c};
+inline constexpr BuildAddress current_clip_flags{0x16014070, 0x15010070};  // byte
+// The depth-mapping table in use and the three tables by model radius. The 3dfx build has no tables: all four are
+// one word there, shared_backend_word, which the runner sets to its own address.
+inline constexpr BuildAddress current_depth_table{0x1605a3cc, 0x15041c64};
+inline constexpr BuildAddress depth_table_near{0x1605a3d0, 0x15041c64};
+inline constexpr BuildAddress depth_table_middle{0x1605e3d4, 0x15041c64};
+inline constexpr BuildAddress depth_table_far{0x160623d8, 0x15041c64};
+inline constexpr BuildAddress span_buffer_off{0x16014b20, 0x15010b20};
+inline constexpr BuildAddress current_model{0x16014080, 0x15010080};
+inline constexpr BuildAddress frame_start_use_counter{0x16015b44, 0x15011980};
+inline constexpr BuildAddress frame_texture_downloads{0x16015b48, 0x15011984};
+inline constexpr BuildAddress facing_matrix_a{0x1601a8ac, 0x150166e8};
+inline constexpr BuildAddress facing_matrix_b{0x1601a8f4, 0x15016730};
+inline constexpr BuildAddress draw_object_array_stride{0x1601b8d4, 0x15017d44};
+inline constexpr BuildAddress draw_object_array_end{0x1601b8d8, 0x15017d48};
+inline constexpr BuildAddress walk_relative_position{0x1601b8dc, 0x15017d4c};  // i32[3]
+// polygons_considered, polygons_front_facing, polygons_rasterized
+inline constexpr BuildAddress frame_counters{0x16045078, 0x150414e8};
+// Counts the BSP commands (3dfx: shared_backend_word, the same word as current_depth_table).
+inline constexpr BuildAddress polygon_number{0x1604fbbc, 0x15041c64};
+// get_pool_used's pointer: software span_pool_pointer / 3dfx shared_backend_word.
+inline constexpr BuildAddress pool_pointer{0x1604fbb8, 0x15041c64};
+// The deferred work begin_frame empties: software deferred_queue_end (its start follows it) and
+// deferred_queue_2_end (the same) / 3dfx the DeferredItem queue's end pointer (its first item follows it) and
+// no second queue.
+inline constexpr BuildAddress deferred_queue_end{0x160683e8, 0x15042214};
+inline constexpr BuildAddress deferred_queue_2_end{0x1607ea3c, 0};
+
 // --- Start-up and shut-down ------------------------------------------------------------------------------------
 inline constexpr BuildAddress register_object_handle_filler{0x16001003, 0x15001003};
 inline constexpr BuildAddress register_object_handle{0x16001010, 0x15001010};

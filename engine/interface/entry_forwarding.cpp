@@ -6,7 +6,7 @@ namespace engine {
 
 void forward_entry(CpuContext& ctx, uint32_t routine, uint32_t return_to, std::initializer_list<Reg> regs,
                    unsigned stack_words) {
-    uint32_t ebx = ctx.ebx, esi = ctx.esi, edi = ctx.edi;
+    uint32_t ebx = ctx.ebx, esi = ctx.esi, edi = ctx.edi, ebp = ctx.ebp;
     unsigned n = 0;
     for (Reg reg : regs) {
         uint32_t value = arg(ctx, n++);
@@ -39,6 +39,7 @@ void forward_entry(CpuContext& ctx, uint32_t routine, uint32_t return_to, std::i
     ctx.ebx = ebx;
     ctx.esi = esi;
     ctx.edi = edi;
+    ctx.ebp = ebp;
     return_cdecl(ctx, ctx.eax);
 }
 

@@ -1,0 +1,109 @@
+// BSP models of both builds: the tree of splitting planes walked so that the camera's half-space comes first, and
+// each leaf's polygons that face the camera handed to their primitive handler. The plane values were computed by
+// the block's plane-normal command; a value v of normal index n is compared with a plane constant c as v - c,
+// negative meaning that the camera sees the front.
+#include <utility>
+
+#include "engine/engine_addresses.h"
+#include "engine/geometry/fixed_point.h"
+
+namespace engine {
+
+using namespace recomp;
+
+namespace {
+
+// BspNode, after its tag.
+constexpr uint32_t kNodeNormal = 0, kNodePlane = 2, kNodeFarChild = 6, kNodeFirstChild = 8;
+// PolygonRecord.
+constexpr uint32_t kPolygonKind = 0x00, kPolygonNormal = 0x02, kPolygonPlane = 0x04, kPolygonLength = 0x08,
+                   kPolygonFields = 0x0c;
+constexpr uint32_t kPolygonsConsidered = 0, kPolygonsFrontFacing = 4;
+
+// Model data whose child offsets lead back into the tree would recurse without end: nodes deeper than this are
+// not walked.
+constexpr unsigned kMaxBspDepth = 1024;
+
+// v - c for normal index n (not 0): the block's plane value, negated for a negative index.
+int32_t plane_distance(const CpuContext& ctx, EngineBuild build, int16_t normal, int32_t plane) {
+    const int32_t magnitude = normal < 0 ? -normal : normal;
+    const uint32_t index = read32(ctx, at::normal_base[build]) + static_cast<uint32_t>(magnitude) - 1;
+    int32_t v = read_i32(ctx, at::plane_values[build] + 4 * index);
+    if (normal < 0) v = fixed::neg32(v);
+    return fixed::sub32(v, plane);
+}
+
+void add_counter(CpuContext& ctx, EngineBuild build, uint32_t counter, uint32_t amount) {
+    const uint32_t address = at::frame_counters[build] + counter;
+    write32(ctx, address, read32(ctx, address) + amount);
+}
+
+// A leaf of count records from r. A count of 0 or below (not valid model data) draws nothing.
+void draw_leaf(CpuContext& ctx, EngineBuild build, uint32_t r, int32_t count, uint32_t return_to) {
+    add_counter(ctx, build, kPolygonsConsidered, static_cast<uint32_t>(count));
+    for (; count > 0; --count) {
+        const int16_t normal = read_i16(ctx, r + kPolygonNormal);
+        const uint32_t length = read16(ctx, r + kPolygonLength);
+        if (normal == 0 || plane_distance(ctx, build, normal, read_i32(ctx, r + kPolygonPlane)) < 0) {
+            add_counter(ctx, build, kPolygonsFrontFacing, 1);
+            const uint32_t entry = read32(ctx, at::current_prim_table[build]) + read16(ctx, r + kPolygonKind);
+            ctx.edx = r + kPolygonFields;
+            ctx.ebx = entry;
+            call(ctx, read32(ctx, entry), return_to);
+        }
+        r += length;
+    }
+}
+
+void walk_tree(CpuContext& ctx, EngineBuild build, uint32_t tag, unsigned depth, uint32_t return_to);
+
+void walk_node(CpuContext& ctx, EngineBuild build, uint32_t node, unsigned depth, uint32_t return_to) {
+    const int32_t d = plane_distance(ctx, build, read_i16(ctx, node + kNodeNormal), read_i32(ctx, node + kNodePlane));
+    uint32_t first = node + kNodeFirstChild;
+    uint32_t second = node + static_cast<uint32_t>(static_cast<int32_t>(read_i16(ctx, node + kNodeFarChild)));
+    if (d < 0) std::swap(first, second);
+    walk_tree(ctx, build, first, depth + 1, return_to);
+    walk_tree(ctx, build, second, depth + 1, return_to);
+}
+
+void walk_tree(CpuContext& ctx, EngineBuild build, uint32_t tag, unsigned depth, uint32_t return_to) {
+    if (depth > kMaxBspDepth) return;
+    const int16_t value = read_i16(ctx, tag);
+    if (value < 0) {
+        enter(ctx, at::walk_bsp_node[build]);
+        walk_node(ctx, build, tag + 2, depth, return_to);
+    } else {
+        enter(ctx, at::draw_bsp_leaf[build]);
+        draw_leaf(ctx, build, tag + 2, value, return_to);
+    }
+}
+
+}  // namespace
+
+// The BSP command: ESI = the tree's first tag. Counts the command in polygon_number, then walks the tree.
+ENGINE_FUNCTION(cmd_draw_bsp_model) {
+    write32(ctx, at::polygon_number[build], read32(ctx, at::polygon_number[build]) + 1);
+    enter(ctx, at::walk_bsp_tree[build]);
+    walk_tree(ctx, build, ctx.esi, 0, here);
+    return_cdecl_void(ctx);
+}
+
+// EDX = a subtree's tag.
+ENGINE_FUNCTION(walk_bsp_tree) {
+    walk_tree(ctx, build, ctx.edx, 0, here);
+    return_cdecl_void(ctx);
+}
+
+// EDX = a node after its tag, EAX = the tag.
+ENGINE_FUNCTION(walk_bsp_node) {
+    walk_node(ctx, build, ctx.edx, 0, here);
+    return_cdecl_void(ctx);
+}
+
+// EDX = the first PolygonRecord, EAX = the polygon count.
+ENGINE_FUNCTION(draw_bsp_leaf) {
+    draw_leaf(ctx, build, ctx.edx, static_cast<int32_t>(ctx.eax), here);
+    return_cdecl_void(ctx);
+}
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+// The model command stream (both builds): 6-byte commands, an i16 opcode (the byte offset of the handler in
+// command_table; negative ends the stream) and a u32 operand. A handler is entered with EAX = the operand,
+// ESI = the operand's address + the operand, EBX = the opcode, and finds the stream's resume word on the stack
+// just above its return address: the address of its operand, from which the next command is read 4 bytes on. A
+// handler may replace that word to continue the stream elsewhere.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/kit.h"
+#include "engine/engine_addresses.h"
+
+namespace engine {
+
+using namespace recomp;
+
+// ModelHeader offsets the runner and its handlers use.
+inline constexpr uint32_t kModelRadius = 0x00, kModelAlternateStream = 0x2e, kModelMainStream = 0x32;
+
+// Where a handler, on entry, finds the resume word.
+inline uint32_t stream_resume_word(const CpuContext& ctx) { return ctx.esp + 4; }
+
+// Runs the stream from its first command to its end, each handler called through the table of guest functions.
+void run_model_stream(CpuContext& ctx, EngineBuild build, uint32_t stream, uint32_t return_to);
+
+}  // namespace engine
