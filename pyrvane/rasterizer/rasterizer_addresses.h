@@ -22,4 +22,28 @@ inline constexpr uint32_t int_float_table = 0x160663e4;  // 1,024 x f32: entry n
 inline constexpr uint32_t reciprocal_table = 0x160673e4;  // 1,024 x f32: entry n = 1/n; entry 0 is engine data
 inline constexpr uint32_t span_table_entries = 1024;
 
+// --- Polygon edge set-up ---------------------------------------------------------------------------------------
+inline constexpr uint32_t span_setup_flat = 0x16007e00;
+inline constexpr uint32_t span_setup_perspective = 0x16007fb5;
+inline constexpr uint32_t span_setup_affine = 0x160083aa;
+inline constexpr uint32_t span_setup_shaded = 0x16008655;
+
+// The EdgeTable: 13 columns of 768 lines, a line addressed by its left_x entry; the right set lies 0x5400 bytes
+// after the left one.
+inline constexpr uint32_t edge_first_line = 0x1603b470;
+inline constexpr uint32_t edge_end_line = 0x1603b474;
+inline constexpr uint32_t edge_table = 0x1603b478;
+inline constexpr uint32_t edge_table_lines = 768;
+inline constexpr uint32_t edge_left_x = 0x0000, edge_left_u = 0x0c00, edge_left_v = 0x1800, edge_left_shade = 0x2400,
+                          edge_left_depth = 0x3c00, edge_span_cursor = 0x4800, edge_right_set = 0x5400;
+
+// Engine data (f32): the line sampling offset, the perspective fraction's zero and one, the wide-depth factor.
+inline constexpr uint32_t span_line_offset = 0x16015104;
+inline constexpr uint32_t span_float_zero = 0x16015108;
+inline constexpr uint32_t span_float_one = 0x1601510c;
+inline constexpr uint32_t perspective_range_limit = 0x16015110;
+inline constexpr uint32_t perspective_exact = 0x16015114;  // 8-bit
+inline constexpr uint32_t polygon_min_inv_depth = 0x16045848;
+inline constexpr uint32_t polygon_max_inv_depth = 0x1604584c;
+
 }  // namespace pyrvane::at

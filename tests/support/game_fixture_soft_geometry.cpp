@@ -2,6 +2,7 @@
 
 #include "cpu/memory.h"
 #include "engine/engine_addresses.h"
+#include "pyrvane/rasterizer/rasterizer_addresses.h"
 
 namespace recomp::test {
 
@@ -25,6 +26,10 @@ void put_soft_geometry_data(CpuContext& ctx) {
         for (uint32_t i = 0; i < 4; ++i) write32(ctx, at::sprite_quad_list[b] + 4 * i, at::sprite_quad[b] + 36 * i);
         write32(ctx, at::sprite_quad_list[b] + 16, 0);
     }
+    write_f32(ctx, ::pyrvane::at::span_line_offset, kSoftSpanLineOffset);
+    write_f32(ctx, ::pyrvane::at::span_float_zero, kSoftSpanFloatZero);
+    write_f32(ctx, ::pyrvane::at::span_float_one, kSoftSpanFloatOne);
+    write_f32(ctx, ::pyrvane::at::perspective_range_limit, kSoftPerspectiveRangeLimit);
 }
 
 }  // namespace recomp::test
