@@ -46,4 +46,23 @@ inline constexpr uint32_t perspective_exact = 0x16015114;  // 8-bit
 inline constexpr uint32_t polygon_min_inv_depth = 0x16045848;
 inline constexpr uint32_t polygon_max_inv_depth = 0x1604584c;
 
+// --- Span buffer ------------------------------------------------------------------------------------------------
+inline constexpr uint32_t span_buffer_reset = 0x1600da20;
+inline constexpr uint32_t span_buffer_insert = 0x1600daf0;
+inline constexpr uint32_t span_buffer_clip = 0x1600e363;
+inline constexpr uint32_t span_buffer_uncovered = 0x1600e872;
+inline constexpr uint32_t init_span_buffer = 0x1600ef02;
+
+inline constexpr uint32_t span_pool_base = 0x16014fb4;  // the game's node block (set_viewport)
+inline constexpr uint32_t view_last_y = 0x16014fc4;     // i32: viewport height - 1 (set_viewport)
+inline constexpr uint32_t run_list = 0x1604f898;        // 200 x i32: -n draw, +n skip, 0 end
+inline constexpr uint32_t run_list_entries = 200;
+inline constexpr uint32_t span_pool_next = 0x1604fbb8;
+inline constexpr uint32_t span_draw_group = 0x1604fbbc;
+inline constexpr uint32_t span_head_sentinels = 0x1604fbc0;  // 768 SpanNodes
+inline constexpr uint32_t span_tail_sentinels = 0x16054fc0;  // 768 SpanNodes
+inline constexpr uint32_t span_node_size = 28;
+// The game hands set_viewport a block of 600,000 bytes: room for this many nodes a frame.
+inline constexpr uint32_t span_pool_nodes = 21428;
+
 }  // namespace pyrvane::at
