@@ -65,4 +65,30 @@ inline constexpr uint32_t span_node_size = 28;
 // The game hands set_viewport a block of 600,000 bytes: room for this many nodes a frame.
 inline constexpr uint32_t span_pool_nodes = 21428;
 
+// --- Span routine slots and the polygon globals the primitives leave ----------------------------------------------
+inline constexpr uint32_t flat_setup = 0x16015064, flat_fill = 0x16015068, translucent_fill = 0x1601506c,
+                          shaded_setup = 0x16015070, shaded_fill = 0x16015074, textured_setup = 0x16015078,
+                          textured_fill = 0x1601507c, keyed_setup = 0x16015080, keyed_fill = 0x16015084,
+                          textured_or_flat_fill = 0x16015088, opaque_textured_setup = 0x1601508c,
+                          opaque_textured_fill = 0x16015090, additive_fill = 0x16015094, saturated_fill = 0x16015098;
+inline constexpr uint32_t current_colour = 0x16045088;
+inline constexpr uint32_t current_texture = 0x16083f20;
+
+// --- Deferred polygons ------------------------------------------------------------------------------------------
+inline constexpr uint32_t flush_deferred_queue = 0x16010bac;
+inline constexpr uint32_t flush_deferred_queue_2 = 0x16010bb9;
+inline constexpr uint32_t replay_keyed_polygon = 0x1600fc5a;
+inline constexpr uint32_t replay_additive_polygon = 0x1600ffe5;
+inline constexpr uint32_t replay_saturated_polygon = 0x16010370;
+inline constexpr uint32_t replay_translucent_polygon = 0x16010b05;
+
+inline constexpr uint32_t replay_stop = 0x160683e4;
+inline constexpr uint32_t deferred_queue_end = 0x160683e8;
+inline constexpr uint32_t deferred_queue = 0x160683ec;
+inline constexpr uint32_t deferred_queue_limit = 0x1607e37c;  // a record is started only below it
+inline constexpr uint32_t deferred_queue_2_end = 0x1607ea3c;   // also the end of the first queue's room
+inline constexpr uint32_t deferred_queue_2 = 0x1607ea40;
+inline constexpr uint32_t replay_vertex_list = 0x16015ab8;  // 24 pointers: at most 23 corners and the closing copy
+inline constexpr uint32_t replay_vertex_slots = 24;
+
 }  // namespace pyrvane::at
