@@ -338,6 +338,44 @@ inline constexpr BuildAddress plane_values{0x1608a830, 0x15087f90};
 inline constexpr BuildAddress vertex_intensities{0x1608cf48, 0x1508a6a8};
 inline constexpr BuildAddress vertex_env_coords{0x1608d71c, 0x1508ae7c};
 
+// --- Geometry: polygon clipping and sprite quads ----------------------------------------------------------------
+inline constexpr BuildAddress clip_depth_flat{0x16006e90, 0x15009b20};
+inline constexpr BuildAddress intersect_depth_flat{0x16006f50, 0x15009be0};
+inline constexpr BuildAddress clip_depth_shaded{0x16006fed, 0x15009c7d};
+inline constexpr BuildAddress intersect_depth_shaded{0x160070ad, 0x15009d3d};
+inline constexpr BuildAddress clip_depth_textured{0x16007158, 0x15009de8};
+inline constexpr BuildAddress intersect_depth_textured{0x16007218, 0x15009ea8};
+inline constexpr BuildAddress clip_screen_flat{0x160072d1, 0x15009f61};
+inline constexpr BuildAddress intersect_screen_x_flat{0x16007467, 0x1500a0f7};
+inline constexpr BuildAddress intersect_screen_y_flat{0x160074ca, 0x1500a15a};
+inline constexpr BuildAddress clip_screen_shaded{0x1600752f, 0x1500a1bf};
+inline constexpr BuildAddress intersect_screen_x_shaded{0x160076c5, 0x1500a355};
+inline constexpr BuildAddress intersect_screen_y_shaded{0x16007736, 0x1500a3c6};
+inline constexpr BuildAddress clip_screen_textured{0x160077a9, 0x1500a439};
+inline constexpr BuildAddress intersect_screen_x_textured{0x1600793f, 0x1500a5cf};
+inline constexpr BuildAddress intersect_screen_y_textured{0x160079be, 0x1500a64e};
+inline constexpr BuildAddress project_sprite_quad{0x16007a3f, 0x1500a6cf};
+
+// Their globals (f32 unless said). view_centre_x_f, view_centre_y_f and projection_distance_f (the near plane) stand
+// with the geometry's globals above.
+inline constexpr BuildAddress view_width_f{0x16014fe0, 0x15010fe0};
+inline constexpr BuildAddress view_height_f{0x16014fe4, 0x15010fe4};
+inline constexpr BuildAddress inv_near_depth{0x16014ff0, 0x15010ff0};
+inline constexpr BuildAddress near_over_far{0x16014ff4, 0x15010ff4};
+inline constexpr BuildAddress far_depth{0x16014ffc, 0x15010ffc};
+inline constexpr BuildAddress inv_far_depth{0x16015000, 0x15011000};
+inline constexpr BuildAddress screen_edge_min{0x16015044, 0x15011044};    // engine data: the left and top edge
+inline constexpr BuildAddress sprite_size_scale{0x16015048, 0x15011048};  // engine data
+inline constexpr BuildAddress sprite_depth_bias{0x1601504c, 0x1501104c};  // engine data
+inline constexpr BuildAddress sprite_quad_list{0x16015050, 0x15011050};   // engine data: four corner pointers
+inline constexpr BuildAddress depth_clip_next{0x1604509c, 0x1504150c};    // u32 pointer into depth_clip_pool
+inline constexpr BuildAddress depth_clip_pool{0x160450a0, 0x15041510};    // 12 corners of 36 bytes
+inline constexpr BuildAddress depth_clip_list{0x16045250, 0x150416c0};    // 72 pointers
+inline constexpr BuildAddress screen_clip_next{0x16045370, 0x150417e0};   // u32 pointer into screen_clip_pool
+inline constexpr BuildAddress screen_clip_pool{0x16045374, 0x150417e4};   // 12 corners of 36 bytes
+inline constexpr BuildAddress screen_clip_lists{0x16045524, 0x15041994};  // 144 pointers
+inline constexpr BuildAddress sprite_quad{0x16045764, 0x15041bd4};        // 4 textured corners
+
 // --- Texts of the engine's data --------------------------------------------------------------------------------
 inline constexpr BuildAddress handle_taken_text{0x1601ae84, 0x15016f9c};
 inline constexpr BuildAddress name_buffer_failed_text{0x1601aec8, 0x15016fe0};

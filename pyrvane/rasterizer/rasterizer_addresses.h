@@ -1,0 +1,94 @@
+// Where the software build's span renderer keeps its routines, globals and tables (Pyrvane.dll only; the routines
+// and globals that both builds share stand in engine/engine_addresses.h).
+#pragma once
+
+#include <cstdint>
+
+namespace pyrvane::at {
+
+// --- Span tables and depth mapping -----------------------------------------------------------------------------
+inline constexpr uint32_t set_depth_mapping_params = 0x1600ef65;
+inline constexpr uint32_t build_depth_mapping_tables = 0x1600ef7e;
+inline constexpr uint32_t build_depth_mapping_table = 0x1600efb8;
+inline constexpr uint32_t build_reciprocal_tables = 0x1600f009;
+
+inline constexpr uint32_t depth_mapping_params = 0x16015528;  // 3 x i32: P1, P2, P3; initial values are engine data
+inline constexpr uint32_t depth_table_scratch = 0x1605a3c0;   // 4P as f32, the bucket value, the mapped value
+inline constexpr uint32_t depth_table_current = 0x1605a3cc;   // guest address of the table in use
+inline constexpr uint32_t depth_mapping_tables[3] = {0x1605a3d0, 0x1605e3d4, 0x160623d8};  // 4,097 x i32 each
+inline constexpr uint32_t depth_mapping_entries = 4097;
+inline constexpr uint32_t recip_counter = 0x160663dc;
+inline constexpr uint32_t int_float_table = 0x160663e4;  // 1,024 x f32: entry n = n
+inline constexpr uint32_t reciprocal_table = 0x160673e4;  // 1,024 x f32: entry n = 1/n; entry 0 is engine data
+inline constexpr uint32_t span_table_entries = 1024;
+
+// --- Polygon edge set-up ---------------------------------------------------------------------------------------
+inline constexpr uint32_t span_setup_flat = 0x16007e00;
+inline constexpr uint32_t span_setup_perspective = 0x16007fb5;
+inline constexpr uint32_t span_setup_affine = 0x160083aa;
+inline constexpr uint32_t span_setup_shaded = 0x16008655;
+
+// The EdgeTable: 13 columns of 768 lines, a line addressed by its left_x entry; the right set lies 0x5400 bytes
+// after the left one.
+inline constexpr uint32_t edge_first_line = 0x1603b470;
+inline constexpr uint32_t edge_end_line = 0x1603b474;
+inline constexpr uint32_t edge_table = 0x1603b478;
+inline constexpr uint32_t edge_table_lines = 768;
+inline constexpr uint32_t edge_left_x = 0x0000, edge_left_u = 0x0c00, edge_left_v = 0x1800, edge_left_shade = 0x2400,
+                          edge_left_depth = 0x3c00, edge_span_cursor = 0x4800, edge_right_set = 0x5400;
+
+// Engine data (f32): the line sampling offset, the perspective fraction's zero and one, the wide-depth factor.
+inline constexpr uint32_t span_line_offset = 0x16015104;
+inline constexpr uint32_t span_float_zero = 0x16015108;
+inline constexpr uint32_t span_float_one = 0x1601510c;
+inline constexpr uint32_t perspective_range_limit = 0x16015110;
+inline constexpr uint32_t perspective_exact = 0x16015114;  // 8-bit
+inline constexpr uint32_t polygon_min_inv_depth = 0x16045848;
+inline constexpr uint32_t polygon_max_inv_depth = 0x1604584c;
+
+// --- Span buffer ------------------------------------------------------------------------------------------------
+inline constexpr uint32_t span_buffer_reset = 0x1600da20;
+inline constexpr uint32_t span_buffer_insert = 0x1600daf0;
+inline constexpr uint32_t span_buffer_clip = 0x1600e363;
+inline constexpr uint32_t span_buffer_uncovered = 0x1600e872;
+inline constexpr uint32_t init_span_buffer = 0x1600ef02;
+
+inline constexpr uint32_t span_pool_base = 0x16014fb4;  // the game's node block (set_viewport)
+inline constexpr uint32_t view_last_y = 0x16014fc4;     // i32: viewport height - 1 (set_viewport)
+inline constexpr uint32_t run_list = 0x1604f898;        // 200 x i32: -n draw, +n skip, 0 end
+inline constexpr uint32_t run_list_entries = 200;
+inline constexpr uint32_t span_pool_next = 0x1604fbb8;
+inline constexpr uint32_t span_draw_group = 0x1604fbbc;
+inline constexpr uint32_t span_head_sentinels = 0x1604fbc0;  // 768 SpanNodes
+inline constexpr uint32_t span_tail_sentinels = 0x16054fc0;  // 768 SpanNodes
+inline constexpr uint32_t span_node_size = 28;
+// The game hands set_viewport a block of 600,000 bytes: room for this many nodes a frame.
+inline constexpr uint32_t span_pool_nodes = 21428;
+
+// --- Span routine slots and the polygon globals the primitives leave ----------------------------------------------
+inline constexpr uint32_t flat_setup = 0x16015064, flat_fill = 0x16015068, translucent_fill = 0x1601506c,
+                          shaded_setup = 0x16015070, shaded_fill = 0x16015074, textured_setup = 0x16015078,
+                          textured_fill = 0x1601507c, keyed_setup = 0x16015080, keyed_fill = 0x16015084,
+                          textured_or_flat_fill = 0x16015088, opaque_textured_setup = 0x1601508c,
+                          opaque_textured_fill = 0x16015090, additive_fill = 0x16015094, saturated_fill = 0x16015098;
+inline constexpr uint32_t current_colour = 0x16045088;
+inline constexpr uint32_t current_texture = 0x16083f20;
+
+// --- Deferred polygons ------------------------------------------------------------------------------------------
+inline constexpr uint32_t flush_deferred_queue = 0x16010bac;
+inline constexpr uint32_t flush_deferred_queue_2 = 0x16010bb9;
+inline constexpr uint32_t replay_keyed_polygon = 0x1600fc5a;
+inline constexpr uint32_t replay_additive_polygon = 0x1600ffe5;
+inline constexpr uint32_t replay_saturated_polygon = 0x16010370;
+inline constexpr uint32_t replay_translucent_polygon = 0x16010b05;
+
+inline constexpr uint32_t replay_stop = 0x160683e4;
+inline constexpr uint32_t deferred_queue_end = 0x160683e8;
+inline constexpr uint32_t deferred_queue = 0x160683ec;
+inline constexpr uint32_t deferred_queue_limit = 0x1607e37c;  // a record is started only below it
+inline constexpr uint32_t deferred_queue_2_end = 0x1607ea3c;   // also the end of the first queue's room
+inline constexpr uint32_t deferred_queue_2 = 0x1607ea40;
+inline constexpr uint32_t replay_vertex_list = 0x16015ab8;  // 24 pointers: at most 23 corners and the closing copy
+inline constexpr uint32_t replay_vertex_slots = 24;
+
+}  // namespace pyrvane::at

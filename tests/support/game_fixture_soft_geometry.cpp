@@ -1,0 +1,35 @@
+#include "support/game_fixture_soft_geometry.h"
+
+#include "cpu/memory.h"
+#include "engine/engine_addresses.h"
+#include "pyrvane/rasterizer/rasterizer_addresses.h"
+
+namespace recomp::test {
+
+namespace at = ::engine::at;
+
+void put_soft_geometry_data(CpuContext& ctx) {
+    for (EngineBuild b : kEngineBuilds) {
+        write_f32(ctx, at::view_centre_x_f[b], kSoftViewWidth / 2);
+        write_f32(ctx, at::view_centre_y_f[b], kSoftViewHeight / 2);
+        write_f32(ctx, at::view_width_f[b], kSoftViewWidth);
+        write_f32(ctx, at::view_height_f[b], kSoftViewHeight);
+        write32(ctx, at::projection_distance[b], static_cast<uint32_t>(kSoftProjectionDistance));
+        write_f32(ctx, at::projection_distance_f[b], kSoftNearDepth);
+        write_f32(ctx, at::inv_near_depth[b], 1.0f / kSoftNearDepth);
+        write_f32(ctx, at::far_depth[b], kSoftFarDepth);
+        write_f32(ctx, at::inv_far_depth[b], 1.0f / kSoftFarDepth);
+        write_f32(ctx, at::near_over_far[b], kSoftNearDepth / kSoftFarDepth);
+        write_f32(ctx, at::screen_edge_min[b], kSoftScreenEdgeMin);
+        write_f32(ctx, at::sprite_size_scale[b], kSoftSpriteSizeScale);
+        write_f32(ctx, at::sprite_depth_bias[b], kSoftSpriteDepthBias);
+        for (uint32_t i = 0; i < 4; ++i) write32(ctx, at::sprite_quad_list[b] + 4 * i, at::sprite_quad[b] + 36 * i);
+        write32(ctx, at::sprite_quad_list[b] + 16, 0);
+    }
+    write_f32(ctx, ::pyrvane::at::span_line_offset, kSoftSpanLineOffset);
+    write_f32(ctx, ::pyrvane::at::span_float_zero, kSoftSpanFloatZero);
+    write_f32(ctx, ::pyrvane::at::span_float_one, kSoftSpanFloatOne);
+    write_f32(ctx, ::pyrvane::at::perspective_range_limit, kSoftPerspectiveRangeLimit);
+}
+
+}  // namespace recomp::test
