@@ -34,10 +34,10 @@ struct Setup {
         write_f32(ctx, at::view_width_f[kBuild], 640.0f);
         write_f32(ctx, at::view_height_f[kBuild], 480.0f);
         write_f32(ctx, at::projection_distance_f[kBuild], 256.0f);
-        write_f32(ctx, at::inv_near_depth[kBuild], 1.0f / 256.0f);
-        write_f32(ctx, at::far_depth[kBuild], 2147483648.0f);
-        write_f32(ctx, at::inv_far_depth[kBuild], 1.0f / 2147483648.0f);
-        write_f32(ctx, at::near_over_far[kBuild], 256.0f / 2147483648.0f);
+        write_f32(ctx, at::inv_projection_distance[kBuild], 1.0f / 256.0f);
+        write_f32(ctx, at::far_distance_f[kBuild], 2147483648.0f);
+        write_f32(ctx, at::inv_far_distance[kBuild], 1.0f / 2147483648.0f);
+        write_f32(ctx, at::near_far_ratio[kBuild], 256.0f / 2147483648.0f);
         write_f32(ctx, at::screen_edge_min[kBuild], 0.0f);
         write_f32(ctx, soft::span_line_offset, 0.5f);
         write_f32(ctx, soft::span_float_zero, 0.0f);

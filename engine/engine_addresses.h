@@ -357,13 +357,7 @@ inline constexpr BuildAddress intersect_screen_y_textured{0x160079be, 0x1500a64e
 inline constexpr BuildAddress project_sprite_quad{0x16007a3f, 0x1500a6cf};
 
 // Their globals (f32 unless said). view_centre_x_f, view_centre_y_f and projection_distance_f (the near plane) stand
-// with the geometry's globals above.
-inline constexpr BuildAddress view_width_f{0x16014fe0, 0x15010fe0};
-inline constexpr BuildAddress view_height_f{0x16014fe4, 0x15010fe4};
-inline constexpr BuildAddress inv_near_depth{0x16014ff0, 0x15010ff0};
-inline constexpr BuildAddress near_over_far{0x16014ff4, 0x15010ff4};
-inline constexpr BuildAddress far_depth{0x16014ffc, 0x15010ffc};
-inline constexpr BuildAddress inv_far_depth{0x16015000, 0x15011000};
+// with the geometry's globals above; the view's size and the near and far depths with the viewport's.
 inline constexpr BuildAddress screen_edge_min{0x16015044, 0x15011044};    // engine data: the left and top edge
 inline constexpr BuildAddress sprite_size_scale{0x16015048, 0x15011048};  // engine data
 inline constexpr BuildAddress sprite_depth_bias{0x1601504c, 0x1501104c};  // engine data

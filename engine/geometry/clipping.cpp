@@ -76,14 +76,14 @@ bool cut_depth(CpuContext& ctx, uint32_t plane_at, uint32_t a, uint32_t b, uint3
     double x = (b_x - a_x) * t + a_x;
     double minus_z = (a_z - b_z) * t - a_z;
     double centre_x = f32(ctx, at::view_centre_x_f[build]), centre_y = f32(ctx, at::view_centre_y_f[build]);
-    if (plane_bits == read32(ctx, at::far_depth[build])) {
-        write32(ctx, n + kInvDepth, read32(ctx, at::inv_far_depth[build]));
-        double k = f32(ctx, at::near_over_far[build]);
+    if (plane_bits == read32(ctx, at::far_distance_f[build])) {
+        write32(ctx, n + kInvDepth, read32(ctx, at::inv_far_distance[build]));
+        double k = f32(ctx, at::near_far_ratio[build]);
         store(ctx, n + kScreenX, centre_x + x * k);
         store(ctx, n + kScreenY, centre_y + minus_z * k);
     } else {
         // On the near plane the projection factor is 1.
-        write32(ctx, n + kInvDepth, read32(ctx, at::inv_near_depth[build]));
+        write32(ctx, n + kInvDepth, read32(ctx, at::inv_projection_distance[build]));
         store(ctx, n + kScreenX, centre_x + x);
         store(ctx, n + kScreenY, centre_y + minus_z);
     }
@@ -154,7 +154,7 @@ void clip_depth(CpuContext& ctx, uint32_t cut_routine) {
     uint32_t out = at::depth_clip_list[build];
     write32(ctx, at::depth_clip_next[build], at::depth_clip_pool[build]);
     write32(ctx, list + 4 * n, read32(ctx, list));
-    uint32_t near_at = at::projection_distance_f[build], far_at = at::far_depth[build];
+    uint32_t near_at = at::projection_distance_f[build], far_at = at::far_distance_f[build];
     int32_t near_bits = read_i32(ctx, near_at), far_bits = read_i32(ctx, far_at);
     // Both planes are inclusive: the depth patterns compare as signed integers.
     auto side = [&](uint32_t corner) {

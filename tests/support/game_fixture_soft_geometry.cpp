@@ -16,10 +16,10 @@ void put_soft_geometry_data(CpuContext& ctx) {
         write_f32(ctx, at::view_height_f[b], kSoftViewHeight);
         write32(ctx, at::projection_distance[b], static_cast<uint32_t>(kSoftProjectionDistance));
         write_f32(ctx, at::projection_distance_f[b], kSoftNearDepth);
-        write_f32(ctx, at::inv_near_depth[b], 1.0f / kSoftNearDepth);
-        write_f32(ctx, at::far_depth[b], kSoftFarDepth);
-        write_f32(ctx, at::inv_far_depth[b], 1.0f / kSoftFarDepth);
-        write_f32(ctx, at::near_over_far[b], kSoftNearDepth / kSoftFarDepth);
+        write_f32(ctx, at::inv_projection_distance[b], 1.0f / kSoftNearDepth);
+        write_f32(ctx, at::far_distance_f[b], kSoftFarDepth);
+        write_f32(ctx, at::inv_far_distance[b], 1.0f / kSoftFarDepth);
+        write_f32(ctx, at::near_far_ratio[b], kSoftNearDepth / kSoftFarDepth);
         write_f32(ctx, at::screen_edge_min[b], kSoftScreenEdgeMin);
         write_f32(ctx, at::sprite_size_scale[b], kSoftSpriteSizeScale);
         write_f32(ctx, at::sprite_depth_bias[b], kSoftSpriteDepthBias);
