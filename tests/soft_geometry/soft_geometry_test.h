@@ -13,6 +13,7 @@
 #include "engine/engine_addresses.h"
 #include "support/engine_fixture.h"
 #include "support/game_fixture_soft_geometry.h"
+#include "support/register_call.h"
 
 namespace recomp::test {
 
@@ -33,18 +34,7 @@ protected:
 
     // Enters the routine with these registers; checks that it returned with a plain ret.
     Registers run(uint32_t routine, Registers in) {
-        ctx.eax = in.eax;
-        ctx.ebx = in.ebx;
-        ctx.ecx = in.ecx;
-        ctx.edx = in.edx;
-        ctx.esi = in.esi;
-        ctx.edi = in.edi;
-        ctx.ebp = in.ebp;
-        uint32_t esp = ctx.esp;
-        push32(ctx, 0x08765430);
-        call_indirect(ctx, routine);
-        EXPECT_EQ(ctx.esp, esp) << "the routine must return with a plain ret";
-        return {ctx.eax, ctx.ebx, ctx.ecx, ctx.edx, ctx.esi, ctx.edi, ctx.ebp};
+        return call_with_registers(ctx, routine, in);
     }
 
     uint32_t put_corner(const Corner& c) {

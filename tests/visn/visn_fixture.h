@@ -12,6 +12,7 @@
 #include "engine/video/visn_addresses.h"
 #include "support/both_builds.h"
 #include "support/guest_fixture.h"
+#include "support/register_call.h"
 #include "visn/visn_encoder.h"
 
 namespace recomp::test {
@@ -44,18 +45,7 @@ protected:
 
     // Enters the routine with these registers behind a plain call; checks that it returns with a plain ret.
     Registers run(uint32_t routine, Registers in) {
-        ctx.eax = in.eax;
-        ctx.ebx = in.ebx;
-        ctx.ecx = in.ecx;
-        ctx.edx = in.edx;
-        ctx.esi = in.esi;
-        ctx.edi = in.edi;
-        ctx.ebp = in.ebp;
-        uint32_t esp = ctx.esp;
-        push32(ctx, 0x08765430);
-        call_indirect(ctx, routine);
-        EXPECT_EQ(ctx.esp, esp) << "the routine must return with a plain ret";
-        return {ctx.eax, ctx.ebx, ctx.ecx, ctx.edx, ctx.esi, ctx.edi, ctx.ebp};
+        return call_with_registers(ctx, routine, in);
     }
 
     ::engine::visn::CodeTables luma_code() const {
