@@ -26,6 +26,8 @@ inline constexpr uint32_t kName = 0, kNameSize = 21, kPoints = 21, kStrength = 2
                           kDef67Index = 63, kCountdown64 = 64, kState = 65, kX = 66, kY = 67, kSide = 69,
                           kObjectId = 75, kType = 76, kRank77 = 77, kWaited = 87, kAnimSlot = 86, kRefund = 88,
                           kActionNumber = 89;
+inline constexpr uint32_t kBehaviour = 71, kBehaviourArg = 72, kBehaviourSaved = 73, kBehaviourArgSaved = 74,
+                          kGroup = 78, kVisibility = 79;
 inline constexpr uint32_t item(uint32_t k) { return kItemFlags + k; }
 }  // namespace entity
 
