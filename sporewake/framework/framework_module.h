@@ -104,6 +104,11 @@ void close_frame(CpuContext& ctx);
 void open_plain_frame(CpuContext& ctx, uint32_t locals);
 void close_plain_frame(CpuContext& ctx);
 
+// Virtual base k of the sub-object whose vbtable pointer is at `vbptr`: vbptr + entry k of that table.
+inline uint32_t virtual_base(const CpuContext& ctx, uint32_t vbptr, uint32_t k) {
+    return vbptr + read32(ctx, read32(ctx, vbptr) + 4 * k);
+}
+
 }  // namespace sporewake
 
 // A handler stub: mov eax, func_info; jmp __CxxFrameHandler (through the executable's jump stub).

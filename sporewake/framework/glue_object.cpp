@@ -17,11 +17,6 @@ constexpr uint32_t kEventSourceType = 0x4c27c8, kEventTargetType = 0x4c27e8, kCo
 constexpr uint32_t kInterfaceNameA = 0x5242b0;
 constexpr unsigned kSceneAddHandler = 20, kNodeScene = 7, kControlSlotA = 5, kControlSlotB = 2;
 
-// The virtual base of vbtable entry n of object o.
-uint32_t virtual_base(const CpuContext& ctx, uint32_t object, uint32_t entry) {
-    return object + 4 + read32(ctx, read32(ctx, object + 4) + 4 * entry);
-}
-
 // The iterator's release through the import thunk, carried inline.
 void release_iterator(CpuContext& ctx, uint32_t iterator) {
     enter(ctx, kClasslibJumpStub);
@@ -33,7 +28,7 @@ void release_iterator(CpuContext& ctx, uint32_t iterator) {
 uint32_t event_control(CpuContext& ctx, uint32_t event, uint32_t here) {
     uint32_t r = dynamic_cast_to(ctx, event, kEventSourceType, kEventTargetType, here);
     if (r == 0) return 0;
-    uint32_t c = call_virtual(ctx, virtual_base(ctx, r, 1), 1, here, {kInterfaceNameA});
+    uint32_t c = call_virtual(ctx, virtual_base(ctx, r + 4, 1), 1, here, {kInterfaceNameA});
     return dynamic_cast_to(ctx, c, kControlSourceType, kControlTargetType, here);
 }
 
@@ -106,8 +101,8 @@ GUEST_FUNCTION(0x42c5d0, glue_object_create) {
     uint32_t node = arg(ctx, 0), name = arg(ctx, 1);
     uint32_t handler = game_new(ctx, 12, here);
     if (handler != 0) call_thiscall_at(ctx, kGlueObjectConstruct, handler, here, {name});
-    uint32_t base = node != 0 ? virtual_base(ctx, node, 2) : 0;
-    uint32_t scene = call_virtual(ctx, virtual_base(ctx, node, 2), kNodeScene, here);
+    uint32_t base = node != 0 ? virtual_base(ctx, node + 4, 2) : 0;
+    uint32_t scene = call_virtual(ctx, virtual_base(ctx, node + 4, 2), kNodeScene, here);
     return_cdecl(ctx, call_virtual(ctx, scene, kSceneAddHandler, here, {1, base, handler}));
 }
 

@@ -20,10 +20,6 @@ constexpr uint32_t kAimParameterNumber = 101;
 constexpr unsigned kInstanceFind = 7, kPartMatrix = 14, kLinked = 2, kLinkedMatrix = 12, kModelRecord = 3,
                    kModelDone = 2;
 
-uint32_t virtual_base(const CpuContext& ctx, uint32_t object, uint32_t entry) {
-    return object + 4 + read32(ctx, read32(ctx, object + 4) + 4 * entry);
-}
-
 uint32_t f32_bits(float f) {
     uint32_t v;
     std::memcpy(&v, &f, 4);
@@ -86,7 +82,7 @@ GUEST_FUNCTION(0x42c770, glue_model_engine_record) {
     uint32_t root = call_virtual(ctx, instance, kInstanceFind, here, {kRootMarker});
     if (root != 0) {
         GuestLocals holder(ctx, 8);
-        uint32_t lookup = virtual_base(ctx, root, 1);
+        uint32_t lookup = virtual_base(ctx, root + 4, 1);
         uint32_t model = 0;
         if (lookup != 0) {
             uint32_t found = call_virtual(ctx, lookup, 1, here, {kModelName});
@@ -113,7 +109,7 @@ GUEST_FUNCTION(0x42cd80, glue_view_matrix_update) {
         GuestLocals locals(ctx, 8 + 8 + 12 + 5 * 64);
         uint32_t n1 = locals.at, n2 = n1 + 8, v = n2 + 8, n = v + 12, a = n + 64, b = a + 64, t = b + 64,
                  product = t + 64;
-        uint32_t linked_name = call_virtual(ctx, virtual_base(ctx, linked, 2), 2, here);
+        uint32_t linked_name = call_virtual(ctx, virtual_base(ctx, linked + 4, 2), 2, here);
         slot_call(ctx, kStringCopyConstruct, n1, here, {linked_name});
         make_text(ctx, n2, kAimParameterText, here);
         uint32_t parameter = call_cdecl_at(ctx, kCreateNamedB, here, {instance, n1, n2, kAimParameterNumber});

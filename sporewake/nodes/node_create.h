@@ -24,11 +24,6 @@ inline constexpr uint32_t kFrameworkObjectBody = 0x489b10, kNodeInterfaceBody = 
                           kNodeInterfaceBBody = 0x4913d0, kFourthBaseBody = 0x491400;
 inline constexpr uint32_t kNodePartConstruct = 0x4996be, kNodeInterfaceDBody = 0x48a280;
 
-// Virtual base k of the sub-object whose vbtable pointer is at `vbptr`: vbptr + entry k of that table.
-inline uint32_t virtual_base(const CpuContext& ctx, uint32_t vbptr, unsigned k) {
-    return vbptr + read32(ctx, read32(ctx, vbptr) + 4 * k);
-}
-
 // Opens the frame (the descriptor kept at ebp - descriptor_at, `locals` bytes), mask 0, operator new(size)
 // kept at ebp-0x18, state 0. Answers the block; when it is 0 the object word is 0 too.
 uint32_t node_create_begin(CpuContext& ctx, uint32_t handler_stub, uint32_t locals, uint32_t descriptor_at,

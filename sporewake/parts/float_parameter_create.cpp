@@ -33,10 +33,6 @@ constexpr uint32_t kResult = 0x10, kResultObject = 0x14, kAllocation = 0x18, kBu
 constexpr uint32_t kAllocationState = 0, kObjectState = 1, kInterfaceAState = 3, kInterfaceBState = 7,
                    kBaseState = 0x0c, kGroupState = 7, kFloatState = 0x0d, kDoneState = 0;
 
-uint32_t virtual_base(const CpuContext& ctx, uint32_t vbptr, uint32_t k) {
-    return vbptr + read32(ctx, read32(ctx, vbptr) + 4 * k);
-}
-
 void set_flag(CpuContext& ctx, uint32_t bit) {
     write32(ctx, ctx.ebp - kFlags, read32(ctx, ctx.ebp - kFlags) | bit);
 }

@@ -34,10 +34,6 @@ constexpr uint32_t kTeardownThis = 0x14, kTeardownTransform = 0x10;
 // The frame of the other constructor whose actions lie here.
 constexpr uint32_t kOtherThis = 0x20;
 
-uint32_t virtual_base(const CpuContext& ctx, uint32_t vbptr, uint32_t k) {
-    return vbptr + read32(ctx, read32(ctx, vbptr) + 4 * k);
-}
-
 void set_mask(CpuContext& ctx, uint32_t bit) { write32(ctx, ctx.ebp - kMask, read32(ctx, ctx.ebp - kMask) | bit); }
 
 template <size_t N>

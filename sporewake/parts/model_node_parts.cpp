@@ -39,11 +39,6 @@ constexpr uint32_t kModelNodeBase = 0x04, kModelNodeObject = 0x148;
 constexpr uint32_t kDestroyThis = 0x14, kDestroyBase = 0x10;
 constexpr uint32_t kLinkedFromObject = 0u - 0x98, kPartsFromObject = 0u - 0x14;
 
-// The word at vbptr + entry k of its vbtable.
-uint32_t virtual_base(const CpuContext& ctx, uint32_t vbptr, uint32_t k) {
-    return vbptr + read32(ctx, read32(ctx, vbptr) + 4 * k);
-}
-
 void set_flag(CpuContext& ctx, uint32_t bit) {
     write32(ctx, ctx.ebp - kFlags, read32(ctx, ctx.ebp - kFlags) | bit);
 }

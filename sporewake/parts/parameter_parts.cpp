@@ -34,10 +34,6 @@ constexpr uint32_t kObjectState = 0, kInterfaceAState = 2, kInterfaceBState = 6,
 // The teardowns' frame: this, the LinkedNode found by the conversion.
 constexpr uint32_t kTeardownThis = 0x14, kTeardownLinked = 0x10;
 
-uint32_t virtual_base(const CpuContext& ctx, uint32_t vbptr, uint32_t k) {
-    return vbptr + read32(ctx, read32(ctx, vbptr) + 4 * k);
-}
-
 void set_mask(CpuContext& ctx, uint32_t bit) { write32(ctx, ctx.ebp - kMask, read32(ctx, ctx.ebp - kMask) | bit); }
 
 template <size_t N>

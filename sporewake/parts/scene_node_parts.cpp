@@ -29,11 +29,6 @@ constexpr uint32_t kSceneThis = 0x14, kSceneCore = 0x10;
 constexpr uint32_t kAnimatedInterfaceD = 0x50, kAnimatedRef = 0x04, kAnimatedSceneObject = 0x04,
                    kAnimatedObject = 0x38;
 
-// Through the vbptr at `vbptr`: the word at vbptr + entry k of its vbtable.
-uint32_t virtual_base(const CpuContext& ctx, uint32_t vbptr, uint32_t k) {
-    return vbptr + read32(ctx, read32(ctx, vbptr) + 4 * k);
-}
-
 }  // namespace
 
 // --- SceneNodeBase ---------------------------------------------------------------------------------------------

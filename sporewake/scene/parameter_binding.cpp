@@ -27,10 +27,6 @@ constexpr unsigned kResolveSlot = 1, kIsConnectedSlot = 2, kDisconnectSlot = 9, 
                    kHasNameSlot = 3;
 
 uint32_t not_found(const CpuContext& ctx) { return read32(ctx, kNotFoundIndex); }
-// Virtual base k of the sub-object whose vbtable pointer is at `vbptr`.
-uint32_t virtual_base(const CpuContext& ctx, uint32_t vbptr, unsigned k) {
-    return vbptr + read32(ctx, read32(ctx, vbptr) + 4 * k);
-}
 uint32_t bound_source(const CpuContext& ctx, uint32_t parameter, const char* who) {
     uint32_t source = read32(ctx, parameter + kSource);
     if (source == 0) fail(std::string(who) + ": no controller bound");
