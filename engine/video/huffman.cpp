@@ -73,7 +73,8 @@ ENGINE_FUNCTION(read_huffman_table) {
 //
 // Besides a length above 15, a code whose lengths promise more codes than fit in their bits, a symbol count past
 // what a byte-sized node number leaves room for, or more nodes than the byte numbers and the node tables hold are
-// refused before they would write outside the code's tables.
+// refused before they would write outside the code's tables. A long code's first node is always made anew, never
+// taken over from what an earlier code left in the lookup.
 ENGINE_FUNCTION(build_huffman_lookup) {
     const uint32_t n = ctx.eax;
     const uint32_t k = ctx.ebx;
@@ -127,6 +128,7 @@ ENGINE_FUNCTION(build_huffman_lookup) {
     // Node numbers are bytes, and a node's entries must lie in the 2 x (n + 1) bytes of each branch table.
     const uint32_t node_limit = std::min<uint32_t>(256, 3 * n + 2);
     uint32_t next_node = n;
+    std::array<bool, 256> fresh_prefix{};
     for (uint32_t s = 0; s < n; ++s) {
         uint32_t length = read8(ctx, lengths + s);
         if (length == 0) continue;
@@ -137,9 +139,15 @@ ENGINE_FUNCTION(build_huffman_lookup) {
             for (uint32_t i = 0; i < (1u << (k - length)); ++i) write8(ctx, lookup + first + i, static_cast<uint8_t>(s));
             continue;
         }
-        uint32_t slot = lookup + (c >> (length - k));
+        const uint32_t prefix = c >> (length - k);
+        uint32_t slot = lookup + prefix;
+        bool at_lookup = true;
         for (uint32_t bit_index = length - k; bit_index-- > 0;) {
-            if (read8(ctx, slot) == 0) {
+            // A lookup entry counts as a node of this code only once this build has put one there: the clearing
+            // above reaches just the lookup's last n entries, and a node number left in the others by an earlier
+            // code would join unrelated codes under one node.
+            const bool stale = at_lookup && !fresh_prefix[prefix];
+            if (read8(ctx, slot) == 0 || stale) {
                 if (next_node >= node_limit) {
                     write32(ctx, at::huffman_next_node[build], next_node);
                     return fail();
@@ -149,6 +157,8 @@ ENGINE_FUNCTION(build_huffman_lookup) {
                 write8(ctx, one_base + next_node, 0);
                 ++next_node;
             }
+            if (at_lookup) fresh_prefix[prefix] = true;
+            at_lookup = false;
             uint32_t node = read8(ctx, slot);
             slot = (((c >> bit_index) & 1) ? one_base : zero_base) + node;
         }

@@ -96,6 +96,29 @@ TEST_P(VisnHuffman, LongCodesGoThroughNodes) {
     EXPECT_EQ(symbols, (std::vector<uint32_t>{128, 127, 0, 6}));
 }
 
+TEST_P(VisnHuffman, ARebuiltCodeMakesItsLongCodesNodesAnew) {
+    // Symbol 0 of 2 bits, then 9-bit codes whose prefixes start at lookup entry 64, below the part of the lookup
+    // that a build clears: the second build of the same code must not take over the first build's nodes.
+    std::vector<uint8_t> lengths(129, 0);
+    lengths[0] = 2;
+    for (int s = 1; s <= 100; ++s) lengths[s] = 9;
+    auto code = luma_code();
+    ASSERT_EQ(build_code(code, lengths).eax, 0xFFFFFFFFu);
+    std::vector<uint8_t> first = bytes_at(code.lookup, 256 + 2 * 260);
+    ASSERT_EQ(build_code(code, lengths).eax, 0xFFFFFFFFu);
+    EXPECT_EQ(bytes_at(code.lookup, 256 + 2 * 260), first);
+    EXPECT_EQ(read32(ctx, at::huffman_next_node[build()]), 129u + 50);
+
+    // And a code that once had short codes there: the stale symbols are not taken for nodes either.
+    std::vector<uint8_t> short_lengths(129, 0);
+    for (int s = 0; s < 128; ++s) short_lengths[s] = 7;
+    ASSERT_EQ(build_code(code, short_lengths).eax, 0xFFFFFFFFu);
+    ASSERT_EQ(build_code(code, lengths).eax, 0xFFFFFFFFu);
+    // The entries the code covers (0..113) and the node tables; what it leaves uncovered keeps older contents.
+    EXPECT_EQ(bytes_at(code.lookup, 114), std::vector<uint8_t>(first.begin(), first.begin() + 114));
+    EXPECT_EQ(bytes_at(code.zero_branch, 2 * 260), std::vector<uint8_t>(first.begin() + 256, first.end()));
+}
+
 TEST_P(VisnHuffman, ShortCodesLeaveTheNodeTablesClear) {
     auto code = luma_code();
     std::vector<uint8_t> ones(260, 0xEE);
