@@ -191,4 +191,54 @@ ENGINE_FUNCTION(output_macroblock_c) {
     return_cdecl_void(ctx);
 }
 
+// esi = an 8 x 8 luma block, edi = destination, the chroma pointer global = the first Cb sample of the matching
+// 4 x 4 quarter of the chroma blocks (Cr 0x100 further) -> 8 x 8 pixels, each chroma sample serving a 2 x 2
+// group. The second row of each pair goes to the four row offsets held in the routine's own code, read as they
+// stand.
+ENGINE_FUNCTION(output_converter_0) {
+    const uint32_t row_pair_bytes = read32(ctx, at::visn_row_pair_bytes[build]);
+    uint32_t second_row[4];
+    for (uint32_t m = 0; m < 4; ++m) second_row[m] = read32(ctx, at::converter_row_offsets[m][build]);
+    uint32_t luma = ctx.esi;
+    const uint32_t end = luma + 0x100;
+    write32(ctx, at::converter_luma_end[build], end);
+    uint32_t chroma = read32(ctx, at::converter_chroma[build]);
+    uint32_t out = ctx.edi;
+    for (; luma != end; luma += 0x40, chroma += 0x20, out += row_pair_bytes) {
+        for (uint32_t m = 0; m < 4; ++m) {
+            const int32_t cb = read_i32(ctx, chroma + 4 * m);
+            const int32_t cr = read_i32(ctx, chroma + 0x100 + 4 * m);
+            for (uint32_t row = 0; row < 2; ++row) {
+                const uint32_t y = luma + 0x20 * row + 8 * m;
+                const uint32_t pair = pixel<build>(ctx, read_i32(ctx, y), cb, cr) |
+                                      static_cast<uint32_t>(pixel<build>(ctx, read_i32(ctx, y + 4), cb, cr)) << 16;
+                write32(ctx, out + (row == 0 ? 4 * m : second_row[m]), pair);
+            }
+        }
+        write32(ctx, at::converter_chroma[build], chroma + 0x20);
+    }
+    ctx.esi = luma;
+    ctx.edi = out;
+    return_cdecl_void(ctx);
+}
+
+// edi = destination of a 16 x 16 macroblock -> its pixels from the samples of slots 0 and 1 (Cb, Cr for the
+// whole macroblock) and 2..5 (Y top-left, top-right, bottom-left, bottom-right), one quarter at a time.
+ENGINE_FUNCTION(output_block) {
+    const uint32_t samples = at::visn_samples[build];
+    write32(ctx, at::block_dest[build], ctx.edi);
+    const struct {
+        uint32_t chroma_offset, luma_slot;
+        bool below_previous;  // continue where the previous quarter left the destination
+        uint32_t dest_offset;  // else start this far into the macroblock's first row
+    } quarters[] = {{0x00, 2, false, 0}, {0x80, 4, true, 0}, {0x10, 3, false, 16}, {0x90, 5, true, 0}};
+    for (const auto& q : quarters) {
+        write32(ctx, at::converter_chroma[build], samples + q.chroma_offset);
+        ctx.esi = samples + 0x100 * q.luma_slot;
+        if (!q.below_previous) ctx.edi = read32(ctx, at::block_dest[build]) + q.dest_offset;
+        call(ctx, at::output_converter_0[build], here);
+    }
+    return_cdecl_void(ctx);
+}
+
 }  // namespace engine

@@ -34,8 +34,30 @@ inline constexpr BuildAddress video_init_colour_tables = visn_layout::code(0x160
 inline constexpr BuildAddress video_init_colour_tables_fill = visn_layout::code(0x16013b5a);
 inline constexpr BuildAddress output_macroblock_b = visn_layout::code(0x16013595);
 inline constexpr BuildAddress output_macroblock_c = visn_layout::code(0x16013814);
+inline constexpr BuildAddress output_block = visn_layout::code(0x160132d3);
+inline constexpr BuildAddress output_converter_0 = visn_layout::code(0x16013333);
+inline constexpr BuildAddress decode_macroblocks_a = visn_layout::code(0x16012749);  // 16 x 16 units
+inline constexpr BuildAddress decode_macroblocks_b = visn_layout::code(0x16012868);  // 8 x 8 units, full size
+inline constexpr BuildAddress decode_macroblocks_c = visn_layout::code(0x16012945);  // 8 x 8 units, half size
+// The frame body both decode entries run after choosing their decoder; it lies at the entries' own offset.
+inline constexpr BuildAddress visn_frame_body{0x16012648, 0x1500e4a8};
+// The software build rewrites the row offsets of output_converter_0 for the pitch; the 3dfx build has no such
+// routine.
+inline constexpr uint32_t set_row_offsets = 0x16013570;
+// The four row offsets of output_converter_0: 32-bit fields inside its code, 0x200, 0x204, 0x208 and 0x20c as the
+// DLLs hold them.
+inline constexpr BuildAddress converter_row_offsets[4] = {
+    visn_layout::code(0x160133bd), visn_layout::code(0x16013443), visn_layout::code(0x160134c9),
+    visn_layout::code(0x1601354f)};
 
 // --- Initialised data ------------------------------------------------------------------------------------------
+// The macroblock decoders of frame types 0, 1 and 2: entries 0 and 1 are the DLL's, entry 2 is written by the
+// decode entry points.
+inline constexpr BuildAddress visn_decoder_table = visn_layout::data(0x1601a97c);
+inline constexpr BuildAddress visn_pitch = visn_layout::data(0x1601a988);           // pixels, of the last frame
+inline constexpr BuildAddress visn_row_pair_bytes = visn_layout::data(0x1601a990);  // 4 x pitch
+inline constexpr BuildAddress visn_decoder = visn_layout::data(0x1601a994);         // of the current frame
+inline constexpr BuildAddress visn_quality = visn_layout::data(0x1601aa2c);         // of the dequantisation tables
 inline constexpr BuildAddress visn_length_code_default = visn_layout::data(0x1601a998);  // 17 code lengths
 inline constexpr BuildAddress visn_coefficient_index = visn_layout::data(0x1601a9ac);    // 64 bytes
 inline constexpr BuildAddress visn_zigzag = visn_layout::data(0x1601a9ec);               // 64 bytes
@@ -47,6 +69,16 @@ inline constexpr BuildAddress visn_level_curve = visn_layout::data(0x1601abb0); 
 inline constexpr BuildAddress visn_colour_coefficients = visn_layout::data(0x1601acb0);  // 4 doubles
 
 // --- Zero-initialised data -------------------------------------------------------------------------------------
+// The unit walk: the next unit's destination, the counters, the frame's units across and down (doubled by the
+// 8 x 8 decoders) and the bytes from the end of one unit row to the start of the next.
+inline constexpr BuildAddress visn_dest = visn_layout::zero_data(0x160916c4);
+inline constexpr BuildAddress visn_column_counter = visn_layout::zero_data(0x160916c8);
+inline constexpr BuildAddress visn_row_counter = visn_layout::zero_data(0x160916cc);
+inline constexpr BuildAddress visn_columns = visn_layout::zero_data(0x160916d0);
+inline constexpr BuildAddress visn_rows = visn_layout::zero_data(0x160916d4);
+inline constexpr BuildAddress visn_row_skip = visn_layout::zero_data(0x160916d8);
+// For each block slot, the end its last block left: every coefficient at or past it is zero.
+inline constexpr BuildAddress visn_previous_end = visn_layout::zero_data(0x160916e4);
 // The end pointers of the luma and chroma block decoded last.
 inline constexpr BuildAddress visn_luma_end = visn_layout::zero_data(0x160916dc);
 inline constexpr BuildAddress visn_chroma_end = visn_layout::zero_data(0x160916e0);
@@ -85,6 +117,9 @@ inline constexpr BuildAddress visn_cb_bottom_table = visn_layout::zero_data(0x16
 inline constexpr BuildAddress colour_scale_up = visn_layout::zero_data(0x16096fb4);
 inline constexpr BuildAddress colour_scale_down = visn_layout::zero_data(0x16096fbc);
 inline constexpr BuildAddress colour_scratch = visn_layout::zero_data(0x16096fc4);
+inline constexpr BuildAddress converter_chroma = visn_layout::zero_data(0x16092f9c);   // output_converter_0
+inline constexpr BuildAddress block_dest = visn_layout::zero_data(0x16092fa0);         // output_block
+inline constexpr BuildAddress converter_luma_end = visn_layout::zero_data(0x16092fa4);  // output_converter_0
 inline constexpr BuildAddress output_b_samples = visn_layout::zero_data(0x16092fa8);
 inline constexpr BuildAddress output_b_samples_end = visn_layout::zero_data(0x16092fac);
 inline constexpr BuildAddress output_c_samples_end = visn_layout::zero_data(0x16092fb0);
@@ -106,6 +141,7 @@ constexpr CodeTables code_tables(uint32_t lookup, uint32_t n) {
     return {lookup, lookup + 256, lookup + 256 + branch, lookup + 256 + 2 * branch};
 }
 
+inline constexpr uint32_t kMagic = 0x4E534956;  // "VISN"
 inline constexpr uint32_t kFrameSymbols = 129;  // the luma and chroma codes
 inline constexpr uint32_t kLengthSymbols = 17;  // the length code: 0..15 deltas, 16 a run of zero lengths
 inline constexpr uint32_t kLookupBits = 8;

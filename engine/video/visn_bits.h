@@ -12,13 +12,29 @@
 
 namespace engine::visn {
 
+// Where the frame being decoded ends for the reader: words at or past it read as 0. The frame driver sets it for
+// the frame's block while it decodes the frame (FrameReadLimit); outside a frame nothing bounds the reader.
+inline thread_local uint32_t frame_read_end = 0xFFFFFFFFu;
+
+class FrameReadLimit {
+public:
+    explicit FrameReadLimit(uint32_t end) : saved_(frame_read_end) { frame_read_end = end; }
+    ~FrameReadLimit() { frame_read_end = saved_; }
+    FrameReadLimit(const FrameReadLimit&) = delete;
+    FrameReadLimit& operator=(const FrameReadLimit&) = delete;
+
+private:
+    uint32_t saved_;
+};
+
 struct BitReader {
     uint32_t buffer;
     int8_t valid;
     uint32_t next;
+    uint32_t end;
 
     static BitReader load(const recomp::CpuContext& ctx) {
-        return {ctx.ebp, static_cast<int8_t>((ctx.ecx >> 8) & 0xff), ctx.esi};
+        return {ctx.ebp, static_cast<int8_t>((ctx.ecx >> 8) & 0xff), ctx.esi, frame_read_end};
     }
     void store(recomp::CpuContext& ctx) const {
         ctx.ebp = buffer;
@@ -29,7 +45,7 @@ struct BitReader {
     // Makes sure at least m (at most 16) bits are valid: one more word appended below the valid bits.
     void ensure(const recomp::CpuContext& ctx, int m) {
         if (valid < m) {
-            uint32_t word = recomp::read16(ctx, next);
+            uint32_t word = next <= end - 2 ? recomp::read16(ctx, next) : 0;
             buffer |= (word << 16) >> static_cast<uint8_t>(valid);
             valid = static_cast<int8_t>(valid + 16);
             next += 2;

@@ -131,3 +131,42 @@ inline void put_block(BitWriter& w, const std::vector<Code>& code, uint32_t dc_f
 }
 
 }  // namespace recomp::test::visn
+
+namespace recomp::test::visn {
+
+// One block of a frame: the code it is written in (chroma for Cb and Cr, luma for Y), its DC field and its coded
+// coefficients.
+struct FrameBlock {
+    bool chroma;
+    uint32_t dc_field;
+    std::vector<Coefficient> coefficients;
+};
+
+struct FrameHeader {
+    uint16_t width, height;
+    uint8_t quality, type;
+};
+
+// The codes a frame is written in: the length code (the DLL's) and the frame's own chroma and luma codes.
+struct FrameCodes {
+    std::vector<uint8_t> length_code, chroma, luma;
+};
+
+// A whole frame: the header, the chroma and luma code tables, then the blocks in stream order.
+inline std::vector<uint8_t> encode_frame(const FrameHeader& header, const FrameCodes& codes,
+                                         const std::vector<FrameBlock>& blocks) {
+    BitWriter w;
+    const std::vector<Code> length_code = canonical_codes(codes.length_code);
+    put_code_table(w, length_code, codes.chroma);
+    put_code_table(w, length_code, codes.luma);
+    const std::vector<Code> chroma = canonical_codes(codes.chroma), luma = canonical_codes(codes.luma);
+    for (const FrameBlock& b : blocks) put_block(w, b.chroma ? chroma : luma, b.dc_field, b.coefficients);
+    std::vector<uint8_t> out = {'V', 'I', 'S', 'N', static_cast<uint8_t>(header.width),
+                                static_cast<uint8_t>(header.width >> 8), static_cast<uint8_t>(header.height),
+                                static_cast<uint8_t>(header.height >> 8), header.quality, header.type};
+    std::vector<uint8_t> stream = w.bytes();
+    out.insert(out.end(), stream.begin(), stream.end());
+    return out;
+}
+
+}  // namespace recomp::test::visn
