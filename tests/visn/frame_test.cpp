@@ -115,10 +115,13 @@ protected:
         EXPECT_EQ(pixel(pitch, 0, expected.height), kMark) << what;
     }
 
-    // The decoder's globals, to compare before and after a frame that must change nothing.
+    // The decoder's globals, to compare before and after a frame that must change nothing: its initialised data
+    // from the decoder table to the colour coefficients, its zero-initialised data from the unit walk to the
+    // colour tables' scratch word.
     std::vector<uint8_t> decoder_state() const {
-        std::vector<uint8_t> data = get_bytes(at::visn_decoder_table[build()], 0x354);
-        std::vector<uint8_t> zero = get_bytes(at::visn_dest[build()], 0x5904);
+        const uint32_t data_at = at::visn_decoder_table[build()], zero_at = at::visn_dest[build()];
+        std::vector<uint8_t> data = get_bytes(data_at, at::visn_colour_coefficients[build()] + 32 - data_at);
+        std::vector<uint8_t> zero = get_bytes(zero_at, at::colour_scratch[build()] + 4 - zero_at);
         data.insert(data.end(), zero.begin(), zero.end());
         return data;
     }
