@@ -74,6 +74,42 @@ inline constexpr uint32_t flat_setup = 0x16015064, flat_fill = 0x16015068, trans
 inline constexpr uint32_t current_colour = 0x16045088;
 inline constexpr uint32_t current_texture = 0x16083f20;
 
+// --- Polygon primitives -----------------------------------------------------------------------------------------
+inline constexpr uint32_t draw_flat_polygon = 0x1600f050, draw_flat_polygon_clip_screen = 0x1600f0af,
+                          draw_flat_polygon_clip_depth = 0x1600f115, draw_flat_polygon_clip_both = 0x1600f172;
+inline constexpr uint32_t draw_shaded_polygon = 0x1600f1d6, draw_shaded_polygon_clip_screen = 0x1600f25b,
+                          draw_shaded_polygon_clip_depth = 0x1600f2e7, draw_shaded_polygon_clip_both = 0x1600f36a;
+inline constexpr uint32_t draw_textured_polygon = 0x1600f3f4, draw_textured_polygon_clip_screen = 0x1600f47d,
+                          draw_textured_polygon_clip_depth = 0x1600f50d,
+                          draw_textured_polygon_clip_both = 0x1600f594;
+inline constexpr uint32_t draw_envmap_polygon = 0x1600f622, draw_envmap_polygon_clip_screen = 0x1600f6ae,
+                          draw_envmap_polygon_clip_depth = 0x1600f741, draw_envmap_polygon_clip_both = 0x1600f7d4;
+inline constexpr uint32_t draw_keyed_polygon = 0x1600f86e, draw_keyed_polygon_clip_screen = 0x1600f95e,
+                          draw_keyed_polygon_clip_depth = 0x1600fa59, draw_keyed_polygon_clip_both = 0x1600fb54;
+inline constexpr uint32_t queue_additive_polygon = 0x1600fc67, queue_additive_polygon_clip_screen = 0x1600fd44,
+                          queue_additive_polygon_clip_depth = 0x1600fe28,
+                          queue_additive_polygon_clip_both = 0x1600ff03;
+inline constexpr uint32_t queue_saturated_polygon = 0x1600fff2, queue_saturated_polygon_clip_screen = 0x160100cf,
+                          queue_saturated_polygon_clip_depth = 0x160101b3,
+                          queue_saturated_polygon_clip_both = 0x1601028e;
+inline constexpr uint32_t draw_textured_or_flat_polygon = 0x1601037d,
+                          draw_textured_or_flat_polygon_clip_screen = 0x16010422,
+                          draw_textured_or_flat_polygon_clip_depth = 0x160104ce,
+                          draw_textured_or_flat_polygon_clip_both = 0x16010571;
+inline constexpr uint32_t draw_opaque_textured_polygon = 0x1601061b,
+                          draw_opaque_textured_polygon_clip_screen = 0x1601069b,
+                          draw_opaque_textured_polygon_clip_depth = 0x16010722,
+                          draw_opaque_textured_polygon_clip_both = 0x160107a9;
+inline constexpr uint32_t queue_translucent_polygon = 0x16010837, queue_translucent_polygon_clip_screen = 0x160108e8,
+                          queue_translucent_polygon_clip_depth = 0x160109a0,
+                          queue_translucent_polygon_clip_both = 0x16010a4f;
+
+inline constexpr uint32_t polygon_vertices = 0x16083f24;    // 24 ScreenVertexes
+inline constexpr uint32_t vertex_list_table = 0x16015a54;   // engine data: 25 list addresses, by corner count
+inline constexpr uint32_t current_shade_ramp = 0x16045094;
+inline constexpr uint32_t shade_ramp_table = 0x1603b088;    // engine data: u32 by ramp number
+inline constexpr uint32_t detail_depth_limit = 0x16015034;  // engine data: f32
+
 // --- Deferred polygons ------------------------------------------------------------------------------------------
 inline constexpr uint32_t flush_deferred_queue = 0x16010bac;
 inline constexpr uint32_t flush_deferred_queue_2 = 0x16010bb9;
