@@ -127,4 +127,38 @@ inline constexpr uint32_t deferred_queue_2 = 0x1607ea40;
 inline constexpr uint32_t replay_vertex_list = 0x16015ab8;  // 24 pointers: at most 23 corners and the closing copy
 inline constexpr uint32_t replay_vertex_slots = 24;
 
+// --- Rasterizer start-up, texture use and point visibility ------------------------------------------------------
+inline constexpr uint32_t rasterizer_init = 0x1600eea3;
+inline constexpr uint32_t span_noop = 0x16007d00;
+inline constexpr uint32_t select_texture = 0x1600ed83;
+inline constexpr uint32_t texture_cache_use = 0x1600ed90;
+inline constexpr uint32_t span_buffer_point_visible = 0x1600edc7;
+inline constexpr uint32_t build_add_tables_565 = 0x1600c7a2;
+inline constexpr uint32_t build_add_tables_555 = 0x1600c85b;
+// The RGB555 fills that replace the defaults at 15 bits per pixel.
+inline constexpr uint32_t span_fill_translucent_555 = 0x1600c94e;
+inline constexpr uint32_t span_tex_additive_555 = 0x1600cb26;
+inline constexpr uint32_t span_tex_saturated_555 = 0x1600d31a;
+
+// --- Flat span fills ----------------------------------------------------------------------------------------------
+inline constexpr uint32_t span_fill_flat = 0x1600888f;
+inline constexpr uint32_t span_fill_flat_uncovered = 0x16009d97;
+inline constexpr uint32_t span_lines_left = 0x1603b120;  // i32: lines the running fill has still to draw
+
+inline constexpr uint32_t default_span_slots = 0x160150b4;  // engine data: 20 words over the slots and 6 after
+inline constexpr uint32_t default_span_slot_words = 20;
+inline constexpr uint32_t span_texture_base = 0x16045098;
+inline constexpr uint32_t point_scratch = 0x160663e0;
+
+// The blend tables and the engine-data words they are built from.
+inline constexpr uint32_t additive_mask_table = 0x16045850;  // 8,192 x u32
+inline constexpr uint32_t additive_mask_entries = 8192;
+inline constexpr uint32_t saturated_mask_table = 0x1604d850;  // 4,096 x u16
+inline constexpr uint32_t saturated_mask_entries = 4096;
+inline constexpr uint32_t add_index_words_565 = 0x16015414;     // 6 words
+inline constexpr uint32_t add_mask_words_565 = 0x1601542c;      // 6 words
+inline constexpr uint32_t add_index_words_555 = 0x16015444;     // 6 words
+inline constexpr uint32_t saturated_index_words_555 = 0x1601545c;  // 3 words
+inline constexpr uint32_t add_mask_words_555 = 0x16015468;      // 6 words
+
 }  // namespace pyrvane::at
