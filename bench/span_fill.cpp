@@ -37,6 +37,7 @@ void fill(benchmark::State& state, uint32_t routine, int32_t bits, int layout, u
     install_guest_functions(ctx, registered_guest_functions());
     ctx.guest_functions.insert(soft::span_buffer_insert, query_stand_in);
     ctx.guest_functions.insert(soft::span_buffer_uncovered, query_stand_in);
+    ctx.guest_functions.insert(soft::span_buffer_clip, query_stand_in);
     ctx.esp = 0x00200000;
     write32(ctx, at::view_origin[kBuild], kFrame);
     write32(ctx, at::view_pitch[kBuild], kPitch);
@@ -79,5 +80,11 @@ BENCHMARK_CAPTURE(fill, flat_565_short_unaligned, soft::span_fill_flat, 16, 1, 1
 BENCHMARK_CAPTURE(fill, flat_555_short_unaligned, soft::span_fill_flat, 15, 1, 1);
 BENCHMARK_CAPTURE(fill, flat_uncovered_565_long, soft::span_fill_flat_uncovered, 16, 0, 0);
 BENCHMARK_CAPTURE(fill, flat_uncovered_565_short, soft::span_fill_flat_uncovered, 16, 1, 1);
+
+BENCHMARK_CAPTURE(fill, translucent_565_long_aligned, soft::span_fill_translucent_565, 16, 0, 0);
+BENCHMARK_CAPTURE(fill, translucent_565_long_unaligned, soft::span_fill_translucent_565, 16, 0, 1);
+BENCHMARK_CAPTURE(fill, translucent_555_long_aligned, soft::span_fill_translucent_555, 15, 0, 0);
+BENCHMARK_CAPTURE(fill, translucent_565_short_unaligned, soft::span_fill_translucent_565, 16, 1, 1);
+BENCHMARK_CAPTURE(fill, translucent_555_short_unaligned, soft::span_fill_translucent_555, 15, 1, 1);
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The software build's flat span fills over a synthetic EdgeTable and RunList: the line walk, the run shapes, the
-// colour word and the uncovered fill's single-pixel gaps.
+// The software build's flat and translucent span fills over a synthetic EdgeTable and RunList: the line walk, the
+// run shapes, the colour word, the uncovered fill's single-pixel gaps and the blend.
 #include <map>
 #include <vector>
 
@@ -34,6 +34,7 @@ protected:
         asked.clear();
         register_function(soft::span_buffer_insert, query_double);
         register_function(soft::span_buffer_uncovered, query_double);
+        register_function(soft::span_buffer_clip, query_double);
         put32(at::view_origin[kSoftware], kFrame);
         put32(at::view_pitch[kSoftware], kPitch);
         put32(at::view_height[kSoftware], 480);
@@ -125,6 +126,43 @@ TEST_P(FlatFills, TheUncoveredFillLeavesOutSinglePixelRuns) {
     run(soft::span_fill_flat_uncovered, {});
     EXPECT_EQ(row(0, 10), (std::vector<uint16_t>{0, 0, 0, 0, 0, 5, 5, 0, 0, 0}));
     EXPECT_EQ(asked, std::vector<uint32_t>{0});
+}
+
+TEST_P(FlatFills, TranslucentFillsAddHalfTheColourToHalfThePixel) {
+    struct Case {
+        uint32_t routine, colour, pair;
+        uint16_t frame, blended;
+    } cases[] = {{soft::span_fill_translucent_565, 0xFFFF, 0x7BEF7BEF, 0x0000, 0x7BEF},
+                 {soft::span_fill_translucent_565, 0xFFFF, 0x7BEF7BEF, 0xFFFF, 0xF7DE},
+                 {soft::span_fill_translucent_555, 0x7FFF, 0x3DEF3DEF, 0x7FFF, 0x7BDE},
+                 {soft::span_fill_translucent_555, 0x7FFF, 0x3DEF3DEF, 0x0000, 0x3DEF}};
+    lines(0, 1, 1);
+    // From x 1: the alignment pixel, a pass of eight, three pairs and the odd pixel; a skip; one more pixel.
+    runs_of_line[0] = {-16, 2, -1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        for (uint32_t x = 0; x < 32; ++x) write16(ctx, pixel_at(0, x), c.frame);
+        put32(soft::current_colour, c.colour);
+        run(c.routine, {});
+        EXPECT_EQ(word(soft::current_colour), c.pair);
+        for (uint32_t x = 0; x < 22; ++x) {
+            bool drawn = (x >= 1 && x <= 16) || x == 19;
+            EXPECT_EQ(pixel(0, x), drawn ? c.blended : c.frame) << x;
+        }
+        EXPECT_EQ(word(soft::span_run_end), pixel_at(0, 20)) << "the end of the last run";
+    }
+    EXPECT_EQ(asked.size(), 4u);
+}
+
+TEST_P(FlatFills, BlendedPixelsKeepTheirChannelsApart) {
+    put32(soft::current_colour, 0xF81F);  // red and blue full: half is red 15, blue 15
+    lines(0, 1);
+    runs_of_line[0] = {-2};
+    write16(ctx, pixel_at(0, 0), 0x07E0);  // green full
+    write16(ctx, pixel_at(0, 1), 0x0821);  // the lowest bit of every channel
+    run(soft::span_fill_translucent_565, {});
+    EXPECT_EQ(pixel(0, 0), 0x7BEF);
+    EXPECT_EQ(pixel(0, 1), 0x780F);
 }
 
 INSTANTIATE_TEST_SUITE_P(SoftwareBuild, FlatFills, ::testing::Values(EngineBuild::software), engine_build_test_name);
