@@ -100,20 +100,40 @@ BENCHMARK_CAPTURE(clip, depth_flat, true, at::clip_depth_flat[kBuild]);
 BENCHMARK_CAPTURE(clip, depth_shaded, true, at::clip_depth_shaded[kBuild]);
 BENCHMARK_CAPTURE(clip, depth_textured, true, at::clip_depth_textured[kBuild]);
 
-// A 64-line quad; the corners are laid down again before every set-up, which scales them in place.
+// A 64-line quad. A set-up scales its corners in place, so a batch of copies is laid down with the timing paused
+// and each timed set-up takes a fresh copy: the figure is the set-up alone.
 void setup(benchmark::State& state, uint32_t routine) {
     Setup s;
     const float corners[4][8] = {{100, 100, 0, 500, 0, 0.002f, 0, 0}, {300, 110, 0, 600, 0, 0.0017f, 64, 0},
                                  {290, 164, 0, 700, 0, 0.0014f, 64, 64}, {95, 150, 0, 550, 0, 0.0018f, 0, 64}};
+    constexpr uint32_t kCopies = 1024, kCopySize = 4 * 36 + 32;
+    auto lay_copies = [&] {
+        for (uint32_t c = 0; c < kCopies; ++c) {
+            uint32_t base = kPool + kCopySize * c;
+            for (uint32_t k = 0; k < 4; ++k) {
+                for (uint32_t w = 0; w < 8; ++w) write_f32(s.ctx, base + 36 * k + 4 * w, corners[k][w]);
+                write32(s.ctx, base + 4 * 36 + 4 * k, base + 36 * k);
+            }
+        }
+    };
+    uint32_t next = kCopies;
     for (auto _ : state) {
-        s.quad(corners);
+        if (next == kCopies) {
+            state.PauseTiming();
+            lay_copies();
+            next = 0;
+            state.ResumeTiming();
+        }
         s.ctx.eax = 4;
-        s.ctx.esi = kList;
+        s.ctx.esi = kPool + kCopySize * next + 4 * 36;
         s.run(routine);
+        ++next;
     }
-    state.counters["checksum"] = static_cast<double>(s.checksum(soft::edge_table + 4 * 100, 4 * 64) ^
-                                                     s.checksum(soft::edge_table + 0x5400 + 4 * 100, 4 * 64) ^
-                                                     s.checksum(soft::edge_table + 0x0c00 + 4 * 100, 4 * 64));
+    uint32_t sum = 0;
+    for (uint32_t column : {soft::edge_left_x, soft::edge_left_u, soft::edge_left_v, soft::edge_left_shade,
+                            soft::edge_left_depth})
+        for (uint32_t set : {0u, soft::edge_right_set}) sum = sum * 31 + s.checksum(soft::edge_table + set + column + 4 * 100, 4 * 64);
+    state.counters["checksum"] = static_cast<double>(sum);
 }
 BENCHMARK_CAPTURE(setup, flat, soft::span_setup_flat);
 BENCHMARK_CAPTURE(setup, shaded, soft::span_setup_shaded);

@@ -281,6 +281,9 @@ inline constexpr BuildAddress arctangent_table{0x16090ec0, 0x1508e620};
 // --- Geometry: fixed-point maths, matrices, camera and the model vertex blocks ------------------------------------
 // (sin_lookup, isqrt, rotation_matrix, set_camera, transform_vector, project_point and the other routines that an
 // entry reaches stand with the interface above.)
+// Two empty routines that only the primitive tables name.
+inline constexpr BuildAddress empty_primitive{0x16010b12, 0x1500c5c6};
+inline constexpr BuildAddress empty_primitive_2{0x16010b13, 0x1500c5c7};
 inline constexpr BuildAddress fix_texture_seam{0x16010b14, 0x1500c5c8};
 inline constexpr BuildAddress cmd_plane_normals{0x16010ea7, 0x1500cd07};
 inline constexpr BuildAddress cmd_vertex_intensities{0x16010f7b, 0x1500cddb};

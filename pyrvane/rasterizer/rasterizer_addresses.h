@@ -74,6 +74,42 @@ inline constexpr uint32_t flat_setup = 0x16015064, flat_fill = 0x16015068, trans
 inline constexpr uint32_t current_colour = 0x16045088;
 inline constexpr uint32_t current_texture = 0x16083f20;
 
+// --- Polygon primitives -----------------------------------------------------------------------------------------
+inline constexpr uint32_t draw_flat_polygon = 0x1600f050, draw_flat_polygon_clip_screen = 0x1600f0af,
+                          draw_flat_polygon_clip_depth = 0x1600f115, draw_flat_polygon_clip_both = 0x1600f172;
+inline constexpr uint32_t draw_shaded_polygon = 0x1600f1d6, draw_shaded_polygon_clip_screen = 0x1600f25b,
+                          draw_shaded_polygon_clip_depth = 0x1600f2e7, draw_shaded_polygon_clip_both = 0x1600f36a;
+inline constexpr uint32_t draw_textured_polygon = 0x1600f3f4, draw_textured_polygon_clip_screen = 0x1600f47d,
+                          draw_textured_polygon_clip_depth = 0x1600f50d,
+                          draw_textured_polygon_clip_both = 0x1600f594;
+inline constexpr uint32_t draw_envmap_polygon = 0x1600f622, draw_envmap_polygon_clip_screen = 0x1600f6ae,
+                          draw_envmap_polygon_clip_depth = 0x1600f741, draw_envmap_polygon_clip_both = 0x1600f7d4;
+inline constexpr uint32_t draw_keyed_polygon = 0x1600f86e, draw_keyed_polygon_clip_screen = 0x1600f95e,
+                          draw_keyed_polygon_clip_depth = 0x1600fa59, draw_keyed_polygon_clip_both = 0x1600fb54;
+inline constexpr uint32_t queue_additive_polygon = 0x1600fc67, queue_additive_polygon_clip_screen = 0x1600fd44,
+                          queue_additive_polygon_clip_depth = 0x1600fe28,
+                          queue_additive_polygon_clip_both = 0x1600ff03;
+inline constexpr uint32_t queue_saturated_polygon = 0x1600fff2, queue_saturated_polygon_clip_screen = 0x160100cf,
+                          queue_saturated_polygon_clip_depth = 0x160101b3,
+                          queue_saturated_polygon_clip_both = 0x1601028e;
+inline constexpr uint32_t draw_textured_or_flat_polygon = 0x1601037d,
+                          draw_textured_or_flat_polygon_clip_screen = 0x16010422,
+                          draw_textured_or_flat_polygon_clip_depth = 0x160104ce,
+                          draw_textured_or_flat_polygon_clip_both = 0x16010571;
+inline constexpr uint32_t draw_opaque_textured_polygon = 0x1601061b,
+                          draw_opaque_textured_polygon_clip_screen = 0x1601069b,
+                          draw_opaque_textured_polygon_clip_depth = 0x16010722,
+                          draw_opaque_textured_polygon_clip_both = 0x160107a9;
+inline constexpr uint32_t queue_translucent_polygon = 0x16010837, queue_translucent_polygon_clip_screen = 0x160108e8,
+                          queue_translucent_polygon_clip_depth = 0x160109a0,
+                          queue_translucent_polygon_clip_both = 0x16010a4f;
+
+inline constexpr uint32_t polygon_vertices = 0x16083f24;    // 24 ScreenVertexes
+inline constexpr uint32_t vertex_list_table = 0x16015a54;   // engine data: 25 list addresses, by corner count
+inline constexpr uint32_t current_shade_ramp = 0x16045094;
+inline constexpr uint32_t shade_ramp_table = 0x1603b088;    // engine data: u32 by ramp number
+inline constexpr uint32_t detail_depth_limit = 0x16015034;  // engine data: f32
+
 // --- Deferred polygons ------------------------------------------------------------------------------------------
 inline constexpr uint32_t flush_deferred_queue = 0x16010bac;
 inline constexpr uint32_t flush_deferred_queue_2 = 0x16010bb9;
@@ -90,5 +126,41 @@ inline constexpr uint32_t deferred_queue_2_end = 0x1607ea3c;   // also the end o
 inline constexpr uint32_t deferred_queue_2 = 0x1607ea40;
 inline constexpr uint32_t replay_vertex_list = 0x16015ab8;  // 24 pointers: at most 23 corners and the closing copy
 inline constexpr uint32_t replay_vertex_slots = 24;
+
+// --- Rasterizer start-up, texture use and point visibility ------------------------------------------------------
+inline constexpr uint32_t rasterizer_init = 0x1600eea3;
+inline constexpr uint32_t span_noop = 0x16007d00;
+inline constexpr uint32_t select_texture = 0x1600ed83;
+inline constexpr uint32_t texture_cache_use = 0x1600ed90;
+inline constexpr uint32_t span_buffer_point_visible = 0x1600edc7;
+inline constexpr uint32_t build_add_tables_565 = 0x1600c7a2;
+inline constexpr uint32_t build_add_tables_555 = 0x1600c85b;
+// The RGB555 fills that replace the defaults at 15 bits per pixel.
+inline constexpr uint32_t span_fill_translucent_555 = 0x1600c94e;
+inline constexpr uint32_t span_tex_additive_555 = 0x1600cb26;
+inline constexpr uint32_t span_tex_saturated_555 = 0x1600d31a;
+
+// --- Flat span fills ----------------------------------------------------------------------------------------------
+inline constexpr uint32_t span_fill_flat = 0x1600888f;
+inline constexpr uint32_t span_fill_flat_uncovered = 0x16009d97;
+inline constexpr uint32_t span_fill_translucent_565 = 0x16008960;
+inline constexpr uint32_t span_lines_left = 0x1603b120;  // i32: lines the running fill has still to draw
+inline constexpr uint32_t span_run_end = 0x1603b114;     // frame address just after the run being drawn
+
+inline constexpr uint32_t default_span_slots = 0x160150b4;  // engine data: 20 words over the slots and 6 after
+inline constexpr uint32_t default_span_slot_words = 20;
+inline constexpr uint32_t span_texture_base = 0x16045098;
+inline constexpr uint32_t point_scratch = 0x160663e0;
+
+// The blend tables and the engine-data words they are built from.
+inline constexpr uint32_t additive_mask_table = 0x16045850;  // 8,192 x u32
+inline constexpr uint32_t additive_mask_entries = 8192;
+inline constexpr uint32_t saturated_mask_table = 0x1604d850;  // 4,096 x u16
+inline constexpr uint32_t saturated_mask_entries = 4096;
+inline constexpr uint32_t add_index_words_565 = 0x16015414;     // 6 words
+inline constexpr uint32_t add_mask_words_565 = 0x1601542c;      // 6 words
+inline constexpr uint32_t add_index_words_555 = 0x16015444;     // 6 words
+inline constexpr uint32_t saturated_index_words_555 = 0x1601545c;  // 3 words
+inline constexpr uint32_t add_mask_words_555 = 0x16015468;      // 6 words
 
 }  // namespace pyrvane::at

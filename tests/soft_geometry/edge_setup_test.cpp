@@ -133,6 +133,28 @@ TEST_P(EdgeSetup, PerspectiveSegmentsFollowTheEdgesSlope) {
     EXPECT_EQ(read8(ctx, soft::perspective_exact), 1u);
 }
 
+TEST_P(EdgeSetup, DepthStepsLineByLineInSinglePrecision) {
+    // A right edge from y 0 down to y `height`: every line's 1/depth is the last one plus the step, summed in double
+    // precision and stored in single precision, across changes of binary magnitude and with steps of exactly half
+    // a unit in the last place (rounded to even).
+    struct Case {
+        float top_w, bottom_w, height;
+    } cases[] = {{0.002f, 0.002f, 700},          {0.0009f, 0.0021f, 700},           {0.0021f, 0.0009f, 700},
+                 {1.0f, 1.0f + 0x1p-15f, 512},   {1.0f, 1.0f + 3 * 0x1p-15f, 512},  {1.0f, 1.0f - 0x1p-15f, 512},
+                 {1e-30f, 3e-38f, 600},          {0.5f, 0.49999f, 767}};
+    for (const Case& c : cases) {
+        setup(soft::span_setup_flat,
+              polygon({{10, 0, c.top_w, 0, 0}, {20, c.height, c.bottom_w, 0, 0}, {0, c.height, c.bottom_w, 0, 0}}));
+        double r = 1.0 / c.height, step = (static_cast<double>(c.bottom_w) - c.top_w) * r;
+        float w = static_cast<float>(c.top_w + 0.5 * r * (static_cast<double>(c.bottom_w) - c.top_w));
+        for (uint32_t line = 0; line < static_cast<uint32_t>(c.height); ++line) {
+            ASSERT_EQ(word(soft::edge_table + soft::edge_right_set + soft::edge_left_depth + 4 * line), bits(w))
+                << c.top_w << " to " << c.bottom_w << ", line " << line;
+            w = static_cast<float>(static_cast<double>(w) + step);
+        }
+    }
+}
+
 TEST_P(EdgeSetup, LinesOutsideTheTableAreNeverWritten) {
     uint32_t after = soft::edge_table + 13 * 0xc00;
     put32(after, 0x5A5A5A5A);

@@ -30,6 +30,14 @@ void put_soft_geometry_data(CpuContext& ctx) {
     write_f32(ctx, ::pyrvane::at::span_float_zero, kSoftSpanFloatZero);
     write_f32(ctx, ::pyrvane::at::span_float_one, kSoftSpanFloatOne);
     write_f32(ctx, ::pyrvane::at::perspective_range_limit, kSoftPerspectiveRangeLimit);
+    for (uint32_t n = 0; n <= 24; ++n) {
+        uint32_t list = kSoftVertexLists + 0x80 * n;
+        write32(ctx, ::pyrvane::at::vertex_list_table + 4 * n, list);
+        for (uint32_t k = 0; k < n; ++k) write32(ctx, list + 4 * k, ::pyrvane::at::polygon_vertices + 36 * k);
+    }
+    for (uint32_t r = 0; r < kSoftShadeRamps; ++r)
+        write32(ctx, ::pyrvane::at::shade_ramp_table + 4 * r, kSoftShadeRampStep * (r + 1));
+    write_f32(ctx, ::pyrvane::at::detail_depth_limit, kSoftDetailDepthLimit);
 }
 
 }  // namespace recomp::test

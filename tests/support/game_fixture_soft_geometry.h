@@ -23,8 +23,16 @@ inline constexpr float kSoftSpanFloatZero = 0.0f;
 inline constexpr float kSoftSpanFloatOne = 1.0f;
 inline constexpr float kSoftPerspectiveRangeLimit = 0.25f;
 
+// The primitives' engine data (software build): vertex_list_table's list for n corners lies at
+// kSoftVertexLists + 0x80 n and names polygon_vertices entries 0 to n - 1; shade_ramp_table entry r is
+// kSoftShadeRampStep (r + 1) for r below kSoftShadeRamps; detail_depth_limit.
+inline constexpr uint32_t kSoftVertexLists = 0x0F000000;
+inline constexpr uint32_t kSoftShadeRamps = 16;
+inline constexpr uint32_t kSoftShadeRampStep = 0x1000;
+inline constexpr float kSoftDetailDepthLimit = 1000.0f;
+
 // Lays the viewport globals and the module's constants down in both builds; sprite_quad_list lists the corners of
-// sprite_quad in the order 0, 1, 2, 3; and the software build's span constants.
+// sprite_quad in the order 0, 1, 2, 3; the software build's span constants and the primitives' data.
 void put_soft_geometry_data(CpuContext& ctx);
 
 }  // namespace recomp::test
