@@ -54,7 +54,8 @@ uint32_t show_picture(CpuContext& ctx, uint32_t here, uint32_t path) {
     uint32_t pixels = call_cdecl_at(ctx, kDisplayBegin, here);
     uint32_t result = 1;
     if (pixels != 0) {
-        call_cdecl_at(ctx, kConvertRect8to16, here, {picture, pixels, table, stride, read32(ctx, kPitch), width, height});
+        call_cdecl_at(ctx, kConvertRect8to16, here,
+                      {picture, pixels, table, stride, read32(ctx, kPitch), width, height});
         call_cdecl_at(ctx, kDisplayEnd, here);
     } else {
         result = fail(ctx, here);  // no display to draw into

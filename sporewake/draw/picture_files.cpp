@@ -83,7 +83,8 @@ uint32_t draw_file(CpuContext& ctx, uint32_t here, uint32_t path, uint32_t dst, 
                          static_cast<uint32_t>(y) * dst_pitch;
         uint32_t table = tracked_block(ctx, table_handle);
         if (key == kNoKey) {
-            call_cdecl_at(ctx, kConvertRect8to16, here, {source, start, table, pitch, dst_pitch, draw_width, draw_height});
+            call_cdecl_at(ctx, kConvertRect8to16, here,
+                          {source, start, table, pitch, dst_pitch, draw_width, draw_height});
         } else {
             call_cdecl_at(ctx, kConvertRect8to16Keyed, here,
                           {source, start, table, pitch, dst_pitch, draw_width, draw_height,

@@ -46,7 +46,8 @@ uint32_t send_to(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t contr
 // The list box's lines, added one by one.
 class Listing {
 public:
-    Listing(CpuContext& ctx, uint32_t here, uint32_t dialog) : ctx_(ctx), here_(here), dialog_(dialog), line_(ctx, kLineRoom) {
+    Listing(CpuContext& ctx, uint32_t here, uint32_t dialog)
+        : ctx_(ctx), here_(here), dialog_(dialog), line_(ctx, kLineRoom) {
         send_to(ctx_, here_, dialog_, kListBox, LB_RESETCONTENT, 0);
     }
     void add(uint32_t text) { send_to(ctx_, here_, dialog_, kListBox, LB_ADDSTRING, text); }

@@ -45,7 +45,8 @@ bool names_equal(const CpuContext& ctx, uint32_t a, uint32_t b) {
 // Every used slot 0 to 3 with that player id puts its index into out+10: the last one wins.
 void mark_slot_of(CpuContext& ctx, uint32_t out, uint32_t id) {
     for (uint32_t i = 0; i < kPlayerSlots; ++i)
-        if (read32(ctx, slot(i) + kSlotUsed) != 0 && read32(ctx, slot(i) + kSlotId) == id) write32(ctx, out + kOutSlot, i);
+        if (read32(ctx, slot(i) + kSlotUsed) != 0 && read32(ctx, slot(i) + kSlotId) == id)
+            write32(ctx, out + kOutSlot, i);
 }
 
 void system_message(CpuContext& ctx, uint32_t here, uint32_t out, uint32_t message, uint32_t size) {

@@ -11,13 +11,13 @@
 
 namespace sporewake::platform::net {
 
-// --- NetSessionInfo (0x504260, 300 bytes) -------------------------------------------------------------------------
+// --- NetSessionInfo (0x504260, 300 bytes) --------------------------------------------------------------------------
 inline constexpr uint32_t kSessionOpen = 0x504260, kLocalName = 0x504264, kSessionInstance = 0x504364,
                           kSessionApplication = 0x504374, kSessionMaxPlayers = 0x504384,
                           kSessionSecondFlag = 0x504388;
 inline constexpr uint32_t kLocalNameSize = 256;
 
-// --- Scalars --------------------------------------------------------------------------------------------------------
+// --- Scalars -------------------------------------------------------------------------------------------------------
 inline constexpr uint32_t kProviderCount = 0x5043e0, kProviderIndex = 0x5043e4, kSessionCount = 0x5043e8,
                           kLocalSlot = 0x5043ec, kLocalDpid = 0x5043f0, kEnumeratedPlayers = 0x5043f4,
                           kErrorMsg = 0x5043f8, kDplayFirst = 0x5045f8, kDplayLobbied = 0x5045fc, kDplay = 0x504600,
@@ -26,14 +26,14 @@ inline constexpr uint32_t kProviderCount = 0x5043e0, kProviderIndex = 0x5043e4, 
                           kSideSlot = 0x504628;
 inline constexpr uint32_t kErrorMsgSize = 512, kNoSide = 99;
 
-// --- NetPlayerSlot (0x4ff97c, 5 records of 796 bytes) ---------------------------------------------------------------
+// --- NetPlayerSlot (0x4ff97c, 5 records of 796 bytes) --------------------------------------------------------------
 inline constexpr uint32_t kSlots = 0x4ff97c, kSlotSize = 796, kLastSlot = 4, kPlayerSlots = 4;
 inline constexpr uint32_t kSlotUsed = 0, kSlotShortName = 4, kSlotLongName = 260, kSlotStatus = 516,
                           kSlotFlags = 772, kSlotId = 776, kSlotInfoName = 780, kSlotInfoValue = 792;
 inline constexpr uint32_t kNameSize = 256, kInfoNameSize = 12, kInfoNameMax = 9;
 inline constexpr uint32_t slot(uint32_t index) { return kSlots + kSlotSize * index; }
 
-// --- NetProvider (0x500908, 11 records of 276 bytes) and NetSessionEntry (0x5014e4, 41 of 284) -------------------
+// --- NetProvider (0x500908, 11 records of 276 bytes) and NetSessionEntry (0x5014e4, 41 of 284) ---------------------
 inline constexpr uint32_t kProviders = 0x500908, kProviderSize = 276, kLastProvider = 10;
 inline constexpr uint32_t kProviderGuidPointer = 0, kProviderGuid = 4, kProviderName = 20;
 inline constexpr uint32_t kSessions = 0x5014e4, kSessionSize = 284, kLastSession = 40, kListedSessions = 40;
@@ -42,12 +42,12 @@ inline constexpr uint32_t kEntryUsed = 0, kEntryName = 4, kEntryPlayers = 260, k
 inline constexpr uint32_t provider(uint32_t index) { return kProviders + kProviderSize * index; }
 inline constexpr uint32_t session(uint32_t index) { return kSessions + kSessionSize * index; }
 
-// --- Game data ---------------------------------------------------------------------------------------------------------
+// --- Game data -----------------------------------------------------------------------------------------------------
 inline constexpr uint32_t kAppGuid = 0x4b16e0, kDplayInterfaceId = 0x4b3be8, kSessionPassword = 0x4c3530,
                           kRegistryKeyPath = 0x4c358c, kRegistryValueName = 0x4c357c, kDefaultSlotName = 0x4c35ac,
                           kNameFormat = 0x4c12b4, kSharedEmptyText = 0x4fa524;
 
-// --- The layer's own routines, called by address ---------------------------------------------------------------------
+// --- The layer's own routines, called by address -------------------------------------------------------------------
 inline constexpr uint32_t kNetErrorText = 0x435710, kNetCreatePlayer = 0x4351a0, kNetEnumPlayers = 0x435140,
                           kNetEnumSessionPlayers = 0x4350d0, kNetPlayerEnumCallback = 0x436310,
                           kNetProviderEnumCallback = 0x436510, kNetSessionEnumCallback = 0x436440,
@@ -60,18 +60,18 @@ inline constexpr uint32_t kDirectPlayCreateSlot = 0x5254e8, kDirectPlayEnumerate
                           kDirectPlayLobbyCreateASlot = 0x5254f0, kRegSetValueExASlot = 0x5254d0,
                           kLstrcatASlot = 0x5255d8;
 
-// --- DirectPlay methods (vtable word index) ---------------------------------------------------------------------------
+// --- DirectPlay methods (vtable word index) ------------------------------------------------------------------------
 inline constexpr unsigned kQueryInterface = 0, kRelease = 2;
 inline constexpr unsigned kLobbyConnect = 3, kLobbyGetConnectionSettings = 8, kLobbySetConnectionSettings = 12;
 inline constexpr unsigned kPlayClose = 4, kPlayCreatePlayer = 6, kPlayDestroyPlayer = 9, kPlayEnumPlayers = 12,
                           kPlayEnumSessions = 13, kPlayGetPlayerData = 20, kPlayGetSessionDesc = 22, kPlayOpen = 24,
                           kPlayReceive = 25, kPlaySend = 26, kPlaySetSessionDesc = 31;
 
-// --- Results -----------------------------------------------------------------------------------------------------
+// --- Results -------------------------------------------------------------------------------------------------------
 inline constexpr uint32_t DPERR_BUFFERTOOSMALL = 0x8877001E, DPERR_NOTLOBBIED = 0x8877042E;
 inline constexpr unsigned kRetries = 20;
 
-// --- Published records --------------------------------------------------------------------------------------------------
+// --- Published records ---------------------------------------------------------------------------------------------
 // DPSESSIONDESC2 (80 bytes).
 inline constexpr uint32_t kDescSize = 80, kDescFlags = 4, kDescInstance = 8, kDescApplication = 24,
                           kDescMaxPlayers = 40, kDescCurrentPlayers = 44, kDescName = 48, kDescPassword = 52;

@@ -61,13 +61,10 @@ void com_double(CpuContext& ctx) {
     return_stdcall(ctx, n, result);
 }
 
+// The methods of one table live at 0x7E510000 + 0x100 * table + 4 * slot.
 template <unsigned Table, size_t... Slots>
-void register_table(GuestTest& t, uint32_t object, std::index_sequence<Slots...>,
-                    const std::function<void(uint32_t, GuestFn)>& reg) {
-    uint32_t vtable = object + 0x40;
+void register_table(std::index_sequence<Slots...>, const std::function<void(uint32_t, GuestFn)>& reg) {
     (reg(0x7E510000 + 0x100 * Table + 4 * Slots, com_double<Table, static_cast<unsigned>(Slots)>), ...);
-    (void)t;
-    (void)vtable;
 }
 
 }  // namespace
@@ -78,8 +75,8 @@ NetTest::NetTest() {
     bind_service(0x5255d8, "kernel32.dll", "lstrcatA");
     bind_crt_import(0x5256c4, "msvcrt.dll", "atoi");
     auto reg = [this](uint32_t address, GuestFn fn) { register_function(address, fn); };
-    register_table<0>(*this, kFakeLobby, std::make_index_sequence<32>{}, reg);
-    register_table<1>(*this, kFakePlay, std::make_index_sequence<32>{}, reg);
+    register_table<0>(std::make_index_sequence<32>{}, reg);
+    register_table<1>(std::make_index_sequence<32>{}, reg);
     for (unsigned table = 0; table < 2; ++table) {
         uint32_t object = table == 0 ? kFakeLobby : kFakePlay;
         uint32_t vtable = object + 0x40;

@@ -39,7 +39,8 @@ protected:
         }
         effect(ComTable::play, kEnumPlayers, [this, players, names, flags](CpuContext& c) {
             for (size_t i = 0; i < players.size(); ++i)
-                answers_.push_back(call_stdcall_at(c, kCallback, 0, {players[i].id, players[i].type, names[i], flags, 0}));
+                answers_.push_back(
+                    call_stdcall_at(c, kCallback, 0, {players[i].id, players[i].type, names[i], flags, 0}));
             return 0u;
         });
         return answers_;

@@ -12,7 +12,8 @@ constexpr uint32_t kLobbySettings = 0x434800, kLobbyConnect = 0x434a30, kResetTa
                    kShutdown = 0x434fa0, kConnected = 0x4368e0, kErrorText = 0x435710, kErrorBuffer = 0x4368d0,
                    kProvidersCount = 0x436690, kQueryDplay3 = 0x434c90, kSendFn = 0x435b30, kReceiveFn = 0x435be0,
                    kProviderCallback = 0x436510, kSessionCallback = 0x436440, kRefresh = 0x435510,
-                   kSessionCreate = 0x434d20, kLocalNameSet = 0x4368f0;
+                   kSessionCreate = 0x434d20, kLocalNameSet = 0x4368f0, kSessionLock = 0x4355e0,
+                   kSessionNameGet = 0x4366c0, kSessionGuidGet = 0x436620, kCountPlayers = 0x436840;
 constexpr uint32_t kLobbyCreateSlot = 0x5254f0, kEnumerateSlot = 0x5254ec, kCreateSlot = 0x5254e8;
 constexpr uint32_t kBuffer = 0x20005000, kName = 0x20006000, kGuid = 0x20007000, kConnection = 0x20008000,
                    kDesc = 0x20009000, kPlayerName = 0x2000a000;
@@ -22,6 +23,10 @@ struct Counts {
     int lobby_creates = 0, settings_queries = 0;
     uint32_t settings_method = 0;
 };
+uint32_t& put_value_seen() {
+    static uint32_t v;
+    return v;
+}
 Counts& counts() {
     static Counts c;
     return c;
@@ -259,6 +264,57 @@ TEST_F(NetState, NamesOfAnyLengthStayInsideTheLocalName) {
     auto open = com_calls(ComTable::play, kOpen);
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].args[1], 2u);
+}
+
+TEST_F(NetState, LockingASessionWritesTheRegistryValueAndClosesItToNewPlayers) {
+    import_double<0x5254cc>("RegOpenKeyExA", 5, 0);
+    import_double<0x5254d0>("RegSetValueExA", 6, 0);
+    import_double<0x5254d4>("RegCloseKey", 1, 0);
+    plan(0x5254d0).effect = [](CpuContext& c) {
+        put_value_seen() = read32(c, arg(c, 4));
+        return 0u;
+    };
+    EXPECT_EQ(call_cdecl(kSessionLock, {}), 0u);  // no interface, but the value is written
+    EXPECT_EQ(put_value_seen(), 1u);
+    open_play();
+    put_text(kUnknownErrorText, "unknown");
+    EXPECT_EQ(call_cdecl(kSessionLock, {}), 0u);  // a size query that succeeds is a failure
+    EXPECT_EQ(text_at(kErrorMsg), "unknown");
+    effect(ComTable::play, kGetSessionDesc, [](CpuContext& c) {
+        if (arg(c, 1) == 0) {
+            write32(c, arg(c, 2), 80);
+            return 0x8877001Eu;
+        }
+        write32(c, arg(c, 1) + 4, 0x44);
+        return 0u;
+    });
+    effect(ComTable::play, kSetSessionDesc, [](CpuContext& c) {
+        put_value_seen() = read32(c, arg(c, 1) + 4);
+        return 0u;
+    });
+    EXPECT_EQ(call_cdecl(kSessionLock, {}), 1u);
+    EXPECT_EQ(put_value_seen(), 0x65u);
+}
+
+TEST_F(NetState, SessionAccessorsOutsideTheList) {
+    put_text(0x4c12b4, "%s");
+    put_text(kBuffer, "kept");
+    for (uint32_t i : {0xFFFFFFFFu, 41u, 3u}) EXPECT_EQ(call_cdecl(kSessionNameGet, {i, kBuffer}), 0u);
+    EXPECT_EQ(text_at(kBuffer), "kept");
+    put_words(0x4b16e0, {0xA1, 0xA2, 0xA3, 0xA4});
+    put_words(0x5014e4 + 284 * 40 + 268, {5, 6, 7, 8});
+    EXPECT_EQ(call_cdecl(kSessionGuidGet, {kGuid, 41}), kGuid);
+    EXPECT_EQ(get_bytes(kGuid, 16), get_bytes(0x4b16e0, 16));
+    EXPECT_EQ(call_cdecl(kSessionGuidGet, {kGuid, 40}), kGuid);
+    EXPECT_EQ(read32(ctx, kGuid), 5u);
+    put32(kRole, 0);
+    open_play();
+    EXPECT_EQ(call_cdecl(kCountPlayers, {1, 2, 3, 4}), 0xFFFFFFFFu);
+    EXPECT_TRUE(fake_com().calls.empty());
+    put32(kRole, 1);
+    put32(kEnumerated, 3);
+    EXPECT_EQ(call_cdecl(kCountPlayers, {0xA1, 0xA2, 0xA3, 0xA4}), 3u);
+    EXPECT_TRUE(fake_com().calls.empty());
 }
 
 }  // namespace
