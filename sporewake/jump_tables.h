@@ -53,6 +53,23 @@ inline constexpr recomp::JumpTable<DirectionStepBlock> kDirectionStepTable{0x004
 enum class DirectDrawErrorBlock { already_created, no_hardware, primary_exists, no_emulation, count };
 inline constexpr recomp::JumpTable<DirectDrawErrorBlock> kDirectDrawErrorTable{0x004338f0, 4};
 
+// The information dialog's commands (0x00433ba0, 7 entries, picked through the 212-byte index table at 0x00433bbc
+// by control identifier - 1122), assumed to lie in this order: the memory-block listing, the byte dump, the
+// progress listing, the entity listing, the display listing, the dialog's end, and no action.
+enum class InfoCommandBlock { memory_blocks, block_bytes, progress, entities, display, end_dialog, none, count };
+inline constexpr recomp::JumpTable<InfoCommandBlock> kInfoCommandTable{0x00433ba0, 7};
+inline constexpr uint32_t kInfoCommandIndex = 0x00433bbc, kInfoCommandIndexSize = 212;
+
+// The information dialog's game-kind line (0x00433fc8, 5 entries, index progress byte 464): one block per text,
+// assumed to lie in the order of the kinds 0 to 4.
+enum class InfoKindBlock { kind0, kind1, kind2, kind3, kind4, count };
+inline constexpr recomp::JumpTable<InfoKindBlock> kInfoKindTable{0x00433fc8, 5};
+
+// The information dialog's side lines (0x00433fdc, 6 entries, index side value 0 to 5): one block per text,
+// assumed to lie in the order of the values.
+enum class InfoSideBlock { value0, value1, value2, value3, value4, value5, count };
+inline constexpr recomp::JumpTable<InfoSideBlock> kInfoSideTable{0x00433fdc, 6};
+
 // The text entry's key cases (0x004392bc, 5 entries, picked through the 12-byte index table at 0x004392d0 by key
 // class - 1 for the classes 1 to 12), assumed to lie in this order: clear, delete, the first ending action, the
 // second ending action, the typed character.
