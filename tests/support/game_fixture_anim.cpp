@@ -217,7 +217,7 @@ void GameTest::put_anim_data() {
         put_words(t.object_base_vtable, {t.delete_entry, kDoubles + 0x20, t.read_entry, t.write_entry, kWriteObject});
         put_words(t.vtable, {0, kNamedName, kNamedIsNamed, 0, 0, t.keys});
         put_words(t.vbtable, {0, 0x7c});
-        put_text(t.type_name, std::string("type ") + kTrackClassNames[i]);
+        put_text(t.type_name, type_literal(kTrackClassNames[i]));
         add_class(kTrackClassNames[i], t.descriptor, t.object_base_vtable);
         g_anim.casts[{t.object_base_vtable, kNamedObjectType}] = 0x80;
         g_anim.casts[{t.vtable, kAnimTrackType}] = 0;
@@ -243,7 +243,7 @@ void GameTest::put_anim_data() {
         put_words(n.vtable, {0, kNamedName, kNamedIsNamed});
         put_words(n.vbtable, {0, n.base - 4});
         put_words(n.object_base_vtable, {n.delete_entry, kDoubles + 0x20, n.read_entry, n.write_entry, kWriteObject});
-        if (n.type_name != 0) put_text(n.type_name, std::string("type ") + n.name);
+        if (n.type_name != 0) put_text(n.type_name, type_literal(n.name));
         if (n.descriptor != 0) add_class(n.name, n.descriptor, n.object_base_vtable);
         else g_class_names[n.object_base_vtable] = new_string(ctx, guest_alloc(ctx, 8), n.name);
         g_anim.casts[{n.object_base_vtable, kNamedObjectType}] = n.base;

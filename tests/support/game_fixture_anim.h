@@ -43,10 +43,9 @@ AnimLog& anim_log();
 void anim_set_visit_result(uint32_t result);
 
 // The classes' names in the test world (the class registry's names and the key-name literals).
-inline constexpr const char* kKeyClassNames[6] = {"ScalarKey",       "PositionKey",       "RotationKey",
-                                                  "SplineScalarKey", "SplinePositionKey", "SplineRotationKey"};
-inline constexpr const char* kTrackClassNames[6] = {"ScalarTrack",       "PositionTrack",       "RotationTrack",
-                                                    "SplineScalarTrack", "SplinePositionTrack", "SplineRotationTrack"};
+// The game's literals stand close together, so the test's names are short.
+inline constexpr const char* kKeyClassNames[6] = {"KeyS", "KeyP", "KeyR", "KeySS", "KeySP", "KeySR"};
+inline constexpr const char* kTrackClassNames[6] = {"TrackS", "TrackP", "TrackR", "TrackSS", "TrackSP", "TrackSR"};
 
 // The stand-in Hierarchy class, registered as "Hier": its body is u32 root flag (0: no root), u32 node count,
 // the node names (u32 length + bytes), u32 x 3 of the root's translation (raw f32 bits). Node 0 is the root.
@@ -57,7 +56,9 @@ inline constexpr uint32_t kHierSize = 0x18, kHierNodeSize = 0x6c;
 inline constexpr uint32_t kAnimStream = 0x7E2F0000;
 
 // The F4 and F5 classes' names in the test world; the texts the group's report is built from.
-inline constexpr const char *kF4ClassName = "ClassF4", *kF5ClassName = "ClassF5", *kF3ClassName = "ClassF3";
+inline constexpr const char *kF4ClassName = "F4", *kF5ClassName = "F5", *kF3ClassName = "F3";
+// A class's type literal in the test world: "t:" and its name.
+inline std::string type_literal(const std::string& name) { return "t:" + name; }
 inline constexpr uint32_t kUnboundBefore = 0x4f7e38, kUnboundAfter = 0x4f7e7c;
 
 }  // namespace recomp::test
