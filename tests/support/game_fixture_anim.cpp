@@ -107,7 +107,7 @@ void hier_destroy(CpuContext& ctx) {
     g_anim.hierarchies_destroyed.push_back(ctx.ecx);
     return_stdcall(ctx, 1, ctx.ecx);
 }
-// slot 4: the class name, then root flag 1, no node, the root's translation.
+// slot 4: the class name, then the body as hier_create reads it, with the root as its one node.
 void hier_write_object(CpuContext& ctx) {
     uint32_t h = ctx.ecx, stream = arg(ctx, 0);
     call_cdecl_at(ctx, kWriteString, kDoubles, {stream, g_class_names.at(kHierVtable)});
@@ -117,8 +117,9 @@ void hier_write_object(CpuContext& ctx) {
         call_virtual(ctx, stream, 2, kDoubles, {local, 4});
     };
     uint32_t root = read32(ctx, h + 4);
-    put(0);
-    put(0);
+    put(root != 0 ? 1 : 0);
+    put(root != 0 ? 1 : 0);
+    if (root != 0) call_cdecl_at(ctx, kWriteString, kDoubles, {stream, root + 4});
     for (uint32_t k = 0; k < 3; ++k) put(root != 0 ? read32(ctx, root + 0x14 + 16 * k + 12) : 0);
     return_stdcall(ctx, 1, 1);
 }
@@ -258,6 +259,10 @@ void GameTest::put_anim_data() {
     put_words(kHierVtable, {kDoubles + 0x50, kDoubles + 0x20, 0, 0, kDoubles + 0x60});
     add_class("Hier", hier_descriptor_vtable, kHierVtable);
     g_anim.casts[{kHierVtable, kHierarchyType}] = 0;
+
+    // The markers' comparator: slot 1 the framework's time comparison; _ftol of our C runtime.
+    put_words(0x4b387c, {0x4a3f00, 0x483517});
+    bind_crt_import(0x5256d0, "msvcrt.dll", "_ftol");
 
     put_text(kUnboundBefore, "no member for node ");
     put_text(kUnboundAfter, " in the group");
