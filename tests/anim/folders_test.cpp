@@ -209,8 +209,7 @@ TEST_F(Folders, EachUnmatchedNodeIsReportedOnceAndTheReadStillSucceeds) {
     uint32_t g = make_group();
     feed(Archive().u16(0).u32(1).add(f4("arm")).u16(1).add(hierarchy(true, {"tail", "arm", "wing"})).named("t", "g"));
     EXPECT_EQ(call_thiscall(kGroupRead, g + 0x48, {stream}), 1u);
-    EXPECT_EQ(reports(), (std::vector<std::string>{"no member for node tail in the group",
-                                                   "no member for node wing in the group"}));
+    EXPECT_EQ(reports(), (std::vector<std::string>{"no member for node tail!", "no member for node wing!"}));
 }
 
 TEST_F(Folders, AGroupIsWrittenWithItsHierarchyFlag) {

@@ -224,6 +224,7 @@ void GameTest::put_anim_data() {
         g_anim.casts[{t.vtable, kAnimTrackType}] = 0;
     }
     put_words(0x4b38c4, {0x4a4ea0, 0x4a4530, 0x4a45e0});  // KeyListB, as the scene world lays it
+    put_words(0x4b1174, {0x409890, 0x4097f0, 0x409870});  // ObjectList: its nodes release their references
 
     // The named classes built on NamedObject: primary vtable {_, name, is_named}, vbtable entry 1, ObjectBase
     // vtable {delete, class name, read, write, write_object}, and where the ObjectBase lies.
@@ -265,7 +266,7 @@ void GameTest::put_anim_data() {
     bind_crt_import(0x5256d0, "msvcrt.dll", "_ftol");
 
     put_text(kUnboundBefore, "no member for node ");
-    put_text(kUnboundAfter, " in the group");
+    put_text(kUnboundAfter, "!");  // three bytes at most: the clip's type literal follows
 }
 
 }  // namespace recomp::test
