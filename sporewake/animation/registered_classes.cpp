@@ -1,8 +1,6 @@
 // RegisteredClassF4 (a NamedObject with one text of its own) and RegisteredClassF5 (an ObjectGroup of its own
 // class): constructors, archive bodies and deleting destructors; the node operation that builds a tree root
 // from a new F4 and walks the node tree; and the camera push of a node with a transform.
-#include <cmath>
-
 #include "cpu/registration.h"
 #include "sporewake/animation/animation_module.h"
 
@@ -42,6 +40,28 @@ int32_t to_integer(CpuContext& ctx, double value, uint32_t here) {
     fpu_push(ctx, value);
     call(ctx, kFtolStub, here);
     return static_cast<int32_t>(ctx.eax);
+}
+
+// The camera push's steps, with the two matrices and the engine's two arrays on the guest stack.
+void push_camera(CpuContext& ctx, uint32_t node, uint32_t here) {
+    GuestLocals locals(ctx, 0x40 + 0x40 + 12 + 36);
+    uint32_t m = locals.at, r = m + 0x40, position = r + 0x40, orientation = position + 12;
+    for (uint32_t i = 0; i < 16; ++i) write32(ctx, m + 4 * i, read32(ctx, node + kNodeMatrix + 4 * i));
+    call_thiscall_at(ctx, kClearTranslation, m, here);
+    uint32_t view = call_cdecl_at(ctx, kBuildView, here, {r, m});
+    for (uint32_t i = 0; i < 16; ++i) write32(ctx, m + 4 * i, read32(ctx, view + 4 * i));
+    double orientation_scale = read_f32(ctx, kOrientationScale);
+    for (uint32_t row = 0; row < 3; ++row)
+        for (uint32_t column = 0; column < 3; ++column) {
+            double product = double(read_f32(ctx, m + 16 * row + 4 * column)) * orientation_scale;
+            write32(ctx, orientation + 4 * (3 * column + row), static_cast<uint32_t>(to_integer(ctx, product, here)));
+        }
+    for (uint32_t k = 0; k < 3; ++k) {
+        double product =
+            double(read_f32(ctx, node + kNodeMatrix + 16 * k + 12)) * double(read_f32(ctx, kPositionScale));
+        write32(ctx, position + 4 * k, static_cast<uint32_t>(to_integer(ctx, product, here)));
+    }
+    call_cdecl_at(ctx, read32(ctx, kSetCameraEntry), here, {position, orientation});
 }
 
 }  // namespace
@@ -203,29 +223,7 @@ GUEST_FUNCTION(0x4a7228, node_attach_f4_and_walk) {
 // orientation (2.14 fixed point by the game's factor, transposed), its translation as the position.
 GUEST_FUNCTION(0x4a786c, node_push_camera) {
     uint32_t node = ctx.ecx;
-    if (call_virtual(ctx, node, kIsCamera, here) == 0) {
-        return_stdcall_void(ctx, 0);
-        return;
-    }
-    {
-        GuestLocals locals(ctx, 0x40 + 0x40 + 12 + 36);
-    uint32_t m = locals.at, r = m + 0x40, position = r + 0x40, orientation = position + 12;
-    for (uint32_t i = 0; i < 16; ++i) write32(ctx, m + 4 * i, read32(ctx, node + kNodeMatrix + 4 * i));
-    call_thiscall_at(ctx, kClearTranslation, m, here);
-    uint32_t view = call_cdecl_at(ctx, kBuildView, here, {r, m});
-    for (uint32_t i = 0; i < 16; ++i) write32(ctx, m + 4 * i, read32(ctx, view + 4 * i));
-    for (uint32_t row = 0; row < 3; ++row)
-        for (uint32_t column = 0; column < 3; ++column) {
-            double product = double(read_f32(ctx, m + 16 * row + 4 * column)) *
-                             double(read_f32(ctx, kOrientationScale));
-            write32(ctx, orientation + 4 * (3 * column + row), static_cast<uint32_t>(to_integer(ctx, product, here)));
-        }
-    for (uint32_t k = 0; k < 3; ++k) {
-        double product = double(read_f32(ctx, node + kNodeMatrix + 16 * k + 12)) * double(read_f32(ctx, kPositionScale));
-        write32(ctx, position + 4 * k, static_cast<uint32_t>(to_integer(ctx, product, here)));
-    }
-    call_cdecl_at(ctx, read32(ctx, kSetCameraEntry), here, {position, orientation});
-    }
+    if (call_virtual(ctx, node, kIsCamera, here) != 0) push_camera(ctx, node, here);
     return_stdcall_void(ctx, 0);
 }
 

@@ -241,7 +241,9 @@ void delete_track(CpuContext& ctx, const TrackFamily& f, uint32_t here) {
     GUEST_FUNCTION(kTrackFamilies[i].key_count, prefix##_key_count) {                                          \
         return_stdcall(ctx, 0, read32(ctx, ctx.ecx + kTrackKeyCount));                                         \
     }                                                                                                          \
-    GUEST_FUNCTION(kTrackFamilies[i].keys, prefix##_keys) { return_stdcall(ctx, 0, read32(ctx, ctx.ecx + kTrackKeys)); } \
+    GUEST_FUNCTION(kTrackFamilies[i].keys, prefix##_keys) {                                                    \
+        return_stdcall(ctx, 0, read32(ctx, ctx.ecx + kTrackKeys));                                             \
+    }                                                                                                          \
     GUEST_FUNCTION(kTrackFamilies[i].read_entry, prefix##_read) { read_track(ctx, kTrackFamilies[i], here); }  \
     FRAMEWORK_HANDLER(kTrackFamilies[i].read_handler, prefix##_read_handler, kTrackFamilies[i].read_info)      \
     FRAMEWORK_UNWIND_DELETE(kTrackFamilies[i].read_block, prefix##_read_unwind_block, kReadBlock)              \

@@ -84,7 +84,8 @@ TEST_F(Folders, AnotherVersionLeavesTheStreamAfterTheVersion) {
 
 TEST_F(Folders, AFolderKeepsTheRootTranslationAndFreesTheHierarchy) {
     uint32_t f = make_folder();
-    Archive body = Archive().u16(0).u32(0).u16(0xFFFF).add(hierarchy(true, {"root"}, 1.5f, -2.0f, 7.0f)).named("t", "f");
+    Archive body =
+        Archive().u16(0).u32(0).u16(0xFFFF).add(hierarchy(true, {"root"}, 1.5f, -2.0f, 7.0f)).named("t", "f");
     feed(body);
     EXPECT_EQ(call_thiscall(kFolderRead, f + 0x54, {stream}), 1u);
     EXPECT_EQ(consumed(), body.bytes.size());

@@ -46,7 +46,8 @@ protected:
     std::vector<float> key_times(uint32_t track, const TrackCase& t) {
         std::vector<float> out;
         uint32_t keys = read32(ctx, track + 0x78);
-        for (uint32_t i = 0; i < read32(ctx, track + 0x74); ++i) out.push_back(read_f32(ctx, keys + i * t.key_size + 4));
+        for (uint32_t i = 0; i < read32(ctx, track + 0x74); ++i)
+            out.push_back(read_f32(ctx, keys + i * t.key_size + 4));
         return out;
     }
     uint32_t read_track(const TrackCase& t, uint32_t track, const Archive& a) {
