@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "scene/scene_fixture.h"
+#include "cpu/guest_calls.h"
+#include "host/mod/guest_heap.h"
 #include "support/game_fixture_anim.h"
+#include "support/game_fixture_scene.h"
 
 namespace recomp::test {
 
@@ -45,9 +47,24 @@ struct Archive {
     Archive& controller(const std::string& name) { return u16(0).u32(0).text("").text("").u32(0).named("t", name); }
 };
 
-class AnimTest : public SceneTest {
+class AnimTest : public AnimGameTest {
 protected:
     AnimTest() { put_anim_data(); }
+
+    // The tools library's lists as the framework world binds them: a node of `size` bytes (header constructed)
+    // appended to the list when one is given, and the nodes of a list, first to last.
+    uint32_t make_node(uint32_t size, uint32_t list = 0) {
+        uint32_t node = guest_alloc(ctx, size);
+        call_thiscall(0x110011d1, node, {});
+        if (list != 0) call_thiscall(0x110011ae, list, {node});
+        return node;
+    }
+    std::vector<uint32_t> nodes(uint32_t list) {
+        std::vector<uint32_t> out;
+        for (uint32_t n = read32(ctx, list + 8); n != list + 4 && n != 0 && out.size() < 1000; n = read32(ctx, n + 4))
+            out.push_back(n);
+        return out;
+    }
 
     uint32_t stream = kAnimStream;
     void feed(const Bytes& bytes) {

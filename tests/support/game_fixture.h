@@ -111,10 +111,6 @@ protected:
     // game_fixture_parts.h.
     void put_parts_data();
 
-    // The animation classes' surroundings (game_fixture_anim.cpp), over the scene world, with the test values of
-    // game_fixture_anim.h.
-    void put_anim_data();
-
 private:
     uint32_t next_double_ = 0x7F800000;  // made-up addresses of bound imports; no module lies there
 };

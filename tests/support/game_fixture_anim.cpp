@@ -6,7 +6,6 @@
 #include "cpu/registration.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/guest_string.h"
-#include "support/game_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -153,7 +152,7 @@ AnimLog& anim_log() { return g_anim; }
 
 void anim_set_visit_result(uint32_t result) { g_visit_result = result; }
 
-void GameTest::put_anim_data() {
+void AnimGameTest::put_anim_data() {
     put_scene_world();
     g_anim = AnimLog{};
     g_class_names.clear();

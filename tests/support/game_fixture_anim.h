@@ -1,5 +1,5 @@
-// Test values of the animation classes' data (game_fixture_anim.cpp), laid down by put_anim_data over the scene
-// world: the key, track, clip, group and F4/F5 vtables with the translations in their slots, the classes'
+// Test values of the animation classes' data (game_fixture_anim.cpp), laid down by AnimGameTest::put_anim_data
+// over the scene world: the key, track, clip, group and F4/F5 vtables with the translations in their slots, the classes'
 // names and literals, a memory Stream, a cast double that answers from a table of the test's own, and doubles
 // for the C runtime's vector iterators, the class-name slot, a stand-in Hierarchy class and the neighbours.
 #pragma once
@@ -10,7 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "support/game_fixture.h"
+
 namespace recomp::test {
+
+// The game fixture with the animation classes' surroundings: put_anim_data lays them down over the scene world.
+class AnimGameTest : public GameTest {
+protected:
+    void put_anim_data();
+};
 
 using AnimBytes = std::vector<uint8_t>;
 
