@@ -219,3 +219,77 @@ TEST_F(PositionEvaluation, AnUnboundNodeLeavesTheBufferUnwritten) {
 
 }  // namespace
 }  // namespace recomp::test
+
+namespace recomp::test {
+namespace {
+
+// --- The scalar and rotation families' evaluations -----------------------------------------------------------
+
+class Evaluations : public Parameters {
+protected:
+    // A track of the family with the given keys: time, then the key's values.
+    uint32_t track_with(const ParameterCase& p, const std::vector<std::vector<float>>& keys) {
+        uint32_t track = guest_alloc(ctx, 0x84);
+        call_thiscall(p.track_construct, track, {1});
+        Archive a;
+        a.u16(1).u32(static_cast<uint32_t>(keys.size())).text(kKeyClassNames[p.family]);
+        for (const std::vector<float>& k : keys) {
+            a.u16(0);
+            for (float v : k) a.f32(v);
+        }
+        feed(a.u16(3).controller("c"));
+        EXPECT_EQ(call_thiscall(p.track_read, track + 0x80, {stream}), 1u);
+        return track;
+    }
+};
+
+TEST_F(Evaluations, ScalarKeysBlendLinearly) {
+    const ParameterCase& p = kParameters[0];
+    uint32_t node = make_node();
+    bind(p, node, track_with(p, {{0, 10}, {1, 20}, {2, 40}}));
+    for (auto [now, value] : {std::pair{0.5f, 15.0f}, {1.5f, 30.0f}, {2.0f, 40.0f}}) {
+        seek(p, node, now);
+        uint32_t out = guest_alloc(ctx, 4);
+        call_thiscall(0x4a7d49, node, {out, 0, 0});
+        EXPECT_EQ(read_f32(ctx, out), value) << now;
+    }
+}
+
+TEST_F(Evaluations, ScalarKeysAtOneTimeNeverBlendAndAnUnboundNodeWritesNothing) {
+    const ParameterCase& p = kParameters[0];
+    uint32_t node = make_node();
+    bind(p, node, track_with(p, {{1, 10}, {1, 99}}));
+    seek(p, node, 1.0f);
+    uint32_t out = guest_alloc(ctx, 4);
+    call_thiscall(0x4a7d49, node, {out, 0, 0});
+    EXPECT_TRUE(read_f32(ctx, out) == 10.0f || read_f32(ctx, out) == 99.0f);
+    uint32_t untouched = guest_alloc(ctx, 4);
+    put32(untouched, 0xAAAAAAAAu);
+    call_thiscall(0x4a7d49, make_node(), {untouched, 0, 0});
+    EXPECT_EQ(read32(ctx, untouched), 0xAAAAAAAAu);
+}
+
+TEST_F(Evaluations, RotationsWriteExactlyTheSixtyFourBytesOfTheMatrix) {
+    put_matrix4_data();
+    write_f64(ctx, 0x4b3c50, 3.141592653589793);
+    write_f64(ctx, 0x4b3c70, 0.5);
+    write_f64(ctx, 0x4b3c58, 1e-6);
+    write_f64(ctx, 0x4b3c68, 1.0);
+    bind_crt_import(0x5256ac, "msvcrt.dll", "acos");
+    bind_crt_import(0x52568c, "msvcrt.dll", "sin");
+    const ParameterCase& p = kParameters[2];
+    for (bool blend : {true, false}) {
+        uint32_t node = make_node();
+        if (blend) bind(p, node, track_with(p, {{0, 0, 0, 0, 1}, {2, 0, 0, 0, 1}}));
+        else bind(p, node, track_with(p, {{1, 0, 0, 0, 1}}));
+        seek(p, node, 1.0f);
+        uint32_t out = guest_alloc(ctx, 68);
+        for (uint32_t i = 0; i < 17; ++i) put32(out + 4 * i, 0xAAAAAAAAu);
+        call_thiscall(0x4a9a9a, node, {out, 0, 0});
+        for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(read_f32(ctx, out + 4 * i), i % 5 == 0 ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(read32(ctx, out + 64), 0xAAAAAAAAu);
+    }
+}
+
+}  // namespace
+}  // namespace recomp::test
