@@ -1,7 +1,8 @@
 // Test values of the animation classes' data (game_fixture_anim.cpp), laid down by AnimGameTest::put_anim_data
-// over the scene world: the key, track, clip, group and F4/F5 vtables with the translations in their slots, the classes'
-// names and literals, a memory Stream, a cast double that answers from a table of the test's own, and doubles
-// for the C runtime's vector iterators, the class-name slot, a stand-in Hierarchy class and the neighbours.
+// over the scene world: the key, track, clip, group and F4/F5 vtables with the translations in their slots, the
+// classes' names and literals, a memory Stream, a cast double that answers from a table of the test's own, and
+// doubles for the C runtime's vector iterators, the class-name slot, a stand-in Hierarchy class and the
+// neighbours.
 #pragma once
 
 #include <cstdint>
