@@ -16,7 +16,8 @@ using namespace recomp;
 
 constexpr uint32_t kSlotMemcpy = 0x525634, kSlotFree = 0x52563c, kSlotOperatorNew = 0x525680,
                    kSlotEhProlog = 0x525690, kSlotFrameHandler = 0x5256cc, kSlotDynamicCast = 0x5256d4,
-                   kSlotFtol = 0x5256d0;
+                   kSlotFtol = 0x5256d0, kSlotAcos = 0x5256ac, kSlotSin = 0x52568c, kSlotCos = 0x525688,
+                   kSlotAtan2 = 0x52564c, kSlotFmod = 0x52569c;
 
 // jmp [slot]: the routine behind the slot returns straight to our caller.
 void jump_through(CpuContext& ctx, uint32_t slot) { call_indirect(ctx, import_target(ctx, slot)); }
@@ -36,6 +37,11 @@ GUEST_FUNCTION(0x4ae836, rt_dynamic_cast_stub) { jump_through(ctx, kSlotDynamicC
 GUEST_FUNCTION(0x4ae83c, operator_new_stub) { jump_through(ctx, kSlotOperatorNew); }
 GUEST_FUNCTION(0x4aea58, eh_prolog_stub) { jump_through(ctx, kSlotEhProlog); }
 GUEST_FUNCTION(0x4aea64, memcpy_stub) { jump_through(ctx, kSlotMemcpy); }
+GUEST_FUNCTION(0x4af926, acos_stub) { jump_through(ctx, kSlotAcos); }
+GUEST_FUNCTION(0x4aea52, sin_stub) { jump_through(ctx, kSlotSin); }
+GUEST_FUNCTION(0x4aea4c, cos_stub) { jump_through(ctx, kSlotCos); }
+GUEST_FUNCTION(0x4aea5e, atan2_stub) { jump_through(ctx, kSlotAtan2); }
+GUEST_FUNCTION(0x4aec50, fmod_stub) { jump_through(ctx, kSlotFmod); }
 
 // void __cdecl operator delete(void* p): free(p).
 GUEST_FUNCTION(0x4ae7a0, game_operator_delete) {
