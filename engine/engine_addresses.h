@@ -264,6 +264,7 @@ inline constexpr BuildAddress cmd_pop_sub_object{0x16006313, 0x15008fa3};
 // command's copy of the matrix it turns.
 inline constexpr BuildAddress primitive_switch_off{0x16014088, 0x15010088};  // engine data, written by nobody
 inline constexpr BuildAddress lod_threshold_tables{0x160142a0, 0x150102a0};  // four pointers, engine data
+inline constexpr BuildAddress lod_thresholds{0x160142b0, 0x150102b0};  // four tables of four i32, engine data
 inline constexpr BuildAddress sub_object_offset{0x160142f0, 0x150102f0};     // i32[3]
 inline constexpr BuildAddress sub_object_stack_top{0x160142fc, 0x150102fc};
 // The 3dfx build's kind of queued flat polygon (0 ordinary, 6 uncovered), where the software build keeps its

@@ -56,3 +56,15 @@ inline void turn_about_z(CpuContext& ctx, EngineBuild build, uint32_t angle, uin
 }
 
 }  // namespace engine
+
+namespace engine {
+
+// The primitive-set switch: the next set of primitive handlers, 0xb0 bytes on, unless the engine's data turns the
+// switch off.
+inline constexpr uint32_t kPrimitiveSetStride = 0xb0;
+inline void next_primitive_table(CpuContext& ctx, EngineBuild build) {
+    if (read32(ctx, at::primitive_switch_off[build]) != 0) return;
+    write32(ctx, at::current_prim_table[build], read32(ctx, at::current_prim_table[build]) + kPrimitiveSetStride);
+}
+
+}  // namespace engine
