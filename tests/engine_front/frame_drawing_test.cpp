@@ -4,6 +4,7 @@
 
 #include "sporewake/engine_binding/engine_binding_layout.h"
 #include "support/game_fixture.h"
+#include "support/game_fixture_engine_front.h"
 
 namespace recomp::test {
 namespace {
@@ -17,8 +18,6 @@ constexpr uint32_t kDisplayPath = 0x512a78, kDisplayLocked = 0x512aa4;
 constexpr uint32_t kFrameFlag = 0x4fa490, kProjectionDivisor = 0x4fa500, kSpanPoolHandle = 0x4f9f64,
                    kSpriteTextureNumber = 0x4f9f70, kSpriteRecord = 0x4f84f8;
 constexpr uint32_t kEntryDoubles = 0x7E410000;
-// The test values of the executable's two f64 constants.
-constexpr double kProjectionFactor = 0.75, kSpriteInset = 0.5;
 
 // What the doubles saw: entry n as n, the neighbours as their addresses, with the stack arguments.
 struct Call {
@@ -54,8 +53,7 @@ protected:
         register_function(kEffectsDraw, recorded<kEffectsDraw>);
         register_function(kDebugReport, recorded<kDebugReport>);
         bind_crt_import(0x5256d0, "msvcrt.dll", "_ftol");
-        write_f64(ctx, 0x4b1010, kProjectionFactor);
-        write_f64(ctx, 0x4b1018, kSpriteInset);
+        put_frame_drawing_data(ctx);
         // The span pool: tracked entry 7, in use, its block at 0x00654320.
         put32(kSpanPoolHandle, 7);
         put32(0x50de50 + 74 * 7, 1);
