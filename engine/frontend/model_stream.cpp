@@ -24,7 +24,7 @@ void run_stream(CpuContext& ctx, EngineBuild build, uint32_t stream, uint32_t re
         ctx.eax = operand;
         ctx.esi = p + operand;
         ctx.ebx = static_cast<uint32_t>(static_cast<int32_t>(opcode));
-        if constexpr (with_buffer) ctx.edi = record_buffer;
+        ctx.edi = with_buffer ? record_buffer : 0;
         push32(ctx, p);
         call(ctx, read32(ctx, table + static_cast<uint32_t>(opcode)), return_to);
         p = pop32(ctx) + 4;

@@ -185,10 +185,11 @@ ENGINE_FUNCTION(set_lod_threshold) {
 }
 
 // EAX = the record index, EDI = draw_object_now's record buffer: the current position and matrix into record
-// index. A negative index (the record would lie before the buffer) writes nothing.
+// index. A negative index (the record would lie before the buffer) writes nothing, and neither does a stream
+// drawn from the lists, which has no buffer (EDI = 0).
 ENGINE_FUNCTION(save_object_state) {
     const int32_t index = static_cast<int32_t>(ctx.eax);
-    if (index >= 0) {
+    if (index >= 0 && ctx.edi != 0) {
         const uint32_t record = ctx.edi + static_cast<uint32_t>(index) * kStateSize;
         const uint32_t matrix = read32(ctx, at::current_matrix[build]);
         for (uint32_t i = 0; i < 3; ++i)

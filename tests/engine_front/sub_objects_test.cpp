@@ -259,6 +259,19 @@ TEST_P(EngineSubObjects, SaveObjectStateWritesOneRecordOfTheBuffer) {
     for (uint32_t i = 24; i < 36; ++i) record.push_back(word(buffer, i));
     EXPECT_EQ(record, (std::vector<int32_t>{-1, -2, -3, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     for (uint32_t i = 36; i < 48; ++i) EXPECT_EQ(read32(ctx, buffer + 4 * i), 0xeeeeeeeeu) << i;
+
+    // In a stream drawn from the lists there is no buffer: the command writes nothing, whatever EDI held before.
+    int16_t save = opcode_for(15, at::save_object_state);
+    register_function(kCommandHandlers, [](CpuContext& guest) {
+        guest.edi = 0x00001000;
+        return_cdecl_void(guest);
+    });
+    put32(0x00001000, 0x12345678);
+    put32(0, 0x12345678);
+    model(1, 5, {{kNote, 0}, {save, 0}});
+    draw(1, 0, 100, 0);
+    EXPECT_EQ(read32(ctx, 0x00001000), 0x12345678u);
+    EXPECT_EQ(read32(ctx, 0), 0x12345678u);
 }
 
 RECOMP_BOTH_BUILDS(EngineSubObjects);
