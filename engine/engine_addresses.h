@@ -225,6 +225,58 @@ inline constexpr BuildAddress pool_pointer{0x1604fbb8, 0x15041c64};
 inline constexpr BuildAddress deferred_queue_end{0x160683e8, 0x15042214};
 inline constexpr BuildAddress deferred_queue_2_end{0x1607ea3c, 0};
 
+// --- Front end: model commands ---------------------------------------------------------------------------------
+inline constexpr BuildAddress cmd_matrix_none{0x16005eb0, 0x15008b40};
+inline constexpr BuildAddress cmd_matrix_object{0x16005ebb, 0x15008b4b};
+inline constexpr BuildAddress cmd_matrix_facing_a{0x16005ed6, 0x15008b66};
+inline constexpr BuildAddress cmd_matrix_facing_b{0x16005ee1, 0x15008b71};
+inline constexpr BuildAddress cmd_matrix_param_angle{0x16005eec, 0x15008b7c};
+inline constexpr BuildAddress cmd_matrix_param_angles_reversed{0x16005f1a, 0x15008baa};
+inline constexpr BuildAddress cmd_matrix_param_angles{0x16005f4c, 0x15008bdc};
+inline constexpr BuildAddress cmd_matrix_camera{0x16005f7e, 0x15008c0e};
+inline constexpr BuildAddress cmd_matrix_object_camera{0x16005f89, 0x15008c19};
+inline constexpr BuildAddress cmd_matrix_facing_a_alt{0x16005fb7, 0x15008c47};
+inline constexpr BuildAddress cmd_matrix_facing_b_alt{0x16005fc2, 0x15008c52};
+inline constexpr BuildAddress cmd_matrix_camera_param_roll{0x16005fcd, 0x15008c5d};
+inline constexpr BuildAddress cmd_matrix_param_composite_reversed{0x16005ffc, 0x15008c8c};
+inline constexpr BuildAddress cmd_matrix_param_composite{0x16006071, 0x15008d01};
+inline constexpr BuildAddress cmd_collision_normals{0x160060e6, 0x15008d76};
+inline constexpr BuildAddress cmd_collision_vertices{0x160060eb, 0x15008d7b};
+inline constexpr BuildAddress cmd_sub_object{0x160060f0, 0x15008d80};
+inline constexpr BuildAddress cmd_next_primitive_table{0x1600616e, 0x15008dfe};
+inline constexpr BuildAddress cmd_switch_model{0x16006173, 0x15008e03};
+inline constexpr BuildAddress cmd_render_mode_by_distance{0x1600619f, 0x15008e2f};
+inline constexpr BuildAddress cmd_render_mode_uncovered{0x160061d2, 0x15008e62};
+inline constexpr BuildAddress cmd_render_mode_no_span_buffer{0x160061d7, 0x15008e67};
+inline constexpr BuildAddress cmd_lod_model_0{0x1600621b, 0x15008eab};
+inline constexpr BuildAddress cmd_lod_model_1{0x16006222, 0x15008eb2};
+inline constexpr BuildAddress cmd_lod_model_2{0x16006229, 0x15008eb9};
+inline constexpr BuildAddress cmd_lod_model_3{0x16006230, 0x15008ec0};
+inline constexpr BuildAddress cmd_lod_primitives_0{0x1600624e, 0x15008ede};
+inline constexpr BuildAddress cmd_lod_primitives_1{0x16006255, 0x15008ee5};
+inline constexpr BuildAddress cmd_lod_primitives_2{0x1600625c, 0x15008eec};
+inline constexpr BuildAddress cmd_lod_primitives_3{0x16006263, 0x15008ef3};
+inline constexpr BuildAddress save_object_state{0x16006287, 0x15008f17};
+inline constexpr BuildAddress cmd_push_sub_object{0x160062ad, 0x15008f3d};
+inline constexpr BuildAddress cmd_pop_sub_object{0x16006313, 0x15008fa3};
+
+// Their globals. work_matrix is written by every command that computes a matrix; matrix_copy is the sub-object
+// command's copy of the matrix it turns.
+inline constexpr BuildAddress primitive_switch_off{0x16014088, 0x15010088};  // engine data, written by nobody
+inline constexpr BuildAddress lod_threshold_tables{0x160142a0, 0x150102a0};  // four pointers, engine data
+inline constexpr BuildAddress lod_thresholds{0x160142b0, 0x150102b0};  // four tables of four i32, engine data
+inline constexpr BuildAddress sub_object_offset{0x160142f0, 0x150102f0};     // i32[3]
+inline constexpr BuildAddress sub_object_stack_top{0x160142fc, 0x150102fc};
+// The 3dfx build's kind of queued flat polygon (0 ordinary, 6 uncovered), where the software build keeps its
+// first span routine slot.
+inline constexpr BuildAddress flat_item_kind{0, 0x15011064};
+inline constexpr BuildAddress work_matrix{0x1601a888, 0x150166c4};
+inline constexpr BuildAddress matrix_copy{0x1603ad48, 0x150371b8};
+// The collision blocks' output: 1,000 vertices of i32[3] (the memory of vertex_camera_points) and 1,000 normals
+// of i16[3].
+inline constexpr BuildAddress collision_vertices{0x160869ac, 0x1508410c};
+inline constexpr BuildAddress collision_normals{0x1608b7d4, 0x15088f34};
+
 // --- Start-up and shut-down ------------------------------------------------------------------------------------
 inline constexpr BuildAddress register_object_handle_filler{0x16001003, 0x15001003};
 inline constexpr BuildAddress register_object_handle{0x16001010, 0x15001010};

@@ -21,8 +21,13 @@ constexpr uint32_t kPolygonKind = 0x00, kPolygonNormal = 0x02, kPolygonPlane = 0
 constexpr uint32_t kPolygonsConsidered = 0, kPolygonsFrontFacing = 4;
 
 // Model data whose child offsets lead back into the tree would recurse without end: nodes deeper than this are
-// not walked.
+// not walked, and one walk visits at most this many subtrees (nodes and leaves).
 constexpr unsigned kMaxBspDepth = 1024;
+constexpr unsigned kMaxBspSubtrees = 1u << 16;
+
+struct Walk {
+    unsigned subtrees_left = kMaxBspSubtrees;
+};
 
 // v - c for normal index n (not 0): the block's plane value, negated for a negative index.
 int32_t plane_distance(const CpuContext& ctx, EngineBuild build, int16_t normal, int32_t plane) {
@@ -55,23 +60,24 @@ void draw_leaf(CpuContext& ctx, EngineBuild build, uint32_t r, int32_t count, ui
     }
 }
 
-void walk_tree(CpuContext& ctx, EngineBuild build, uint32_t tag, unsigned depth, uint32_t return_to);
+void walk_tree(CpuContext& ctx, EngineBuild build, uint32_t tag, unsigned depth, Walk& walk, uint32_t return_to);
 
-void walk_node(CpuContext& ctx, EngineBuild build, uint32_t node, unsigned depth, uint32_t return_to) {
+void walk_node(CpuContext& ctx, EngineBuild build, uint32_t node, unsigned depth, Walk& walk, uint32_t return_to) {
     const int32_t d = plane_distance(ctx, build, read_i16(ctx, node + kNodeNormal), read_i32(ctx, node + kNodePlane));
     uint32_t first = node + kNodeFirstChild;
     uint32_t second = node + static_cast<uint32_t>(static_cast<int32_t>(read_i16(ctx, node + kNodeFarChild)));
     if (d < 0) std::swap(first, second);
-    walk_tree(ctx, build, first, depth + 1, return_to);
-    walk_tree(ctx, build, second, depth + 1, return_to);
+    walk_tree(ctx, build, first, depth + 1, walk, return_to);
+    walk_tree(ctx, build, second, depth + 1, walk, return_to);
 }
 
-void walk_tree(CpuContext& ctx, EngineBuild build, uint32_t tag, unsigned depth, uint32_t return_to) {
-    if (depth > kMaxBspDepth) return;
+void walk_tree(CpuContext& ctx, EngineBuild build, uint32_t tag, unsigned depth, Walk& walk, uint32_t return_to) {
+    if (depth > kMaxBspDepth || walk.subtrees_left == 0) return;
+    --walk.subtrees_left;
     const int16_t value = read_i16(ctx, tag);
     if (value < 0) {
         enter(ctx, at::walk_bsp_node[build]);
-        walk_node(ctx, build, tag + 2, depth, return_to);
+        walk_node(ctx, build, tag + 2, depth, walk, return_to);
     } else {
         enter(ctx, at::draw_bsp_leaf[build]);
         draw_leaf(ctx, build, tag + 2, value, return_to);
@@ -84,19 +90,22 @@ void walk_tree(CpuContext& ctx, EngineBuild build, uint32_t tag, unsigned depth,
 ENGINE_FUNCTION(cmd_draw_bsp_model) {
     write32(ctx, at::polygon_number[build], read32(ctx, at::polygon_number[build]) + 1);
     enter(ctx, at::walk_bsp_tree[build]);
-    walk_tree(ctx, build, ctx.esi, 0, here);
+    Walk walk;
+    walk_tree(ctx, build, ctx.esi, 0, walk, here);
     return_cdecl_void(ctx);
 }
 
 // EDX = a subtree's tag.
 ENGINE_FUNCTION(walk_bsp_tree) {
-    walk_tree(ctx, build, ctx.edx, 0, here);
+    Walk walk;
+    walk_tree(ctx, build, ctx.edx, 0, walk, here);
     return_cdecl_void(ctx);
 }
 
 // EDX = a node after its tag, EAX = the tag.
 ENGINE_FUNCTION(walk_bsp_node) {
-    walk_node(ctx, build, ctx.edx, 0, here);
+    Walk walk;
+    walk_node(ctx, build, ctx.edx, 0, walk, here);
     return_cdecl_void(ctx);
 }
 

@@ -12,9 +12,8 @@ constexpr uint32_t kModelHandle = 0x08;
 // Model radii up to these limits draw with the near and the middle depth-mapping table; larger ones with the far.
 constexpr int32_t kNearTableRadius = 24000, kMiddleTableRadius = 80000;
 
-}  // namespace
-
-void run_model_stream(CpuContext& ctx, EngineBuild build, uint32_t stream, uint32_t return_to) {
+template <bool with_buffer>
+void run_stream(CpuContext& ctx, EngineBuild build, uint32_t stream, uint32_t return_to, uint32_t record_buffer) {
     const uint32_t table = at::command_table[build];
     uint32_t p = stream;
     for (;;) {
@@ -25,10 +24,21 @@ void run_model_stream(CpuContext& ctx, EngineBuild build, uint32_t stream, uint3
         ctx.eax = operand;
         ctx.esi = p + operand;
         ctx.ebx = static_cast<uint32_t>(static_cast<int32_t>(opcode));
+        ctx.edi = with_buffer ? record_buffer : 0;
         push32(ctx, p);
         call(ctx, read32(ctx, table + static_cast<uint32_t>(opcode)), return_to);
         p = pop32(ctx) + 4;
     }
+}
+
+}  // namespace
+
+void run_model_stream(CpuContext& ctx, EngineBuild build, uint32_t stream, uint32_t return_to) {
+    run_stream<false>(ctx, build, stream, return_to, 0);
+}
+
+void run_model_stream(CpuContext& ctx, EngineBuild build, uint32_t stream, uint32_t return_to, uint32_t record_buffer) {
+    run_stream<true>(ctx, build, stream, return_to, record_buffer);
 }
 
 // EAX = first pointer slot, EBX = end slot: draws every item in slot order. Registers are not kept.

@@ -157,6 +157,14 @@ TEST_P(EngineBspModels, BadTreesEnd) {
     EXPECT_FALSE(primitive_calls().empty());
     Registers r = run(at::draw_bsp_leaf[build()], {.eax = static_cast<uint32_t>(-3), .edx = tree + 12});
     (void)r;
+
+    // Two nodes whose children all lead back to the first: the walk ends after its budget of subtrees.
+    node(tree, 1, 0, -2);
+    node(tree + 10, 1, 0, -12);
+    write16(ctx, tree + 20, 0);
+    primitive_calls().clear();
+    draw(tree);
+    EXPECT_TRUE(primitive_calls().empty());
 }
 
 RECOMP_BOTH_BUILDS(EngineBspModels);

@@ -1,0 +1,549 @@
+// The collision queries of both engine builds: a sphere or a moving segment tested against objects, first by
+// their bounds, then by their model's collision stream (which places the collision vertices and normals in the
+// world) and the polygons of the tree the stream ends with. Every polygon hit appends one hit record, at most
+// ten; the planes of the stored hits are read afterwards.
+#include "cpu/x87.h"
+#include "engine/collision/collision_addresses.h"
+#include "engine/geometry/fixed_point.h"
+
+namespace engine {
+
+using namespace recomp;
+
+namespace {
+
+// CollisionQuery.
+enum : uint32_t {
+    kObjectMode = 0x000,
+    kTreeRoot = 0x004,
+    kCentre = 0x00c,
+    kRadius = 0x018,
+    kMinDistance = 0x01c,
+    kHalfMove = 0x020,
+    kHitCount = 0x02c,
+    kTestPoint = 0x034,
+    kPendingHit = 0x040,
+    kHits = 0x05c,
+    kSortedWindow = 0x174,
+    kSortedStride = 0x178,
+    kSortedMode = 0x17c,
+    kSortedCount = 0x180,
+    kSortedStart = 0x184,
+    kSortedStartIndex = 0x188,
+    kSortedHitIndex = 0x18c,
+    kArrayEnd = 0x190,
+    kArrayStride = 0x194,
+    kArrayMode = 0x198,
+    kArrayStart = 0x19c,
+    kArrayHit = 0x1a0,
+    kStatus = 0x1a4,
+    kLeafLeft = 0x1a8,
+    kTreeResult = 0x1ac,
+    kCrossingOffset = 0x1b0,
+    kCrossingScratch = 0x1bc,
+    kPolyMin = 0x1cc,
+    kPolyMax = 0x1d8,
+    kVertexList = 0x1e4,
+};
+// CollisionHit: object position, normal, plane offset.
+constexpr uint32_t kHitPosition = 0x00, kHitNormal = 0x0c, kHitPlane = 0x18, kHitSize = 28, kMaxHits = 10;
+constexpr uint32_t kPlaneSize = 16;
+
+constexpr int32_t kModeBounds = 0, kModeSegment = 2;
+constexpr uint32_t kStatusNone = 0, kStatusBounds = 1, kStatusHit = 2;
+
+// ObjectRecord and ModelHeader.
+constexpr uint32_t kObjectHandle = 0x08, kObjectRadius = 0x0c, kObjectPosition = 0x10, kObjectSortY = 0x14;
+constexpr uint32_t kModelExtents = 0x04, kModelFlags = 0x20, kModelCollisionStream = 0x2a, kBoxTestFlag = 4;
+// PolygonRecord.
+constexpr uint32_t kPolygonNormal = 0x02, kPolygonPlane = 0x04, kPolygonLength = 0x08, kPolygonCorners = 0x0c,
+                   kPolygonVertexNumbers = 0x0e;
+
+// Limits on data the routines otherwise trust. The vertex list behind the block has room for the corners of
+// the largest polygon of the models; we take that to be 32 corners (a polygon with more, or with none, is
+// missed). A collision stream runs at most 65,536 commands; a tree walk visits at most 65,536 subtrees, none
+// deeper than 1,024; a leaf tag of 0 holds no polygon.
+constexpr uint32_t kMaxPolygonCorners = 32;
+constexpr uint32_t kMaxStreamCommands = 1u << 16;
+constexpr unsigned kMaxTreeSubtrees = 1u << 16, kMaxTreeDepth = 1024;
+
+struct Query {
+    CpuContext& ctx;
+    EngineBuild build;
+    uint32_t return_to;
+
+    uint32_t at(uint32_t field) const { return at::collision_query[build] + field; }
+    int32_t get(uint32_t field, uint32_t i = 0) const { return read_i32(ctx, at(field) + 4 * i); }
+    void set(uint32_t field, int32_t value) { write32(ctx, at(field), static_cast<uint32_t>(value)); }
+    void set(uint32_t field, uint32_t i, int32_t value) { write32(ctx, at(field) + 4 * i, static_cast<uint32_t>(value)); }
+    uint32_t word(uint32_t field) const { return read32(ctx, at(field)); }
+    void put(uint32_t field, uint32_t value) { write32(ctx, at(field), value); }
+};
+
+int64_t dot(int32_t a0, int32_t a1, int32_t a2, int32_t b0, int32_t b1, int32_t b2) {
+    return static_cast<int64_t>(static_cast<uint64_t>(fixed::product(a0, b0)) + static_cast<uint64_t>(fixed::product(a1, b1)) +
+                                static_cast<uint64_t>(fixed::product(a2, b2)));
+}
+
+// The polygon's normal, from the normal table by its signed number, into the pending hit.
+void polygon_normal(Query& q, uint32_t polygon, int32_t n[3]) {
+    const int16_t k = read_i16(q.ctx, polygon + kPolygonNormal);
+    const uint32_t magnitude = static_cast<uint32_t>(k < 0 ? -static_cast<int32_t>(k) : k);
+    const uint32_t entry = at::collision_normals[q.build] + 6 * (magnitude - 1);
+    for (uint32_t a = 0; a < 3; ++a) {
+        n[a] = read_i16(q.ctx, entry + 2 * a);
+        if (k < 0) n[a] = fixed::neg32(n[a]);
+        q.set(kPendingHit + kHitNormal, a, n[a]);
+    }
+}
+
+// ((test_point - object position) . n) >> 14, plus the polygon's plane offset.
+int32_t plane_distance(Query& q, uint32_t polygon, const int32_t n[3]) {
+    int32_t r[3];
+    for (uint32_t a = 0; a < 3; ++a) r[a] = fixed::sub32(q.get(kTestPoint, a), q.get(kPendingHit + kHitPosition, a));
+    return fixed::add32(fixed::shift14(dot(r[0], r[1], r[2], n[0], n[1], n[2])), read_i32(q.ctx, polygon + kPolygonPlane));
+}
+
+int32_t sphere_distance(Query& q, uint32_t polygon) {
+    int32_t n[3];
+    polygon_normal(q, polygon, n);
+    return plane_distance(q, polygon, n);
+}
+
+// Where the segment crosses the polygon's plane: true with the point, or false when |t| > 1 (parallel included).
+bool segment_crossing(Query& q, uint32_t polygon, int32_t point[3]) {
+    int32_t n[3];
+    polygon_normal(q, polygon, n);
+    const int32_t dn = fixed::shift14(dot(q.get(kHalfMove, 0), q.get(kHalfMove, 1), q.get(kHalfMove, 2), n[0], n[1], n[2]));
+    const int32_t dist = plane_distance(q, polygon, n);
+    const double t = (1.0 / static_cast<double>(dn)) * -static_cast<double>(dist);
+    const float t32 = static_cast<float>(t);
+    write_f32(q.ctx, q.at(kCrossingScratch), t32);
+    if ((read32(q.ctx, q.at(kCrossingScratch)) & 0x7fffffffu) > 0x3f800000u) return false;
+    for (uint32_t a = 0; a < 3; ++a) {
+        const int32_t offset = fpu_to_i32(q.ctx, static_cast<double>(q.get(kHalfMove, a)) * t);
+        q.set(kCrossingOffset, a, offset);
+        point[a] = fixed::add32(q.get(kTestPoint, a), offset);
+    }
+    return true;
+}
+
+// The polygon's corners into the vertex list (count, corners, the first again) and their box. False (nothing
+// written) for a polygon without corners or with more than the list holds.
+bool gather_corners(Query& q, uint32_t polygon) {
+    const uint32_t n = read16(q.ctx, polygon + kPolygonCorners);
+    if (n == 0 || n > kMaxPolygonCorners) return false;
+    int32_t low[3] = {0x7fffffff, 0x7fffffff, 0x7fffffff}, high[3] = {-0x7fffffff, -0x7fffffff, -0x7fffffff};
+    const uint32_t list = q.at(kVertexList) + 4;
+    write32(q.ctx, list - 4, n);
+    for (uint32_t i = 0; i <= n; ++i) {
+        const uint32_t number = read16(q.ctx, polygon + kPolygonVertexNumbers + 2 * (i == n ? 0 : i));
+        const uint32_t vertex = at::collision_vertices[q.build] + 12 * number;
+        for (uint32_t a = 0; a < 3; ++a) {
+            const int32_t v = read_i32(q.ctx, vertex + 4 * a);
+            write32(q.ctx, list + 12 * i + 4 * a, static_cast<uint32_t>(v));
+            if (v < low[a]) low[a] = v;
+            if (v > high[a]) high[a] = v;
+        }
+    }
+    for (uint32_t a = 0; a < 3; ++a) {
+        q.set(kPolyMin, a, low[a]);
+        q.set(kPolyMax, a, high[a]);
+    }
+    return true;
+}
+
+// -1 when every edge of the vertex list has the test point on its inner side in the plane the normal faces most.
+uint32_t edge_signs(Query& q) {
+    int32_t n[3], m[3];
+    for (uint32_t a = 0; a < 3; ++a) {
+        n[a] = q.get(kPendingHit + kHitNormal, a);
+        m[a] = n[a] < 0 ? fixed::neg32(n[a]) : n[a];
+    }
+    uint32_t u, w;
+    bool flip;
+    if (m[2] >= m[0] && m[2] >= m[1]) {
+        u = 0, w = 1, flip = n[2] < 0;
+    } else if (m[1] >= m[0]) {
+        u = 0, w = 2, flip = n[1] >= 0;
+    } else {
+        u = 1, w = 2, flip = n[0] < 0;
+    }
+    const uint32_t count = q.word(kVertexList);
+    for (uint32_t i = 0; i < count && i < kMaxPolygonCorners; ++i) {
+        const uint32_t vi = kVertexList + 4 + 12 * i, vj = vi + 12;
+        const int32_t au = fixed::sub32(q.get(vi, u), q.get(kTestPoint, u)), aw = fixed::sub32(q.get(vi, w), q.get(kTestPoint, w));
+        const int32_t bu = fixed::sub32(q.get(vj, u), q.get(kTestPoint, u)), bw = fixed::sub32(q.get(vj, w), q.get(kTestPoint, w));
+        const int64_t cross = static_cast<int64_t>(static_cast<uint64_t>(fixed::product(au, bw)) +
+                                                   static_cast<uint64_t>(fixed::product(fixed::neg32(bu), aw)));
+        if ((cross < 0) == flip) return 0;
+    }
+    return 0xffffffffu;
+}
+
+uint32_t point_inside(Query& q, uint32_t polygon) {
+    if (!gather_corners(q, polygon)) return 0;
+    const int32_t r = q.get(kRadius);
+    for (uint32_t a = 0; a < 3; ++a) {
+        const int32_t p = q.get(kTestPoint, a);
+        if (fixed::add32(p, r) < q.get(kPolyMin, a) || fixed::sub32(p, r) > q.get(kPolyMax, a)) return 0;
+    }
+    return edge_signs(q);
+}
+
+// 2 when the query hits the polygon (the hit stored while fewer than ten are), else 0.
+uint32_t polygon_hit(Query& q, uint32_t polygon) {
+    for (uint32_t a = 0; a < 3; ++a) q.set(kTestPoint, a, q.get(kCentre, a));
+    if (q.get(kObjectMode) != kModeSegment) {
+        const int32_t dist = sphere_distance(q, polygon);
+        if (dist > q.get(kRadius) || dist < q.get(kMinDistance)) return 0;
+    } else {
+        int32_t point[3];
+        if (!segment_crossing(q, polygon, point)) return 0;
+        for (uint32_t a = 0; a < 3; ++a) q.set(kTestPoint, a, point[a]);
+    }
+    if (point_inside(q, polygon) == 0) return 0;
+    const uint32_t count = q.word(kHitCount);
+    if (count < kMaxHits) {
+        q.set(kPendingHit + kHitPlane, read_i32(q.ctx, polygon + kPolygonPlane));
+        for (uint32_t i = 0; i < kHitSize / 4; ++i)
+            write32(q.ctx, q.at(kHits) + kHitSize * count + 4 * i, read32(q.ctx, q.at(kPendingHit) + 4 * i));
+        q.put(kHitCount, count + 1);
+    }
+    q.put(kStatus, kStatusHit);
+    return kStatusHit;
+}
+
+void walk_tree(Query& q, uint32_t tag, unsigned depth, unsigned& subtrees_left) {
+    if (depth > kMaxTreeDepth || subtrees_left == 0) return;
+    --subtrees_left;
+    const int16_t value = read_i16(q.ctx, tag);
+    const uint32_t body = tag + 2;
+    if (value < 0) {
+        walk_tree(q, body + 8, depth + 1, subtrees_left);
+        walk_tree(q, body + static_cast<uint32_t>(static_cast<int32_t>(read_i16(q.ctx, body + 6))), depth + 1, subtrees_left);
+        return;
+    }
+    q.set(kLeafLeft, value);
+    uint32_t polygon = body;
+    for (int32_t left = value; left > 0; --left) {
+        enter(q.ctx, at::collide_polygon[q.build]);
+        const uint32_t result = polygon_hit(q, polygon);
+        if (result != 0) q.put(kTreeResult, result);
+        polygon += read16(q.ctx, polygon + kPolygonLength);
+        q.set(kLeafLeft, left - 1);
+    }
+}
+
+uint32_t search_tree(Query& q, uint32_t tag) {
+    unsigned subtrees_left = kMaxTreeSubtrees;
+    walk_tree(q, tag, 0, subtrees_left);
+    return q.word(kTreeResult);
+}
+
+bool outside_bounds(Query& q, uint32_t object, uint32_t model) {
+    const int32_t r = q.get(kRadius);
+    const bool box = (read16(q.ctx, model + kModelFlags) & kBoxTestFlag) != 0;
+    const int32_t s = fixed::add32(r, read_i32(q.ctx, object + kObjectRadius));
+    for (uint32_t a = 0; a < 3; ++a) {
+        const int32_t p = read_i32(q.ctx, object + kObjectPosition + 4 * a), c = q.get(kCentre, a);
+        if (box) {
+            const int32_t low = read_i32(q.ctx, model + kModelExtents + 8 * a);
+            const int32_t high = read_i32(q.ctx, model + kModelExtents + 8 * a + 4);
+            if (fixed::add32(p, low) > fixed::add32(c, r) || fixed::add32(p, high) < fixed::sub32(c, r)) return true;
+        } else {
+            const int32_t d = fixed::sub32(c, p);
+            if (d > s || d < fixed::neg32(s)) return true;
+        }
+    }
+    return false;
+}
+
+// The collision stream from its first command; the address of the polygon tree its end command names, or 0.
+uint32_t run_collision_stream(Query& q, uint32_t stream) {
+    const uint32_t table = at::command_table[q.build];
+    const uint32_t kept_ebp = q.ctx.ebp;
+    uint32_t p = stream, tree = 0;
+    for (uint32_t commands = 0; commands < kMaxStreamCommands; ++commands) {
+        const int16_t opcode = read_i16(q.ctx, p);
+        const uint32_t o = p + 2;
+        const uint32_t operand = read32(q.ctx, o);
+        if (opcode < 0) {
+            tree = operand == 0 ? 0 : o + operand;
+            break;
+        }
+        q.ctx.eax = operand;
+        q.ctx.esi = o + operand;
+        q.ctx.ebx = static_cast<uint32_t>(static_cast<int32_t>(opcode));
+        push32(q.ctx, o);
+        call(q.ctx, read32(q.ctx, table + static_cast<uint32_t>(opcode)), q.return_to);
+        pop32(q.ctx);
+        p = o + 4;
+    }
+    q.ctx.ebp = kept_ebp;
+    return tree;
+}
+
+uint32_t collide(Query& q, uint32_t object, int32_t mode) {
+    const uint32_t model = read32(q.ctx, at::handle_table[q.build] + 4 * read32(q.ctx, object + kObjectHandle));
+    if (model == 0 || outside_bounds(q, object, model)) return 0;
+    write32(q.ctx, at::current_model[q.build], model);
+    write32(q.ctx, at::current_object[q.build], object);
+    q.set(kObjectMode, mode);
+    if (mode == kModeBounds) {
+        q.put(kStatus, kStatusBounds);
+        return kStatusBounds;
+    }
+    for (uint32_t a = 0; a < 3; ++a) {
+        const uint32_t p = read32(q.ctx, object + kObjectPosition + 4 * a);
+        q.put(kPendingHit + kHitPosition + 4 * a, p);
+        write32(q.ctx, at::current_position[q.build] + 4 * a, p);
+    }
+    const uint32_t field = model + kModelCollisionStream;
+    const uint32_t offset = read32(q.ctx, field);
+    if (offset == 0) return 0;
+    const uint32_t tree = run_collision_stream(q, field + offset);
+    if (tree == 0) return 0;
+    q.put(kTreeRoot, tree);
+    enter(q.ctx, at::search_polygon_tree_entry[q.build]);
+    q.put(kTreeResult, 0);
+    return search_tree(q, tree);
+}
+
+uint32_t collide_entered(Query& q, uint32_t object, int32_t mode) {
+    enter(q.ctx, at::collide_object[q.build]);
+    return collide(q, object, mode);
+}
+
+}  // namespace
+
+// EAX, EBX, ECX = centre, EDX = radius, EDI = the lowest plane distance that still hits: a sphere query, no hits.
+ENGINE_FUNCTION(set_collision_query) {
+    Query q{ctx, build, here};
+    q.set(kCentre, 0, static_cast<int32_t>(ctx.eax));
+    q.set(kCentre, 1, static_cast<int32_t>(ctx.ebx));
+    q.set(kCentre, 2, static_cast<int32_t>(ctx.ecx));
+    q.put(kRadius, ctx.edx);
+    q.put(kMinDistance, ctx.edi);
+    q.put(kHitCount, 0);
+    return_cdecl_void(ctx);
+}
+
+// ESI = start, EDI = movement, EAX = diameter: the sphere around the segment's middle with half the movement; a
+// diameter below 2 takes the length of the half movement.
+ENGINE_FUNCTION(set_collision_segment) {
+    Query q{ctx, build, here};
+    const uint32_t start = ctx.esi, movement = ctx.edi;
+    q.set(kRadius, static_cast<int32_t>(ctx.eax) >> 1);
+    int32_t half[3];
+    for (uint32_t a = 0; a < 3; ++a) {
+        half[a] = read_i32(ctx, movement + 4 * a) >> 1;
+        q.set(kHalfMove, a, half[a]);
+    }
+    if (q.get(kRadius) <= 0) {
+        ctx.eax = static_cast<uint32_t>(half[0]);
+        ctx.ebx = static_cast<uint32_t>(half[1]);
+        ctx.ecx = static_cast<uint32_t>(half[2]);
+        call(ctx, at::vector_length[build], here);
+        q.put(kRadius, ctx.eax);
+    }
+    for (uint32_t a = 0; a < 3; ++a) q.set(kCentre, a, fixed::add32(read_i32(ctx, start + 4 * a), half[a]));
+    q.put(kHitCount, 0);
+    return_cdecl_void(ctx);
+}
+
+// ESI = elements sorted by their world y, EAX = count, EDX = stride, EBX = mode, ECX = window, EDI = index out:
+// every element within the window of the query's y is tested, from the bisection's place down, then up.
+ENGINE_FUNCTION(collide_sorted_objects) {
+    Query q{ctx, build, here};
+    const uint32_t first = ctx.esi, stride = ctx.edx, index_out = ctx.edi;
+    const int32_t count = static_cast<int32_t>(ctx.eax), mode = static_cast<int32_t>(ctx.ebx),
+                  window = static_cast<int32_t>(ctx.ecx);
+    const uint32_t kept_ebp = ctx.ebp;
+    q.put(kStatus, kStatusNone);
+    q.set(kSortedWindow, window);
+    q.put(kSortedStride, stride);
+    q.set(kSortedMode, mode);
+    q.set(kSortedCount, count);
+    if (count <= 0) {
+        ctx.eax = 0;
+        return return_cdecl_void(ctx);
+    }
+    auto element = [&](int32_t i) { return first + static_cast<uint32_t>(i) * stride; };
+    auto y_of = [&](int32_t i) { return read_i32(ctx, element(i) + kObjectSortY); };
+    const int32_t centre_y = q.get(kCentre, 1);
+    int32_t lo = 0, hi = count - 1;
+    while (((hi - lo) >> 1) != 0) {
+        const int32_t mid = lo + ((hi - lo) >> 1);
+        if (y_of(mid) >= centre_y) hi = mid; else lo = mid;
+    }
+    q.put(kSortedStart, element(lo));
+    q.set(kSortedStartIndex, lo);
+    auto test = [&](int32_t i) {
+        int32_t d = fixed::sub32(y_of(i), centre_y);
+        if (d <= 0) d = fixed::neg32(d);
+        if (d > window) return false;
+        if (collide_entered(q, element(i), mode) != 0) q.set(kSortedHitIndex, i);
+        return true;
+    };
+    for (int32_t i = lo; i >= 0 && test(i); --i) {
+    }
+    for (int32_t i = lo + 1; i < count && test(i); ++i) {
+    }
+    ctx.ebp = kept_ebp;
+    const uint32_t status = q.word(kStatus);
+    if (status != 0) write32(ctx, index_out, q.word(kSortedHitIndex));
+    ctx.eax = status;
+    return_cdecl_void(ctx);
+}
+
+// ESI = elements, EAX = count, EDX = stride, EBX = mode, EDI = index out: each element tested in order; the index
+// is the last one's that was hit (0 with a stride of 0).
+ENGINE_FUNCTION(collide_object_array) {
+    Query q{ctx, build, here};
+    const uint32_t first = ctx.esi, stride = ctx.edx, index_out = ctx.edi;
+    const int32_t count = static_cast<int32_t>(ctx.eax), mode = static_cast<int32_t>(ctx.ebx);
+    const uint32_t kept_ebp = ctx.ebp;
+    q.put(kStatus, kStatusNone);
+    if (count <= 0) {
+        ctx.eax = 0;
+        return return_cdecl_void(ctx);
+    }
+    q.put(kArrayEnd, first + static_cast<uint32_t>(count) * stride);
+    q.put(kArrayStride, stride);
+    q.set(kArrayMode, mode);
+    q.put(kArrayStart, first);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t element = first + static_cast<uint32_t>(i) * stride;
+        if (collide_entered(q, element, mode) != 0) q.put(kArrayHit, element);
+    }
+    ctx.ebp = kept_ebp;
+    const uint32_t status = q.word(kStatus);
+    if (status != 0) write32(ctx, index_out, stride == 0 ? 0 : (q.word(kArrayHit) - first) / stride);
+    ctx.eax = status;
+    return_cdecl_void(ctx);
+}
+
+// ESI = object, EBX = mode: EAX = the status of its test.
+ENGINE_FUNCTION(collide_one_object) {
+    Query q{ctx, build, here};
+    const uint32_t kept_ebp = ctx.ebp;
+    q.put(kStatus, kStatusNone);
+    collide_entered(q, ctx.esi, static_cast<int32_t>(ctx.ebx));
+    ctx.ebp = kept_ebp;
+    ctx.eax = q.word(kStatus);
+    return_cdecl_void(ctx);
+}
+
+// ESI = object, EBX = mode: EAX = 0 no hit, 1 bounds overlap in mode 0, 2 polygon hit.
+ENGINE_FUNCTION(collide_object) {
+    Query q{ctx, build, here};
+    ctx.eax = collide(q, ctx.esi, static_cast<int32_t>(ctx.ebx));
+    return_cdecl_void(ctx);
+}
+
+// The tree of the object under test, from tree_root: EAX = tree_result.
+ENGINE_FUNCTION(search_polygon_tree_entry) {
+    Query q{ctx, build, here};
+    q.put(kTreeResult, 0);
+    ctx.eax = search_tree(q, q.word(kTreeRoot));
+    return_cdecl_void(ctx);
+}
+
+// ESI = a node's tag: EAX = tree_result after its polygons.
+ENGINE_FUNCTION(search_polygon_tree) {
+    Query q{ctx, build, here};
+    ctx.eax = search_tree(q, ctx.esi);
+    return_cdecl_void(ctx);
+}
+
+// ESI = polygon: EAX = 2 hit, 0 none.
+ENGINE_FUNCTION(collide_polygon) {
+    Query q{ctx, build, here};
+    ctx.eax = polygon_hit(q, ctx.esi);
+    return_cdecl_void(ctx);
+}
+
+// ESI = polygon: the crossing point in EAX, EBX, ECX with EDX = -1 and the zero flag clear, or EDX = 0 and the
+// zero flag set.
+ENGINE_FUNCTION(segment_plane_crossing) {
+    Query q{ctx, build, here};
+    int32_t point[3];
+    if (segment_crossing(q, ctx.esi, point)) {
+        ctx.eax = static_cast<uint32_t>(point[0]);
+        ctx.ebx = static_cast<uint32_t>(point[1]);
+        ctx.ecx = static_cast<uint32_t>(point[2]);
+        ctx.edx = 0xffffffffu;
+        ctx.zf = 0;
+    } else {
+        ctx.edx = 0;
+        ctx.zf = 1;
+    }
+    return_cdecl_void(ctx);
+}
+
+// ESI = polygon: EAX = the signed plane distance of test_point.
+ENGINE_FUNCTION(sphere_plane_distance) {
+    Query q{ctx, build, here};
+    ctx.eax = static_cast<uint32_t>(sphere_distance(q, ctx.esi));
+    return_cdecl_void(ctx);
+}
+
+// ESI = polygon: EAX = -1 when test_point lies inside it, else 0.
+ENGINE_FUNCTION(point_in_polygon) {
+    Query q{ctx, build, here};
+    ctx.eax = point_inside(q, ctx.esi);
+    return_cdecl_void(ctx);
+}
+
+// EAX = -1 when test_point is inside every edge of the vertex list, else 0.
+ENGINE_FUNCTION(edge_sign_test) {
+    Query q{ctx, build, here};
+    ctx.eax = edge_signs(q);
+    return_cdecl_void(ctx);
+}
+
+// ESI = polygon: the vertex list and the polygon's box.
+ENGINE_FUNCTION(gather_polygon_corners) {
+    Query q{ctx, build, here};
+    gather_corners(q, ctx.esi);
+    return_cdecl_void(ctx);
+}
+
+// EDI = CollisionPlane array: one plane per stored hit, D in world coordinates; EAX = the number of hits.
+ENGINE_FUNCTION(get_collision_planes) {
+    Query q{ctx, build, here};
+    const uint32_t out = ctx.edi;
+    uint32_t count = q.word(kHitCount);
+    if (count > kMaxHits) count = kMaxHits;
+    for (uint32_t h = 0; h < count; ++h) {
+        const uint32_t hit = q.at(kHits) + kHitSize * h, plane = out + kPlaneSize * h;
+        int32_t n[3], p[3];
+        for (uint32_t a = 0; a < 3; ++a) {
+            n[a] = read_i32(ctx, hit + kHitNormal + 4 * a);
+            p[a] = read_i32(ctx, hit + kHitPosition + 4 * a);
+            write32(ctx, plane + 4 * a, static_cast<uint32_t>(n[a]));
+        }
+        const int32_t d = fixed::sub32(read_i32(ctx, hit + kHitPlane), fixed::shift14(dot(n[0], n[1], n[2], p[0], p[1], p[2])));
+        write32(ctx, plane + 12, static_cast<uint32_t>(d));
+    }
+    ctx.eax = count;
+    return_cdecl_void(ctx);
+}
+
+// ESI = vector, EBX = plane, EDI = out (may be the vector): the vector moved along the normal onto the plane.
+ENGINE_FUNCTION(project_onto_plane) {
+    const uint32_t plane = ctx.ebx;
+    int32_t v[3], n[3];
+    for (uint32_t a = 0; a < 3; ++a) {
+        v[a] = read_i32(ctx, ctx.esi + 4 * a);
+        n[a] = read_i32(ctx, plane + 4 * a);
+    }
+    const int32_t dist = fixed::add32(fixed::shift14(dot(v[0], v[1], v[2], n[0], n[1], n[2])), read_i32(ctx, plane + 12));
+    const int32_t m = fixed::neg32(dist);
+    for (uint32_t a = 0; a < 3; ++a)
+        write32(ctx, ctx.edi + 4 * a, static_cast<uint32_t>(fixed::add32(v[a], fixed::mul14(m, n[a]))));
+    return_cdecl_void(ctx);
+}
+
+}  // namespace engine
