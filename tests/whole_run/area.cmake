@@ -8,3 +8,6 @@ recomp_link_game(whole_run_game)
 add_dependencies(${area_target} whole_run_game)
 target_compile_definitions(${area_target} PRIVATE RECOMP_WHOLE_RUN_GAME="$<TARGET_FILE:whole_run_game>"
                                                   RECOMP_WHOLE_RUN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/whole_run")
+# The saved picture of the main menu is compared with the reference picture through a real PNG reader.
+find_package(PNG REQUIRED)
+target_link_libraries(${area_target} PRIVATE PNG::PNG)

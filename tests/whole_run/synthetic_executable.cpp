@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/game_fixture.h"
+#include "support/game_fixture_scene.h"
 #include "whole_run/synthetic_modules.h"
 
 namespace whole_run {
@@ -213,6 +214,44 @@ void put_framework(ModuleImage& m) {
         {0x4f67c8, "cannot read "}, {0x4f6790, "archive"},
     };
     for (auto [address, text] : texts) m.put_text(address, text);
+    // DirectDraw's display modes 1 to 8: the software display (mode 5) is 640 x 480 in 16 bits.
+    m.put_words(0x4332ac, {0x432cfb, 0x432d0c, 0x432d18, 0x432d29, 0x432cef, 0x432d35, 0x432d46, 0x432d57});
+}
+
+// The scene side's vtables: the registry, the scene classes, the typed lists (as the scene fixture lays them,
+// their node disposal freeing the node only) and the node classes' descriptors. A descriptor's admission test
+// and its drop notice are our choice of the synthetic data: the class-name routine, which answers non-zero and
+// changes nothing.
+void put_scene(ModuleImage& m) {
+    constexpr uint32_t kFreeNode = 0x4af753, kDescriptorName = 0x48dff0, kDescriptorKind = 0x48cc80;
+    m.put_words(0x4b1d54, {0x489b30});  // FrameworkObject
+    m.put_words(0x4b3324, {0x4a3510});  // ObjectRegistryInterface
+    m.put_words(0x4b335c, {0x4a35a0, 0, 0, 0, 0, 0x498b3b, 0x498d27, 0x498f66, 0x4991fe, 0, 0x49958c, 0x499432});
+    m.put_words(0x4b1184, {0x404680, 0x404510});  // ErrorReportHandler
+    m.put_words(0x4b1174, {0, 0, kFreeNode});       // the global object list
+    m.put_words(0x4b3214, {0x4a3140});                          // SceneBase
+    m.put_words(0x4b32a4, {0x4a31d0, 0,        0,        0,        0,        0x496882, 0x496fa1, 0x49689e,
+                           0x4971e6, 0x497991, 0x497364, 0x49761d, 0,        0,        0x497a0a, 0,
+                           0x497ba2, 0,        0,        0x497cf9, 0x497d1a, 0x497e39});  // Scene
+    for (const recomp::test::TypedListData& l : recomp::test::kTypedLists)
+        m.put_words(l.vtable, {l.deleting, l.clone, l.destroy == 0x7E0F0100 ? kFreeNode : l.destroy});
+    m.put_words(recomp::test::kNamedValueComparatorBaseVtable, {0x4a3df0, 0});
+    m.put_words(recomp::test::kNamedValueComparatorVtable, {0x4a3f00, 0});
+    constexpr uint32_t kCreates[14] = {0x489740, 0x489dc0, 0x48a400, 0x48ab40, 0x48b280, 0x48b930, 0x48bfa0,
+                                       0x48c610, 0x48cca0, 0x48d310, 0x48d980, 0x48e010, 0x48e680, 0x48ed10};
+    size_t i = 0;
+    for (const recomp::test::NodeDescriptorData& d : recomp::test::kNodeDescriptors) {
+        m.put_words(d.vtable, {d.deleting, kDescriptorName, kDescriptorName, kDescriptorName, kDescriptorKind,
+                               kCreates[i++]});
+        m.put_text(d.type + 8, std::string(".?AV") + d.name + "@@");
+    }
+    const std::pair<uint32_t, const char*> texts[] = {
+        {recomp::test::kTakenClassBefore, "a class "},   {recomp::test::kTakenClassAfter, " is registered already"},
+        {recomp::test::kUnknownClassBefore, "no class "}, {recomp::test::kUnknownClassAfter, " to unregister"},
+        {recomp::test::kTakenSceneBefore, "a scene "},   {recomp::test::kTakenSceneAfter, " exists already"},
+        {recomp::test::kUnknownSceneBefore, "no scene "}, {recomp::test::kUnknownSceneAfter, " to release"},
+    };
+    for (auto [address, text] : texts) m.put_text(address, text);
 }
 
 }  // namespace
@@ -235,12 +274,28 @@ void add_executable(SyntheticGame& game) {
         // the languages' folders, the string tables' files and the name format that joins them
         {0x4c605c, "en\\"}, {0x4c5e88, "de\\"}, {0x4c5e80, "fr\\"}, {0x4c5e78, "es\\"}, {0x4c4144, "it\\"},
         {0x4c5e70, "nl\\"}, {0x4c5f74, "text3.txt"}, {0x4c5f68, "text4.txt"}, {0x4cc914, "%s%s"},
+        // the cursor's sprites (data directory 4) and palette (directory 0)
+        {0x4caf84, "cursor.spr"}, {0x4caf5c, "cursor.bmp"},
+        // the five sprite sets of the screens' elements (directory 4) and their palettes (directory 0)
+        {0x4ccb40, "ui0.spr"}, {0x4ccaf4, "ui1.spr"}, {0x4ccadc, "ui2.spr"}, {0x4ccac0, "ui3.spr"},
+        {0x4ccaa8, "ui4.spr"}, {0x4ccafc, "ui0.bmp"}, {0x4ccaec, "ui1.bmp"}, {0x4ccacc, "ui2.bmp"},
+        {0x4ccab4, "ui3.bmp"}, {0x4cca9c, "ui4.bmp"},
+        // the settings panel's sprites and palette, and the settings file (directory 6)
+        {0x4cb0ec, "panel.spr"}, {0x4cb0e0, "panel.bmp"}, {0x4cb0cc, "settings.dat"},
+        // the picture pages' sounds (directory 8), fonts (directory 4) and palette (directory 0)
+        {0x4c1ac0, "pg0.wav"}, {0x4c1ab4, "pg1.wav"}, {0x4c4404, "pg2.wav"}, {0x4c43e4, "f2.fnt"},
+        {0x4c43d8, "f3.fnt"}, {0x4c439c, "pages.bmp"},
+        // the main menu's string table, page picture, resource file and text records
+        {0x4ca270, "menu.txt"}, {0x4ca210, "menu.bmp"}, {0x4ca1f8, "menu.res"}, {0x4ca1ec, "menu.rec"},
+        // the main menu's page pictures (directory 0): main, splash, splash menu, credits
+        {0x4ca380, "main.bmp"}, {0x4ca33c, "splash.bmp"}, {0x4ca330, "smenu.bmp"}, {0x4ca35c, "credits.bmp"},
     };
     for (auto [address, text] : texts) m.put_text(address, text);
     // The engine entries' export numbers: entry n is the synthetic engine's export n.
     for (uint32_t n = 1; n <= 86; ++n) m.put_text(n == 1 ? 0x4bfb90 : 0x4bfb58 - 0x20 * (n - 2), std::to_string(n));
 
     put_framework(m);
+    put_scene(m);
 
     for (const Slot& s : kImports) m.imports.push_back({s.slot, s.dll, s.name});
     m.imports.push_back({kInittermSlot, "MSVCRT.dll", "_initterm"});

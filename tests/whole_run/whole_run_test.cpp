@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <algorithm>
 #include <string>
@@ -95,25 +97,50 @@ std::vector<StepCall> step_calls(const std::string& output) {
 }
 
 // WinMain's set-up steps in the order it takes them, as far as the run on the synthetic game reaches today.
+// An RGB picture read from a PNG file, or none.
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+std::optional<Picture> read_png(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    Picture p{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return p;
+}
+
 const std::vector<std::string> kStartUpOrder = {
     "acquire_single_instance_mutex", "data_dirs_init", "ddraw_surface_slots_clear", "gdi_slots_clear",
     "font_work_slots_clear", "bitmap_font_slots_clear", "cd_drive_find", "cd_drive_find", "net_lobby_settings",
     "screen_rect_save_bmp", "bitmap_fonts_load", "text_var_table_b_clear", "text_var_table_a_clear",
     "run_script_file", "create_game_window", "strtab_load", "strtab_load", "strtab_select",
     "detect_directx_version", "net_lobby_settings", "sound_init", "bind_engine_library", "display_init",
-    "cd_audio_init", "frame_state_create", "hud_bitmaps_load", "world_tables_create",
+    "cd_audio_init", "frame_state_create", "hud_bitmaps_load", "world_tables_create", "cursor_load", "fonts_load",
+    "options_init", "switch_mode", "run_mode_entry",
 };
 // The steps whose result 0 would end WinMain.
 const std::vector<std::string> kMustSucceed = {
     "acquire_single_instance_mutex", "net_lobby_settings", "screen_rect_save_bmp", "bitmap_fonts_load",
     "run_script_file", "create_game_window", "strtab_load", "sound_init", "bind_engine_library", "cd_audio_init",
-    "frame_state_create", "hud_bitmaps_load",
+    "frame_state_create", "hud_bitmaps_load", "world_tables_create", "cursor_load", "fonts_load", "options_init",
+    "switch_mode",
 };
 // The functions of later issues that the road passes, with a stand-in in the runner until they land.
-const std::vector<std::string> kStandIns = {"net_lobby_settings (issue 64)", "screen_rect_save_bmp (issue 64)"};
+const std::vector<std::string> kStandIns = {"net_lobby_settings (issue 64)", "screen_rect_save_bmp (issue 64)",
+                                            "effects_create (issue 54)", "net_shutdown (issue 64)",
+                                            "net_reset_tables (issue 64)"};
 
 TEST_F(WholeRun, TheStartUpRunsWinMainsStepsInOrderOnTheSyntheticGame) {
-    RunResult r = run("wait:2000 quit");
+    RunResult r = run("wait:2 quit");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.crash_log, "");
     SCOPED_TRACE(r.output);
     EXPECT_NE(r.output.find("7 modules loaded"), std::string::npos);
     EXPECT_EQ(r.output.find("the runtime doesn't have"), std::string::npos) << "an import no service serves";
@@ -139,6 +166,30 @@ TEST_F(WholeRun, TheStartUpRunsWinMainsStepsInOrderOnTheSyntheticGame) {
             EXPECT_NE(std::find(kStandIns.begin(), kStandIns.end(), line.substr(10)), kStandIns.end()) << line;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The main menu's first frame, saved by the script at the first poll of the message loop, equals the reference
+// picture made from the synthetic data (the splash menu's page picture with its box).
+TEST_F(WholeRun, TheMainMenusFirstFrameEqualsTheReferencePicture) {
+    RunResult r = run("shot:menu quit");
+    SCOPED_TRACE(r.output);
+    ASSERT_NE(r.output.find("saved as menu.png"), std::string::npos);
+    auto shot = read_png(out_folder() + "/menu.png");
+    auto reference = read_png(std::string(RECOMP_WHOLE_RUN_DIR) + "/main_menu.png");
+    ASSERT_TRUE(shot && reference);
+    ASSERT_EQ(shot->width, 640u);
+    ASSERT_EQ(shot->height, 480u);
+    ASSERT_EQ(reference->width, shot->width);
+    ASSERT_EQ(reference->height, shot->height);
+    size_t differing = 0;
+    for (size_t i = 0; i < shot->rgb.size(); i += 3)
+        differing += !std::equal(shot->rgb.begin() + static_cast<long>(i), shot->rgb.begin() + static_cast<long>(i + 3),
+                                 reference->rgb.begin() + static_cast<long>(i));
+    EXPECT_EQ(differing, 0u) << "pixels differ from the reference picture";
 }
 
 }  // namespace
