@@ -288,7 +288,8 @@ void add_executable(SyntheticGame& game) {
         // the main menu's string table, page picture, resource file and text records
         {0x4ca270, "menu.txt"}, {0x4ca210, "menu.bmp"}, {0x4ca1f8, "menu.res"}, {0x4ca1ec, "menu.rec"},
         // the main menu's page pictures (directory 0): main, splash, splash menu, credits
-        {0x4ca380, "main.bmp"}, {0x4ca33c, "splash.bmp"}, {0x4ca330, "smenu.bmp"}, {0x4ca35c, "credits.bmp"},
+        {0x4ca320, "menu.scr"},  {0x4ca380, "main.bmp"},   {0x4ca33c, "splash.bmp"},
+        {0x4ca330, "smenu.bmp"}, {0x4ca35c, "credits.bmp"},
     };
     for (auto [address, text] : texts) m.put_text(address, text);
     // The engine entries' export numbers: entry n is the synthetic engine's export n.

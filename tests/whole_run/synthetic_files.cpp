@@ -61,6 +61,11 @@ std::vector<uint32_t> synthetic_palette() {
     return p;
 }
 
+// A small picture of one colour, read for its palette.
+std::vector<uint8_t> palette_file(uint8_t colour) {
+    return bmp8(4, 4, synthetic_palette(), std::vector<uint8_t>(16, colour));
+}
+
 // A 640 x 480 page picture of our own: bands of the palette's colours with a frame, different for each seed.
 std::vector<uint8_t> page_picture(uint32_t seed) {
     std::vector<uint8_t> pixels(640 * 480);
@@ -111,23 +116,23 @@ void add_data_files(SyntheticGame& game) {
     // sound (directory 8).
     for (int r = 0; r < 4; ++r) {
         game.add_file("dir4/s" + std::to_string(r) + ".spr", "sprites " + std::to_string(r));
-        game.add_file("dir0/p" + std::to_string(r) + ".bmp", bmp8(4, 4, synthetic_palette(), std::vector<uint8_t>(16, 2)));
+        game.add_file("dir0/p" + std::to_string(r) + ".bmp", palette_file(2));
     }
     game.add_file("dir8/hud.wav", wav(256));
     // The five sprite sets of the screens' elements with their palettes.
     for (int n = 0; n < 5; ++n) {
         game.add_file("dir4/ui" + std::to_string(n) + ".spr", std::vector<uint8_t>(1024, 0));
-        game.add_file("dir0/ui" + std::to_string(n) + ".bmp", bmp8(4, 4, synthetic_palette(), std::vector<uint8_t>(16, 1)));
+        game.add_file("dir0/ui" + std::to_string(n) + ".bmp", palette_file(1));
     }
     // The settings panel's sprites and palette; the folder of saved settings (written at the first start).
     game.add_file("dir4/panel.spr", std::vector<uint8_t>(1024, 0));
-    game.add_file("dir0/panel.bmp", bmp8(4, 4, synthetic_palette(), std::vector<uint8_t>(16, 1)));
+    game.add_file("dir0/panel.bmp", palette_file(1));
     game.add_file("dir6/saves.txt", "saved games and settings\r\n");
     // The picture pages' sounds, fonts and palette.
     for (int n = 0; n < 3; ++n) game.add_file("dir8/pg" + std::to_string(n) + ".wav", wav(128));
     game.add_file("dir4/f2.fnt", "font 2");
     game.add_file("dir4/f3.fnt", "font 3");
-    game.add_file("dir0/pages.bmp", bmp8(4, 4, synthetic_palette(), std::vector<uint8_t>(16, 1)));
+    game.add_file("dir0/pages.bmp", palette_file(1));
     // The main menu: its string table, its page picture, its resource file and its text records.
     game.add_file("dir5/en/menu.txt", script({"A01 0 \"Main menu\" ;", "A01 1 \"Start\" ;", "A01 2 \"Quit\" ;"}));
     game.add_file("dir0/menu.bmp", page_picture(0));
@@ -135,11 +140,13 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir0/splash.bmp", page_picture(2));
     game.add_file("dir0/smenu.bmp", page_picture(3));
     game.add_file("dir0/credits.bmp", page_picture(4));
+    // The menu's page script: no buttons yet.
+    game.add_file("dir5/menu.scr", script({"# the pages of the main menu"}));
     game.add_file("dir4/menu.res", "menu resources");
     game.add_file("dir4/menu.rec", "");
     // The mouse cursor's sprites and palette.
     game.add_file("dir4/cursor.spr", std::vector<uint8_t>(1024, 0));
-    game.add_file("dir0/cursor.bmp", bmp8(4, 4, synthetic_palette(), std::vector<uint8_t>(16, 3)));
+    game.add_file("dir0/cursor.bmp", palette_file(3));
 
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
     game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;"}));

@@ -30,7 +30,8 @@ namespace {
 void said(CpuContext& ctx, const char* name, int issue) {
     static std::set<std::string> once;
     (void)ctx;
-    if (once.insert(name).second) print_line(std::string("stand-in: ") + name + " (issue " + std::to_string(issue) + ")");
+    if (once.insert(name).second)
+        print_line(std::string("stand-in: ") + name + " (issue " + std::to_string(issue) + ")");
 }
 
 // int net_lobby_settings(void): the system's lobby service answers that no lobby launched the game.
