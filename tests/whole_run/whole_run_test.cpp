@@ -2,17 +2,17 @@
 // process with an automation script.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <png.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -167,10 +167,6 @@ TEST_F(WholeRun, TheStartUpRunsWinMainsStepsInOrderOnTheSyntheticGame) {
         }
     }
 }
-
-}  // namespace
-
-namespace {
 
 // The main menu's first frame, saved by the script at the first poll of the message loop, equals the reference
 // picture made from the synthetic data (the splash menu's page picture with its box).
