@@ -1,7 +1,8 @@
 // The pieces of the C runtime that the compiler linked into the executable itself: jump stubs through its import
-// slots, its operator delete, and its atexit and typeid entries. Its own code for these is not translated: the
-// stubs jump through the slot the loader bound, and atexit and typeid run our C runtime layer's routines, which
-// keep the process's exit list and read the type descriptors.
+// slots, its operator delete, its atexit and typeid entries, and the vector constructor and destructor
+// iterators. Its own code for the stubs, atexit and typeid is not translated: the stubs jump through the slot
+// the loader bound, and atexit and typeid run our C runtime layer's routines, which keep the process's exit list
+// and read the type descriptors.
 #include <string>
 
 #include "cpu/failure.h"
@@ -51,6 +52,24 @@ GUEST_FUNCTION(0x4ae7a0, game_operator_delete) {
 
 // int __cdecl atexit(void (*routine)(void)): 0 once the routine is on the exit list.
 GUEST_FUNCTION(0x4ae7f0, game_atexit) { run_crt(ctx, "atexit"); }
+
+// void __stdcall eh_vector_constructor_iterator(void* array, u32 size, int count, ctor, dtor): runs the thiscall
+// constructor on each element, the first first. The destructor is for the elements already built when a
+// constructor throws; guest exceptions do not pass through here, so it is not called.
+GUEST_FUNCTION(0x4aea70, eh_vector_constructor_iterator) {
+    uint32_t array = arg(ctx, 0), size = arg(ctx, 1), constructor = arg(ctx, 3);
+    int32_t count = arg_i32(ctx, 2);
+    for (int32_t i = 0; i < count; ++i) call_thiscall_at(ctx, constructor, array + size * static_cast<uint32_t>(i), here);
+    return_stdcall_void(ctx, 5);
+}
+
+// void __stdcall eh_vector_destructor_iterator(void* array, u32 size, int count, dtor): runs the thiscall
+// destructor on each element, the last first.
+GUEST_FUNCTION(0x4aeb10, eh_vector_destructor_iterator) {
+    uint32_t array = arg(ctx, 0), size = arg(ctx, 1), destructor = arg(ctx, 3);
+    for (int32_t i = arg_i32(ctx, 2); i-- > 0;) call_thiscall_at(ctx, destructor, array + size * static_cast<uint32_t>(i), here);
+    return_stdcall_void(ctx, 4);
+}
 
 // type_info& __cdecl __RTtypeid(void* object)
 GUEST_FUNCTION(0x4af92c, rt_typeid_stub) { run_crt(ctx, "__RTtypeid"); }

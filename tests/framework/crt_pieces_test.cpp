@@ -1,5 +1,7 @@
-// The executable's own C runtime pieces: jump stubs, operator delete, atexit and typeid.
+// The executable's own C runtime pieces: jump stubs, operator delete, atexit, typeid and the vector iterators.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "cpu/guest_calls.h"
 #include "msvcrt/core/crt_state.h"
@@ -44,6 +46,27 @@ TEST_F(CrtPieces, OperatorDeleteFreesThroughTheFreeSlot) {
 TEST_F(CrtPieces, AtexitPutsTheRoutineOnTheProcessExitList) {
     EXPECT_EQ(call_cdecl(0x4ae7f0, {0x4958e9}), 0u);
     EXPECT_EQ(crt::crt_state(ctx).exit_list, std::vector<uint32_t>{0x4958e9});
+}
+
+// A thiscall element routine that records the elements in the order it meets them.
+std::vector<uint32_t> g_elements;
+void record_element(CpuContext& ctx) {
+    g_elements.push_back(ctx.ecx);
+    return_stdcall(ctx, 0, ctx.ecx);
+}
+
+TEST_F(CrtPieces, VectorIteratorsConstructFirstToLastAndDestroyLastToFirst) {
+    register_function(0x7E0F0800, record_element);
+    g_elements.clear();
+    call_stdcall(0x4aea70, {0x20002000, 12, 3, 0x7E0F0800, 0x7E0F0810});
+    EXPECT_EQ(g_elements, (std::vector<uint32_t>{0x20002000, 0x2000200c, 0x20002018}));
+    g_elements.clear();
+    call_stdcall(0x4aeb10, {0x20002000, 12, 3, 0x7E0F0800});
+    EXPECT_EQ(g_elements, (std::vector<uint32_t>{0x20002018, 0x2000200c, 0x20002000}));
+    g_elements.clear();
+    call_stdcall(0x4aea70, {0x20002000, 12, 0, 0x7E0F0800, 0x7E0F0810});
+    call_stdcall(0x4aeb10, {0x20002000, 12, 0, 0x7E0F0800});
+    EXPECT_TRUE(g_elements.empty());
 }
 
 TEST_F(CrtPieces, TypeidRunsTheCRuntimeLayersRoutine) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -130,6 +131,8 @@ struct FrameworkLog {
     uint32_t short_read = 0;               // when not 0, _read delivers this many bytes fewer
 };
 FrameworkLog& framework_log();
+// The tools library's entries behind the executable's slots: (slot, entry address).
+std::span<const std::pair<uint32_t, uint32_t>> tool_library_slots();
 
 // Addresses of the framework world's test values.
 inline constexpr uint32_t kRootMarkerText = 0x4f68f4;

@@ -189,6 +189,7 @@ constexpr TypeName kTypes[] = {
 }  // namespace
 
 FrameworkLog& framework_log() { return g_log; }
+std::span<const std::pair<uint32_t, uint32_t>> tool_library_slots() { return kToolSlots; }
 
 void GameTest::put_framework_world() {
     g_log = FrameworkLog{};

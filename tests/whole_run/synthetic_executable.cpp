@@ -1,0 +1,324 @@
+// The synthetic game executable: the test values of the per-area game fixtures, taken from a fixture's guest
+// memory, with the executable's own import table and initialiser list.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "support/game_fixture.h"
+#include "support/game_fixture_scene.h"
+#include "whole_run/synthetic_modules.h"
+
+namespace whole_run {
+namespace {
+
+constexpr uint32_t kExeSize = 0x140000;
+// Where the synthetic image keeps records that only its own tables point to.
+constexpr uint32_t kTypeRecords = 0x52f000;
+// The part of the image that the fixtures fill (the first page holds the headers).
+constexpr uint32_t kDataBegin = kExeBase + 0x1000, kDataEnd = 0x526000;
+
+// The executable's import slots. The tools library's slots are added from the framework fixture's table.
+struct Slot {
+    uint32_t slot;
+    const char* dll;
+    const char* name;
+};
+constexpr Slot kImports[] = {
+    {0x5254cc, "ADVAPI32.dll", "RegOpenKeyExA"},
+    {0x5254d4, "ADVAPI32.dll", "RegCloseKey"},
+    {0x5254dc, "DDRAW.dll", "DirectDrawCreateClipper"},
+    {0x5254e0, "DDRAW.dll", "DirectDrawCreate"},
+    {0x5254f8, "DSOUND.dll", "DirectSoundCreate"},
+    {0x525500, "GDI32.dll", "DeleteDC"},
+    {0x525504, "GDI32.dll", "CreateDIBSection"},
+    {0x525508, "GDI32.dll", "CreateCompatibleDC"},
+    {0x52550c, "GDI32.dll", "SelectPalette"},
+    {0x525510, "GDI32.dll", "CreatePalette"},
+    {0x525514, "GDI32.dll", "GetSystemPaletteEntries"},
+    {0x525518, "GDI32.dll", "BitBlt"},
+    {0x52551c, "GDI32.dll", "SetDIBColorTable"},
+    {0x525520, "GDI32.dll", "RealizePalette"},
+    {0x525538, "GDI32.dll", "GetStockObject"},
+    {0x52553c, "GDI32.dll", "CreateFontA"},
+    {0x525540, "GDI32.dll", "TextOutA"},
+    {0x525544, "GDI32.dll", "GetDeviceCaps"},
+    {0x525548, "GDI32.dll", "DeleteObject"},
+    {0x52554c, "GDI32.dll", "SelectObject"},
+    {0x525550, "GDI32.dll", "StretchBlt"},
+    {0x525558, "KERNEL32.dll", "GetLastError"},
+    {0x52555c, "KERNEL32.dll", "CreateProcessA"},
+    {0x525560, "KERNEL32.dll", "GlobalMemoryStatus"},
+    {0x525564, "KERNEL32.dll", "CreateMutexA"},
+    {0x525568, "KERNEL32.dll", "GetDiskFreeSpaceA"},
+    {0x52556c, "KERNEL32.dll", "GetSystemInfo"},
+    {0x525570, "KERNEL32.dll", "ReleaseMutex"},
+    {0x525578, "KERNEL32.dll", "GetCurrentDirectoryA"},
+    {0x525588, "KERNEL32.dll", "GetTickCount"},
+    {0x525598, "KERNEL32.dll", "SetPriorityClass"},
+    {0x52559c, "KERNEL32.dll", "GetCurrentProcess"},
+    {0x5255a0, "KERNEL32.dll", "SetThreadPriority"},
+    {0x5255a4, "KERNEL32.dll", "GetCurrentThread"},
+    {0x5255a8, "KERNEL32.dll", "GetDriveTypeA"},
+    {0x5255b4, "KERNEL32.dll", "WriteFile"},
+    {0x5255b8, "KERNEL32.dll", "_llseek"},
+    {0x5255bc, "KERNEL32.dll", "GetFileSize"},
+    {0x5255c0, "KERNEL32.dll", "DeleteFileA"},
+    {0x5255c4, "KERNEL32.dll", "Sleep"},
+    {0x5255c8, "KERNEL32.dll", "FreeLibrary"},
+    {0x5255cc, "KERNEL32.dll", "SetFilePointer"},
+    {0x5255d0, "KERNEL32.dll", "ReadFile"},
+    {0x5255d4, "KERNEL32.dll", "CreateFileA"},
+    {0x5255dc, "KERNEL32.dll", "GetVersionExA"},
+    {0x5255e0, "KERNEL32.dll", "OpenFile"},
+    {0x5255e4, "KERNEL32.dll", "GetProcAddress"},
+    {0x5255e8, "KERNEL32.dll", "LoadLibraryA"},
+    {0x5255ec, "KERNEL32.dll", "CloseHandle"},
+    {0x5255f0, "KERNEL32.dll", "GetFileInformationByHandle"},
+    {0x5255fc, "MSVCRT.dll", "rand"},
+    {0x52560c, "MSVCRT.dll", "_strupr"},
+    {0x525610, "MSVCRT.dll", "_itoa"},
+    {0x525614, "MSVCRT.dll", "sqrt"},
+    {0x525618, "MSVCRT.dll", "_CIfmod"},
+    {0x52561c, "MSVCRT.dll", "strncpy"},
+    {0x525624, "MSVCRT.dll", "_errno"},
+    {0x525628, "MSVCRT.dll", "_sopen"},
+    {0x52562c, "MSVCRT.dll", "_close"},
+    {0x525630, "MSVCRT.dll", "_read"},
+    {0x525634, "MSVCRT.dll", "memcpy"},
+    {0x525638, "MSVCRT.dll", "?name@type_info@@QBEPBDXZ"},
+    {0x52563c, "MSVCRT.dll", "free"},
+    {0x525680, "MSVCRT.dll", "??2@YAPAXI@Z"},
+    {0x525684, "MSVCRT.dll", "strtok"},
+    {0x525688, "MSVCRT.dll", "cos"},
+    {0x52568c, "MSVCRT.dll", "sin"},
+    {0x525690, "MSVCRT.dll", "_EH_prolog"},
+    {0x525694, "MSVCRT.dll", "fabs"},
+    {0x5256a8, "MSVCRT.dll", "_strupr"},
+    {0x5256b4, "MSVCRT.dll", "_filelength"},
+    {0x5256c0, "MSVCRT.dll", "sprintf"},
+    {0x5256c4, "MSVCRT.dll", "atoi"},
+    {0x5256c8, "MSVCRT.dll", "malloc"},
+    {0x5256cc, "MSVCRT.dll", "__CxxFrameHandler"},
+    {0x5256d0, "MSVCRT.dll", "_ftol"},
+    {0x5256d4, "MSVCRT.dll", "__RTDynamicCast"},
+    {0x5256d8, "MSVCRT.dll", "strncmp"},
+    {0x5257ac, "USER32.dll", "SetWindowPos"},
+    {0x5257b0, "USER32.dll", "FindWindowA"},
+    {0x5257bc, "USER32.dll", "SetCursor"},
+    {0x5257c0, "USER32.dll", "SetCursorPos"},
+    {0x5257c8, "USER32.dll", "LoadCursorA"},
+    {0x5257cc, "USER32.dll", "LoadIconA"},
+    {0x5257d0, "USER32.dll", "RegisterClassA"},
+    {0x5257d4, "USER32.dll", "UpdateWindow"},
+    {0x5257d8, "USER32.dll", "ShowWindow"},
+    {0x5257dc, "USER32.dll", "PostQuitMessage"},
+    {0x5257e0, "USER32.dll", "GetCursorPos"},
+    {0x5257e4, "USER32.dll", "TranslateMessage"},
+    {0x5257e8, "USER32.dll", "WaitMessage"},
+    {0x5257ec, "USER32.dll", "DispatchMessageA"},
+    {0x5257f0, "USER32.dll", "GetDC"},
+    {0x5257f4, "USER32.dll", "CreateWindowExA"},
+    {0x525800, "USER32.dll", "DestroyWindow"},
+    {0x525804, "USER32.dll", "ClientToScreen"},
+    {0x525808, "USER32.dll", "GetWindowDC"},
+    {0x52580c, "USER32.dll", "GetWindowRect"},
+    {0x525820, "USER32.dll", "SendMessageA"},
+    {0x525828, "USER32.dll", "ReleaseDC"},
+    {0x52582c, "USER32.dll", "GetSystemMetrics"},
+    {0x525838, "USER32.dll", "DialogBoxParamA"},
+    {0x52583c, "USER32.dll", "DefWindowProcA"},
+    {0x525840, "USER32.dll", "ClipCursor"},
+    {0x525844, "USER32.dll", "GetClipCursor"},
+    {0x52584c, "USER32.dll", "wsprintfA"},
+    {0x525850, "USER32.dll", "MessageBoxA"},
+    {0x525854, "USER32.dll", "GetActiveWindow"},
+    {0x525858, "USER32.dll", "PeekMessageA"},
+    {0x525860, "audio.dll", "mciSendCommandA"},
+    {0x525864, "audio.dll", "mixerClose"},
+    {0x525868, "audio.dll", "mciGetErrorStringA"},
+    {0x52586c, "audio.dll", "mixerGetControlDetailsA"},
+    {0x525870, "audio.dll", "mixerGetLineControlsA"},
+    {0x525874, "audio.dll", "mixerGetLineInfoA"},
+    {0x525878, "audio.dll", "mixerGetNumDevs"},
+    {0x52587c, "audio.dll", "mixerSetControlDetails"},
+    {0x525880, "audio.dll", "mixerOpen"},
+};
+
+// The static initialisers the executable's C start-up code runs before WinMain, in address order.
+constexpr uint32_t kInitializers[] = {0x404450, 0x404610, 0x482dbb, 0x483280, 0x4832f4, 0x495890, 0x4af2a2};
+
+// The per-area fixtures' test values of the executable's data, laid down in a fixture's guest memory.
+class FixtureValues : public recomp::test::GameTest {
+public:
+    void TestBody() override {}
+    void lay_down() {
+        put_shell_data();
+        put_shell2_data();
+        put_platform_data();
+        put_script_data();
+        put_mission_data();
+        put_draw_data();
+        put_text_data();
+        put_engine_binding_texts();
+        put_main_menu_data();
+    }
+    std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
+};
+
+// The object framework's vtables, type descriptors and texts, as the framework fixture lays them, with the
+// executable's own routines where the fixture has doubles: every list's node disposal frees the node only. The
+// run-time type records of the two classes that need them lie in a part of the image no code reads.
+void put_framework(ModuleImage& m) {
+    constexpr uint32_t kFreeNode = 0x4af753;
+    m.put_words(0x4b3c8c, {0x4af762, 0x4af6e5, kFreeNode});  // ClassList
+    m.put_words(0x4b184c, {0x485860, 0x485710, kFreeNode});  // HierarchyNodeList
+    m.put_words(0x4b17d4, {0x4857c0, 0x4855e0, kFreeNode});  // PairHolderList
+    m.put_words(0x4b17a4, {0x4831bc, 0, 0, 0x483244});      // ArchiveFile
+    m.put_words(0x4b178c, {0x482e09, 0, 0, 0});             // Stream
+    m.put_words(0x4b185c, {0x485520, 0x4af19f, 0x48471d, 0x4849c0, 0x4af27e});  // Hierarchy
+    m.put_words(0x4b1834, {0x4853d0, 0x4af19f, 0x48432c, 0x48448e, 0x4af27e});  // HierarchyNode
+    constexpr std::pair<uint32_t, uint32_t> kDescriptors[] = {
+        {0x4b18ac, 0x487d40}, {0x4b188c, 0x487e30}, {0x4b193c, 0x487f20}, {0x4b192c, 0x488060},
+        {0x4b190c, 0x4881a0}, {0x4b18fc, 0x4882e0}, {0x4b18ec, 0x488420}, {0x4b18dc, 0x488510},
+        {0x4b18cc, 0x488650}, {0x4b18bc, 0x488740}, {0x4b189c, 0x488880}, {0x4b1b7c, 0x488a70},
+        {0x4b1b6c, 0x488cb0}, {0x4b1b5c, 0x488ea0}, {0x4b1b4c, 0x4890e0}, {0x4b1b3c, 0x4892d0},
+        {0x4b1b2c, 0x489530},
+    };
+    for (auto [vtable, factory] : kDescriptors) m.put_words(vtable, {0, 0x489510, factory});
+    constexpr std::pair<uint32_t, const char*> kTypes[] = {
+        {0x4f6a30, ".?AVObjectBase@@"}, {0x4f6a10, ".?AVNamedObject@@"}, {0x4f6a98, ".?AVHierarchy@@"},
+        {0x4f6a78, ".?AVHierarchyNode@@"}, {0x4f6e50, ".?AVClassF3@@"}, {0x4f6e30, ".?AVClassF4@@"},
+        {0x4f6e10, ".?AVClassF5@@"}, {0x4f6de8, ".?AVScalarTr@@"}, {0x4f6dc8, ".?AVScalarKey@@"},
+        {0x4f6da0, ".?AVPosTrack@@"}, {0x4f6d80, ".?AVPosKey@@"}, {0x4f6d50, ".?AVRotTrack@@"},
+        {0x4f6d30, ".?AVRotKey@@"}, {0x4f7330, ".?AVScaleTr@@"}, {0x4f7358, ".?AVScaleKey@@"},
+        {0x4f7378, ".?AVSplPosTr@@"}, {0x4f73a0, ".?AVSplPosKey@@"}, {0x4f73c0, ".?AVSplRotTr@@"},
+        {0x4f73f0, ".?AVSplRotKey@@"}, {0x4f7410, ".?AVSceneNode@@"},
+    };
+    for (auto [descriptor, name] : kTypes) m.put_text(descriptor + 8, name);
+    uint32_t records = kTypeRecords;
+    auto locator = [&](uint32_t vtable, uint32_t type) {
+        uint32_t col = records, chd = col + 0x14, bases = col + 0x24, bcd = col + 0x2c;
+        m.put_words(col, {0, 0, 0, type, chd});
+        m.put_words(chd, {0, 0, 2, bases});
+        m.put_words(bases, {bcd, bcd + 0x18});
+        m.put_words(bcd, {type, 1, 0, 0xFFFFFFFFu, 0, 0});
+        m.put_words(bcd + 0x18, {0x4f6a30, 0, 0, 0xFFFFFFFFu, 0, 0});
+        m.put32(vtable - 4, col);
+        records += 0x60;
+    };
+    locator(0x4b185c, 0x4f6a98);
+    locator(0x4b1834, 0x4f6a78);
+    const std::pair<uint32_t, const char*> texts[] = {
+        {0x4f68f4, "<root>"}, {0x4f6930, "a second root"}, {0x4f8494, "no class "}, {0x4f8478, " is known"},
+        {0x4f6878, "cannot open "}, {0x4f6798, ", errno "}, {0x4f682c, "no room for "}, {0x4f6818, " bytes"},
+        {0x4f67c8, "cannot read "}, {0x4f6790, "archive"},
+    };
+    for (auto [address, text] : texts) m.put_text(address, text);
+    // DirectDraw's display modes 1 to 8: the software display (mode 5) is 640 x 480 in 16 bits.
+    m.put_words(0x4332ac, {0x432cfb, 0x432d0c, 0x432d18, 0x432d29, 0x432cef, 0x432d35, 0x432d46, 0x432d57});
+}
+
+// The scene side's vtables: the registry, the scene classes, the typed lists (as the scene fixture lays them,
+// their node disposal freeing the node only) and the node classes' descriptors. A descriptor's admission test
+// and its drop notice are our choice of the synthetic data: the class-name routine, which answers non-zero and
+// changes nothing.
+void put_scene(ModuleImage& m) {
+    constexpr uint32_t kFreeNode = 0x4af753, kDescriptorName = 0x48dff0, kDescriptorKind = 0x48cc80;
+    m.put_words(0x4b1d54, {0x489b30});  // FrameworkObject
+    m.put_words(0x4b3324, {0x4a3510});  // ObjectRegistryInterface
+    m.put_words(0x4b335c, {0x4a35a0, 0, 0, 0, 0, 0x498b3b, 0x498d27, 0x498f66, 0x4991fe, 0, 0x49958c, 0x499432});
+    m.put_words(0x4b1184, {0x404680, 0x404510});  // ErrorReportHandler
+    m.put_words(0x4b1174, {0, 0, kFreeNode});       // the global object list
+    m.put_words(0x4b3214, {0x4a3140});                          // SceneBase
+    m.put_words(0x4b32a4, {0x4a31d0, 0,        0,        0,        0,        0x496882, 0x496fa1, 0x49689e,
+                           0x4971e6, 0x497991, 0x497364, 0x49761d, 0,        0,        0x497a0a, 0,
+                           0x497ba2, 0,        0,        0x497cf9, 0x497d1a, 0x497e39});  // Scene
+    for (const recomp::test::TypedListData& l : recomp::test::kTypedLists)
+        m.put_words(l.vtable, {l.deleting, l.clone, l.destroy == 0x7E0F0100 ? kFreeNode : l.destroy});
+    m.put_words(recomp::test::kNamedValueComparatorBaseVtable, {0x4a3df0, 0});
+    m.put_words(recomp::test::kNamedValueComparatorVtable, {0x4a3f00, 0});
+    constexpr uint32_t kCreates[14] = {0x489740, 0x489dc0, 0x48a400, 0x48ab40, 0x48b280, 0x48b930, 0x48bfa0,
+                                       0x48c610, 0x48cca0, 0x48d310, 0x48d980, 0x48e010, 0x48e680, 0x48ed10};
+    size_t i = 0;
+    for (const recomp::test::NodeDescriptorData& d : recomp::test::kNodeDescriptors) {
+        m.put_words(d.vtable, {d.deleting, kDescriptorName, kDescriptorName, kDescriptorName, kDescriptorKind,
+                               kCreates[i++]});
+        m.put_text(d.type + 8, std::string(".?AV") + d.name + "@@");
+    }
+    const std::pair<uint32_t, const char*> texts[] = {
+        {recomp::test::kTakenClassBefore, "a class "},   {recomp::test::kTakenClassAfter, " is registered already"},
+        {recomp::test::kUnknownClassBefore, "no class "}, {recomp::test::kUnknownClassAfter, " to unregister"},
+        {recomp::test::kTakenSceneBefore, "a scene "},   {recomp::test::kTakenSceneAfter, " exists already"},
+        {recomp::test::kUnknownSceneBefore, "no scene "}, {recomp::test::kUnknownSceneAfter, " to release"},
+    };
+    for (auto [address, text] : texts) m.put_text(address, text);
+}
+
+}  // namespace
+
+void add_executable(SyntheticGame& game) {
+    ModuleImage m("Sporewake.exe", kExeBase, kExeSize, false);
+    {
+        FixtureValues values;
+        values.lay_down();
+        m.put_bytes(kDataBegin, values.bytes(kDataBegin, kDataEnd));
+    }
+    // The synthetic game's own texts where the run needs other values than the fixtures': the switches of its
+    // command line (compared after the change to upper case) and the two engine builds' files.
+    const std::pair<uint32_t, const char*> texts[] = {
+        {0x4c60c0, "-SETUP"},   {0x4c60b8, "-3DFX"},   {0x4c60ac, "-DIRECTX"}, {0x4c60a4, "-GDI"},
+        {0x4c6098, "-ENGLISH"}, {0x4c6090, "-GERMAN"}, {0x4c6088, "-FRENCH"},  {0x4c607c, "-SPANISH"},
+        {0x4c6070, "-ITALIAN"}, {0x4c6064, "-DUTCH"},  {0x4c5f48, "HOLMRIK.DLL"}, {0x4c5f2c, "Pyrvane.dll"},
+        // the bitmap fonts' files (data directory 4)
+        {0x4c41cc, "f0.fnt"}, {0x4c41b0, "f1.fnt"},
+        // the languages' folders, the string tables' files and the name format that joins them
+        {0x4c605c, "en\\"}, {0x4c5e88, "de\\"}, {0x4c5e80, "fr\\"}, {0x4c5e78, "es\\"}, {0x4c4144, "it\\"},
+        {0x4c5e70, "nl\\"}, {0x4c5f74, "text3.txt"}, {0x4c5f68, "text4.txt"}, {0x4cc914, "%s%s"},
+        // the cursor's sprites (data directory 4) and palette (directory 0)
+        {0x4caf84, "cursor.spr"}, {0x4caf5c, "cursor.bmp"},
+        // the five sprite sets of the screens' elements (directory 4) and their palettes (directory 0)
+        {0x4ccb40, "ui0.spr"}, {0x4ccaf4, "ui1.spr"}, {0x4ccadc, "ui2.spr"}, {0x4ccac0, "ui3.spr"},
+        {0x4ccaa8, "ui4.spr"}, {0x4ccafc, "ui0.bmp"}, {0x4ccaec, "ui1.bmp"}, {0x4ccacc, "ui2.bmp"},
+        {0x4ccab4, "ui3.bmp"}, {0x4cca9c, "ui4.bmp"},
+        // the settings panel's sprites and palette, and the settings file (directory 6)
+        {0x4cb0ec, "panel.spr"}, {0x4cb0e0, "panel.bmp"}, {0x4cb0cc, "settings.dat"},
+        // the picture pages' sounds (directory 8), fonts (directory 4) and palette (directory 0)
+        {0x4c1ac0, "pg0.wav"}, {0x4c1ab4, "pg1.wav"}, {0x4c4404, "pg2.wav"}, {0x4c43e4, "f2.fnt"},
+        {0x4c43d8, "f3.fnt"}, {0x4c439c, "pages.bmp"},
+        // the main menu's string table, page picture, resource file and text records
+        {0x4ca270, "menu.txt"}, {0x4ca210, "menu.bmp"}, {0x4ca1f8, "menu.res"}, {0x4ca1ec, "menu.rec"},
+        // the main menu's page pictures (directory 0): main, splash, splash menu, credits
+        {0x4ca320, "menu.scr"},  {0x4ca380, "main.bmp"},   {0x4ca33c, "splash.bmp"},
+        {0x4ca330, "smenu.bmp"}, {0x4ca35c, "credits.bmp"},
+    };
+    for (auto [address, text] : texts) m.put_text(address, text);
+    // The engine entries' export numbers: entry n is the synthetic engine's export n.
+    for (uint32_t n = 1; n <= 86; ++n) m.put_text(n == 1 ? 0x4bfb90 : 0x4bfb58 - 0x20 * (n - 2), std::to_string(n));
+
+    put_framework(m);
+    put_scene(m);
+
+    for (const Slot& s : kImports) m.imports.push_back({s.slot, s.dll, s.name});
+    m.imports.push_back({kInittermSlot, "MSVCRT.dll", "_initterm"});
+    for (auto [slot, entry] : recomp::test::tool_library_slots())
+        m.imports.push_back({slot, "Wendlock.dll", tool_export_name(entry)});
+    std::sort(m.imports.begin(), m.imports.end(), [](const auto& a, const auto& b) { return a.slot < b.slot; });
+
+    // The entry's code: push end; push first; call [_initterm]; then a return.
+    m.entry = kExeEntry;
+    m.put8(kExeEntry, 0x68);
+    m.put32(kExeEntry + 1, kExeInitializersEnd);
+    m.put8(kExeEntry + 5, 0x68);
+    m.put32(kExeEntry + 6, kExeInitializers);
+    m.put16(kExeEntry + 10, 0x15FF);
+    m.put32(kExeEntry + 12, kInittermSlot);
+    m.put8(kExeEntry + 16, 0xC3);
+    uint32_t at = kExeInitializers;
+    for (uint32_t routine : kInitializers) {
+        m.put32(at, routine);
+        at += 4;
+    }
+    game.modules.push_back(std::move(m));
+}
+
+}  // namespace whole_run

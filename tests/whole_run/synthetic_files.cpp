@@ -1,0 +1,156 @@
+// The synthetic game folder's data files.
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "whole_run/synthetic_modules.h"
+
+namespace whole_run {
+namespace {
+
+// A game script of these lines, with the game's line ends and the end line.
+std::string script(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text + ".#END\r\n";
+}
+
+void le16(std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+void le32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+
+// An 8-bit BMP file: the palette's colours (0xRRGGBB) and the pixels, top row first.
+std::vector<uint8_t> bmp8(int32_t width, int32_t height, const std::vector<uint32_t>& palette,
+                          const std::vector<uint8_t>& pixels) {
+    const uint32_t stride = (static_cast<uint32_t>(width) + 3) & ~3u;
+    const uint32_t offset = 14 + 40 + 4 * 256, size = offset + stride * static_cast<uint32_t>(height);
+    std::vector<uint8_t> b;
+    le16(b, 0x4D42);
+    le32(b, size);
+    le32(b, 0);
+    le32(b, offset);
+    le32(b, 40);
+    le32(b, static_cast<uint32_t>(width));
+    le32(b, static_cast<uint32_t>(height));
+    le16(b, 1);
+    le16(b, 8);
+    for (int i = 0; i < 6; ++i) le32(b, i == 4 ? 256 : 0);
+    for (uint32_t i = 0; i < 256; ++i) le32(b, i < palette.size() ? palette[i] & 0xFFFFFF : 0);
+    for (int32_t row = height - 1; row >= 0; --row) {
+        for (uint32_t x = 0; x < stride; ++x)
+            b.push_back(x < static_cast<uint32_t>(width) ? pixels[static_cast<size_t>(row * width) + x] : 0);
+    }
+    return b;
+}
+
+// A grey ramp over the 256 entries, with a few colours of our own at the start.
+std::vector<uint32_t> synthetic_palette() {
+    std::vector<uint32_t> p(256);
+    for (uint32_t i = 0; i < 256; ++i) p[i] = i * 0x010101;
+    p[1] = 0x2040a0;
+    p[2] = 0xe0c040;
+    p[3] = 0x40a060;
+    return p;
+}
+
+// A small picture of one colour, read for its palette.
+std::vector<uint8_t> palette_file(uint8_t colour) {
+    return bmp8(4, 4, synthetic_palette(), std::vector<uint8_t>(16, colour));
+}
+
+// A 640 x 480 page picture of our own: bands of the palette's colours with a frame, different for each seed.
+std::vector<uint8_t> page_picture(uint32_t seed) {
+    std::vector<uint8_t> pixels(640 * 480);
+    for (uint32_t y = 0; y < 480; ++y) {
+        for (uint32_t x = 0; x < 640; ++x) {
+            uint8_t v = static_cast<uint8_t>(16 + ((x / 40 + y / 30 + seed) % 8) * 24);
+            if (x < 8 || y < 8 || x >= 632 || y >= 472) v = static_cast<uint8_t>(1 + seed % 3);
+            pixels[y * 640 + x] = v;
+        }
+    }
+    return bmp8(640, 480, synthetic_palette(), pixels);
+}
+
+// A mono 16-bit PCM WAV file of a short rising tone.
+std::vector<uint8_t> wav(uint32_t samples) {
+    std::vector<uint8_t> b;
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
+    };
+    tag("RIFF");
+    le32(b, 36 + 2 * samples);
+    tag("WAVE");
+    tag("fmt ");
+    le32(b, 16);
+    le16(b, 1);
+    le16(b, 1);
+    le32(b, 22050);
+    le32(b, 44100);
+    le16(b, 2);
+    le16(b, 16);
+    tag("data");
+    le32(b, 2 * samples);
+    for (uint32_t i = 0; i < samples; ++i) le16(b, static_cast<uint16_t>((i * 97) % 4096));
+    return b;
+}
+
+}  // namespace
+
+void add_data_files(SyntheticGame& game) {
+    // The two bitmap fonts.
+    game.add_file("dir4/f0.fnt", "font 0");
+    game.add_file("dir4/f1.fnt", "font 1");
+    // The start-up script and the definitions script (data directory 5). The text at which a script ends is
+    // also the end mark of the credits, so the scripts end with ".#END".
+    game.add_file("dir5/start.txt", "# the start-up script of the synthetic game\r\n.#END\r\n");
+    game.add_file("dir5/data.txt", "# the definitions of the synthetic game\r\n.#END\r\n");
+    // The head-up display's four sprite sets (data directory 4) with their palettes (directory 0), and its
+    // sound (directory 8).
+    for (int r = 0; r < 4; ++r) {
+        game.add_file("dir4/s" + std::to_string(r) + ".spr", "sprites " + std::to_string(r));
+        game.add_file("dir0/p" + std::to_string(r) + ".bmp", palette_file(2));
+    }
+    game.add_file("dir8/hud.wav", wav(256));
+    // The five sprite sets of the screens' elements with their palettes.
+    for (int n = 0; n < 5; ++n) {
+        game.add_file("dir4/ui" + std::to_string(n) + ".spr", std::vector<uint8_t>(1024, 0));
+        game.add_file("dir0/ui" + std::to_string(n) + ".bmp", palette_file(1));
+    }
+    // The settings panel's sprites and palette; the folder of saved settings (written at the first start).
+    game.add_file("dir4/panel.spr", std::vector<uint8_t>(1024, 0));
+    game.add_file("dir0/panel.bmp", palette_file(1));
+    game.add_file("dir6/saves.txt", "saved games and settings\r\n");
+    // The picture pages' sounds, fonts and palette.
+    for (int n = 0; n < 3; ++n) game.add_file("dir8/pg" + std::to_string(n) + ".wav", wav(128));
+    game.add_file("dir4/f2.fnt", "font 2");
+    game.add_file("dir4/f3.fnt", "font 3");
+    game.add_file("dir0/pages.bmp", palette_file(1));
+    // The main menu: its string table, its page picture, its resource file and its text records.
+    game.add_file("dir5/en/menu.txt", script({"A01 0 \"Main menu\" ;", "A01 1 \"Start\" ;", "A01 2 \"Quit\" ;"}));
+    game.add_file("dir0/menu.bmp", page_picture(0));
+    game.add_file("dir0/main.bmp", page_picture(1));
+    game.add_file("dir0/splash.bmp", page_picture(2));
+    game.add_file("dir0/smenu.bmp", page_picture(3));
+    game.add_file("dir0/credits.bmp", page_picture(4));
+    // The menu's page script: no buttons yet.
+    game.add_file("dir5/menu.scr", script({"# the pages of the main menu"}));
+    game.add_file("dir4/menu.res", "menu resources");
+    game.add_file("dir4/menu.rec", "");
+    // The mouse cursor's sprites and palette.
+    game.add_file("dir4/cursor.spr", std::vector<uint8_t>(1024, 0));
+    game.add_file("dir0/cursor.bmp", palette_file(3));
+
+    // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
+    game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;"}));
+    game.add_file("dir5/en/text4.txt", script({"A01 1 \"Table four\" ;"}));
+}
+
+}  // namespace whole_run

@@ -1,0 +1,76 @@
+// A small synthetic game for runs of the whole program: the seven module images, made byte by byte with our own
+// invented content at the addresses the translated code reads, and the data files of the game folder. Nothing
+// in it comes from the original game.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace whole_run {
+
+// The C runtime layer runs the executable's start-up at its entry point: it finds the initialiser tables in the
+// entry's code ("push end; push first; call [_initterm]"), runs them, then game_winmain, then exit. The
+// synthetic executable's entry holds that one call, with its initialiser list and its _initterm slot, in a part
+// of the image that no translated code reads.
+inline constexpr uint32_t kExeBase = 0x400000;
+inline constexpr uint32_t kExeEntry = 0x52e200;
+inline constexpr uint32_t kExeInitializers = 0x52e000, kExeInitializersEnd = 0x52e100;
+inline constexpr uint32_t kInittermSlot = 0x52e100;
+// The command line the runner gives the game: no start-up dialog, the software engine, English.
+inline constexpr std::string_view kCommandLine = "Sporewake.exe -directx -english";
+
+// One module's memory image at its base, with the imports and exports its tables name.
+struct ModuleImage {
+    struct Import {
+        uint32_t slot;
+        std::string dll, name;  // name "#n" imports by ordinal n
+    };
+    struct Export {
+        std::string name;  // empty: by ordinal only
+        uint32_t address;
+        uint32_t ordinal;  // 0: the next free one
+    };
+
+    ModuleImage(std::string file, uint32_t base, uint32_t size, bool dll);
+
+    std::string file;
+    uint32_t base;
+    bool dll;
+    uint32_t entry = 0;  // guest address, 0 for none
+    std::vector<uint8_t> memory;  // the image from base on; the first page holds the headers in the file
+    std::vector<Import> imports;
+    std::vector<Export> exports;
+
+    void put8(uint32_t address, uint8_t v);
+    void put16(uint32_t address, uint16_t v);
+    void put32(uint32_t address, uint32_t v);
+    void put_words(uint32_t address, std::initializer_list<uint32_t> words);
+    void put_text(uint32_t address, std::string_view text);  // with its 0 byte
+    void put_bytes(uint32_t address, const std::vector<uint8_t>& bytes);
+
+    // The module file: headers, one section holding the image, the import and export tables in the image's
+    // last pages (which the translated code never reads).
+    std::vector<uint8_t> file_bytes() const;
+};
+
+struct GameFile {
+    std::string path;  // relative to the game folder, '/' separated
+    std::vector<uint8_t> bytes;
+};
+
+struct SyntheticGame {
+    std::vector<ModuleImage> modules;  // in the description's order
+    std::vector<GameFile> files;
+
+    ModuleImage& module(std::string_view file);
+    void add_file(std::string path, std::string_view text);
+    void add_file(std::string path, std::vector<uint8_t> bytes);
+    // Writes every module and file under folder (made when missing).
+    void write(const std::string& folder) const;
+};
+
+SyntheticGame make_synthetic_game();
+
+}  // namespace whole_run

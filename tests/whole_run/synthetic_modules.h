@@ -1,0 +1,22 @@
+// The parts of the synthetic game, one per module and one for the data files.
+#pragma once
+
+#include <string>
+
+#include "whole_run/synthetic_game.h"
+
+namespace whole_run {
+
+void add_executable(SyntheticGame& game);      // Sporewake.exe (synthetic_executable.cpp)
+void add_tools_library(SyntheticGame& game);   // Wendlock.dll (synthetic_libraries.cpp)
+void add_c_runtime(SyntheticGame& game);       // MSVCRT.DLL and msvcirt.dll (synthetic_libraries.cpp)
+void add_engine_library(SyntheticGame& game);  // OSKVAL.DLL (synthetic_engine.cpp)
+void add_engine_builds(SyntheticGame& game);   // HOLMRIK.DLL and Pyrvane.dll (synthetic_engine.cpp)
+void add_data_files(SyntheticGame& game);      // the game folder's data (synthetic_files.cpp)
+
+// The address of the translated function of that name within [low, high), or 0.
+uint32_t translated_address(std::string_view name, uint32_t low, uint32_t high);
+// The name under which the synthetic tools library exports the entry at that address.
+std::string tool_export_name(uint32_t entry);
+
+}  // namespace whole_run

@@ -1,0 +1,191 @@
+// The whole program on the synthetic game: the loader, the C start-up and game_winmain, run headless as a child
+// process with an automation script.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "whole_run/synthetic_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string output;     // standard output and error
+    std::string crash_log;  // recomp-crash.log, when the run wrote one
+};
+
+class WholeRun : public ::testing::Test {
+protected:
+    WholeRun() {
+        std::string pattern = (fs::temp_directory_path() / "whole-run-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        whole_run::make_synthetic_game().write(game_folder());
+        fs::create_directories(out_folder());
+    }
+    ~WholeRun() override {
+        std::error_code ec;
+        if (!std::getenv("WHOLE_RUN_KEEP")) fs::remove_all(root_, ec);
+    }
+
+    std::string game_folder() const { return (fs::path(root_) / "game").string(); }
+    std::string out_folder() const { return (fs::path(root_) / "out").string(); }
+
+    // Runs the program on the synthetic game with the script, in the run's own folder.
+    RunResult run(const std::string& script) {
+        std::string command = "cd '" + root_ + "' && env RECOMP_HEADLESS=1 SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" +
+                              script + "' RECOMP_OUT='" + out_folder() + "' timeout 120 '" RECOMP_WHOLE_RUN_GAME "' '" +
+                              game_folder() + "' 2>&1";
+        RunResult r;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return r;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
+        int status = pclose(pipe);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream log(fs::path(root_) / "recomp-crash.log");
+        std::stringstream text;
+        text << log.rdbuf();
+        r.crash_log = text.str();
+        return r;
+    }
+
+    std::string root_;
+};
+
+// The calls of the watched routines, in the order they began: "NAME(...)" begins one, "  = eax" ends the
+// innermost open one with its result. Depth 0 are WinMain's own calls.
+struct StepCall {
+    std::string name;
+    size_t depth = 0;
+    uint32_t result = 0;
+    bool returned = false;
+};
+std::vector<StepCall> step_calls(const std::string& output) {
+    std::vector<StepCall> calls;
+    std::vector<size_t> open_calls;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t open = line.find('(');
+        if (open != std::string::npos && open > 0 && line.find(") floats (") != std::string::npos &&
+            line.find(' ') > open) {
+            calls.push_back({line.substr(0, open), open_calls.size()});
+            open_calls.push_back(calls.size() - 1);
+        } else if (line.starts_with("  = eax ") && !open_calls.empty()) {
+            StepCall& c = calls[open_calls.back()];
+            open_calls.pop_back();
+            c.result = static_cast<uint32_t>(std::stoul(line.substr(8, line.find(' ', 8) - 8), nullptr, 16));
+            c.returned = true;
+        }
+    }
+    return calls;
+}
+
+// WinMain's set-up steps in the order it takes them, as far as the run on the synthetic game reaches today.
+// An RGB picture read from a PNG file, or none.
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+std::optional<Picture> read_png(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    Picture p{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return p;
+}
+
+const std::vector<std::string> kStartUpOrder = {
+    "acquire_single_instance_mutex", "data_dirs_init", "ddraw_surface_slots_clear", "gdi_slots_clear",
+    "font_work_slots_clear", "bitmap_font_slots_clear", "cd_drive_find", "cd_drive_find", "net_lobby_settings",
+    "screen_rect_save_bmp", "bitmap_fonts_load", "text_var_table_b_clear", "text_var_table_a_clear",
+    "run_script_file", "create_game_window", "strtab_load", "strtab_load", "strtab_select",
+    "detect_directx_version", "net_lobby_settings", "sound_init", "bind_engine_library", "display_init",
+    "cd_audio_init", "frame_state_create", "hud_bitmaps_load", "world_tables_create", "cursor_load", "fonts_load",
+    "options_init", "switch_mode", "run_mode_entry",
+};
+// The steps whose result 0 would end WinMain.
+const std::vector<std::string> kMustSucceed = {
+    "acquire_single_instance_mutex", "net_lobby_settings", "screen_rect_save_bmp", "bitmap_fonts_load",
+    "run_script_file", "create_game_window", "strtab_load", "sound_init", "bind_engine_library", "cd_audio_init",
+    "frame_state_create", "hud_bitmaps_load", "world_tables_create", "cursor_load", "fonts_load", "options_init",
+    "switch_mode",
+};
+// The functions of later issues that the road passes, with a stand-in in the runner until they land.
+const std::vector<std::string> kStandIns = {"net_lobby_settings (issue 64)", "screen_rect_save_bmp (issue 64)",
+                                            "effects_create (issue 54)", "net_shutdown (issue 64)",
+                                            "net_reset_tables (issue 64)"};
+
+TEST_F(WholeRun, TheStartUpRunsWinMainsStepsInOrderOnTheSyntheticGame) {
+    RunResult r = run("wait:2 quit");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.crash_log, "");
+    SCOPED_TRACE(r.output);
+    EXPECT_NE(r.output.find("7 modules loaded"), std::string::npos);
+    EXPECT_EQ(r.output.find("the runtime doesn't have"), std::string::npos) << "an import no service serves";
+
+    // WinMain's own steps in their order, each that returned with its result.
+    std::vector<std::string> order;
+    for (const StepCall& c : step_calls(r.output)) {
+        if (c.depth != 0) continue;
+        order.push_back(c.name);
+        if (c.returned && std::find(kMustSucceed.begin(), kMustSucceed.end(), c.name) != kMustSucceed.end()) {
+            EXPECT_NE(c.result, 0u) << c.name << " failed";
+        }
+    }
+    ASSERT_GE(order.size(), kStartUpOrder.size()) << "the run stopped before " << kStartUpOrder[order.size()];
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + static_cast<long>(kStartUpOrder.size())),
+              kStartUpOrder);
+
+    // The stand-ins the road used are the known ones.
+    std::istringstream lines(r.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("stand-in: ")) {
+            EXPECT_NE(std::find(kStandIns.begin(), kStandIns.end(), line.substr(10)), kStandIns.end()) << line;
+        }
+    }
+}
+
+// The main menu's first frame, saved by the script at the first poll of the message loop, equals the reference
+// picture made from the synthetic data (the splash menu's page picture with its box).
+TEST_F(WholeRun, TheMainMenusFirstFrameEqualsTheReferencePicture) {
+    RunResult r = run("shot:menu quit");
+    SCOPED_TRACE(r.output);
+    ASSERT_NE(r.output.find("saved as menu.png"), std::string::npos);
+    auto shot = read_png(out_folder() + "/menu.png");
+    auto reference = read_png(std::string(RECOMP_WHOLE_RUN_DIR) + "/main_menu.png");
+    ASSERT_TRUE(shot && reference);
+    ASSERT_EQ(shot->width, 640u);
+    ASSERT_EQ(shot->height, 480u);
+    ASSERT_EQ(reference->width, shot->width);
+    ASSERT_EQ(reference->height, shot->height);
+    size_t differing = 0;
+    for (size_t i = 0; i < shot->rgb.size(); i += 3)
+        differing += !std::equal(shot->rgb.begin() + static_cast<long>(i), shot->rgb.begin() + static_cast<long>(i + 3),
+                                 reference->rgb.begin() + static_cast<long>(i));
+    EXPECT_EQ(differing, 0u) << "pixels differ from the reference picture";
+}
+
+}  // namespace
