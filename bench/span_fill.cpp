@@ -18,6 +18,7 @@ namespace soft = ::pyrvane::at;
 constexpr EngineBuild kBuild = EngineBuild::software;
 constexpr uint32_t kFrame = 0x00600000, kPitch = 1280, kLines = 64;
 constexpr uint32_t kRunListCopy = 0x00500000;  // the RunList every line gets, 0-terminated
+constexpr uint32_t kRamp = 0x00580000;         // the shaded fill's ramp
 
 void query_stand_in(CpuContext& ctx) {
     for (uint32_t i = 0;; ++i) {
@@ -46,6 +47,15 @@ void fill(benchmark::State& state, uint32_t routine, int32_t bits, int layout, u
     write32(ctx, soft::edge_first_line, 100);
     write32(ctx, soft::edge_end_line, 100 + kLines);
     for (uint32_t line = 100; line < 100 + kLines; ++line) write32(ctx, soft::edge_table + 4 * line, left);
+    // The shaded fill's lines: 400 pixels over 64 entries of a ramp of 256.
+    for (uint32_t line = 100; line < 100 + kLines; ++line) {
+        uint32_t cell = soft::edge_table + 4 * line;
+        write32(ctx, cell + soft::edge_right_set, left + 399);
+        write32(ctx, cell + soft::edge_left_shade, 0x10000);
+        write32(ctx, cell + soft::edge_right_set + soft::edge_left_shade, 0x410000);
+    }
+    for (uint32_t i = 0; i < 256; ++i) write16(ctx, kRamp + 2 * i, static_cast<uint16_t>(0x0841 * (i & 31)));
+    write32(ctx, soft::current_shade_ramp, kRamp);
     uint32_t pixels = 0, entry = 0;
     if (layout == 0) {
         write32(ctx, kRunListCopy, static_cast<uint32_t>(-320));
@@ -86,5 +96,11 @@ BENCHMARK_CAPTURE(fill, translucent_565_long_unaligned, soft::span_fill_transluc
 BENCHMARK_CAPTURE(fill, translucent_555_long_aligned, soft::span_fill_translucent_555, 15, 0, 0);
 BENCHMARK_CAPTURE(fill, translucent_565_short_unaligned, soft::span_fill_translucent_565, 16, 1, 1);
 BENCHMARK_CAPTURE(fill, translucent_555_short_unaligned, soft::span_fill_translucent_555, 15, 1, 1);
+
+BENCHMARK_CAPTURE(fill, shaded_565_long_aligned, soft::span_fill_shaded, 16, 0, 0);
+BENCHMARK_CAPTURE(fill, shaded_565_long_unaligned, soft::span_fill_shaded, 16, 0, 1);
+BENCHMARK_CAPTURE(fill, shaded_555_long_aligned, soft::span_fill_shaded, 15, 0, 0);
+BENCHMARK_CAPTURE(fill, shaded_565_short_aligned, soft::span_fill_shaded, 16, 1, 0);
+BENCHMARK_CAPTURE(fill, shaded_565_short_unaligned, soft::span_fill_shaded, 16, 1, 1);
 
 }  // namespace

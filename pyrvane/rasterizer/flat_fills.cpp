@@ -2,7 +2,10 @@
 // runs in the polygon colour, two pixels to a 32-bit store after at most one 16-bit pixel that aligns the
 // address: the opaque fill records its spans in the span buffer, the uncovered fill draws only where nothing is
 // recorded and leaves out single-pixel gaps. The translucent fills add half the colour to half of each pixel,
-// two pixels at a time, and only clip against the span buffer.
+// two pixels at a time, and only clip against the span buffer. The shaded fill takes each pixel's colour from the
+// polygon's shade ramp by a shade value stepped across the line, and records its spans like the flat fill.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -78,7 +81,57 @@ void blend_run(CpuContext& ctx, uint32_t p, uint32_t n, uint32_t h, uint32_t mas
     if (n != 0) blend_pixel(p);
 }
 
-enum class Fill { flat, flat_uncovered, translucent_565, translucent_555 };
+// The shade ramp of the shaded fill: a shade value's bits 16 and up index its 16-bit colours. The ramps are engine
+// data of unknown length; the corner intensities (signed 16-bit, 256 to a ramp step) give indices within
+// -128 ... 127, of which the ramps hold the non-negative ones. An index outside 0 ... kShadeRampEntries - 1 takes
+// the nearest end, so a bad shade value never reads past a ramp.
+constexpr int64_t kShadeRampEntries = 256;
+
+// The shade value as the fill holds it: integer part and 16-bit fraction, added with a carry, never wrapping.
+struct Shade {
+    int64_t value, step;
+    uint32_t ramp;
+    uint16_t colour(CpuContext& ctx) const {
+        int64_t index = std::clamp<int64_t>(value >> 16, 0, kShadeRampEntries - 1);
+        return read16(ctx, ramp + 2 * static_cast<uint32_t>(index));
+    }
+};
+
+// The line's step: the shade difference over the width, truncated toward zero. The query reports no run for a
+// line whose right end lies left of its left end, so the width is at least 1; a table that says otherwise is
+// taken as one pixel wide.
+Shade line_shade(CpuContext& ctx, uint32_t cell) {
+    int32_t width = static_cast<int32_t>(read32(ctx, cell + at::edge_right_set) - read32(ctx, cell)) + 1;
+    if (width < 1) width = 1;
+    int32_t left = read_i32(ctx, cell + at::edge_left_shade);
+    int32_t difference = static_cast<int32_t>(read32(ctx, cell + at::edge_right_set + at::edge_left_shade) -
+                                              static_cast<uint32_t>(left));
+    return {left, difference / width, read32(ctx, at::current_shade_ramp)};
+}
+
+// n pixels at p from the ramp, the shade value stepped after each; the stores fall as the fill makes them (one
+// aligning pixel, pairs, the odd pixel), which leaves the same frame as pixel by pixel.
+void shade_run(CpuContext& ctx, uint32_t p, uint32_t n, Shade& s) {
+    write32(ctx, at::span_run_end, p + 2 * n);
+    if ((p & 3) != 0) {
+        write16(ctx, p, s.colour(ctx));
+        s.value += s.step;
+        p += 2;
+        --n;
+    }
+    for (; n >= 2; n -= 2, p += 4) {
+        uint32_t low = s.colour(ctx);
+        s.value += s.step;
+        write32(ctx, p, low | (static_cast<uint32_t>(s.colour(ctx)) << 16));
+        s.value += s.step;
+    }
+    if (n != 0) {
+        write16(ctx, p, s.colour(ctx));
+        s.value += s.step;
+    }
+}
+
+enum class Fill { flat, flat_uncovered, translucent_565, translucent_555, shaded };
 
 // The line walk of the fills: each line of the polygon asks `query` for its runs and draws them.
 template <Fill fill>
@@ -98,8 +151,12 @@ void span_fill(CpuContext& ctx, uint32_t query, uint32_t return_to) {
     uint32_t cell = at::edge_table + 4 * first;
     const Translucent& blend = fill == Fill::translucent_555 ? kTranslucent555 : kTranslucent565;
     constexpr bool translucent = fill == Fill::translucent_565 || fill == Fill::translucent_555;
-    uint32_t d = translucent ? halved_pair(ctx, blend) : pixel_pair(ctx);
-    write32(ctx, at::current_colour, d);
+    constexpr bool shaded = fill == Fill::shaded;
+    uint32_t d = 0;
+    if constexpr (!shaded) {
+        d = translucent ? halved_pair(ctx, blend) : pixel_pair(ctx);
+        write32(ctx, at::current_colour, d);
+    }
 
     for (; count > 0; --count, row += pitch, cell += 4) {
         ctx.esi = cell;
@@ -107,15 +164,23 @@ void span_fill(CpuContext& ctx, uint32_t query, uint32_t return_to) {
         write32(ctx, at::span_lines_left, static_cast<uint32_t>(count - 1));
         if (ctx.zf) continue;
         uint32_t p = row + 2 * read32(ctx, cell + at::edge_left_x);
+        Shade shade{};
+        if constexpr (shaded) shade = line_shade(ctx, cell);
         for (uint32_t entry = 0; entry < at::run_list_entries; ++entry) {
             int32_t run = read_i32(ctx, at::run_list + 4 * entry);
             if (run == 0) break;
             if (run > 0) {
                 p += 2 * static_cast<uint32_t>(run);
+                if constexpr (shaded) {
+                    shade.value += shade.step * run;
+                    write32(ctx, at::span_run_end, p);
+                }
                 continue;
             }
             uint32_t n = 0u - static_cast<uint32_t>(run);
-            if constexpr (translucent)
+            if constexpr (shaded)
+                shade_run(ctx, p, n, shade);
+            else if constexpr (translucent)
                 blend_run(ctx, p, n, d, blend.mask);
             else if (!(fill == Fill::flat_uncovered && n == 1))
                 draw_run(ctx, p, n, d);
@@ -144,6 +209,11 @@ GUEST_FUNCTION(at::span_fill_translucent_565, span_fill_translucent_565) {
 // The colour is taken as RGB555 as it is.
 GUEST_FUNCTION(at::span_fill_translucent_555, span_fill_translucent_555) {
     span_fill<Fill::translucent_555>(ctx, at::span_buffer_clip, here);
+    return_cdecl_void(ctx);
+}
+
+GUEST_FUNCTION(at::span_fill_shaded, span_fill_shaded) {
+    span_fill<Fill::shaded>(ctx, at::span_buffer_insert, here);
     return_cdecl_void(ctx);
 }
 

@@ -144,6 +144,7 @@ inline constexpr uint32_t span_tex_saturated_555 = 0x1600d31a;
 inline constexpr uint32_t span_fill_flat = 0x1600888f;
 inline constexpr uint32_t span_fill_flat_uncovered = 0x16009d97;
 inline constexpr uint32_t span_fill_translucent_565 = 0x16008960;
+inline constexpr uint32_t span_fill_shaded = 0x1600aa07;
 inline constexpr uint32_t span_lines_left = 0x1603b120;  // i32: lines the running fill has still to draw
 inline constexpr uint32_t span_run_end = 0x1603b114;     // frame address just after the run being drawn
 

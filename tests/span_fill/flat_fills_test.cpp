@@ -165,6 +165,109 @@ TEST_P(FlatFills, BlendedPixelsKeepTheirChannelsApart) {
     EXPECT_EQ(pixel(0, 1), 0x780F);
 }
 
+// The shaded fill over a ramp whose entry i is kRampColour + i.
+constexpr uint32_t kRamp = 0x00700000;
+constexpr uint16_t kRampColour = 0x4000;
+
+class ShadedFill : public FlatFills {
+protected:
+    ShadedFill() {
+        for (uint32_t i = 0; i < 256; ++i) write16(ctx, kRamp + 2 * i, static_cast<uint16_t>(kRampColour + i));
+        put32(soft::current_shade_ramp, kRamp);
+        put32(soft::current_colour, 0x1234);
+    }
+    // Line `line` alone, from left_x to right_x with the shade values at its ends.
+    void shaded_line(uint32_t line, uint32_t left_x, uint32_t right_x, int32_t left_shade, int32_t right_shade) {
+        lines(static_cast<int32_t>(line), static_cast<int32_t>(line) + 1, left_x);
+        uint32_t cell = soft::edge_table + 4 * line;
+        put32(cell + soft::edge_right_set, right_x);
+        put32(cell + soft::edge_left_shade, static_cast<uint32_t>(left_shade));
+        put32(cell + soft::edge_right_set + soft::edge_left_shade, static_cast<uint32_t>(right_shade));
+    }
+    // The ramp indices of a line's pixels from x 0 (-1 for a pixel not written).
+    std::vector<int> indices(uint32_t line, uint32_t count) {
+        std::vector<int> out;
+        for (uint32_t x = 0; x < count; ++x)
+            out.push_back(pixel(line, x) == kUntouched ? -1 : static_cast<int>(pixel(line, x)) - kRampColour);
+        return out;
+    }
+};
+
+TEST_P(ShadedFill, PixelsTakeTheRampEntryOfTheirShadeValue) {
+    struct Case {
+        const char* name;
+        uint32_t left_x, right_x;
+        int32_t left_shade, right_shade;
+        std::vector<int32_t> runs;
+        std::vector<int> expected;  // from x 0
+        uint32_t run_end_x;
+    } cases[] = {
+        // Step 0x10000: entries 0 to 3, one step short of the right end.
+        {"width 4", 0, 3, 0, 0x40000, {-4}, {0, 1, 2, 3, -1}, 4},
+        // The same from x 1: the aligning pixel, a pair, the odd pixel.
+        {"unaligned", 1, 4, 0, 0x40000, {-4}, {-1, 0, 1, 2, 3, -1}, 5},
+        // A first skip of 5 steps the value by 5 steps.
+        {"first skip", 0, 9, 0x20000, 0x20000 + 10 * 0x8000, {5, -5}, {-1, -1, -1, -1, -1, 4, 5, 5, 6, 6, -1}, 10},
+        // Skips of eight and more, and a skip that ends the line.
+        {"long skip", 0, 19, 0, 20 * 0x10000, {17, -2, 1}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                         -1, -1, -1, 17, 18, -1},
+         20},
+        // Falling shade: the step is truncated toward zero (-0x10000 / 3 = -0x5555).
+        {"falling", 0, 2, 0x30000, 0x20000, {-3}, {3, 2, 2, -1}, 3},
+        // A run of 10: the aligned pairs and passes of eight.
+        {"ten", 0, 9, 0x10000, 0x10000 + 10 * 0x10000, {-10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t x = 0; x < 32; ++x) write16(ctx, pixel_at(0, x), kUntouched);
+        shaded_line(0, c.left_x, c.right_x, c.left_shade, c.right_shade);
+        runs_of_line[0] = c.runs;
+        run(soft::span_fill_shaded, {});
+        EXPECT_EQ(indices(0, static_cast<uint32_t>(c.expected.size())), c.expected);
+        EXPECT_EQ(word(soft::span_run_end), pixel_at(0, c.run_end_x));
+    }
+    EXPECT_EQ(word(soft::current_colour), 0x1234u) << "the polygon colour is left alone";
+    EXPECT_EQ(rasterized(), 6u);
+}
+
+TEST_P(ShadedFill, LinesAreWalkedAndAskedOfTheSpanBufferInsert) {
+    put32(at::view_height[kSoftware], 4);
+    shaded_line(1, 0, 1, 0x10000, 0x30000);
+    shaded_line(2, 2, 3, 0x50000, 0x50000);
+    lines(1, 3);
+    put32(soft::edge_table + 4 * 2, 2);
+    runs_of_line[2] = {-2};
+    run(soft::span_fill_shaded, {});
+    EXPECT_EQ(asked, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(indices(1, 4), (std::vector<int>{-1, -1, -1, -1})) << "a line without runs";
+    EXPECT_EQ(indices(2, 5), (std::vector<int>{-1, -1, 5, 5, -1}));
+
+    asked.clear();
+    lines(1, 5);
+    run(soft::span_fill_shaded, {});
+    EXPECT_TRUE(asked.empty()) << "a line past the viewport drops the polygon";
+    EXPECT_EQ(rasterized(), 2u);
+}
+
+TEST_P(ShadedFill, ShadeValuesOutsideTheRampTakeItsNearestEnd) {
+    write16(ctx, kRamp - 2, 0xBAD0);
+    write16(ctx, kRamp + 2 * 256, 0xBAD1);
+    shaded_line(0, 0, 3, -0x20000, -0x20000);
+    runs_of_line[0] = {-2};
+    run(soft::span_fill_shaded, {});
+    EXPECT_EQ(indices(0, 2), (std::vector<int>{0, 0}));
+    shaded_line(0, 0, 3, 0x7fff0000, 0x7fff0000);
+    run(soft::span_fill_shaded, {});
+    EXPECT_EQ(indices(0, 2), (std::vector<int>{255, 255}));
+    // A right end left of the left end is taken as one pixel wide.
+    shaded_line(0, 5, 2, 0, 0x30000);
+    runs_of_line[0] = {-1};
+    run(soft::span_fill_shaded, {});
+    EXPECT_EQ(pixel(0, 5), kRampColour);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoftwareBuild, ShadedFill, ::testing::Values(EngineBuild::software), engine_build_test_name);
+
 INSTANTIATE_TEST_SUITE_P(SoftwareBuild, FlatFills, ::testing::Values(EngineBuild::software), engine_build_test_name);
 
 }  // namespace
