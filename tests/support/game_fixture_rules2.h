@@ -26,7 +26,16 @@ enum AimType : uint8_t { kAimByEntry, kAimLevel, kAimNone, kAimHeight };
 inline constexpr uint32_t kMarkRuleTable = 0x46c444;
 inline constexpr uint32_t kMarkRuleBlock[6] = {0x46bacb, 0x46baeb, 0x46bb27, 0x46bb61, 0x46bb6c, 0x46bb80};
 
+// The cases of the objects on the cell ahead (a byte per kind 11..70 at 0x46e1dc into 18 block addresses at
+// 0x46e194): kind k takes block (k - 11) mod 18, the blocks in this order.
+inline constexpr uint32_t kCaseIndexTable = 0x46e1dc, kCaseBlockTable = 0x46e194;
+inline constexpr uint32_t kCaseBlock[18] = {0x46dd67, 0x46dd88, 0x46ddc1, 0x46de06, 0x46de4b, 0x46de90,
+                                            0x46ded9, 0x46df16, 0x46df51, 0x46df86, 0x46dfb7, 0x46dfe8,
+                                            0x46e015, 0x46e046, 0x46e084, 0x46e0bf, 0x46e112, 0x46e126};
+
 inline void put_rules2_data(CpuContext& ctx) {
+    for (uint32_t k = 0; k < 18; ++k) write32(ctx, kCaseBlockTable + 4 * k, kCaseBlock[k]);
+    for (uint32_t kind = 11; kind <= 70; ++kind) write8(ctx, kCaseIndexTable + kind - 11, static_cast<uint8_t>((kind - 11) % 18));
     for (uint32_t k = 0; k < 4; ++k) write32(ctx, kAimBlockTable + 4 * k, kAimBlock[k]);
     for (uint32_t t = 0; t <= 66; ++t) write8(ctx, kAimIndexTable + t, static_cast<uint8_t>(t % 4));
     for (uint32_t k = 0; k < 6; ++k) write32(ctx, kMarkRuleTable + 4 * k, kMarkRuleBlock[k]);
