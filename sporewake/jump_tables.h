@@ -219,6 +219,12 @@ inline constexpr recomp::JumpTable<DirectionSwitchABlock> kDirectionSwitchATable
 enum class DirectionSwitchBBlock { to5, to1, to7, to2, to4, to3, to6, to0, count };
 inline constexpr recomp::JumpTable<DirectionSwitchBBlock> kDirectionSwitchBTable{0x0046a9e4, 8};
 
+// The strike's aiming categories (0x0046c3d0, 4 entries, picked through the byte table at 0x0046c400 by striker
+// type) name their blocks 0x46b76a, 0x46b771, 0x46b778, 0x46b77f, and its mark rules (0x0046c444, one entry per
+// mark 0x50..0x55) the blocks of sporewake/rules/strike.cpp; the object cases of the cell ahead (0x0046e194, 18
+// entries, picked through the byte table at 0x0046e1dc by kind - 11) name theirs in
+// sporewake/rules/cell_ahead.cpp. The code dispatches on those addresses.
+
 // logic_entity_turn's occasions (0x0046f7a0, 6 entries, index kind): the bodies replacement, growth, source
 // test, refill and spawn, stat clearing, nothing, in block order; and the class-6 spawn's offset sets
 // (0x0046f7b8, 8 entries, index direction) in block order (the cells relative to the spawner are in
