@@ -202,6 +202,15 @@ void write_entry(CpuContext& ctx, uint32_t record_text_at, uint32_t entry, uint3
 // side below the side count, and the two set-up values.
 void take_mission_defaults(CpuContext& ctx, uint32_t return_to);
 
+// Opens the saved-games screen over the menu in mode m; the menu is not left. Answers 0.
+uint32_t open_saved_games(CpuContext& ctx, uint32_t mode, uint32_t return_to);
+
+// The click actions that prepare a new game (the campaign choice, the sides page and the set-up page), by the
+// block address of screen1_click they stand for: false when the block is none of them, else the action is
+// taken and its result left in `result`.
+bool setup_click(CpuContext& ctx, uint32_t block, int32_t item, uint32_t request, uint32_t return_to,
+                 uint32_t& result);
+
 // Texts of the menu's data that its routines compare: 1 when the two guest texts are equal.
 bool same_text(CpuContext& ctx, uint32_t a, uint32_t b);
 

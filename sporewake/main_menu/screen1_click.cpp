@@ -97,14 +97,6 @@ uint32_t start_edit(CpuContext& ctx, uint32_t record, uint32_t max_width, uint32
     return 0;
 }
 
-// Opens the saved-games screen over the menu in mode m; the menu is not left.
-uint32_t open_saved_games(CpuContext& ctx, uint32_t mode, uint32_t here) {
-    game_call(ctx, kSavedGamesSetMode, here, {mode});
-    request_mode(ctx, kRequestSavedGames);
-    game_call(ctx, kSwitchMode, here);
-    return 0;
-}
-
 // A new game of the given kind prepared in the progress record.
 void prepare_game(CpuContext& ctx, uint8_t kind, uint32_t here) {
     write8(ctx, kGameKind, kind);
@@ -156,8 +148,9 @@ uint32_t main_action(CpuContext& ctx, uint32_t action, uint32_t request, uint32_
     }
 }
 
-// A table action of the set-up and network pages: the shared patterns, else a block of the second part.
-uint32_t table_action(CpuContext& ctx, uint32_t action, int32_t item, uint32_t here) {
+// A table action of the set-up and network pages: the shared patterns, else a block of the new-game or the
+// network actions.
+uint32_t table_action(CpuContext& ctx, uint32_t action, int32_t item, uint32_t request, uint32_t here) {
     switch (action) {
         case kProvidersUp: return scroll(ctx, kProviderList, true, here);
         case kProvidersDown: return scroll(ctx, kProviderList, false, here);
@@ -167,7 +160,11 @@ uint32_t table_action(CpuContext& ctx, uint32_t action, int32_t item, uint32_t h
         case kMissionsDown: return scroll(ctx, kMissionList, false, here);
         case kChatEdit: return start_edit(ctx, 4, 340, 63, false, here);
         case kSideNameEdit: return start_edit(ctx, static_cast<uint32_t>(item), 160, 20, true, here);
-        default: not_yet(action);
+        default: {
+            uint32_t result = 0;
+            if (setup_click(ctx, action, item, request, here, result)) return result;
+            not_yet(action);
+        }
     }
 }
 
@@ -186,21 +183,21 @@ uint32_t dispatch(CpuContext& ctx, uint32_t handler, int32_t item, uint32_t requ
             return main_action(ctx, read32(ctx, kMainItems + 4 * index), request, here);
         case kProvidersHandler:
             if (item < 0 || item > kLastProviderItem) return 0;
-            return table_action(ctx, read32(ctx, kProviderItems + 4 * index), item, here);
+            return table_action(ctx, read32(ctx, kProviderItems + 4 * index), item, request, here);
         case kRosterHandler:
             if (item < 0 || item > kLastRosterItem) return 0;
             return table_action(ctx, read32(ctx, kRosterItems + 4 * read8(ctx, kRosterItemIndex + index)), item,
-                                here);
+                                request, here);
         case kSessionsHandler:
             if (item < 0 || item > kLastSessionItem) return 0;
-            return table_action(ctx, read32(ctx, kSessionItems + 4 * index), item, here);
+            return table_action(ctx, read32(ctx, kSessionItems + 4 * index), item, request, here);
         case kSetupHandler:
             if (item < 0 || item > kLastSetupItem) return 0;
             return table_action(ctx, read32(ctx, kSetupItems + 4 * read8(ctx, kSetupItemIndex + index)), item,
-                                here);
+                                request, here);
         case kSidesHandler:
             if (item < 0 || item > kLastSidesItem) return 0;
-            return table_action(ctx, read32(ctx, kSidesItems + 4 * index), item, here);
+            return table_action(ctx, read32(ctx, kSidesItems + 4 * index), item, request, here);
         case kNetChoiceHandler:
             if (item >= 0 && item <= 2) not_yet(handler);
             return 0;
@@ -226,7 +223,11 @@ uint32_t dispatch(CpuContext& ctx, uint32_t handler, int32_t item, uint32_t requ
                 game_call(ctx, kPageMain, here);
                 return 1;
             }
-            if (item == 10 || item == 11) not_yet(handler);
+            if (item == 10 || item == 11) {
+                uint32_t result = 0;
+                setup_click(ctx, handler, item, request, here, result);
+                return result;
+            }
             return 0;
         case kBackToSessionsHandler:
             if (item == 0) game_call(ctx, kPageSessions, here);
@@ -240,6 +241,13 @@ uint32_t dispatch(CpuContext& ctx, uint32_t handler, int32_t item, uint32_t requ
 }
 
 }  // namespace
+
+uint32_t open_saved_games(CpuContext& ctx, uint32_t mode, uint32_t here) {
+    game_call(ctx, kSavedGamesSetMode, here, {mode});
+    request_mode(ctx, kRequestSavedGames);
+    game_call(ctx, kSwitchMode, here);
+    return 0;
+}
 
 void network_display_before(CpuContext& ctx, uint32_t return_to) {
     if (game_call(ctx, kDisplayMode, return_to) == kDisplay3dfx) {

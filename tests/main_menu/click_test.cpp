@@ -200,7 +200,7 @@ TEST_F(MainMenuClick, ActionsOfTheSecondPartStopTheRun) {
         std::string block;
     } cases[] = {
         {1, 0, "0x0044dd06"}, {2, 1, "0x0044dda4"}, {3, 1, "0x0044de53"}, {4, 7, "0x0044e5c0"}, {5, 2, "0x0044e9c1"},
-        {6, 0, "0x0044eaaa"}, {7, 2, "0x0044e15e"}, {8, 10, "0x0044e6f9"}, {10, 3, "0x0044eb71"}, {12, 9, "0x0044f994"},
+        {6, 0, "0x0044eaaa"}, {7, 2, "0x0044e15e"},
     };
     for (const Case& c : cases) {
         put32(page, c.page);

@@ -12,6 +12,10 @@ Menu2Test::Menu2Test() {
     bind_crt_import(0x525610, "msvcrt.dll", "_itoa");
     bind_crt_import(0x5256c4, "msvcrt.dll", "atoi");
 
+    plan(0x43aaf0).effect = [this](CpuContext& c) {  // text_record_select: the record inactive
+        if (arg(c, 0) < 30) write32(c, record(arg(c, 0)), 0);
+        return 1u;
+    };
     game_double<0x461300>("settings_player_name", 0, menu2_at::settings_name);
     game_double<0x43c760>("panel_op_c", 2);
     game_double<0x43c8b0>("panel_op_d", 5);
