@@ -10,6 +10,8 @@ void GameTest::put_main_menu2_data() {
     for (uint32_t kind = 0; kind < 4; ++kind) put32(0x44fc8c + 4 * kind, kBackTargets[kind]);
     put_words(0x44fccc, {0x44f758, 0x44f77f, 0x44f7a6, 0x44f7cd});
     for (uint32_t kind = 0; kind < 5; ++kind) put32(0x44d674 + 4 * kind, kRuleBlocks[kind]);
+    for (uint32_t i = 0; i < 9; ++i) put32(0x4502c0 + 4 * i, kRosterHandlers[i]);
+    for (uint32_t i = 0; i < 28; ++i) write8(ctx, 0x4502e4 + i, kRosterHandlerOfSubtype[i]);
     put_text(0x4c1808, kMissionPathFormat);
     put_text(0x4c3da8, kMissionPattern);
     put_text(0x4c4280, kFirstMissionBase);

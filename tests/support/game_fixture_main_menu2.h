@@ -18,6 +18,15 @@ inline constexpr uint32_t kBackTargets[4] = {0x44ecea, 0x44ecd8, 0x44ecea, 0x44e
 // The mission list's rule blocks by mission kind 1 to 5: A, B, C, not listed, A.
 inline constexpr uint32_t kRuleBlocks[5] = {0x44d583, 0x44d596, 0x44d5bb, 0x44d5d6, 0x44d583};
 
+// The network players page's message handlers: the nine addresses of the handler table (the seven handlers,
+// then two other blocks of the routine), and the handler each subtype 3 to 30 reaches: 3 set-up complete, 21
+// start, 22 set-up, 23 leave, 24 another block, 25 version check, 26 set-up missing, 27 version, the rest the
+// second other block.
+inline constexpr uint32_t kRosterHandlers[9] = {0x44fe55, 0x44fe8a, 0x44feb8, 0x44ff75, 0x4500c0,
+                                                0x4500fe, 0x45013e, 0x4501a0, 0x4501c0};
+inline constexpr uint8_t kRosterHandlerOfSubtype[28] = {0, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8,
+                                                        8, 8, 8, 8, 2, 3, 1, 7, 6, 4, 5, 8, 8, 8};
+
 // Texts.
 inline constexpr const char* kMissionPathFormat = "%s.msn";  // applied to the directory's path and the stem
 inline constexpr const char* kMissionPattern = "*.msn";
