@@ -211,6 +211,10 @@ uint32_t open_saved_games(CpuContext& ctx, uint32_t mode, uint32_t return_to);
 bool setup_click(CpuContext& ctx, uint32_t block, int32_t item, uint32_t request, uint32_t return_to,
                  uint32_t& result);
 
+// The click actions on the road of a network game (pages 1 to 7), by block address, as setup_click.
+bool network_click(CpuContext& ctx, uint32_t block, int32_t item, uint32_t request, uint32_t return_to,
+                   uint32_t& result);
+
 // Texts of the menu's data that its routines compare: 1 when the two guest texts are equal.
 bool same_text(CpuContext& ctx, uint32_t a, uint32_t b);
 
