@@ -96,7 +96,10 @@ void status_line(CpuContext& ctx, uint32_t role, uint32_t here) {
         game_call(ctx, kPanelColours, here, {kStatusArea, 6, 7, 0, 0});
         update = true;
     }
-    if (update) game_call(ctx, kStrtabCopy, here, {kStatusEntry, game_call(ctx, kMissionTextHelperA, here, {status.at})});
+    if (update) {
+        uint32_t shown = game_call(ctx, kMissionTextHelperA, here, {status.at});
+        game_call(ctx, kStrtabCopy, here, {kStatusEntry, shown});
+    }
 }
 
 // The settings' labels and numbers; answers the last panel operation's result.

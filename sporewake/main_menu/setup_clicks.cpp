@@ -305,8 +305,8 @@ bool setup_click(CpuContext& ctx, uint32_t action, int32_t item, uint32_t reques
         case kMissionRow: result = mission_row(ctx, item, here); return true;
         case kBack: result = back(ctx, here); return true;
         case kMissionText:
-            report_if_failed(ctx, game_call(ctx, kTextPagesReadD, here, {kProgressRecord, 220, 120, 200, 500, 0, 66, 48}),
-                             here);
+            report_if_failed(
+                ctx, game_call(ctx, kTextPagesReadD, here, {kProgressRecord, 220, 120, 200, 500, 0, 66, 48}), here);
             result = 0;
             return true;
         case kValue12: result = points_value(ctx, here); return true;

@@ -48,7 +48,10 @@ GUEST_FUNCTION(0x44d3b0, menu_page_search) {
 }
 
 // void __cdecl setup_draw_callback(void): the frame of page 10's entry band, at every full panel redraw.
-GUEST_FUNCTION(0x44dba0, setup_draw_callback) { game_call(ctx, kPageFrameDraw, here, {kSetupPage}); return_cdecl(ctx, ctx.eax); }
+GUEST_FUNCTION(0x44dba0, setup_draw_callback) {
+    game_call(ctx, kPageFrameDraw, here, {kSetupPage});
+    return_cdecl(ctx, ctx.eax);
+}
 
 // int __cdecl screen1_page(void): page 10, the game set-up page: the settings, the chosen mission's buttons and
 // the mission list from its first row. The page number is set before the script runs.

@@ -87,8 +87,10 @@ GUEST_FUNCTION(0x44d740, menu_setup_show) {
         show(ctx, kValue1f0, here);
         {
             GuestLocals position(ctx, 8);
-            if (game_call(ctx, kTextRecordPosition, here, {kMissionTextRecord, position.at, position.at + 4}) != 0)
-                game_call(ctx, kTextRecordMove, here, {kMissionTextRecord, kMissionTextX, read32(ctx, position.at + 4)});
+            if (game_call(ctx, kTextRecordPosition, here, {kMissionTextRecord, position.at, position.at + 4}) != 0) {
+                uint32_t y = read32(ctx, position.at + 4);
+                game_call(ctx, kTextRecordMove, here, {kMissionTextRecord, kMissionTextX, y});
+            }
         }
         if (game == kComputerGame4) {
             hide(ctx, kValue1f4, here);

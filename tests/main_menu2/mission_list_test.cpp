@@ -34,7 +34,8 @@ protected:
             if (name.rfind("bad", 0) == 0) return 0;
             std::ifstream in(std::filesystem::path(ctx.host->game_folder) / "data" / name, std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            for (uint32_t i = 0; i < bytes.size() && i < 864; ++i) write8(c, header + i, static_cast<uint8_t>(bytes[i]));
+            for (uint32_t i = 0; i < bytes.size() && i < 864; ++i)
+                write8(c, header + i, static_cast<uint8_t>(bytes[i]));
             return 1;
         };
         // List box 0 keeps its rows.
@@ -96,7 +97,8 @@ TEST_F(MissionList, RulesByMissionKindAndGame) {
         {3, 2, 1, {"c3"}},        {4, 1, 1, {}},            {1, 3, 1, {"c3"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(listed(c.game, c.sides, c.switch_1f0), c.rows) << int(c.game) << " " << c.sides << " " << c.switch_1f0;
+        EXPECT_EQ(listed(c.game, c.sides, c.switch_1f0), c.rows)
+            << int(c.game) << " " << c.sides << " " << c.switch_1f0;
 }
 
 TEST_F(MissionList, DirectoriesAndUnreadableFilesArePassedOver) {

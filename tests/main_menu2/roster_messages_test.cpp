@@ -241,7 +241,9 @@ TEST_F(RosterMessages, SendSetupOnlyFromTheHost) {
     for (uint32_t at = 8; at < 48; at += 4) fields.push_back(word_at(m, at));
     EXPECT_EQ(fields, (std::vector<uint32_t>{6, 2, 1000, 1001, 1002, 1003, 1, 1, 30, 0}));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m[48])), "m11");
-    EXPECT_EQ(calls_named("net_send")[0].args, (std::vector<uint32_t>{0x223ee, calls_named("net_send")[0].args[1], 538}));
+    auto send_args = calls_named("net_send")[0].args;
+    EXPECT_EQ(send_args[0], 0x223eeu);
+    EXPECT_EQ(send_args[2], 538u);
     // With +0x1f0 on, +0x1f4 is sent as 0.
     put32(progress_1f0, 1);
     call_cdecl(send_setup, {});

@@ -103,7 +103,8 @@ TEST_F(SetupClicks, OnOffSwitches) {
     click(10, 16);
     EXPECT_EQ(record_text(16), "On");
     EXPECT_EQ(read32(ctx, setup_1f4), 1u);
-    EXPECT_EQ(call_names(), (std::vector<std::string>{"strtab_get", "strtab_get", "menu_setup_show", "screen1_redraw"}));
+    EXPECT_EQ(call_names(),
+              (std::vector<std::string>{"strtab_get", "strtab_get", "menu_setup_show", "screen1_redraw"}));
     click(10, 16);
     EXPECT_EQ(record_text(16), "Off");
     EXPECT_EQ(read32(ctx, setup_1f4), 0u);

@@ -131,5 +131,59 @@ TEST_F(TurnStart, FirstWordSetters) {
     EXPECT_EQ(read32(ctx, kTurnState), 0u);
 }
 
+// A new game of each kind, started by its click, leaves the menu with next code 16; the window procedure clears
+// the first word and requests 16, and the mode switch starts the turn screen.
+class NewGameRoad : public TurnStart {
+protected:
+    NewGameRoad() {
+        put_shell2_data();
+        put32(0x42e868 + 4 * (16 - 4), 0x42e710);  // the mode switch's code 16: the turn screen's block
+        translated(0x42e690);  // switch_mode
+        translated(0x44a510);  // game_window_proc
+        translated(campaign_start);
+        game_double<0x44b4e0>("screen1_leave");
+        game_double<0x44b710>("screen1_input", 4);
+        plan(0x44b710).effect = [this](CpuContext& c) {  // the click reaches screen1_click
+            call_cdecl_at(c, 0x44dcd0, 0x44b710, {clicked_item, arg(c, 1)});
+            return 2u;
+        };
+        game_double<screen1_page>("screen1_page");
+        game_double<0x448770>("saved_games_set_mode", 1);
+        game_double<0x436980>("net_local_player_value", 0, 0);
+        game_double<0x4355e0>("net_session_desc_read");
+        game_double<0x480b50>("textinput_begin");
+        game_double<0x4602e0>("settings_save");
+        game_double<assign_sides>("menu_assign_network_sides");
+        import_double<0x52583c>("DefWindowProcA", 4, 0);
+        plan(0x438980).result = 1;  // the first mission's file exists
+    }
+    uint32_t clicked_item = 0;
+};
+
+TEST_F(NewGameRoad, EveryKindReachesTheTurnScreen) {
+    struct Case {
+        uint32_t page_number, item;
+        uint8_t kind;
+        uint32_t load_mode;
+    } cases[] = {{0, 0, 0, 0}, {10, 20, 3, 3}, {10, 20, 4, 3}, {4, 7, 2, 3}};
+    for (const Case& c : cases) {
+        put32(0x4fea50, 0);
+        put32(0x4fea54, 1);
+        put32(kTurnState, 1);
+        put32(page, c.page_number);
+        write8(ctx, game_kind, c.kind);
+        clicked_item = c.item;
+        forget_calls();
+        call_stdcall(0x44a510, {0x104, 0x202, 0, 0});
+        EXPECT_EQ(read32(ctx, 0x4fea50), 16u) << c.page_number << " " << int(c.kind);
+        EXPECT_EQ(read32(ctx, 0x4fea54), 6u);
+        EXPECT_EQ(read32(ctx, kTurnState), 0u);
+        EXPECT_TRUE(called("screen1_leave"));
+        ASSERT_EQ(calls_named("mission_file_load").size(), 1u);
+        EXPECT_EQ(calls_named("mission_file_load")[0].args[0], c.load_mode);
+        EXPECT_TRUE(called("turn_begin"));
+    }
+}
+
 }  // namespace
 }  // namespace recomp::test

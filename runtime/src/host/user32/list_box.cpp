@@ -37,7 +37,8 @@ uint32_t get_row(CpuContext& ctx, const ListBox& box, uint32_t index, uint32_t b
     if (index >= box.rows.size()) return LB_ERR;
     const std::string& row = box.rows[index];
     if (buffer == 0 || uint64_t{buffer} + row.size() + 1 > kGuestSpace) return LB_ERR;
-    for (size_t i = 0; i < row.size(); ++i) write8(ctx, buffer + static_cast<uint32_t>(i), static_cast<uint8_t>(row[i]));
+    for (size_t i = 0; i < row.size(); ++i)
+        write8(ctx, buffer + static_cast<uint32_t>(i), static_cast<uint8_t>(row[i]));
     write8(ctx, buffer + static_cast<uint32_t>(row.size()), 0);
     return static_cast<uint32_t>(row.size());
 }
