@@ -31,6 +31,10 @@ inline constexpr uint32_t kCreditsDraw = 0x44bd90, kStartupOptionsApply = 0x4505
 inline constexpr uint32_t kScreen1Page = 0x44dbb0, kScreen1List = 0x44c9e0, kRosterReceive = 0x44fdf0,
                           kAssignNetworkSides = 0x450300, kCampaignStart = 0x450950,
                           kMissionRowsShow = 0x44d690, kSavedGamesSetMode = 0x448770;
+inline constexpr uint32_t kPageHost = 0x44d210, kPageJoin = 0x44d2e0, kPageSearch = 0x44d3b0,
+                          kSetupDrawCallback = 0x44dba0, kMissionsFill = 0x44d440, kSetupShow = 0x44d740,
+                          kMissionChosen = 0x44fce0, kPageFrameDraw = 0x450370, kSendSetup = 0x450440,
+                          kPlayersReady = 0x4508e0;
 
 // --- Neighbours ---------------------------------------------------------------------------------------------
 // String tables.
@@ -48,7 +52,9 @@ inline constexpr uint32_t kDrawCallbackWord = 0x50b294, kPanelTargetWord = 0x50a
                           kPanelPicturePitch = 0x50aa60;
 inline constexpr uint32_t kTextRecordsLoad = 0x43a720, kTextRecordsFree = 0x43a7c0, kTextRecordsReset = 0x43aad0,
                           kTextRecordMark = 0x43ab30, kTextRecordSelect = 0x43aaf0, kFocusNext = 0x43abb0,
-                          kFocusPrevious = 0x43ac10, kTextRecordMove = 0x43ac80;
+                          kFocusPrevious = 0x43ac10, kTextRecordMove = 0x43ac80, kTextRecordPosition = 0x43acd0;
+inline constexpr uint32_t kPanelLabel = 0x43c760, kPanelColours = 0x43c8b0, kPageListEntry = 0x43e6f0,
+                          kTextPagesReadD = 0x43eab0;
 inline constexpr uint32_t kTextRecords = 0x508bc0, kTextRecordSize = 119, kTextRecordText = 0x14,
                           kHoveredRecord = 0x509a30, kCurrentRecord = 0x509a34;
 inline constexpr uint32_t kTextPageShow = 0x43ecf0, kTextPageSelect = 0x43f130, kTextFormat = 0x4392e0;
@@ -99,6 +105,25 @@ inline constexpr uint32_t kProgressRecord = 0x509d18, kGameKind = kProgressRecor
 inline constexpr uint32_t kMissionUnload = 0x417d30, kProgressOpF = 0x43b6a0, kProgressUpdateB = 0x43b410,
                           kProgressSlot = 0x43aff0, kProgressCheckA = 0x43afc0, kProgressInit = 0x43ad20,
                           kEntityStoreClear = 0x478600, kUnitScreenWordSet = 0x45d3e0, kUnitScreenWord = 0x510d48;
+inline constexpr uint32_t kProgressCountA = 0x43b700, kProgressSidePointsSet = 0x43b0a0, kProgressCheckC = 0x43b1f0,
+                          kProgressOpC = 0x43b2e0, kProgressOpD = 0x43b600, kProgressNameSet = 0x43bf00,
+                          kProgressSideNameSet = 0x43b5c0, kProgressFileCheck = 0x43be80,
+                          kEntityStoreSetupDefaults = 0x478710;
+inline constexpr uint32_t kSideCount = kProgressRecord + 0x118, kOwnSide = kProgressRecord + 0x11a,
+                          kEdition = kProgressRecord + 0x1d1, kProgress1e8 = kProgressRecord + 0x1e8,
+                          kProgress1ec = kProgressRecord + 0x1ec, kProgress1f0 = kProgressRecord + 0x1f0,
+                          kProgress1f4 = kProgressRecord + 0x1f4, kProgress1f8 = kProgressRecord + 0x1f8,
+                          kProgress1fc = kProgressRecord + 0x1fc, kProgressStemSize = 261;
+// Mission files: the header the peeks fill, its fields, and the texts that name a mission file.
+inline constexpr uint32_t kMissionHeaderPeek = 0x419520, kMissionTitleText = 0x419ba0,
+                          kMissionTextHelperA = 0x419ce0, kMissionTextHelperB = 0x419cf0,
+                          kMissionFileLoad = 0x417bd0, kDataFileExists = 0x438980, kCdPath = 0x438eb0;
+inline constexpr uint32_t kMissionHeader = 0x4fced0, kHeaderStartPoints = kMissionHeader + 0x20a,
+                          kHeader21a = kMissionHeader + 0x21a, kHeader21e = kMissionHeader + 0x21e,
+                          kHeaderKind = kMissionHeader + 0x222;
+inline constexpr uint32_t kMissionPathFormat = 0x4c1808, kMissionDataDirectory = 9;
+inline constexpr uint32_t kSettingsPlayerName = 0x461300, kSettingsSave = 0x4602e0;
+inline constexpr uint32_t kRandomInt = 0x4638e0, kMisboxWord = 0x5125ac, kMisboxSetFlag = 0x460010;
 // Text entry and the game's shared empty text.
 inline constexpr uint32_t kTextInputMessageWord = 0x524004, kTextInputWord = 0x523fec,
                           kTextInputMessageFlagSet = 0x481aa0, kEmptyString = 0x4fa524;
@@ -111,6 +136,9 @@ inline uint32_t game_call(CpuContext& ctx, uint32_t target, uint32_t return_to,
                           std::initializer_list<uint32_t> args = {}) {
     return call_cdecl_at(ctx, target, return_to, args);
 }
+
+// Room for a record's text: the record's bytes from its text on.
+inline constexpr uint32_t kRecordTextRoom = kTextRecordSize - kTextRecordText;
 
 // The address of text record i's text.
 inline uint32_t record_text(uint32_t record) { return kTextRecords + kTextRecordSize * record + kTextRecordText; }
@@ -152,6 +180,40 @@ inline uint32_t session_role(CpuContext& ctx) {
 // The menu music: stops an open CD device, then opens it and plays the track list of the game text at `tracks`
 // (copied into a local buffer of `size` bytes first). A failing open skips the play list.
 void restart_menu_music(CpuContext& ctx, uint32_t tracks, uint32_t size, uint32_t return_to);
+
+// Runs the menu script of data directory 5 for the page named in script variable A; answers its result (0 when
+// it failed).
+uint32_t run_menu_script(CpuContext& ctx, uint32_t return_to);
+
+// The game set-up words loaded from the progress record: the own side's points (also as the fixed points), the
+// set-up fields, the byte of progress_check_a, and +0x1f4 only while +0x1f0 is off.
+void setup_words_from_progress(CpuContext& ctx, uint32_t return_to);
+
+// A mission file's path: the game's format applied to data directory 9's path and the stem, into a buffer of
+// kMissionPathSize bytes (wsprintfA's most).
+inline constexpr uint32_t kMissionPathSize = 1024;
+void mission_path(CpuContext& ctx, uint32_t stem, uint32_t buffer, uint32_t return_to);
+
+// The text of string entry `entry` into a text record's text (cut to its room; empty for an entry that the
+// table does not give).
+void write_entry(CpuContext& ctx, uint32_t record_text_at, uint32_t entry, uint32_t return_to);
+
+// A chosen mission's start values from the mission header into the progress record: the start points of every
+// side below the side count, and the two set-up values.
+void take_mission_defaults(CpuContext& ctx, uint32_t return_to);
+
+// Opens the saved-games screen over the menu in mode m; the menu is not left. Answers 0.
+uint32_t open_saved_games(CpuContext& ctx, uint32_t mode, uint32_t return_to);
+
+// The click actions that prepare a new game (the campaign choice, the sides page and the set-up page), by the
+// block address of screen1_click they stand for: false when the block is none of them, else the action is
+// taken and its result left in `result`.
+bool setup_click(CpuContext& ctx, uint32_t block, int32_t item, uint32_t request, uint32_t return_to,
+                 uint32_t& result);
+
+// The click actions on the road of a network game (pages 1 to 7), by block address, as setup_click.
+bool network_click(CpuContext& ctx, uint32_t block, int32_t item, uint32_t request, uint32_t return_to,
+                   uint32_t& result);
 
 // Texts of the menu's data that its routines compare: 1 when the two guest texts are equal.
 bool same_text(CpuContext& ctx, uint32_t a, uint32_t b);

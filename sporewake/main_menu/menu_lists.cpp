@@ -8,8 +8,6 @@ namespace {
 
 constexpr uint32_t kNetList = 1, kRowsShown = 5, kRowsRedrawn = 6;
 constexpr uint32_t kNameBufferSize = 512;
-// Room for a record's text: the record's bytes from its text on.
-constexpr uint32_t kRecordTextRoom = kTextRecordSize - kTextRecordText;
 
 // Rows top .. top + 4 of list box 1 into records 0 to 4 (each cut to the record's room), then records 0 to 5
 // redrawn.

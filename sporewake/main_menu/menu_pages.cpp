@@ -18,12 +18,6 @@ constexpr uint32_t kVersionLineEntry = 4, kLocalNameEntry = 41;
 constexpr uint32_t kSplashWaitMs = 1500, kCursorHomeX = 320, kCursorHomeY = 430;
 constexpr uint32_t kCreditsStartY = 410;
 
-// Runs the menu script; answers its result (0 when it failed).
-uint32_t run_menu_script(CpuContext& ctx, uint32_t here) {
-    uint32_t path = game_call(ctx, kDataPathFmt, here, {kScriptDataDirectory, kMenuScriptName});
-    return game_call(ctx, kGameScriptFileRun, here, {path});
-}
-
 void deactivate(CpuContext& ctx, uint32_t record, uint32_t here) {
     game_call(ctx, kTextRecordSelect, here, {record});
 }
@@ -37,6 +31,11 @@ void cursor_home(CpuContext& ctx, uint32_t here) {
 }
 
 }  // namespace
+
+uint32_t run_menu_script(CpuContext& ctx, uint32_t here) {
+    uint32_t path = game_call(ctx, kDataPathFmt, here, {kScriptDataDirectory, kMenuScriptName});
+    return game_call(ctx, kGameScriptFileRun, here, {path});
+}
 
 // int __cdecl menu_page_credits(void): page 15, the credits text scrolling over its picture, with its music.
 GUEST_FUNCTION(0x44c050, menu_page_credits) {

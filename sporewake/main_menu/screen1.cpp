@@ -9,10 +9,6 @@ namespace sporewake::menu {
 constexpr uint32_t kStringTableName = 0x4ca270, kPanelSetupName = 0x4ca210, kResourceFileName = 0x4ca1f8,
                    kTextRecordFileName = 0x4ca1ec, kMenuTracks = 0x4ca1e0, kMenuTracksSize = 12;
 constexpr uint32_t kMenuDataDirectory = 4;
-// Progress record fields that become the game set-up words on a lobby start.
-constexpr uint32_t kOwnSide = kProgressRecord + 0x11a, kRecord1e8 = kProgressRecord + 0x1e8,
-                   kRecord1ec = kProgressRecord + 0x1ec, kRecord1f0 = kProgressRecord + 0x1f0,
-                   kRecord1f4 = kProgressRecord + 0x1f4, kRecord1f8 = kProgressRecord + 0x1f8;
 constexpr uint32_t kCreatedSession = 1;
 
 void restart_menu_music(CpuContext& ctx, uint32_t tracks, uint32_t size, uint32_t return_to) {
@@ -26,6 +22,18 @@ void restart_menu_music(CpuContext& ctx, uint32_t tracks, uint32_t size, uint32_
     game_call(ctx, kCdPlayTrack, return_to);
 }
 
+void setup_words_from_progress(CpuContext& ctx, uint32_t here) {
+    uint32_t points = game_call(ctx, kProgressSlot, here, {read8(ctx, kOwnSide)});
+    write32(ctx, kSetupPoints, points);
+    write32(ctx, kSetupPointsFixed, points);
+    write32(ctx, kSetupWord1e8, read32(ctx, kProgress1e8));
+    write32(ctx, kSetupByte1ec, read8(ctx, kProgress1ec));
+    write32(ctx, kSetupWord1f8, read32(ctx, kProgress1f8));
+    write32(ctx, kSetupWord1f4, read32(ctx, kProgress1f0) == 0 ? read32(ctx, kProgress1f4) : 0);
+    write32(ctx, kSetupByte1fc, game_call(ctx, kProgressCheckA, here) & 0xff);
+    write32(ctx, kSetupWord1f0, read32(ctx, kProgress1f0));
+}
+
 bool same_text(CpuContext& ctx, uint32_t a, uint32_t b) {
     for (uint32_t i = 0;; ++i) {
         uint8_t x = read8(ctx, a + i);
@@ -35,20 +43,6 @@ bool same_text(CpuContext& ctx, uint32_t a, uint32_t b) {
 }
 
 namespace {
-
-// The game set-up words from the progress record, when the lobby start returns to the machine that created the
-// session.
-void setup_words_from_progress(CpuContext& ctx, uint32_t here) {
-    uint32_t points = game_call(ctx, kProgressSlot, here, {read8(ctx, kOwnSide)});
-    write32(ctx, kSetupPoints, points);
-    write32(ctx, kSetupPointsFixed, points);
-    write32(ctx, kSetupWord1e8, read32(ctx, kRecord1e8));
-    write32(ctx, kSetupByte1ec, read8(ctx, kRecord1ec));
-    write32(ctx, kSetupWord1f8, read32(ctx, kRecord1f8));
-    write32(ctx, kSetupWord1f4, read32(ctx, kRecord1f0) == 0 ? read32(ctx, kRecord1f4) : 0);
-    write32(ctx, kSetupByte1fc, game_call(ctx, kProgressCheckA, here));
-    write32(ctx, kSetupWord1f0, read32(ctx, kRecord1f0));
-}
 
 // The first page, chosen by the entry flags: lobby start, splash, credits, main.
 void first_page(CpuContext& ctx, uint32_t here) {

@@ -1,9 +1,8 @@
 // The main menu's click dispatch: the page's handler from the game's page table, then the clicked record's
 // action. The handlers and actions are blocks of one routine; the tables name them by address.
 //
-// The actions of the set-up and network pages come with the menu's second part. Until then reaching one stops
-// the run with a sentence naming the block; the list scrolling and the starts of text editing of those pages,
-// which are the shared click patterns, are here already.
+// The shared click patterns (list scrolling, the start of text editing, the saved-games screen) are here; the
+// new-game actions are in setup_clicks.cpp and the network actions in network_clicks.cpp.
 #include <string>
 
 #include "cpu/failure.h"
@@ -36,6 +35,8 @@ constexpr uint32_t kCampaignAction = 0x44e8bc, kNetworkGameAction = 0x44e8de, kC
 // Blocks of the set-up and network pages that are shared click patterns.
 constexpr uint32_t kProvidersUp = 0x44dd43, kProvidersDown = 0x44dd6c, kSessionsUp = 0x44ea49,
                    kSessionsDown = 0x44ea72, kMissionsUp = 0x44ec5a, kMissionsDown = 0x44ec85;
+constexpr uint32_t kPlayerLineAction = 0x44e356, kRosterSetupAction = 0x44e496, kRosterLeaveAction = 0x44e550,
+                   kRosterStartAction = 0x44e5c0;
 constexpr uint32_t kHostNameEdit = 0x44e059, kJoinNameEdit = 0x44e232, kChatEdit = 0x44e39e,
                    kSideNameEdit = 0x44f642;
 
@@ -44,8 +45,16 @@ constexpr uint32_t kDisplay3dfx = 3, kFlipToGdiSurface = 10;
 constexpr uint32_t kRequestQuit = 3, kRequestNewGame = 16, kRequestSavedGames = 11;
 constexpr uint8_t kCampaignKind = 1, kNetworkKind = 2, kComputerKind = 3;
 
-[[noreturn]] void not_yet(uint32_t block) {
-    fail("the main menu's click action at " + hex8(block) + " is not translated yet");
+[[noreturn]] void no_action(uint32_t block) {
+    fail("the main menu's click tables name " + hex8(block) + ", which is no click action");
+}
+
+// A block of the new-game or the network actions.
+uint32_t page_action(CpuContext& ctx, uint32_t block, int32_t item, uint32_t request, uint32_t here) {
+    uint32_t result = 0;
+    if (setup_click(ctx, block, item, request, here, result)) return result;
+    if (network_click(ctx, block, item, request, here, result)) return result;
+    no_action(block);
 }
 
 // --- Shared click patterns ----------------------------------------------------------------------------------
@@ -97,14 +106,6 @@ uint32_t start_edit(CpuContext& ctx, uint32_t record, uint32_t max_width, uint32
     return 0;
 }
 
-// Opens the saved-games screen over the menu in mode m; the menu is not left.
-uint32_t open_saved_games(CpuContext& ctx, uint32_t mode, uint32_t here) {
-    game_call(ctx, kSavedGamesSetMode, here, {mode});
-    request_mode(ctx, kRequestSavedGames);
-    game_call(ctx, kSwitchMode, here);
-    return 0;
-}
-
 // A new game of the given kind prepared in the progress record.
 void prepare_game(CpuContext& ctx, uint8_t kind, uint32_t here) {
     write8(ctx, kGameKind, kind);
@@ -152,12 +153,13 @@ uint32_t main_action(CpuContext& ctx, uint32_t action, uint32_t request, uint32_
             game_call(ctx, kScreen1Redraw, here);
             return open_saved_games(ctx, 2, here);
         case kCreditsAction: game_call(ctx, kPageCredits, here); return 1;
-        default: not_yet(action);
+        default: no_action(action);
     }
 }
 
-// A table action of the set-up and network pages: the shared patterns, else a block of the second part.
-uint32_t table_action(CpuContext& ctx, uint32_t action, int32_t item, uint32_t here) {
+// A table action of the set-up and network pages: the shared patterns, else a block of the new-game or the
+// network actions.
+uint32_t table_action(CpuContext& ctx, uint32_t action, int32_t item, uint32_t request, uint32_t here) {
     switch (action) {
         case kProvidersUp: return scroll(ctx, kProviderList, true, here);
         case kProvidersDown: return scroll(ctx, kProviderList, false, here);
@@ -167,14 +169,14 @@ uint32_t table_action(CpuContext& ctx, uint32_t action, int32_t item, uint32_t h
         case kMissionsDown: return scroll(ctx, kMissionList, false, here);
         case kChatEdit: return start_edit(ctx, 4, 340, 63, false, here);
         case kSideNameEdit: return start_edit(ctx, static_cast<uint32_t>(item), 160, 20, true, here);
-        default: not_yet(action);
+        default: return page_action(ctx, action, item, request, here);
     }
 }
 
-// Pages 3 and 7: item 0 edits the name in record 0; the others are the second part's.
-uint32_t name_page(CpuContext& ctx, uint32_t handler, int32_t item, uint32_t here) {
+// Pages 3 and 7: item 0 edits the name in record 0; items 1 and 2 are the network actions.
+uint32_t name_page(CpuContext& ctx, uint32_t handler, int32_t item, uint32_t request, uint32_t here) {
     if (item == 0) return start_edit(ctx, 0, 100, 20, true, here);
-    if (item == 1 || item == 2) not_yet(handler);
+    if (item == 1 || item == 2) return page_action(ctx, handler, item, request, here);
     return 0;
 }
 
@@ -186,29 +188,31 @@ uint32_t dispatch(CpuContext& ctx, uint32_t handler, int32_t item, uint32_t requ
             return main_action(ctx, read32(ctx, kMainItems + 4 * index), request, here);
         case kProvidersHandler:
             if (item < 0 || item > kLastProviderItem) return 0;
-            return table_action(ctx, read32(ctx, kProviderItems + 4 * index), item, here);
+            return table_action(ctx, read32(ctx, kProviderItems + 4 * index), item, request, here);
         case kRosterHandler:
             if (item < 0 || item > kLastRosterItem) return 0;
-            return table_action(ctx, read32(ctx, kRosterItems + 4 * read8(ctx, kRosterItemIndex + index)), item,
-                                here);
+        {
+            uint32_t target = read32(ctx, kRosterItems + 4 * read8(ctx, kRosterItemIndex + index));
+            // The table's sixth target is the routine's common exit, whose address is the game's: every block
+            // that is none of the page's five actions is taken as that exit.
+            bool action = target == kChatEdit || target == kPlayerLineAction || target == kRosterSetupAction ||
+                          target == kRosterLeaveAction || target == kRosterStartAction;
+            return action ? table_action(ctx, target, item, request, here) : 0;
+        }
         case kSessionsHandler:
             if (item < 0 || item > kLastSessionItem) return 0;
-            return table_action(ctx, read32(ctx, kSessionItems + 4 * index), item, here);
+            return table_action(ctx, read32(ctx, kSessionItems + 4 * index), item, request, here);
         case kSetupHandler:
             if (item < 0 || item > kLastSetupItem) return 0;
             return table_action(ctx, read32(ctx, kSetupItems + 4 * read8(ctx, kSetupItemIndex + index)), item,
-                                here);
+                                request, here);
         case kSidesHandler:
             if (item < 0 || item > kLastSidesItem) return 0;
-            return table_action(ctx, read32(ctx, kSidesItems + 4 * index), item, here);
+            return table_action(ctx, read32(ctx, kSidesItems + 4 * index), item, request, here);
         case kNetChoiceHandler:
-            if (item >= 0 && item <= 2) not_yet(handler);
-            return 0;
-        case kSearchHandler:
-            if (item == 0 || item == 1) not_yet(handler);
-            return 0;
+        case kSearchHandler: return page_action(ctx, handler, item, request, here);
         case kHostHandler:
-        case kJoinHandler: return name_page(ctx, handler, item, here);
+        case kJoinHandler: return name_page(ctx, handler, item, request, here);
         case kCreditsHandler:
             if (item == 0) {
                 game_call(ctx, kCdStop, here);
@@ -226,7 +230,7 @@ uint32_t dispatch(CpuContext& ctx, uint32_t handler, int32_t item, uint32_t requ
                 game_call(ctx, kPageMain, here);
                 return 1;
             }
-            if (item == 10 || item == 11) not_yet(handler);
+            if (item == 10 || item == 11) return page_action(ctx, handler, item, request, here);
             return 0;
         case kBackToSessionsHandler:
             if (item == 0) game_call(ctx, kPageSessions, here);
@@ -240,6 +244,13 @@ uint32_t dispatch(CpuContext& ctx, uint32_t handler, int32_t item, uint32_t requ
 }
 
 }  // namespace
+
+uint32_t open_saved_games(CpuContext& ctx, uint32_t mode, uint32_t here) {
+    game_call(ctx, kSavedGamesSetMode, here, {mode});
+    request_mode(ctx, kRequestSavedGames);
+    game_call(ctx, kSwitchMode, here);
+    return 0;
+}
 
 void network_display_before(CpuContext& ctx, uint32_t return_to) {
     if (game_call(ctx, kDisplayMode, return_to) == kDisplay3dfx) {

@@ -194,19 +194,11 @@ TEST_F(MainMenuClick, EditingStarts) {
     }
 }
 
-TEST_F(MainMenuClick, ActionsOfTheSecondPartStopTheRun) {
-    struct Case {
-        uint32_t page, item;
-        std::string block;
-    } cases[] = {
-        {1, 0, "0x0044dd06"}, {2, 1, "0x0044dda4"}, {3, 1, "0x0044de53"}, {4, 7, "0x0044e5c0"}, {5, 2, "0x0044e9c1"},
-        {6, 0, "0x0044eaaa"}, {7, 2, "0x0044e15e"}, {8, 10, "0x0044e6f9"}, {10, 3, "0x0044eb71"}, {12, 9, "0x0044f994"},
-    };
-    for (const Case& c : cases) {
-        put32(page, c.page);
-        EXPECT_FAILURE(call_cdecl(screen1_click, {c.item, request_}),
-                       "the main menu's click action at " + c.block + " is not translated yet");
-    }
+TEST_F(MainMenuClick, ATableThatNamesNoActionStopsTheRun) {
+    put32(0x44fc1c, 0x401000);
+    put32(page, 5);
+    EXPECT_FAILURE(call_cdecl(screen1_click, {0, request_}),
+                   "the main menu's click tables name 0x00401000, which is no click action");
     put32(0x44fb7c, 0x401000);
     put32(page, 0);
     EXPECT_FAILURE(call_cdecl(screen1_click, {0, request_}),

@@ -107,6 +107,10 @@ protected:
     // The main menu's jump tables, texts and track lists (game_fixture_main_menu.cpp), with the test values of
     // game_fixture_main_menu.h.
     void put_main_menu_data();
+    // The main menu's second part: the set-up page's and sides page's tables, the mission list's rule table and
+    // the texts that name missions and sides (game_fixture_main_menu2.cpp), with the test values of
+    // game_fixture_main_menu2.h.
+    void put_main_menu2_data();
 
     // The node part classes' surroundings (game_fixture_parts.cpp): recording doubles and the test values of
     // game_fixture_parts.h.

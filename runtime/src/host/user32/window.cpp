@@ -10,6 +10,7 @@
 #include "host/mod/host_state.h"
 #include "host/mod/messages.h"
 #include "host/mod/service_registry.h"
+#include "host/user32/list_box.h"
 
 namespace recomp {
 
@@ -31,6 +32,10 @@ void register_class(CpuContext& ctx) {
 }
 
 void create_window(CpuContext& ctx) {
+    if (is_list_box_class(ctx, arg(ctx, 1))) {
+        return_stdcall(ctx, 12, list_box_create(ctx, arg(ctx, 3)));
+        return;
+    }
     HostState& host = ctx.host_state();
     uint32_t handle = new_handle(host);
     if (host.main_window == 0) {
@@ -65,6 +70,10 @@ void update_window_service(CpuContext& ctx) {
 
 void destroy_window(CpuContext& ctx) {
     HostState& host = ctx.host_state();
+    if (list_box_destroy(ctx, arg(ctx, 0))) {
+        return_stdcall(ctx, 1, 1);
+        return;
+    }
     if (arg(ctx, 0) != host.main_window) {
         return_stdcall(ctx, 1, 0);
         return;
@@ -81,6 +90,7 @@ void send_message(CpuContext& ctx) {
     uint32_t hwnd = arg(ctx, 0), msg = arg(ctx, 1), wparam = arg(ctx, 2), lparam = arg(ctx, 3);
     uint32_t result = 0;
     if (hwnd == host.main_window) result = call_window_proc(ctx, hwnd, msg, wparam, lparam);
+    else if (auto answer = list_box_message(ctx, hwnd, msg, wparam, lparam)) result = *answer;
     return_stdcall(ctx, 4, result);
 }
 

@@ -1,5 +1,6 @@
 // The one game window: its window procedure, the services that send it messages, the cursor position and the
-// message box line. Every message, whatever window handle the game names, goes to the one window procedure.
+// message box line. Messages to the game window go to its window procedure; list boxes (list_box.h) answer
+// their own, and every other window answers 0.
 #pragma once
 
 #include <cstdint>
