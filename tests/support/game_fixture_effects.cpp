@@ -1,0 +1,59 @@
+// The effect table's data with the test values of game_fixture_effects.h.
+#include "support/game_fixture_effects.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cpu/memory.h"
+#include "host/mod/guest_string.h"
+
+namespace recomp::test::effects_data {
+namespace {
+
+constexpr std::array<uint32_t, 72> kBlocks = {
+    0x41e55a, 0x41e574, 0x41e5b4, 0x41e631, 0x41e6ce, 0x41e709, 0x41e713, 0x41e725, 0x41e792, 0x41e7fc,
+    0x41e8ad, 0x41e971, 0x41e9a4, 0x41e9b6, 0x41e9f8, 0x41eb2e, 0x41ebf9, 0x41ed5a, 0x41ee47, 0x41ef0e,
+    0x41efa6, 0x41efd9, 0x41effb, 0x41f018, 0x41f08c, 0x41f0ac, 0x41f0fb, 0x41f117, 0x41f166, 0x41f1ea,
+    0x41f241, 0x41f2d3, 0x41f37c, 0x41f3ab, 0x41f427, 0x41f448, 0x41f495, 0x41f4c0, 0x41f4e3, 0x41f52b,
+    0x41f5cb, 0x41f60a, 0x41f66b, 0x41f6c4, 0x41f6ec, 0x41f75d, 0x41f82c, 0x41f870, 0x41f8b6, 0x41f92f,
+    0x41fb8a, 0x41fd7f, 0x41fdb0, 0x41fe29, 0x41fe6c, 0x41feaf, 0x41ff28, 0x41ff6a, 0x42004d, 0x4200c7,
+    0x4201c3, 0x42022f, 0x420260, 0x420291, 0x4202c8, 0x42030a, 0x4204f4, 0x42059a, 0x420634, 0x4206d1,
+    0x420734, 0x4207b6};
+constexpr std::array<uint32_t, 6> kExtraKinds = {0x41f495, 0x41e971, 0x41f018, 0x41e9f8, 0x41e709, 0x41f4c0};
+
+constexpr uint32_t kSpawnBlocks = 0x41e000, kEmitBlocks = 0x41e200;
+constexpr uint32_t kSpawnRank[7] = {0, 1, 2, 3, 4, 5, 5};
+constexpr uint32_t kEmitRank[7] = {0, 1, 2, 3, 0, 1, 2};
+
+}  // namespace
+
+uint32_t kind_block(uint32_t kind) {
+    if (kind == 36) return kBlocks[50];
+    if (kind == 50) return kBlocks[36];
+    return kind < kBlocks.size() ? kBlocks[kind] : kExtraKinds[kind - kBlocks.size()];
+}
+
+uint8_t kind_of(uint32_t block) {
+    for (uint32_t kind = 0; kind < 78; ++kind)
+        if (kind_block(kind) == block) return static_cast<uint8_t>(kind);
+    return 0xff;
+}
+
+void lay_effects_data(CpuContext& ctx) {
+    for (uint32_t kind = 0; kind < 78; ++kind) write32(ctx, kKindTable + 4 * kind, kind_block(kind));
+    for (uint32_t i = 0; i < 7; ++i) {
+        write32(ctx, kScriptedSpawnTable + 4 * i, kSpawnBlocks + 0x10 * kSpawnRank[i]);
+        write32(ctx, kScriptedEmitTable + 4 * i, kEmitBlocks + 0x10 * kEmitRank[i]);
+    }
+    write_f64(ctx, kSpriteExtent, kSpriteExtentValue);
+    write_f64(ctx, kSinkThreshold, kSinkThresholdValue);
+    write_f64(ctx, kSteeringFactor, kSteeringFactorValue);
+    auto text = [&](uint32_t at, const char* s) { write_guest_cstr(ctx, at, s); };
+    text(kEmptyName, "");
+    text(kTableTag, kTableTagText);
+    text(kStageFiveModel, "stage5");
+    text(kStageThreeModel, "stage3");
+    text(kStageTwoModel, "stage2");
+}
+
+}  // namespace recomp::test::effects_data

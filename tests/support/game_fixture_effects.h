@@ -1,0 +1,40 @@
+// The test values of the effect table's data, laid down by lay_effects_data() (game_fixture_effects.cpp): the
+// kind table, the scripted sources' two switch tables, the doubles the effect code and its neighbours read, and
+// the model names. Shared by the effects tests and the effects benchmark.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/context.h"
+
+namespace recomp::test::effects_data {
+
+// The kind table (0x420814, 78 entries): kinds 0 to 71 run the 72 handler blocks in address order, except that
+// kinds 36 and 50 swap theirs (kind 50, effect_place's sprite, is the plain mover 0x41f495); kinds 72 to 77 run
+// 0x41f495, 0x41e971, 0x41f018, 0x41e9f8 (the splitter, so its kind-75 copies split again), 0x41e709 and
+// 0x41f4c0.
+inline constexpr uint32_t kKindTable = 0x420814;
+uint32_t kind_block(uint32_t kind);
+// The first kind whose entry is `block`.
+uint8_t kind_of(uint32_t block);
+
+// The placing spawns (0x41e120): type 0 kind 42, 1 kind 41, 2 kind 54, 3 kind 55, 4 kind 57, 5 and 6 refused.
+// The emissions (0x41e300, index type - 1): type 1 kind 10, 2 kind 58, 3 none, 4 refused, 5 kind 10, 6 kind 58,
+// 7 none. Their blocks stand at made-up addresses in that rank order.
+inline constexpr uint32_t kScriptedSpawnTable = 0x41e120, kScriptedEmitTable = 0x41e300;
+
+// The doubles: a sprite cell's extent 31.5 (0x4b1018), the sinking emitter's threshold 8.0 (0x4b1230) and the
+// homing steering factor 300.0 (0x4b1238).
+inline constexpr uint32_t kSpriteExtent = 0x4b1018, kSinkThreshold = 0x4b1230, kSteeringFactor = 0x4b1238;
+inline constexpr double kSpriteExtentValue = 31.5, kSinkThresholdValue = 8.0, kSteeringFactorValue = 300.0;
+
+// The texts: the shared empty name, the table's tag, and the model names with the handles the recording engine
+// answers for them ("stage5" 105, "stage3" 103, "stage2" 102; "missing" is unknown).
+inline constexpr uint32_t kEmptyName = 0x4fa524, kTableTag = 0x4c20d4;
+inline constexpr uint32_t kStageFiveModel = 0x4c2210, kStageThreeModel = 0x4c2204, kStageTwoModel = 0x4c21f8;
+inline constexpr const char* kTableTagText = "effects";
+
+// Lays all of it down in ctx's guest memory.
+void lay_effects_data(CpuContext& ctx);
+
+}  // namespace recomp::test::effects_data
