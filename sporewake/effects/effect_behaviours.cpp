@@ -290,8 +290,8 @@ uint32_t rising_model(HandlerCall& c) {  // 0x420291
 
 enum class HomingEnd { place_and_spawn, signal_on_arrival, signal };
 
-// Steers the record towards the unit named by param; answers false when the unit or its object is missing
-// (reported; the record stays put). `arrived` tells whether this frame's move brought it within range.
+// Steers the record towards the unit named by param (the aim raised by `rise`), then ends it as `end` says.
+// Answers 0 when the unit or its object is missing (reported; the record neither moves nor turns), else 1.
 uint32_t home(HandlerCall& c, int32_t rise, HomingEnd end) {
     Record r = record_of(c);
     CpuContext& ctx = c.ctx;

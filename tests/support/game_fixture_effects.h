@@ -24,9 +24,9 @@ uint8_t kind_of(uint32_t block);
 inline constexpr uint32_t kScriptedSpawnTable = 0x41e120, kScriptedEmitTable = 0x41e300;
 
 // The doubles: a sprite cell's extent 31.5 (0x4b1018), the sinking emitter's threshold 8.0 (0x4b1230) and the
-// homing steering factor 300.0 (0x4b1238).
+// homing steering factor -300.0 (0x4b1238: the pull is subtracted, so a negative factor steers towards the aim).
 inline constexpr uint32_t kSpriteExtent = 0x4b1018, kSinkThreshold = 0x4b1230, kSteeringFactor = 0x4b1238;
-inline constexpr double kSpriteExtentValue = 31.5, kSinkThresholdValue = 8.0, kSteeringFactorValue = 300.0;
+inline constexpr double kSpriteExtentValue = 31.5, kSinkThresholdValue = 8.0, kSteeringFactorValue = -300.0;
 
 // The texts: the shared empty name, the table's tag, and the model names with the handles the recording engine
 // answers for them ("stage5" 105, "stage3" 103, "stage2" 102; "missing" is unknown).
