@@ -178,3 +178,32 @@ inline uint32_t call_with(HandlerCall& c, uint32_t target, std::initializer_list
     return c.ctx.eax;
 }
 }  // namespace sporewake::effects
+
+namespace sporewake::effects {
+
+// --- Spawners -------------------------------------------------------------------------------------------------
+inline constexpr uint32_t kMapCellAt = 0x42f730, kTableDGet = 0x404c40, kEntityTypeValue80 = 0x47ad30;
+// MapCell and TableDRecord fields the spawners read.
+inline constexpr uint32_t kCellObject = 5, kCellEntity = 7, kObjectX = 0x10, kObjectY = 0x14, kObjectZ = 0x18;
+
+// effect_alloc with its 15 words; the result (an index or -1) goes unexamined by the spawners.
+inline void alloc_effect(CpuContext& ctx, uint32_t here, std::initializer_list<int32_t> args) {
+    for (auto it = args.end(); it != args.begin();) push32(ctx, static_cast<uint32_t>(*--it));
+    call(ctx, kEffectAlloc, here);
+    ctx.esp += 4 * static_cast<uint32_t>(args.size());
+}
+
+// The placed object of a map cell (map_cell_at, then table_d_get of the cell's object id), or 0 when either is
+// missing (reported). `cell` receives the MapCell's address.
+inline uint32_t cell_object(CpuContext& ctx, uint32_t here, uint32_t cell_x, uint32_t cell_y, uint32_t& cell) {
+    cell = call_cdecl_at(ctx, kMapCellAt, here, {cell_x, cell_y});
+    if (cell == 0) {
+        effects_report(ctx, here);
+        return 0;
+    }
+    uint32_t object = call_cdecl_at(ctx, kTableDGet, here, {read16(ctx, cell + kCellObject)});
+    if (object == 0) effects_report(ctx, here);
+    return object;
+}
+
+}  // namespace sporewake::effects

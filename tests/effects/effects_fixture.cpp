@@ -57,6 +57,8 @@ EffectsTest::EffectsTest() {
     register_function(0x4638e0, random_double);
     register_function(0x4040a0, sprite_double);
     effects_world().models = {{"stage5", 105}, {"stage3", 103}, {"stage2", 102}, {"rock", 7}, {"spark", 9}};
+    uint32_t handle = 200;
+    for (const auto& m : effects_data::kSpawnerModels) effects_world().models[m.text] = handle++;
     // The recording engine.
     stand_in<0x4038f0>("engine_find_resource", 1).effect = [](CpuContext& c) {
         auto& models = effects_world().models;
@@ -136,6 +138,7 @@ EffectsTest::EffectsTest() {
     stand_in<0x42a520>("spawn_scripted_k54", 3);
     stand_in<0x42a5a0>("spawn_scripted_k55", 3);
     stand_in<0x42a560>("spawn_scripted_k57", 3);
+    stand_in<0x42add0>("spawn_followup_k20", 5);
 }
 
 std::vector<EffectsCall> EffectsTest::calls_named(const std::string& name) const {

@@ -71,11 +71,14 @@ protected:
 
     template <uint32_t Address>
     EffectsPlan& stand_in(const std::string& name, unsigned args = 0, uint32_t result = 1) {
+        if (!translations_.contains(Address)) translations_[Address] = ctx.guest_functions.find(Address);
         effects_world().plans[Address] = EffectsPlan{name, args, result, nullptr};
         register_function(Address, effects_double<Address>);
         return effects_world().plans[Address];
     }
     EffectsPlan& plan(uint32_t address) { return effects_world().plans.at(address); }
+    // The translation at a stood-in address back in place (the spawner under test instead of its double).
+    void translated(uint32_t address) { register_function(address, translations_.at(address)); }
 
     // --- what the doubles saw ---
     std::vector<EffectsCall>& calls() { return effects_world().calls; }
@@ -134,6 +137,7 @@ protected:
 
 private:
     uint32_t map_width_ = 0;
+    std::map<uint32_t, GuestFn> translations_;  // what stood at the stood-in addresses
 };
 
 }  // namespace recomp::test

@@ -54,6 +54,7 @@ void lay_effects_data(CpuContext& ctx) {
     text(kStageFiveModel, "stage5");
     text(kStageThreeModel, "stage3");
     text(kStageTwoModel, "stage2");
+    for (const ModelName& m : kSpawnerModels) text(m.address, m.text);
 }
 
 }  // namespace recomp::test::effects_data

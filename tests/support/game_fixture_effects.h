@@ -34,6 +34,17 @@ inline constexpr uint32_t kEmptyName = 0x4fa524, kTableTag = 0x4c20d4;
 inline constexpr uint32_t kStageFiveModel = 0x4c2210, kStageThreeModel = 0x4c2204, kStageTwoModel = 0x4c21f8;
 inline constexpr const char* kTableTagText = "effects";
 
+// The spawners' model names, each laid down as the text given here.
+struct ModelName {
+    uint32_t address;
+    const char* text;
+};
+inline constexpr ModelName kSpawnerModels[] = {
+    {0x4c24f8, "piece23"}, {0x4c253c, "model16a"}, {0x4c23e4, "model16b"}, {0x4c23c4, "debris39"},
+    {0x4c25dc, "faller25"}, {0x4c24e8, "mark8"}, {0x4c25cc, "piece8"}, {0x4c255c, "lasting41"},
+    {0x4c256c, "lasting54"}, {0x4c2578, "lasting57"}, {0x4c2588, "lasting55"}, {0x4c2594, "lasting42"},
+};
+
 // Lays all of it down in ctx's guest memory.
 void lay_effects_data(CpuContext& ctx);
 
