@@ -14,7 +14,8 @@ class SpawnersTest : public EffectsTest {
 protected:
     SpawnersTest() {
         for (uint32_t address : {0x428e30u, 0x428ed0u, 0x429390u, 0x429430u, 0x42a4c0u, 0x42a520u, 0x42a560u,
-                                 0x42a5a0u, 0x42a760u, 0x42add0u, 0x42a410u, 0x42a480u, 0x42b300u, 0x42b150u})
+                                 0x42a5a0u, 0x42a760u, 0x42add0u, 0x42a410u, 0x42a480u, 0x42b300u, 0x42b150u,
+                                 0x42a5e0u, 0x42a660u})
             translated(address);
         put_map(8, 8);
     }
@@ -286,6 +287,101 @@ TEST_F(SpawnersTest, Kind8OnAUnitsCell) {
     put_cell(1, 2, 2, 0xffff);  // no unit
     EXPECT_EQ(spawn(0x42af10, {1, 2}), 0u);
     EXPECT_TRUE(draws().empty());
+}
+
+// --- Columns and fountains --------------------------------------------------------------------------------------
+
+TEST_F(SpawnersTest, Kind65ColumnAddsTheDrawBeforeTruncating) {
+    put_cell(1, 1, 3, 0xffff);
+    put_cell(2, 5, 4, 0xffff);
+    put_object(3, 100, 200, 1000);
+    put_object(4, 5000, 6000, 50);
+    // Effect 0: aim y, aim x, y, x drawn in that order; x = 100 + (-0.5) truncates to 99.
+    fractions({0.5, 0.25, 0.75, 1599.5 / 3200});
+    EXPECT_EQ(call_cdecl(0x42a120, {1, 1, 2, 5}), 1u);
+    EXPECT_EQ(draws().size(), 800u);
+    ASSERT_EQ(used_count(), 200u);
+    EXPECT_EQ(field32(0, kX), 99);
+    EXPECT_EQ(field32(0, kY), 200 + 800);
+    EXPECT_EQ(field32(0, kVx), 5000 - 800);
+    EXPECT_EQ(field32(0, kVy), 6000);
+    EXPECT_EQ(field32(0, kVz), 50 + 3200);
+    EXPECT_EQ(field8(0, kKind), 65);
+    EXPECT_EQ(field8(0, kLife), 70);
+    EXPECT_EQ(field16(0, kA), 5);
+    EXPECT_EQ(field8(0, kParam), 5);
+    EXPECT_EQ(field32(199, kZ), 1000 + 3184);
+    EXPECT_EQ(field32(199, kVz), 50 + 16);
+    for (uint32_t i : {0u, 9u, 10u, 199u}) EXPECT_EQ(field8(i, kDelay), i / 10);
+    forget();
+    fill_guest(ctx, kTable, 0, 88 * 451);
+    EXPECT_EQ(call_cdecl(0x42a120, {1, 1, 6, 6}), 0u);  // no object on the second cell
+    EXPECT_EQ(call_cdecl(0x42a120, {9, 1, 2, 5}), 0u);  // off the map
+    EXPECT_TRUE(draws().empty());
+    EXPECT_EQ(used_count(), 0u);
+}
+
+TEST_F(SpawnersTest, Kind66Column) {
+    put_cell(0, 0, 1, 0xffff);
+    put_object(1, 3200, 3200, 0);
+    fill_table(0, 439);
+    EXPECT_EQ(call_cdecl(0x42a2f0, {256, 0}), 1u);
+    EXPECT_EQ(draws().size(), 400u);
+    EXPECT_EQ(used_count(), 450u);
+    EXPECT_EQ(field8(449, kKind), 66);
+    EXPECT_EQ(field8(449, kLife), 20);
+    EXPECT_EQ(field32(449, kZ), 16 * 9);
+    EXPECT_EQ(field8(449, kDelay), 0);
+}
+
+TEST_F(SpawnersTest, Sparks) {
+    struct Case { uint32_t address; uint8_t render_class, row, kind, life, param; };
+    for (Case c : {Case{0x42a5e0, 3, 4, 10, 12, 10}, Case{0x42a660, 3, 0, 58, 12, 5}, Case{0x42a6e0, 2, 4, 10, 20, 10}}) {
+        fill_guest(ctx, kTable, 0, 88 * 451);
+        forget();
+        fractions({0.0, 0.75, 0.999});
+        EXPECT_EQ(call_cdecl(c.address, {1, 2, 3}), 1u);
+        EXPECT_EQ(draws(), (Draws{{-48, 96}, {-48, 96}, {320, 160}}));
+        EXPECT_EQ(field32(0, kVx), -48);
+        EXPECT_EQ(field32(0, kVy), 24);
+        EXPECT_EQ(field32(0, kVz), 479);
+        EXPECT_EQ(field8(0, kClass), c.render_class);
+        EXPECT_EQ(field16(0, kA), c.row);
+        EXPECT_EQ(field8(0, kKind), c.kind);
+        EXPECT_EQ(field8(0, kLife), c.life);
+        EXPECT_EQ(field8(0, kParam), c.param);
+    }
+}
+
+TEST_F(SpawnersTest, StackedFountain) {
+    put_cell(4, 4, 2, 0xffff);
+    put_object(2, 100, 200, 300);
+    EXPECT_EQ(call_cdecl(0x42b1d0, {4, 4}), 1u);
+    ASSERT_EQ(used_count(), 20u);
+    for (uint32_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(field32(i, kZ), 300 + 20 * static_cast<int32_t>(i));
+        EXPECT_EQ(field8(i, kDelay), i);
+        EXPECT_EQ(field8(i, kKind), 60);
+    }
+    EXPECT_EQ((Draws{draws().begin(), draws().begin() + 4}), (Draws{{-480, 960}, {-480, 960}, {160, 1600}, {5, 20}}));
+    EXPECT_EQ(draws().size(), 80u);
+    forget();
+    EXPECT_EQ(call_cdecl(0x42b1d0, {5, 4}), 0u);
+    EXPECT_TRUE(draws().empty());
+}
+
+TEST_F(SpawnersTest, Kind68FountainDrawsTheDelayBeforeTheSize) {
+    fractions({0.5, 0.5, 0.5, 0.5, 0.0});
+    fill_table(1, 449);
+    EXPECT_EQ(call_cdecl(0x42b3b0, {1, 2, 3}), 1u);
+    EXPECT_EQ(draws().size(), 150u);
+    EXPECT_EQ((Draws{draws().begin(), draws().begin() + 5}),
+              (Draws{{-600, 1200}, {-600, 1200}, {500, 1500}, {0, 6}, {5, 10}}));
+    EXPECT_EQ(field32(0, kZ), 803);
+    EXPECT_EQ(field8(0, kDelay), 3);
+    EXPECT_EQ(field8(0, kParam), 5);
+    EXPECT_EQ(field8(0, kLife), 40);
+    EXPECT_EQ(field16(0, kA), 6);
 }
 
 }  // namespace

@@ -28,6 +28,14 @@ inline constexpr uint32_t kScriptedSpawnTable = 0x41e120, kScriptedEmitTable = 0
 inline constexpr uint32_t kSpriteExtent = 0x4b1018, kSinkThreshold = 0x4b1230, kSteeringFactor = 0x4b1238;
 inline constexpr double kSpriteExtentValue = 31.5, kSinkThresholdValue = 8.0, kSteeringFactorValue = -300.0;
 
+// The line spawners' data: the trail step factor 800.0 (0x4b12b8), the stack offset factor 400.0 (0x4b1270),
+// the column step factor 3200.0 (0x4b12e0), the kind-1 model name "column1" (0x4c24c8), and the direction table
+// (0x428bd4): direction 0 takes the block of y + 1 (0x428a29), 1 of x + 1 (0x428a3a), 2 of y - 1 (0x428a30),
+// 3 of x - 1 (0x428a35).
+inline constexpr uint32_t kTrailStep = 0x4b12b8, kStackOffset = 0x4b1270, kColumnStep = 0x4b12e0,
+                          kColumnModel = 0x4c24c8, kDirectionTable = 0x428bd4;
+inline constexpr double kTrailStepValue = 800.0, kStackOffsetValue = 400.0, kColumnStepValue = 3200.0;
+
 // The texts: the shared empty name, the table's tag, and the model names with the handles the recording engine
 // answers for them ("stage5" 105, "stage3" 103, "stage2" 102; "missing" is unknown).
 inline constexpr uint32_t kEmptyName = 0x4fa524, kTableTag = 0x4c20d4;
