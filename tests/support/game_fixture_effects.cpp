@@ -22,6 +22,7 @@ constexpr std::array<uint32_t, 72> kBlocks = {
 constexpr std::array<uint32_t, 6> kExtraKinds = {0x41f495, 0x41e971, 0x41f018, 0x41e9f8, 0x41e709, 0x41f4c0};
 
 constexpr uint32_t kDirectionBlocks[4] = {0x428a29, 0x428a3a, 0x428a30, 0x428a35};
+constexpr uint32_t kK37aBlocks[4] = {0x4231bb, 0x4231a5, 0x4231c6, 0x4231b0};
 constexpr uint32_t kSpawnBlocks = 0x41e000, kEmitBlocks = 0x41e200;
 constexpr uint32_t kSpawnRank[7] = {0, 1, 2, 3, 4, 5, 5};
 constexpr uint32_t kEmitRank[7] = {0, 1, 2, 3, 0, 1, 2};
@@ -53,6 +54,7 @@ void lay_effects_data(CpuContext& ctx) {
     write_f64(ctx, kStackOffset, kStackOffsetValue);
     write_f64(ctx, kColumnStep, kColumnStepValue);
     for (uint32_t d = 0; d < 4; ++d) write32(ctx, kDirectionTable + 4 * d, kDirectionBlocks[d]);
+    for (uint32_t k = 0; k < 4; ++k) write32(ctx, kK37aNameTable + 4 * k, kK37aBlocks[k]);
     auto text = [&](uint32_t at, const char* s) { write_guest_cstr(ctx, at, s); };
     text(kEmptyName, "");
     text(kTableTag, kTableTagText);

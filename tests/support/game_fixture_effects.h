@@ -51,7 +51,14 @@ inline constexpr ModelName kSpawnerModels[] = {
     {0x4c24f8, "piece23"}, {0x4c253c, "model16a"}, {0x4c23e4, "model16b"}, {0x4c23c4, "debris39"},
     {0x4c25dc, "faller25"}, {0x4c24e8, "mark8"}, {0x4c25cc, "piece8"}, {0x4c255c, "lasting41"},
     {0x4c256c, "lasting54"}, {0x4c2578, "lasting57"}, {0x4c2588, "lasting55"}, {0x4c2594, "lasting42"},
+    {0x4c23f4, "ring13"},    {0x4c2404, "marker14"}, {0x4c244c, "ring37b"},  {0x4c23d4, "spark31"},
+    {0x4c243c, "ring37a0"},  {0x4c242c, "ring37a1"}, {0x4c241c, "ring37a2"}, {0x4c2410, "ring37a3"},
+    {0x4c2324, "chunk0"},
 };
+
+// The name table of spawn_event_effect_k37a (0x4232d0): ring point 0 takes the block of the third name
+// (0x4231bb), 1 the first (0x4231a5), 2 the fourth (0x4231c6), 3 the second (0x4231b0).
+inline constexpr uint32_t kK37aNameTable = 0x4232d0;
 
 // Lays all of it down in ctx's guest memory.
 void lay_effects_data(CpuContext& ctx);
