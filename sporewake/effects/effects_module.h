@@ -207,3 +207,25 @@ inline uint32_t cell_object(CpuContext& ctx, uint32_t here, uint32_t cell_x, uin
 }
 
 }  // namespace sporewake::effects
+
+namespace sporewake::effects {
+
+// --- The cell spawners' shared reads ------------------------------------------------------------------------------
+inline constexpr uint32_t kSettingsSelectorFn = 0x4604a0, kSettingsSelector = 0x512a00, kDisplayPath = 0x512a78;
+inline constexpr uint32_t kSpawnEffectA = 0x420d80, kSpawnEffectB = 0x4216d0, kSpawnEffectG = 0x4297f0;
+// EntityRecord side and type; the type's height byte.
+inline constexpr uint32_t kEntitySide = 69, kEntityTypeByte = 76, kTypeHeights = 0x51c09c, kTypeRecordSize = 126;
+inline constexpr uint8_t kNoSide = 0xff;
+inline constexpr uint32_t kSpawnNameBuffer = 512;
+
+// settings_selector performed in place: the detail selector 1..3.
+inline int32_t settings_selector(CpuContext& ctx) {
+    enter(ctx, kSettingsSelectorFn);
+    return read_i32(ctx, kSettingsSelector);
+}
+// 80 x the height byte of the entity's type: how far above its object the spawners raise their effects.
+inline int32_t entity_lift(const CpuContext& ctx, uint32_t entity) {
+    return 80 * read8(ctx, kTypeHeights + kTypeRecordSize * read8(ctx, entity + kEntityTypeByte));
+}
+
+}  // namespace sporewake::effects

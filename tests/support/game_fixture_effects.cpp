@@ -23,6 +23,12 @@ constexpr std::array<uint32_t, 6> kExtraKinds = {0x41f495, 0x41e971, 0x41f018, 0
 
 constexpr uint32_t kDirectionBlocks[4] = {0x428a29, 0x428a3a, 0x428a30, 0x428a35};
 constexpr uint32_t kK37aBlocks[4] = {0x4231bb, 0x4231a5, 0x4231c6, 0x4231b0};
+constexpr uint32_t kLeadBlocks[5] = {0x4217cf, 0x421802, 0x421835, 0x421865, 0x421895};
+constexpr uint32_t kSingleBlocks[5] = {0x421a4a, 0x421a7d, 0x421ab0, 0x421ae0, 0x421b10};
+constexpr uint32_t kFollowerBlocks[4] = {0x421994, 0x4219d0, 0x42199f, 0x4219aa};
+constexpr uint32_t kPieceGroupBlocks[8] = {0x422066, 0x422249, 0x422272, 0x422272,
+                                           0x422272, 0x422272, 0x422109, 0x4221ac};
+constexpr uint32_t kPieceFollowerBlocks[4] = {0x42237d, 0x422388, 0x4223b9, 0x422393};
 constexpr uint32_t kSpawnBlocks = 0x41e000, kEmitBlocks = 0x41e200;
 constexpr uint32_t kSpawnRank[7] = {0, 1, 2, 3, 4, 5, 5};
 constexpr uint32_t kEmitRank[7] = {0, 1, 2, 3, 0, 1, 2};
@@ -55,6 +61,20 @@ void lay_effects_data(CpuContext& ctx) {
     write_f64(ctx, kColumnStep, kColumnStepValue);
     for (uint32_t d = 0; d < 4; ++d) write32(ctx, kDirectionTable + 4 * d, kDirectionBlocks[d]);
     for (uint32_t k = 0; k < 4; ++k) write32(ctx, kK37aNameTable + 4 * k, kK37aBlocks[k]);
+    for (uint32_t n = 0; n < 5; ++n) {
+        write32(ctx, kLeadNameTable + 4 * n, kLeadBlocks[n]);
+        write32(ctx, kSingleNameTable + 4 * n, kSingleBlocks[n]);
+    }
+    for (uint32_t m = 0; m < 4; ++m) {
+        write32(ctx, kFollowerNameTable + 4 * m, kFollowerBlocks[m]);
+        write32(ctx, kPieceFollowerTable + 4 * m, kPieceFollowerBlocks[m]);
+    }
+    for (uint32_t t = 0; t < 8; ++t) write32(ctx, kPieceGroupTable + 4 * t, kPieceGroupBlocks[t]);
+    write_f64(ctx, kEffectSpeed, kEffectSpeedValue);
+    write_f64(ctx, kClimbSpeed, kClimbSpeedValue);
+    write_f64(ctx, kStartOffset, kStartOffsetValue);
+    write_f64(ctx, kShotSpeed, kShotSpeedValue);
+    write_f64(ctx, kChanceThreshold, kChanceThresholdValue);
     auto text = [&](uint32_t at, const char* s) { write_guest_cstr(ctx, at, s); };
     text(kEmptyName, "");
     text(kTableTag, kTableTagText);

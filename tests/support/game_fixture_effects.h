@@ -53,8 +53,26 @@ inline constexpr ModelName kSpawnerModels[] = {
     {0x4c256c, "lasting54"}, {0x4c2578, "lasting57"}, {0x4c2588, "lasting55"}, {0x4c2594, "lasting42"},
     {0x4c23f4, "ring13"},    {0x4c2404, "marker14"}, {0x4c244c, "ring37b"},  {0x4c23d4, "spark31"},
     {0x4c243c, "ring37a0"},  {0x4c242c, "ring37a1"}, {0x4c241c, "ring37a2"}, {0x4c2410, "ring37a3"},
-    {0x4c2324, "chunk0"},
+    {0x4c2324, "chunk0"},    {0x4c22b4, "column17"}, {0x4c2314, "frag1"},    {0x4c2304, "frag2"},
+    {0x4c22f4, "frag3"},     {0x4c22e4, "frag4"},    {0x4c22d8, "follow1"},  {0x4c22cc, "follow2"},
+    {0x4c22c0, "follow3"},   {0x4c2388, "pieceA0"},  {0x4c2394, "pieceA1"},  {0x4c23a0, "pieceA2"},
+    {0x4c2364, "pieceB0"},   {0x4c2370, "pieceB1"},  {0x4c237c, "pieceB2"},  {0x4c2340, "pieceC0"},
+    {0x4c234c, "pieceC1"},   {0x4c2358, "pieceC2"},  {0x4c2334, "pieceD0"},
 };
+
+// The cell spawners' tables: spawn_effect_b's lead names (0x421c0c) and single names (0x421c30) in block order
+// (the five names cycle), its follower names (0x421c20): follower 1 the first name, 2 none, 3 the second, 4 the
+// third; spawn_cell_effect_k18_k51's piece groups (0x42242c, by type - 50): type 50 the first group, 51 the
+// one-piece group, 52 to 55 none, 56 the second group, 57 the third; its follower names (0x42244c): the first,
+// the second, none, the third.
+inline constexpr uint32_t kLeadNameTable = 0x421c0c, kFollowerNameTable = 0x421c20, kSingleNameTable = 0x421c30,
+                          kPieceGroupTable = 0x42242c, kPieceFollowerTable = 0x42244c;
+// The two-cell bursts' speeds: Sh 400.0 (0x4b1248), Sv 300.0 (0x4b1250), Sp 1000.0 (0x4b1258), Sh2 600.0
+// (0x4b1260), and the fragments' chance threshold 5.0 (0x4b1268).
+inline constexpr uint32_t kEffectSpeed = 0x4b1248, kClimbSpeed = 0x4b1250, kStartOffset = 0x4b1258,
+                          kShotSpeed = 0x4b1260, kChanceThreshold = 0x4b1268;
+inline constexpr double kEffectSpeedValue = 400.0, kClimbSpeedValue = 300.0, kStartOffsetValue = 1000.0,
+                        kShotSpeedValue = 600.0, kChanceThresholdValue = 5.0;
 
 // The name table of spawn_event_effect_k37a (0x4232d0): ring point 0 takes the block of the third name
 // (0x4231bb), 1 the first (0x4231a5), 2 the fourth (0x4231c6), 3 the second (0x4231b0).
