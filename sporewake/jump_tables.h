@@ -30,6 +30,18 @@ inline constexpr recomp::JumpTable<AnimationSetUpBlock> kAnimationSetUpTable{0x0
 enum class TableEBehaviourBlock { e1, e2, e3, e4, count };
 inline constexpr recomp::JumpTable<TableEBehaviourBlock> kTableEBehaviourTable{0x004072cc, 5};
 
+// The spawns of effects_spawn_scripted at placing time (0x0041e120, 7 entries, index source type 0..6): the
+// kind-42, kind-41, kind-54, kind-55 and kind-57 model spawners, then the block that reports and answers 0,
+// assumed to lie in that order.
+enum class ScriptedSpawnBlock { k42, k41, k54, k55, k57, refused, count };
+inline constexpr recomp::JumpTable<ScriptedSpawnBlock> kScriptedSpawnTable{0x0041e120, 7};
+
+// The emissions of scripted_slot_update (0x0041e300, 7 entries, index source type - 1): the kind-10 sprite, the
+// kind-58 sprite, the plain return of 1 and the block that reports and answers 0, assumed to lie in that order
+// and all four to be named.
+enum class ScriptedEmitBlock { k10, k58, idle, refused, count };
+inline constexpr recomp::JumpTable<ScriptedEmitBlock> kScriptedEmitTable{0x0041e300, 7};
+
 // The screen-mode switch's request table (0x0042e868, 14 entries, index request code - 4): the seven screen
 // blocks in the order of their code (modes 8, 5, 6, 2, 4, 1, 3), then the restore block, then the block of
 // unserved codes.

@@ -1,0 +1,84 @@
+// The test values of the effect table's data, laid down by lay_effects_data() (game_fixture_effects.cpp): the
+// kind table, the scripted sources' two switch tables, the doubles the effect code and its neighbours read, and
+// the model names. Shared by the effects tests and the effects benchmark.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/context.h"
+
+namespace recomp::test::effects_data {
+
+// The kind table (0x420814, 78 entries): kinds 0 to 71 run the 72 handler blocks in address order, except that
+// kinds 36 and 50 swap theirs (kind 50, effect_place's sprite, is the plain mover 0x41f495); kinds 72 to 77 run
+// 0x41f495, 0x41e971, 0x41f018, 0x41e9f8 (the splitter, so its kind-75 copies split again), 0x41e709 and
+// 0x41f4c0.
+inline constexpr uint32_t kKindTable = 0x420814;
+uint32_t kind_block(uint32_t kind);
+// The first kind whose entry is `block`.
+uint8_t kind_of(uint32_t block);
+
+// The placing spawns (0x41e120): type 0 kind 42, 1 kind 41, 2 kind 54, 3 kind 55, 4 kind 57, 5 and 6 refused.
+// The emissions (0x41e300, index type - 1): type 1 kind 10, 2 kind 58, 3 none, 4 refused, 5 kind 10, 6 kind 58,
+// 7 none. Their blocks stand at made-up addresses in that rank order.
+inline constexpr uint32_t kScriptedSpawnTable = 0x41e120, kScriptedEmitTable = 0x41e300;
+
+// The doubles: a sprite cell's extent 31.5 (0x4b1018), the sinking emitter's threshold 8.0 (0x4b1230) and the
+// homing steering factor -300.0 (0x4b1238: the pull is subtracted, so a negative factor steers towards the aim).
+inline constexpr uint32_t kSpriteExtent = 0x4b1018, kSinkThreshold = 0x4b1230, kSteeringFactor = 0x4b1238;
+inline constexpr double kSpriteExtentValue = 31.5, kSinkThresholdValue = 8.0, kSteeringFactorValue = -300.0;
+
+// The line spawners' data: the trail step factor 800.0 (0x4b12b8), the stack offset factor 400.0 (0x4b1270),
+// the column step factor 3200.0 (0x4b12e0), the kind-1 model name "column1" (0x4c24c8), and the direction table
+// (0x428bd4): direction 0 takes the block of y + 1 (0x428a29), 1 of x + 1 (0x428a3a), 2 of y - 1 (0x428a30),
+// 3 of x - 1 (0x428a35).
+inline constexpr uint32_t kTrailStep = 0x4b12b8, kStackOffset = 0x4b1270, kColumnStep = 0x4b12e0,
+                          kColumnModel = 0x4c24c8, kDirectionTable = 0x428bd4;
+inline constexpr double kTrailStepValue = 800.0, kStackOffsetValue = 400.0, kColumnStepValue = 3200.0;
+
+// The texts: the shared empty name, the table's tag, and the model names with the handles the recording engine
+// answers for them ("stage5" 105, "stage3" 103, "stage2" 102; "missing" is unknown).
+inline constexpr uint32_t kEmptyName = 0x4fa524, kTableTag = 0x4c20d4;
+inline constexpr uint32_t kStageFiveModel = 0x4c2210, kStageThreeModel = 0x4c2204, kStageTwoModel = 0x4c21f8;
+inline constexpr const char* kTableTagText = "effects";
+
+// The spawners' model names, each laid down as the text given here.
+struct ModelName {
+    uint32_t address;
+    const char* text;
+};
+inline constexpr ModelName kSpawnerModels[] = {
+    {0x4c24f8, "piece23"}, {0x4c253c, "model16a"}, {0x4c23e4, "model16b"}, {0x4c23c4, "debris39"},
+    {0x4c25dc, "faller25"}, {0x4c24e8, "mark8"}, {0x4c25cc, "piece8"}, {0x4c255c, "lasting41"},
+    {0x4c256c, "lasting54"}, {0x4c2578, "lasting57"}, {0x4c2588, "lasting55"}, {0x4c2594, "lasting42"},
+    {0x4c23f4, "ring13"},    {0x4c2404, "marker14"}, {0x4c244c, "ring37b"},  {0x4c23d4, "spark31"},
+    {0x4c243c, "ring37a0"},  {0x4c242c, "ring37a1"}, {0x4c241c, "ring37a2"}, {0x4c2410, "ring37a3"},
+    {0x4c2324, "chunk0"},    {0x4c22b4, "column17"}, {0x4c2314, "frag1"},    {0x4c2304, "frag2"},
+    {0x4c22f4, "frag3"},     {0x4c22e4, "frag4"},    {0x4c22d8, "follow1"},  {0x4c22cc, "follow2"},
+    {0x4c22c0, "follow3"},   {0x4c2388, "pieceA0"},  {0x4c2394, "pieceA1"},  {0x4c23a0, "pieceA2"},
+    {0x4c2364, "pieceB0"},   {0x4c2370, "pieceB1"},  {0x4c237c, "pieceB2"},  {0x4c2340, "pieceC0"},
+    {0x4c234c, "pieceC1"},   {0x4c2358, "pieceC2"},  {0x4c2334, "pieceD0"},
+};
+
+// The cell spawners' tables: spawn_effect_b's lead names (0x421c0c) and single names (0x421c30) in block order
+// (the five names cycle), its follower names (0x421c20): follower 1 the first name, 2 none, 3 the second, 4 the
+// third; spawn_cell_effect_k18_k51's piece groups (0x42242c, by type - 50): type 50 the first group, 51 the
+// one-piece group, 52 to 55 none, 56 the second group, 57 the third; its follower names (0x42244c): the first,
+// the second, none, the third.
+inline constexpr uint32_t kLeadNameTable = 0x421c0c, kFollowerNameTable = 0x421c20, kSingleNameTable = 0x421c30,
+                          kPieceGroupTable = 0x42242c, kPieceFollowerTable = 0x42244c;
+// The two-cell bursts' speeds: Sh 400.0 (0x4b1248), Sv 300.0 (0x4b1250), Sp 1000.0 (0x4b1258), Sh2 600.0
+// (0x4b1260), and the fragments' chance threshold 5.0 (0x4b1268).
+inline constexpr uint32_t kEffectSpeed = 0x4b1248, kClimbSpeed = 0x4b1250, kStartOffset = 0x4b1258,
+                          kShotSpeed = 0x4b1260, kChanceThreshold = 0x4b1268;
+inline constexpr double kEffectSpeedValue = 400.0, kClimbSpeedValue = 300.0, kStartOffsetValue = 1000.0,
+                        kShotSpeedValue = 600.0, kChanceThresholdValue = 5.0;
+
+// The name table of spawn_event_effect_k37a (0x4232d0): ring point 0 takes the block of the third name
+// (0x4231bb), 1 the first (0x4231a5), 2 the fourth (0x4231c6), 3 the second (0x4231b0).
+inline constexpr uint32_t kK37aNameTable = 0x4232d0;
+
+// Lays all of it down in ctx's guest memory.
+void lay_effects_data(CpuContext& ctx);
+
+}  // namespace recomp::test::effects_data
