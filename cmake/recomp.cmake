@@ -7,12 +7,24 @@ function(recomp_warnings target)
   endif()
 endfunction()
 
+# The headers nearly every translated file and host service includes: parsed once per library, not once per file.
+# Test programs share one such header with gtest added (recomp_test_headers).
+set(recomp_common_headers <cstdint> <cstring> <string> <vector> <functional> <cpu/context.h> <cpu/kit.h>
+    <cpu/guest_calls.h> <cpu/registration.h>)
+
+function(recomp_precompile target)
+  if(RECOMP_PCH)
+    target_precompile_headers(${target} PRIVATE ${recomp_common_headers})
+  endif()
+endfunction()
+
 # Every .cpp below DIR becomes part of static library NAME. Files register their guest functions and host
 # services with static objects, so users link the library whole (recomp_link_whole).
 function(recomp_add_source_library name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
   add_library(${name} STATIC ${sources})
   recomp_warnings(${name})
+  recomp_precompile(${name})
 endfunction()
 
 function(recomp_link_whole target visibility)
