@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <utility>
 #include <vector>
 
 #include "anim_fixture.h"
@@ -209,6 +210,92 @@ TEST_F(SplineEvaluation, PositionComponentsAreIndependentCurves) {
             EXPECT_EQ(out[i], bits_of(oracle(span, t, a[i][0], a[i][2], b[i][1], b[i][0]))) << c.now << " " << i;
         EXPECT_EQ(out[3], kUntouched) << "exactly 12 bytes written";
     }
+}
+
+// --- The rotation family --------------------------------------------------------------------------------------
+
+constexpr Family kRotation{0x4acbb3, 0x4ae760, 0x4ac7d3, 0x4ac8b7, 0x4ac9c5, 0x4aca7a, 4, 5};
+
+class SplineRotationEvaluation : public SplineEvaluation {
+protected:
+    SplineRotationEvaluation() {
+        put_matrix4_data();
+        write_f64(ctx, 0x4b3c50, 3.141592653589793);
+        write_f64(ctx, 0x4b3c70, 0.5);
+        write_f64(ctx, 0x4b3c58, 1e-6);
+        write_f64(ctx, 0x4b3c60, 1.0);
+        write_f64(ctx, 0x4b3c68, 1.0);
+        write_f32(ctx, 0x4b3c78, 1.0f);
+        write_f32(ctx, 0x4b3c80, 2.0f);
+        write_f32(ctx, 0x4b3c84, -0.25f);
+        bind_crt_import(0x5256ac, "msvcrt.dll", "acos");
+        bind_crt_import(0x52568c, "msvcrt.dll", "sin");
+        bind_crt_import(0x525688, "msvcrt.dll", "cos");
+        bind_crt_import(0x52564c, "msvcrt.dll", "atan2");
+    }
+    uint32_t node_with(const std::vector<std::pair<float, std::array<float, 4>>>& keys) {
+        uint32_t node = guest_alloc(ctx, 0x68);
+        put32(node, kNodeVtable);
+        uint32_t track = guest_alloc(ctx, 0x84);
+        call_thiscall(kRotation.construct, track, {1});
+        Archive a;
+        a.u16(1).u32(static_cast<uint32_t>(keys.size()));
+        if (!keys.empty()) a.text(kKeyClassNames[kRotation.key_class]);
+        for (const auto& [time, q] : keys) a.u16(0).f32(time).f32(q[0]).f32(q[1]).f32(q[2]).f32(q[3]);
+        feed(a.u16(3).controller("c"));
+        EXPECT_EQ(call_thiscall(kRotation.read, track + 0x80, {stream}), 1u);
+        write32(ctx, track + 8, read32(ctx, track + 8) + 1);
+        call_thiscall(kRotation.bind, node, {track, 7});
+        return node;
+    }
+    std::vector<uint32_t> matrix_of(uint32_t quaternion) {
+        uint32_t m = guest_alloc(ctx, 64);
+        call_thiscall(0x482756, m, {quaternion});
+        std::vector<uint32_t> words;
+        for (uint32_t i = 0; i < 16; ++i) words.push_back(read32(ctx, m + 4 * i));
+        return words;
+    }
+    std::vector<uint32_t> evaluated(uint32_t node) {
+        uint32_t out = guest_alloc(ctx, 68);
+        for (uint32_t i = 0; i < 17; ++i) put32(out + 4 * i, kUntouched);
+        call_thiscall(kRotation.evaluate, node, {out, 0x1111, 0x2222});
+        EXPECT_EQ(read32(ctx, out + 64), kUntouched) << "exactly 64 bytes written";
+        std::vector<uint32_t> words;
+        for (uint32_t i = 0; i < 16; ++i) words.push_back(read32(ctx, out + 4 * i));
+        return words;
+    }
+};
+
+const std::array<float, 4> kQuarterTurnZ{0, 0, 0.70710677f, 0.70710677f}, kIdentity{0, 0, 0, 1},
+    kTiltX{0.38268343f, 0, 0, 0.9238795f};
+
+TEST_F(SplineRotationEvaluation, ASegmentIsTheSquadOfTheKeysAndTheirControls) {
+    uint32_t node = node_with({{0, kIdentity}, {1, kQuarterTurnZ}, {3, kTiltX}});
+    for (float now : {0.3f, 1.0f, 1.7f, 2.9f}) {
+        float t = seek(kRotation, node, now);
+        uint32_t a = read32(ctx, node + 0x44), b = read32(ctx, node + 0x48);
+        uint32_t q = guest_alloc(ctx, 16);
+        call_cdecl(0x4aef75, {q, a + 8, a + 0x28, b + 0x18, b + 8, bits_of(t)});
+        EXPECT_EQ(evaluated(node), matrix_of(q)) << now;
+    }
+}
+
+TEST_F(SplineRotationEvaluation, KeysNotApartConvertTheNearerKey) {
+    uint32_t node = node_with({{1, kQuarterTurnZ}, {1, kTiltX}, {2, kIdentity}});
+    uint32_t single = node_with({{2, kTiltX}});
+    for (float now : {0.0f, 2.0f, 5.0f}) {
+        seek(kRotation, single, now);
+        EXPECT_EQ(evaluated(single), matrix_of(read32(ctx, single + 0x44) + 8)) << now;
+    }
+    // Right after binding both cursors are on the first key.
+    EXPECT_EQ(evaluated(node), matrix_of(read32(ctx, node + 0x44) + 8));
+}
+
+TEST_F(SplineRotationEvaluation, AnUnboundOrKeylessNodeLeavesTheBufferUnwritten) {
+    uint32_t unbound = guest_alloc(ctx, 0x68);
+    put32(unbound, kNodeVtable);
+    EXPECT_EQ(evaluated(unbound)[0], kUntouched);
+    EXPECT_EQ(evaluated(node_with({}))[0], kUntouched);
 }
 
 }  // namespace
