@@ -2,6 +2,7 @@
 // their bounds, then by their model's collision stream (which places the collision vertices and normals in the
 // world) and the polygons of the tree the stream ends with. Every polygon hit appends one hit record, at most
 // ten; the planes of the stored hits are read afterwards.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -113,9 +114,11 @@ inline void store(uint8_t* m, uint32_t address, T v) {
 inline int32_t to_i32(const CpuContext& ctx, unsigned rc, double x) {
     if (rc == 0 && std::fabs(x) < 2147483647.0) {
         int64_t i = static_cast<int64_t>(x);
-        const double frac = x - static_cast<double>(i);
-        if (std::fabs(frac) > 0.5 || (std::fabs(frac) == 0.5 && (i & 1) != 0)) i += frac < 0 ? -1 : 1;
-        return static_cast<int32_t>(i);
+        const double frac = x - static_cast<double>(i), size = std::fabs(frac);
+        // Without branches: the fraction's side is as good as random.
+        const int64_t away = static_cast<int64_t>(size > 0.5) | (static_cast<int64_t>(size == 0.5) & i & 1);
+        const int64_t side = static_cast<int64_t>(frac > 0) - static_cast<int64_t>(frac < 0);
+        return static_cast<int32_t>(i + away * side);
     }
     return fpu_to_i32(ctx, x);
 }
@@ -392,14 +395,15 @@ bool misses_quietly(Query& q, uint32_t polygon, QuietMisses& quiet) {
     gathered = true;
     {
         const uint32_t vertices = at::collision_vertices[q.build];
+        int32_t low0 = low[0], low1 = low[1], low2 = low[2], high0 = high[0], high1 = high[1], high2 = high[2];
         for (uint32_t i = 0; i < corners; ++i) {
             const uint32_t vertex = vertices + 12 * load<uint16_t>(m, polygon + kPolygonVertexNumbers + 2 * i);
-            for (uint32_t a = 0; a < 3; ++a) {
-                const int32_t v = load<int32_t>(m, vertex + 4 * a);
-                low[a] = v < low[a] ? v : low[a];
-                high[a] = v > high[a] ? v : high[a];
-            }
+            const int32_t x = load<int32_t>(m, vertex), y = load<int32_t>(m, vertex + 4), z = load<int32_t>(m, vertex + 8);
+            low0 = std::min(low0, x), high0 = std::max(high0, x);
+            low1 = std::min(low1, y), high1 = std::max(high1, y);
+            low2 = std::min(low2, z), high2 = std::max(high2, z);
         }
+        low[0] = low0, low[1] = low1, low[2] = low2, high[0] = high0, high[1] = high1, high[2] = high2;
         bool outside = false;
         for (uint32_t a = 0; a < 3; ++a)
             outside |= fixed::add32(point[a], radius) < low[a] || fixed::sub32(point[a], radius) > high[a];
