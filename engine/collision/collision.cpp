@@ -2,6 +2,11 @@
 // their bounds, then by their model's collision stream (which places the collision vertices and normals in the
 // world) and the polygons of the tree the stream ends with. Every polygon hit appends one hit record, at most
 // ten; the planes of the stored hits are read afterwards.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
 #include "cpu/x87.h"
 #include "engine/collision/collision_addresses.h"
 #include "engine/geometry/fixed_point.h"
@@ -71,6 +76,10 @@ struct Query {
     CpuContext& ctx;
     EngineBuild build;
     uint32_t return_to;
+    // 1.0 / dn of the last crossing computed: the polygons of a model share few normals, and a segment query
+    // divides by the same dn again and again.
+    int32_t reciprocal_of = 0;
+    double reciprocal = 0.0;
 
     uint32_t at(uint32_t field) const { return at::collision_query[build] + field; }
     int32_t get(uint32_t field, uint32_t i = 0) const { return read_i32(ctx, at(field) + 4 * i); }
@@ -85,23 +94,56 @@ int64_t dot(int32_t a0, int32_t a1, int32_t a2, int32_t b0, int32_t b1, int32_t 
                                 static_cast<uint64_t>(fixed::product(a2, b2)));
 }
 
+// Guest loads and stores through a base pointer held in a local, so that the compiler need not fetch it again
+// after every store (each store may alias anything). They do the same accesses, in the same order, as the
+// context's read and write helpers.
+template <typename T>
+inline T load(const uint8_t* m, uint32_t address) {
+    T v;
+    std::memcpy(&v, m + address, sizeof(T));
+    return v;
+}
+template <typename T>
+inline void store(uint8_t* m, uint32_t address, T v) {
+    std::memcpy(m + address, &v, sizeof(T));
+}
+
+// fist under the context's rounding control: the usual round-to-nearest case of a value well inside the i32
+// range done here in the same exact way (truncate, then the exact fraction decides), everything else by the
+// x87 helper.
+inline int32_t to_i32(const CpuContext& ctx, unsigned rc, double x) {
+    if (rc == 0 && std::fabs(x) < 2147483647.0) {
+        int64_t i = static_cast<int64_t>(x);
+        const double frac = x - static_cast<double>(i), size = std::fabs(frac);
+        // Without branches: the fraction's side is as good as random.
+        const int64_t away = static_cast<int64_t>(size > 0.5) | (static_cast<int64_t>(size == 0.5) & i & 1);
+        const int64_t side = static_cast<int64_t>(frac > 0) - static_cast<int64_t>(frac < 0);
+        return static_cast<int32_t>(i + away * side);
+    }
+    return fpu_to_i32(ctx, x);
+}
+
 // The polygon's normal, from the normal table by its signed number, into the pending hit.
 void polygon_normal(Query& q, uint32_t polygon, int32_t n[3]) {
-    const int16_t k = read_i16(q.ctx, polygon + kPolygonNormal);
+    uint8_t* const m = q.ctx.mem;
+    const int16_t k = load<int16_t>(m, polygon + kPolygonNormal);
     const uint32_t magnitude = static_cast<uint32_t>(k < 0 ? -static_cast<int32_t>(k) : k);
     const uint32_t entry = at::collision_normals[q.build] + 6 * (magnitude - 1);
+    const uint32_t out = q.at(kPendingHit + kHitNormal);
     for (uint32_t a = 0; a < 3; ++a) {
-        n[a] = read_i16(q.ctx, entry + 2 * a);
+        n[a] = load<int16_t>(m, entry + 2 * a);
         if (k < 0) n[a] = fixed::neg32(n[a]);
-        q.set(kPendingHit + kHitNormal, a, n[a]);
+        store<int32_t>(m, out + 4 * a, n[a]);
     }
 }
 
 // ((test_point - object position) . n) >> 14, plus the polygon's plane offset.
 int32_t plane_distance(Query& q, uint32_t polygon, const int32_t n[3]) {
+    const uint8_t* const m = q.ctx.mem;
+    const uint32_t point = q.at(kTestPoint), position = q.at(kPendingHit + kHitPosition);
     int32_t r[3];
-    for (uint32_t a = 0; a < 3; ++a) r[a] = fixed::sub32(q.get(kTestPoint, a), q.get(kPendingHit + kHitPosition, a));
-    return fixed::add32(fixed::shift14(dot(r[0], r[1], r[2], n[0], n[1], n[2])), read_i32(q.ctx, polygon + kPolygonPlane));
+    for (uint32_t a = 0; a < 3; ++a) r[a] = fixed::sub32(load<int32_t>(m, point + 4 * a), load<int32_t>(m, position + 4 * a));
+    return fixed::add32(fixed::shift14(dot(r[0], r[1], r[2], n[0], n[1], n[2])), load<int32_t>(m, polygon + kPolygonPlane));
 }
 
 int32_t sphere_distance(Query& q, uint32_t polygon) {
@@ -114,42 +156,63 @@ int32_t sphere_distance(Query& q, uint32_t polygon) {
 bool segment_crossing(Query& q, uint32_t polygon, int32_t point[3]) {
     int32_t n[3];
     polygon_normal(q, polygon, n);
-    const int32_t dn = fixed::shift14(dot(q.get(kHalfMove, 0), q.get(kHalfMove, 1), q.get(kHalfMove, 2), n[0], n[1], n[2]));
+    uint8_t* const m = q.ctx.mem;
+    const uint32_t half = q.at(kHalfMove);
+    const int32_t h0 = load<int32_t>(m, half), h1 = load<int32_t>(m, half + 4), h2 = load<int32_t>(m, half + 8);
+    const int32_t dn = fixed::shift14(dot(h0, h1, h2, n[0], n[1], n[2]));
     const int32_t dist = plane_distance(q, polygon, n);
-    const double t = (1.0 / static_cast<double>(dn)) * -static_cast<double>(dist);
+    if (dn != q.reciprocal_of || q.reciprocal == 0.0) {
+        q.reciprocal_of = dn;
+        q.reciprocal = 1.0 / static_cast<double>(dn);
+    }
+    const double t = q.reciprocal * -static_cast<double>(dist);
     const float t32 = static_cast<float>(t);
-    write_f32(q.ctx, q.at(kCrossingScratch), t32);
-    if ((read32(q.ctx, q.at(kCrossingScratch)) & 0x7fffffffu) > 0x3f800000u) return false;
+    const uint32_t scratch = q.at(kCrossingScratch);
+    store<float>(m, scratch, t32);
+    if ((load<uint32_t>(m, scratch) & 0x7fffffffu) > 0x3f800000u) return false;
+    const unsigned rc = (q.ctx.fpu_control >> 10) & 3u;
+    const uint32_t offsets = q.at(kCrossingOffset), test_point = q.at(kTestPoint);
     for (uint32_t a = 0; a < 3; ++a) {
-        const int32_t offset = fpu_to_i32(q.ctx, static_cast<double>(q.get(kHalfMove, a)) * t);
-        q.set(kCrossingOffset, a, offset);
-        point[a] = fixed::add32(q.get(kTestPoint, a), offset);
+        const int32_t offset = to_i32(q.ctx, rc, static_cast<double>(load<int32_t>(m, half + 4 * a)) * t);
+        store<int32_t>(m, offsets + 4 * a, offset);
+        point[a] = fixed::add32(load<int32_t>(m, test_point + 4 * a), offset);
     }
     return true;
 }
 
 // The polygon's corners into the vertex list (count, corners, the first again) and their box. False (nothing
 // written) for a polygon without corners or with more than the list holds.
-bool gather_corners(Query& q, uint32_t polygon) {
-    const uint32_t n = read16(q.ctx, polygon + kPolygonCorners);
+bool gather_corners(Query& q, uint32_t polygon, int32_t low[3], int32_t high[3]) {
+    uint8_t* const m = q.ctx.mem;
+    const uint32_t n = load<uint16_t>(m, polygon + kPolygonCorners);
     if (n == 0 || n > kMaxPolygonCorners) return false;
-    int32_t low[3] = {0x7fffffff, 0x7fffffff, 0x7fffffff}, high[3] = {-0x7fffffff, -0x7fffffff, -0x7fffffff};
+    int32_t low0 = 0x7fffffff, low1 = 0x7fffffff, low2 = 0x7fffffff;
+    int32_t high0 = -0x7fffffff, high1 = -0x7fffffff, high2 = -0x7fffffff;
     const uint32_t list = q.at(kVertexList) + 4;
-    write32(q.ctx, list - 4, n);
+    const uint32_t vertices = at::collision_vertices[q.build];
+    store<uint32_t>(m, list - 4, n);
     for (uint32_t i = 0; i <= n; ++i) {
-        const uint32_t number = read16(q.ctx, polygon + kPolygonVertexNumbers + 2 * (i == n ? 0 : i));
-        const uint32_t vertex = at::collision_vertices[q.build] + 12 * number;
-        for (uint32_t a = 0; a < 3; ++a) {
-            const int32_t v = read_i32(q.ctx, vertex + 4 * a);
-            write32(q.ctx, list + 12 * i + 4 * a, static_cast<uint32_t>(v));
-            if (v < low[a]) low[a] = v;
-            if (v > high[a]) high[a] = v;
-        }
+        const uint32_t number = load<uint16_t>(m, polygon + kPolygonVertexNumbers + 2 * (i == n ? 0 : i));
+        const uint32_t vertex = vertices + 12 * number, out = list + 12 * i;
+        const int32_t x = load<int32_t>(m, vertex);
+        store<int32_t>(m, out, x);
+        const int32_t y = load<int32_t>(m, vertex + 4);
+        store<int32_t>(m, out + 4, y);
+        const int32_t z = load<int32_t>(m, vertex + 8);
+        store<int32_t>(m, out + 8, z);
+        low0 = x < low0 ? x : low0, high0 = x > high0 ? x : high0;
+        low1 = y < low1 ? y : low1, high1 = y > high1 ? y : high1;
+        low2 = z < low2 ? z : low2, high2 = z > high2 ? z : high2;
     }
-    for (uint32_t a = 0; a < 3; ++a) {
-        q.set(kPolyMin, a, low[a]);
-        q.set(kPolyMax, a, high[a]);
-    }
+    const uint32_t box_low = q.at(kPolyMin), box_high = q.at(kPolyMax);
+    store<int32_t>(m, box_low, low0);
+    store<int32_t>(m, box_high, high0);
+    store<int32_t>(m, box_low + 4, low1);
+    store<int32_t>(m, box_high + 4, high1);
+    store<int32_t>(m, box_low + 8, low2);
+    store<int32_t>(m, box_high + 8, high2);
+    low[0] = low0, low[1] = low1, low[2] = low2;
+    high[0] = high0, high[1] = high1, high[2] = high2;
     return true;
 }
 
@@ -182,7 +245,8 @@ uint32_t edge_signs(Query& q) {
 }
 
 uint32_t point_inside(Query& q, uint32_t polygon) {
-    if (!gather_corners(q, polygon)) return 0;
+    int32_t low[3], high[3];
+    if (!gather_corners(q, polygon, low, high)) return 0;
     const int32_t r = q.get(kRadius);
     for (uint32_t a = 0; a < 3; ++a) {
         const int32_t p = q.get(kTestPoint, a);
@@ -191,27 +255,175 @@ uint32_t point_inside(Query& q, uint32_t polygon) {
     return edge_signs(q);
 }
 
-// 2 when the query hits the polygon (the hit stored while fewer than ten are), else 0.
+// 2 when the query hits the polygon (the hit stored while fewer than ten are), else 0. The routines above in one:
+// the query's own fields that no step writes (mode, centre, radius, limits, half movement, object position) are
+// read once, and a field a step writes is not read back by the next step but taken from the value written. The
+// guest sees the same stores in the same order; the polygon and the tables are still read where the steps read
+// them.
 uint32_t polygon_hit(Query& q, uint32_t polygon) {
-    for (uint32_t a = 0; a < 3; ++a) q.set(kTestPoint, a, q.get(kCentre, a));
-    if (q.get(kObjectMode) != kModeSegment) {
-        const int32_t dist = sphere_distance(q, polygon);
-        if (dist > q.get(kRadius) || dist < q.get(kMinDistance)) return 0;
+    uint8_t* const m = q.ctx.mem;
+    const uint32_t b = q.at(0);
+    const auto get = [&](uint32_t field) { return load<int32_t>(m, b + field); };
+    const auto put = [&](uint32_t field, int32_t value) { store<int32_t>(m, b + field, value); };
+    const int32_t centre[3] = {get(kCentre), get(kCentre + 4), get(kCentre + 8)};
+    const int32_t position[3] = {get(kPendingHit + kHitPosition), get(kPendingHit + kHitPosition + 4),
+                                 get(kPendingHit + kHitPosition + 8)};
+    const int32_t radius = get(kRadius);
+    for (uint32_t a = 0; a < 3; ++a) put(kTestPoint + 4 * a, centre[a]);
+    int32_t n[3];
+    polygon_normal(q, polygon, n);
+    const int32_t dist = fixed::add32(fixed::shift14(dot(fixed::sub32(centre[0], position[0]), fixed::sub32(centre[1], position[1]),
+                                                         fixed::sub32(centre[2], position[2]), n[0], n[1], n[2])),
+                                      load<int32_t>(m, polygon + kPolygonPlane));
+    int32_t point[3] = {centre[0], centre[1], centre[2]};
+    if (get(kObjectMode) != kModeSegment) {
+        if (dist > radius || dist < get(kMinDistance)) return 0;
     } else {
-        int32_t point[3];
-        if (!segment_crossing(q, polygon, point)) return 0;
-        for (uint32_t a = 0; a < 3; ++a) q.set(kTestPoint, a, point[a]);
+        const int32_t half[3] = {get(kHalfMove), get(kHalfMove + 4), get(kHalfMove + 8)};
+        const int32_t dn = fixed::shift14(dot(half[0], half[1], half[2], n[0], n[1], n[2]));
+        if (dn != q.reciprocal_of || q.reciprocal == 0.0) {
+            q.reciprocal_of = dn;
+            q.reciprocal = 1.0 / static_cast<double>(dn);
+        }
+        const double t = q.reciprocal * -static_cast<double>(dist);
+        const float t32 = static_cast<float>(t);
+        store<float>(m, b + kCrossingScratch, t32);
+        if ((std::bit_cast<uint32_t>(t32) & 0x7fffffffu) > 0x3f800000u) return 0;
+        const unsigned rc = (q.ctx.fpu_control >> 10) & 3u;
+        for (uint32_t a = 0; a < 3; ++a) {
+            const int32_t offset = to_i32(q.ctx, rc, static_cast<double>(half[a]) * t);
+            put(kCrossingOffset + 4 * a, offset);
+            point[a] = fixed::add32(centre[a], offset);
+        }
+        for (uint32_t a = 0; a < 3; ++a) put(kTestPoint + 4 * a, point[a]);
     }
-    if (point_inside(q, polygon) == 0) return 0;
-    const uint32_t count = q.word(kHitCount);
+    int32_t low[3], high[3];
+    if (!gather_corners(q, polygon, low, high)) return 0;
+    for (uint32_t a = 0; a < 3; ++a)
+        if (fixed::add32(point[a], radius) < low[a] || fixed::sub32(point[a], radius) > high[a]) return 0;
+    if (edge_signs(q) == 0) return 0;
+    const uint32_t count = load<uint32_t>(m, b + kHitCount);
     if (count < kMaxHits) {
-        q.set(kPendingHit + kHitPlane, read_i32(q.ctx, polygon + kPolygonPlane));
+        put(kPendingHit + kHitPlane, load<int32_t>(m, polygon + kPolygonPlane));
         for (uint32_t i = 0; i < kHitSize / 4; ++i)
-            write32(q.ctx, q.at(kHits) + kHitSize * count + 4 * i, read32(q.ctx, q.at(kPendingHit) + 4 * i));
-        q.put(kHitCount, count + 1);
+            store<uint32_t>(m, b + kHits + kHitSize * count + 4 * i, load<uint32_t>(m, b + kPendingHit + 4 * i));
+        store<uint32_t>(m, b + kHitCount, count + 1);
     }
-    q.put(kStatus, kStatusHit);
+    store<uint32_t>(m, b + kStatus, kStatusHit);
     return kStatusHit;
+}
+
+// The polygons of a leaf that miss, tested without a store. What the plain test would have left behind (the
+// test point, normal, crossing scratch and offsets, vertex list and box, each the last polygon's that wrote it) is
+// kept here and written when the leaf ends or before a polygon that may hit is tested the plain way. Only for
+// polygons that lie wholly outside the query block, so that no read sees a store moved later.
+struct QuietMisses {
+    bool any = false, scratch_set = false, offsets_set = false;
+    int32_t test_point[3] = {}, normal[3] = {}, offsets[3] = {};
+    float scratch = 0.0f;
+    // The polygons whose vertex lists still show, from the earliest (most corners) to the last gathered.
+    uint32_t gathered[kMaxPolygonCorners] = {}, gathered_corners[kMaxPolygonCorners] = {};
+    uint32_t gathered_count = 0;
+
+    void write(Query& q) {
+        if (!any) return;
+        uint8_t* const m = q.ctx.mem;
+        const uint32_t b = q.at(0);
+        for (uint32_t a = 0; a < 3; ++a) {
+            store<int32_t>(m, b + kTestPoint + 4 * a, test_point[a]);
+            store<int32_t>(m, b + kPendingHit + kHitNormal + 4 * a, normal[a]);
+            if (offsets_set) store<int32_t>(m, b + kCrossingOffset + 4 * a, offsets[a]);
+        }
+        if (scratch_set) store<float>(m, b + kCrossingScratch, scratch);
+        int32_t low[3], high[3];
+        for (uint32_t i = 0; i < gathered_count; ++i) gather_corners(q, gathered[i], low, high);
+        *this = QuietMisses{};
+    }
+};
+
+// True when the polygon surely misses, with what its plain test would have stored noted in `quiet`; false
+// (nothing noted) when it may hit or its record reaches into the query block.
+bool misses_quietly(Query& q, uint32_t polygon, QuietMisses& quiet) {
+    const uint8_t* const m = q.ctx.mem;
+    const uint32_t b = q.at(0);
+    const uint32_t corners = load<uint16_t>(m, polygon + kPolygonCorners);
+    const uint32_t record_end = polygon + kPolygonVertexNumbers + 2 * corners;
+    const uint32_t block_end = b + kVertexList + 4 + 12 * (kMaxPolygonCorners + 1);
+    if (record_end < polygon || !(record_end <= b || polygon >= block_end)) return false;
+    const auto get = [&](uint32_t field) { return load<int32_t>(m, b + field); };
+    const int32_t centre[3] = {get(kCentre), get(kCentre + 4), get(kCentre + 8)};
+    const int32_t position[3] = {get(kPendingHit + kHitPosition), get(kPendingHit + kHitPosition + 4),
+                                 get(kPendingHit + kHitPosition + 8)};
+    const int32_t radius = get(kRadius);
+    const int16_t k = load<int16_t>(m, polygon + kPolygonNormal);
+    const uint32_t magnitude = static_cast<uint32_t>(k < 0 ? -static_cast<int32_t>(k) : k);
+    const uint32_t entry = at::collision_normals[q.build] + 6 * (magnitude - 1);
+    int32_t n[3];
+    for (uint32_t a = 0; a < 3; ++a) {
+        n[a] = load<int16_t>(m, entry + 2 * a);
+        if (k < 0) n[a] = fixed::neg32(n[a]);
+    }
+    const int32_t dist = fixed::add32(fixed::shift14(dot(fixed::sub32(centre[0], position[0]), fixed::sub32(centre[1], position[1]),
+                                                         fixed::sub32(centre[2], position[2]), n[0], n[1], n[2])),
+                                      load<int32_t>(m, polygon + kPolygonPlane));
+    int32_t point[3] = {centre[0], centre[1], centre[2]};
+    int32_t offsets[3] = {};
+    float t32 = 0.0f;
+    bool segment = false, crossed = false, gathered = false;
+    int32_t low[3] = {0x7fffffff, 0x7fffffff, 0x7fffffff}, high[3] = {-0x7fffffff, -0x7fffffff, -0x7fffffff};
+    if (get(kObjectMode) != kModeSegment) {
+        if (dist > radius || dist < get(kMinDistance)) goto missed;
+    } else {
+        segment = true;
+        const int32_t half[3] = {get(kHalfMove), get(kHalfMove + 4), get(kHalfMove + 8)};
+        const int32_t dn = fixed::shift14(dot(half[0], half[1], half[2], n[0], n[1], n[2]));
+        if (dn != q.reciprocal_of || q.reciprocal == 0.0) {
+            q.reciprocal_of = dn;
+            q.reciprocal = 1.0 / static_cast<double>(dn);
+        }
+        const double t = q.reciprocal * -static_cast<double>(dist);
+        t32 = static_cast<float>(t);
+        if ((std::bit_cast<uint32_t>(t32) & 0x7fffffffu) > 0x3f800000u) goto missed;
+        crossed = true;
+        const unsigned rc = (q.ctx.fpu_control >> 10) & 3u;
+        for (uint32_t a = 0; a < 3; ++a) {
+            offsets[a] = to_i32(q.ctx, rc, static_cast<double>(half[a]) * t);
+            point[a] = fixed::add32(centre[a], offsets[a]);
+        }
+    }
+    if (corners == 0 || corners > kMaxPolygonCorners) goto missed;
+    gathered = true;
+    {
+        const uint32_t vertices = at::collision_vertices[q.build];
+        int32_t low0 = low[0], low1 = low[1], low2 = low[2], high0 = high[0], high1 = high[1], high2 = high[2];
+        for (uint32_t i = 0; i < corners; ++i) {
+            const uint32_t vertex = vertices + 12 * load<uint16_t>(m, polygon + kPolygonVertexNumbers + 2 * i);
+            const int32_t x = load<int32_t>(m, vertex), y = load<int32_t>(m, vertex + 4), z = load<int32_t>(m, vertex + 8);
+            low0 = std::min(low0, x), high0 = std::max(high0, x);
+            low1 = std::min(low1, y), high1 = std::max(high1, y);
+            low2 = std::min(low2, z), high2 = std::max(high2, z);
+        }
+        low[0] = low0, low[1] = low1, low[2] = low2, high[0] = high0, high[1] = high1, high[2] = high2;
+        bool outside = false;
+        for (uint32_t a = 0; a < 3; ++a)
+            outside |= fixed::add32(point[a], radius) < low[a] || fixed::sub32(point[a], radius) > high[a];
+        if (!outside) return false;
+    }
+missed:
+    quiet.any = true;
+    for (uint32_t a = 0; a < 3; ++a) quiet.test_point[a] = point[a], quiet.normal[a] = n[a];
+    if (segment) quiet.scratch_set = true, quiet.scratch = t32;
+    if (crossed) {
+        quiet.offsets_set = true;
+        for (uint32_t a = 0; a < 3; ++a) quiet.offsets[a] = offsets[a];
+    }
+    if (gathered) {
+        while (quiet.gathered_count > 0 && quiet.gathered_corners[quiet.gathered_count - 1] <= corners) --quiet.gathered_count;
+        quiet.gathered[quiet.gathered_count] = polygon;
+        quiet.gathered_corners[quiet.gathered_count] = corners;
+        ++quiet.gathered_count;
+    }
+    return true;
 }
 
 void walk_tree(Query& q, uint32_t tag, unsigned depth, unsigned& subtrees_left) {
@@ -226,13 +438,18 @@ void walk_tree(Query& q, uint32_t tag, unsigned depth, unsigned& subtrees_left) 
     }
     q.set(kLeafLeft, value);
     uint32_t polygon = body;
+    QuietMisses quiet;
     for (int32_t left = value; left > 0; --left) {
         enter(q.ctx, at::collide_polygon[q.build]);
-        const uint32_t result = polygon_hit(q, polygon);
-        if (result != 0) q.put(kTreeResult, result);
+        if (!misses_quietly(q, polygon, quiet)) {
+            quiet.write(q);
+            const uint32_t result = polygon_hit(q, polygon);
+            if (result != 0) q.put(kTreeResult, result);
+        }
         polygon += read16(q.ctx, polygon + kPolygonLength);
         q.set(kLeafLeft, left - 1);
     }
+    quiet.write(q);
 }
 
 uint32_t search_tree(Query& q, uint32_t tag) {
@@ -506,7 +723,8 @@ ENGINE_FUNCTION(edge_sign_test) {
 // ESI = polygon: the vertex list and the polygon's box.
 ENGINE_FUNCTION(gather_polygon_corners) {
     Query q{ctx, build, here};
-    gather_corners(q, ctx.esi);
+    int32_t low[3], high[3];
+    gather_corners(q, ctx.esi, low, high);
     return_cdecl_void(ctx);
 }
 

@@ -1,5 +1,9 @@
 // The collision queries of both engine builds: bounds, the collision stream over the real block commands, the
 // polygon tests of the sphere and the segment forms, the hit list, the planes and the object arrays.
+#include <cmath>
+#include <random>
+
+#include "cpu/x87.h"
 #include "engine/collision/collision_addresses.h"
 #include "tests/engine_maths/routine_call.h"
 
@@ -275,6 +279,163 @@ TEST_P(EngineCollision, BadPolygonsAndTreesAreMissedAndEnd) {
     write16(ctx, tree + 18, static_cast<uint16_t>(-12));
     write16(ctx, tree + 20, 0);
     EXPECT_EQ(collide(o, 1), 0u);
+}
+
+// The plain polygon test, step by step on guest memory, for the comparison below.
+class PlainPolygonTest {
+public:
+    PlainPolygonTest(CpuContext& c, EngineBuild b) : ctx(c), build(b), q(at::collision_query[b]) {}
+
+    void leaf(uint32_t tag) {
+        const int32_t count = read_i16(ctx, tag);
+        write32(ctx, q + 0x1a8, static_cast<uint32_t>(count));
+        uint32_t polygon = tag + 2;
+        for (int32_t left = count; left > 0; --left) {
+            if (polygon_hit(polygon) != 0) write32(ctx, q + 0x1ac, 2);
+            polygon += read16(ctx, polygon + 8);
+            write32(ctx, q + 0x1a8, static_cast<uint32_t>(left - 1));
+        }
+    }
+
+private:
+    int32_t get(uint32_t field, uint32_t i = 0) { return read_i32(ctx, q + field + 4 * i); }
+    void set(uint32_t field, uint32_t i, int32_t v) { write32(ctx, q + field + 4 * i, static_cast<uint32_t>(v)); }
+    static int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+    static int32_t dot14(const int32_t a[3], const int32_t b[3]) {
+        uint64_t sum = 0;
+        for (int i = 0; i < 3; ++i) sum += static_cast<uint64_t>(static_cast<int64_t>(a[i]) * b[i]);
+        return static_cast<int32_t>(static_cast<int64_t>(sum) >> 14);
+    }
+
+    uint32_t polygon_hit(uint32_t polygon) {
+        for (uint32_t a = 0; a < 3; ++a) set(0x34, a, get(0x0c, a));
+        const int16_t k = read_i16(ctx, polygon + 2);
+        const uint32_t entry = at::collision_normals[build] + 6 * (static_cast<uint32_t>(std::abs(k)) - 1);
+        int32_t n[3], r[3];
+        for (uint32_t a = 0; a < 3; ++a) {
+            n[a] = read_i16(ctx, entry + 2 * a);
+            if (k < 0) n[a] = wrap(-static_cast<int64_t>(n[a]));
+            set(0x4c, a, n[a]);
+        }
+        for (uint32_t a = 0; a < 3; ++a) r[a] = wrap(static_cast<int64_t>(get(0x34, a)) - get(0x40, a));
+        const int32_t dist = wrap(static_cast<int64_t>(dot14(r, n)) + read_i32(ctx, polygon + 4));
+        if (get(0) != 2) {
+            if (dist > get(0x18) || dist < get(0x1c)) return 0;
+        } else {
+            int32_t half[3] = {get(0x20, 0), get(0x20, 1), get(0x20, 2)};
+            const double t = (1.0 / static_cast<double>(dot14(half, n))) * -static_cast<double>(dist);
+            write_f32(ctx, q + 0x1bc, static_cast<float>(t));
+            if ((read32(ctx, q + 0x1bc) & 0x7fffffffu) > 0x3f800000u) return 0;
+            int32_t point[3];
+            for (uint32_t a = 0; a < 3; ++a) {
+                const int32_t offset = fpu_to_i32(ctx, static_cast<double>(half[a]) * t);
+                set(0x1b0, a, offset);
+                point[a] = wrap(static_cast<int64_t>(get(0x34, a)) + offset);
+            }
+            for (uint32_t a = 0; a < 3; ++a) set(0x34, a, point[a]);
+        }
+        const uint32_t corners = read16(ctx, polygon + 0x0c);
+        if (corners == 0 || corners > 32) return 0;
+        write32(ctx, q + 0x1e4, corners);
+        int32_t low[3] = {0x7fffffff, 0x7fffffff, 0x7fffffff}, high[3] = {-0x7fffffff, -0x7fffffff, -0x7fffffff};
+        for (uint32_t i = 0; i <= corners; ++i) {
+            const uint32_t vertex = at::collision_vertices[build] + 12 * read16(ctx, polygon + 0x0e + 2 * (i % corners));
+            for (uint32_t a = 0; a < 3; ++a) {
+                const int32_t v = read_i32(ctx, vertex + 4 * a);
+                set(0x1e8 + 12 * i, a, v);
+                low[a] = std::min(low[a], v);
+                high[a] = std::max(high[a], v);
+            }
+        }
+        for (uint32_t a = 0; a < 3; ++a) set(0x1cc, a, low[a]), set(0x1d8, a, high[a]);
+        const int32_t radius = get(0x18);
+        for (uint32_t a = 0; a < 3; ++a) {
+            const int32_t p = get(0x34, a);
+            if (wrap(static_cast<int64_t>(p) + radius) < get(0x1cc, a) || wrap(static_cast<int64_t>(p) - radius) > get(0x1d8, a))
+                return 0;
+        }
+        // The edges, in the plane the normal faces most.
+        int32_t m[3];
+        for (uint32_t a = 0; a < 3; ++a) m[a] = n[a] < 0 ? wrap(-static_cast<int64_t>(n[a])) : n[a];
+        uint32_t u = 1, w = 2;
+        bool flip = n[0] < 0;
+        if (m[2] >= m[0] && m[2] >= m[1]) u = 0, w = 1, flip = n[2] < 0;
+        else if (m[1] >= m[0]) u = 0, w = 2, flip = n[1] >= 0;
+        for (uint32_t i = 0; i < corners; ++i) {
+            const auto rel = [&](uint32_t v, uint32_t axis) {
+                return wrap(static_cast<int64_t>(get(0x1e8 + 12 * v, axis)) - get(0x34, axis));
+            };
+            const int64_t cross = static_cast<int64_t>(static_cast<uint64_t>(static_cast<int64_t>(rel(i, u)) * rel(i + 1, w)) +
+                                                       static_cast<uint64_t>(static_cast<int64_t>(wrap(-static_cast<int64_t>(rel(i + 1, u)))) * rel(i, w)));
+            if ((cross < 0) == flip) return 0;
+        }
+        const uint32_t hits = read32(ctx, q + 0x2c);
+        if (hits < 10) {
+            set(0x40 + 0x18, 0, read_i32(ctx, polygon + 4));
+            for (uint32_t i = 0; i < 7; ++i) write32(ctx, q + 0x5c + 28 * hits + 4 * i, read32(ctx, q + 0x40 + 4 * i));
+            write32(ctx, q + 0x2c, hits + 1);
+        }
+        write32(ctx, q + 0x1a4, 2);
+        return 2;
+    }
+
+    CpuContext& ctx;
+    EngineBuild build;
+    uint32_t q;
+};
+
+TEST_P(EngineCollision, LeavesOfRandomPolygonsLeaveWhatThePlainTestLeaves) {
+    std::mt19937 random(38);
+    const auto pick = [&](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+    const uint32_t block = query(0), block_size = 0x1e8 + 12 * 34;
+    const uint32_t leaf = room(2 + 64 * 40);
+    int hits = 0;
+    for (int round = 0; round < 400; ++round) {
+        // Vertices and normals, as a collision stream would have placed them.
+        for (uint32_t v = 0; v < 48; ++v)
+            for (uint32_t a = 0; a < 3; ++a) put32(at::collision_vertices[build()] + 12 * v + 4 * a, static_cast<uint32_t>(pick(-150, 150)));
+        for (uint32_t e = 0; e < 6; ++e)
+            for (uint32_t a = 0; a < 3; ++a)
+                write16(ctx, at::collision_normals[build()] + 6 * e + 2 * a,
+                        static_cast<uint16_t>(e < 3 ? (a == e ? 0x4000 : 0) : pick(-0x4000, 0x4000)));
+        const uint32_t polygons = static_cast<uint32_t>(pick(1, 40));
+        write16(ctx, leaf, static_cast<uint16_t>(polygons));
+        uint32_t p = leaf + 2;
+        for (uint32_t i = 0; i < polygons; ++i) {
+            const int roll = pick(0, 19);
+            const uint32_t corners = roll == 0 ? 0u : roll == 1 ? 33u : static_cast<uint32_t>(pick(3, 8));
+            const uint32_t length = 0x0e + 2 * std::max(corners, 1u);
+            write16(ctx, p + 2, static_cast<uint16_t>(pick(1, 6) * (pick(0, 1) ? 1 : -1)));
+            put32(p + 4, static_cast<uint32_t>(pick(-60, 60)));
+            write16(ctx, p + 8, static_cast<uint16_t>(length));
+            write16(ctx, p + 0x0c, static_cast<uint16_t>(corners));
+            for (uint32_t c = 0; c < std::max(corners, 1u) && c < 33; ++c) write16(ctx, p + 0x0e + 2 * c, static_cast<uint16_t>(pick(0, 47)));
+            p += length;
+        }
+        // The query: a sphere or a segment, any stored hits, any rounding.
+        for (uint32_t i = 0; i < block_size / 4; ++i) put32(block + 4 * i, static_cast<uint32_t>(pick(-400, 400)));
+        put32(query(0), pick(0, 1) ? 2u : 1u);
+        for (uint32_t a = 0; a < 3; ++a) {
+            put32(query(0x0c + 4 * a), static_cast<uint32_t>(pick(-60, 60)));  // centre
+            put32(query(0x20 + 4 * a), static_cast<uint32_t>(pick(-150, 150)));  // half movement
+            put32(query(0x40 + 4 * a), static_cast<uint32_t>(pick(-20, 20)));  // object position
+        }
+        put32(query(0x18), static_cast<uint32_t>(pick(0, 120)));
+        put32(query(0x1c), static_cast<uint32_t>(pick(-120, 0)));
+        put32(query(kHitCount), static_cast<uint32_t>(pick(0, 11)));
+        ctx.fpu_control = static_cast<uint16_t>(0x027f | (pick(0, 7) == 0 ? pick(1, 3) << 10 : 0));
+        std::vector<uint8_t> before(block_size), plain(block_size), fast(block_size);
+        copy_from_guest(ctx, before.data(), block, block_size);
+        PlainPolygonTest(ctx, build()).leaf(leaf);
+        copy_from_guest(ctx, plain.data(), block, block_size);
+        copy_to_guest(ctx, block, before.data(), block_size);
+        const uint32_t result = run(at::search_polygon_tree[build()], {.esi = leaf}).eax;
+        copy_from_guest(ctx, fast.data(), block, block_size);
+        ASSERT_EQ(fast, plain) << "round " << round;
+        ASSERT_EQ(result, read32(ctx, query(0x1ac))) << "round " << round;
+        hits += read32(ctx, query(kStatus)) == 2 && read32(ctx, query(0x1ac)) == 2;
+    }
+    EXPECT_GT(hits, 20);  // the rounds do reach the stored hits
 }
 
 RECOMP_BOTH_BUILDS(EngineCollision);
