@@ -3,6 +3,7 @@
 // and saturating blends for the frame's pixel format. Also the empty span routine.
 #include "cpu/registration.h"
 #include "engine/engine_addresses.h"
+#include "pyrvane/rasterizer/all_registers_kept.h"
 #include "pyrvane/rasterizer/rasterizer_addresses.h"
 
 namespace pyrvane {
@@ -13,28 +14,6 @@ namespace {
 
 namespace shared = ::engine::at;
 constexpr EngineBuild kBuild = EngineBuild::software;
-
-// The routines here hand back every general register as they found it.
-class KeptRegisters {
-public:
-    explicit KeptRegisters(CpuContext& ctx)
-        : ctx_(ctx), saved_{ctx.eax, ctx.ebx, ctx.ecx, ctx.edx, ctx.esi, ctx.edi, ctx.ebp} {}
-    ~KeptRegisters() {
-        ctx_.eax = saved_[0];
-        ctx_.ebx = saved_[1];
-        ctx_.ecx = saved_[2];
-        ctx_.edx = saved_[3];
-        ctx_.esi = saved_[4];
-        ctx_.edi = saved_[5];
-        ctx_.ebp = saved_[6];
-    }
-    KeptRegisters(const KeptRegisters&) = delete;
-    KeptRegisters& operator=(const KeptRegisters&) = delete;
-
-private:
-    CpuContext& ctx_;
-    uint32_t saved_[7];
-};
 
 // The carry kinds of the additive blends: for bit k of a combination, the mask word and the index word paired.
 constexpr uint32_t kPairedMaskWord[6] = {0, 1, 2, 3, 4, 5};
@@ -65,7 +44,7 @@ void set_saturated_mask(CpuContext& ctx, uint32_t index, uint32_t value) {
 // RGB565: the additive masks, and a saturating mask for every index, keeping each channel whose carry bit (blue
 // 0, green 6, red 11) is set.
 GUEST_FUNCTION(at::build_add_tables_565, build_add_tables_565) {
-    KeptRegisters kept(ctx);
+    AllRegistersKept kept(ctx);
     build_additive_masks(ctx, at::add_index_words_565, at::add_mask_words_565);
     for (uint32_t i = 0; i < at::saturated_mask_entries; ++i) {
         uint32_t value = 0xFFFF;
@@ -81,7 +60,7 @@ GUEST_FUNCTION(at::build_add_tables_565, build_add_tables_565) {
 // green, blue), each keeping the channels whose carry is in its index; the channel fields are mask words 0 to 2
 // (blue, green, red). The module's words are left as found.
 GUEST_FUNCTION(at::build_add_tables_555, build_add_tables_555) {
-    KeptRegisters kept(ctx);
+    AllRegistersKept kept(ctx);
     build_additive_masks(ctx, at::add_index_words_555, at::add_mask_words_555);
     for (uint32_t n = 0; n < 8; ++n) {
         uint32_t value = 0x7FFF, index = 0;
@@ -100,7 +79,7 @@ GUEST_FUNCTION(at::build_add_tables_555, build_add_tables_555) {
 // and the 6 words after them), the RGB555 blend fills at 15 bits per pixel, and the blend tables; any depth other
 // than 15 counts as 16.
 GUEST_FUNCTION(at::rasterizer_init, rasterizer_init) {
-    KeptRegisters kept(ctx);
+    AllRegistersKept kept(ctx);
     call(ctx, at::init_span_buffer, here);
     call(ctx, at::build_reciprocal_tables, here);
     for (uint32_t w = 0; w < at::default_span_slot_words; ++w)

@@ -4,6 +4,7 @@
 
 #include "cpu/kit.h"
 #include "cpu/registration.h"
+#include "pyrvane/rasterizer/all_registers_kept.h"
 #include "pyrvane/rasterizer/rasterizer_addresses.h"
 
 namespace pyrvane {
@@ -11,28 +12,6 @@ namespace pyrvane {
 using namespace recomp;
 
 namespace {
-
-// The eight general registers, put back at the end of the scope (the routine's pushad ... popad).
-class AllRegistersKept {
-public:
-    explicit AllRegistersKept(CpuContext& ctx)
-        : ctx_(ctx), saved_{ctx.eax, ctx.ebx, ctx.ecx, ctx.edx, ctx.esi, ctx.edi, ctx.ebp} {}
-    ~AllRegistersKept() {
-        ctx_.eax = saved_[0];
-        ctx_.ebx = saved_[1];
-        ctx_.ecx = saved_[2];
-        ctx_.edx = saved_[3];
-        ctx_.esi = saved_[4];
-        ctx_.edi = saved_[5];
-        ctx_.ebp = saved_[6];
-    }
-    AllRegistersKept(const AllRegistersKept&) = delete;
-    AllRegistersKept& operator=(const AllRegistersKept&) = delete;
-
-private:
-    CpuContext& ctx_;
-    uint32_t saved_[7];
-};
 
 uint32_t float_bits(float value) {
     uint32_t bits;
