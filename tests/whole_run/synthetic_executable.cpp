@@ -25,9 +25,13 @@ struct Slot {
 };
 constexpr Slot kImports[] = {
     {0x5254cc, "ADVAPI32.dll", "RegOpenKeyExA"},
+    {0x5254d0, "ADVAPI32.dll", "RegSetValueExA"},
     {0x5254d4, "ADVAPI32.dll", "RegCloseKey"},
     {0x5254dc, "DDRAW.dll", "DirectDrawCreateClipper"},
     {0x5254e0, "DDRAW.dll", "DirectDrawCreate"},
+    {0x5254e8, "DPLAYX.dll", "#1"},
+    {0x5254ec, "DPLAYX.dll", "#2"},
+    {0x5254f0, "DPLAYX.dll", "#4"},
     {0x5254f8, "DSOUND.dll", "DirectSoundCreate"},
     {0x525500, "GDI32.dll", "DeleteDC"},
     {0x525504, "GDI32.dll", "CreateDIBSection"},
@@ -68,6 +72,7 @@ constexpr Slot kImports[] = {
     {0x5255cc, "KERNEL32.dll", "SetFilePointer"},
     {0x5255d0, "KERNEL32.dll", "ReadFile"},
     {0x5255d4, "KERNEL32.dll", "CreateFileA"},
+    {0x5255d8, "KERNEL32.dll", "lstrcatA"},
     {0x5255dc, "KERNEL32.dll", "GetVersionExA"},
     {0x5255e0, "KERNEL32.dll", "OpenFile"},
     {0x5255e4, "KERNEL32.dll", "GetProcAddress"},

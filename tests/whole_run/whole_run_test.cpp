@@ -131,11 +131,6 @@ const std::vector<std::string> kMustSucceed = {
     "frame_state_create", "hud_bitmaps_load", "world_tables_create", "cursor_load", "fonts_load", "options_init",
     "switch_mode",
 };
-// The functions of later issues that the road passes, with a stand-in in the runner until they land.
-const std::vector<std::string> kStandIns = {"net_lobby_settings (issue 64)", "screen_rect_save_bmp (issue 64)",
-                                            "effects_create (issue 54)", "net_shutdown (issue 64)",
-                                            "net_reset_tables (issue 64)"};
-
 TEST_F(WholeRun, TheStartUpRunsWinMainsStepsInOrderOnTheSyntheticGame) {
     RunResult r = run("wait:2 quit");
     EXPECT_EQ(r.status, 0);
@@ -158,14 +153,6 @@ TEST_F(WholeRun, TheStartUpRunsWinMainsStepsInOrderOnTheSyntheticGame) {
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + static_cast<long>(kStartUpOrder.size())),
               kStartUpOrder);
 
-    // The stand-ins the road used are the known ones.
-    std::istringstream lines(r.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.starts_with("stand-in: ")) {
-            EXPECT_NE(std::find(kStandIns.begin(), kStandIns.end(), line.substr(10)), kStandIns.end()) << line;
-        }
-    }
 }
 
 // The main menu's first frame, saved by the script at the first poll of the message loop, equals the reference
