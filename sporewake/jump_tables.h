@@ -237,6 +237,10 @@ inline constexpr recomp::JumpTable<DirectionSwitchBBlock> kDirectionSwitchBTable
 // entries, picked through the byte table at 0x0046e1dc by kind - 11) name theirs in
 // sporewake/rules/cell_ahead.cpp. The code dispatches on those addresses.
 
+// The mishap roll's rules (0x0046d3c4, 4 entries, picked through the byte table at 0x0046d3d4 by roll 0..30) name
+// the blocks 0x46d1fa, 0x46d29b, 0x46d2d8 and 0x46d3b8 of sporewake/rules/mishap_roll.cpp, which dispatches on
+// them.
+
 // logic_entity_turn's occasions (0x0046f7a0, 6 entries, index kind): the bodies replacement, growth, source
 // test, refill and spawn, stat clearing, nothing, in block order; and the class-6 spawn's offset sets
 // (0x0046f7b8, 8 entries, index direction) in block order (the cells relative to the spawner are in
