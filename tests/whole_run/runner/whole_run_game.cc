@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu/failure.h"
-#include "cpu/guest_calls.h"
+#include "cpu/context.h"
 #include "description.h"
 #include "loader/module_hooks.h"
 #include "loader/module_loader.h"
