@@ -6,13 +6,14 @@
 
 #include "cpu/guest_calls.h"
 #include "cpu/registration.h"
+#include "rules_map.h"
 #include "sys/guest_memory.h"
 
 namespace {
 
 using namespace recomp;
+using namespace recomp::bench_rules;
 
-constexpr uint32_t kCells = 0x20000000, kEntities = 0x20400000, kMapSize = 42, kCellCount = kMapSize * kMapSize;
 constexpr uint32_t kScanC = 0x430a40, kTrace = 0x4305e0, kLineOfFire = 0x46c460, kAreaScan = 0x42ff30,
                    kMarksReset = 0x42ee90, kInteraction = 0x4702c0;
 constexpr uint32_t kWork = 0x21000000, kOut = 0x21000010;
@@ -32,10 +33,7 @@ struct Setup {
             ctx.guest_functions.insert(a, answer_zero);
         for (uint32_t a : {0x47a410u, 0x479c60u}) ctx.guest_functions.insert(a, answer_one);
         ctx.esp = 0x00200000;
-        write32(ctx, 0x4feb6c, kCells);
-        write32(ctx, 0x4feb70, kCellCount);
-        write32(ctx, 0x4feb74, kMapSize);
-        write32(ctx, 0x4feb78, kMapSize);
+        lay_open_map(ctx);
         // The game's tables, laid down as test values: the direction steps, the diagonal sides, the target
         // scans (every entry the enemies' scan) and the effect patterns (kind 0x24 the ring around T).
         for (uint32_t i = 0; i < 8; ++i) write32(ctx, 0x430a20 + 4 * i, 0x430900 + 4 * i);
@@ -52,16 +50,6 @@ struct Setup {
         write_f64(ctx, 0x4b15f0, -2000.0);
         write_f64(ctx, 0x4b15f8, 1.0);
         write_f64(ctx, 0x4b1600, -1.0);
-        write32(ctx, 0x5229c4, kEntities);
-        for (uint32_t i = 0; i < kCellCount; ++i) {
-            uint32_t c = kCells + 23 * i;
-            write8(ctx, c, 1);
-            write32(ctx, c + 1, 0);
-            write16(ctx, c + 7, 0xffff);
-            write8(ctx, c + 9, static_cast<uint8_t>(i % kMapSize));
-            write8(ctx, c + 10, static_cast<uint8_t>(i / kMapSize));
-            write8(ctx, c + 16, 0xff);
-        }
         write8(ctx, 0x4feb80 + 1, 0);  // terrain 0 costs nothing
         write8(ctx, 0x51c020 + 126 * 1 + 1, 250);  // type 1: 250 points
         // Entry 0: reach 1 to 60, hit chance 80.
@@ -70,7 +58,7 @@ struct Setup {
         write8(ctx, 0x51b2c0 + 48, 80);
         write8(ctx, 0x51b2c0 + 57, 0xff);
     }
-    uint32_t entity(uint32_t id) const { return kEntities + 91 * id; }
+    uint32_t entity(uint32_t id) const { return entity_record(id); }
     void place(uint32_t id, uint32_t x, uint32_t y, uint8_t side, uint8_t points) {
         uint32_t e = entity(id);
         write8(ctx, e + 21, points);
@@ -84,12 +72,7 @@ struct Setup {
         write8(ctx, e + 76, 1);
         write16(ctx, kCells + 23 * (y * kMapSize + x) + 7, static_cast<uint16_t>(id));
     }
-    uint32_t checksum() const {
-        uint32_t sum = 0;
-        for (uint32_t i = 0; i < kCellCount; ++i)
-            sum = sum * 31 + read8(ctx, kCells + 23 * i) * 257u + read8(ctx, kCells + 23 * i + 12);
-        return sum;
-    }
+    uint32_t checksum() const { return map_checksum(ctx); }
 };
 
 void BM_RangeScan250Points(benchmark::State& state) {

@@ -6,14 +6,15 @@
 
 #include "cpu/guest_calls.h"
 #include "cpu/registration.h"
+#include "rules_map.h"
 #include "sys/guest_memory.h"
 
 namespace {
 
 using namespace recomp;
+using namespace recomp::bench_rules;
 
-constexpr uint32_t kCells = 0x20000000, kEntities = 0x20400000, kTableD = 0x20500000, kMapSize = 42,
-                   kCellCount = kMapSize * kMapSize;
+constexpr uint32_t kTableD = 0x20500000;
 constexpr uint32_t kStrike = 0x46b450, kEntityPass = 0x46cca0;
 
 void answer_zero(CpuContext& ctx) { return_cdecl(ctx, 0); }
@@ -22,7 +23,7 @@ void answer_none(CpuContext& ctx) { return_cdecl(ctx, 0xff); }
 void table_d_get(CpuContext& ctx) { return_cdecl(ctx, kTableD); }
 void entity_by_id(CpuContext& ctx) {
     uint32_t id = arg(ctx, 0) & 0xffff;
-    return_cdecl(ctx, id < 200 ? kEntities + 91 * id : 0);
+    return_cdecl(ctx, id < 200 ? entity_record(id) : 0);
 }
 // The area marker: a 3 x 3 block of cells around the target, each marked 0x50.
 void mark_area(CpuContext& ctx) {
@@ -63,28 +64,15 @@ struct Setup {
         ctx.guest_functions.insert(0x46a270, success);
         ctx.guest_functions.insert(0x46c960, take_damage);
         ctx.esp = 0x00200000;
-        write32(ctx, 0x4feb6c, kCells);
-        write32(ctx, 0x4feb70, kCellCount);
-        write32(ctx, 0x4feb74, kMapSize);
-        write32(ctx, 0x4feb78, kMapSize);
-        write32(ctx, 0x5229c4, kEntities);
+        lay_open_map(ctx);
         // The strike's data as test values: every type aims level, marks 0x50 take the entry's full damage.
         for (uint32_t t = 0; t <= 66; ++t) write8(ctx, 0x46c400 + t, 0);
         write32(ctx, 0x46c3d0, 0x46b771);
         write32(ctx, 0x46c444, 0x46bacb);
         write8(ctx, 0x51b2c0 + 49, 20);
         write8(ctx, 0x51b2c0 + 57, 0xff);
-        for (uint32_t i = 0; i < kCellCount; ++i) {
-            uint32_t c = kCells + 23 * i;
-            write8(ctx, c, 1);
-            write32(ctx, c + 1, 0);
-            write16(ctx, c + 7, 0xffff);
-            write8(ctx, c + 9, static_cast<uint8_t>(i % kMapSize));
-            write8(ctx, c + 10, static_cast<uint8_t>(i / kMapSize));
-            write8(ctx, c + 16, 0xff);
-        }
     }
-    uint32_t entity(uint32_t id) const { return kEntities + 91 * id; }
+    uint32_t entity(uint32_t id) const { return entity_record(id); }
     void place(uint32_t id, uint32_t x, uint32_t y, uint8_t side) {
         uint32_t e = entity(id);
         write8(ctx, e + 22, 100);
@@ -96,12 +84,7 @@ struct Setup {
         write8(ctx, e + 69, side);
         write16(ctx, kCells + 23 * (y * kMapSize + x) + 7, static_cast<uint16_t>(id));
     }
-    uint32_t checksum() const {
-        uint32_t sum = 0;
-        for (uint32_t i = 0; i < kCellCount; ++i)
-            sum = sum * 31 + read8(ctx, kCells + 23 * i) * 257u + read8(ctx, kCells + 23 * i + 12);
-        return sum;
-    }
+    uint32_t checksum() const { return map_checksum(ctx); }
 };
 
 void BM_StrikeHitPass9Cells(benchmark::State& state) {
