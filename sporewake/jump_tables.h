@@ -250,6 +250,23 @@ inline constexpr recomp::JumpTable<EntityTurnBlock> kEntityTurnTable{0x0046f7a0,
 enum class SpawnOffsetBlock { set0, set1, set2, set3, set4, set5, set6, set7, count };
 inline constexpr recomp::JumpTable<SpawnOffsetBlock> kSpawnOffsetTable{0x0046f7b8, 8};
 
+// The turn screen's input: the action of each phase (0x0047d5e4, 7 entries, index phase 0..6): next screen,
+// leave, advance (the hand-over), refuse, nothing, in block order.
+enum class TurnInputBlock { next_screen, leave, advance, refuse, nothing, count };
+inline constexpr recomp::JumpTable<TurnInputBlock> kTurnInputTable{0x0047d5e4, 7};
+
+// The end of a turn: the viewer of the round's action sequence by game kind (0x0047d9dc, 4 entries, index kind
+// - 1): 254, the local player's side, the opening argument, in block order; and the action of an outcome code
+// (0x0047d9ec, 4 entries, index code 0..3): state 2, state 3, state 4, none, in block order.
+enum class TurnViewerBlock { onlooker, local_player, opening, count };
+inline constexpr recomp::JumpTable<TurnViewerBlock> kTurnViewerTable{0x0047d9dc, 4};
+enum class TurnOutcomeBlock { state2, state3, state4, none, count };
+inline constexpr recomp::JumpTable<TurnOutcomeBlock> kTurnOutcomeTable{0x0047d9ec, 4};
+
+// The turn screen's tables that name their blocks (sporewake/turn_screen/ dispatches on the addresses): the
+// phase drawings (0x0047d064), the caption colours (0x0047d080), the turn advance's branches (0x0047de78) and
+// the network handlers (0x0047ea38).
+
 // The virtual-key classes (target table 0x0047ef48, 12 entries, picked through the 31-byte index table at
 // 0x0047ef78 by key - 16): one block per class written, then the default, which keeps the class 7 written
 // before the switch.
