@@ -418,6 +418,13 @@ void geometry_double(CpuContext& ctx) {
     write_f64(ctx, arg(ctx, 8), 0.0);
     return_cdecl(ctx, 1);
 }
+// engine_map_span: the pitch word 0, the heading word the world's heading.
+void map_span_double(CpuContext& ctx) {
+    record(ctx, kViewEngineMapSpan);
+    write32(ctx, arg(ctx, 7), 0);
+    write32(ctx, arg(ctx, 8), static_cast<uint32_t>(v().heading));
+    return_cdecl(ctx, 1);
+}
 constexpr uint32_t kSetCursorPosRecord = 0x7e5a0020, kSleepRecord = 0x7e5a0030;
 void set_cursor_pos_double(CpuContext& ctx) {
     record(ctx, kSetCursorPosRecord);
@@ -482,11 +489,15 @@ MissionViewTest::MissionViewTest() {
              {kViewProgressOpL, view_recorder<kViewProgressOpL>},
              {kViewFirstFlag79Clear, view_recorder<kViewFirstFlag79Clear>},
              {kViewNextFlag79Clear, view_recorder<kViewNextFlag79Clear>},
+             {kViewEngineMapSpan, map_span_double},
+             {kViewSpriteFrameWidth, view_recorder<kViewSpriteFrameWidth>},
+             {kViewSpriteFrameHeight, view_recorder<kViewSpriteFrameHeight>},
          })
         register_function(address, fn);
     answer(kViewRecord64Count, 0);
     answer(ms::kProgressCheckC, 0);
     answer(kViewNetLocalPlayerValue, 2);
+    put32(kViewEntityTableWord, kViewEntities);
     bind_import(mv::kSetCursorPosSlot, set_cursor_pos_double);
     bind_import(mv::kSleepSlot, sleep_double);
     lay_down_switch_tables(ctx);

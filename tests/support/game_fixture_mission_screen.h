@@ -72,6 +72,7 @@ struct MissionViewWorld {
     std::vector<uint32_t> hits;      // table B/C records that the collision test answers as hits
     bool hit_everything = false;
     double d1 = 0.0, d2 = 0.0;       // the direction factors geometry_between_points gives
+    int32_t heading = 0;             // the camera heading engine_map_span gives
 };
 MissionViewWorld& mission_view_world();
 
@@ -108,7 +109,9 @@ inline constexpr uint32_t kViewLoadResourceFile = 0x4472f0, kViewSpriteDrawClipp
                           kViewEntityScanAll = 0x47bc60, kViewNetLocalPlayerValue = 0x436980,
                           kViewNetDestroyPlayer = 0x4353f0, kViewMissionGoalsCheck = 0x45fdb0,
                           kViewProgressOpL = 0x43b960, kViewFirstFlag79Clear = 0x477df0,
-                          kViewNextFlag79Clear = 0x477e30;
+                          kViewNextFlag79Clear = 0x477e30, kViewEngineMapSpan = 0x403aa0,
+                          kViewSpriteFrameWidth = 0x446200, kViewSpriteFrameHeight = 0x446220,
+                          kViewEntityTableWord = 0x5229c4;
 // net_send's recording (both fixtures): args 0..2 as passed, then the message's class (+0), kind (+6), sender
 // word (+8) and the number of its other non-zero bytes.
 inline constexpr uint32_t kNetSendAddress = 0x435b30, kNetMessageSize = 538;
