@@ -8,6 +8,10 @@
 namespace sporewake::mission_screen {
 namespace {
 
+// A handle word that holds nothing of this screen's set-up: the teardown passes it by.
+constexpr uint32_t kNoHandle = 0xffffffffu;
+constexpr uint32_t kHeldHandles[] = {kColourTable, kPicture, kPanelStrip};
+
 // The automatic saved-game slots of a mission.
 constexpr uint32_t kSlotMissionStart = 31, kSlotScreenStart = 33;
 constexpr uint32_t kStripRows = 100;
@@ -95,6 +99,9 @@ GUEST_FUNCTION(0x419d90, screen3_init) {
         report(ctx, here, {});
         return_cdecl(ctx, 0);
     };
+    // Nothing of this set-up is held yet: a teardown after a failed step frees only what was taken.
+    for (uint32_t at : kHeldHandles) write32(ctx, at, kNoHandle);
+    for (uint32_t i = 0; i < 4; ++i) write32(ctx, kSamples + 4 * i, kNoHandle);
     write32(ctx, kCursorOff, 0);
     if (call_cdecl_at(ctx, kStrtabLoad, here, {0, kStringTableFile}) == 0) return fail();
     enter(ctx, 0x47f2c0);  // frame_limiter_reset, performed in place
@@ -220,20 +227,28 @@ GUEST_FUNCTION(0x419d90, screen3_init) {
     return_cdecl(ctx, 1);
 }
 
-// int __cdecl screen3_leave(void): every release is tried; a failed one is reported. Returns 1.
+// int __cdecl screen3_leave(void): every release is tried; a failed one is reported. A sample or block that the
+// set-up never took (it failed before) is passed by, and each one freed is marked as gone, so no handle of an
+// earlier screen or of another owner is freed. Returns 1.
 GUEST_FUNCTION(0x41a780, screen3_leave) {
     auto checked = [&](uint32_t target, std::initializer_list<uint32_t> args) {
         if (call_cdecl_at(ctx, target, here, args) == 0) report(ctx, here, {});
     };
+    auto release = [&](uint32_t target, uint32_t handle_word) {
+        uint32_t handle = read32(ctx, handle_word);
+        if (handle == kNoHandle) return;
+        checked(target, {handle});
+        write32(ctx, handle_word, kNoHandle);
+    };
     enter(ctx, 0x40b4c0);  // sequence_flag_set, performed in place
     write32(ctx, kSequenceFlag, 0);
-    for (uint32_t i = 0; i < 4; ++i) checked(kSoundSampleFree, {read32(ctx, kSamples + 4 * i)});
+    for (uint32_t i = 0; i < 4; ++i) release(kSoundSampleFree, kSamples + 4 * i);
     checked(kTextPageSetsRelease, {});
-    checked(kTrackedFree, {read32(ctx, kColourTable)});
+    release(kTrackedFree, kColourTable);
     checked(kMisauxRelease, {});
     checked(kMisuiRelease, {});
-    checked(kTrackedFree, {read32(ctx, kPicture)});
-    checked(kTrackedFree, {read32(ctx, kPanelStrip)});
+    release(kTrackedFree, kPicture);
+    release(kTrackedFree, kPanelStrip);
     checked(kStrtabRelease, {0});
     return_cdecl(ctx, 1);
 }

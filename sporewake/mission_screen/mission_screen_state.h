@@ -13,6 +13,7 @@ inline constexpr uint32_t kCommandMode = 0x4fe270, kCommandState = 0x4fe274, kCo
                           kPicture = 0x4fe358, kPanelStrip = 0x4fe35c, kRedraw = 0x4fe360, kDragged = 0x4fe364,
                           kPickX = 0x4fe368, kPickY = 0x4fe36c, kPickMark = 0x4fe370, kPickedObject = 0x4fe378,
                           kPickedCell = 0x4fe37c, kSideUnits = 0x4fe380, kShownTurn = 0x4fe388,
+                          kUnitsWithPoints = 0x4fe384, kPickWord = 0x4fe374,
                           kTransitionWord = 0x4fe394, kCursorOff = 0x4fe3a8, kRateTime = 0x4fe3b0,
                           kRateFrames = 0x4fe3b8, kFrameRate = 0x4fe3c0, kRateShown = 0x4fe3c8, kTimerOn = 0x4fe3d8,
                           kTimerStart = 0x4fe3dc, kTimerNow = 0x4fe3e0, kTimerBudget = 0x4fe3e4, kTimeUp = 0x4fe3e8,

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "sporewake/mission_screen/mission_screen_state.h"
+#include "sporewake/mission_view/mission_view_state.h"
+#include "support/game_fixture_mission_screen.h"
+
+namespace recomp::test {
+namespace {
+
+namespace mv = sporewake::mission_view;
+namespace ms = sporewake::mission_screen;
+constexpr uint32_t kRadarDraw = 0x451e50, kCellPoint = 0x451e00;
+constexpr uint32_t kRadarSet = 0x04000000 + 0x100000 * 70;
+constexpr uint32_t kSide = 0x45, kMarker = 0x4f;
+
+class Radar : public MissionViewTest {
+protected:
+    Radar() {
+        put_map(32, 24, 19200);
+        call_cdecl(mv::kMissionViewReset, {});
+        put32(mv::kRadarSprites, 70);
+        put32(ms::tracked_record(70) + 4, kRadarSet);
+        put32(mv::kRadarColours, 71);
+        put32(ms::tracked_record(71) + 4, 0x04900000);
+        for (uint32_t i = 0; i < 4; ++i) {
+            static constexpr int32_t points[4][2] = {{546, 397}, {546, 447}, {521, 422}, {571, 422}};
+            put32(mv::kCompassPoints + 8 * i, static_cast<uint32_t>(points[i][0]));
+            put32(mv::kCompassPoints + 8 * i + 4, static_cast<uint32_t>(points[i][1]));
+        }
+        answer(kViewSpriteFrameWidth, 4);
+        answer(kViewSpriteFrameHeight, 3);
+        write8(ctx, mv::kActingSide, 1);
+        select(0xffff, 0xffffffffu, 0xffffffffu);
+        world().calls.clear();
+    }
+    void unit(uint32_t id, uint32_t x, uint32_t y, uint8_t side, uint8_t marker) {
+        put_unit(id, x, y, 0, 0);
+        uint32_t e = kViewEntities + 91 * id;
+        write8(ctx, e + kSide, side);
+        write8(ctx, e + kMarker, marker);
+    }
+    std::vector<uint32_t> frames() {
+        std::vector<uint32_t> out;
+        for (const ScreenCall& c : calls_to(kViewSpriteDrawClipped)) out.push_back(c.args[1]);
+        return out;
+    }
+    std::vector<uint32_t> last_clip() {
+        auto a = calls_to(kViewClipSetXywh).back().args;
+        return {a[0], a[1], a[2], a[3]};
+    }
+};
+
+TEST_F(Radar, CellPointsScaleTheMapOntoTheRadar) {
+    uint32_t out = 0x02800000;
+    struct Case { uint32_t x, y, scale; int32_t px, py; };
+    for (const Case& c : {Case{0, 0, 40, 501, 455}, Case{10, 20, 40, 523, 422}, Case{40, 40, 40, 591, 389},
+                          Case{0x10a, 3, 80, 501 + 10 * 90 / 80, 455 - 3 * 66 / 80}}) {
+        call_cdecl(kCellPoint, {c.x, c.y, out, out + 4, c.scale});
+        EXPECT_EQ(read_i32(ctx, out), c.px) << c.x;
+        EXPECT_EQ(read_i32(ctx, out + 4), c.py) << c.y;
+    }
+}
+
+TEST_F(Radar, WithoutASelectionOnlyTheCompassIsDrawnAndTheClipStaysOnTheRadar) {
+    unit(3, 5, 5, 2, 0);
+    EXPECT_EQ(call_cdecl(kRadarDraw, {0x03000000, 1280}), 1u);
+    EXPECT_EQ(frames(), (std::vector<uint32_t>{6, 7, 8, 9}));
+    EXPECT_EQ(last_clip(), (std::vector<uint32_t>{501, 389, 90, 66}));
+    auto first = calls_to(kViewSpriteDrawClipped)[0].args;
+    EXPECT_EQ(first[0], kRadarSet);
+    EXPECT_EQ(first[2], 0x03000000u);
+    EXPECT_EQ(first[3], 1280u);
+    // Heading 0: the north marker 25 above the centre, placed by its frame's size.
+    EXPECT_EQ(first[4], 546u - 4u);
+    EXPECT_EQ(first[5], 397u - 3u);
+    EXPECT_EQ(read32(ctx, mv::kBlitColourTable), 0x04900000u);
+}
+
+TEST_F(Radar, MarkedUnitsOfAnySideAndForeignUnitsAreDrawn) {
+    unit(3, 10, 10, 1, 0);  // the selected unit, acting side
+    unit(4, 11, 10, 1, 1);  // a marked unit of the acting side: drawn
+    unit(5, 12, 10, 1, 0);  // an unmarked unit of the acting side: not drawn
+    unit(6, 12, 12, 0xfc, 0);  // the hidden side: not drawn
+    unit(7, 13, 10, 1, 2);  // another marker value: not drawn, not counted
+    select(3, 10, 10);
+    EXPECT_EQ(call_cdecl(kRadarDraw, {0x03000000, 1280}), 1u);
+    EXPECT_EQ(frames(), (std::vector<uint32_t>{6, 7, 8, 9, 5, 10}));
+    auto marked = calls_to(kViewSpriteDrawClipped)[4].args;
+    // One cell to the right at scale 40: 2 radar pixels.
+    EXPECT_EQ(static_cast<int32_t>(marked[4]), 546 + 2 - 4);
+    EXPECT_EQ(static_cast<int32_t>(marked[5]), 422 - 3);
+    auto indicator = calls_to(kViewSpriteDrawClipped).back().args;
+    EXPECT_EQ(indicator[4], 616u);
+    EXPECT_EQ(indicator[5], 453u);
+    EXPECT_EQ(last_clip(), (std::vector<uint32_t>{0, 0, 640, 480}));
+}
+
+TEST_F(Radar, ForeignAndMarkedUnitsShowOnlyTheForeignIndicator) {
+    unit(3, 10, 10, 1, 0);
+    unit(4, 10, 12, 1, 1);
+    unit(8, 12, 10, 2, 0);
+    write8(ctx, cell_at(12, 10), 0);  // not a marked cell
+    unit(9, 14, 10, 3, 0);            // on a marked cell (the map's cells are marked 1)
+    select(3, 10, 10);
+    EXPECT_EQ(call_cdecl(kRadarDraw, {0x03000000, 1280}), 1u);
+    EXPECT_EQ(frames(), (std::vector<uint32_t>{6, 7, 8, 9, 5, 3, 2, 11}));
+    // A larger map y is drawn above: y flipped.
+    auto above = calls_to(kViewSpriteDrawClipped)[4].args;
+    EXPECT_LT(static_cast<int32_t>(above[5]), 422 - 3);
+}
+
+TEST_F(Radar, AForeignUnitOutsideTheMapIsReadAsUnmarked) {
+    unit(3, 10, 10, 1, 0);
+    unit(8, 12, 10, 2, 0);
+    write8(ctx, kViewEntities + 91 * 8 + 0x42, 200);  // its place lies outside the map
+    select(3, 10, 10);
+    EXPECT_EQ(call_cdecl(kRadarDraw, {0x03000000, 1280}), 1u);
+    EXPECT_EQ(frames(), (std::vector<uint32_t>{6, 7, 8, 9, 3, 11}));
+}
+
+TEST_F(Radar, AMissingSelectedUnitOrCellDrawsNoUnits) {
+    unit(8, 12, 10, 2, 0);
+    select(50, 10, 10);  // no record
+    EXPECT_EQ(call_cdecl(kRadarDraw, {0x03000000, 1280}), 0u);
+    EXPECT_EQ(frames(), (std::vector<uint32_t>{6, 7, 8, 9}));
+    EXPECT_EQ(last_clip(), (std::vector<uint32_t>{501, 389, 90, 66}));
+    world().calls.clear();
+    unit(3, 10, 10, 1, 0);
+    write8(ctx, kViewEntities + 91 * 3 + 0x43, 99);  // its place lies outside the map
+    select(3, 10, 10);
+    EXPECT_EQ(call_cdecl(kRadarDraw, {0x03000000, 1280}), 0u);
+    EXPECT_EQ(frames(), (std::vector<uint32_t>{6, 7, 8, 9}));
+}
+
+}  // namespace
+}  // namespace recomp::test
