@@ -186,7 +186,7 @@ inline uint32_t spawn(CpuContext& ctx, uint32_t here, uint32_t target, std::init
     return ctx.eax;
 }
 
-// The end of a spawner: report and 0 after a failed look-up.
+// The end of a spawner after a failed look-up (the look-up has reported it): 0.
 inline void fail_lookup(CpuContext& ctx) { return_cdecl(ctx, 0); }
 
 }  // namespace sporewake::effects::shots
