@@ -83,6 +83,10 @@ void lay_effects_data(CpuContext& ctx) {
     text(kStageTwoModel, "stage2");
     text(kColumnModel, "column1");
     for (const ModelName& m : kSpawnerModels) text(m.address, m.text);
+    for (const Factor& f : kShotFactors) write_f64(ctx, f.address, f.value);
+    text(kGunNode, kGunNodeText);
+    text(kSecondGunNode, kSecondGunNodeText);
+    for (uint32_t s = 0; s < 6; ++s) write32(ctx, kSpreadTable + 4 * s, kSpreadBlocks[s]);
 }
 
 }  // namespace recomp::test::effects_data

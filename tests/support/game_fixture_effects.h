@@ -58,6 +58,10 @@ inline constexpr ModelName kSpawnerModels[] = {
     {0x4c22c0, "follow3"},   {0x4c2388, "pieceA0"},  {0x4c2394, "pieceA1"},  {0x4c23a0, "pieceA2"},
     {0x4c2364, "pieceB0"},   {0x4c2370, "pieceB1"},  {0x4c237c, "pieceB2"},  {0x4c2340, "pieceC0"},
     {0x4c234c, "pieceC1"},   {0x4c2358, "pieceC2"},  {0x4c2334, "pieceD0"},
+    // The shot spawners' models.
+    {0x4c2478, "proj15"},    {0x4c246c, "eject11"},  {0x4c2484, "shell6"},   {0x4c24bc, "shell77"},
+    {0x4c2490, "volley27"},  {0x4c249c, "pairB"},    {0x4c24ac, "pairA"},    {0x4c24d8, "line38"},
+    {0x4c2504, "burst34"},   {0x4c2510, "cell72"},   {0x4c25a0, "debris19"}, {0x4c25ac, "flight52"},
 };
 
 // The cell spawners' tables: spawn_effect_b's lead names (0x421c0c) and single names (0x421c30) in block order
@@ -77,6 +81,25 @@ inline constexpr double kEffectSpeedValue = 400.0, kClimbSpeedValue = 300.0, kSt
 // The name table of spawn_event_effect_k37a (0x4232d0): ring point 0 takes the block of the third name
 // (0x4231bb), 1 the first (0x4231a5), 2 the fourth (0x4231c6), 3 the second (0x4231b0).
 inline constexpr uint32_t kK37aNameTable = 0x4232d0;
+
+// The shot spawners' factors (besides 0x4b1270, 0x4b12b8 and 0x4b12e0 above and the model choice's threshold
+// 8.0 at 0x4b1230), their firing-node names "gun" (0x4c10d8) and "gun2" (0x4c0fac), and the spread selectors'
+// table (0x426484): selector 0 takes the block 0x426261, 1 0x426205, 2 0x426275, 3 0x42621c, 4 0x426233 and
+// 5 0x42624a.
+struct Factor {
+    uint32_t address;
+    double value;
+};
+inline constexpr Factor kShotFactors[] = {
+    {0x4b1278, -2400.0}, {0x4b1280, -2240.0}, {0x4b1288, 60.0},   {0x4b1290, -60.0},   {0x4b1298, 100.0},
+    {0x4b12a0, 150.0},   {0x4b12a8, 80.0},    {0x4b12b0, -90.0},  {0x4b12c0, -960.0},  {0x4b12c8, 800.0},
+    {0x4b12d0, 500.0},   {0x4b12d8, -300.0},  {0x4b12e8, 700.0},  {0x4b12f0, 200.0},   {0x4b12f8, 320.0},
+    {0x4b1300, 1000.0},  {0x4b1308, 600.0},
+};
+inline constexpr uint32_t kGunNode = 0x4c10d8, kSecondGunNode = 0x4c0fac, kSpreadTable = 0x426484;
+inline constexpr const char* kGunNodeText = "gun";
+inline constexpr const char* kSecondGunNodeText = "gun2";
+inline constexpr uint32_t kSpreadBlocks[6] = {0x426261, 0x426205, 0x426275, 0x42621c, 0x426233, 0x42624a};
 
 // Lays all of it down in ctx's guest memory.
 void lay_effects_data(CpuContext& ctx);
