@@ -244,6 +244,29 @@ std::vector<uint8_t> button_faces() {
     return sprite_set(frames);
 }
 
+// The mouse cursor's pictures: an arrow whose point is the hot point (frame 0), and the same arrow in the
+// pressed look (frame 1). Palette values: a white edge round a yellow or green inside.
+std::vector<uint8_t> cursor_arrows() {
+    constexpr int32_t kWidth = 11, kHeight = 17;
+    constexpr uint8_t kEdge = 255, kInside = 2, kPressedInside = 3;
+    std::vector<SpriteFrame> frames;
+    for (uint8_t inside : {kInside, kPressedInside}) {
+        SpriteFrame f;
+        f.width = kWidth;
+        f.height = kHeight;
+        f.pixels.assign(static_cast<size_t>(kWidth * kHeight), 0);
+        for (int32_t y = 0; y < kHeight; ++y) {
+            const int32_t last = y < kWidth ? y : (kHeight - 1 - y) * 2 / 3;  // the arrow's right edge on row y
+            for (int32_t x = 0; x <= last && x < kWidth; ++x) {
+                bool edge = x == 0 || x == last || y == kWidth - 1;
+                f.pixels[static_cast<size_t>(y * kWidth + x)] = edge ? kEdge : inside;
+            }
+        }
+        frames.push_back(std::move(f));
+    }
+    return sprite_set(frames);
+}
+
 }  // namespace
 
 void add_data_files(SyntheticGame& game) {
@@ -306,7 +329,7 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir4/menu.res", "menu resources");
     game.add_file("dir4/menu.rec", button_faces());
     // The mouse cursor's sprites and palette.
-    game.add_file("dir4/cursor.spr", std::vector<uint8_t>(1024, 0));
+    game.add_file("dir4/cursor.spr", cursor_arrows());
     game.add_file("dir0/cursor.bmp", palette_file(3));
 
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
