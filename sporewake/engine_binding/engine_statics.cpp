@@ -56,6 +56,10 @@ GUEST_FUNCTION(0x404480, global_object_list_destroy) {
 
 // void __thiscall error_report_handler_report(ToolException* report): shows the description of the report in a
 // yes/no box captioned with its kind's name; No declines through the current handler.
+//
+// The tools library's text operation answers the string's own characters, not a copy: the box's two texts
+// belong to the description and to the kind-name table, so they are not given back to the heap here (doing so
+// freed the kind-name table's text and the description's twice, and a later block was handed out twice).
 GUEST_FUNCTION(0x404510, error_report_handler_report) {
     uint32_t self = ctx.ecx, report = arg(ctx, 0);
     CxxFrame frame(ctx, kReportFrame);
@@ -76,8 +80,6 @@ GUEST_FUNCTION(0x404510, error_report_handler_report) {
         uint32_t current = call_cdecl_at(ctx, import_target(ctx, kReportHandlerCurrent), here);
         tool_call(ctx, kReportHandlerDecline, current, here);
     }
-    call_cdecl_at(ctx, kOperatorDelete, here, {body});
-    call_cdecl_at(ctx, kOperatorDelete, here, {caption});
     tool_call(ctx, kToolStringDestroy, text, here);
     ctx.esp += 16;
     frame.close();

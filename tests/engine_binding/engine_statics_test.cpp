@@ -85,9 +85,8 @@ void kind_name(CpuContext& ctx) {
     write32(ctx, object + 4, new_text(ctx, "kind " + std::to_string(arg(ctx, 0))));
     return_stdcall(ctx, 1, object);
 }
-void copy_chars(CpuContext& ctx) {
-    return_stdcall(ctx, 0, new_text(ctx, read_guest_bytes(ctx, read32(ctx, ctx.ecx + 4))));
-}
+// The tools library's text operation: the string's own characters.
+void copy_chars(CpuContext& ctx) { return_stdcall(ctx, 0, read32(ctx, ctx.ecx + 4)); }
 void current(CpuContext& ctx) { return_cdecl(ctx, 0x7E3D0000); }
 void decline(CpuContext& ctx) {
     note(ctx, "decline", ctx.ecx);
@@ -185,8 +184,6 @@ TEST_F(EngineStatics, AReportAsksYesOrNoWithItsKindsStyle) {
         EXPECT_EQ(seen(ctx).caption_text, "kind " + std::to_string(c.kind));
         std::vector<std::string> expected = {"~string", "box 119"};
         if (c.declined) expected.push_back("decline " + std::to_string(0x7E3D0000));
-        expected.push_back("delete " + std::to_string(seen(ctx).text));
-        expected.push_back("delete " + std::to_string(seen(ctx).caption));
         expected.push_back("~string");
         std::vector<std::string> got = calls();
         for (std::string& s : got)

@@ -102,12 +102,177 @@ std::vector<uint8_t> wav(uint32_t samples) {
     return b;
 }
 
+// A sprite set as the game's drawing code reads it: a 20-byte head (+4 the frame count, +12 the frames' offset,
+// +16 the pixels' offset), 36-byte frame records (+4 width, +8 height, +16 the frame's pixel offset, +28 and +32
+// the drawing offsets) and the frames' 8-bit pixels, rows top first.
+struct SpriteFrame {
+    int32_t width = 0, height = 0, dx = 0, dy = 0;
+    std::vector<uint8_t> pixels;  // width x height
+};
+std::vector<uint8_t> sprite_set(const std::vector<SpriteFrame>& frames) {
+    constexpr uint32_t kHead = 20, kFrame = 36;
+    const uint32_t count = static_cast<uint32_t>(frames.size()), pixels_at = kHead + kFrame * count;
+    std::vector<uint8_t> b;
+    le32(b, 0);
+    le32(b, count);
+    le32(b, 0);
+    le32(b, kHead);
+    le32(b, pixels_at);
+    uint32_t offset = 0;
+    for (const SpriteFrame& f : frames) {
+        le32(b, 0);
+        le32(b, static_cast<uint32_t>(f.width));
+        le32(b, static_cast<uint32_t>(f.height));
+        le32(b, 0);
+        le32(b, offset);
+        le32(b, 0);
+        le32(b, 0);
+        le32(b, static_cast<uint32_t>(f.dx));
+        le32(b, static_cast<uint32_t>(f.dy));
+        offset += static_cast<uint32_t>(f.pixels.size());
+    }
+    for (const SpriteFrame& f : frames) b.insert(b.end(), f.pixels.begin(), f.pixels.end());
+    return b;
+}
+
+// Our own 5 x 7 letters, digits and signs: '#' is ink. Lower-case letters take the capitals' shapes; a character
+// without a shape is an open box.
+struct Shape {
+    char c;
+    const char* rows[7];
+};
+constexpr Shape kShapes[] = {
+    {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+    {'B', {"#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "}},
+    {'C', {" ####", "#    ", "#    ", "#    ", "#    ", "#    ", " ####"}},
+    {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
+    {'E', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"}},
+    {'F', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "}},
+    {'G', {" ####", "#    ", "#    ", "#  ##", "#   #", "#   #", " ### "}},
+    {'H', {"#   #", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+    {'I', {" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+    {'J', {"  ###", "   # ", "   # ", "   # ", "   # ", "#  # ", " ##  "}},
+    {'K', {"#   #", "#  # ", "# #  ", "##   ", "# #  ", "#  # ", "#   #"}},
+    {'L', {"#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"}},
+    {'M', {"#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"}},
+    {'N', {"#   #", "##  #", "# # #", "#  ##", "#   #", "#   #", "#   #"}},
+    {'O', {" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+    {'P', {"#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "}},
+    {'Q', {" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"}},
+    {'R', {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"}},
+    {'S', {" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "}},
+    {'T', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
+    {'U', {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+    {'V', {"#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "}},
+    {'W', {"#   #", "#   #", "#   #", "# # #", "# # #", "## ##", "#   #"}},
+    {'X', {"#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"}},
+    {'Y', {"#   #", "#   #", " # # ", "  #  ", "  #  ", "  #  ", "  #  "}},
+    {'Z', {"#####", "    #", "   # ", "  #  ", " #   ", "#    ", "#####"}},
+    {'0', {" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "}},
+    {'1', {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+    {'2', {" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"}},
+    {'3', {"#### ", "    #", "    #", " ### ", "    #", "    #", "#### "}},
+    {'4', {"   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "}},
+    {'5', {"#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "}},
+    {'6', {" ### ", "#    ", "#    ", "#### ", "#   #", "#   #", " ### "}},
+    {'7', {"#####", "    #", "   # ", "  #  ", "  #  ", "  #  ", "  #  "}},
+    {'8', {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "}},
+    {'9', {" ### ", "#   #", "#   #", " ####", "    #", "    #", " ### "}},
+    {'.', {"     ", "     ", "     ", "     ", "     ", " ##  ", " ##  "}},
+    {',', {"     ", "     ", "     ", "     ", " ##  ", "  #  ", " #   "}},
+    {':', {"     ", " ##  ", " ##  ", "     ", " ##  ", " ##  ", "     "}},
+    {'-', {"     ", "     ", "     ", "#####", "     ", "     ", "     "}},
+    {'!', {"  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "     ", "  #  "}},
+    {'?', {" ### ", "#   #", "    #", "   # ", "  #  ", "     ", "  #  "}},
+    {'/', {"    #", "    #", "   # ", "  #  ", " #   ", "#    ", "#    "}},
+    {'_', {"     ", "     ", "     ", "     ", "     ", "     ", "#####"}},
+};
+constexpr const char* kBox[7] = {"#####", "#   #", "#   #", "#   #", "#   #", "#   #", "#####"};
+
+// A bitmap font file: frame n is the glyph of character 32 + n, from the space (which the text code spaces by
+// the font's own width) to 126, each 5 x 7 cell drawn `scale` times as large, its ink value 1 with a shadow of
+// value 2 one pixel right and down. The frames' drawing offset puts the glyph's foot on the line's y.
+std::vector<uint8_t> font_file(int32_t scale) {
+    std::vector<SpriteFrame> frames{SpriteFrame{1, 1, 0, 1, {0}}};
+    for (int c = 33; c <= 126; ++c) {
+        const char* const* rows = kBox;
+        const int upper = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+        for (const Shape& s : kShapes)
+            if (s.c == upper) rows = s.rows;
+        SpriteFrame f;
+        f.width = 5 * scale + 1;
+        f.height = 7 * scale + 1;
+        f.dy = f.height;
+        f.pixels.assign(static_cast<size_t>(f.width * f.height), 0);
+        for (int32_t y = 0; y < 7 * scale; ++y) {
+            for (int32_t x = 0; x < 5 * scale; ++x) {
+                if (rows[y / scale][x / scale] != '#') continue;
+                f.pixels[static_cast<size_t>(y * f.width + x)] = 1;
+                uint8_t& shadow = f.pixels[static_cast<size_t>((y + 1) * f.width + x + 1)];
+                if (shadow == 0) shadow = 2;
+            }
+        }
+        frames.push_back(std::move(f));
+    }
+    return sprite_set(frames);
+}
+
+// The menu's button faces: a left cap, a right cap and a middle piece, then the same three in the hot look.
+// Palette values: a light frame line round a blue face, a green face when hot.
+std::vector<uint8_t> button_faces() {
+    constexpr int32_t kHeight = 30, kCap = 12, kMiddle = 136;
+    constexpr uint8_t kLine = 200, kFace = 1, kHotFace = 3;
+    auto piece = [&](int32_t width, bool left, bool right, uint8_t face) {
+        SpriteFrame f;
+        f.width = width;
+        f.height = kHeight;
+        f.pixels.assign(static_cast<size_t>(width * kHeight), face);
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                bool edge = y < 2 || y >= kHeight - 2 || (left && x < 2) || (right && x >= width - 2);
+                if (edge) f.pixels[static_cast<size_t>(y * width + x)] = kLine;
+            }
+        }
+        return f;
+    };
+    std::vector<SpriteFrame> frames;
+    for (uint8_t face : {kFace, kHotFace}) {
+        frames.push_back(piece(kCap, true, false, face));
+        frames.push_back(piece(kCap, false, true, face));
+        frames.push_back(piece(kMiddle, false, false, face));
+    }
+    return sprite_set(frames);
+}
+
+// The mouse cursor's pictures: an arrow whose point is the hot point (frame 0), and the same arrow in the
+// pressed look (frame 1). Palette values: a white edge round a yellow or green inside.
+std::vector<uint8_t> cursor_arrows() {
+    constexpr int32_t kWidth = 11, kHeight = 17;
+    constexpr uint8_t kEdge = 255, kInside = 2, kPressedInside = 3;
+    std::vector<SpriteFrame> frames;
+    for (uint8_t inside : {kInside, kPressedInside}) {
+        SpriteFrame f;
+        f.width = kWidth;
+        f.height = kHeight;
+        f.pixels.assign(static_cast<size_t>(kWidth * kHeight), 0);
+        for (int32_t y = 0; y < kHeight; ++y) {
+            const int32_t last = y < kWidth ? y : (kHeight - 1 - y) * 2 / 3;  // the arrow's right edge on row y
+            for (int32_t x = 0; x <= last && x < kWidth; ++x) {
+                bool edge = x == 0 || x == last || y == kWidth - 1;
+                f.pixels[static_cast<size_t>(y * kWidth + x)] = edge ? kEdge : inside;
+            }
+        }
+        frames.push_back(std::move(f));
+    }
+    return sprite_set(frames);
+}
+
 }  // namespace
 
 void add_data_files(SyntheticGame& game) {
-    // The two bitmap fonts.
-    game.add_file("dir4/f0.fnt", "font 0");
-    game.add_file("dir4/f1.fnt", "font 1");
+    // The two bitmap fonts: letters twice and three times the cell's size.
+    game.add_file("dir4/f0.fnt", font_file(2));
+    game.add_file("dir4/f1.fnt", font_file(3));
     // The start-up script and the definitions script (data directory 5). The text at which a script ends is
     // also the end mark of the credits, so the scripts end with ".#END".
     game.add_file("dir5/start.txt", "# the start-up script of the synthetic game\r\n.#END\r\n");
@@ -130,22 +295,41 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir6/saves.txt", "saved games and settings\r\n");
     // The picture pages' sounds, fonts and palette.
     for (int n = 0; n < 3; ++n) game.add_file("dir8/pg" + std::to_string(n) + ".wav", wav(128));
-    game.add_file("dir4/f2.fnt", "font 2");
-    game.add_file("dir4/f3.fnt", "font 3");
+    game.add_file("dir4/f2.fnt", font_file(2));
+    game.add_file("dir4/f3.fnt", font_file(2));
     game.add_file("dir0/pages.bmp", palette_file(1));
-    // The main menu: its string table, its page picture, its resource file and its text records.
-    game.add_file("dir5/en/menu.txt", script({"A01 0 \"Main menu\" ;", "A01 1 \"Start\" ;", "A01 2 \"Quit\" ;"}));
+    // The main menu: its string table (the buttons' labels, and from entry 161 the credits' lines, each led by
+    // its style character, up to the end mark), its page picture, its resource file and its button faces.
+    game.add_file("dir5/en/menu.txt",
+                  script({"A01 0 \"Main menu\" ;", "A01 10 \"CAMPAIGN\" ;", "A01 11 \"NETWORK\" ;",
+                          "A01 12 \"SKIRMISH\" ;", "A01 13 \"LOAD\" ;", "A01 14 \"SAVED\" ;",
+                          "A01 15 \"CREDITS\" ;", "A01 20 \"ENTER\" ;", "A01 30 \"QUIT\" ;",
+                          "A01 31 \"BACK\" ;", "A01 161 \"0SYNTHETIC\" ;", "A01 162 \"2A GAME MADE FOR TESTS\" ;",
+                          "A01 163 \"1NOTHING HERE IS REAL\" ;", "A01 164 \"#END\" ;"}));
     game.add_file("dir0/menu.bmp", page_picture(0));
     game.add_file("dir0/main.bmp", page_picture(1));
     game.add_file("dir0/splash.bmp", page_picture(2));
     game.add_file("dir0/smenu.bmp", page_picture(3));
     game.add_file("dir0/credits.bmp", page_picture(4));
-    // The menu's page script: no buttons yet.
-    game.add_file("dir5/menu.scr", script({"# the pages of the main menu"}));
+    // The menu's page script: game variable A names the page (7 the main page, 13 the splash page, 15 the
+    // credits); "c01" is its equality test and "I36" defines a button (number, font, label, first face, x, y,
+    // pieces, pressed look).
+    game.add_file("dir5/menu.scr",
+                  script({"# the pages of the main menu",
+                          ">c01 _A 7 ;",
+                          "I36 0 0 10 0 240 80 3 0 ;", "I36 1 0 11 0 240 120 3 0 ;", "I36 2 0 12 0 240 160 3 0 ;",
+                          "I36 3 0 13 0 240 200 3 0 ;", "I36 4 0 14 0 240 240 3 0 ;", "I36 5 0 15 0 240 280 3 0 ;",
+                          "*",
+                          ">c01 _A 13 ;",
+                          "I36 0 0 20 0 240 380 3 0 ;",
+                          "*",
+                          ">c01 _A 15 ;",
+                          "I36 0 0 30 0 60 420 3 0 ;", "I36 1 0 31 0 420 420 3 0 ;",
+                          "*"}));
     game.add_file("dir4/menu.res", "menu resources");
-    game.add_file("dir4/menu.rec", "");
+    game.add_file("dir4/menu.rec", button_faces());
     // The mouse cursor's sprites and palette.
-    game.add_file("dir4/cursor.spr", std::vector<uint8_t>(1024, 0));
+    game.add_file("dir4/cursor.spr", cursor_arrows());
     game.add_file("dir0/cursor.bmp", palette_file(3));
 
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.

@@ -155,15 +155,13 @@ TEST_F(WholeRun, TheStartUpRunsWinMainsStepsInOrderOnTheSyntheticGame) {
 
 }
 
-// The main menu's first frame, saved by the script at the first poll of the message loop, equals the reference
-// picture made from the synthetic data (the splash menu's page picture with its box).
-TEST_F(WholeRun, TheMainMenusFirstFrameEqualsTheReferencePicture) {
-    RunResult r = run("shot:menu quit");
-    SCOPED_TRACE(r.output);
-    ASSERT_NE(r.output.find("saved as menu.png"), std::string::npos);
-    auto shot = read_png(out_folder() + "/menu.png");
-    auto reference = read_png(std::string(RECOMP_WHOLE_RUN_DIR) + "/main_menu.png");
-    ASSERT_TRUE(shot && reference);
+// The pixels of a saved picture that differ from the reference picture of that name in the test tree; fails
+// the test when either can't be read or their sizes differ.
+void expect_reference_picture(const std::string& shot_path, const std::string& reference_name) {
+    auto shot = read_png(shot_path);
+    auto reference = read_png(std::string(RECOMP_WHOLE_RUN_DIR) + "/" + reference_name);
+    ASSERT_TRUE(shot) << shot_path;
+    ASSERT_TRUE(reference) << reference_name;
     ASSERT_EQ(shot->width, 640u);
     ASSERT_EQ(shot->height, 480u);
     ASSERT_EQ(reference->width, shot->width);
@@ -172,7 +170,47 @@ TEST_F(WholeRun, TheMainMenusFirstFrameEqualsTheReferencePicture) {
     for (size_t i = 0; i < shot->rgb.size(); i += 3)
         differing += !std::equal(shot->rgb.begin() + static_cast<long>(i), shot->rgb.begin() + static_cast<long>(i + 3),
                                  reference->rgb.begin() + static_cast<long>(i));
-    EXPECT_EQ(differing, 0u) << "pixels differ from the reference picture";
+    EXPECT_EQ(differing, 0u) << "pixels differ from " << reference_name;
+}
+
+// The main menu's first frame, saved by the script at the first poll of the message loop, equals the reference
+// picture made from the synthetic data (the splash menu's page picture with its box, its button and the
+// button's label in the synthetic font).
+TEST_F(WholeRun, TheMainMenusFirstFrameEqualsTheReferencePicture) {
+    RunResult r = run("shot:menu quit");
+    SCOPED_TRACE(r.output);
+    ASSERT_NE(r.output.find("saved as menu.png"), std::string::npos);
+    expect_reference_picture(out_folder() + "/menu.png", "main_menu.png");
+}
+
+// The menu's words the script checks: the page shown (0 the main page, 15 the credits).
+constexpr const char* kMenuPage = "50fdf8";
+// Where the menu script puts the buttons the run clicks: the main page's credits button (record 5, moved by the
+// page's builder to 340, 160) and the credits page's quit button (record 0 at 60, 420); faces 160 x 30.
+constexpr const char* kCreditsButton = "420,175";
+constexpr const char* kQuitButton = "140,435";
+
+// The first message builds the main page; a click on its credits button shows the credits page, and a click
+// on the credits' quit button ends the game by its own way out: the message loop ends, game_shutdown runs and
+// WinMain answers 1, the game's exit status after a quit.
+TEST_F(WholeRun, TheScriptMovesThroughTwoMenuPagesAndQuits) {
+    const std::string script = std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 shot:main click:" +
+                               kCreditsButton + " wait:0.5 expect:" + kMenuPage + ",f changed:main,5 shot:credits" +
+                               " click:" + kQuitButton + " wait:20 expect:" + kMenuPage + ",ffffffff";
+    RunResult r = run(script);
+    SCOPED_TRACE(r.output);
+    EXPECT_EQ(r.crash_log, "");
+    EXPECT_NE(r.output.find("expect 50fdf8 = 0x0: ok"), std::string::npos) << "the main page was not shown";
+    EXPECT_NE(r.output.find("expect 50fdf8 = 0xf: ok"), std::string::npos) << "the credits page was not shown";
+    EXPECT_NE(r.output.find("from main: ok"), std::string::npos) << "the screen did not change with the page";
+    EXPECT_EQ(r.output.find("expect failed"), std::string::npos) << "the run went on after the quit";
+    EXPECT_EQ(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_NE(r.output.find("the game exited with code 1"), std::string::npos);
+    EXPECT_EQ(r.status, 1);
+    bool shut_down = false;
+    for (const StepCall& c : step_calls(r.output)) shut_down |= c.depth == 0 && c.name == "game_shutdown" && c.returned;
+    EXPECT_TRUE(shut_down) << "WinMain did not shut the game down";
+    expect_reference_picture(out_folder() + "/main.png", "main_page.png");
 }
 
 }  // namespace
