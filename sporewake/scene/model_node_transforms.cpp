@@ -56,19 +56,15 @@ void matrix_copy(CpuContext& ctx, uint32_t self, uint32_t back) {
     return_stdcall(ctx, 1, out);
 }
 
-// entry_at (unsigned index): the entry index steps from the first. An index at or past the end stops.
+// entry_at (unsigned index): the entry index steps from the first. An index at or past the end answers 0.
 void entry_at(CpuContext& ctx, uint32_t self, uint32_t here) {
     uint32_t index = arg(ctx, 0);
     open_frame(ctx, 0x49d40b, kEntryAtLocals);
     write32(ctx, ctx.ebp - kEntryAtThis, self);
     uint32_t iterator = ctx.ebp - kEntryAtIterator;
     open_transform_walk(ctx, self - kListBack, iterator, here);
-    for (uint32_t i = 0; i < index; ++i) {
-        if (at_end(ctx, iterator, here)) fail("model_node_transform_entry_at: index past the transform list");
-        slot_call(ctx, kIterNext, iterator, here);
-    }
-    if (at_end(ctx, iterator, here)) fail("model_node_transform_entry_at: index past the transform list");
-    uint32_t entry = current_entry(ctx, iterator);
+    for (uint32_t i = 0; i < index && !at_end(ctx, iterator, here); ++i) slot_call(ctx, kIterNext, iterator, here);
+    uint32_t entry = at_end(ctx, iterator, here) ? 0 : current_entry(ctx, iterator);
     set_eh_state(ctx, kNoState);
     call(ctx, 0x49d3fd, here);
     close_frame(ctx);

@@ -144,10 +144,10 @@ TEST_F(ModelNodeTransforms, AccessorsReadTheirFieldsThroughEitherEntry) {
     }
 }
 
-TEST_F(ModelNodeTransforms, AnEntryIndexPastTheListStops) {
+TEST_F(ModelNodeTransforms, AnEntryIndexPastTheListAnswersZero) {
     add_entry();
-    EXPECT_THROW(run(kEntryAt, false, {1}), RuntimeFailure);
-    EXPECT_THROW(run(kEntryAt, true, {5}), RuntimeFailure);
+    EXPECT_EQ(run(kEntryAt, false, {1}), 0u);
+    EXPECT_EQ(run(kEntryAt, true, {5}), 0u);
 }
 
 TEST_F(ModelNodeTransforms, FindAnswersForItselfBeforeItsEntries) {
