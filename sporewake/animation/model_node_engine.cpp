@@ -24,7 +24,7 @@ constexpr uint32_t kSourceName = 0x30;
 constexpr uint32_t kBindModel = 0x49cfb4, kAttachRecord = 0x49d426, kDetachRecord = 0x49d4f3,
                    kFlagChildren = 0x49da33, kPartSetMatrix = 0x49db5c, kReleaseChildren = 0x49d1e2,
                    kNodeQuery = 0x49a40c, kMat4Get = 0x482a83, kFtolStub = 0x4ae7b6;
-constexpr uint32_t kStringIsEmpty = 0x525768, kStringCopyText = 0x525724;
+constexpr uint32_t kStringIsEmpty = 0x525768, kStringText = 0x525724;
 constexpr uint32_t kTreeType = 0x4f74f8, kModelNodeType = 0x4f74c8;
 constexpr uint32_t kModelQueryName = 0x5242c8;
 // The engine's entry points, held in the game's globals.
@@ -86,10 +86,10 @@ GUEST_FUNCTION(0x4a5e23, model_node_find_model) {
         uint32_t name = read32(ctx, source) + kSourceName;
         uint32_t handle = kNoModelHandle;
         if (slot_call(ctx, kStringIsEmpty, name, here) == 0) {
-            uint32_t text = slot_call(ctx, kStringCopyText, name, here);
+            // The string's own characters: the string keeps them, so they are not freed here.
+            uint32_t text = slot_call(ctx, kStringText, name, here);
             uint32_t found = call_cdecl_at(ctx, engine_entry(ctx, kFindResource), here, {text});
             if (found != 0xFFFFFFFFu) handle = found;
-            game_delete(ctx, text, here);
         }
         write32(ctx, node + kRecord + kHandle, handle);
         for (uint32_t i = 0; i < 12; i += 4) write32(ctx, node + kChannels + i, 0);

@@ -3,6 +3,7 @@
 // the query and the accessors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <utility>
@@ -153,6 +154,25 @@ TEST_F(ModelNodeEngine, TheBindFindsTheModelByNameAndNoModelIsTheHiddenHandle) {
         EXPECT_EQ(read32(ctx, start(other) + kRecord + 8), 0x8fffffffu) << missing;
     }
     EXPECT_EQ(g_world.looked_up, (std::vector<std::string>{"ship", "boat"}));  // the empty name never asks
+}
+
+std::vector<uint32_t> g_freed;
+void record_delete(CpuContext& ctx) {
+    g_freed.push_back(arg(ctx, 0));
+    return_cdecl_void(ctx);
+}
+
+TEST_F(ModelNodeEngine, TheBindLeavesTheNamesCharactersToTheirString) {
+    g_world.resources = {{"ship", 7}};
+    g_freed.clear();
+    register_function(0x4ae7a0, record_delete);
+    uint32_t src = source("ship");
+    uint32_t text = call_thiscall(0x110010f5, src + 0x30, {});
+    uint32_t root = model_node("root");
+    EXPECT_EQ(call_thiscall(kFindModel, root, {src, 0, g_world.owner, 0}), 1u);
+    EXPECT_EQ(record_word(root, 0x08), 7);
+    EXPECT_EQ(std::count(g_freed.begin(), g_freed.end(), text), 0);
+    EXPECT_EQ(read_guest_cstr(ctx, call_thiscall(0x110010f5, src + 0x30, {})), "ship");
 }
 
 TEST_F(ModelNodeEngine, ARefusedBindClearsTheRecordAndLeavesTheChannels) {
