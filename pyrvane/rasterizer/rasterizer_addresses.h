@@ -164,4 +164,30 @@ inline constexpr uint32_t add_index_words_555 = 0x16015444;     // 6 words
 inline constexpr uint32_t saturated_index_words_555 = 0x1601545c;  // 3 words
 inline constexpr uint32_t add_mask_words_555 = 0x16015468;      // 6 words
 
+// --- Textured span fills ------------------------------------------------------------------------------------------
+inline constexpr uint32_t span_tex_affine = 0x16009733;
+inline constexpr uint32_t span_tex_affine_uncovered = 0x16009e72;
+inline constexpr uint32_t span_tex_affine_direct = 0x1600a4e3;
+inline constexpr uint32_t span_tex_keyed_affine = 0x1600ac8c;
+inline constexpr uint32_t span_tex_perspective = 0x16008b38;
+inline constexpr uint32_t span_tex_keyed_perspective = 0x1600b065;
+
+inline constexpr uint32_t span_u_step = 0x1603b144;          // the u step as the line set-up leaves it
+inline constexpr uint32_t span_v_step = 0x1603b14c;          // the same for v
+inline constexpr uint32_t affine_v_step = 0x1603b128;        // the affine fills' v step word
+inline constexpr uint32_t direct_span_length = 0x16015280;   // pixels of the direct fill's current line
+inline constexpr uint32_t float_to_int_bias = 0x16015534;    // engine data: f32 12582912.0
+inline constexpr uint32_t float_to_int_bias_bits = 0x4B400000;
+inline constexpr uint32_t perspective_run_cursor = 0x16015138;
+inline constexpr uint32_t keyed_perspective_run_cursor = 0x16015344;
+
+inline constexpr uint32_t span_tex_additive_565 = 0x1600b8dd;
+inline constexpr uint32_t span_tex_saturated_565 = 0x1600c0b3;
+inline constexpr uint32_t blend_u_step = 0x1603b12c;  // the blending fills' rotated step words
+inline constexpr uint32_t blend_v_step = 0x1603b130;
+inline constexpr uint32_t additive_565_run_cursor = 0x1601538c;
+inline constexpr uint32_t saturated_565_run_cursor = 0x160153d0;
+inline constexpr uint32_t additive_555_run_cursor = 0x160154a0;
+inline constexpr uint32_t saturated_555_run_cursor = 0x160154e4;
+
 }  // namespace pyrvane::at

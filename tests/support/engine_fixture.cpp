@@ -9,6 +9,7 @@
 #include "host/mod/guest_string.h"
 #include "host/mod/service_registry.h"
 #include "oskval/service_library/oskval_layout.h"
+#include "support/game_fixture_span_fill.h"
 
 namespace recomp::test {
 namespace {
@@ -110,6 +111,7 @@ EngineTest::EngineTest() {
     put32(oskval::kFirstReportSlot, 0x7E000000);
     put32(oskval::kSecondReportSlot, 0x7E000010);
     register_function(kLoaderDouble, texture_loader);
+    put_span_tail_tables(ctx);
 }
 
 EngineTestLog& EngineTest::log() { return ctx.host_state().group<EngineTestLog>(); }

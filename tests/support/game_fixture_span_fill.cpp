@@ -2,6 +2,7 @@
 
 #include "cpu/memory.h"
 #include "pyrvane/rasterizer/rasterizer_addresses.h"
+#include "pyrvane/rasterizer/span_tails.h"
 
 namespace recomp::test {
 
@@ -17,6 +18,16 @@ void put_span_fill_data(CpuContext& ctx) {
         write32(ctx, soft::add_index_words_555 + 4 * i, kSpanFillAddIndex555[i]);
     }
     for (uint32_t i = 0; i < 3; ++i) write32(ctx, soft::saturated_index_words_555 + 4 * i, kSpanFillSaturatedIndex555[i]);
+    put_span_tail_tables(ctx);
+    write_f32(ctx, soft::span_float_zero, 0.0f);
+    write_f32(ctx, soft::span_float_one, 1.0f);
+}
+
+void put_span_tail_tables(CpuContext& ctx) {
+    for (const ::pyrvane::SpanTailTable& t : ::pyrvane::kSpanTailTables)
+        for (uint32_t count = 0; count < t.entries; ++count)
+            write32(ctx, t.table + 4 * count, ::pyrvane::span_tail_entry(t.tail, count));
+    write_f32(ctx, soft::float_to_int_bias, 12582912.0f);
 }
 
 }  // namespace recomp::test

@@ -21,6 +21,11 @@ inline constexpr uint32_t kSpanFillAddMask555[6] = {0x1F, 0x3E0, 0x7C00, 0x1F000
 inline constexpr uint32_t kSpanFillAddIndex555[6] = {0x400, 0x800, 0x20, 0x40, 0x1, 0x2};
 inline constexpr uint32_t kSpanFillSaturatedIndex555[3] = {0x400, 0x20, 0x1};
 
+// Also the perspective fills' float constants 0.0 and 1.0.
 void put_span_fill_data(CpuContext& ctx);
+
+// The textured fills' module data: the tail tables holding their entry addresses, and float_to_int_bias. Every
+// engine test lays it down, so a synthetic engine image carries it too.
+void put_span_tail_tables(CpuContext& ctx);
 
 }  // namespace recomp::test
