@@ -122,6 +122,17 @@ inline constexpr uint32_t kTintLetter565Index = 0x0043f414;
 // the table's highest target means "not blank" and every lower target skips the character.
 inline constexpr uint32_t kBlankClassTargets = 0x00440274, kBlankClassEntries = 4, kBlankClassIndex = 0x00440284;
 
+// The saved-games screen's titles (0x00448410, 5 entries, index saved_games_mode 0..4): the blocks that choose
+// string entries 10, 11, 12, 13 and 18, assumed to lie in that order.
+enum class SavedGamesTitleBlock { entry10, entry11, entry12, entry13, entry18, count };
+inline constexpr recomp::JumpTable<SavedGamesTitleBlock> kSavedGamesTitleTable{0x00448410, 5};
+
+// The saved-games screen's mouse buttons (0x00448758, 5 entries, index message - 0x201): primary press, primary
+// release, secondary press, secondary release, then the block of the message no case takes (0x203, the double
+// click), which answers 0; assumed to lie in that order.
+enum class SavedGamesButtonBlock { primary_press, primary_release, secondary_press, secondary_release, other, count };
+inline constexpr recomp::JumpTable<SavedGamesButtonBlock> kSavedGamesButtonTable{0x00448758, 5};
+
 // WinMain's language blocks (0x0044a4d8, 9 entries, index language code - 1): six blocks that each store one
 // start-up text, in the order of their texts 0x4c605c, 0x4c5e88, 0x4c5e80, 0x4c5e78, 0x4c4144, 0x4c5e70, then
 // the check block, which stores nothing and compares the start-up text with the check text.
