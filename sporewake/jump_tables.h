@@ -192,6 +192,33 @@ inline constexpr recomp::JumpTable<MenuButtonBlock> kMenuButtonTable{0x0044bc30,
 enum class CreditsStyleBlock { two_rules, one_rule, plain, nothing, count };
 inline constexpr recomp::JumpTable<CreditsStyleBlock> kCreditsStyleTable{0x0044c03c, 5};
 
+// The mission result screen's key actions (target table 0x0045dc3c, 6 entries, picked through the 12-byte index
+// table at 0x0045dc54 by key class 0 to 11): back to the menu, previous choice, next choice, activation, nothing,
+// and the nothing that answers 0; assumed to lie in that order.
+enum class ResultKeyBlock { menu, previous, next, activate, nothing, nothing_zero, count };
+inline constexpr recomp::JumpTable<ResultKeyBlock> kResultKeyTable{0x0045dc3c, 6};
+inline constexpr uint32_t kResultKeyIndex = 0x0045dc54, kResultKeyClasses = 12;
+
+// The results page by game kind (0x0045ddf4, 4 entries, index kind - 1): the single-player block, then the block
+// that kinds 2 to 4 share and that changes no record.
+enum class ResultKindBlock { single_player, other, count };
+inline constexpr recomp::JumpTable<ResultKindBlock> kResultKindTable{0x0045ddf4, 4};
+
+// The results page by side 0's status (0x0045de04, 6 entries, index status 0..5): one block per status, assumed
+// to lie in the order of the statuses.
+enum class ResultStatusBlock { status0, status1, status2, status3, status4, status5, count };
+inline constexpr recomp::JumpTable<ResultStatusBlock> kResultStatusTable{0x0045de04, 6};
+
+// The results page's choices (0x0045ea50, 4 entries, index record 0..3): main menu, continue, play again, saved
+// games, assumed to lie in that order.
+enum class ResultChoiceBlock { main_menu, continue_next, play_again, saved_games, count };
+inline constexpr recomp::JumpTable<ResultChoiceBlock> kResultChoiceTable{0x0045ea50, 4};
+
+// The status labels (0x0045eafc, 5 entries, index status - 1): strings 14, 15, 16, 17, then the block that
+// chooses 19 or 18; assumed to lie in that order.
+enum class ResultStatusLabelBlock { string14, string15, string16, string17, string18_or_19, count };
+inline constexpr recomp::JumpTable<ResultStatusLabelBlock> kResultStatusLabelTable{0x0045eafc, 5};
+
 // The options panel's button messages (0x004606a4, 6 entries, index message - 0x201) name their blocks: the
 // backward handler 0x460549, the forward handler 0x4605e6 and the plain return 0x46069d; the code dispatches on
 // those addresses. The handlers' controls (0x004606bc backward, 0x004606dc forward, 8 entries each, index
