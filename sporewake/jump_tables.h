@@ -122,6 +122,17 @@ inline constexpr uint32_t kTintLetter565Index = 0x0043f414;
 // the table's highest target means "not blank" and every lower target skips the character.
 inline constexpr uint32_t kBlankClassTargets = 0x00440274, kBlankClassEntries = 4, kBlankClassIndex = 0x00440284;
 
+// The saved-games screen's titles (0x00448410, 5 entries, index saved_games_mode 0..4): the blocks that choose
+// string entries 10, 11, 12, 13 and 18, assumed to lie in that order.
+enum class SavedGamesTitleBlock { entry10, entry11, entry12, entry13, entry18, count };
+inline constexpr recomp::JumpTable<SavedGamesTitleBlock> kSavedGamesTitleTable{0x00448410, 5};
+
+// The saved-games screen's mouse buttons (0x00448758, 5 entries, index message - 0x201): primary press, primary
+// release, secondary press, secondary release, then the block of the message no case takes (0x203, the double
+// click), which answers 0; assumed to lie in that order.
+enum class SavedGamesButtonBlock { primary_press, primary_release, secondary_press, secondary_release, other, count };
+inline constexpr recomp::JumpTable<SavedGamesButtonBlock> kSavedGamesButtonTable{0x00448758, 5};
+
 // WinMain's language blocks (0x0044a4d8, 9 entries, index language code - 1): six blocks that each store one
 // start-up text, in the order of their texts 0x4c605c, 0x4c5e88, 0x4c5e80, 0x4c5e78, 0x4c4144, 0x4c5e70, then
 // the check block, which stores nothing and compares the start-up text with the check text.
@@ -180,6 +191,33 @@ inline constexpr recomp::JumpTable<MenuButtonBlock> kMenuButtonTable{0x0044bc30,
 // ('1'), the plain large text ('2' and '4' share it), and the end of the switch, which draws nothing ('3').
 enum class CreditsStyleBlock { two_rules, one_rule, plain, nothing, count };
 inline constexpr recomp::JumpTable<CreditsStyleBlock> kCreditsStyleTable{0x0044c03c, 5};
+
+// The mission result screen's key actions (target table 0x0045dc3c, 6 entries, picked through the 12-byte index
+// table at 0x0045dc54 by key class 0 to 11): back to the menu, previous choice, next choice, activation, nothing,
+// and the nothing that answers 0; assumed to lie in that order.
+enum class ResultKeyBlock { menu, previous, next, activate, nothing, nothing_zero, count };
+inline constexpr recomp::JumpTable<ResultKeyBlock> kResultKeyTable{0x0045dc3c, 6};
+inline constexpr uint32_t kResultKeyIndex = 0x0045dc54, kResultKeyClasses = 12;
+
+// The results page by game kind (0x0045ddf4, 4 entries, index kind - 1): the single-player block, then the block
+// that kinds 2 to 4 share and that changes no record.
+enum class ResultKindBlock { single_player, other, count };
+inline constexpr recomp::JumpTable<ResultKindBlock> kResultKindTable{0x0045ddf4, 4};
+
+// The results page by side 0's status (0x0045de04, 6 entries, index status 0..5): one block per status, assumed
+// to lie in the order of the statuses.
+enum class ResultStatusBlock { status0, status1, status2, status3, status4, status5, count };
+inline constexpr recomp::JumpTable<ResultStatusBlock> kResultStatusTable{0x0045de04, 6};
+
+// The results page's choices (0x0045ea50, 4 entries, index record 0..3): main menu, continue, play again, saved
+// games, assumed to lie in that order.
+enum class ResultChoiceBlock { main_menu, continue_next, play_again, saved_games, count };
+inline constexpr recomp::JumpTable<ResultChoiceBlock> kResultChoiceTable{0x0045ea50, 4};
+
+// The status labels (0x0045eafc, 5 entries, index status - 1): strings 14, 15, 16, 17, then the block that
+// chooses 19 or 18; assumed to lie in that order.
+enum class ResultStatusLabelBlock { string14, string15, string16, string17, string18_or_19, count };
+inline constexpr recomp::JumpTable<ResultStatusLabelBlock> kResultStatusLabelTable{0x0045eafc, 5};
 
 // The options panel's button messages (0x004606a4, 6 entries, index message - 0x201) name their blocks: the
 // backward handler 0x460549, the forward handler 0x4605e6 and the plain return 0x46069d; the code dispatches on

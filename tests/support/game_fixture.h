@@ -112,6 +112,10 @@ protected:
     // game_fixture_main_menu2.h.
     void put_main_menu2_data();
 
+    // The saved games' and the mission result screen's texts and switch tables (game_fixture_saved_games.cpp),
+    // with the test values of game_fixture_saved_games.h.
+    void put_saved_games_data();
+
     // The node part classes' surroundings (game_fixture_parts.cpp): recording doubles and the test values of
     // game_fixture_parts.h.
     void put_parts_data();
