@@ -1,9 +1,12 @@
 // Cost of one mission-screen frame (screen3_main (1)) with the real copy_rect_words and recording stand-ins for
 // the engine, head-up display, text and display calls: the picture path copies the whole 640 x 480 picture
-// (614,400 bytes), the border path only the four borders around the 3D view.
+// (614,400 bytes), the border path only the four borders around the 3D view. Reports the mean and p99.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "cpu/registration.h"
 #include "host/mod/guest_heap.h"
@@ -44,12 +47,21 @@ struct World : recomp::test::MissionScreenTest {
 
 void run(benchmark::State& state, uint32_t scene_in_picture) {
     World world(scene_in_picture);
-    for (auto _ : state) world.frame();
+    std::vector<double> us;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        world.frame();
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        us.push_back(elapsed * 1e6);
+    }
+    std::sort(us.begin(), us.end());
+    state.counters["p99_us"] = us[std::min(us.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(us.size())))];
 }
 
 void BM_Screen3MainPicturePath(benchmark::State& state) { run(state, 1); }
 void BM_Screen3MainBorderPath(benchmark::State& state) { run(state, 0); }
-BENCHMARK(BM_Screen3MainPicturePath)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Screen3MainBorderPath)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Screen3MainPicturePath)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Screen3MainBorderPath)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
