@@ -57,7 +57,8 @@ bool slot_path(CpuContext& ctx, uint32_t slot, uint32_t path, uint32_t return_to
     return true;
 }
 
-// MoveFileA of the kernel: from replaces to.
+// MoveFileA of the kernel: from replaces to. The runtime's MoveFileA renames over an existing file (Windows' own
+// would refuse it), which the save relies on.
 uint32_t move_file(CpuContext& ctx, uint32_t from, uint32_t to, uint32_t return_to) {
     GuestFn move = resolve_host_import("kernel32.dll", "MoveFileA");
     if (move == nullptr) fail("saving a game needs kernel32.dll!MoveFileA, which the runtime doesn't have yet");
