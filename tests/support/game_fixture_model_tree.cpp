@@ -311,7 +311,7 @@ void ModelTreeTest::put_model_tree_data() {
                   {0, 0, 0, d(34), 0, d(32), 0, 0, 0, d(33), kFamilies[f].evaluate});
     put_words(kSourceVbtable, {0, 0, 0, 0x60 - 4});
     for (uint32_t f = 0; f < std::size(kFamilies); ++f)
-        put_words(kSourceChannelVtable + 0x20 * f, {0, 0, 0, 0, kFamilies[f].find_keys});
+        put_words(kSourceChannelVtables + 0x20 * f, {0, 0, 0, 0, kFamilies[f].find_keys});
     put_words(kAnimatedVtable, {0, 0, 0, 0, 0, 0, 0, 0, 0, d(36)});
     put_words(kPlaybackVtable, {0, 0, 0, 0, 0, 0, 0, d(35)});
     animated = guest_alloc(ctx, 0x98);
@@ -465,7 +465,7 @@ uint32_t ModelTreeTest::source(SourceFamily family, const std::vector<SourceKey>
     uint32_t node = guest_alloc(ctx, 0x68);
     put32(node, kParamVtables + 0x40 * static_cast<uint32_t>(family));
     put32(node + 4, kSourceVbtable);
-    put32(node + 0x60, kSourceChannelVtable + 0x20 * static_cast<uint32_t>(family));
+    put32(node + 0x60, kSourceChannelVtables + 0x20 * static_cast<uint32_t>(family));
     call_thiscall(f.bind, node, {track, 7});
     return node;
 }

@@ -51,7 +51,8 @@ inline constexpr uint32_t kAttachedVtable = kTreeWorld + 0x000, kAttachedVbtable
                           kModelTreeVbtable = kTreeWorld + 0x1c0, kModelObjectVtable = kTreeWorld + 0x1e0,
                           kModelInterfaceVtable = kTreeWorld + 0x200, kModelChannelVtable = kTreeWorld + 0x240,
                           kModelTreeVtable = kTreeWorld + 0x280, kSourceVtable = kTreeWorld + 0x300,
-                          kSourceVbtable = kTreeWorld + 0x340, kSourceChannelVtable = kTreeWorld + 0x360,
+                          kSourceVbtable = kTreeWorld + 0x340,
+                          kSourceChannelVtables = kTreeWorld + 0x600,  // one per family, 0x20 apart
                           kAnimatedVtable = kTreeWorld + 0x380, kPlaybackVtable = kTreeWorld + 0x3c0,
                           kParamVtables = kTreeWorld + 0x400;  // one per parameter family, 0x40 apart
 inline constexpr uint32_t kTreeDoubles = kTreeWorld + 0x1000;
