@@ -57,12 +57,16 @@ constexpr Slot kImports[] = {
     {0x52556c, "KERNEL32.dll", "GetSystemInfo"},
     {0x525570, "KERNEL32.dll", "ReleaseMutex"},
     {0x525578, "KERNEL32.dll", "GetCurrentDirectoryA"},
+    {0x525584, "KERNEL32.dll", "SetCurrentDirectoryA"},
     {0x525588, "KERNEL32.dll", "GetTickCount"},
+    {0x525594, "KERNEL32.dll", "FindClose"},
     {0x525598, "KERNEL32.dll", "SetPriorityClass"},
     {0x52559c, "KERNEL32.dll", "GetCurrentProcess"},
     {0x5255a0, "KERNEL32.dll", "SetThreadPriority"},
     {0x5255a4, "KERNEL32.dll", "GetCurrentThread"},
     {0x5255a8, "KERNEL32.dll", "GetDriveTypeA"},
+    {0x5255ac, "KERNEL32.dll", "FindFirstFileA"},
+    {0x5255b0, "KERNEL32.dll", "FindNextFileA"},
     {0x5255b4, "KERNEL32.dll", "WriteFile"},
     {0x5255b8, "KERNEL32.dll", "_llseek"},
     {0x5255bc, "KERNEL32.dll", "GetFileSize"},
@@ -166,6 +170,7 @@ public:
         put_text_data();
         put_engine_binding_texts();
         put_main_menu_data();
+        put_main_menu2_data();
     }
     std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
 };
@@ -295,6 +300,11 @@ void add_executable(SyntheticGame& game) {
         // the main menu's page pictures (directory 0): main, splash, splash menu, credits
         {0x4ca320, "menu.scr"},  {0x4ca380, "main.bmp"},   {0x4ca33c, "splash.bmp"},
         {0x4ca330, "smenu.bmp"}, {0x4ca35c, "credits.bmp"},
+        // the class of the page's hidden lists, which the window services keep as list boxes
+        {0x4c44f4, "LISTBOX"},
+        // what a mission title from string table 4 begins with: a '#' that the menu's rows leave out together
+        // with the mission's six-character name behind it
+        {0x4c18b0, "#"},
     };
     for (auto [address, text] : texts) m.put_text(address, text);
     // The engine entries' export numbers: entry n is the synthetic engine's export n.
