@@ -140,6 +140,10 @@ TEST_F(WholeRun, TheStartUpRunsWinMainsStepsInOrderOnTheSyntheticGame) {
     SCOPED_TRACE(r.output);
     EXPECT_NE(r.output.find("7 modules loaded"), std::string::npos);
     EXPECT_EQ(r.output.find("the runtime doesn't have"), std::string::npos) << "an import no service serves";
+    // Every data file the road opens is there and reads: no message box of the object framework's archive, no
+    // report of a failure the game goes on after (such as the start-up check's of an object data file).
+    EXPECT_EQ(r.output.find("message box: "), std::string::npos);
+    EXPECT_EQ(r.output.find("debug_report("), std::string::npos);
 
     // WinMain's own steps in their order, each that returned with its result.
     std::vector<std::string> order;
