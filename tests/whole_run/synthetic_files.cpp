@@ -320,7 +320,7 @@ void add_data_files(SyntheticGame& game) {
     // credits, 12 the sides of a game against the computer, 10 the game set-up page with its mission list);
     // "c01" is its equality test, "I36" defines a button (number, font, label, first face, x, y, pieces, pressed
     // look) and "J41" a label without a face (number, font, label, x, y, width, height), here the mission list's
-    // ten rows.
+    // ten rows, whose label 49 the table doesn't hold: they start empty.
     game.add_file("dir5/menu.scr",
                   script({"# the pages of the main menu",
                           ">c01 _A 7 ;",
