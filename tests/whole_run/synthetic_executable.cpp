@@ -57,12 +57,16 @@ constexpr Slot kImports[] = {
     {0x52556c, "KERNEL32.dll", "GetSystemInfo"},
     {0x525570, "KERNEL32.dll", "ReleaseMutex"},
     {0x525578, "KERNEL32.dll", "GetCurrentDirectoryA"},
+    {0x525584, "KERNEL32.dll", "SetCurrentDirectoryA"},
     {0x525588, "KERNEL32.dll", "GetTickCount"},
+    {0x525594, "KERNEL32.dll", "FindClose"},
     {0x525598, "KERNEL32.dll", "SetPriorityClass"},
     {0x52559c, "KERNEL32.dll", "GetCurrentProcess"},
     {0x5255a0, "KERNEL32.dll", "SetThreadPriority"},
     {0x5255a4, "KERNEL32.dll", "GetCurrentThread"},
     {0x5255a8, "KERNEL32.dll", "GetDriveTypeA"},
+    {0x5255ac, "KERNEL32.dll", "FindFirstFileA"},
+    {0x5255b0, "KERNEL32.dll", "FindNextFileA"},
     {0x5255b4, "KERNEL32.dll", "WriteFile"},
     {0x5255b8, "KERNEL32.dll", "_llseek"},
     {0x5255bc, "KERNEL32.dll", "GetFileSize"},
@@ -166,6 +170,8 @@ public:
         put_text_data();
         put_engine_binding_texts();
         put_main_menu_data();
+        put_main_menu2_data();
+        put_data_file_texts();
     }
     std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
 };
@@ -221,6 +227,31 @@ void put_framework(ModuleImage& m) {
     for (auto [address, text] : texts) m.put_text(address, text);
     // DirectDraw's display modes 1 to 8: the software display (mode 5) is 640 x 480 in 16 bits.
     m.put_words(0x4332ac, {0x432cfb, 0x432d0c, 0x432d18, 0x432d29, 0x432cef, 0x432d35, 0x432d46, 0x432d57});
+}
+
+// The class of the objects in the synthetic object data files: RegisteredClassF4, a NamedObject with one text,
+// whose ObjectBase is a virtual base at +0x3c. Its tables as the framework reaches them: the primary table (name,
+// name test, kind), the virtual-base table, the ObjectBase table (destroy, class name, read, write, write with
+// class name), and the run-time type records through which the framework casts its objects to NamedObject.
+void put_data_object_class(ModuleImage& m) {
+    constexpr uint32_t kVtable = 0x4b3924, kVbtable = 0x4b3900, kObjectBaseVtable = 0x4b390c, kBase = 0x3c;
+    constexpr uint32_t kType = 0x4f6e30, kNamedObjectType = 0x4f6a10, kObjectBaseType = 0x4f6a30;
+    m.put_words(kVtable, {0, 0x49a93b, 0x49a957, 0x49a9a8});
+    m.put_words(kVbtable, {0, kBase - 4});
+    m.put_words(kObjectBaseVtable, {0x4ae260, 0x4af19f, 0x4ae330, 0x4ae340, 0x4af27e});
+    // After the records of put_framework: the hierarchy, then the class, NamedObject at +0, and ObjectBase
+    // through the virtual-base table at +4.
+    constexpr uint32_t kChd = kTypeRecords + 0xc0, kBases = kChd + 0x10, kBcd = kBases + 0x10;
+    m.put_words(kChd, {0, 2, 3, kBases});
+    m.put_words(kBases, {kBcd, kBcd + 0x18, kBcd + 0x30});
+    m.put_words(kBcd, {kType, 2, 0, 0xFFFFFFFFu, 0, 0});
+    m.put_words(kBcd + 0x18, {kNamedObjectType, 1, 0, 0xFFFFFFFFu, 0, 0});
+    m.put_words(kBcd + 0x30, {kObjectBaseType, 0, 0, 4, 4, 0});
+    constexpr uint32_t kPrimaryLocator = kBcd + 0x48, kBaseLocator = kPrimaryLocator + 0x14;
+    m.put_words(kPrimaryLocator, {0, 0, 0, kType, kChd});
+    m.put_words(kBaseLocator, {0, kBase, 0, kType, kChd});
+    m.put32(kVtable - 4, kPrimaryLocator);
+    m.put32(kObjectBaseVtable - 4, kBaseLocator);
 }
 
 // The scene side's vtables: the registry, the scene classes, the typed lists (as the scene fixture lays them,
@@ -295,12 +326,18 @@ void add_executable(SyntheticGame& game) {
         // the main menu's page pictures (directory 0): main, splash, splash menu, credits
         {0x4ca320, "menu.scr"},  {0x4ca380, "main.bmp"},   {0x4ca33c, "splash.bmp"},
         {0x4ca330, "smenu.bmp"}, {0x4ca35c, "credits.bmp"},
+        // the class of the page's hidden lists, which the window services keep as list boxes
+        {0x4c44f4, "LISTBOX"},
+        // what a mission title from string table 4 begins with: a '#' that the menu's rows leave out together
+        // with the mission's six-character name behind it
+        {0x4c18b0, "#"},
     };
     for (auto [address, text] : texts) m.put_text(address, text);
     // The engine entries' export numbers: entry n is the synthetic engine's export n.
     for (uint32_t n = 1; n <= 86; ++n) m.put_text(n == 1 ? 0x4bfb90 : 0x4bfb58 - 0x20 * (n - 2), std::to_string(n));
 
     put_framework(m);
+    put_data_object_class(m);
     put_scene(m);
 
     for (const Slot& s : kImports) m.imports.push_back({s.slot, s.dll, s.name});

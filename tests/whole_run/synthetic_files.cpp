@@ -10,7 +10,8 @@ namespace whole_run {
 namespace {
 
 // A game script of these lines, with the game's line ends and the end line.
-std::string script(std::initializer_list<std::string_view> lines) {
+template <typename Lines>
+std::string script_of(const Lines& lines) {
     std::string text;
     for (std::string_view line : lines) {
         text += line;
@@ -18,6 +19,8 @@ std::string script(std::initializer_list<std::string_view> lines) {
     }
     return text + ".#END\r\n";
 }
+std::string script(std::initializer_list<std::string_view> lines) { return script_of(lines); }
+std::string script(const std::vector<std::string>& lines) { return script_of(lines); }
 
 void le16(std::vector<uint8_t>& b, uint16_t v) {
     b.push_back(uint8_t(v));
@@ -304,7 +307,9 @@ void add_data_files(SyntheticGame& game) {
                   script({"A01 0 \"Main menu\" ;", "A01 10 \"CAMPAIGN\" ;", "A01 11 \"NETWORK\" ;",
                           "A01 12 \"SKIRMISH\" ;", "A01 13 \"LOAD\" ;", "A01 14 \"SAVED\" ;",
                           "A01 15 \"CREDITS\" ;", "A01 20 \"ENTER\" ;", "A01 30 \"QUIT\" ;",
-                          "A01 31 \"BACK\" ;", "A01 161 \"0SYNTHETIC\" ;", "A01 162 \"2A GAME MADE FOR TESTS\" ;",
+                          "A01 31 \"BACK\" ;", "A01 40 \"PLAYER\" ;", "A01 41 \"START\" ;",
+                          "A01 42 \"UP\" ;", "A01 43 \"DOWN\" ;", "A01 161 \"0SYNTHETIC\" ;",
+                          "A01 162 \"2A GAME MADE FOR TESTS\" ;",
                           "A01 163 \"1NOTHING HERE IS REAL\" ;", "A01 164 \"#END\" ;"}));
     game.add_file("dir0/menu.bmp", page_picture(0));
     game.add_file("dir0/main.bmp", page_picture(1));
@@ -312,8 +317,10 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir0/smenu.bmp", page_picture(3));
     game.add_file("dir0/credits.bmp", page_picture(4));
     // The menu's page script: game variable A names the page (7 the main page, 13 the splash page, 15 the
-    // credits); "c01" is its equality test and "I36" defines a button (number, font, label, first face, x, y,
-    // pieces, pressed look).
+    // credits, 12 the sides of a game against the computer, 10 the game set-up page with its mission list);
+    // "c01" is its equality test, "I36" defines a button (number, font, label, first face, x, y, pieces, pressed
+    // look) and "J41" a label without a face (number, font, label, x, y, width, height), here the mission list's
+    // ten rows, whose label 49 the table doesn't hold: they start empty.
     game.add_file("dir5/menu.scr",
                   script({"# the pages of the main menu",
                           ">c01 _A 7 ;",
@@ -325,6 +332,17 @@ void add_data_files(SyntheticGame& game) {
                           "*",
                           ">c01 _A 15 ;",
                           "I36 0 0 30 0 60 420 3 0 ;", "I36 1 0 31 0 420 420 3 0 ;",
+                          "*",
+                          ">c01 _A 12 ;",
+                          "I36 0 0 40 0 240 120 3 0 ;", "I36 1 0 40 0 240 160 3 0 ;", "I36 10 0 41 0 240 380 3 0 ;",
+                          "*",
+                          ">c01 _A 10 ;",
+                          "J41 0 0 49 60 60 400 24 ;", "J41 1 0 49 60 88 400 24 ;", "J41 2 0 49 60 116 400 24 ;",
+                          "J41 3 0 49 60 144 400 24 ;", "J41 4 0 49 60 172 400 24 ;", "J41 5 0 49 60 200 400 24 ;",
+                          "J41 6 0 49 60 228 400 24 ;", "J41 7 0 49 60 256 400 24 ;", "J41 8 0 49 60 284 400 24 ;",
+                          "J41 9 0 49 60 312 400 24 ;",
+                          "I36 10 0 42 0 460 60 3 0 ;", "I36 11 0 43 0 460 284 3 0 ;",
+                          "I36 19 0 31 0 60 420 3 0 ;", "I36 20 0 41 0 420 420 3 0 ;",
                           "*"}));
     game.add_file("dir4/menu.res", "menu resources");
     game.add_file("dir4/menu.rec", button_faces());
@@ -334,7 +352,11 @@ void add_data_files(SyntheticGame& game) {
 
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
     game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;"}));
-    game.add_file("dir5/en/text4.txt", script({"A01 1 \"Table four\" ;"}));
+    // Table 4 also holds the missions' titles, under the numbers their file names carry.
+    std::vector<std::string> table4{"A01 1 \"Table four\" ;"};
+    for (const SyntheticMission& m : synthetic_missions())
+        if (m.stem.starts_with("_C_")) table4.push_back("A01 " + m.stem.substr(3) + " \"" + m.title + "\" ;");
+    game.add_file("dir5/en/text4.txt", script(table4));
 }
 
 }  // namespace whole_run

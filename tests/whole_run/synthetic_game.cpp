@@ -237,6 +237,8 @@ SyntheticGame make_synthetic_game() {
     add_engine_library(game);
     add_engine_builds(game);
     add_data_files(game);
+    add_mission_files(game);
+    add_object_files(game);
     return game;
 }
 

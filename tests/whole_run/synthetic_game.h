@@ -73,4 +73,13 @@ struct SyntheticGame {
 
 SyntheticGame make_synthetic_game();
 
+// The mission files of the game folder (data directory 9): the file's stem, the header's mission kind, and for a
+// stem of the form "_C_nnn" the title that string table 4 gives under number nnn.
+struct SyntheticMission {
+    std::string stem;
+    uint8_t kind;
+    std::string title;
+};
+const std::vector<SyntheticMission>& synthetic_missions();
+
 }  // namespace whole_run

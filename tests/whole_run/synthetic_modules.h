@@ -13,6 +13,8 @@ void add_c_runtime(SyntheticGame& game);       // MSVCRT.DLL and msvcirt.dll (sy
 void add_engine_library(SyntheticGame& game);  // OSKVAL.DLL (synthetic_engine.cpp)
 void add_engine_builds(SyntheticGame& game);   // HOLMRIK.DLL and Pyrvane.dll (synthetic_engine.cpp)
 void add_data_files(SyntheticGame& game);      // the game folder's data (synthetic_files.cpp)
+void add_mission_files(SyntheticGame& game);   // the mission files (synthetic_missions.cpp)
+void add_object_files(SyntheticGame& game);    // the object data files (synthetic_objects.cpp)
 
 // The address of the translated function of that name within [low, high), or 0.
 uint32_t translated_address(std::string_view name, uint32_t low, uint32_t high);

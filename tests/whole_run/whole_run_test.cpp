@@ -44,11 +44,12 @@ protected:
     std::string game_folder() const { return (fs::path(root_) / "game").string(); }
     std::string out_folder() const { return (fs::path(root_) / "out").string(); }
 
-    // Runs the program on the synthetic game with the script, in the run's own folder.
-    RunResult run(const std::string& script) {
+    // Runs the program on the synthetic game with the script, in the run's own folder; `switches` go on the
+    // program's command line after the game folder.
+    RunResult run(const std::string& script, const std::string& switches = "") {
         std::string command = "cd '" + root_ + "' && env RECOMP_HEADLESS=1 SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" +
                               script + "' RECOMP_OUT='" + out_folder() + "' timeout 120 '" RECOMP_WHOLE_RUN_GAME "' '" +
-                              game_folder() + "' 2>&1";
+                              game_folder() + "' " + switches + " 2>&1";
         RunResult r;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return r;
@@ -139,6 +140,10 @@ TEST_F(WholeRun, TheStartUpRunsWinMainsStepsInOrderOnTheSyntheticGame) {
     SCOPED_TRACE(r.output);
     EXPECT_NE(r.output.find("7 modules loaded"), std::string::npos);
     EXPECT_EQ(r.output.find("the runtime doesn't have"), std::string::npos) << "an import no service serves";
+    // Every data file the road opens is there and reads: no message box of the object framework's archive, no
+    // report of a failure the game goes on after (such as the start-up check's of an object data file).
+    EXPECT_EQ(r.output.find("message box: "), std::string::npos);
+    EXPECT_EQ(r.output.find("debug_report("), std::string::npos);
 
     // WinMain's own steps in their order, each that returned with its result.
     std::vector<std::string> order;
@@ -211,6 +216,37 @@ TEST_F(WholeRun, TheScriptMovesThroughTwoMenuPagesAndQuits) {
     for (const StepCall& c : step_calls(r.output)) shut_down |= c.depth == 0 && c.name == "game_shutdown" && c.returned;
     EXPECT_TRUE(shut_down) << "WinMain did not shut the game down";
     expect_reference_picture(out_folder() + "/main.png", "main_page.png");
+}
+
+// The game against the computer reaches the set-up page's mission list: the add-on's main page offers it (item
+// 2 at 240, 160), the sides page's start button (record 10 at 240, 380) builds page 10, whose list search reads
+// the header of every mission file of data directory 9 and lists the missions whose kind the rules offer to a
+// game of kind 3 with one side: of the five files, the mission of kind 2 and the file too short for a header
+// stay out. The list box sorts its rows; a title of table 4 shows without its "#" and the file name it is keyed
+// by, the reference picture shows the three rows.
+constexpr const char* kSkirmishButton = "320,175";
+constexpr const char* kSidesStartButton = "320,395";
+// Text records 0 to 2, the list's first rows: the first four characters of each title.
+constexpr const char* kRowTexts[] = {"508bd4", "508c4b", "508cc2"};
+constexpr const char* kRowStarts[] = {"62726148", "6e697754", "67646972"};  // "Harb", "Twin", "ridg"
+
+TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
+    std::string script = std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
+                         " wait:0.5 expect:" + kMenuPage + ",c profile click:" + kSidesStartButton +
+                         " wait:0.5 expect:" + kMenuPage + ",a hits:400000";
+    for (size_t row = 0; row < 3; ++row) script += std::string(" expect:") + kRowTexts[row] + "," + kRowStarts[row];
+    script += " shot:missions quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    EXPECT_EQ(r.crash_log, "");
+    EXPECT_NE(r.output.find("expect 50fdf8 = 0xc: ok"), std::string::npos) << "the sides page was not shown";
+    EXPECT_NE(r.output.find("expect 50fdf8 = 0xa: ok"), std::string::npos) << "the set-up page was not shown";
+    EXPECT_EQ(r.output.find("expect failed"), std::string::npos);
+    // Every one of the five files had its header read; three titles went into the list.
+    EXPECT_NE(r.output.find("hit 419520 5\n"), std::string::npos) << "mission_header_peek";
+    EXPECT_NE(r.output.find("hit 43d6f0 3\n"), std::string::npos) << "page_list_add";
+    EXPECT_EQ(r.status, 0);
+    expect_reference_picture(out_folder() + "/missions.png", "mission_list.png");
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ const Step kSteps[] = {
     {0x473a20, "fonts_load"},                    {0x460020, "options_init"},
     {0x43f6e0, "game_script_run"},               {0x42e690, "switch_mode"},
     {0x44aae0, "run_mode_entry"},                {0x42e990, "game_shutdown"},
+    // the game's report of a failure it goes on after (its first calls)
+    {0x453e00, "debug_report"},
 };
 
 void watch_steps(CpuContext& ctx, const RunningModule& module) {
