@@ -6,6 +6,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include <emmintrin.h>
 
 #include "cpu/x87.h"
 #include "engine/collision/collision_addresses.h"
@@ -313,117 +316,229 @@ uint32_t polygon_hit(Query& q, uint32_t polygon) {
     return kStatusHit;
 }
 
-// The polygons of a leaf that miss, tested without a store. What the plain test would have left behind (the
-// test point, normal, crossing scratch and offsets, vertex list and box, each the last polygon's that wrote it) is
-// kept here and written when the leaf ends or before a polygon that may hit is tested the plain way. Only for
-// polygons that lie wholly outside the query block, so that no read sees a store moved later.
-struct QuietMisses {
-    bool any = false, scratch_set = false, offsets_set = false;
-    int32_t test_point[3] = {}, normal[3] = {}, offsets[3] = {};
-    float scratch = 0.0f;
-    // The polygons whose vertex lists still show, from the earliest (most corners) to the last gathered.
-    uint32_t gathered[kMaxPolygonCorners] = {}, gathered_corners[kMaxPolygonCorners] = {};
-    uint32_t gathered_count = 0;
+// The block and the collision tables lie apart: no store of a polygon test lands in a table, so a table read
+// gives the same whenever it is made. A vertex number reaches 12 x 65,535 bytes past its table, and a vertex
+// is read 16 bytes wide below; a normal number 6 x 32,768 bytes past (6 bytes before for the number 0).
+constexpr uint32_t kBlockEnd = kVertexList + 4 + 12 * (kMaxPolygonCorners + 1);
+constexpr bool tables_apart(EngineBuild b) {
+    const uint32_t block = at::collision_query[b], vertices = at::collision_vertices[b], normals = at::collision_normals[b];
+    return vertices >= block + kBlockEnd && normals - 6 >= block + kBlockEnd;
+}
+static_assert(tables_apart(EngineBuild::software) && tables_apart(EngineBuild::glide));
 
-    void write(Query& q) {
-        if (!any) return;
-        uint8_t* const m = q.ctx.mem;
+// True when the record of a polygon with this many corners lies wholly outside the query block, so that no store
+// of the tests changes it.
+bool apart_from_block(const Query& q, uint32_t polygon, uint32_t corners) {
+    const uint32_t record_end = polygon + kPolygonVertexNumbers + 2 * corners;
+    const uint32_t b = q.at(0);
+    return record_end >= polygon && (record_end <= b || polygon >= b + kBlockEnd);
+}
+
+// What the plain test of a polygon that misses leaves in the block: the test point, the normal, the crossing
+// scratch (segment form), the crossing offsets when it crossed, and the vertex list and box when it gathered.
+struct MissOutcome {
+    int32_t point[3], normal[3], offsets[3];
+    float scratch;
+    bool crossed, gathered;
+};
+
+// The query's fields that no polygon test writes, read once for a leaf: the form, the centre, its offset from
+// the object position, the radius, the sphere form's lowest distance, the half movement, the rounding control.
+struct QueryView {
+    bool segment;
+    int32_t centre[3], relative[3], radius, min_distance, half[3];
+    unsigned rc;
+
+    explicit QueryView(const Query& q) {
+        const uint8_t* const m = q.ctx.mem;
         const uint32_t b = q.at(0);
+        segment = load<int32_t>(m, b + kObjectMode) == kModeSegment;
         for (uint32_t a = 0; a < 3; ++a) {
-            store<int32_t>(m, b + kTestPoint + 4 * a, test_point[a]);
-            store<int32_t>(m, b + kPendingHit + kHitNormal + 4 * a, normal[a]);
-            if (offsets_set) store<int32_t>(m, b + kCrossingOffset + 4 * a, offsets[a]);
+            centre[a] = load<int32_t>(m, b + kCentre + 4 * a);
+            relative[a] = fixed::sub32(centre[a], load<int32_t>(m, b + kPendingHit + kHitPosition + 4 * a));
+            half[a] = load<int32_t>(m, b + kHalfMove + 4 * a);
         }
-        if (scratch_set) store<float>(m, b + kCrossingScratch, scratch);
-        int32_t low[3], high[3];
-        for (uint32_t i = 0; i < gathered_count; ++i) gather_corners(q, gathered[i], low, high);
-        *this = QuietMisses{};
+        radius = load<int32_t>(m, b + kRadius);
+        min_distance = load<int32_t>(m, b + kMinDistance);
+        rc = (q.ctx.fpu_control >> 10) & 3u;
     }
 };
 
-// True when the polygon surely misses, with what its plain test would have stored noted in `quiet`; false
-// (nothing noted) when it may hit or its record reaches into the query block.
-bool misses_quietly(Query& q, uint32_t polygon, QuietMisses& quiet) {
+// True when the polygon surely misses, with what its plain test would have stored in `o`; false when it may hit.
+// For polygons apart from the block (the test makes no store).
+bool misses_quietly(Query& q, const QueryView& v, uint32_t polygon, MissOutcome& o) {
     const uint8_t* const m = q.ctx.mem;
-    const uint32_t b = q.at(0);
     const uint32_t corners = load<uint16_t>(m, polygon + kPolygonCorners);
-    const uint32_t record_end = polygon + kPolygonVertexNumbers + 2 * corners;
-    const uint32_t block_end = b + kVertexList + 4 + 12 * (kMaxPolygonCorners + 1);
-    if (record_end < polygon || !(record_end <= b || polygon >= block_end)) return false;
-    const auto get = [&](uint32_t field) { return load<int32_t>(m, b + field); };
-    const int32_t centre[3] = {get(kCentre), get(kCentre + 4), get(kCentre + 8)};
-    const int32_t position[3] = {get(kPendingHit + kHitPosition), get(kPendingHit + kHitPosition + 4),
-                                 get(kPendingHit + kHitPosition + 8)};
-    const int32_t radius = get(kRadius);
+    const int32_t* const centre = v.centre;
+    const int32_t radius = v.radius;
     const int16_t k = load<int16_t>(m, polygon + kPolygonNormal);
     const uint32_t magnitude = static_cast<uint32_t>(k < 0 ? -static_cast<int32_t>(k) : k);
     const uint32_t entry = at::collision_normals[q.build] + 6 * (magnitude - 1);
-    int32_t n[3];
+    int32_t* const n = o.normal;
     for (uint32_t a = 0; a < 3; ++a) {
         n[a] = load<int16_t>(m, entry + 2 * a);
         if (k < 0) n[a] = fixed::neg32(n[a]);
     }
-    const int32_t dist = fixed::add32(fixed::shift14(dot(fixed::sub32(centre[0], position[0]), fixed::sub32(centre[1], position[1]),
-                                                         fixed::sub32(centre[2], position[2]), n[0], n[1], n[2])),
+    const int32_t dist = fixed::add32(fixed::shift14(dot(v.relative[0], v.relative[1], v.relative[2], n[0], n[1], n[2])),
                                       load<int32_t>(m, polygon + kPolygonPlane));
-    int32_t point[3] = {centre[0], centre[1], centre[2]};
-    int32_t offsets[3] = {};
-    float t32 = 0.0f;
-    bool segment = false, crossed = false, gathered = false;
-    int32_t low[3] = {0x7fffffff, 0x7fffffff, 0x7fffffff}, high[3] = {-0x7fffffff, -0x7fffffff, -0x7fffffff};
-    if (get(kObjectMode) != kModeSegment) {
-        if (dist > radius || dist < get(kMinDistance)) goto missed;
+    int32_t* const point = o.point;
+    for (uint32_t a = 0; a < 3; ++a) point[a] = centre[a];
+    o.scratch = 0.0f;
+    o.crossed = o.gathered = false;
+    if (!v.segment) {
+        if (dist > radius || dist < v.min_distance) return true;
     } else {
-        segment = true;
-        const int32_t half[3] = {get(kHalfMove), get(kHalfMove + 4), get(kHalfMove + 8)};
+        const int32_t* const half = v.half;
         const int32_t dn = fixed::shift14(dot(half[0], half[1], half[2], n[0], n[1], n[2]));
         if (dn != q.reciprocal_of || q.reciprocal == 0.0) {
             q.reciprocal_of = dn;
             q.reciprocal = 1.0 / static_cast<double>(dn);
         }
         const double t = q.reciprocal * -static_cast<double>(dist);
-        t32 = static_cast<float>(t);
-        if ((std::bit_cast<uint32_t>(t32) & 0x7fffffffu) > 0x3f800000u) goto missed;
-        crossed = true;
-        const unsigned rc = (q.ctx.fpu_control >> 10) & 3u;
+        o.scratch = static_cast<float>(t);
+        if ((std::bit_cast<uint32_t>(o.scratch) & 0x7fffffffu) > 0x3f800000u) return true;
+        o.crossed = true;
         for (uint32_t a = 0; a < 3; ++a) {
-            offsets[a] = to_i32(q.ctx, rc, static_cast<double>(half[a]) * t);
-            point[a] = fixed::add32(centre[a], offsets[a]);
+            o.offsets[a] = to_i32(q.ctx, v.rc, static_cast<double>(half[a]) * t);
+            point[a] = fixed::add32(centre[a], o.offsets[a]);
         }
     }
-    if (corners == 0 || corners > kMaxPolygonCorners) goto missed;
-    gathered = true;
-    {
-        const uint32_t vertices = at::collision_vertices[q.build];
-        int32_t low0 = low[0], low1 = low[1], low2 = low[2], high0 = high[0], high1 = high[1], high2 = high[2];
-        for (uint32_t i = 0; i < corners; ++i) {
-            const uint32_t vertex = vertices + 12 * load<uint16_t>(m, polygon + kPolygonVertexNumbers + 2 * i);
-            const int32_t x = load<int32_t>(m, vertex), y = load<int32_t>(m, vertex + 4), z = load<int32_t>(m, vertex + 8);
-            low0 = std::min(low0, x), high0 = std::max(high0, x);
-            low1 = std::min(low1, y), high1 = std::max(high1, y);
-            low2 = std::min(low2, z), high2 = std::max(high2, z);
+    if (corners == 0 || corners > kMaxPolygonCorners) return true;
+    o.gathered = true;
+    const uint32_t vertices = at::collision_vertices[q.build];
+    int32_t low0 = 0x7fffffff, low1 = 0x7fffffff, low2 = 0x7fffffff, high0 = -0x7fffffff, high1 = -0x7fffffff,
+            high2 = -0x7fffffff;
+    for (uint32_t i = 0; i < corners; ++i) {
+        const uint32_t vertex = vertices + 12 * load<uint16_t>(m, polygon + kPolygonVertexNumbers + 2 * i);
+        const int32_t x = load<int32_t>(m, vertex), y = load<int32_t>(m, vertex + 4), z = load<int32_t>(m, vertex + 8);
+        low0 = std::min(low0, x), high0 = std::max(high0, x);
+        low1 = std::min(low1, y), high1 = std::max(high1, y);
+        low2 = std::min(low2, z), high2 = std::max(high2, z);
+    }
+    const int32_t low[3] = {low0, low1, low2}, high[3] = {high0, high1, high2};
+    bool outside = false;
+    for (uint32_t a = 0; a < 3; ++a)
+        outside |= fixed::add32(point[a], radius) < low[a] || fixed::sub32(point[a], radius) > high[a];
+    return outside;
+}
+
+// Where the query can reach: every point it can test (the centre in the sphere form; in the segment form a
+// point of the segment, the rounding of the crossing offsets included) widened by the radius on each axis. A
+// polygon whose corners all lie beyond one face of this box fails the plain test's box check wherever its plane
+// lies. Not usable when a sum of the plain test could wrap.
+struct Reach {
+    bool usable = false;
+    __m128i above{}, below{};  // x, y, z and a lane that is never looked at
+};
+
+Reach reach_of(const QueryView& v) {
+    alignas(16) int32_t above[4] = {}, below[4] = {};
+    Reach reach;
+    const int64_t radius = v.radius;
+    for (uint32_t a = 0; a < 3; ++a) {
+        const int64_t c = v.centre[a];
+        int64_t e = 0;
+        if (v.segment) {
+            // |t| <= 1 + 2^-24 once the crossing is taken, and the integer store rounds by less than 1.
+            const int64_t h = std::abs(static_cast<int64_t>(v.half[a]));
+            e = h + (h >> 20) + 2;
         }
-        low[0] = low0, low[1] = low1, low[2] = low2, high[0] = high0, high[1] = high1, high[2] = high2;
-        bool outside = false;
-        for (uint32_t a = 0; a < 3; ++a)
-            outside |= fixed::add32(point[a], radius) < low[a] || fixed::sub32(point[a], radius) > high[a];
-        if (!outside) return false;
+        if (std::abs(c) + e + std::abs(radius) >= 0x7fffffff) return reach;
+        above[a] = static_cast<int32_t>(c + e + radius);
+        below[a] = static_cast<int32_t>(c - e - radius);
     }
-missed:
-    quiet.any = true;
-    for (uint32_t a = 0; a < 3; ++a) quiet.test_point[a] = point[a], quiet.normal[a] = n[a];
-    if (segment) quiet.scratch_set = true, quiet.scratch = t32;
-    if (crossed) {
-        quiet.offsets_set = true;
-        for (uint32_t a = 0; a < 3; ++a) quiet.offsets[a] = offsets[a];
+    reach.usable = true;
+    reach.above = _mm_load_si128(reinterpret_cast<const __m128i*>(above));
+    reach.below = _mm_load_si128(reinterpret_cast<const __m128i*>(below));
+    return reach;
+}
+
+// True when the polygon surely misses by its corners alone (or has a count of corners that is never gathered).
+// Reads only the polygon's count and vertex numbers and the vertex table.
+bool out_of_reach(const Reach& reach, const uint8_t* m, uint32_t vertices, uint32_t polygon, uint32_t corners) {
+    if (corners == 0 || corners > kMaxPolygonCorners) return true;
+    __m128i beyond_above = _mm_set1_epi32(-1), beyond_below = beyond_above;
+    const auto corner = [&](uint32_t i) {
+        const uint32_t vertex = vertices + 12 * load<uint16_t>(m, polygon + kPolygonVertexNumbers + 2 * i);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + vertex));
+        beyond_above = _mm_and_si128(beyond_above, _mm_cmpgt_epi32(v, reach.above));
+        beyond_below = _mm_and_si128(beyond_below, _mm_cmpgt_epi32(reach.below, v));
+    };
+    uint32_t i = 0;
+    for (; i + 2 <= corners; i += 2) corner(i), corner(i + 1);
+    if (i < corners) corner(i);
+    return (_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(beyond_above, beyond_below))) & 7) != 0;
+}
+
+// A run of polygons of a leaf that miss, in order, tested without a store. What their plain tests would have
+// left behind is the work of the last few: the last one's test point, normal and scratch, the last crossing's
+// offsets, and the vertex lists still showing (the last gathered list, then earlier longer ones). Those are
+// found from the end of the run and written once. `most` is the largest count of corners up to the list's room
+// in the run.
+void write_leftovers(Query& q, const QueryView& v, std::vector<uint32_t>& run, uint32_t most) {
+    if (run.empty()) return;
+    uint8_t* const m = q.ctx.mem;
+    const uint32_t b = q.at(0);
+    const bool segment = v.segment;
+    bool offsets_wanted = segment;
+    uint32_t shown = 0;  // corners of the vertex lists the later polygons leave
+    uint32_t showing[kMaxPolygonCorners], showing_count = 0;  // from the last gathered back
+    MissOutcome o;
+    for (size_t i = run.size(); i-- > 0;) {
+        const uint32_t polygon = run[i];
+        const bool last = i + 1 == run.size();
+        if (!last && !offsets_wanted && shown >= most) break;
+        const uint32_t corners = load<uint16_t>(m, polygon + kPolygonCorners);
+        if (!last && !offsets_wanted && !(corners > shown && corners <= kMaxPolygonCorners)) continue;
+        misses_quietly(q, v, polygon, o);
+        if (last) {
+            for (uint32_t a = 0; a < 3; ++a) {
+                store<int32_t>(m, b + kTestPoint + 4 * a, o.point[a]);
+                store<int32_t>(m, b + kPendingHit + kHitNormal + 4 * a, o.normal[a]);
+            }
+            if (segment) store<float>(m, b + kCrossingScratch, o.scratch);
+        }
+        if (offsets_wanted && o.crossed) {
+            for (uint32_t a = 0; a < 3; ++a) store<int32_t>(m, b + kCrossingOffset + 4 * a, o.offsets[a]);
+            offsets_wanted = false;
+        }
+        if (o.gathered && corners > shown) {
+            showing[showing_count++] = polygon;
+            shown = corners;
+        }
     }
-    if (gathered) {
-        while (quiet.gathered_count > 0 && quiet.gathered_corners[quiet.gathered_count - 1] <= corners) --quiet.gathered_count;
-        quiet.gathered[quiet.gathered_count] = polygon;
-        quiet.gathered_corners[quiet.gathered_count] = corners;
-        ++quiet.gathered_count;
+    int32_t low[3], high[3];
+    while (showing_count > 0) gather_corners(q, showing[--showing_count], low, high);
+    run.clear();
+}
+
+void walk_leaf(Query& q, uint32_t body, int32_t count) {
+    q.set(kLeafLeft, count);
+    const QueryView view(q);
+    const Reach reach = reach_of(view);
+    const uint8_t* const m = q.ctx.mem;
+    const uint32_t vertices = at::collision_vertices[q.build];
+    static thread_local std::vector<uint32_t> run;
+    run.clear();
+    uint32_t polygon = body, most = 0;
+    MissOutcome o;
+    for (int32_t left = count; left > 0; --left) {
+        enter(q.ctx, at::collide_polygon[q.build]);
+        const uint32_t corners = load<uint16_t>(m, polygon + kPolygonCorners);
+        if (apart_from_block(q, polygon, corners) &&
+            ((reach.usable && out_of_reach(reach, m, vertices, polygon, corners)) || misses_quietly(q, view, polygon, o))) {
+            run.push_back(polygon);
+            if (corners <= kMaxPolygonCorners && corners > most) most = corners;
+        } else {
+            write_leftovers(q, view, run, most);
+            most = 0;
+            const uint32_t result = polygon_hit(q, polygon);
+            if (result != 0) q.put(kTreeResult, result);
+        }
+        polygon += read16(q.ctx, polygon + kPolygonLength);
+        q.set(kLeafLeft, left - 1);
     }
-    return true;
+    write_leftovers(q, view, run, most);
 }
 
 void walk_tree(Query& q, uint32_t tag, unsigned depth, unsigned& subtrees_left) {
@@ -436,20 +551,7 @@ void walk_tree(Query& q, uint32_t tag, unsigned depth, unsigned& subtrees_left) 
         walk_tree(q, body + static_cast<uint32_t>(static_cast<int32_t>(read_i16(q.ctx, body + 6))), depth + 1, subtrees_left);
         return;
     }
-    q.set(kLeafLeft, value);
-    uint32_t polygon = body;
-    QuietMisses quiet;
-    for (int32_t left = value; left > 0; --left) {
-        enter(q.ctx, at::collide_polygon[q.build]);
-        if (!misses_quietly(q, polygon, quiet)) {
-            quiet.write(q);
-            const uint32_t result = polygon_hit(q, polygon);
-            if (result != 0) q.put(kTreeResult, result);
-        }
-        polygon += read16(q.ctx, polygon + kPolygonLength);
-        q.set(kLeafLeft, left - 1);
-    }
-    quiet.write(q);
+    walk_leaf(q, body, value);
 }
 
 uint32_t search_tree(Query& q, uint32_t tag) {

@@ -1,6 +1,8 @@
 // The model commands that choose how an object's polygons are drawn and the collision blocks (both builds). The
 // render-mode commands are the one place where the builds' code differs: the software build stores span routines
 // into five slots of its span routine table, the 3dfx build sets the kind of its queued flat polygons.
+#include <cstring>
+
 #include "engine/frontend/model_commands.h"
 #include "engine/frontend/model_stream.h"
 #include "engine/geometry/fixed_point.h"
@@ -50,6 +52,18 @@ uint32_t entries_that_fit(uint32_t base, uint32_t n) {
     if (base >= kCollisionEntries) return 0;
     return n < kCollisionEntries - base ? n : kCollisionEntries - base;
 }
+
+// True when the guest ranges [a, a + a_size) and [b, b + b_size) neither overlap nor wrap past the top.
+bool apart(uint32_t a, uint32_t a_size, uint32_t b, uint32_t b_size) {
+    const uint64_t a_end = uint64_t{a} + a_size, b_end = uint64_t{b} + b_size;
+    return a_end <= (uint64_t{1} << 32) && b_end <= (uint64_t{1} << 32) && (a_end <= b || b_end <= a);
+}
+int32_t load_i32(const uint8_t* m, uint32_t address) {
+    int32_t v;
+    std::memcpy(&v, m + address, 4);
+    return v;
+}
+void store_i32(uint8_t* m, uint32_t address, int32_t v) { std::memcpy(m + address, &v, 4); }
 
 int32_t matrix_element(const CpuContext& ctx, uint32_t matrix, uint32_t i) { return read_i32(ctx, matrix + 4 * i); }
 
@@ -107,6 +121,27 @@ ENGINE_FUNCTION(cmd_collision_vertices) {
     const uint32_t matrix = read32(ctx, at::current_matrix[build]);
     int32_t position[3];
     for (uint32_t j = 0; j < 3; ++j) position[j] = read_i32(ctx, at::current_position[build] + 4 * j);
+    // When no store can change what a later vertex reads (the block and the matrix lie apart from the entries
+    // written), the matrix is read once and the guest memory through one pointer.
+    const uint32_t first_out = at::collision_vertices[build] + kVertexSize * base, out_size = kVertexSize * n;
+    if (apart(data + 2, kVertexSize * n, first_out, out_size) && (matrix == 0 || apart(matrix, 36, first_out, out_size))) {
+        uint8_t* const m = ctx.mem;
+        int32_t e[9] = {};
+        for (uint32_t k = 0; matrix != 0 && k < 9; ++k) e[k] = load_i32(m, matrix + 4 * k);
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t in = data + 2 + kVertexSize * i, out = first_out + kVertexSize * i;
+            int32_t x = load_i32(m, in), y = load_i32(m, in + 4), z = load_i32(m, in + 8);
+            if (matrix != 0) {
+                const int32_t tx = fixed::dot14(x, e[0], y, e[3], z, e[6]), ty = fixed::dot14(x, e[1], y, e[4], z, e[7]),
+                              tz = fixed::dot14(x, e[2], y, e[5], z, e[8]);
+                x = tx, y = ty, z = tz;
+            }
+            store_i32(m, out, fixed::add32(x, position[0]));
+            store_i32(m, out + 4, fixed::add32(y, position[1]));
+            store_i32(m, out + 8, fixed::add32(z, position[2]));
+        }
+        return return_cdecl_void(ctx);
+    }
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t in = data + 2 + kVertexSize * i;
         const uint32_t out = at::collision_vertices[build] + kVertexSize * (base + i);

@@ -1,6 +1,8 @@
 // The collision queries of both engine builds: bounds, the collision stream over the real block commands, the
 // polygon tests of the sphere and the segment forms, the hit list, the planes and the object arrays.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "cpu/x87.h"
@@ -281,10 +283,39 @@ TEST_P(EngineCollision, BadPolygonsAndTreesAreMissedAndEnd) {
     EXPECT_EQ(collide(o, 1), 0u);
 }
 
+// A vertex block whose entries overwrite the matrix that turns them: each vertex is turned by the matrix as the
+// earlier vertices left it.
+TEST_P(EngineCollision, AVertexBlockTurnsByTheMatrixAsItsEarlierVerticesLeftIt) {
+    const uint32_t table = at::collision_vertices[build()];
+    put32(at::vertex_base[build()], 0);
+    put_matrix(at::current_position[build()], {0, 0, 0});
+    put_matrix(table + 12, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});  // in the entries of vertices 1 to 3
+    put32(at::current_matrix[build()], table + 12);
+    const uint32_t block = room(2 + 36);
+    write16(ctx, block, 3);
+    const int32_t in[9] = {100, 200, 300, 1, 2, 3, 0x4000, 0x4000, 0x4000};
+    for (uint32_t i = 0; i < 9; ++i) put32(block + 2 + 4 * i, static_cast<uint32_t>(in[i]));
+    run(at::cmd_collision_vertices[build()], {.esi = block});
+    std::vector<int32_t> out;
+    for (uint32_t i = 0; i < 9; ++i) out.push_back(word(table, i));
+    // Vertex 1 replaces the matrix's first row, vertex 2 its second: (1, 2, 3) and then (1, 2 + 0x4000, 3 + 0x4000).
+    EXPECT_EQ(out, (std::vector<int32_t>{100, 200, 300, 1, 2, 3, 1, 0x4002, 0x4003}));
+}
+
 // The plain polygon test, step by step on guest memory, for the comparison below.
 class PlainPolygonTest {
 public:
     PlainPolygonTest(CpuContext& c, EngineBuild b) : ctx(c), build(b), q(at::collision_query[b]) {}
+
+    // Both children of an inner node, a leaf's polygons in order.
+    void tree(uint32_t tag) {
+        if (read_i16(ctx, tag) < 0) {
+            tree(tag + 10);
+            tree(tag + 2 + static_cast<uint32_t>(static_cast<int32_t>(read_i16(ctx, tag + 8))));
+            return;
+        }
+        leaf(tag);
+    }
 
     void leaf(uint32_t tag) {
         const int32_t count = read_i16(ctx, tag);
@@ -436,6 +467,143 @@ TEST_P(EngineCollision, LeavesOfRandomPolygonsLeaveWhatThePlainTestLeaves) {
         hits += read32(ctx, query(kStatus)) == 2 && read32(ctx, query(0x1ac)) == 2;
     }
     EXPECT_GT(hits, 20);  // the rounds do reach the stored hits
+}
+
+// Whole trees under batches of segment and sphere queries, through the walk's entry. Most polygons come in
+// clusters of vertices placed per query near the segment's ends, near its middle or far away, so that many lie
+// out of its reach and some at the edge of it; others are squares facing up whose plane the segment crosses at
+// an end, near one or anywhere, from a few units to a few hundred wide about the crossing, which the query hits
+// or just misses. A few queries lie where sums could wrap. Each result and every byte around the block are as the plain walk leaves them.
+TEST_P(EngineCollision, TreeWalksOfQueryBatchesLeaveWhatThePlainWalkLeaves) {
+    std::mt19937 random(3838);
+    const auto pick = [&](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+    constexpr uint32_t kClusters = 16, kSquares = 4, kClusterSize = 8;
+    const auto vertex = [&](uint32_t cluster, uint32_t v, int32_t x, int32_t y, int32_t z) {
+        const uint32_t at = at::collision_vertices[build()] + 12 * (cluster * kClusterSize + v);
+        put32(at, static_cast<uint32_t>(x));
+        put32(at + 4, static_cast<uint32_t>(y));
+        put32(at + 8, static_cast<uint32_t>(z));
+    };
+    const uint32_t block = query(0), block_size = 0x1e8 + 12 * 34, margin = 0x100;
+    const uint32_t tree = room(0x8000);
+    int hits = 0, in_range = 0;
+    for (int round = 0; round < 40; ++round) {
+        // The tree: inner nodes down to three levels, leaves of 1 to 24 polygons.
+        std::vector<uint32_t> squares[kSquares];
+        uint32_t end = tree;
+        const std::function<void(int)> node = [&](int depth) {
+            const uint32_t tag = end;
+            if (depth < 3 && pick(0, 2) != 0) {
+                write16(ctx, tag, 0xffff);
+                end = tag + 10;
+                node(depth + 1);
+                write16(ctx, tag + 8, static_cast<uint16_t>(end - (tag + 2)));
+                node(depth + 1);
+                return;
+            }
+            const uint32_t polygons = static_cast<uint32_t>(pick(1, 24));
+            write16(ctx, tag, static_cast<uint16_t>(polygons));
+            uint32_t p = tag + 2;
+            for (uint32_t i = 0; i < polygons; ++i) {
+                const int roll = pick(0, 19);
+                const uint32_t corners = roll == 0 ? 0u : roll == 1 ? 33u : roll < 8 ? 4u : static_cast<uint32_t>(pick(3, 8));
+                const uint32_t length = 0x0e + 2 * std::max(corners, 1u);
+                write16(ctx, p + 8, static_cast<uint16_t>(length));
+                write16(ctx, p + 0x0c, static_cast<uint16_t>(corners));
+                if (roll >= 2 && roll < 8) {  // a square, corners clockwise seen from above
+                    const uint32_t square = static_cast<uint32_t>(pick(0, kSquares - 1));
+                    write16(ctx, p + 2, 2);
+                    squares[square].push_back(p);
+                    for (uint32_t c = 0; c < 4; ++c) write16(ctx, p + 0x0e + 2 * c, static_cast<uint16_t>(square * kClusterSize + c));
+                } else {
+                    write16(ctx, p + 2, static_cast<uint16_t>(pick(1, 6) * (pick(0, 1) ? 1 : -1)));
+                    put32(p + 4, static_cast<uint32_t>(pick(-150, 150)));
+                    const uint32_t cluster = static_cast<uint32_t>(pick(kSquares, kClusters - 1));
+                    for (uint32_t c = 0; c < std::max(corners, 1u) && c < 33; ++c)
+                        write16(ctx, p + 0x0e + 2 * c, static_cast<uint16_t>(cluster * kClusterSize + pick(0, kClusterSize - 1)));
+                }
+                p += length;
+            }
+            end = p;
+        };
+        node(0);
+        ASSERT_LT(end, tree + 0x8000);
+        int32_t origin[3];
+        for (int32_t& o : origin) o = pick(-3000, 3000);
+        for (int k = 0; k < 16; ++k) {
+            const bool segment = pick(0, 3) != 0;
+            int32_t centre[3], half[3], position[3];
+            const int32_t radius = pick(0, 3) == 0 ? 0 : segment ? pick(0, 60) : pick(0, 200);
+            for (uint32_t a = 0; a < 3; ++a) {
+                centre[a] = origin[a] + pick(-100, 100);
+                half[a] = segment ? pick(-200, 200) : 0;
+                position[a] = origin[a] + pick(-20, 20);
+            }
+            if (pick(0, 19) == 0) centre[pick(0, 2)] = pick(0, 1) ? 0x7fffff00 - pick(0, 300) : -0x7fffff00 + pick(0, 300);
+            for (uint32_t i = 0; i < block_size / 4; ++i) put32(block + 4 * i, static_cast<uint32_t>(pick(-400, 400)));
+            put32(query(0), segment ? 2u : 1u);
+            for (uint32_t a = 0; a < 3; ++a) {
+                put32(query(0x0c + 4 * a), static_cast<uint32_t>(centre[a]));
+                put32(query(0x20 + 4 * a), static_cast<uint32_t>(half[a]));
+                put32(query(0x40 + 4 * a), static_cast<uint32_t>(position[a]));
+            }
+            put32(query(0x18), static_cast<uint32_t>(radius));
+            put32(query(0x1c), static_cast<uint32_t>(pick(-200, 0)));
+            put32(query(kHitCount), static_cast<uint32_t>(pick(0, 11)));
+            put32(query(0x004), tree);
+            ctx.fpu_control = static_cast<uint16_t>(0x027f | (pick(0, 3) == 0 ? pick(1, 3) << 10 : 0));
+            // The squares about the crossing with their plane (y = position y - d); the clusters about an end of
+            // the segment, about its middle, or anywhere within 3,000.
+            for (uint32_t c = 0; c < kSquares; ++c) {
+                const int kind = pick(0, 2), side = pick(0, 1) ? 1 : -1;
+                const double t = kind == 0 ? side : kind == 1 ? side * pick(900, 999) / 1000.0 : pick(-1000, 1000) / 1000.0;
+                int32_t crossing[3];
+                for (uint32_t a = 0; a < 3; ++a) crossing[a] = centre[a] + static_cast<int32_t>(std::lround(half[a] * t));
+                if (!segment) crossing[1] += pick(-radius, radius);
+                for (uint32_t p : squares[c]) put32(p + 4, static_cast<uint32_t>(position[1] - crossing[1]));
+                const int32_t size = pick(0, 1) ? pick(1, 6) : pick(6, 300);
+                const int32_t low_x = crossing[0] - pick(0, size), high_x = crossing[0] + pick(0, size);
+                const int32_t low_z = crossing[2] - pick(0, size), high_z = crossing[2] + pick(0, size);
+                vertex(c, 0, low_x, crossing[1], low_z);
+                vertex(c, 1, high_x, crossing[1], low_z);
+                vertex(c, 2, high_x, crossing[1], high_z);
+                vertex(c, 3, low_x, crossing[1], high_z);
+            }
+            for (uint32_t c = kSquares; c < kClusters; ++c) {
+                const int kind = pick(0, 3);
+                const int32_t side = pick(0, 1) ? 1 : -1, reach = radius + pick(-10, 40);
+                int32_t at_cluster[3];
+                for (uint32_t a = 0; a < 3; ++a) {
+                    if (kind == 0) at_cluster[a] = centre[a] + side * half[a] + (pick(0, 1) ? reach : -reach);
+                    else if (kind == 1) at_cluster[a] = centre[a] + pick(-radius - 20, radius + 20);
+                    else at_cluster[a] = origin[a] + pick(-3000, 3000);
+                }
+                for (uint32_t v = 0; v < kClusterSize; ++v)
+                    vertex(c, v, at_cluster[0] + pick(-40, 40), at_cluster[1] + pick(-40, 40), at_cluster[2] + pick(-40, 40));
+            }
+            for (uint32_t e = 0; e < 6; ++e)
+                for (uint32_t a = 0; a < 3; ++a)
+                    write16(ctx, at::collision_normals[build()] + 6 * e + 2 * a,
+                            static_cast<uint16_t>(e < 3 ? (a == e ? 0x4000 : 0) : pick(-0x4000, 0x4000)));
+
+            const uint32_t from = block - margin, size = block_size + 2 * margin;
+            std::vector<uint8_t> before(size), plain(size), fast(size);
+            copy_from_guest(ctx, before.data(), from, size);
+            put32(query(0x1ac), 0);
+            PlainPolygonTest(ctx, build()).tree(tree);
+            const uint32_t plain_result = read32(ctx, query(0x1ac));
+            copy_from_guest(ctx, plain.data(), from, size);
+            copy_to_guest(ctx, from, before.data(), size);
+            const uint32_t result = run(at::search_polygon_tree_entry[build()], {}).eax;
+            copy_from_guest(ctx, fast.data(), from, size);
+            ASSERT_EQ(fast, plain) << "round " << round << " query " << k;
+            ASSERT_EQ(result, plain_result) << "round " << round << " query " << k;
+            hits += plain_result == 2;
+            in_range += std::abs(centre[0]) < 0x10000 && std::abs(centre[1]) < 0x10000 && std::abs(centre[2]) < 0x10000;
+        }
+    }
+    EXPECT_GT(hits, 150);  // the batches do reach hits
+    EXPECT_GT(in_range, 500);  // most lie where the corners alone can refuse a polygon
 }
 
 RECOMP_BOTH_BUILDS(EngineCollision);
