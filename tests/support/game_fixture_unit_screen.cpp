@@ -117,6 +117,7 @@ UnitScreenTest::UnitScreenTest() {
     answer(0x4710d0, 0);                                                                   // strtab_current
     for (auto [address, index] : std::initializer_list<std::pair<uint32_t, int>>{{0x439610, 1}, {0x439c60, 1}})
         w().text_arg[address] = index;
+    put_text(unit_at::one_text_format, "%s");
     put32(unit_at::display_pitch_word, unit_at::pitch);
     put32(unit_at::focused, 0xFFFFFFFFu);
     for (uint32_t n = 0; n <= 400; ++n) put_cstr(string_at(n), "");

@@ -60,6 +60,7 @@ inline constexpr uint32_t wsprintf_slot = 0x52584c, sprintf_slot = 0x5256c0, sen
 inline constexpr uint32_t screen = 0x03000000, pitch = 1280, panel = 0x03400000, panel_pitch = 1280,
                           font_base = 7;
 inline constexpr uint32_t strings = 0x0e100000;  // strtab_get (n) answers strings + 0x100 x n
+inline constexpr uint32_t one_text_format = 0x4c12b4;  // laid down as "%s"
 
 // The switch tables, laid down with our own block addresses where the code picks blocks by the table's own
 // entries: the page table (pages 1 to 8).
