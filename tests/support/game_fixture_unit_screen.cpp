@@ -170,9 +170,9 @@ void UnitScreenTest::put_input_tables() {
                             key_mark_cell, key_side_points, key_mark_group, key_camera, key_report, key_nothing});
     for (uint32_t c = 0; c <= 120; ++c) write8(ctx, key_index + c, c < 12 ? kClassOf[c] : 11);
     put_words(button_actions, {0x4555d3, 0x45576f, 0x4555d3, 0x45578d, 0x4557f0});
-    put_text(code_start, "ab");
-    put_text(code_append, "c");
-    put_text(code_word, "abcc");
+    put_text(code_word, "abb");
+    put_text(code_append, "b");
+    put_text(code_start, "a");
 }
 
 void UnitScreenTest::put_string(uint32_t n, const std::string& text) { put_cstr(string_at(n), text); }

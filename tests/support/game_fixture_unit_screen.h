@@ -123,7 +123,7 @@ protected:
     // The key switch: class c (0 to 11) takes action c of the game's twelve in the order text entry, activate,
     // next, previous, open code, append, mark cell, side points, mark group, camera, report, nothing; every other
     // class takes "nothing". The buttons 0x201 to 0x205: left press, left release, left press, right press, right
-    // release. The codes: start "ab", append "c", code word "abcc".
+    // release. The codes (4 bytes apart): start "a", append "b", code word "abb".
     void put_input_tables();
     static constexpr uint8_t kClassOf[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     // String n of the string table (what strtab_get answers for n).
