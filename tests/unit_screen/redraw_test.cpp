@@ -367,5 +367,44 @@ TEST_F(Redraw, TheEntryRedrawsThePanelFirstAndThePresentShowsThePanelAlone) {
     EXPECT_EQ(calls_to(kPresent)[0].args[0], 0u);
 }
 
+TEST_F(Redraw, TheDeveloperOverlayMeasuresTheRateEveryTwentiethFrame) {
+    put32(debug_overlay, 1);
+    put_text(0x4ca814, "%.1f|%d|%d|%d|%d|%d|%d|%d");
+    write_f64(ctx, 0x4b14c0, 0.001);
+    write_f64(ctx, 0x4b14c8, 0.0);
+    write_f64(ctx, 0x4b14d0, 20.0);
+    write_f64(ctx, 0x510dc8, 1000.0);
+    put32(fps_frames, 19);
+    answer(tick_slot, 3000);
+    effect(0x403b30, [](CpuContext& c) {  // engine_guarded_call_a
+        for (uint32_t k = 0; k < 3; ++k) write32(c, arg(c, k), 1 + k);
+        return 1u;
+    });
+    effect(0x403750, [](CpuContext& c) {  // camera_get_position
+        for (uint32_t k = 0; k < 3; ++k) write32(c, arg(c, k), 4 + k);
+        return 1u;
+    });
+    answer(0x4041a0, 7);
+    world().text_arg[kDrawText] = 1;
+    frame(0);
+    EXPECT_EQ(read32(ctx, fps_frames), 0u);
+    EXPECT_DOUBLE_EQ(read_f64(ctx, 0x510dd8), 10.0);  // 20 / ((3000 - 1000) x 0.001)
+    EXPECT_DOUBLE_EQ(read_f64(ctx, 0x510dc8), 3000.0);
+    auto text = calls_to(kDrawText).at(0);
+    EXPECT_EQ(text.text, "10.0|1|2|3|4|5|6|7");
+    EXPECT_EQ(std::vector<uint32_t>(text.args.begin() + 2, text.args.begin() + 10),
+              (std::vector<uint32_t>{320, 70, 0, 0xffff, 0, 0, 0, 1}));
+    frame(0);  // between measurements the frames are only counted
+    EXPECT_EQ(read32(ctx, fps_frames), 1u);
+    EXPECT_EQ(count(tick_slot), 0u);
+    write_f64(ctx, 0x510dc8, 3000.0);
+    put32(fps_frames, 19);
+    frame(0);  // no time passed: the rate of no time
+    EXPECT_DOUBLE_EQ(read_f64(ctx, 0x510dd8), 666.0);
+    put32(debug_overlay, 0);
+    frame(0);
+    EXPECT_EQ(count(kDrawText), 0u);
+}
+
 }  // namespace
 }  // namespace recomp::test
