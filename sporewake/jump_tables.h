@@ -192,6 +192,15 @@ inline constexpr recomp::JumpTable<MenuButtonBlock> kMenuButtonTable{0x0044bc30,
 enum class CreditsStyleBlock { two_rules, one_rule, plain, nothing, count };
 inline constexpr recomp::JumpTable<CreditsStyleBlock> kCreditsStyleTable{0x0044c03c, 5};
 
+// The unit screen's tables (sporewake/unit_screen/). Those that name their blocks, on whose addresses the code
+// dispatches: the key actions (0x00455824, 12 entries, picked through the byte table at 0x00455854 by key class),
+// the mouse buttons (0x004558d0, 5 entries), the closing page's line kinds (0x00457410, 5 entries), the mission
+// names (0x0045c538, 79 entries), the mission steps (0x0045cf2c, 24 entries, picked through the byte table at
+// 0x0045cf8c by code - 1) and the camera presets (0x0045d354, 14 entries, picked through the byte table at
+// 0x0045d38c by code - 59). The page drawings (0x00454f5c, 8 entries, index page - 1) are told apart by the
+// table's own entries: pages 1, 2, 6 and 8 name their drawings, and of pages 3, 4, 5 and 7 the block that
+// several name is the plain panel copy, a block that one alone names the direct text page.
+
 // The mission result screen's key actions (target table 0x0045dc3c, 6 entries, picked through the 12-byte index
 // table at 0x0045dc54 by key class 0 to 11): back to the menu, previous choice, next choice, activation, nothing,
 // and the nothing that answers 0; assumed to lie in that order.
