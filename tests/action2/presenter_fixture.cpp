@@ -1,0 +1,106 @@
+#include "presenter_fixture.h"
+
+#include <cstdlib>
+
+namespace recomp::test {
+
+PresenterTest::PresenterTest() {
+    action2_data::put_action2_data(ctx);
+    presentation_neighbours();
+    stand_in<0x403780>("camera_get", 6).effect = [this](CpuContext& c) {
+        for (uint32_t i = 0; i < 6; ++i) write32(c, arg(c, i), static_cast<uint32_t>(camera[i]));
+        return 1u;
+    };
+    stand_in<0x406960>("table_e_mark", 1);
+    stand_in<0x47ad70>("entity_type_value_160", 1).effect = [](CpuContext& c) {
+        return 160u * read8(c, 0x51c020 + 126 * read8(c, arg(c, 0) + 76) + 124);
+    };
+    stand_in<0x406f20>("table_b_find_near", 7).effect = [this](CpuContext& c) {
+        int32_t x = arg_i32(c, 0), y = arg_i32(c, 1), z = arg_i32(c, 2);
+        for (uint32_t i = 0; i < table_b_count; ++i) {
+            uint32_t r = table_b(i);
+            if (std::abs(x - read_i32(c, r + 16)) < arg_i32(c, 3) && std::abs(y - read_i32(c, r + 20)) < arg_i32(c, 4) &&
+                std::abs(z - read_i32(c, r + 24)) < arg_i32(c, 5)) {
+                write32(c, arg(c, 6), i);
+                return r;
+            }
+        }
+        return 0u;
+    };
+}
+
+void PresenterTest::sequence_neighbours() {
+    write32(ctx, 0x5229c4, kEntities);
+    fill_guest(ctx, kEntities, 0, 91 * 200);
+    stand_in<0x42ee90>("map_marks_reset", 0);
+    stand_in<0x42ff30>("map_area_scan", 1);
+    stand_in<0x42fe90>("map_entities_scan", 1);
+    stand_in<0x4308c0>("map_step_in_direction", 6, 0).effect = [](CpuContext& c) {
+        uint32_t d = arg(c, 0) & 7;
+        int x = static_cast<int>(arg(c, 1) & 0xFF) + kDirections[d][0];
+        int y = static_cast<int>(arg(c, 2) & 0xFF) + kDirections[d][1];
+        write32(c, arg(c, 3), static_cast<uint32_t>(x));
+        write32(c, arg(c, 4), static_cast<uint32_t>(y));
+        return x >= 0 && y >= 0 && x < static_cast<int>(kMapW) && y < static_cast<int>(kMapH) ? 1u : 0u;
+    };
+    stand_in<0x4305e0>("map_area_scan_b", 6).effect = [](CpuContext& c) {
+        write32(c, arg(c, 4), 0);
+        write32(c, arg(c, 5), 1);
+        return 1u;
+    };
+    stand_in<0x430a40>("map_area_scan_c", 4);
+    stand_in<0x46b450>("logic_state_machine_a", 5);
+    stand_in<0x46cca0>("logic_state_machine_b", 1);
+    stand_in<0x46e220>("logic_state_machine_c", 8).effect = [](CpuContext& c) {
+        write32(c, arg(c, 4), 3);
+        return 1u;
+    };
+    stand_in<0x46a760>("logic_fixed_point", 4, 6);
+    stand_in<0x4702c0>("rules_entity_interaction", 2);
+    stand_in<0x46ef50>("rules_entity_script_action", 5);
+    stand_in<0x475340>("entity_def67_value_b", 1);
+    stand_in<0x475490>("entity_stat54", 1, 54);
+    stand_in<0x4754f0>("entity_stat55", 1, 55);
+    stand_in<0x478500>("entity_rule_h", 1);
+    stand_in<0x47a810>("entity_group_restore_values", 1);
+    stand_in<0x4779c0>("entity_remove_at_cell", 2);
+    stand_in<0x47a8e0>("entity_rule_distance", 3, 255);
+    stand_in<0x4792a0>("entity_turn_to_direction", 4);
+    stand_in<0x47b600>("map_code_via_table", 1, 0);
+    stand_in<0x463870>("random_int_b", 4).effect = [this](CpuContext&) { return draw; };
+    stand_in<0x410a20>("present_event_l", 4);
+}
+
+uint32_t PresenterTest::actor(uint32_t id, uint32_t x, uint32_t y, uint32_t side, uint8_t points, uint8_t mode,
+                              uint8_t def) {
+    uint32_t e = place_entity(id, x, y, 0, side, def);
+    write8(ctx, e + 21, points);
+    write8(ctx, e + 71, mode);
+    return e;
+}
+
+void PresenterTest::set_def(uint8_t def, uint8_t pass_class, uint8_t special, uint8_t step_cost) {
+    uint32_t d = 0x51b2c0 + 67 * def;
+    write8(ctx, d + 47, pass_class);
+    write8(ctx, d + 50, special);
+    write8(ctx, d + 60, step_cost);
+}
+
+uint32_t PresenterTest::add_table_b(int32_t x, int32_t y, int32_t z) {
+    uint32_t r = table_b(table_b_count++);
+    fill_guest(ctx, r, 0, 66);
+    write32(ctx, r + 16, static_cast<uint32_t>(x));
+    write32(ctx, r + 20, static_cast<uint32_t>(y));
+    write32(ctx, r + 24, static_cast<uint32_t>(z));
+    return r;
+}
+
+std::array<int32_t, 6> PresenterTest::six(const std::string& name, size_t n) const {
+    std::vector<ActionCall> all = calls_named(name);
+    std::array<int32_t, 6> out{};
+    if (n < all.size())
+        for (size_t i = 0; i < 6 && i < all[n].args.size(); ++i) out[i] = static_cast<int32_t>(all[n].args[i]);
+    return out;
+}
+
+}  // namespace recomp::test
