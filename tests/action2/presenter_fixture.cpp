@@ -71,6 +71,24 @@ void PresenterTest::sequence_neighbours() {
     stand_in<0x410a20>("present_event_l", 4);
 }
 
+void PresenterTest::presenter_neighbours() {
+    stand_in<0x40e980>("event_sample_play", 0);
+    stand_in<0x405100>("table_a_apply_b", 4).effect = [](CpuContext& c) {
+        for (uint32_t i = 0; i < 3; ++i) write32(c, arg(c, 1 + i), static_cast<uint32_t>(kModel[i]));
+        return 1u;
+    };
+    stand_in<0x4050a0>("table_a_apply_position", 4);
+    stand_in<0x4039a0>("engine_map_point3s", 3).effect = [](CpuContext& c) {
+        for (uint32_t i = 0; i < 3; ++i) write32(c, arg(c, 2) + 4 * i, read32(c, arg(c, 0) + 4 * i));
+        return 1u;
+    };
+    stand_in<0x422d40>("spawn_effect_d", 2);
+    stand_in<0x423030>("spawn_event_effect_k37a", 2);
+    stand_in<0x4232e0>("spawn_event_effect_k37b", 2);
+    stand_in<0x43b1f0>("progress_check_c", 0, 0);
+    stand_in<0x407e30>("table_c_op", 6);
+}
+
 uint32_t PresenterTest::actor(uint32_t id, uint32_t x, uint32_t y, uint32_t side, uint8_t points, uint8_t mode,
                               uint8_t def) {
     uint32_t e = place_entity(id, x, y, 0, side, def);

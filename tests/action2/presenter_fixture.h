@@ -32,6 +32,11 @@ protected:
     uint32_t actor(uint32_t id, uint32_t x, uint32_t y, uint32_t side, uint8_t points, uint8_t mode = 0,
                    uint8_t def = 1);
     void set_def(uint8_t def, uint8_t pass_class, uint8_t special, uint8_t step_cost);
+    // The doubles of the presenters' further neighbours: the table A object of every entity stands at
+    // kModel, the engine's turn answers the vector unchanged, effects and the event sample record.
+    void presenter_neighbours();
+    static constexpr int32_t kModel[3] = {6400, 9600, 320};
+
     // The random draw that random_int_b answers.
     uint32_t draw = 5;
 
