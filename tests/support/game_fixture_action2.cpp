@@ -43,10 +43,12 @@ void put_action2_data(CpuContext& ctx) {
                           0x40a95f, 0x40a95f, 0x40ab16});
     write_f64(ctx, 0x4b11a0, kFarFactor);
 
-    for (uint32_t a : {0x4c130cu, 0x4c1154u, 0x4c1288u, 0x4c1294u, 0x4c12dcu, 0x4c12e8u, 0x4c1278u, 0x4c1268u})
+    for (uint32_t a : {0x4c130cu, 0x4c1154u, 0x4c1288u, 0x4c1294u, 0x4c12dcu, 0x4c12e8u, 0x4c1278u, 0x4c1268u,
+                       0x4c1330u, 0x4c1340u, 0x4c1350u, 0x4c1368u, 0x4c12fcu, 0x4c1304u})
         text(ctx, a, sample_name(a));
     text(ctx, 0x4c12b4, kRestoredFormat);
     text(ctx, 0x4c12d0, kStrengthFormat);
+    text(ctx, 0x4c12f4, kCountFormat);
 }
 
 }  // namespace recomp::test::action2_data

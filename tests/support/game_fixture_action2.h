@@ -28,5 +28,6 @@ inline constexpr double kFarFactor = 2.0;
 // Format texts of the announcements.
 inline constexpr const char* kRestoredFormat = "%s!";     // 0x4c12b4
 inline constexpr const char* kStrengthFormat = "%s %s %d";  // 0x4c12d0
+inline constexpr const char* kCountFormat = "%s %d";        // 0x4c12f4
 
 }  // namespace recomp::test::action2_data
