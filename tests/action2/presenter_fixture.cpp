@@ -87,6 +87,9 @@ void PresenterTest::presenter_neighbours() {
     stand_in<0x4232e0>("spawn_event_effect_k37b", 2);
     stand_in<0x43b1f0>("progress_check_c", 0, 0);
     stand_in<0x407e30>("table_c_op", 6);
+    stand_in<0x423770>("spawn_event_effect_k10c", 2);
+    stand_in<0x43e740>("text_pages_read_a", 8);
+    stand_in<0x43f130>("text_page_select", 0);
 }
 
 uint32_t PresenterTest::actor(uint32_t id, uint32_t x, uint32_t y, uint32_t side, uint8_t points, uint8_t mode,
