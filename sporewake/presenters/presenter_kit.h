@@ -23,7 +23,8 @@ inline constexpr uint32_t kSpawnEffectA = 0x420d80, kSpawnEffectC = 0x4227c0, kS
                           kSpawnEffectH = 0x429a80, kSpawnEventEffectK0 = 0x422460,
                           kSpawnEventEffectK37a = 0x423030, kSpawnEventEffectK37b = 0x4232e0,
                           kSpawnEffectF = 0x428bf0, kSpawnEventEffectK1K0 = 0x428990;
-inline constexpr uint32_t kProgressCheckC = 0x43b1f0;
+inline constexpr uint32_t kProgressCheckC = 0x43b1f0, kSpawnEventEffectK10b = 0x423670,
+                          kSpawnEventEffectK29 = 0x422610;
 inline constexpr uint32_t kMapStepInDirection = 0x4308c0, kEngineMapPoint3s = 0x4039a0, kEngineMapSpan = 0x403aa0;
 inline constexpr uint32_t kProgressOpJ = 0x43b8d0;
 
@@ -86,6 +87,12 @@ inline void message_colours(CpuContext& ctx, uint16_t a, uint16_t b) {
 }
 // message_line := string n of the current table, cut to the line.
 void message_from_string(CpuContext& ctx, uint32_t return_to, uint32_t n);
+
+// The game's float-to-integer conversion (_ftol): truncation toward zero, 0x80000000 out of range.
+inline int32_t ftol(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
 
 // A looked-up object's position word.
 inline int32_t object_at(CpuContext& ctx, uint32_t object, uint32_t field) { return read_i32(ctx, object + field); }

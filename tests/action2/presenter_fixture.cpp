@@ -90,6 +90,20 @@ void PresenterTest::presenter_neighbours() {
     stand_in<0x423770>("spawn_event_effect_k10c", 2);
     stand_in<0x43e740>("text_pages_read_a", 8);
     stand_in<0x43f130>("text_page_select", 0);
+    stand_in<0x47ad30>("entity_type_value_80", 1).effect = [](CpuContext& c) {
+        return arg(c, 0) == 0 ? 2400u : 800u + 80u * read8(c, 0x51c020 + 126 * read8(c, arg(c, 0) + 76) + 124);
+    };
+    stand_in<0x403aa0>("engine_map_span", 9).effect = [](CpuContext& c) {
+        write32(c, arg(c, 7), 77);
+        write32(c, arg(c, 8), 1024);
+        return 1u;
+    };
+    stand_in<0x479370>("entity_rule_i", 2);
+    stand_in<0x4051e0>("table_a_apply_d", 4);
+    stand_in<0x423670>("spawn_event_effect_k10b", 3);
+    stand_in<0x422460>("spawn_event_effect_k0", 3);
+    stand_in<0x422610>("spawn_event_effect_k29", 3);
+    stand_in<0x404e30>("table_b_add", 7).text_arg = 0;
 }
 
 uint32_t PresenterTest::actor(uint32_t id, uint32_t x, uint32_t y, uint32_t side, uint8_t points, uint8_t mode,

@@ -25,6 +25,9 @@ void route_mode(CpuContext& ctx, uint32_t mode, uint32_t branch);
 // The factor of cell_score_far_from_enemies (the double at 0x4b11a0).
 inline constexpr double kFarFactor = 2.0;
 
+// The leap's speed factor (the double at 0x4b11d8).
+inline constexpr double kLeapFactor = 480.0;
+
 // Format texts of the announcements.
 inline constexpr const char* kRestoredFormat = "%s!";     // 0x4c12b4
 inline constexpr const char* kStrengthFormat = "%s %s %d";  // 0x4c12d0
