@@ -104,6 +104,9 @@ void PresenterTest::presenter_neighbours() {
     stand_in<0x422460>("spawn_event_effect_k0", 3);
     stand_in<0x422610>("spawn_event_effect_k29", 3);
     stand_in<0x404e30>("table_b_add", 7).text_arg = 0;
+    stand_in<0x46a760>("logic_fixed_point", 4, 255);
+    stand_in<0x4792a0>("entity_turn_to_direction", 4);
+    stand_in<0x404c00>("table_e_get", 1).effect = [](CpuContext& c) { return 0x28000000u + 66u * (arg(c, 0) & 0xFFFF); };
 }
 
 uint32_t PresenterTest::actor(uint32_t id, uint32_t x, uint32_t y, uint32_t side, uint8_t points, uint8_t mode,
