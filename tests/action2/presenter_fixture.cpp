@@ -105,6 +105,44 @@ void PresenterTest::presenter_neighbours() {
     stand_in<0x422610>("spawn_event_effect_k29", 3);
     stand_in<0x404e30>("table_b_add", 7).text_arg = 0;
     stand_in<0x46a760>("logic_fixed_point", 4, 255);
+    stand_in<0x4234c0>("spawn_event_effect_k10a", 3);
+    stand_in<0x423ad0>("spawn_effect_e", 3);
+    stand_in<0x422f00>("spawn_event_effect_k67", 2);
+    stand_in<0x43b8d0>("progress_op_j", 1);
+    stand_in<0x4779c0>("entity_remove_at_cell", 2).effect = [this](CpuContext& c) {
+        uint32_t x = arg(c, 0) & 0xFF, y = arg(c, 1) & 0xFF;
+        if (x >= kMapW || y >= kMapH || read16(c, cell(x, y) + 7) == 0xFFFF) return 0u;
+        uint32_t id = read16(c, cell(x, y) + 7);
+        for (uint32_t i = 0; i < kMapW * kMapH; ++i)
+            if (read16(c, kCells + 23 * i + 7) == id) write16(c, kCells + 23 * i + 7, 0xFFFF);
+        write8(c, entity(id) + 22, 0);
+        return 1u;
+    };
+    // Moves a one-cell entity; refused for a cell off the map or taken.
+    stand_in<0x47ad90>("entity_move_to_cell", 4).effect = [this](CpuContext& c) {
+        uint32_t x = arg(c, 0) & 0xFF, y = arg(c, 1) & 0xFF, nx = arg(c, 2) & 0xFF, ny = arg(c, 3) & 0xFF;
+        if (x >= kMapW || y >= kMapH || nx >= kMapW || ny >= kMapH) return 0u;
+        uint32_t id = read16(c, cell(x, y) + 7);
+        if (id == 0xFFFF || read16(c, cell(nx, ny) + 7) != 0xFFFF) return 0u;
+        write16(c, cell(x, y) + 7, 0xFFFF);
+        write16(c, cell(nx, ny) + 7, static_cast<uint16_t>(id));
+        write8(c, entity(id) + 66, static_cast<uint8_t>(nx));
+        write8(c, entity(id) + 67, static_cast<uint8_t>(ny));
+        return 1u;
+    };
+    stand_in<0x471f70>("unit_selection_get", 3).effect = [](CpuContext& c) {
+        write16(c, arg(c, 0), read16(c, 0x5162f8));
+        write32(c, arg(c, 1), read32(c, 0x5162fc));
+        write32(c, arg(c, 2), read32(c, 0x516300));
+        return 0u;
+    };
+    stand_in<0x471fa0>("unit_selection_set", 3).effect = [](CpuContext& c) {
+        write16(c, 0x5162f8, static_cast<uint16_t>(arg(c, 0)));
+        write32(c, 0x5162fc, arg(c, 1));
+        write32(c, 0x516300, arg(c, 2));
+        return 0u;
+    };
+    write16(ctx, 0x5162f8, 0xFFFF);
     stand_in<0x4792a0>("entity_turn_to_direction", 4);
     stand_in<0x404c00>("table_e_get", 1).effect = [](CpuContext& c) { return 0x28000000u + 66u * (arg(c, 0) & 0xFFFF); };
 }

@@ -22,6 +22,7 @@ inline constexpr uint32_t kModeBranches[9] = {0x409a1b, 0x409e1a, 0x409f1c, 0x40
 // Modes 0..8 take branches 0..8; modes 9 and 10 the last branch.
 void route_mode(CpuContext& ctx, uint32_t mode, uint32_t branch);
 
+// The block slide's direction tables: 0 up (y - 1), 1 down, 2 left (x - 1), 3 right.
 // The factor of cell_score_far_from_enemies (the double at 0x4b11a0).
 inline constexpr double kFarFactor = 2.0;
 
