@@ -29,12 +29,7 @@ PresenterTest::PresenterTest() {
     };
 }
 
-void PresenterTest::sequence_neighbours() {
-    write32(ctx, 0x5229c4, kEntities);
-    fill_guest(ctx, kEntities, 0, 91 * 200);
-    stand_in<0x42ee90>("map_marks_reset", 0);
-    stand_in<0x42ff30>("map_area_scan", 1);
-    stand_in<0x42fe90>("map_entities_scan", 1);
+void PresenterTest::step_neighbour() {
     stand_in<0x4308c0>("map_step_in_direction", 6, 0).effect = [](CpuContext& c) {
         uint32_t d = arg(c, 0) & 7;
         int x = static_cast<int>(arg(c, 1) & 0xFF) + kDirections[d][0];
@@ -43,6 +38,15 @@ void PresenterTest::sequence_neighbours() {
         write32(c, arg(c, 4), static_cast<uint32_t>(y));
         return x >= 0 && y >= 0 && x < static_cast<int>(kMapW) && y < static_cast<int>(kMapH) ? 1u : 0u;
     };
+}
+
+void PresenterTest::sequence_neighbours() {
+    write32(ctx, 0x5229c4, kEntities);
+    fill_guest(ctx, kEntities, 0, 91 * 200);
+    stand_in<0x42ee90>("map_marks_reset", 0);
+    stand_in<0x42ff30>("map_area_scan", 1);
+    stand_in<0x42fe90>("map_entities_scan", 1);
+    step_neighbour();
     stand_in<0x4305e0>("map_area_scan_b", 6).effect = [](CpuContext& c) {
         write32(c, arg(c, 4), 0);
         write32(c, arg(c, 5), 1);
@@ -72,6 +76,7 @@ void PresenterTest::sequence_neighbours() {
 }
 
 void PresenterTest::presenter_neighbours() {
+    step_neighbour();
     stand_in<0x40e980>("event_sample_play", 0);
     stand_in<0x405100>("table_a_apply_b", 4).effect = [](CpuContext& c) {
         for (uint32_t i = 0; i < 3; ++i) write32(c, arg(c, 1 + i), static_cast<uint32_t>(kModel[i]));

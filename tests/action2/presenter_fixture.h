@@ -26,6 +26,7 @@ protected:
     // The doubles of the action sequence's neighbours: map scans, rules and entity operations. Directions
     // 0..7 step by kDirections within the map.
     void sequence_neighbours();
+    void step_neighbour();
     static constexpr int kDirections[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
     // An entity of the sequence: points, strength and mode set, its definition kind `def` with pass class,
     // special kind and step cost.
