@@ -25,7 +25,8 @@ inline constexpr uint32_t kSpawnEffectA = 0x420d80, kSpawnEffectC = 0x4227c0, kS
                           kSpawnEffectF = 0x428bf0, kSpawnEventEffectK1K0 = 0x428990;
 inline constexpr uint32_t kLogicFixedPoint = 0x46a760, kSpawnEventEffectK10a = 0x4234c0, kSpawnEffectE = 0x423ad0,
                           kSpawnEventEffectK67 = 0x422f00, kUnitSelectionGet = 0x471f70,
-                          kUnitSelectionSet = 0x471fa0;
+                          kUnitSelectionSet = 0x471fa0, kSpawnEffectJ = 0x42b1d0,
+                          kSpawnEffectI = 0x42a9d0, kSpawnEventEffectK34 = 0x42ab40;
 inline constexpr uint32_t kProgressCheckC = 0x43b1f0, kSpawnEventEffectK10b = 0x423670,
                           kSpawnEventEffectK29 = 0x422610;
 inline constexpr uint32_t kMapStepInDirection = 0x4308c0, kEngineMapPoint3s = 0x4039a0, kEngineMapSpan = 0x403aa0;

@@ -111,6 +111,9 @@ void PresenterTest::presenter_neighbours() {
     stand_in<0x404e30>("table_b_add", 7).text_arg = 0;
     stand_in<0x46a760>("logic_fixed_point", 4, 255);
     stand_in<0x4234c0>("spawn_event_effect_k10a", 3);
+    stand_in<0x428bf0>("spawn_effect_f", 5);
+    stand_in<0x42ab40>("spawn_event_effect_k34", 3);
+    stand_in<0x428990>("spawn_event_effect_k1_k0", 4);
     stand_in<0x423ad0>("spawn_effect_e", 3);
     stand_in<0x422f00>("spawn_event_effect_k67", 2);
     stand_in<0x43b8d0>("progress_op_j", 1);

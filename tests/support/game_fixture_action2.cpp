@@ -44,12 +44,16 @@ void put_action2_data(CpuContext& ctx) {
     // The block slide: directions 0..3 step up, down, left and right.
     words(ctx, 0x41319c, {0x412c69, 0x412c6e, 0x412c75, 0x412c7a});
     words(ctx, 0x4131ac, {0x412f57, 0x412f61, 0x412f69, 0x412f6b});
+    // The sweep's and the toggle line's direction tables: 0 down (y + 1), 1 up, 2 left, 3 right.
+    words(ctx, 0x414348, {0x41412c, 0x414136, 0x41413c, 0x414142});
+    words(ctx, 0x413a24, {0x4136b8, 0x4136bf, 0x4136c4, 0x4136c9});
     write_f64(ctx, 0x4b11a0, kFarFactor);
     write_f64(ctx, 0x4b11d8, kLeapFactor);
 
     for (uint32_t a : {0x4c130cu, 0x4c1154u, 0x4c1288u, 0x4c1294u, 0x4c12dcu, 0x4c12e8u, 0x4c1278u, 0x4c1268u,
                        0x4c1330u, 0x4c1340u, 0x4c1350u, 0x4c1368u, 0x4c12fcu, 0x4c1304u,
-                       0x4c13b4u, 0x4c13a8u, 0x4c1378u, 0x4c1384u, 0x4c13f8u, 0x4c148cu, 0x4c1430u, 0x4c1420u})
+                       0x4c13b4u, 0x4c13a8u, 0x4c1378u, 0x4c1384u, 0x4c13f8u, 0x4c148cu, 0x4c1430u, 0x4c1420u,
+                       0x4c1508u, 0x4c14f8u, 0x4c14b4u})
         text(ctx, a, sample_name(a));
     text(ctx, 0x4c12b4, kRestoredFormat);
     text(ctx, 0x4c12d0, kStrengthFormat);
