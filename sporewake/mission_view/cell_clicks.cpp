@@ -66,7 +66,8 @@ GUEST_FUNCTION(0x4714b0, misui_click_cell) {
         return return_cdecl(ctx, 0);
     write32(ctx, kClickX, x);
     write32(ctx, kClickY, y);
-    if (read32(ctx, kCursorMode) != 0) {  // the head-up display's cursor mode
+    enter(ctx, 0x451230);  // hud_cursor_mode_get, performed in place
+    if (read32(ctx, kCursorMode) != 0) {
         call_cdecl_at(ctx, kCellTextShow, here, {x, y});
         return return_cdecl(ctx, 1);
     }

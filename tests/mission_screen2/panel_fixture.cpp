@@ -229,6 +229,14 @@ void PanelTest::put_acting(uint8_t kind, uint8_t turn, uint8_t side) {
     write8(ctx, mv::kActingSide, side);
 }
 
+std::vector<uint32_t> PanelTest::order_of(std::initializer_list<uint32_t> addresses) const {
+    std::vector<uint32_t> out;
+    for (const ScreenCall& c : mission_screen_world().calls)
+        for (uint32_t a : addresses)
+            if (c.address == a) out.push_back(a);
+    return out;
+}
+
 std::vector<uint32_t> PanelTest::frames_drawn() const {
     std::vector<uint32_t> out;
     for (const ScreenCall& c : calls_to(mv::kSpriteDrawClipped)) out.push_back(c.args[1]);

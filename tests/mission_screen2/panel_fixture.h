@@ -60,6 +60,8 @@ protected:
         put32(mv::kMouseY, static_cast<uint32_t>(y));
     }
     std::vector<uint32_t> frames_drawn() const;
+    // The addresses of the recorded calls to any of the given addresses, in order.
+    std::vector<uint32_t> order_of(std::initializer_list<uint32_t> addresses) const;
 };
 
 }  // namespace recomp::test
