@@ -39,7 +39,9 @@ protected:
         // the edit value, '+' and 'p' adjust, 'c' chooses, 'q' leaves, 'Z' the exit answering 1, others the exit
         // answering 0.
         put_words(0x41d4fc, {kExit0, kExit1, 0x41c2db, 0x41c3a4, 0x41d1ae, 0x41ce4f, 0x41cced, 0x41c78a, 0x41c465,
-                             0x41c530, 0x41d0ba});
+                             0x41c530, 0x41d0ba, 0x41c19f});
+        // The cell command by tool 1..6: terrain, mark, (exit), mark, terrain, place a unit.
+        put_words(0x41d610, {0x41c1b5, 0x41c1d7, 0x41d2b0, 0x41c1d7, 0x41c1b5, 0x41c1f3});
         for (uint32_t c = 0; c < 120; ++c) write8(ctx, 0x41d598 + c, 0);
         auto index = [&](char c, uint8_t i) { write8(ctx, 0x41d598 + static_cast<uint8_t>(c), i); };
         index('Z', 1);
@@ -52,6 +54,7 @@ protected:
         index('e', 8);
         index('f', 9);
         index('q', 10);
+        index('k', 11);
         // The adjusts by tool: '+' object angle -100, height +1600, (none), edit value +1, byte +11 +1, height;
         // 'p' object angle +1024, turn unit, height +160, byte +11 +5, byte +11 +5.
         put_words(0x41d650, {0x41ce65, 0x41cf0b, 0x41d2b0, 0x41cebd, 0x41ceda, 0x41cf0b});
@@ -225,6 +228,34 @@ TEST_F(EditMode, ChoosingASceneryObjectResetsOnlyTheThirdAngleAndBoundsTheName) 
     EXPECT_EQ(key('c'), 1u);
     EXPECT_EQ(read32(ctx, kObjectChosen), 0u);
     EXPECT_EQ(read_guest_cstr(ctx, kObjectName), "");
+}
+
+TEST_F(EditMode, TheCellCommandPlacesTheChosenUnitOnAFreeCellOnly) {
+    uint32_t c = cell_at(6, 7);
+    put32(kEditCell, c);
+    put32(kEditX, 6);
+    put32(0x4fe2d0, 7);
+    put32(kEditHit, 0x02200000);
+    put32(kUnitChosen, 1);
+    put_tool(6);
+    answer(mv::kEntityRuleF, 12);
+    record_calls<0x407aa0>();  // world_load_step_c
+    EXPECT_EQ(key('k'), 1u);
+    EXPECT_EQ(count(0x407aa0), 1u);
+    EXPECT_EQ(read16(ctx, c + 7), 12);
+    EXPECT_EQ(read8(ctx, 0x5142c8 + 66), 6);
+    EXPECT_EQ(read8(ctx, 0x5142c8 + 67), 7);
+    auto rule = calls_to(mv::kEntityRuleF).at(0).args;
+    EXPECT_EQ((std::vector<uint32_t>{rule[0], rule[1], rule[2]}), (std::vector<uint32_t>{0x5142c8, c, 0xffffffffu}));
+    // An occupied cell is left as it is.
+    EXPECT_EQ(key('k'), 1u);
+    EXPECT_EQ(count(mv::kEntityRuleF), 1u);
+    // Tool 2 marks the edit cell; tool 3 has no cell command.
+    put_tool(2);
+    EXPECT_EQ(key('k'), 1u);
+    EXPECT_EQ(read8(ctx, c), 2);
+    put_tool(3);
+    EXPECT_EQ(key('k'), 1u);
 }
 
 TEST_F(EditMode, LeavingStartsAFreshGameOfKindThree) {

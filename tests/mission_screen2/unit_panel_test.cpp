@@ -131,7 +131,10 @@ TEST_F(UnitPanel, RulesOfTheTypeByteTheActionStateAndTheCellAhead) {
 TEST_F(UnitPanel, PanelDrawShowsUnavailableButtonsAsEmptyAndHighlightsUnderThePointer) {
     answer(mv::kEntityCanActDef67, 0);
     put_mouse(440, 440);  // over code 7, frame 10
+    put32(mv::kSettingsPanMultiplier, 2);
     call_cdecl(kPanelDraw, {});
+    auto pan = calls_to(mv::kSoundSamplePan).at(0).args;
+    EXPECT_EQ(static_cast<int32_t>(pan[2]), (320 - 440) * 2 * 10);
     EXPECT_EQ(frames_drawn(), (std::vector<uint32_t>{0, 6, 4, 10, 0, 12, 11}));
     EXPECT_EQ(read32(ctx, mv::kPanelLitFrame), 10u);
     EXPECT_EQ(read32(ctx, mv::kBlitColourTable), kPanelColourTable);
