@@ -30,6 +30,11 @@ inline constexpr recomp::JumpTable<AnimationSetUpBlock> kAnimationSetUpTable{0x0
 enum class TableEBehaviourBlock { e1, e2, e3, e4, count };
 inline constexpr recomp::JumpTable<TableEBehaviourBlock> kTableEBehaviourTable{0x004072cc, 5};
 
+// The edit mode's draw values of the mission screen's frame (0x0041b6c4, 7 entries, index the edit tool 0..6):
+// the blocks giving the draw values 0, 1, 2, 3, 4 and 5, assumed to lie in that order.
+enum class EditDrawValueBlock { v0, v1, v2, v3, v4, v5, count };
+inline constexpr recomp::JumpTable<EditDrawValueBlock> kEditDrawValueTable{0x0041b6c4, 7};
+
 // The spawns of effects_spawn_scripted at placing time (0x0041e120, 7 entries, index source type 0..6): the
 // kind-42, kind-41, kind-54, kind-55 and kind-57 model spawners, then the block that reports and answers 0,
 // assumed to lie in that order.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cpu/registration.h"
+#include "sporewake/jump_tables.h"
 #include "sporewake/mission_screen/mission_screen_state.h"
 
 namespace sporewake::mission_screen {
@@ -156,6 +157,58 @@ void draw_text_entry(CpuContext& ctx, uint32_t here, uint32_t surface, uint32_t 
     restore_table(ctx, here, saved);
 }
 
+
+// --- The edit mode's paths ---------------------------------------------------------------------------------
+constexpr uint32_t kFillRectWords = 0x44b1f0, kTerrainType = 0x42f690, kMsglogDrawLine = 0x45f530;
+constexpr uint32_t kEditCellLineFormat = 0x4c1d24, kMapLineFormat = 0x4c1cf8, kTerrainFormat = 0x4c1ce0,
+                   kNoTerrainText = 0x4c1ccc, kToolLineFormat = 0x4c1c84, kEditHelpA = 0x4c1c54,
+                   kEditHelpB = 0x4c1c30;
+constexpr uint32_t kCommandText = 0x4fe278, kEditX = 0x4fe2cc, kEditY = 0x4fe2d0;
+constexpr uint32_t kCameraPosition = 0x4fa430;
+constexpr uint32_t kMapWidthWord = kMissionHeader + 0x35b, kMapHeightWord = kMissionHeader + 0x357;
+
+bool edit_mode(CpuContext& ctx) { return read32(ctx, kCommandMode) == 1; }
+
+// The picture filled with the words 0x2222, and the frame's draw value chosen by the edit tool.
+uint32_t edit_frame_start(CpuContext& ctx, uint32_t here, uint32_t draw) {
+    uint32_t picture = read32(ctx, kPicture);
+    uint32_t r = tracked_record(picture);
+    uint32_t pitch = read32(ctx, r + 20);
+    call_cdecl_at(ctx, kFillRectWords, here, {read32(ctx, r + 4), 0x2222, pitch, pitch, read32(ctx, r + 16)});
+    uint32_t state = read32(ctx, kCommandState);
+    if (state >= kEditDrawValueTable.entries) return draw;
+    return static_cast<uint32_t>(jump_block(ctx, kEditDrawValueTable, state));
+}
+
+// The edit mode's status lines over the view.
+void draw_edit_lines(CpuContext& ctx, uint32_t here, uint32_t buffer1, uint32_t buffer2) {
+    auto line = [&](uint32_t text, int32_t x, int32_t y, uint32_t align) {
+        draw_text(ctx, here, 0, text, x, y, kWhite, 0, align);
+    };
+    auto sixteenth = [&](uint32_t at) { return static_cast<uint32_t>(read_i32(ctx, at) / 16); };
+    uint32_t ex = read32(ctx, kEditX), ey = read32(ctx, kEditY);
+    wsprintf(ctx, here, {buffer1, kEditCellLineFormat, ex, ey, ex, ey, sixteenth(kCameraPosition),
+                         sixteenth(kCameraPosition + 4), sixteenth(kCameraPosition + 8), read32(ctx, 0x511af8),
+                         read32(ctx, 0x511afc)});
+    line(buffer1, 10, 445, kAlignLeft);
+    enter(ctx, 0x419a60);  // mission_map_width, performed in place
+    uint32_t width = read32(ctx, kMapWidthWord);
+    enter(ctx, 0x419a50);  // mission_map_height, performed in place
+    uint32_t height = read32(ctx, kMapHeightWord);
+    enter(ctx, 0x43b150);  // progress_address, performed in place
+    wsprintf(ctx, here, {buffer1, kMapLineFormat, width, height, kProgress, turn_counter(ctx)});
+    line(buffer1, 10, 460, kAlignLeft);
+    uint32_t terrain = call_cdecl_at(ctx, kTerrainType, here, {read8(ctx, kCommandByte)});
+    if (terrain != 0) wsprintf(ctx, here, {buffer1, kTerrainFormat, terrain});
+    else copy_text_cut(ctx, buffer1, kNoTerrainText, kTextBufferSize);
+    uint32_t value = call_cdecl_at(ctx, kEngineGuardedCallB, here, {read32(ctx, kEngineBufferWord)});
+    wsprintf(ctx, here, {buffer2, kToolLineFormat, buffer1, kCommandText, value});
+    line(buffer2, 10, kViewY + 20, kAlignLeft);
+    call_cdecl_at(ctx, kMsglogDrawLine, here, {font_slot(ctx, here, 0), 10, kViewY + 30, kLightGrey, 0, 0, 0});
+    line(kEditHelpA, 630, 455, kAlignRight);
+    line(kEditHelpB, 630, 470, kAlignRight);
+}
+
 }  // namespace
 
 // int __cdecl screen3_main(int draw): one frame; with draw 0 the 3D view and the head-up display stay as they
@@ -172,8 +225,11 @@ GUEST_FUNCTION(0x41a980, screen3_main) {
     uint32_t picture = read32(ctx, kPicture);
     uint32_t picture_pixels = read32(ctx, tracked_record(picture) + 4);
     uint32_t picture_pitch = read32(ctx, tracked_record(picture) + 20);
+    bool editing = edit_mode(ctx);
+    if (editing) draw = edit_frame_start(ctx, here, draw);
 
-    bool scene_in_picture = call_cdecl_at(ctx, kOptionsValueF8, here) == 1;
+    // The edit mode renders the scene onto the display surface.
+    bool scene_in_picture = call_cdecl_at(ctx, kOptionsValueF8, here) == 1 && !editing;
     if (draw != 0 && scene_in_picture && read32(ctx, kRedraw) != 0) {
         call_cdecl_at(ctx, kSceneFrameStep, here,
                       {picture_pixels, picture_pitch, kViewX, kViewY, kViewW, kViewH, 1, 1});
@@ -189,6 +245,7 @@ GUEST_FUNCTION(0x41a980, screen3_main) {
 
     clip_whole_screen(ctx);
     call_cdecl_at(ctx, kBitmapFontSetTarget, here, {font_slot(ctx, here, 0), surface, pitch});
+    if (editing) draw_edit_lines(ctx, here, buffer1, buffer2);
     if (read32(ctx, kRateShown) != 0) draw_frame_rate(ctx, here, buffer1);
     if (read_i32(ctx, kShownTurn) > 0) draw_turn_and_timer(ctx, here, surface, pitch, buffer1);
     if (game_kind(ctx) == 2) draw_text_entry(ctx, here, surface, pitch, buffer1, buffer2);

@@ -1,0 +1,246 @@
+#include "panel_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "cpu/registration.h"
+
+namespace recomp::test {
+
+PanelWorld& panel_world() {
+    static PanelWorld w;
+    return w;
+}
+
+namespace {
+
+PanelWorld& p() { return panel_world(); }
+
+uint32_t answer_for(uint32_t address) {
+    auto it = p().sequences.find(address);
+    if (it != p().sequences.end() && !it->second.empty()) {
+        uint32_t v = it->second.front();
+        it->second.pop_front();
+        return v;
+    }
+    return screen_result_of(address);
+}
+template <uint32_t A>
+void recorder(CpuContext& ctx) {
+    record_screen_call(ctx, A);
+    return_cdecl(ctx, answer_for(A));
+}
+
+void net_send_double(CpuContext& ctx) {
+    record_screen_call(ctx, kNetSendAddress);
+    std::vector<uint8_t> bytes(kNetMessageSize);
+    for (uint32_t i = 0; i < kNetMessageSize; ++i) bytes[i] = read8(ctx, arg(ctx, 1) + i);
+    p().messages.push_back(bytes);
+    return_cdecl(ctx, 1);
+}
+void records_transform_a_double(CpuContext& ctx) {
+    record_screen_call(ctx, mv::kRecordsTransformA);
+    write32(ctx, arg(ctx, 4), p().option);
+    write32(ctx, arg(ctx, 5), p().option_distance);
+    return_cdecl(ctx, 1);
+}
+void area_scan_b_double(CpuContext& ctx) {
+    record_screen_call(ctx, mv::kMapAreaScanB);
+    write32(ctx, arg(ctx, 5), static_cast<uint32_t>(p().move_cost));
+    return_cdecl(ctx, 1);
+}
+void file_write_double(CpuContext& ctx) {
+    record_screen_call(ctx, 0x438bf0);
+    for (uint32_t i = 0; i < arg(ctx, 2); ++i) p().file_bytes.push_back(read8(ctx, arg(ctx, 1) + i));
+    return_cdecl(ctx, 1);
+}
+void file_read_double(CpuContext& ctx) {
+    record_screen_call(ctx, 0x438bd0);
+    for (uint32_t i = 0; i < arg(ctx, 2) && i < p().file_bytes.size(); ++i)
+        write8(ctx, arg(ctx, 1) + i, static_cast<uint8_t>(p().file_bytes[i]));
+    return_cdecl(ctx, p().file_bytes.size() >= arg(ctx, 2) ? 1 : 0);
+}
+void classify_double(CpuContext& ctx) {
+    record_screen_call(ctx, 0x47eea0);
+    write8(ctx, arg(ctx, 2), static_cast<uint8_t>(arg(ctx, 0)));
+    return_cdecl(ctx, 1);
+}
+void classify_char_double(CpuContext& ctx) {
+    record_screen_call(ctx, 0x47efa0);
+    write8(ctx, arg(ctx, 2), static_cast<uint8_t>(arg(ctx, 0)));
+    return_cdecl(ctx, 1);
+}
+void options_mouse_double(CpuContext& ctx) {
+    record_screen_call(ctx, 0x460520);
+    write32(ctx, arg(ctx, 3), 0xffffffffu);
+    return_cdecl(ctx, 0);
+}
+void tick_double(CpuContext& ctx) {
+    mission_screen_world().tick += 7;
+    return_stdcall(ctx, 0, mission_screen_world().tick);
+}
+void wsprintf_double(CpuContext& ctx) {
+    record_screen_call(ctx, 0x7e5a0000);
+    return_cdecl(ctx, 1);
+}
+
+}  // namespace
+
+PanelTest::PanelTest() {
+    p() = PanelWorld{};
+    put_map(32, 24, 19200);
+    for (auto [address, fn] : std::initializer_list<std::pair<uint32_t, GuestFn>>{
+             {mv::kLoadResourceFile, recorder<mv::kLoadResourceFile>},
+             {mv::kSpriteDrawClipped, recorder<mv::kSpriteDrawClipped>},
+             {mv::kClipSetXywh, recorder<mv::kClipSetXywh>},
+             {mv::kSoundSamplePan, recorder<mv::kSoundSamplePan>},
+             {mv::kSoundSamplePlay, recorder<mv::kSoundSamplePlay>},
+             {mv::kFillRecord64Table, recorder<mv::kFillRecord64Table>},
+             {mv::kBitmapFontSetTarget, recorder<mv::kBitmapFontSetTarget>},
+             {mv::kBitmapFontDrawText, recorder<mv::kBitmapFontDrawText>},
+             {mv::kStrtabSelect, recorder<mv::kStrtabSelect>},
+             {mv::kTextDrawBox, recorder<mv::kTextDrawBox>},
+             {mv::kTextDrawBlock, recorder<mv::kTextDrawBlock>},
+             {mv::kEntityCanActDef67, recorder<mv::kEntityCanActDef67>},
+             {mv::kEntityCellAheadCheck, recorder<mv::kEntityCellAheadCheck>},
+             {mv::kEntityDef67LimitCheck, recorder<mv::kEntityDef67LimitCheck>},
+             {mv::kEntityCellEnterCheck, recorder<mv::kEntityCellEnterCheck>},
+             {mv::kMapStepInDirection, recorder<mv::kMapStepInDirection>},
+             {mv::kEntityRuleG, recorder<mv::kEntityRuleG>},
+             {mv::kEntityCellUsable, recorder<mv::kEntityCellUsable>},
+             {mv::kMapCellKind16Is2, recorder<mv::kMapCellKind16Is2>},
+             {mv::kMapMarksReset, recorder<mv::kMapMarksReset>},
+             {mv::kMapAreaScan, recorder<mv::kMapAreaScan>},
+             {mv::kMapAreaScanB, area_scan_b_double},
+             {mv::kMapAreaScanC, recorder<mv::kMapAreaScanC>},
+             {mv::kCellTextShow, recorder<mv::kCellTextShow>},
+             {mv::kNetSend, net_send_double},
+             {mv::kEntityRuleF, recorder<mv::kEntityRuleF>},
+             {mv::kEntityTurnToDirection, recorder<mv::kEntityTurnToDirection>},
+             {mv::kEntityRemoveAtCell, recorder<mv::kEntityRemoveAtCell>},
+             {mv::kEntityRuleH, recorder<mv::kEntityRuleH>},
+             {mv::kEntityRefundPoints, recorder<mv::kEntityRefundPoints>},
+             {mv::kRulesRestoreStrength, recorder<mv::kRulesRestoreStrength>},
+             {mv::kEntitySetState7, recorder<mv::kEntitySetState7>},
+             {mv::kRulesSpawnEvents, recorder<mv::kRulesSpawnEvents>},
+             {mv::kLogicStateMachineA, recorder<mv::kLogicStateMachineA>},
+             {mv::kLogicStateMachineB, recorder<mv::kLogicStateMachineB>},
+             {mv::kLogicStateMachineC, recorder<mv::kLogicStateMachineC>},
+             {mv::kRulesScriptAction, recorder<mv::kRulesScriptAction>},
+             {mv::kMouseReadPosition, recorder<mv::kMouseReadPosition>},
+             {mv::kEntityRuleDistance, recorder<mv::kEntityRuleDistance>},
+             {mv::kEntityCreateRandom, recorder<mv::kEntityCreateRandom>},
+             {mv::kViewStateRestore, recorder<mv::kViewStateRestore>},
+             {mv::kFirstOfSideWithPoints, recorder<mv::kFirstOfSideWithPoints>},
+             {mv::kNearestOfSideWithPoints, recorder<mv::kNearestOfSideWithPoints>},
+             {mv::kNextOfSideWithPoints, recorder<mv::kNextOfSideWithPoints>},
+             {mv::kEntityMaxPoints, recorder<mv::kEntityMaxPoints>},
+             {mv::kOptionsValueF8, recorder<mv::kOptionsValueF8>},
+             {mv::kSpawnEffectD, recorder<mv::kSpawnEffectD>},
+             {mv::kRecordsTransformA, records_transform_a_double},
+             {mv::kMissionViewReapply, recorder<mv::kMissionViewReapply>},
+             {mv::kScreen3SetValueA, recorder<mv::kScreen3SetValueA>},
+             {ms::kEntityCountOfSide, recorder<ms::kEntityCountOfSide>},
+             {kViewNetLocalPlayerValue, recorder<kViewNetLocalPlayerValue>},
+             {ms::kProgressCheckC, recorder<ms::kProgressCheckC>},
+             // The mission screen's input handler's neighbours.
+             {0x461d00, recorder<0x461d00>}, {0x41c010, recorder<0x41c010>}, {0x460520, options_mouse_double},
+             {0x451d50, recorder<0x451d50>}, {0x42c130, recorder<0x42c130>}, {0x481530, recorder<0x481530>},
+             {0x4818f0, recorder<0x4818f0>}, {0x41a960, recorder<0x41a960>}, {0x461e20, recorder<0x461e20>},
+             {0x47eea0, classify_double}, {0x47efa0, classify_char_double}, {0x450d50, recorder<0x450d50>},
+             {0x450d70, recorder<0x450d70>}, {0x450ea0, recorder<0x450ea0>}, {0x450e80, recorder<0x450e80>},
+             {0x450f10, recorder<0x450f10>}, {0x41da20, recorder<0x41da20>}, {0x451150, recorder<0x451150>},
+             {0x4510a0, recorder<0x4510a0>}, {0x452390, recorder<0x452390>}, {0x452500, recorder<0x452500>},
+             {0x41d960, recorder<0x41d960>}, {0x41d9d0, recorder<0x41d9d0>}, {0x478180, recorder<0x478180>},
+             {0x463380, recorder<0x463380>}, {ms::kTextPageSelect, recorder<ms::kTextPageSelect>},
+             // The goals' neighbours.
+             {0x463870, recorder<0x463870>}, {0x43b600, recorder<0x43b600>}, {0x43b700, recorder<0x43b700>},
+             {0x43b6e0, recorder<0x43b6e0>}, {0x438bf0, file_write_double}, {0x438bd0, file_read_double},
+             {ms::kBitmapFontGet, recorder<ms::kBitmapFontGet>}, {ms::kStrtabGet, recorder<ms::kStrtabGet>},
+         })
+        register_function(address, fn);
+    bind_import(sporewake::kGetTickCountSlot, tick_double);
+    bind_import(sporewake::kWsprintfASlot, wsprintf_double);
+    answer(ms::kProgressCheckC, 0);
+    answer(kViewNetLocalPlayerValue, 2);
+    answer(mv::kEntityRuleDistance, 255);
+    answer(mv::kEntityCellEnterCheck, 0xffffffffu);
+    answer(mv::kOptionsValueF8, 0);
+    answer(ms::kStrtabGet, 0);
+    answer(0x461d00, 0);
+    answer(ms::kTextPageSelect, 0);
+    answer(0x481530, 0);
+    answer(0x4818f0, 0);
+    answer(0x41da20, 0xffffffffu);
+    answer(0x452390, 0);
+    answer(0x41d9d0, 0);
+
+    // The panel's blocks and its switch tables.
+    put32(mv::kPanelSprites, kPanelSpritesHandle);
+    put32(ms::tracked_record(kPanelSpritesHandle) + 4, kPanelSpriteSet);
+    put32(mv::kPanelColours, kPanelColoursHandle);
+    put32(ms::tracked_record(kPanelColoursHandle) + 4, kPanelColourTable);
+    put32(mv::kPanelTarget, kPanelTarget);
+    put32(mv::kPanelPitch, kPanelPitch);
+    put32(mv::kPanelViewX, 60);
+    put32(mv::kPanelViewY, 34);
+    put32(mv::kPanelViewW, 520);
+    put32(mv::kPanelViewH, 340);
+    put_words(0x4738c4, {0x473825, 0x473859, 0x47383f, 0x4738c1, 0x47388d, 0x4738c1, 0x473873, 0x4738a7});
+    put_words(0x47275c, {0x4725d9, 0x47261c, 0x472670, 0x472755, 0x4725f4, 0x472755, 0x472641, 0x47268b});
+    put_words(0x4737d4, {0x47375a, 0x473761, 0x473768, 0x47376f, 0x473776, 0x47377d, 0x473784});
+    for (uint32_t key = 'D'; key <= 'W'; ++key)
+        write8(ctx, 0x4737f0 + (key - 'D'), static_cast<uint8_t>(key <= 'I' ? key - 'D' : 6));
+    put_words(0x4720f8, {0x472065, 0x472069, 0x47206d, 0x47207d, 0x472071, 0x47207d, 0x472075, 0x472079});
+    put_words(0x4735a4, {0x473331, 0x47334e, 0x47338a, 0x473426, 0x47347a, 0x4734b6, 0x473331, 0x47334e});
+    write16(ctx, mv::kSelectedUnit, 0xffff);
+    put32(mv::kSelectedX, 0xffffffffu);
+    put32(mv::kSelectedY, 0xffffffffu);
+    write16(ctx, mv::kNextId, 0xffff);
+    put32(mv::kPanelEnabled, 1);
+    for (uint32_t w : {mv::kHitCol, mv::kHitRow, mv::kHitFrame, mv::kPanelLitCol, mv::kPanelLitRow, mv::kPanelLitFrame})
+        put32(w, 0xffffffffu);
+    put_acting(1, 1, 0);
+    world().calls.clear();
+}
+
+void PanelTest::use_translation(uint32_t address) {
+    for (const GuestFunctionEntry& e : registered_guest_functions())
+        if (e.address == address) return register_function(address, e.fn);
+    ADD_FAILURE() << "no translation at " << std::hex << address;
+}
+
+void PanelTest::answer_in_turn(uint32_t address, std::initializer_list<uint32_t> values) {
+    p().sequences[address] = std::deque<uint32_t>(values);
+}
+
+uint32_t PanelTest::put_side_unit(uint32_t id, uint32_t x, uint32_t y, uint8_t side, uint8_t points) {
+    put_unit(id, x, y, 0, 0);
+    uint32_t e = unit_record(id);
+    write8(ctx, e + mv::entity::kSide, side);
+    write8(ctx, e + mv::entity::kPoints, points);
+    write8(ctx, e + mv::entity::kReserve, 0xff);
+    write8(ctx, e + mv::entity::kByte25, 5);
+    return e;
+}
+
+void PanelTest::put_acting(uint8_t kind, uint8_t turn, uint8_t side) {
+    write8(ctx, mv::kGameKind, kind);
+    write8(ctx, mv::kTurnCounter, turn);
+    write8(ctx, mv::kActingSide, side);
+}
+
+std::vector<uint32_t> PanelTest::order_of(std::initializer_list<uint32_t> addresses) const {
+    std::vector<uint32_t> out;
+    for (const ScreenCall& c : mission_screen_world().calls)
+        for (uint32_t a : addresses)
+            if (c.address == a) out.push_back(a);
+    return out;
+}
+
+std::vector<uint32_t> PanelTest::frames_drawn() const {
+    std::vector<uint32_t> out;
+    for (const ScreenCall& c : calls_to(mv::kSpriteDrawClipped)) out.push_back(c.args[1]);
+    return out;
+}
+
+}  // namespace recomp::test

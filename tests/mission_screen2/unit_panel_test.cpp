@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include "host/mod/guest_string.h"
+#include "panel_fixture.h"
+
+namespace recomp::test {
+namespace {
+
+constexpr uint32_t kInit = 0x4710e0, kRelease = 0x471240, kKey = 0x4712d0, kPress = 0x471310,
+                   kPanelMouse = 0x471d10, kInfoText = 0x471fc0, kButtonAt = 0x473680, kButtonState = 0x472570,
+                   kPanelDraw = 0x472330, kDropSelection = 0x472cc0, kUnitText = 0x473960;
+constexpr uint32_t kNone = 0xffffffffu;
+
+class UnitPanel : public PanelTest {
+protected:
+    UnitPanel() {
+        unit = put_side_unit(3, 10, 10, 0, 5);
+        select(3, 10, 10);
+    }
+    uint32_t button_at(int32_t x, int32_t y, uint8_t key) {
+        return call_cdecl(kButtonAt, {static_cast<uint32_t>(x), static_cast<uint32_t>(y), key});
+    }
+    std::vector<uint32_t> hit() {
+        return {read32(ctx, mv::kHitCol), read32(ctx, mv::kHitRow), read32(ctx, mv::kHitFrame)};
+    }
+    uint32_t unit = 0;
+};
+
+TEST_F(UnitPanel, InitStoresItsArgumentsAndStartsWithoutSelection) {
+    EXPECT_EQ(call_cdecl(kInit, {60, 34, 520, 340, 1, 0x03000000, 1280, 9, 44, 0x61, 0x62, 0x63}), 1u);
+    EXPECT_EQ(read16(ctx, mv::kSelectedUnit), 0xffff);
+    EXPECT_EQ(read16(ctx, mv::kNextId), 0xffff);
+    EXPECT_EQ(read32(ctx, mv::kClickX), kNone);
+    EXPECT_EQ(read32(ctx, mv::kPanelFont), 9u);
+    EXPECT_EQ(read32(ctx, mv::kStripHandle), 44u);
+    EXPECT_EQ(read32(ctx, mv::kSampleMenu), 0x63u);
+    EXPECT_EQ(read32(ctx, mv::kPanelViewH), 340u);
+    EXPECT_EQ(read32(ctx, mv::kPanelLitFrame), kNone);
+    // The colour table is built from the panel's palette in the display's pixel format.
+    auto build = calls_to(ms::kColourTableBuild).at(0).args;
+    EXPECT_EQ(build[0], mv::kPanelPalette);
+    EXPECT_EQ(build[1], mv::kPanelColours);
+}
+
+TEST_F(UnitPanel, InitStopsAtAFailedLoad) {
+    answer(mv::kLoadResourceFile, 0);
+    EXPECT_EQ(call_cdecl(kInit, {60, 34, 520, 340, 1, 0x03000000, 1280, 9, 44, 0x61, 0x62, 0x63}), 0u);
+    EXPECT_EQ(count(ms::kBmpLoadPalette), 0u);
+    EXPECT_EQ(call_cdecl(kRelease, {}), 1u);
+    EXPECT_EQ(count(ms::kTrackedFree), 2u);
+}
+
+TEST_F(UnitPanel, WithoutSelectionNeitherPointerNorKeyHitsAButton) {
+    select(0xffff, kNone, kNone);
+    EXPECT_EQ(button_at(410, 390, '*'), 0u);
+    EXPECT_EQ(hit(), (std::vector<uint32_t>{kNone, kNone, kNone}));
+    EXPECT_EQ(button_at(-1, -1, 'D'), 0u);
+    EXPECT_EQ(hit(), (std::vector<uint32_t>{kNone, kNone, kNone}));
+    EXPECT_EQ(call_cdecl(kButtonState, {0, 0}), kNone);
+}
+
+TEST_F(UnitPanel, PointerHitsTheGridCellsAndNotTheLastPixelColumnOrRow) {
+    struct Case {
+        int32_t x, y;
+        uint32_t code, col, row, frame;
+    };
+    for (const Case& c : {Case{404, 382, 1, 0, 0, 2}, Case{434, 382, 2, 1, 0, 4}, Case{493, 477, 8, 2, 1, 12},
+                          Case{404, 430, 3, 0, 1, 6}, Case{494, 400, 0, 3, 0, kNone}, Case{410, 478, 0, 0, 2, kNone},
+                          Case{403, 400, 0, kNone, kNone, kNone}, Case{495, 400, 0, kNone, kNone, kNone},
+                          Case{410, 479, 0, kNone, kNone, kNone}}) {
+        answer(mv::kEntityCellEnterCheck, 0);  // the cell ahead may be entered
+        EXPECT_EQ(button_at(c.x, c.y, '*'), c.code) << c.x << "," << c.y;
+        EXPECT_EQ(hit(), (std::vector<uint32_t>{c.col, c.row, c.frame})) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(UnitPanel, KeysNameTheirButtonsAndOtherKeysKeepTheHitCell) {
+    EXPECT_EQ(button_at(-1, -1, 'E'), 2u);
+    EXPECT_EQ(hit(), (std::vector<uint32_t>{1, 0, 4}));
+    // 'Z' lies outside 'D'..'W' and 'K' names no button: the hit cell stays, its frame is recomputed.
+    for (uint8_t key : {'Z', 'K', '!'}) {
+        put32(mv::kHitFrame, 77);
+        EXPECT_EQ(button_at(-1, -1, key), 0u) << key;
+        EXPECT_EQ(hit(), (std::vector<uint32_t>{1, 0, 4})) << key;
+    }
+    // A button that is not available is no hit.
+    answer(mv::kEntityCellAheadCheck, 0);
+    EXPECT_EQ(button_at(-1, -1, 'E'), 0u);
+    EXPECT_EQ(read32(ctx, mv::kHitFrame), kNone);
+}
+
+TEST_F(UnitPanel, ReserveButtonNeedsReservedPointsAndPointsLeft) {
+    struct Case {
+        uint8_t reserve, points;
+        uint32_t frame;
+    };
+    for (const Case& c : {Case{1, 5, 8}, Case{254, 1, 8}, Case{0, 5, kNone}, Case{255, 5, kNone}, Case{7, 0, kNone}}) {
+        write8(ctx, unit + mv::entity::kReserve, c.reserve);
+        write8(ctx, unit + mv::entity::kPoints, c.points);
+        EXPECT_EQ(call_cdecl(kButtonState, {2, 0}), c.frame) << int(c.reserve) << " " << int(c.points);
+    }
+}
+
+TEST_F(UnitPanel, RulesOfTheTypeByteTheActionStateAndTheCellAhead) {
+    uint32_t type_byte = mv::kEntityTypes + mv::kEntityTypeSize * 0 + mv::kEntityTypeByte79;
+    EXPECT_EQ(call_cdecl(kButtonState, {1, 1}), 10u);  // not yet acted
+    write8(ctx, unit + mv::entity::kActionState, 3);
+    EXPECT_EQ(call_cdecl(kButtonState, {1, 1}), kNone);
+    write8(ctx, unit + mv::entity::kActionState, 0);
+    write8(ctx, type_byte, 3);
+    EXPECT_EQ(call_cdecl(kButtonState, {1, 1}), kNone);
+    EXPECT_EQ(call_cdecl(kButtonState, {2, 1}), kNone);
+    write8(ctx, type_byte, 0);
+    // The cell ahead: not enterable, and every test of the stepped cell fails -> not available.
+    answer(mv::kEntityRuleG, 0);
+    answer(mv::kEntityCellUsable, 0);
+    answer(mv::kMapCellKind16Is2, 0);
+    EXPECT_EQ(call_cdecl(kButtonState, {2, 1}), kNone);
+    answer(mv::kMapCellKind16Is2, 1);
+    EXPECT_EQ(call_cdecl(kButtonState, {2, 1}), 12u);
+    // The step off the map leaves the decision of the enter check.
+    answer(mv::kMapStepInDirection, 0);
+    EXPECT_EQ(call_cdecl(kButtonState, {2, 1}), kNone);
+    answer(mv::kEntityCellEnterCheck, 4);
+    EXPECT_EQ(call_cdecl(kButtonState, {2, 1}), 12u);
+    // A selected id without record: 0.
+    select(40, 1, 1);
+    EXPECT_EQ(call_cdecl(kButtonState, {0, 0}), 0u);
+}
+
+TEST_F(UnitPanel, PanelDrawShowsUnavailableButtonsAsEmptyAndHighlightsUnderThePointer) {
+    answer(mv::kEntityCanActDef67, 0);
+    put_mouse(440, 440);  // over code 7, frame 10
+    put32(mv::kSettingsPanMultiplier, 2);
+    call_cdecl(kPanelDraw, {});
+    auto pan = calls_to(mv::kSoundSamplePan).at(0).args;
+    EXPECT_EQ(static_cast<int32_t>(pan[2]), (320 - 440) * 2 * 10);
+    EXPECT_EQ(frames_drawn(), (std::vector<uint32_t>{0, 6, 4, 10, 0, 12, 11}));
+    EXPECT_EQ(read32(ctx, mv::kPanelLitFrame), 10u);
+    EXPECT_EQ(read32(ctx, mv::kBlitColourTable), kPanelColourTable);
+    auto lit = calls_to(mv::kSpriteDrawClipped).back().args;
+    EXPECT_EQ(lit[0], kPanelSpriteSet);
+    EXPECT_EQ(lit[4], 434u);
+    EXPECT_EQ(lit[5], 430u);
+    EXPECT_EQ(count(mv::kSoundSamplePlay), 1u);
+    // The same button again: no new highlight, no sound.
+    world().calls.clear();
+    call_cdecl(kPanelMouse, {});
+    EXPECT_EQ(count(mv::kSpriteDrawClipped), 0u);
+    EXPECT_EQ(count(mv::kSoundSamplePlay), 0u);
+}
+
+TEST_F(UnitPanel, KeyPressesTheAvailableButton) {
+    register_function(mv::kUnitOrderButton, [](CpuContext& c) {
+        record_screen_call(c, mv::kUnitOrderButton);
+        return_cdecl(c, 1);
+    });
+    EXPECT_EQ(call_cdecl(kKey, {'D'}), 1u);
+    auto order = calls_to(mv::kUnitOrderButton).at(0).args;
+    EXPECT_EQ(order[0], 10u);
+    EXPECT_EQ(order[2], 1u);
+    EXPECT_EQ(calls_to(mv::kSoundSamplePlay).size(), 1u);
+    // Turn 0: the panel takes no key.
+    put_acting(1, 0, 0);
+    world().calls.clear();
+    EXPECT_EQ(call_cdecl(kKey, {'D'}), 1u);
+    EXPECT_EQ(count(mv::kUnitOrderButton), 0u);
+    // No button for the key.
+    put_acting(1, 1, 0);
+    EXPECT_EQ(call_cdecl(kKey, {'K'}), 0u);
+}
+
+TEST_F(UnitPanel, APressWhoseOrderFailsStillRedraws) {
+    register_function(mv::kUnitOrderButton, [](CpuContext& c) {
+        record_screen_call(c, mv::kUnitOrderButton);
+        return_cdecl(c, 0);
+    });
+    put_mouse(0, 0);
+    EXPECT_EQ(call_cdecl(kPress, {1}), 1u);
+    EXPECT_EQ(frames_drawn().size(), 6u);
+    EXPECT_EQ(count(mv::kSoundSamplePlay), 0u);
+    EXPECT_EQ(count(ms::kMisuiSelectNextUnit), 0u);
+    // With no points left the selection still moves on.
+    write8(ctx, unit + mv::entity::kPoints, 0);
+    EXPECT_EQ(call_cdecl(kPress, {1}), 1u);
+    EXPECT_EQ(count(ms::kMisuiSelectNextUnit), 1u);
+    EXPECT_EQ(count(mv::kMissionViewReapply), 1u);
+}
+
+TEST_F(UnitPanel, WithTheLockNoPointsLeftEndsTheTurnInsteadOfTheNextUnit) {
+    register_function(mv::kUnitOrderButton, [](CpuContext& c) {
+        record_screen_call(c, mv::kUnitOrderButton);
+        return_cdecl(c, 1);
+    });
+    put_lock(3);
+    write8(ctx, unit + mv::entity::kPoints, 0);
+    EXPECT_EQ(call_cdecl(kPress, {1}), 1u);
+    EXPECT_EQ(read32(ctx, mv::kAdvancePending), 1u);
+    EXPECT_EQ(count(ms::kMisuiSelectNextUnit), 0u);
+    // The lock is set to the selected cell.
+    EXPECT_EQ(read32(ctx, mv::kLockFree), 0u);
+    EXPECT_EQ(read32(ctx, mv::kLockX), 10u);
+    EXPECT_EQ(read32(ctx, mv::kLockY), 10u);
+}
+
+TEST_F(UnitPanel, InfoLineNamesTheHitButtonOnlyOverTheGrid) {
+    put_text(0x0e300000, "Deploy the unit");
+    answer(ms::kStrtabGet, 0x0e300000);
+    put32(ms::kStrtabCurrentWord, 2);
+    put32(mv::kHitCol, 1);
+    put32(mv::kHitRow, 1);
+    put_mouse(450, 440);
+    call_cdecl(kInfoText, {0x03000000, 2048, 7});
+    auto get = calls_to(ms::kStrtabGet).at(0).args;
+    EXPECT_EQ(get[0], 44u);
+    auto text = calls_to(mv::kBitmapFontDrawText).at(0).args;
+    EXPECT_EQ(read_guest_cstr(ctx, text[1]), "Deploy the unit");
+    EXPECT_EQ((std::vector<uint32_t>{text[0], text[2], text[3], text[5], text[6]}),
+              (std::vector<uint32_t>{7, 60, 22, 0xffff, 0x632c}));
+    EXPECT_EQ(read32(ctx, mv::kInfoCode), 7u);
+    auto selects = calls_to(mv::kStrtabSelect);
+    EXPECT_EQ(selects.back().args[0], 2u);
+    // Outside the grid's box nothing is drawn.
+    world().calls.clear();
+    put_mouse(406, 440);
+    call_cdecl(kInfoText, {0x03000000, 2048, 7});
+    EXPECT_EQ(world().calls.size(), 0u);
+}
+
+TEST_F(UnitPanel, DropSelectionEmptiesThePanelAndResetsTheMarks) {
+    EXPECT_EQ(call_cdecl(kDropSelection, {}), 1u);
+    EXPECT_EQ(read16(ctx, mv::kSelectedUnit), 0xffff);
+    EXPECT_EQ(read32(ctx, mv::kSelectedX), kNone);
+    EXPECT_EQ(read16(ctx, mv::kNextId), 0xffff);
+    EXPECT_EQ(frames_drawn(), (std::vector<uint32_t>(6, 0)));
+    EXPECT_EQ(count(mv::kTextDrawBox), 1u);
+    EXPECT_EQ(count(mv::kMapMarksReset), 1u);
+    EXPECT_EQ(calls_to(mv::kScreen3SetValueA).at(0).args[0], 1u);
+}
+
+TEST_F(UnitPanel, UnitTextIsDrawnForTheSelectedUnit) {
+    put32(mv::kPanelFont, 5);
+    call_cdecl(kUnitText, {});
+    auto block = calls_to(mv::kTextDrawBlock).at(0).args;
+    EXPECT_EQ((std::vector<uint32_t>{block[0], block[3], block[4], block[6], block[7]}),
+              (std::vector<uint32_t>{unit, 60, 415, 5, 5}));
+    put32(mv::kPanelEnabled, 0);
+    world().calls.clear();
+    call_cdecl(kUnitText, {});
+    EXPECT_EQ(world().calls.size(), 0u);
+}
+
+}  // namespace
+}  // namespace recomp::test
