@@ -34,6 +34,16 @@ TEST_F(FileTest, HandlesComeFromTheOneCounterAndFailedOpensUseNone) {
     EXPECT_EQ(k32("CreateFileW", {wide, GENERIC_READ, 0, 0, OPEN_EXISTING, 0, 0}), 0x10Cu);
 }
 
+TEST_F(FileTest, FoldersAreNotOpenedAsFiles) {
+    make_file(host("data/a.dat"), "0123456789");
+    for (std::string_view name : {"", "data", "DATA\\"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(open(name, GENERIC_READ, OPEN_EXISTING), 0xFFFFFFFFu);
+        EXPECT_EQ(last_error(), ERROR_ACCESS_DENIED);
+    }
+    EXPECT_NE(open("data\\a.dat", GENERIC_READ, OPEN_EXISTING), 0xFFFFFFFFu);
+}
+
 TEST_F(FileTest, DispositionsMapToHostOpens) {
     make_file(host("keep.dat"), "keep");
     uint32_t h = open("keep.dat", GENERIC_READ | GENERIC_WRITE, CREATE_NEW);

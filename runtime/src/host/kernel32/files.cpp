@@ -127,6 +127,13 @@ uint32_t open_guest_file(CpuContext& ctx, std::string_view name, uint32_t access
         ctx.host->last_error = ERROR_FILE_NOT_FOUND;
         return kInvalidHandle;
     }
+    // A folder (an empty name is the game folder itself) is not a file: Windows refuses it with access denied.
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        ctx.host->last_error = ERROR_ACCESS_DENIED;
+        return kInvalidHandle;
+    }
     uint32_t handle = new_handle(*ctx.host);
     GuestFile file;
     file.path = std::move(host.path);
