@@ -61,15 +61,26 @@ struct SpanHints {
     static uint32_t bucket(int32_t x) {
         return static_cast<uint32_t>(std::clamp<int32_t>(x, 0, kBuckets * (1 << kBucketShift) - 1)) >> kBucketShift;
     }
-    // The fills query line after line: fetch the node where the next line's search will start while the caller
-    // draws this one.
+    // The fills query line after line. While the caller draws this line, fetch the nodes the next searches
+    // will read: for the line after next the start node, fetched one query ago for the next line, and with it
+    // there the node its walk steps to.
     void prefetch_after(const CpuContext& ctx, uint32_t line) const {
+        auto fetch = [&](uint32_t node) {
+            __builtin_prefetch(ctx.mem + node);
+            __builtin_prefetch(ctx.mem + node + at::span_node_size - 1);
+        };
+        auto start = [&](uint32_t y, int32_t left) {
+            uint32_t node = lines[y].node[bucket(left)];
+            return node != 0 ? node : lines[y].cursor;
+        };
         if (line + 1 >= at::edge_table_lines) return;
-        const Line& below = lines[line + 1];
-        uint32_t node = below.node[bucket(read_i32(ctx, at::edge_table + 4 * (line + 1)))];
-        if (node == 0) node = below.cursor;
-        __builtin_prefetch(ctx.mem + node);
-        __builtin_prefetch(ctx.mem + node + at::span_node_size - 1);
+        int32_t left = read_i32(ctx, at::edge_table + 4 * (line + 1));
+        uint32_t node = start(line + 1, left);
+        if (left < read_i32(ctx, node + kXStart))
+            fetch(read32(ctx, node + kPrev));
+        else if (left > read_i32(ctx, node + kXEnd))
+            fetch(read32(ctx, node + kNext));
+        if (line + 2 < at::edge_table_lines) fetch(start(line + 2, read_i32(ctx, at::edge_table + 4 * (line + 2))));
     }
     void empty(uint32_t line, State state) {
         lines[line].state = state;
