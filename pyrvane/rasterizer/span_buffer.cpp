@@ -10,10 +10,21 @@
 // Bounds: nodes come from the game's block, at most span_pool_nodes a frame; when it is used up a span is drawn
 // without being recorded (the list keeps what it had). A RunList holds at most 199 runs: pixels after the 199th
 // run are not drawn.
+//
+// Search hints. The search's answer, the first node whose x_end reaches L, is the same from every node of a
+// well-formed list, so the queries may start it at a node other than the cursor without changing any result or
+// any byte. For that each context keeps on the host, beside the guest lists, a few nodes of every line's list by
+// x (SpanHints). A line's hints are used only while its list is known to be well-formed: from init_span_buffer
+// or span_buffer_reset on, until an insert leaves the cursor on a node that it unlinked (the next search must
+// then walk from that node exactly as the plain walk does, so the line walks from its cursor until the next
+// reset). A cursor that something else has written, or an insert that may have written outside its own line's
+// nodes, stops the hints of every line until the next reset. A hint is dropped when its node is unlinked.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "cpu/registration.h"
+#include "host/mod/host_state.h"
 #include "pyrvane/rasterizer/rasterizer_addresses.h"
 
 namespace pyrvane {
@@ -27,6 +38,58 @@ constexpr uint32_t kXStart = 0x00, kXEnd = 0x04, kDepthStart = 0x08, kDepthEnd =
 constexpr uint32_t kRowRight = 0x5400, kRowLeftDepth = 0x3c00, kRowRightDepth = 0x9000;
 
 enum class Rule { insert, clip, uncovered };
+
+uint32_t head(uint32_t line) { return at::span_head_sentinels + at::span_node_size * line; }
+uint32_t tail(uint32_t line) { return at::span_tail_sentinels + at::span_node_size * line; }
+
+struct SpanHints {
+    static constexpr uint32_t kBuckets = 32, kBucketShift = 5;  // 32 pixels a bucket; x past 1023 in the last
+    enum class State : uint8_t {
+        unknown,  // past the last reset's lines, or no init_span_buffer yet: plain walk, an insert stops all hints
+        walk,     // well-formed list, but the cursor may lie on an unlinked node: plain walk from the cursor
+        hinted,   // well-formed list, cursor on one of its nodes: the search may start at a hint
+    };
+    struct Line {
+        State state = State::unknown;
+        uint32_t cursor = 0;  // the cursor as the last query left it
+        std::array<uint32_t, kBuckets> node{};
+    };
+    bool initialised = false;  // init_span_buffer has written the sentinels
+    bool frame_trusted = false;
+    std::array<Line, at::edge_table_lines> lines;
+
+    static uint32_t bucket(int32_t x) {
+        return static_cast<uint32_t>(std::clamp<int32_t>(x, 0, kBuckets * (1 << kBucketShift) - 1)) >> kBucketShift;
+    }
+    // The fills query line after line. While the caller draws this line, fetch the nodes the next searches
+    // will read: for the line after next the start node, fetched one query ago for the next line, and with it
+    // there the node its walk steps to.
+    void prefetch_after(const CpuContext& ctx, uint32_t line) const {
+        auto fetch = [&](uint32_t node) {
+            __builtin_prefetch(ctx.mem + node);
+            __builtin_prefetch(ctx.mem + node + at::span_node_size - 1);
+        };
+        auto start = [&](uint32_t y, int32_t left) {
+            uint32_t node = lines[y].node[bucket(left)];
+            return node != 0 ? node : lines[y].cursor;
+        };
+        if (line + 1 >= at::edge_table_lines) return;
+        int32_t left = read_i32(ctx, at::edge_table + 4 * (line + 1));
+        uint32_t node = start(line + 1, left);
+        if (left < read_i32(ctx, node + kXStart))
+            fetch(read32(ctx, node + kPrev));
+        else if (left > read_i32(ctx, node + kXEnd))
+            fetch(read32(ctx, node + kNext));
+        if (line + 2 < at::edge_table_lines) fetch(start(line + 2, read_i32(ctx, at::edge_table + 4 * (line + 2))));
+    }
+    void empty(uint32_t line, State state) {
+        lines[line].state = state;
+        lines[line].cursor = head(line);
+        lines[line].node.fill(0);
+    }
+};
+
+SpanHints& span_hints(CpuContext& ctx) { return ctx.host_state().group<SpanHints>(); }
 
 int32_t bits_of(float value) {
     int32_t bits;
@@ -42,6 +105,7 @@ public:
         dL = read_f32(ctx, row + kRowLeftDepth);
         dR = read_f32(ctx, row + kRowRightDepth);
         out_ = at::run_list;
+        cursor_ = read32(ctx, row + at::edge_span_cursor);
     }
 
     // --- nodes
@@ -55,8 +119,18 @@ public:
     void set(uint32_t n, uint32_t field, uint32_t value) { write32(ctx_, n + field, value); }
     void set(uint32_t n, uint32_t field, int32_t value) { write32(ctx_, n + field, static_cast<uint32_t>(value)); }
 
-    uint32_t cursor() const { return read32(ctx_, row_ + at::edge_span_cursor); }
-    void set_cursor(uint32_t node) { write32(ctx_, row_ + at::edge_span_cursor, node); }
+    // Only a hint to the processor: any address will do.
+    void prefetch(uint32_t n) const {
+        __builtin_prefetch(ctx_.mem + n);
+        __builtin_prefetch(ctx_.mem + n + at::span_node_size - 1);
+    }
+
+    uint32_t cursor() const { return cursor_; }
+    void set_cursor(uint32_t node) {
+        write32(ctx_, row_ + at::edge_span_cursor, node);
+        cursor_ = node;
+        cursor_unlinked_ = false;
+    }
 
     // Whether the pool still has `count` nodes this frame.
     bool pool_has(uint32_t count) const {
@@ -79,11 +153,16 @@ public:
         set(node, kDepthStart, da);
         set(node, kDepthEnd, db);
         set(node, kGroup, node_group);
+        if (hints_) hints_->node[SpanHints::bucket(a)] = node;
         return node;
     }
     void unlink(uint32_t n) {
         set(prev(n), kNext, next(n));
         set(next(n), kPrev, prev(n));
+        if (n == cursor_) cursor_unlinked_ = true;
+        if (hints_)
+            for (uint32_t& hint : hints_->node)
+                if (hint == n) hint = 0;
     }
 
     // --- depths (patterns of the f32 values, computed in double and rounded once)
@@ -119,9 +198,19 @@ public:
         ctx_.parity_source = static_cast<uint8_t>(out_ - at::run_list);
     }
 
-    // The first node whose x_end reaches L, from the line's cursor.
-    uint32_t search() const {
+    // The first node whose x_end reaches L, from the line's cursor or from a hint of a well-formed list.
+    uint32_t search() {
         uint32_t n = cursor();
+        if (hints_) {
+            uint32_t& hint = hints_->node[SpanHints::bucket(L)];
+            if (hint != 0) n = hint;
+            n = walk(n);
+            hint = n;
+            return n;
+        }
+        return walk(n);
+    }
+    uint32_t walk(uint32_t n) const {
         if (L >= xs(n)) {
             while (L > xe(n)) n = next(n);
         } else {
@@ -131,6 +220,11 @@ public:
         return n;
     }
 
+    // Hints for this query when the line's list is known well-formed (see SpanHints); at the end, what the
+    // query leaves tells whether it still is.
+    void use_hints(SpanHints::Line* line) { hints_ = line; }
+    bool cursor_unlinked() const { return cursor_unlinked_; }
+
     int32_t L, R;
     float dL, dR;
     int32_t x = 0, S = 0;
@@ -139,11 +233,13 @@ private:
     CpuContext& ctx_;
     uint32_t row_;
     uint32_t out_;
+    uint32_t cursor_;
+    bool cursor_unlinked_ = false;
+    SpanHints::Line* hints_ = nullptr;
 };
 
 template <Rule rule>
-void span_query(CpuContext& ctx) {
-    SpanQuery q(ctx, ctx.esi);
+void span_walk(CpuContext& ctx, SpanQuery& q) {
     const int32_t L = q.L, R = q.R;
     const uint32_t current_group = read32(ctx, at::span_draw_group);
     if (R < L) return q.terminate();
@@ -170,6 +266,7 @@ void span_query(CpuContext& ctx) {
     int32_t& x = q.x;
 
     while (R >= q.xs(n)) {
+        q.prefetch(q.next(n));
         int32_t ns = q.xs(n), ne = q.xe(n);
         bool hidden = rule == Rule::uncovered ||
                       (rule == Rule::insert && q.group(n) == current_group) ||
@@ -329,8 +426,30 @@ void span_query(CpuContext& ctx) {
     q.terminate();
 }
 
-uint32_t head(uint32_t line) { return at::span_head_sentinels + at::span_node_size * line; }
-uint32_t tail(uint32_t line) { return at::span_tail_sentinels + at::span_node_size * line; }
+// Which line's hints a query may use, and whether its list stays vouched for (see SpanHints).
+template <Rule rule>
+void span_query(CpuContext& ctx) {
+    SpanHints& hints = span_hints(ctx);
+    SpanQuery q(ctx, ctx.esi);
+    SpanHints::Line* line = nullptr;
+    if (hints.frame_trusted) {
+        uint32_t offset = ctx.esi - at::edge_table;
+        if (ctx.esi >= at::edge_table && offset % 4 == 0 && offset / 4 < at::edge_table_lines)
+            line = &hints.lines[offset / 4];
+        // The plain walk with a span reaching a sentinel's x may leave the line's nodes.
+        bool inside = q.L > static_cast<int32_t>(0x80000001u) && q.R < 0x7fffffff;
+        if (line && (line->state == SpanHints::State::unknown || !inside)) line = nullptr;
+        if (line && q.cursor() != line->cursor) line = nullptr, hints.frame_trusted = false;
+        if (!line && rule == Rule::insert) hints.frame_trusted = false;
+    }
+    if (line && line->state == SpanHints::State::hinted) q.use_hints(line);
+    span_walk<rule>(ctx, q);
+    if (line && rule == Rule::insert) {
+        if (q.cursor_unlinked()) line->state = SpanHints::State::walk;
+        line->cursor = q.cursor();
+    }
+    if (line) hints.prefetch_after(ctx, static_cast<uint32_t>(line - hints.lines.data()));
+}
 
 void empty_line(CpuContext& ctx, uint32_t line) {
     write32(ctx, head(line) + kNext, tail(line));
@@ -359,6 +478,11 @@ GUEST_FUNCTION(at::span_buffer_reset, span_buffer_reset) {
     write32(ctx, at::span_pool_next, read32(ctx, at::span_pool_base));
     int32_t last = std::min<int32_t>(read_i32(ctx, at::view_last_y), at::edge_table_lines - 1);
     for (int32_t line = 0; line <= last; ++line) empty_line(ctx, static_cast<uint32_t>(line));
+    // Lines past the viewport keep lists whose nodes the pool hands out again.
+    SpanHints& hints = span_hints(ctx);
+    hints.frame_trusted = hints.initialised;
+    for (uint32_t line = 0; line < at::edge_table_lines; ++line)
+        hints.empty(line, static_cast<int32_t>(line) <= last ? SpanHints::State::hinted : SpanHints::State::unknown);
     return_cdecl_void(ctx);
 }
 
@@ -382,6 +506,9 @@ GUEST_FUNCTION(at::init_span_buffer, init_span_buffer) {
         write32(ctx, t + kGroup, 0);
         empty_line(ctx, line);
     }
+    SpanHints& hints = span_hints(ctx);
+    hints.initialised = hints.frame_trusted = true;
+    for (uint32_t line = 0; line < at::edge_table_lines; ++line) hints.empty(line, SpanHints::State::hinted);
     return_cdecl_void(ctx);
 }
 
