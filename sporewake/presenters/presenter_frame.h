@@ -40,6 +40,11 @@ public:
         sample_free(ctx_, return_to_, word_.at);
         return result;
     }
+    // The same, for presenters that release only a sample they hold.
+    uint32_t release_loaded_with(uint32_t result) {
+        if (handle() != kNoSample) sample_free(ctx_, return_to_, word_.at);
+        return result;
+    }
     uint32_t handle() const { return read32(ctx_, word_.at); }
 
 private:

@@ -7,7 +7,7 @@
 namespace recomp::test::presenters_data {
 
 void put_presenters_data(CpuContext& ctx) {
-    for (uint32_t a : {kSlideSample, kFallSample, kRemovalSample, kSinkSample, kBlastSample, kLoopSample}) {
+    for (uint32_t a : {kSlideSample, kFallSample, kRemovalSample, kSinkSample, kBlastSample, kLoopSample, kSinkingObjectSample}) {
         char name[16];
         std::snprintf(name, sizeof name, "w%x", a);
         copy_to_guest(ctx, a, name, static_cast<uint32_t>(std::string(name).size() + 1));
