@@ -1,0 +1,20 @@
+// The start mission: a mission named on the command line ("--mission=NAME", also with one dash or none, or
+// "mission=NAME" among the words of RECOMP_COMMAND) that every lookup of a mission's file name gives.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recomp::mods {
+
+// The mission named by the last matching candidate: the arguments (without the program's name), then the
+// words of the command text. A name that is empty, longer than 12 bytes or holds anything but letters, digits
+// and "_" is ignored with a line on standard error.
+std::optional<std::string> find_mission_argument(const std::vector<std::string>& arguments, std::string_view command);
+
+// The start mission of this process, worked out from its arguments and RECOMP_COMMAND at the first call.
+const std::optional<std::string>& mission_argument();
+
+}  // namespace recomp::mods
