@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "cpu/kit.h"
 #include "host/mod/guest_string.h"
 
 namespace recomp::mods {
@@ -68,6 +69,12 @@ const std::optional<std::string>& mission_argument() {
         return find_mission_argument(process_arguments(), text);
     }();
     return mission;
+}
+
+void start_mission_lookup(CpuContext& ctx, GuestFn game_lookup, const std::optional<std::string>& mission) {
+    uint32_t out = arg(ctx, 1);  // read before the lookup takes the return address
+    game_lookup(ctx);
+    if (mission) write_guest_cstr(ctx, out, *mission);
 }
 
 }  // namespace recomp::mods

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+
+#include "cpu/context.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,5 +18,9 @@ std::optional<std::string> find_mission_argument(const std::vector<std::string>&
 
 // The start mission of this process, worked out from its arguments and RECOMP_COMMAND at the first call.
 const std::optional<std::string>& mission_argument();
+
+// The body of the mission-name lookup's replacement: the game's lookup runs with the context as received, then
+// a start mission, when there is one, takes the place of the name it wrote.
+void start_mission_lookup(CpuContext& ctx, GuestFn game_lookup, const std::optional<std::string>& mission);
 
 }  // namespace recomp::mods
