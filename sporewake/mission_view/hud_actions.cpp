@@ -3,6 +3,7 @@
 #include "cpu/failure.h"
 #include "cpu/format.h"
 #include "cpu/registration.h"
+#include "sporewake/mission_view/hud_actions.h"
 #include "sporewake/mission_view/mission_view_state.h"
 
 namespace sporewake::mission_view {
@@ -105,8 +106,8 @@ uint32_t give_up(CpuContext& ctx, uint32_t here) {
 }  // namespace
 
 // int __cdecl hud_action_dispatch(int action): carries out action 1..16; answers the code the mission screen's
-// transitions carry out (0..8), 9 for an action outside 1..16. The system's give-up question stands at this
-// address later and calls this translation.
+// transitions carry out (0..8), 9 for an action outside 1..16. The give-up question (mods/give_up.cpp) holds
+// this address in the function table and calls this translation.
 GUEST_FUNCTION(0x453900, hud_action_dispatch) {
     uint32_t index = arg(ctx, 0) - 1;
     if (index > 15) return return_cdecl(ctx, kOutOfRange);

@@ -2,6 +2,7 @@
 // the marked-text coder, and the search for the drive that holds the game's CD with the paths built on it.
 #include "cpu/registration.h"
 #include "host/mod/guest_string.h"
+#include "sporewake/platform/game_files.h"
 #include "sporewake/platform/platform_module.h"
 
 namespace sporewake::platform {
@@ -52,9 +53,8 @@ GUEST_FUNCTION(0x4389b0, file_open_write) {
 
 // int __cdecl data_file_open(u32* out, const char* path): stores whatever handle the open gave, and answers 1.
 //
-// The one marked place: the launcher's text-language fallback takes this address as a replacement
-// (GUEST_REPLACEMENT) and calls data_file_open for the paths it does not serve itself; every caller reaches the
-// address through the table.
+// The text-language fallback (mods/german_text.cpp) holds this address in the function table and calls this
+// translation for the paths it does not serve itself; every caller reaches the address through the table.
 GUEST_FUNCTION(0x4389e0, data_file_open) {
     open_into(ctx, here, arg(ctx, 0), arg(ctx, 1), GENERIC_READ, OPEN_EXISTING);
     return_cdecl(ctx, 1);

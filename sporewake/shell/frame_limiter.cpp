@@ -23,8 +23,8 @@ uint32_t read_tick(CpuContext& ctx, uint32_t here) {
 
 // int __cdecl game_frame_limiter(int rate_a, int rate_b): answers the last tick read.
 //
-// MARK: the launcher's limiter takes this table entry (as a replacement) when it lands and calls this
-// translation where the game's own pacing is wanted; until then the translation holds the entry itself.
+// The launcher's limiter (mods/frame_limiter.cpp) holds this address in the function table and calls this
+// translation where the game's own pacing is wanted.
 //
 // A rate_b of 0 or below (which the game never passes) would divide by zero or wait for weeks: such a call
 // starts a new frame at once.

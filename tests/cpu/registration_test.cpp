@@ -38,6 +38,18 @@ TEST(Registration, ASecondFunctionAtOneAddressIsAClash) {
     }
 }
 
+TEST(Registration, AReplacementIsTheOneTableEntryOfItsAddress) {
+    RegisteredFunctions r;
+    r.add({0x00401000, first_fn, "first_fn"}, false);
+    r.add({0x00402000, first_fn, "first_fn"}, false);
+    r.add({0x00401000, second_fn, "second_fn"}, true);
+    std::vector<GuestFunctionEntry> table = r.table();
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].address, 0x00402000u);
+    EXPECT_EQ(table[1].address, 0x00401000u);
+    EXPECT_EQ(table[1].fn, &second_fn);
+}
+
 // The program's own registrations run while it starts; a clash ends it there, with status 1 and the sentence.
 void register_twice() {
     GuestRegistration a{0x7E001000, first_fn, "first_fn"};

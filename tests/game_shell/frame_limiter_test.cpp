@@ -25,6 +25,7 @@ protected:
         g_tick = 0;
         g_reads = 0;
         bind_import(0x525588, tick_double);
+        register_function(kLimiter, sporewake::game_frame_limiter);  // the translation, not the launcher's
     }
     std::vector<uint32_t> state() {
         std::vector<uint32_t> words;
@@ -33,8 +34,14 @@ protected:
     }
 };
 
-TEST_F(FrameLimiter, TheTableEntryIsTheGamesOwnUntilTheLaunchersTakesIt) {
-    EXPECT_EQ(ctx.guest_functions.find(kLimiter), &sporewake::game_frame_limiter);
+TEST(FrameLimiterTable, TheLaunchersLimiterHoldsTheTableEntry) {
+    size_t entries = 0;
+    for (const GuestFunctionEntry& e : registered_guest_functions()) {
+        if (e.address != kLimiter) continue;
+        ++entries;
+        EXPECT_NE(e.fn, &sporewake::game_frame_limiter);
+    }
+    EXPECT_EQ(entries, 1u);
 }
 
 TEST_F(FrameLimiter, AfterAResetTheFirstFrameStartsAtOnce) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sporewake/mission_screen/mission_screen_state.h"
+#include "sporewake/mission_view/hud_actions.h"
 #include "sporewake/mission_view/mission_view_state.h"
 #include "support/game_fixture_mission_screen.h"
 
@@ -18,6 +19,7 @@ enum : uint32_t { kActionCursor = 1, kActionTextPages = 2, kActionGiveUp = 9, kA
 class HudDispatch : public MissionViewTest {
 protected:
     HudDispatch() {
+        register_function(kDispatch, mv::hud_action_dispatch);  // the translation, not the give-up question
         put_map(32, 24, 19200);
         call_cdecl(mv::kMissionViewReset, {});
         select(0xffff, 0xffffffffu, 0xffffffffu);

@@ -40,9 +40,14 @@ GuestRegistration::GuestRegistration(uint32_t address, GuestFn fn, const char* n
     registry().add(entry, replacement);
 }
 
-std::vector<GuestFunctionEntry> registered_guest_functions() {
-    std::vector<GuestFunctionEntry> all = registry().functions;
-    all.insert(all.end(), registry().replacements.begin(), registry().replacements.end());
+std::vector<GuestFunctionEntry> registered_guest_functions() { return registry().table(); }
+
+std::vector<GuestFunctionEntry> RegisteredFunctions::table() const {
+    std::vector<GuestFunctionEntry> all;
+    all.reserve(functions.size() + replacements.size());
+    for (const GuestFunctionEntry& f : functions)
+        if (!replacement_names.contains(f.address)) all.push_back(f);
+    all.insert(all.end(), replacements.begin(), replacements.end());
     return all;
 }
 

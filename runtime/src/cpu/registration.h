@@ -33,7 +33,8 @@ struct GuestFunctionEntry {
     const char* name;
 };
 
-// All translated functions linked into the program, in registration order, then the replacements.
+// The guest function table: one entry per address. The translated functions linked into the program, in
+// registration order, less those a replacement takes the place of; then the replacements.
 std::vector<GuestFunctionEntry> registered_guest_functions();
 
 struct GuestRegistration {
@@ -48,6 +49,8 @@ struct RegisteredFunctions {
     std::unordered_map<uint32_t, const char*> function_names, replacement_names;
     std::optional<std::string> clash(const GuestFunctionEntry& entry, bool replacement) const;
     void add(const GuestFunctionEntry& entry, bool replacement);
+    // The table these make: a translation whose address has a replacement is left out (still callable by name).
+    std::vector<GuestFunctionEntry> table() const;
 };
 
 // Enters the pairs into ctx.guest_functions in order (a later pair at the same address replaces an earlier one).

@@ -45,15 +45,7 @@ SystemTime system_time_of(int64_t t) {
     return st;
 }
 
-namespace {
-
-void write_system_time(CpuContext& ctx, uint32_t at, const SystemTime& st) {
-    const uint16_t words[8] = {st.year, st.month,  st.day_of_week, st.day,
-                               st.hour, st.minute, st.second,      st.milliseconds};
-    for (unsigned i = 0; i < 8; ++i) write16(ctx, at + 2 * i, words[i]);
-}
-
-void get_tick_count(CpuContext& ctx) {
+uint32_t mod_tick_count(CpuContext& ctx) {
     HostState& host = *ctx.host;
     KernelClock& clock = host.group<KernelClock>();
     int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(clock.monotonic_now() - host.start_time).count();
@@ -65,8 +57,18 @@ void get_tick_count(CpuContext& ctx) {
         host.tick_last = ms;
         host.tick_repeats = 0;
     }
-    return_stdcall(ctx, 0, ms);
+    return ms;
 }
+
+namespace {
+
+void write_system_time(CpuContext& ctx, uint32_t at, const SystemTime& st) {
+    const uint16_t words[8] = {st.year, st.month,  st.day_of_week, st.day,
+                               st.hour, st.minute, st.second,      st.milliseconds};
+    for (unsigned i = 0; i < 8; ++i) write16(ctx, at + 2 * i, words[i]);
+}
+
+void get_tick_count(CpuContext& ctx) { return_stdcall(ctx, 0, mod_tick_count(ctx)); }
 
 void sleep_service(CpuContext& ctx) {
     uint32_t ms = arg(ctx, 0);

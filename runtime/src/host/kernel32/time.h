@@ -24,6 +24,11 @@ struct SystemTime {
     uint16_t year, month, day_of_week, day, hour, minute, second, milliseconds;
 };
 
+// The tick count GetTickCount answers, milliseconds since the run began (wrapping at 32 bits). A value handed
+// out nine or more times in a row sleeps 0.2 ms before it is answered again, so busy-waiting callers give the
+// processor back. The game adaptations read the same clock, so their calls and the game's count together.
+uint32_t mod_tick_count(CpuContext& ctx);
+
 // The calendar date and time of t (100-ns units since 1970-01-01; below 0 counts as 0).
 SystemTime system_time_of(int64_t t);
 
