@@ -45,7 +45,9 @@ UnitScreen2Test::UnitScreen2Test() {
         // progress record, entities, tables, panel lists, modes, sound and network
         0x470e60, 0x43b120, 0x43bd40, 0x43b010, 0x43aff0, 0x43b1f0, 0x405350, 0x475680, 0x4755d0, 0x4776e0,
         0x478b70, 0x4789b0, 0x478c10, 0x478910, 0x476260, 0x47a090, 0x47a1b0, 0x43d7d0, 0x43aad0, 0x448770,
-        0x42e8f0, 0x42e690, 0x4370d0, 0x4368a0, 0x435b30>(ctx);
+        0x42e8f0, 0x42e690, 0x4370d0, 0x4368a0, 0x435b30,
+        // the progress page
+        0x404ad0, 0x4798c0, 0x477bf0, 0x478960, 0x43b600, 0x43eab0, 0x45fa00>(ctx);
     // text_record (n): the record's text in the table
     effect(0x43ab70, [](CpuContext& c) { return unit2_at::text_of(arg(c, 0)); });
     put_text(unit2_at::empty_text, "");
