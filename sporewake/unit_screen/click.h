@@ -8,7 +8,7 @@
 namespace sporewake::unit::click {
 
 // The screen's own pages and helpers that the actions reach.
-inline constexpr uint32_t kUnitModelRemove = 0x458210, kGroupPageUpdate = 0x458270, kDef67EntryUpdate = 0x457da0,
+inline constexpr uint32_t kUnitModelCreate = 0x458170, kUnitModelRemove = 0x458210, kGroupPageUpdate = 0x458270, kDef67EntryUpdate = 0x457da0,
                           kDef42EntryUpdate = 0x457b00, kOpenGroupPage = 0x45bf20, kOpenRefillPage = 0x45a170,
                           kUnitPictureRelease = 0x4584b0, kRosterPageUpdate = 0x459a10, kRosterListFill = 0x459500,
                           kPage9Open = 0x456640, kPage10Open = 0x4568d0;

@@ -49,7 +49,9 @@ UnitScreen2Test::UnitScreen2Test() {
         // the progress page
         0x404ad0, 0x4798c0, 0x477bf0, 0x478960, 0x43b600, 0x43eab0, 0x45fa00,
         // the mission page
-        0x43bee0, 0x43de90, 0x4643e0, 0x4647c0, 0x4647d0, 0x438980, 0x463cc0>(ctx);
+        0x43bee0, 0x43de90, 0x4643e0, 0x4647c0, 0x4647d0, 0x438980, 0x463cc0,
+        // the group page
+        0x43b2c0, 0x47a600, 0x47a6e0, 0x43c6e0, 0x43c720, 0x43c8b0, 0x43b0f0, 0x475550, 0x42d070, 0x406500>(ctx);
     // text_record (n): the record's text in the table
     effect(0x43ab70, [](CpuContext& c) { return unit2_at::text_of(arg(c, 0)); });
     put_text(unit2_at::empty_text, "");
