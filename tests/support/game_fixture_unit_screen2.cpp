@@ -55,7 +55,9 @@ UnitScreen2Test::UnitScreen2Test() {
         0x475100, 0x473ec0, 0x432b70, 0x432bd0, 0x42b5f0, 0x463a60, 0x474dd0, 0x474220, 0x474850, 0x474af0,
         0x475a60, 0x475120, 0x475160, 0x475240, 0x4752a0, 0x475340, 0x475490, 0x4754f0,
         // the page openers
-        0x43bd20, 0x478630, 0x43cff0, 0x43ced0>(ctx);
+        0x43bd20, 0x478630, 0x43cff0, 0x43ced0,
+        // the roster and refill pages
+        0x43d6c0, 0x43d6f0, 0x43d770, 0x4788c0, 0x474150, 0x474080>(ctx);
     // text_record (n): the record's text in the table
     effect(0x43ab70, [](CpuContext& c) { return unit2_at::text_of(arg(c, 0)); });
     put_text(unit2_at::empty_text, "");
