@@ -57,7 +57,9 @@ UnitScreen2Test::UnitScreen2Test() {
         // the page openers
         0x43bd20, 0x478630, 0x43cff0, 0x43ced0,
         // the roster and refill pages
-        0x43d6c0, 0x43d6f0, 0x43d770, 0x4788c0, 0x474150, 0x474080>(ctx);
+        0x43d6c0, 0x43d6f0, 0x43d770, 0x4788c0, 0x474150, 0x474080,
+        // the offer and overview pages
+        0x474bd0, 0x417e70>(ctx);
     // text_record (n): the record's text in the table
     effect(0x43ab70, [](CpuContext& c) { return unit2_at::text_of(arg(c, 0)); });
     put_text(unit2_at::empty_text, "");
