@@ -204,7 +204,14 @@ inline constexpr recomp::JumpTable<CreditsStyleBlock> kCreditsStyleTable{0x0044c
 // 0x0045cf8c by code - 1) and the camera presets (0x0045d354, 14 entries, picked through the byte table at
 // 0x0045d38c by code - 59). The page drawings (0x00454f5c, 8 entries, index page - 1) are told apart by the
 // table's own entries: pages 1, 2, 6 and 8 name their drawings, and of pages 3, 4, 5 and 7 the block that
-// several name is the plain panel copy, a block that one alone names the direct text page.
+// several name is the plain panel copy, a block that one alone names the direct text page. The click dispatch's
+// page table (0x0045bdb0, 12 entries) and its item tables (0x0045bde0 to 0x0045bedc) name their handlers and
+// actions too.
+
+// The group page's palette-name formats (0x004594e4, 4 entries, index picture number - 13): the blocks choosing
+// the formats at 0x004caa28, 0x004caa18, 0x004caa08 and 0x004ca9f8, assumed to lie in that order.
+enum class GroupPaletteBlock { format_a28, format_a18, format_a08, format_9f8, count };
+inline constexpr recomp::JumpTable<GroupPaletteBlock> kGroupPaletteTable{0x004594e4, 4};
 
 // The mission result screen's key actions (target table 0x0045dc3c, 6 entries, picked through the 12-byte index
 // table at 0x0045dc54 by key class 0 to 11): back to the menu, previous choice, next choice, activation, nothing,
