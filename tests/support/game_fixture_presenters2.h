@@ -1,0 +1,19 @@
+// The test values of the game data that the third group of event presenters reads: their sample name texts.
+// This file and game_fixture_presenters2.cpp are the one place that knows them.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/context.h"
+
+namespace recomp::test::presenters2_data {
+
+// The sample name texts, each laid down as "w" and its address's hex digits.
+inline constexpr uint32_t kApproachSample = 0x4c15e4, kRainSample = 0x4c13a8, kShotSample = 0x4c1630,
+                          kLandSample = 0x4c1620, kBurstSample = 0x4c1124, kSceneSample = 0x4c1640,
+                          kCellSampleI = 0x4c1188, kCellSampleJ = 0x4c166c;
+
+// Lays down every text above.
+void put_presenters2_data(CpuContext& ctx);
+
+}  // namespace recomp::test::presenters2_data
