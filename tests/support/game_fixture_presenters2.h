@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "cpu/context.h"
 
@@ -15,5 +16,12 @@ inline constexpr uint32_t kApproachSample = 0x4c15e4, kRainSample = 0x4c13a8, kS
 
 // Lays down every text above.
 void put_presenters2_data(CpuContext& ctx);
+
+// The script notes file's format texts: each distinct address holds a short code and a line end ("00\n",
+// "01\n", ... by rising address), the path line "P%s\n", the date line "D%s\n"; the open mode "w".
+inline constexpr uint32_t kNotesPathFormat = 0x4c4f60, kNotesDateFormat = 0x4c4f30, kNotesMode = 0x4c4fe8;
+void put_script_notes_data(CpuContext& ctx);
+// The code laid down at a format address.
+std::string notes_code(uint32_t address);
 
 }  // namespace recomp::test::presenters2_data
