@@ -16,6 +16,11 @@ void put_presenters2_data(CpuContext& ctx) {
     }
 }
 
+void put_flyover_data(CpuContext& ctx) {
+    copy_to_guest(ctx, kFlyoverNameFormat, "%s", 3);
+    copy_to_guest(ctx, kFlyoverPicture, "flyover.bmp", 12);
+}
+
 namespace {
 constexpr uint32_t kNotesFormats[] = {
     0x4c4914, 0x4c491c, 0x4c492c, 0x4c4938, 0x4c493c, 0x4c4958, 0x4c4970, 0x4c4984, 0x4c4994, 0x4c49bc, 0x4c49d4,

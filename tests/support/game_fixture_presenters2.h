@@ -17,6 +17,10 @@ inline constexpr uint32_t kApproachSample = 0x4c15e4, kRainSample = 0x4c13a8, kS
 // Lays down every text above.
 void put_presenters2_data(CpuContext& ctx);
 
+// The mission flyover's texts: the mission name format "%s" and the picture name "flyover.bmp".
+inline constexpr uint32_t kFlyoverNameFormat = 0x4c1710, kFlyoverPicture = 0x4c16ec;
+void put_flyover_data(CpuContext& ctx);
+
 // The script notes file's format texts: each distinct address holds a short code and a line end ("00\n",
 // "01\n", ... by rising address), the path line "P%s\n", the date line "D%s\n"; the open mode "w".
 inline constexpr uint32_t kNotesPathFormat = 0x4c4f60, kNotesDateFormat = 0x4c4f30, kNotesMode = 0x4c4fe8;
