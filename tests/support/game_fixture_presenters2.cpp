@@ -21,6 +21,18 @@ void put_flyover_data(CpuContext& ctx) {
     copy_to_guest(ctx, kFlyoverPicture, "flyover.bmp", 12);
 }
 
+void put_script_check_data(CpuContext& ctx) {
+    copy_to_guest(ctx, kScriptPathFormat, "%s.scr", 7);
+    copy_to_guest(ctx, kCommandLineFormat, "edit %s", 8);
+    copy_to_guest(ctx, kDeleteQuestion, "Delete?", 8);
+    copy_to_guest(ctx, kDeleteCaption, "Script", 7);
+    copy_to_guest(ctx, kResetText, "0", 2);
+    write8(ctx, kEmptyString, 0);
+    const uint32_t close = 0x444d10, edit = 0x444d20, remove = 0x444d30, create = 0x444d40;
+    const uint32_t table[4] = {edit, create, close, remove};
+    for (uint32_t i = 0; i < 4; ++i) write32(ctx, kScriptCheckTable + 4 * i, table[i]);
+}
+
 namespace {
 constexpr uint32_t kNotesFormats[] = {
     0x4c4914, 0x4c491c, 0x4c492c, 0x4c4938, 0x4c493c, 0x4c4958, 0x4c4970, 0x4c4984, 0x4c4994, 0x4c49bc, 0x4c49d4,
