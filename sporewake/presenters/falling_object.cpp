@@ -27,7 +27,7 @@ uint32_t fall(CpuContext& ctx, uint32_t here, uint32_t column, uint32_t row, uin
             oz = object_at(ctx, object, table_d::kZ);
     Camera camera = camera_read(ctx, here);
     if (too_far(camera, ox, oy, kCameraLimit, Reach::either))
-        camera_fly(ctx, here, {camera[0], camera[1], camera[2], ox, oy, oz + kTargetRaise});
+        camera_fly(ctx, here, {camera[0], camera[1], camera[2], ox, oy, wrap_add(oz, kTargetRaise)});
     call_cdecl_at(ctx, kRandomInt, here, {0, kRandomHeadings});
     int32_t heading = ftol(fpu_pop(ctx));
     if (call_cdecl_at(ctx, kTableBAdd, here, {model, u(ox), u(oy), u(kSky), 0, 0, u(heading)}) == 0) {
@@ -38,10 +38,11 @@ uint32_t fall(CpuContext& ctx, uint32_t here, uint32_t column, uint32_t row, uin
     write8(ctx, c + kTerrain, kFallenTerrain);
     write8(ctx, c + kKind, static_cast<uint8_t>(kind));
     set_view_mode(ctx, kPresenterView);
-    int32_t z = kSky, step = kFirstStep;
+    // Kept wide: an object far below the map still ends the fall with the game's wrapped 32-bit heights.
+    int64_t z = kSky, step = kFirstStep;
     while (oz < z) {
         z -= step;
-        write32(ctx, record + table_b::kZ, u(z));
+        write32(ctx, record + table_b::kZ, static_cast<uint32_t>(z));
         run_frame(ctx, here);
         step += kStepGrowth;
     }

@@ -45,8 +45,8 @@ uint32_t slide(CpuContext& ctx, uint32_t here, uint32_t source_cell, uint32_t di
         set_view_mode(ctx, kPresenterView);
         Step step = slide_step(ctx, direction);
         for (uint32_t f = 0; f < kFrames; ++f) {
-            write32(ctx, record + table_b::kX, static_cast<uint32_t>(object_at(ctx, record, table_b::kX) + step.dx * kFrameStep));
-            write32(ctx, record + table_b::kY, static_cast<uint32_t>(object_at(ctx, record, table_b::kY) + step.dy * kFrameStep));
+            write32(ctx, record + table_b::kX, static_cast<uint32_t>(wrap_add(object_at(ctx, record, table_b::kX), step.dx * kFrameStep)));
+            write32(ctx, record + table_b::kY, static_cast<uint32_t>(wrap_add(object_at(ctx, record, table_b::kY), step.dy * kFrameStep)));
             run_frame(ctx, here);
         }
     }

@@ -53,6 +53,11 @@ private:
     GuestLocals word_;
 };
 
+// a + b with the 32-bit wrap-around of the game's arithmetic.
+inline int32_t wrap_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // How far the camera's target may lie from the point to be shown: the camera moves when both distances, or
 // either, exceed the limit. A distance equal to the limit is near enough.
 enum class Reach { both, either };

@@ -78,9 +78,9 @@ public:
             for (int32_t f = 0; f < frames; ++f) {
                 write16(ctx_, record + 36, static_cast<uint16_t>(read16(ctx_, record + 36) + kSpinC * r));
                 write16(ctx_, record + 34, static_cast<uint16_t>(read16(ctx_, record + 34) + kSpinB * r));
-                write32(ctx_, record + table_b::kZ, u(object_at(ctx_, record, table_b::kZ) - kRecordDrop));
-                eye_z -= kEyeDrop;
-                target_z -= kTargetDrop;
+                write32(ctx_, record + table_b::kZ, u(wrap_add(object_at(ctx_, record, table_b::kZ), -kRecordDrop)));
+                eye_z = wrap_add(eye_z, -kEyeDrop);
+                target_z = wrap_add(target_z, -kTargetDrop);
                 for (size_t i = 0; i < sunk_.size() && i < kTumbling; ++i)
                     if (!tumble(i)) return fail();
                 camera_put(ctx_, here_, {kept_[0], kept_[1], eye_z, object_at(ctx_, record, table_b::kX),
@@ -115,7 +115,7 @@ private:
         uint32_t at = room.at, angles = room.at + 12;
         if (call_cdecl_at(ctx_, kTableAApplyB, here_, {id, at, at + 4, at + 8}) == 0) return failed();
         call_cdecl_at(ctx_, kTableAApplyPosition, here_,
-                      {id, read32(ctx_, at), read32(ctx_, at + 4), u(read_i32(ctx_, at + 8) - kEntityDrop)});
+                      {id, read32(ctx_, at), read32(ctx_, at + 4), u(wrap_add(read_i32(ctx_, at + 8), -kEntityDrop))});
         if (call_cdecl_at(ctx_, kTableAGetAngles, here_, {id, angles, angles + 2, angles + 4}) == 0) return failed();
         int32_t sign = i % 2 == 0 ? 1 : -1;
         auto angle = [&](uint32_t k, int32_t change) {
@@ -175,8 +175,9 @@ uint32_t sink_kind(CpuContext& ctx, uint32_t here, uint32_t kind, int32_t frames
     constexpr int32_t kRaise = 160, kBelow = 4800, kNearXY = 500, kNearZ = 12800;
     uint32_t record = 0;
     for (uint32_t k = 0; k < 2 && objects[k] != 0 && record == 0; ++k)
-        record = s.find(object_at(ctx, objects[k], table_d::kX) + kRaise, object_at(ctx, objects[k], table_d::kY) + kRaise,
-                        object_at(ctx, objects[k], table_d::kZ) - kBelow, kNearXY, kNearXY, kNearZ);
+        record = s.find(wrap_add(object_at(ctx, objects[k], table_d::kX), kRaise),
+                        wrap_add(object_at(ctx, objects[k], table_d::kY), kRaise),
+                        wrap_add(object_at(ctx, objects[k], table_d::kZ), -kBelow), kNearXY, kNearXY, kNearZ);
     return s.finish(record, frames);
 }
 

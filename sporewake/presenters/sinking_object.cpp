@@ -39,7 +39,7 @@ uint32_t sink_object(CpuContext& ctx, uint32_t here) {
     sample.play(kPlayOnce);
     do {
         write16(ctx, record + 32, static_cast<uint16_t>(read16(ctx, record + 32) + kTurn));
-        write32(ctx, record + table_b::kZ, static_cast<uint32_t>(object_at(ctx, record, table_b::kZ) - kSink));
+        write32(ctx, record + table_b::kZ, static_cast<uint32_t>(wrap_add(object_at(ctx, record, table_b::kZ), -kSink)));
         run_frame(ctx, here);
     } while (read_inlined(ctx, kEffectsCurrentIndexFn, kRunningEffects) != 0);
     if (call_cdecl_at(ctx, kTableBRemove, here, {index}) == 0) {

@@ -24,6 +24,8 @@ constexpr uint8_t kSunkenTerrain = 4;
 constexpr int32_t kWorldScale = 16, kHeightScale = 160, kLiftScale = 1600;
 
 uint32_t u(int32_t v) { return static_cast<uint32_t>(v); }
+// Number k times a scale, wrapping as the game's multiplication does.
+uint32_t scaled(const CpuContext& ctx, uint32_t k, int32_t scale) { return u(number(ctx, k)) * u(scale); }
 uint32_t n(const CpuContext& ctx, uint32_t k) { return u(number(ctx, k)); }
 uint32_t b(const CpuContext& ctx, uint32_t k) { return low8(n(ctx, k)); }
 
@@ -54,7 +56,7 @@ GUEST_FUNCTION(0x440d10, script_cmd_present_tail_a) {
     return_cdecl(ctx, reported(ctx, here, call_cdecl_at(ctx, kPresentEventTailA, here, {n(ctx, 0), n(ctx, 1)})));
 }
 GUEST_FUNCTION(0x440fc0, script_cmd_present_h) {
-    return_cdecl(ctx, call_cdecl_at(ctx, kPresentEventH, here, {n(ctx, 0), n(ctx, 1), u(number(ctx, 2) * kHeightScale)}));
+    return_cdecl(ctx, call_cdecl_at(ctx, kPresentEventH, here, {n(ctx, 0), n(ctx, 1), scaled(ctx, 2, kHeightScale)}));
 }
 GUEST_FUNCTION(0x440ff0, script_cmd_camera_path_define) {
     return_cdecl(ctx, call_cdecl_at(ctx, kCameraPathDefine, here, {n(ctx, 0), n(ctx, 1), n(ctx, 2), n(ctx, 3), n(ctx, 4)}));
@@ -73,7 +75,7 @@ GUEST_FUNCTION(0x441f00, script_cmd_present_m) {
 }
 // Numbers 0 to 5 and 7 to 9 in world units; number 6 goes on as it is.
 GUEST_FUNCTION(0x441e50, script_cmd_present_d) {
-    auto w = [&](uint32_t k) { return u(number(ctx, k) * kWorldScale); };
+    auto w = [&](uint32_t k) { return scaled(ctx, k, kWorldScale); };
     return_cdecl(ctx, call_cdecl_at(ctx, kPresentEventD, here,
                                     {w(0), w(1), w(2), w(3), w(4), w(5), n(ctx, 6), w(7), w(8), w(9)}));
 }
@@ -103,7 +105,7 @@ GUEST_FUNCTION(0x441f60, script_cmd_present_aa_area) {
     for (int32_t i = 0; i < number(ctx, 4); ++i) {
         uint32_t row = call_cdecl_at(ctx, kRandomIntB, here, {n(ctx, 1), n(ctx, 3), 0, 0});
         uint32_t column = call_cdecl_at(ctx, kRandomIntB, here, {n(ctx, 0), n(ctx, 2), 0, 0});
-        call_cdecl_at(ctx, kPresentEventAa, here, {column, row, b(ctx, 5), arg_text(0), u(number(ctx, 6) * kWorldScale)});
+        call_cdecl_at(ctx, kPresentEventAa, here, {column, row, b(ctx, 5), arg_text(0), scaled(ctx, 6, kWorldScale)});
     }
     do {
         call_cdecl_at(ctx, kRunFrame, here);
@@ -117,7 +119,7 @@ GUEST_FUNCTION(0x442030, script_cmd_spawn_r) {
     uint32_t column = b(ctx, 0), row = b(ctx, 1);
     if (!cell_takes_entity(ctx, here, column, row)) return return_cdecl(ctx, 0);
     create_entity(ctx, here, b(ctx, 3), column, row);
-    return_cdecl(ctx, call_cdecl_at(ctx, kPresentEventR, here, {column, row, u(number(ctx, 2) * kLiftScale)}));
+    return_cdecl(ctx, call_cdecl_at(ctx, kPresentEventR, here, {column, row, scaled(ctx, 2, kLiftScale)}));
 }
 
 // The presentation of an empty cell.

@@ -81,7 +81,7 @@ TEST_F(PresentCommands, WrappersPassTheirNumbersOn) {
 
 TEST_F(PresentCommands, PresentDScalesAllButNumberSix) {
     stand_in<0x40f230>("present_event_d", 10);
-    numbers({1, 2, 3, 4, 5, 6, 5, 5, -1, 10});
+    numbers({1, 2, 3, 4, 5, 6, 5, 5, -1, 0x1000000A});  // the last wraps
     call_cdecl(0x441e50, {});
     EXPECT_EQ(args("present_event_d"),
               (std::vector<uint32_t>{16, 32, 48, 64, 80, 96, 5, 80, static_cast<uint32_t>(-16), 160}));
