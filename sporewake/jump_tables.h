@@ -127,6 +127,12 @@ inline constexpr uint32_t kTintLetter565Index = 0x0043f414;
 // the table's highest target means "not blank" and every lower target skips the character.
 inline constexpr uint32_t kBlankClassTargets = 0x00440274, kBlankClassEntries = 4, kBlankClassIndex = 0x00440284;
 
+// The script-check dialog's commands (0x00444de8, 4 entries, index control identifier - 0x560): the dialog's
+// end, opening the script in the external program, the delete after a question and the creation of the notes
+// file, assumed to lie in that order.
+enum class ScriptCheckCommandBlock { close, edit, remove, create, count };
+inline constexpr recomp::JumpTable<ScriptCheckCommandBlock> kScriptCheckCommandTable{0x00444de8, 4};
+
 // The saved-games screen's titles (0x00448410, 5 entries, index saved_games_mode 0..4): the blocks that choose
 // string entries 10, 11, 12, 13 and 18, assumed to lie in that order.
 enum class SavedGamesTitleBlock { entry10, entry11, entry12, entry13, entry18, count };
