@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "cpu/kit.h"
+#include "cpu/registration.h"
 #include "host/mod/guest_string.h"
+#include "sporewake/unit_screen/text_source.h"
 
 namespace recomp::mods {
 namespace {
@@ -75,6 +77,12 @@ void start_mission_lookup(CpuContext& ctx, GuestFn game_lookup, const std::optio
     uint32_t out = arg(ctx, 1);  // read before the lookup takes the return address
     game_lookup(ctx);
     if (mission) write_guest_cstr(ctx, out, *mission);
+}
+
+// int __cdecl set_start_mission(int code, char* text): the unit screen's mission-name lookup, whose text is
+// then the mission named on the command line when there is one.
+GUEST_REPLACEMENT(0x45c200, set_start_mission) {
+    start_mission_lookup(ctx, sporewake::screen2_text_source, mission_argument());
 }
 
 }  // namespace recomp::mods

@@ -1,6 +1,7 @@
 // The start mission named on the command line.
 #include <gtest/gtest.h>
 
+#include "cpu/registration.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/guest_string.h"
 #include "mods/start_mission.h"
@@ -70,6 +71,16 @@ TEST_F(StartMissionLookup, TheStartMissionReplacesTheGamesName) {
         EXPECT_EQ(call_cdecl(0x7E200010, {code, out}), 1u);
         EXPECT_EQ(get_cstr(out), "_C_105");
     }
+}
+
+TEST(StartMissionTable, TheReplacementHoldsTheLookupsOneTableEntry) {
+    size_t entries = 0;
+    for (const GuestFunctionEntry& e : registered_guest_functions()) {
+        if (e.address != 0x45c200) continue;
+        ++entries;
+        EXPECT_STREQ(e.name, "set_start_mission");
+    }
+    EXPECT_EQ(entries, 1u);
 }
 
 }  // namespace
