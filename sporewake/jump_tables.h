@@ -273,6 +273,43 @@ inline constexpr recomp::JumpTable<DataPathBlock> kDataPathTable{0x00463268, 15}
 // line_draw's directions (0x00463e90, 4 entries, index direction) name their blocks: leftward 0x463d98,
 // rightward 0x463dd8, upward 0x463e17, downward 0x463e53; the code dispatches on those addresses.
 
+// The file-list dialog's commands (target table 0x00465068, 12 entries, picked through the 129-byte index table at
+// 0x00465098 by id - 1380): the prefix types 0 to 6, the option modes 0 to 2, the enabling by check box 1503 and
+// no action, assumed in that block order; and the restore of the last prefix type (0x0046511c, 7 entries, index
+// type): types 0 to 6.
+enum class FileListCommandBlock { type0, type1, type2, type3, type4, type5, type6, mode0, mode1, mode2, enable,
+                                  none, count };
+inline constexpr recomp::JumpTable<FileListCommandBlock> kFileListCommandTable{0x00465068, 12};
+inline constexpr uint32_t kFileListCommandIndex = 0x00465098, kFileListCommandIndexSize = 129;
+enum class FileListRestoreBlock { type0, type1, type2, type3, type4, type5, type6, count };
+inline constexpr recomp::JumpTable<FileListRestoreBlock> kFileListRestoreTable{0x0046511c, 7};
+
+// The entity dialog's list commands (target table 0x00468d54, 7 entries, picked through the 237-byte index table
+// at 0x00468d70 by id - 1234): lists 1234, 1284, 1287, 1288, 1366, 1470, then the plain return; and its buttons
+// (target table 0x00468e60, 15 entries, picked through the 157-byte index table at 0x00468e9c by id - 1209): OK,
+// the sides 0, 1, 2, 3, 255, the directions 0 to 7, then the plain return; both assumed in that block order.
+enum class EntityListBlock { type, def67, current_mode, restore_mode, def42, byte85, none, count };
+inline constexpr recomp::JumpTable<EntityListBlock> kEntityListTable{0x00468d54, 7};
+inline constexpr uint32_t kEntityListIndex = 0x00468d70, kEntityListIndexSize = 237;
+enum class EntityButtonBlock {
+    ok, side0, side1, side2, side3, side255,
+    direction0, direction1, direction2, direction3, direction4, direction5, direction6, direction7,
+    none, count
+};
+inline constexpr recomp::JumpTable<EntityButtonBlock> kEntityButtonTable{0x00468e60, 15};
+inline constexpr uint32_t kEntityButtonIndex = 0x00468e9c, kEntityButtonIndexSize = 157;
+
+// The start-up dialog's commands: ids 1000 to 1003 through 0x0046a234 (4 entries, index id - 1000) and ids 1325
+// to 1339 through 0x0046a244 (7 entries, picked through the 15-byte index table at 0x0046a260 by id - 1325). The
+// ten commands are assumed split in their listed order: first start, second start, cancel and fixed result 0x13
+// behind the first table; fixed results 0x112, 0x1013, 0x1213, tools, system information, run program and the
+// plain return behind the second.
+enum class StartupFirstBlock { first_start, second_start, cancel, fixed_13, count };
+inline constexpr recomp::JumpTable<StartupFirstBlock> kStartupFirstTable{0x0046a234, 4};
+enum class StartupSecondBlock { fixed_112, fixed_1013, fixed_1213, tools, system_info, run_program, none, count };
+inline constexpr recomp::JumpTable<StartupSecondBlock> kStartupSecondTable{0x0046a244, 7};
+inline constexpr uint32_t kStartupSecondIndex = 0x0046a260, kStartupSecondIndexSize = 15;
+
 // The direction switches (8 entries each, index direction code), one block per value, in block order:
 // logic_table_512's world angles (0x0046a73c), logic_byte_switch_a's (0x0046a974) and logic_byte_switch_b's
 // (0x0046a9e4) direction codes.
