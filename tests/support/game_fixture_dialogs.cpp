@@ -162,6 +162,14 @@ std::vector<std::string> DialogsTest::take_calls() {
     return out;
 }
 
+std::vector<std::string> DialogsTest::calls_of(const std::string& name) {
+    std::vector<std::string> out, rest;
+    for (std::string& call : d().calls)
+        (call == name || call.rfind(name + " ", 0) == 0 ? out : rest).push_back(std::move(call));
+    d().calls.swap(rest);
+    return out;
+}
+
 void DialogsTest::put_jump_table(uint32_t table, const std::vector<uint32_t>& entry_blocks) {
     for (size_t i = 0; i < entry_blocks.size(); ++i)
         write32(ctx, table + 4 * static_cast<uint32_t>(i), 0x7E700000 + 0x10 * entry_blocks[i]);

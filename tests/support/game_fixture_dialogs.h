@@ -38,6 +38,8 @@ protected:
     void double_at(uint32_t address, const std::string& name, unsigned args);
     void import_at(uint32_t slot, const std::string& name, unsigned args);
     std::vector<std::string> take_calls();
+    // The calls of one double so far, taken from the list (the others stay).
+    std::vector<std::string> calls_of(const std::string& name);
 
     // Lays down a list table: `blocks` block addresses in rank order, then each entry picks its block.
     void put_jump_table(uint32_t table, const std::vector<uint32_t>& entry_blocks);
