@@ -64,6 +64,13 @@ inline constexpr recomp::JumpTable<DiagonalSidesBlock> kDiagonalSidesTable{0x004
 enum class DirectionStepBlock { west, south, east, north, south_west, north_west, north_east, south_east, count };
 inline constexpr recomp::JumpTable<DirectionStepBlock> kDirectionStepTable{0x00430a20, 8};
 
+// The tools dialog's commands (target table 0x0043257c, 5 entries, picked through the 101-byte index table at
+// 0x00432590 by id - 1014): choose a file name, open the image dialog, close, build, then the plain return,
+// assumed in that block order.
+enum class ToolsCommandBlock { choose_file, image_dialog, close, build, none, count };
+inline constexpr recomp::JumpTable<ToolsCommandBlock> kToolsCommandTable{0x0043257c, 5};
+inline constexpr uint32_t kToolsCommandIndex = 0x00432590, kToolsCommandIndexSize = 101;
+
 // The DirectDraw result texts of 0x88760232 to 0x88760235 (0x004338f0, 4 entries, index result - 0x88760232):
 // one block per text, assumed to lie in the order of the results (DirectDraw already created, no DirectDraw
 // hardware, primary surface already exists, no emulation).

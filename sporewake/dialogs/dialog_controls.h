@@ -16,6 +16,10 @@ inline constexpr uint32_t kGetDlgItemSlot = 0x52581c, kSendMessageASlot = 0x5258
                           kIsDlgButtonCheckedSlot = 0x525810, kEndDialogSlot = 0x525824,
                           kBeginPaintSlot = 0x525830, kEndPaintSlot = 0x525834, kEnableWindowSlot = 0x5257f8,
                           kSetWindowTextASlot = 0x5257b8, kDialogBoxParamASlot = 0x525838;
+// Dialog services whose slots are not among the executable's slots we know by name: the places the game's calls
+// are taken to go through, kept here alone.
+inline constexpr uint32_t kSetFocusSlot = 0x5257b4, kDlgDirListASlot = 0x525814,
+                          kDlgDirSelectExASlot = 0x525818;
 // C runtime.
 inline constexpr uint32_t kItoaSlot = 0x525610, kAtoiSlot = 0x5256c4;
 

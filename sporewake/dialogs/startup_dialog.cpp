@@ -8,8 +8,6 @@
 namespace sporewake::dialogs {
 namespace {
 
-// SetFocus's import slot is not among the slots we know by name; this is where the game's call goes.
-constexpr uint32_t kSetFocusSlot = 0x5257b4;
 constexpr uint32_t kWsprintfASlot = 0x52584c;
 constexpr uint32_t kReportSavedWords = 0x453e10, kStartProcess = 0x47f110, kToolsDialogProc = 0x4321a0,
                    kDisplayInfoDialogProc = 0x433a80, kMainWindowHandle = 0x523038;
