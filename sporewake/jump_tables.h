@@ -94,6 +94,17 @@ inline constexpr recomp::JumpTable<InfoKindBlock> kInfoKindTable{0x00433fc8, 5};
 enum class InfoSideBlock { value0, value1, value2, value3, value4, value5, count };
 inline constexpr recomp::JumpTable<InfoSideBlock> kInfoSideTable{0x00433fdc, 6};
 
+// The mission dialog's commands (target table 0x004384fc, 12 entries, picked through the 163-byte index table at
+// 0x00438530 by id - 1315): close, new map, load mission, load table B, save table B, apply and save, choose
+// scene, apply scene, edit the mission's file, edit the second file, check the script, then the plain return,
+// assumed in that block order.
+enum class MissionDialogBlock {
+    close, new_map, load_mission, load_table_b, save_table_b, apply_and_save, choose_scene, apply_scene,
+    edit_mission_file, edit_second_file, check_script, none, count
+};
+inline constexpr recomp::JumpTable<MissionDialogBlock> kMissionDialogTable{0x004384fc, 12};
+inline constexpr uint32_t kMissionDialogIndex = 0x00438530, kMissionDialogIndexSize = 163;
+
 // The text entry's key cases (0x004392bc, 5 entries, picked through the 12-byte index table at 0x004392d0 by key
 // class - 1 for the classes 1 to 12), assumed to lie in this order: clear, delete, the first ending action, the
 // second ending action, the typed character.
