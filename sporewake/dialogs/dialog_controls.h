@@ -19,7 +19,8 @@ inline constexpr uint32_t kGetDlgItemSlot = 0x52581c, kSendMessageASlot = 0x5258
 // Dialog services whose slots are not among the executable's slots we know by name: the places the game's calls
 // are taken to go through, kept here alone.
 inline constexpr uint32_t kSetFocusSlot = 0x5257b4, kDlgDirListASlot = 0x525814,
-                          kDlgDirSelectExASlot = 0x525818;
+                          kDlgDirSelectExASlot = 0x525818, kCreateSolidBrushSlot = 0x525520,
+                          kFillRectSlot = 0x5257d4;
 // C runtime.
 inline constexpr uint32_t kItoaSlot = 0x525610, kAtoiSlot = 0x5256c4;
 
