@@ -64,6 +64,13 @@ inline constexpr recomp::JumpTable<DiagonalSidesBlock> kDiagonalSidesTable{0x004
 enum class DirectionStepBlock { west, south, east, north, south_west, north_west, north_east, south_east, count };
 inline constexpr recomp::JumpTable<DirectionStepBlock> kDirectionStepTable{0x00430a20, 8};
 
+// The tools dialog's commands (target table 0x0043257c, 5 entries, picked through the 101-byte index table at
+// 0x00432590 by id - 1014): choose a file name, open the image dialog, close, build, then the plain return,
+// assumed in that block order.
+enum class ToolsCommandBlock { choose_file, image_dialog, close, build, none, count };
+inline constexpr recomp::JumpTable<ToolsCommandBlock> kToolsCommandTable{0x0043257c, 5};
+inline constexpr uint32_t kToolsCommandIndex = 0x00432590, kToolsCommandIndexSize = 101;
+
 // The DirectDraw result texts of 0x88760232 to 0x88760235 (0x004338f0, 4 entries, index result - 0x88760232):
 // one block per text, assumed to lie in the order of the results (DirectDraw already created, no DirectDraw
 // hardware, primary surface already exists, no emulation).
@@ -86,6 +93,17 @@ inline constexpr recomp::JumpTable<InfoKindBlock> kInfoKindTable{0x00433fc8, 5};
 // assumed to lie in the order of the values.
 enum class InfoSideBlock { value0, value1, value2, value3, value4, value5, count };
 inline constexpr recomp::JumpTable<InfoSideBlock> kInfoSideTable{0x00433fdc, 6};
+
+// The mission dialog's commands (target table 0x004384fc, 12 entries, picked through the 163-byte index table at
+// 0x00438530 by id - 1315): close, new map, load mission, load table B, save table B, apply and save, choose
+// scene, apply scene, edit the mission's file, edit the second file, check the script, then the plain return,
+// assumed in that block order.
+enum class MissionDialogBlock {
+    close, new_map, load_mission, load_table_b, save_table_b, apply_and_save, choose_scene, apply_scene,
+    edit_mission_file, edit_second_file, check_script, none, count
+};
+inline constexpr recomp::JumpTable<MissionDialogBlock> kMissionDialogTable{0x004384fc, 12};
+inline constexpr uint32_t kMissionDialogIndex = 0x00438530, kMissionDialogIndexSize = 163;
 
 // The text entry's key cases (0x004392bc, 5 entries, picked through the 12-byte index table at 0x004392d0 by key
 // class - 1 for the classes 1 to 12), assumed to lie in this order: clear, delete, the first ending action, the
@@ -285,6 +303,43 @@ inline constexpr recomp::JumpTable<DataPathBlock> kDataPathTable{0x00463268, 15}
 
 // line_draw's directions (0x00463e90, 4 entries, index direction) name their blocks: leftward 0x463d98,
 // rightward 0x463dd8, upward 0x463e17, downward 0x463e53; the code dispatches on those addresses.
+
+// The file-list dialog's commands (target table 0x00465068, 12 entries, picked through the 129-byte index table at
+// 0x00465098 by id - 1380): the prefix types 0 to 6, the option modes 0 to 2, the enabling by check box 1503 and
+// no action, assumed in that block order; and the restore of the last prefix type (0x0046511c, 7 entries, index
+// type): types 0 to 6.
+enum class FileListCommandBlock { type0, type1, type2, type3, type4, type5, type6, mode0, mode1, mode2, enable,
+                                  none, count };
+inline constexpr recomp::JumpTable<FileListCommandBlock> kFileListCommandTable{0x00465068, 12};
+inline constexpr uint32_t kFileListCommandIndex = 0x00465098, kFileListCommandIndexSize = 129;
+enum class FileListRestoreBlock { type0, type1, type2, type3, type4, type5, type6, count };
+inline constexpr recomp::JumpTable<FileListRestoreBlock> kFileListRestoreTable{0x0046511c, 7};
+
+// The entity dialog's list commands (target table 0x00468d54, 7 entries, picked through the 237-byte index table
+// at 0x00468d70 by id - 1234): lists 1234, 1284, 1287, 1288, 1366, 1470, then the plain return; and its buttons
+// (target table 0x00468e60, 15 entries, picked through the 157-byte index table at 0x00468e9c by id - 1209): OK,
+// the sides 0, 1, 2, 3, 255, the directions 0 to 7, then the plain return; both assumed in that block order.
+enum class EntityListBlock { type, def67, current_mode, restore_mode, def42, byte85, none, count };
+inline constexpr recomp::JumpTable<EntityListBlock> kEntityListTable{0x00468d54, 7};
+inline constexpr uint32_t kEntityListIndex = 0x00468d70, kEntityListIndexSize = 237;
+enum class EntityButtonBlock {
+    ok, side0, side1, side2, side3, side255,
+    direction0, direction1, direction2, direction3, direction4, direction5, direction6, direction7,
+    none, count
+};
+inline constexpr recomp::JumpTable<EntityButtonBlock> kEntityButtonTable{0x00468e60, 15};
+inline constexpr uint32_t kEntityButtonIndex = 0x00468e9c, kEntityButtonIndexSize = 157;
+
+// The start-up dialog's commands: ids 1000 to 1003 through 0x0046a234 (4 entries, index id - 1000) and ids 1325
+// to 1339 through 0x0046a244 (7 entries, picked through the 15-byte index table at 0x0046a260 by id - 1325). The
+// ten commands are assumed split in their listed order: first start, second start, cancel and fixed result 0x13
+// behind the first table; fixed results 0x112, 0x1013, 0x1213, tools, system information, run program and the
+// plain return behind the second.
+enum class StartupFirstBlock { first_start, second_start, cancel, fixed_13, count };
+inline constexpr recomp::JumpTable<StartupFirstBlock> kStartupFirstTable{0x0046a234, 4};
+enum class StartupSecondBlock { fixed_112, fixed_1013, fixed_1213, tools, system_info, run_program, none, count };
+inline constexpr recomp::JumpTable<StartupSecondBlock> kStartupSecondTable{0x0046a244, 7};
+inline constexpr uint32_t kStartupSecondIndex = 0x0046a260, kStartupSecondIndexSize = 15;
 
 // The direction switches (8 entries each, index direction code), one block per value, in block order:
 // logic_table_512's world angles (0x0046a73c), logic_byte_switch_a's (0x0046a974) and logic_byte_switch_b's

@@ -1,0 +1,66 @@
+// Shared pieces of the game's dialog procedures: the user32 import slots they call, the dialog messages, and the
+// control calls every procedure makes (a message to a control found by its identifier, a text into a control).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "sporewake/shell/shell_module.h"
+
+namespace sporewake::dialogs {
+
+using namespace recomp;
+
+// --- Import slots ---------------------------------------------------------------------------------------------
+inline constexpr uint32_t kGetDlgItemSlot = 0x52581c, kSendMessageASlot = 0x525820, kCheckDlgButtonSlot = 0x5257fc,
+                          kIsDlgButtonCheckedSlot = 0x525810, kEndDialogSlot = 0x525824,
+                          kBeginPaintSlot = 0x525830, kEndPaintSlot = 0x525834, kEnableWindowSlot = 0x5257f8,
+                          kSetWindowTextASlot = 0x5257b8, kDialogBoxParamASlot = 0x525838;
+// Dialog services whose slots are not among the executable's slots we know by name: the places the game's calls
+// are taken to go through, kept here alone.
+inline constexpr uint32_t kSetFocusSlot = 0x5257b4, kDlgDirListASlot = 0x525814,
+                          kDlgDirSelectExASlot = 0x525818, kCreateSolidBrushSlot = 0x525520,
+                          kFillRectSlot = 0x5257d4;
+// C runtime.
+inline constexpr uint32_t kItoaSlot = 0x525610, kAtoiSlot = 0x5256c4;
+
+// --- Messages -------------------------------------------------------------------------------------------------
+inline constexpr uint32_t WM_SETTEXT = 0x0C, WM_GETTEXT = 0x0D, WM_PAINT = 0x0F, WM_CLOSE = 0x10,
+                          WM_INITDIALOG = 0x110, WM_COMMAND = 0x111;
+inline constexpr uint32_t LB_ADDSTRING = 0x180, LB_INSERTSTRING = 0x181, LB_DELETESTRING = 0x182,
+                          LB_RESETCONTENT = 0x184, LB_SETCURSEL = 0x186, LB_GETCURSEL = 0x188, LB_GETTEXT = 0x189;
+inline constexpr uint32_t LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LB_ERR = 0xFFFFFFFFu;
+
+// --- The game's globals the dialogs use -------------------------------------------------------------------------
+inline constexpr uint32_t kAppInstanceHandle = 0x523034, kCenterWindowOnScreen = 0x47f040;
+
+// SendMessageA(GetDlgItem(dialog, control), message, wparam, lparam). Answers its result.
+inline uint32_t send_to_control(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t control, uint32_t message,
+                                uint32_t wparam, uint32_t lparam) {
+    uint32_t window = call_import(ctx, kGetDlgItemSlot, here, {dialog, control});
+    return call_import(ctx, kSendMessageASlot, here, {window, message, wparam, lparam});
+}
+inline void set_control_text(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t control, uint32_t text) {
+    send_to_control(ctx, here, dialog, control, WM_SETTEXT, 0, text);
+}
+inline uint32_t list_selection(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t list) {
+    return send_to_control(ctx, here, dialog, list, LB_GETCURSEL, 0, 0);
+}
+// IsDlgButtonChecked(dialog, id) == 1.
+inline bool button_ticked(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t id) {
+    return call_import(ctx, kIsDlgButtonCheckedSlot, here, {dialog, id}) == 1;
+}
+inline void check_button(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t id, uint32_t state) {
+    call_import(ctx, kCheckDlgButtonSlot, here, {dialog, id, state});
+}
+inline void end_dialog(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t result) {
+    call_import(ctx, kEndDialogSlot, here, {dialog, result});
+}
+// WM_PAINT of a dialog: BeginPaint and EndPaint over one paint record on the stack.
+inline void paint_nothing(CpuContext& ctx, uint32_t here, uint32_t dialog) {
+    GuestLocals paint(ctx, 64);
+    call_import(ctx, kBeginPaintSlot, here, {dialog, paint.at});
+    call_import(ctx, kEndPaintSlot, here, {dialog, paint.at});
+}
+
+}  // namespace sporewake::dialogs
