@@ -297,6 +297,16 @@ inline constexpr recomp::JumpTable<EntityTurnBlock> kEntityTurnTable{0x0046f7a0,
 enum class SpawnOffsetBlock { set0, set1, set2, set3, set4, set5, set6, set7, count };
 inline constexpr recomp::JumpTable<SpawnOffsetBlock> kSpawnOffsetTable{0x0046f7b8, 8};
 
+// The stat row's first frames (0x00474068, 6 entries, index kind 0..5): the blocks that take frame 5, 1, 2, 0, 3
+// and 4 of interface set 1, assumed to lie in that order.
+enum class StatRowFrameBlock { frame5, frame1, frame2, frame0, frame3, frame4, count };
+inline constexpr recomp::JumpTable<StatRowFrameBlock> kStatRowFrameTable{0x00474068, 6};
+
+// The card's mode icons (0x00474830, 5 entries, index mode - 1): the blocks that draw frame 21, 22 and 23 of
+// interface set 1, assumed to lie in that order.
+enum class CardModeIconBlock { frame21, frame22, frame23, count };
+inline constexpr recomp::JumpTable<CardModeIconBlock> kCardModeIconTable{0x00474830, 5};
+
 // The turn screen's input: the action of each phase (0x0047d5e4, 7 entries, index phase 0..6): next screen,
 // leave, advance (the hand-over), refuse, nothing, in block order.
 enum class TurnInputBlock { next_screen, leave, advance, refuse, nothing, count };
