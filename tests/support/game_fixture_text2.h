@@ -16,4 +16,11 @@ inline constexpr uint32_t kModeIconFrames[5] = {21, 22, 23, 21, 22};
 inline constexpr uint32_t kStatRowBlocks[6] = {0x473f00, 0x473f10, 0x473f20, 0x473f30, 0x473f40, 0x473f50};
 inline constexpr uint32_t kStatRowFrames[6] = {4, 3, 0, 2, 1, 5};
 
+// The offers: kind k (0 to 22) selects table entry k, whose code is the k-th body in ascending address order;
+// kinds 23 to 44 select entry 23, the common end.
+inline constexpr uint32_t kOfferBodies[23] = {
+    0x476360, 0x476469, 0x47656c, 0x47665f, 0x47677a, 0x476833, 0x4768c9, 0x47695d, 0x4769f1, 0x476a82, 0x476b42, 0x476c22,
+    0x476cef, 0x476dd6, 0x476edc, 0x476f56, 0x47705a, 0x477140, 0x4771fa, 0x4772da, 0x477390, 0x477447, 0x4774fe};
+inline constexpr uint32_t kOfferCommonEnd = 0x477600, kOfferCommonEntry = 23;
+
 }  // namespace recomp::test::text2_data

@@ -2,15 +2,7 @@
 // stat row and small elements, the entity status block, its item icons and the bottom strip.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <map>
-#include <string>
-#include <vector>
-
-#include "cpu/guest_calls.h"
-#include "host/mod/guest_string.h"
-#include "support/game_fixture.h"
-#include "support/game_fixture_text2.h"
+#include "text2_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -29,33 +21,6 @@ constexpr uint32_t kTableWords[6] = {0, 0x516b74, 0x516f7c, 0x517384, 0x517b94, 
 constexpr uint32_t kSets = 0x2E000000, kTables = 0x2E800000, kBuffer = 0x2D000000, kPitch = 640;
 constexpr uint32_t kRecord = 0x2F000000, kName = 0x2F100000, kDef67 = 0x51b2c0, kTypes = 0x51c020;
 
-struct Call {
-    uint32_t address;
-    std::vector<uint32_t> args;
-    std::string text;  // the text a drawing call drew
-};
-struct Plan {
-    unsigned args;
-    std::function<uint32_t(CpuContext&)> answer;
-};
-std::map<uint32_t, Plan>& plans() {
-    static std::map<uint32_t, Plan> p;
-    return p;
-}
-std::vector<Call>& calls() {
-    static std::vector<Call> c;
-    return c;
-}
-template <uint32_t Address>
-void recorder(CpuContext& ctx) {
-    Plan& plan = plans().at(Address);
-    Call call{Address, {}, {}};
-    for (unsigned i = 0; i < plan.args; ++i) call.args.push_back(arg(ctx, i));
-    if (Address == kDrawText) call.text = read_guest_cstr(ctx, arg(ctx, 1));
-    calls().push_back(call);
-    return_cdecl(ctx, plan.answer ? plan.answer(ctx) : 1u);
-}
-
 // A sprite of the recorded calls: set slot, frame, left, top.
 struct Sprite {
     int slot;
@@ -71,18 +36,9 @@ struct Text {
     bool operator==(const Text&) const = default;
 };
 
-class UiDrawing : public GameTest {
+class UiDrawing : public Text2Test {
 protected:
-    template <uint32_t Address>
-    void stand_in(unsigned args, std::function<uint32_t(CpuContext&)> answer = nullptr) {
-        plans()[Address] = Plan{args, std::move(answer)};
-        register_function(Address, recorder<Address>);
-    }
-
     UiDrawing() {
-        plans().clear();
-        calls().clear();
-        put_text2_data();
         bind_host_import(0x52584c, "user32.dll", "wsprintfA");
         put_text(0x4ccb64, "%d/%d");
         put_text(0x4ccb60, "--");
@@ -123,12 +79,6 @@ protected:
         put_words(entry, {1, block, 0, 0, rows, pitch});
     }
     static int slot_of(uint32_t set) { return static_cast<int>((set - kSets) / 0x10000); }
-    std::vector<Call> calls_to(uint32_t address) const {
-        std::vector<Call> out;
-        for (const Call& c : calls())
-            if (c.address == address) out.push_back(c);
-        return out;
-    }
     std::vector<Sprite> sprites() const {
         std::vector<Sprite> out;
         for (const Call& c : calls_to(kSprite))
@@ -142,7 +92,6 @@ protected:
                            c.args[9]});
         return out;
     }
-    static uint32_t u(int32_t v) { return static_cast<uint32_t>(v); }
 };
 
 // --- The card -------------------------------------------------------------------------------------------------
@@ -200,21 +149,21 @@ TEST_F(Card, TheFullCardDrawsPicturesFrameNumbersArrowAndModeIcon) {
 
 TEST_F(Card, EntriesSeventeenToThirtySevenDrawTheNameAlone) {
     for (uint32_t entry : {17u, 20u, 37u}) {
-        calls().clear();
+        text2_calls().clear();
         draw(entry, 20, 20, 1);
         EXPECT_TRUE(sprites().empty()) << entry;
         EXPECT_TRUE(calls_to(kPutPixel).empty());
         ASSERT_EQ(texts().size(), 1u);
         EXPECT_EQ(texts()[0].text, "Lancer");
     }
-    calls().clear();
+    text2_calls().clear();
     draw(16, 0, 20);
     EXPECT_EQ(texts().size(), 4u);
 }
 
 TEST_F(Card, ModesPickTheirIconsThroughTheTableAndNoLimitShowsTheFixedText) {
     for (uint32_t mode = 0; mode <= 6; ++mode) {
-        calls().clear();
+        text2_calls().clear();
         draw(5, 0, 20, mode, 1, 255);
         std::vector<Sprite> drawn = sprites();
         bool icon = mode >= 1 && mode <= 5;
@@ -229,7 +178,7 @@ TEST_F(Card, ModesPickTheirIconsThroughTheTableAndNoLimitShowsTheFixedText) {
 
 TEST_F(Card, ABadChargeLimitGivesAFullBarAndNoMore) {
     for (auto [charge, limit] : {std::pair{5u, 0u}, std::pair{200u, 20u}}) {
-        calls().clear();
+        text2_calls().clear();
         draw(5, charge, limit);
         EXPECT_EQ(calls_to(kRgb565).size(), 30u);
         EXPECT_EQ(calls_to(kPutPixel).size(), 5u + 10 + 12 + 12 + 10 + (6 + 16) * 11 / 2 + 0u);
@@ -242,7 +191,7 @@ TEST_F(UiDrawing, GaugePipsStandFromTheBottomOfItsFrame) {
     constexpr int32_t x = 50, y = 60, h8 = 50;
     call_cdecl(kGauge, {u(x), u(y), 12, 0, 0, 0});
     EXPECT_EQ(sprites(), (std::vector<Sprite>{{1, 8, x, y}, {1, 9, x + 7, y + h8 - 4}}));
-    calls().clear();
+    text2_calls().clear();
     call_cdecl(kGauge, {u(x), u(y), 200, 11, 5, 2});
     std::vector<Sprite> drawn = sprites();
     ASSERT_EQ(drawn.size(), 1u + 12 + 2 + 3);
@@ -264,7 +213,7 @@ TEST_F(UiDrawing, PanelColumnsKindFrameTextsAndRow) {
     EXPECT_EQ(drawn[23], (Sprite{1, 10, x + 44, y + 28}));
     EXPECT_EQ(texts(), (std::vector<Text>{{"inf", x + 53, y - 7, 0xffe0, 0x5ac0, 0}, {"5/10", x, y + 32, 0xf800, 0x9800, 0}}));
     for (auto [stock, colour] : {std::pair{1u, 0xf800u}, std::pair{2u, 0xffe0u}}) {
-        calls().clear();
+        text2_calls().clear();
         call_cdecl(kPanel, {3, u(x), u(y), 1, 6, 10, 0, 0, stock, 0, 0});
         EXPECT_EQ(texts()[0], (Text{std::to_string(stock), x + 53, y - 7, colour, colour == 0xf800 ? 0x5800u : 0x5ac0u, 0}));
         EXPECT_EQ(texts()[1].colour, 0xffffu);
@@ -279,12 +228,12 @@ TEST_F(UiDrawing, StatRowFillsLeftwardsAndEmptiesRightwards) {
                                               {1, 19, x + 5, y + 30}, {1, 10, x + 20, y + 30},
                                               {1, 10, x + 25, y + 30}, {1, 10, x + 30, y + 30}}));
     for (uint32_t kind = 0; kind < 6; ++kind) {
-        calls().clear();
+        text2_calls().clear();
         call_cdecl(kRow, {kind, 3, u(x), u(y), 1, 4});
         EXPECT_EQ(sprites().size(), 5u);
         EXPECT_EQ(sprites()[0].frame, text2_data::kStatRowFrames[kind]);
     }
-    calls().clear();
+    text2_calls().clear();
     EXPECT_EQ(call_cdecl(kRow, {6, 3, u(x), u(y), 5, 2}), 0u);
     EXPECT_TRUE(sprites().empty());
 }
@@ -316,7 +265,7 @@ protected:
         put_text(kName, "Lancer");
     }
     std::vector<Text> word(uint32_t left, uint32_t mode, uint32_t count) {
-        calls().clear();
+        text2_calls().clear();
         EXPECT_EQ(call_cdecl(kStatus, {3, 60, 397, kName, left, mode, count}), 1u);
         return texts();
     }
@@ -371,11 +320,6 @@ protected:
     void plan_stat(uint32_t value) {
         stand_in<Address>(1, [value](CpuContext&) { return value; });
     }
-    std::vector<uint32_t> order() const {
-        std::vector<uint32_t> out;
-        for (const Call& c : calls()) out.push_back(c.address);
-        return out;
-    }
     uint32_t type_kind(uint8_t kind) {
         write8(ctx, kTypes + 126 * 3 + 121, kind);
         return kind;
@@ -402,15 +346,15 @@ TEST_F(StatusBlock, CompactDrawsThePanelAloneAndKindOneHasNoCard) {
     call_cdecl(kBlock, {kRecord, kBuffer, kPitch, 60, 415, 1, 2, 9});
     EXPECT_EQ(calls_to(kPanel).size(), 1u);
     EXPECT_TRUE(calls_to(kLeft).empty() && calls_to(kGauge).empty() && calls_to(kIcons).empty());
-    calls().clear();
+    text2_calls().clear();
     call_cdecl(kBlock, {kRecord, kBuffer, kPitch, 60, 415, 0, 2, 9});
     EXPECT_TRUE(calls_to(kCard).empty());
     EXPECT_EQ(calls_to(kBadge).size(), 1u);
     EXPECT_EQ(calls_to(kIcons).size(), 1u);
-    calls().clear();
+    text2_calls().clear();
     write8(ctx, kRecord + 22, 0);
     call_cdecl(kBlock, {kRecord, kBuffer, kPitch, 60, 415, 0, 2, 9});
-    EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(text2_calls().empty());
 }
 
 class ItemIcons : public UiDrawing {
@@ -420,7 +364,7 @@ protected:
         for (uint32_t i : items) write8(ctx, kRecord + 33 + i, 1);
         write8(ctx, kRecord + 22, 5);
         write8(ctx, kRecord + 88, refund);
-        calls().clear();
+        text2_calls().clear();
         call_cdecl(kIcons, {kRecord, 0x2C000000, 320, 100, 200, layout});
         return sprites();
     }
@@ -437,7 +381,7 @@ TEST_F(ItemIcons, LayoutsPlaceTheIconsInTheirCells) {
     EXPECT_TRUE(icons({3}, 255, 0).empty());
     EXPECT_TRUE(icons({3}, 0, 0).empty());
     write8(ctx, kRecord + 33 + 5, 2);  // carried for the setters, but no icon
-    calls().clear();
+    text2_calls().clear();
     call_cdecl(kIcons, {kRecord, 0x2C000000, 320, 100, 200, 0});
     EXPECT_TRUE(sprites().empty());
 }
@@ -448,7 +392,7 @@ TEST_F(UiDrawing, TheStripCoversTheBottomRowsInWholeWords) {
     stand_in<kDisplayValue>(1, [&bpp](CpuContext& c) { return arg(c, 0) == 2 ? bpp : 480u; });
     tracked(30, 0x2B000000, 65, 640);
     for (uint32_t y : {0u, 415u}) {
-        calls().clear();
+        text2_calls().clear();
         call_cdecl(kStrip, {kBuffer, kPitch, 30, 60, y, 0});
         ASSERT_EQ(calls_to(kCopyRect).size(), 1u);
         EXPECT_EQ(calls_to(kCopyRect)[0].args,
@@ -456,12 +400,12 @@ TEST_F(UiDrawing, TheStripCoversTheBottomRowsInWholeWords) {
     }
     // A picture taller than the display: its bottom 480 rows, from the buffer's first row.
     tracked(31, 0x2B000000, 500, 640);
-    calls().clear();
+    text2_calls().clear();
     call_cdecl(kStrip, {kBuffer, kPitch, 31, 505, 405, 1});
     EXPECT_EQ(calls_to(kCopyRect)[0].args,
               (std::vector<uint32_t>{0x2B000000 + 20 * 640 + 505, kBuffer + 505, 640, kPitch, 90, 480}));
     put32(kTracked + 74 * 32, 0);
-    calls().clear();
+    text2_calls().clear();
     call_cdecl(kStrip, {kBuffer, kPitch, 32, 60, 415, 0});
     EXPECT_TRUE(calls_to(kCopyRect).empty());
 }
