@@ -339,4 +339,9 @@ enum class ControlKeyBlock { class0, class1, class2, class4, class5, own_code, c
 inline constexpr recomp::JumpTable<ControlKeyBlock> kControlKeyTable{0x0047f008, 6};
 inline constexpr uint32_t kControlKeyIndex = 0x0047f020;
 
+// The chat colours by sender side (0x00480d5c, 4 entries, index side - 1): red, blue, yellow and white, in the
+// order in which the game lays out their blocks.
+enum class ChatColourBlock { red, blue, yellow, white, count };
+inline constexpr recomp::JumpTable<ChatColourBlock> kChatColourTable{0x00480d5c, 4};
+
 }  // namespace sporewake

@@ -48,6 +48,11 @@ void ui_sprite_at_origin(CpuContext& ctx, int slot, uint32_t frame, int32_t x, i
 void ui_text(CpuContext& ctx, uint32_t font, uint32_t text, int32_t x, int32_t y, uint32_t colour, uint32_t shadow,
              uint32_t alignment, uint32_t here);
 
+// wsprintfA(format, values...) into `dst`, a field of `size` bytes: formatted in room of its own (all that
+// wsprintfA writes) and cut to the field, always with its NUL.
+void format_cut(CpuContext& ctx, uint32_t dst, uint32_t size, uint32_t format, std::initializer_list<uint32_t> values,
+                uint32_t here);
+
 // The interface's number texts are 20-byte locals: wsprintfA writes into room of its own and the text is cut to
 // 19 characters, so that no format or value runs past the line.
 inline constexpr uint32_t kUiLineSize = 20;

@@ -13,6 +13,21 @@ void GameTest::put_text2_data() {
     for (uint32_t kind = 0; kind <= 44; ++kind) write8(ctx, 0x4776a8 + kind, kind < 23 ? kind : kOfferCommonEntry);
     for (uint32_t n = 0; n < 23; ++n) write32(ctx, 0x477648 + 4 * n, kOfferBodies[n]);
     write32(ctx, 0x477648 + 4 * kOfferCommonEntry, kOfferCommonEnd);
+    put_text(0x4fa524, "");
+    put_text(0x4f6748, kOutRecipientsFormat);
+    put_text(0x4f673c, kOutFormat);
+    put_text(0x4f6730, kRecipientsFormat);
+    put_text(0x4cb054, kPlainFormat);
+    put_text(0x4ca4f0, kLeftFormat);
+    put_text(0x4c12b4, kStatusFormat);
+    put_text(0x4f66e8, kLabelFormat);
+    put_text(0x4f6758, kInitialName);
+    put_text(0x4f66dc, kInitialStatus);
+    put_text(0x4c4104, kEntrySuffix);
+    const uint32_t markers[4] = {0x4bfb90, 0x4bfb58, 0x4bfb38, 0x4bfb18};
+    for (int i = 0; i < 4; ++i) put_text(markers[i], kMarkers[i]);
+    // The chat colours: sides 1 to 4 reach the red, white, blue and yellow blocks.
+    put_words(0x480d5c, {kChatColourBlocks[0], kChatColourBlocks[3], kChatColourBlocks[1], kChatColourBlocks[2]});
 }
 
 }  // namespace recomp::test

@@ -23,4 +23,16 @@ inline constexpr uint32_t kOfferBodies[23] = {
     0x476cef, 0x476dd6, 0x476edc, 0x476f56, 0x47705a, 0x477140, 0x4771fa, 0x4772da, 0x477390, 0x477447, 0x4774fe};
 inline constexpr uint32_t kOfferCommonEnd = 0x477600, kOfferCommonEntry = 23;
 
+// The chat line's texts: the formats of a line (out with recipients, out, with recipients, plain, a player
+// left), the status copy, the label format, the initial name and status, the entry's suffix and the four slot
+// markers.
+inline constexpr const char *kOutRecipientsFormat = "%s%s>%s: %s", *kOutFormat = "%s%s: %s",
+                             *kRecipientsFormat = "%s>%s: %s", *kPlainFormat = "%s: %s", *kLeftFormat = "%s %s",
+                             *kStatusFormat = "%s", *kLabelFormat = "F%d", *kInitialName = "?",
+                             *kInitialStatus = "ready", *kEntrySuffix = "_";
+inline constexpr const char* kMarkers[4] = {"1", "2", "3", "4"};
+// Made-up blocks of the chat colours (red, blue, yellow, white in that order); sides 1 to 4 reach red, white, blue
+// and yellow.
+inline constexpr uint32_t kChatColourBlocks[4] = {0x480d00, 0x480d10, 0x480d20, 0x480d30};
+
 }  // namespace recomp::test::text2_data
