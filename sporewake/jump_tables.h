@@ -344,4 +344,11 @@ inline constexpr uint32_t kControlKeyIndex = 0x0047f020;
 enum class ChatColourBlock { red, blue, yellow, white, count };
 inline constexpr recomp::JumpTable<ChatColourBlock> kChatColourTable{0x00480d5c, 4};
 
+// The game events of netmsg_process (target table 0x00481454, 7 entries, picked through the 18-byte index table
+// at 0x00481470 by subkind - 25): the player event, the entity table request, a player's leaving, the event
+// flag, the unit order and the default, assumed to lie in that order.
+enum class NetEventBlock { player_event, table_request, player_left, event_flag, unit_order, none, count };
+inline constexpr recomp::JumpTable<NetEventBlock> kNetEventTable{0x00481454, 7};
+inline constexpr uint32_t kNetEventIndex = 0x00481470;
+
 }  // namespace sporewake

@@ -27,6 +27,19 @@ void GameTest::put_text2_data() {
     const uint32_t markers[4] = {0x4bfb90, 0x4bfb58, 0x4bfb38, 0x4bfb18};
     for (int i = 0; i < 4; ++i) put_text(markers[i], kMarkers[i]);
     // The chat colours: sides 1 to 4 reach the red, white, blue and yellow blocks.
+    put_words(0x481454, {kNetEventBlocks[0], kNetEventBlocks[1], kNetEventBlocks[2], kNetEventBlocks[3],
+                         kNetEventBlocks[4], kNetEventBlocks[5], kNetEventBlocks[5]});
+    for (uint32_t subkind = 25; subkind <= 42; ++subkind) {
+        uint8_t entry = subkind == 25 || subkind == 32 ? 0
+                        : subkind == 27                ? 1
+                        : subkind == kSubkindPlayerLeft ? 2
+                        : subkind == kSubkindEventFlag  ? 3
+                        : subkind == 42                 ? 4
+                                                        : 6;
+        write8(ctx, 0x481470 + subkind - 25, entry);
+    }
+    put_text(0x4f66ec, "%s %d");
+    put_text(0x4cd014, "%s %s %d");
     put_words(0x480d5c, {kChatColourBlocks[0], kChatColourBlocks[3], kChatColourBlocks[1], kChatColourBlocks[2]});
 }
 

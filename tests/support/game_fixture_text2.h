@@ -35,4 +35,10 @@ inline constexpr const char* kMarkers[4] = {"1", "2", "3", "4"};
 // and yellow.
 inline constexpr uint32_t kChatColourBlocks[4] = {0x480d00, 0x480d10, 0x480d20, 0x480d30};
 
+// The game events of kind 4: made-up blocks (player event, table request, player left, event flag, unit order,
+// none, in that order); subkinds 25 and 32 reach the player event, 27 the table request, 29 the player left, 30
+// the event flag, 42 the unit order, the others none.
+inline constexpr uint32_t kNetEventBlocks[6] = {0x481200, 0x481210, 0x481220, 0x481230, 0x481240, 0x481250};
+inline constexpr uint32_t kSubkindPlayerLeft = 29, kSubkindEventFlag = 30;
+
 }  // namespace recomp::test::text2_data
