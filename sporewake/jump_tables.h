@@ -307,6 +307,16 @@ inline constexpr recomp::JumpTable<StatRowFrameBlock> kStatRowFrameTable{0x00474
 enum class CardModeIconBlock { frame21, frame22, frame23, count };
 inline constexpr recomp::JumpTable<CardModeIconBlock> kCardModeIconTable{0x00474830, 5};
 
+// The voice choice rules by event kind (0x0047bc00, 10 entries, index kind 0..9): rules A to G, then the block of
+// no rule, assumed to lie in that order.
+enum class VoiceRuleBlock { a, b, c, d, e, f, g, none, count };
+inline constexpr recomp::JumpTable<VoiceRuleBlock> kVoiceRuleTable{0x0047bc00, 10};
+
+// The voice sets' name pairs (0x0047bc28, 12 entries, index voice set - 1): the ten pairs, assumed to lie in the
+// order of their first strings' listing (sporewake/entities/entity_voices.cpp).
+enum class VoicePairBlock { p0, p1, p2, p3, p4, p5, p6, p7, p8, p9, count };
+inline constexpr recomp::JumpTable<VoicePairBlock> kVoicePairTable{0x0047bc28, 12};
+
 // The turn screen's input: the action of each phase (0x0047d5e4, 7 entries, index phase 0..6): next screen,
 // leave, advance (the hand-over), refuse, nothing, in block order.
 enum class TurnInputBlock { next_screen, leave, advance, refuse, nothing, count };

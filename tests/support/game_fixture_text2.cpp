@@ -2,6 +2,8 @@
 #include "support/game_fixture.h"
 #include "support/game_fixture_text2.h"
 
+#include <string>
+
 namespace recomp::test {
 
 void GameTest::put_text2_data() {
@@ -40,6 +42,17 @@ void GameTest::put_text2_data() {
     }
     put_text(0x4f66ec, "%s %d");
     put_text(0x4cd014, "%s %s %d");
+    for (uint32_t kind = 0; kind < 10; ++kind) write32(ctx, 0x47bc00 + 4 * kind, kVoiceRuleBlocks[kind < 7 ? kind : 7]);
+    for (uint32_t set = 1; set <= 12; ++set) write32(ctx, 0x47bc28 + 4 * (set - 1), kVoicePairBlocks[(set - 1) % 10]);
+    const uint32_t firsts[10] = {0x4ccef0, 0x4ccef0, 0x4ccee8, 0x4ccee0, 0x4ccedc,
+                                 0x4cced4, 0x4ccecc, 0x4ccec4, 0x4ccec0, 0x4cceb8};
+    const uint32_t seconds[10] = {0x4bfb90, 0x4bfb58, 0x4bfb38, 0x4bfb18, 0x4bfaf8,
+                                  0x4bfad8, 0x4bfab8, 0x4bfa98, 0x4bfa78, 0x4c18b8};
+    for (int i = 9; i >= 0; --i) {
+        put_text(firsts[i], "f" + std::to_string(i));
+        if (i >= 4) put_text(seconds[i], "s" + std::to_string(i));  // pairs 0 to 3 share the chat markers
+    }
+    put_text(0x4cce9c, kVoicePathFormat);
     put_words(0x480d5c, {kChatColourBlocks[0], kChatColourBlocks[3], kChatColourBlocks[1], kChatColourBlocks[2]});
 }
 
