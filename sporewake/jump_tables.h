@@ -370,6 +370,26 @@ inline constexpr recomp::JumpTable<EntityTurnBlock> kEntityTurnTable{0x0046f7a0,
 enum class SpawnOffsetBlock { set0, set1, set2, set3, set4, set5, set6, set7, count };
 inline constexpr recomp::JumpTable<SpawnOffsetBlock> kSpawnOffsetTable{0x0046f7b8, 8};
 
+// The stat row's first frames (0x00474068, 6 entries, index kind 0..5): the blocks that take frame 5, 1, 2, 0, 3
+// and 4 of interface set 1, assumed to lie in that order.
+enum class StatRowFrameBlock { frame5, frame1, frame2, frame0, frame3, frame4, count };
+inline constexpr recomp::JumpTable<StatRowFrameBlock> kStatRowFrameTable{0x00474068, 6};
+
+// The card's mode icons (0x00474830, 5 entries, index mode - 1): the blocks that draw frame 21, 22 and 23 of
+// interface set 1, assumed to lie in that order.
+enum class CardModeIconBlock { frame21, frame22, frame23, count };
+inline constexpr recomp::JumpTable<CardModeIconBlock> kCardModeIconTable{0x00474830, 5};
+
+// The voice choice rules by event kind (0x0047bc00, 10 entries, index kind 0..9): rules A to G, then the block of
+// no rule, assumed to lie in that order.
+enum class VoiceRuleBlock { a, b, c, d, e, f, g, none, count };
+inline constexpr recomp::JumpTable<VoiceRuleBlock> kVoiceRuleTable{0x0047bc00, 10};
+
+// The voice sets' name pairs (0x0047bc28, 12 entries, index voice set - 1): the ten pairs, assumed to lie in the
+// order of their first strings' listing (sporewake/entities/entity_voices.cpp).
+enum class VoicePairBlock { p0, p1, p2, p3, p4, p5, p6, p7, p8, p9, count };
+inline constexpr recomp::JumpTable<VoicePairBlock> kVoicePairTable{0x0047bc28, 12};
+
 // The turn screen's input: the action of each phase (0x0047d5e4, 7 entries, index phase 0..6): next screen,
 // leave, advance (the hand-over), refuse, nothing, in block order.
 enum class TurnInputBlock { next_screen, leave, advance, refuse, nothing, count };
@@ -401,5 +421,17 @@ inline constexpr uint32_t kVirtualKeyIndex = 0x0047ef78;
 enum class ControlKeyBlock { class0, class1, class2, class4, class5, own_code, count };
 inline constexpr recomp::JumpTable<ControlKeyBlock> kControlKeyTable{0x0047f008, 6};
 inline constexpr uint32_t kControlKeyIndex = 0x0047f020;
+
+// The chat colours by sender side (0x00480d5c, 4 entries, index side - 1): red, blue, yellow and white, in the
+// order in which the game lays out their blocks.
+enum class ChatColourBlock { red, blue, yellow, white, count };
+inline constexpr recomp::JumpTable<ChatColourBlock> kChatColourTable{0x00480d5c, 4};
+
+// The game events of netmsg_process (target table 0x00481454, 7 entries, picked through the 18-byte index table
+// at 0x00481470 by subkind - 25): the player event, the entity table request, a player's leaving, the event
+// flag, the unit order and the default, assumed to lie in that order.
+enum class NetEventBlock { player_event, table_request, player_left, event_flag, unit_order, none, count };
+inline constexpr recomp::JumpTable<NetEventBlock> kNetEventTable{0x00481454, 7};
+inline constexpr uint32_t kNetEventIndex = 0x00481470;
 
 }  // namespace sporewake

@@ -103,6 +103,8 @@ protected:
     // The text, font, button and page code's data (game_fixture_text.cpp): the language names, the glyph piece
     // tables and the switch tables, with the test values of game_fixture_text.h.
     void put_text_data();
+    // The interface drawing's switch tables (game_fixture_text2.cpp), with the test values of game_fixture_text2.h.
+    void put_text2_data();
 
     // The main menu's jump tables, texts and track lists (game_fixture_main_menu.cpp), with the test values of
     // game_fixture_main_menu.h.

@@ -1,0 +1,137 @@
+// The entities' voice samples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "text2_fixture.h"
+
+namespace recomp::test {
+namespace {
+
+constexpr uint32_t kPlay = 0x47b660, kRelease = 0x47b5c0;
+constexpr uint32_t kCellAt = 0x42f730, kById = 0x477ae0, kSide = 0x43b2c0, kFree = 0x4370d0, kLoad = 0x436b60,
+                   kSamplePlay = 0x436ef0, kRandom = 0x4638e0, kDataPath = 0x463150, kExists = 0x438aa0,
+                   kVolume = 0x460480;
+constexpr uint32_t kSlot = 0x518350, kCell = 0x2D000000, kEntity = 0x2C000000, kDir = 0x2F000000;
+
+struct Voices {
+    std::vector<std::string> paths;  // asked for
+    bool exists = true;
+    double random = 3.7;
+};
+Voices& voices() {
+    static Voices v;
+    return v;
+}
+void ftol(CpuContext& ctx) {
+    double v = fpu_pop(ctx);
+    ctx.eax = static_cast<uint32_t>(static_cast<int32_t>(std::trunc(v)));
+    return_cdecl(ctx, ctx.eax);
+}
+void random_int(CpuContext& ctx) {
+    fpu_push(ctx, voices().random);
+    return_cdecl(ctx, 0);
+}
+
+class EntityVoices : public Text2Test {
+protected:
+    EntityVoices() {
+        voices() = Voices{};
+        bind_host_import(0x52584c, "user32.dll", "wsprintfA");
+        bind_import(0x5256d0, ftol);
+        register_function(kRandom, random_int);
+        stand_in<kCellAt>(2, [](CpuContext& c) { return arg(c, 0) == 99 ? 0u : kCell; });
+        stand_in<kById>(1, [](CpuContext& c) { return arg(c, 0) == 5 ? kEntity : 0u; });
+        stand_in<kSide>(0, [](CpuContext&) { return 0x202u; });
+        stand_in<kFree>(1);
+        stand_in<kLoad>(5, [](CpuContext& c) {
+            write32(c, arg(c, 0), 7);
+            return 1u;
+        });
+        stand_in<kSamplePlay>(2);
+        put_text(kDir, "voices");
+        stand_in<kDataPath>(1, [](CpuContext&) { return kDir; });
+        stand_in<kExists>(1, [](CpuContext& c) {
+            voices().paths.push_back(read_guest_cstr(c, arg(c, 0)));
+            return voices().exists ? 1u : 0u;
+        });
+        stand_in<kVolume>(0, [](CpuContext&) { return 300u; });
+        write16(ctx, kCell + 7, 5);
+        write8(ctx, kEntity + 69, 2);
+        write8(ctx, kEntity + 76, 0);
+        write8(ctx, kEntity + 85, 5);
+        put32(kSlot, 0xFFFFFFFFu);
+        put_words(0x518354, {0, 0, 0, 0});
+    }
+    uint32_t play(uint32_t kind) { return call_cdecl(kPlay, {1, 2, kind}); }
+};
+
+TEST_F(EntityVoices, RuleCCountsOneToFiveThenZero) {
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(play(2), 1u);
+    EXPECT_EQ(voices().paths, (std::vector<std::string>{"voices|s4f4-3-1", "voices|s4f4-3-2", "voices|s4f4-3-3",
+                                                        "voices|s4f4-3-4", "voices|s4f4-3-5", "voices|s4f4-3-0"}));
+    // Each voice frees the one before it.
+    EXPECT_EQ(calls_to(kFree).size(), 5u);
+    EXPECT_EQ(calls_to(kLoad)[0].args, (std::vector<uint32_t>{kSlot, calls_to(kLoad)[0].args[1], 2, 300, 0xFFFFFFFFu}));
+    EXPECT_EQ(calls_to(kSamplePlay)[0].args, (std::vector<uint32_t>{7, 0}));
+}
+
+TEST_F(EntityVoices, RulesDAndEShareACounterAndRandomRulesTruncate) {
+    play(3);
+    play(4);
+    play(0);
+    play(1);
+    play(9);
+    EXPECT_EQ(voices().paths, (std::vector<std::string>{"voices|s4f4-4-1", "voices|s4f4-7-2", "voices|s4f4-1-3",
+                                                        "voices|s4f4-5-3", "voices|s4f4-0-0"}));
+    write8(ctx, kEntity + 85, 12);
+    voices().paths.clear();
+    play(2);
+    EXPECT_EQ(voices().paths, (std::vector<std::string>{"voices|2f0-0-3"}));
+}
+
+TEST_F(EntityVoices, OtherSidesAndSilentEntitiesPlayNothing) {
+    put32(kSlot, 4);
+    write8(ctx, kEntity + 69, 1);
+    EXPECT_EQ(play(2), 1u);
+    EXPECT_TRUE(calls_to(kFree).empty());
+    EXPECT_EQ(read32(ctx, kSlot), 4u);
+    write8(ctx, kEntity + 69, 2);
+    write8(ctx, kEntity + 76, 20);
+    EXPECT_EQ(play(2), 1u);
+    EXPECT_EQ(calls_to(kFree).size(), 1u);
+    EXPECT_EQ(read32(ctx, kSlot), 0xFFFFFFFFu);
+    EXPECT_TRUE(voices().paths.empty());
+    EXPECT_EQ(read32(ctx, 0x518358), 1u);  // the counter has advanced
+}
+
+TEST_F(EntityVoices, VoiceSetsOutsideTheTableNameNothingAndFailuresReport) {
+    for (uint8_t set : {0, 13, 255}) {
+        write8(ctx, kEntity + 85, set);
+        voices().paths.clear();
+        EXPECT_EQ(play(7), 1u);
+        EXPECT_EQ(voices().paths, (std::vector<std::string>{"voices|-0-0"}));
+    }
+    EXPECT_EQ(call_cdecl(kPlay, {99, 2, 2}), 0u);
+    write16(ctx, kCell + 7, 0xffff);
+    EXPECT_EQ(play(2), 0u);
+    write16(ctx, kCell + 7, 5);
+    voices().exists = false;
+    text2_calls().clear();
+    EXPECT_EQ(play(2), 1u);
+    EXPECT_TRUE(calls_to(kLoad).empty());
+}
+
+TEST_F(EntityVoices, ReleaseFreesTheSlotIfAny) {
+    EXPECT_EQ(call_cdecl(kRelease, {}), 1u);
+    EXPECT_TRUE(calls_to(kFree).empty());
+    put32(kSlot, 6);
+    EXPECT_EQ(call_cdecl(kRelease, {}), 1u);
+    EXPECT_EQ(calls_to(kFree)[0].args[0], 6u);
+    EXPECT_EQ(read32(ctx, kSlot), 6u);
+    stand_in<kFree>(1, [](CpuContext&) { return 0u; });
+    EXPECT_EQ(call_cdecl(kRelease, {}), 0u);
+}
+
+}  // namespace
+}  // namespace recomp::test
