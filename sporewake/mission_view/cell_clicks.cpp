@@ -154,7 +154,7 @@ GUEST_FUNCTION(0x4714b0, misui_click_cell) {
     select_and_face(ctx, here, read32(ctx, kClickX), read32(ctx, kClickY));
     uint32_t unit = selected_unit(ctx, here);
     if (unit == 0) return return_cdecl(ctx, 0);
-    call_cdecl_at(ctx, kEntityCreateRandom, here, {sel_x(ctx), sel_y(ctx), acknowledgement(ctx, unit)});
+    call_cdecl_at(ctx, kEntityVoicePlay, here, {sel_x(ctx), sel_y(ctx), acknowledgement(ctx, unit)});
     call_cdecl_at(ctx, kMisuiMarkSelectedUnit, here);
     reapply_view(ctx, here);
     return_cdecl(ctx, 1);
@@ -217,7 +217,7 @@ GUEST_FUNCTION(0x471ad0, misui_click_menu) {
         }
         call_cdecl_at(ctx, kMisuiSelectNextUnit, here, {0});
     } else {
-        call_cdecl_at(ctx, kEntityCreateRandom, here, {sel_x(ctx), sel_y(ctx), 1});
+        call_cdecl_at(ctx, kEntityVoicePlay, here, {sel_x(ctx), sel_y(ctx), 1});
     }
     reapply_view(ctx, here);
     write32(ctx, kMenuMode, 0);
@@ -238,7 +238,7 @@ GUEST_FUNCTION(0x471e00, misui_select_next_unit) {
     if (unit == 0) return return_cdecl(ctx, 0);
     if (read8(ctx, unit + entity::kPoints) < call_cdecl_at(ctx, kEntityMaxPoints, here, {unit}))
         return return_cdecl(ctx, 1);
-    call_cdecl_at(ctx, kEntityCreateRandom, here, {sel_x(ctx), sel_y(ctx), acknowledgement(ctx, unit)});
+    call_cdecl_at(ctx, kEntityVoicePlay, here, {sel_x(ctx), sel_y(ctx), acknowledgement(ctx, unit)});
     call_cdecl_at(ctx, kMisuiMarkSelectedUnit, here);
     return_cdecl(ctx, 1);
 }

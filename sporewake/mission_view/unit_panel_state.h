@@ -60,7 +60,7 @@ inline constexpr uint32_t kEntityRuleF = 0x477830, kProgressCheckC = 0x43b1f0, k
                           kLogicStateMachineB = 0x46cca0, kLogicStateMachineC = 0x46e220,
                           kRulesScriptAction = 0x46ef50;
 inline constexpr uint32_t kMouseReadPosition = 0x45ef50, kEntityRuleDistance = 0x47a8e0,
-                          kEntityCreateRandom = 0x47b660, kViewStateRestore = 0x403510,
+                          kEntityVoicePlay = 0x47b660, kViewStateRestore = 0x403510,
                           kEntityCountOfSide = 0x477bf0, kFirstOfSideWithPoints = 0x477ce0,
                           kNearestOfSideWithPoints = 0x477ec0, kNextOfSideWithPoints = 0x477d40,
                           kEntityMaxPoints = 0x475160, kOptionsValueF8 = 0x4604d0, kSpawnEffectD = 0x422d40;

@@ -7,7 +7,7 @@
 namespace sporewake {
 namespace {
 
-constexpr uint32_t kMapStep = 0x4308c0, kEntityCreateRandom = 0x47b660, kPresentEventK = 0x410780,
+constexpr uint32_t kMapStep = 0x4308c0, kEntityVoicePlay = 0x47b660, kPresentEventK = 0x410780,
                    kPresentEventTailH = 0x416ad0, kPresentEventTailI = 0x416cf0, kPresentEventTailJ = 0x416de0,
                    kRulesPresentEventL = 0x46d170, kEntityDef67ValueA = 0x4752a0, kProgressOpB = 0x43b160,
                    kProgressCounterSet = 0x43b180, kGameScriptSetVariable = 0x4402a0, kGameScriptRun = 0x43f6e0,
@@ -91,7 +91,7 @@ GUEST_FUNCTION(0x46dc60, rules_act_on_cell_ahead) {
 
     // The used object: the event text (after the voice where there is one), then the kind cleared.
     auto use = [&](bool voice, uint32_t code) {
-        if (voice) call(kEntityCreateRandom, {x, y, kVoiceKind});
+        if (voice) call(kEntityVoicePlay, {x, y, kVoiceKind});
         call(kPresentEventK, {x, y, nx, ny, kPageGroup, code});
         write8(ctx, c + cell::kObjectKind, 0);
     };

@@ -17,7 +17,7 @@ constexpr uint32_t kTableAGet = 0x404bd0, kRulesActionEntryEffect = 0x46f7e0, kE
                    kEntityChooseTarget = 0x4794b0, kProgressOpJ = 0x43b8d0, kProgressOpI = 0x43b860,
                    kProgressOpN = 0x43b810, kEntityRating = 0x47afd0, kEntityGainExperienceA = 0x47b090,
                    kEntityGainExperienceB = 0x47b100, kEntityAddField83 = 0x47af90,
-                   kEntityField25Subtract = 0x47b150, kEntityCreateRandom = 0x47b660,
+                   kEntityField25Subtract = 0x47b150, kEntityVoicePlay = 0x47b660,
                    kPresentInteraction = 0x40bd70, kObjfwVisitGlobal = 0x4960f5, kEntityRemoveAtCell = 0x4779c0,
                    kPresentEventI = 0x410190, kGameScriptSetVariable = 0x4402a0, kGameScriptRun = 0x43f6e0;
 // Globals: the presentation's event flag and the loaded mission script.
@@ -370,7 +370,7 @@ uint32_t Strike::hit_pass() {
 }
 
 uint32_t Strike::aftermath() {
-    if (kill_seen) call(kEntityCreateRandom, {xa, ya, kResponseKind});
+    if (kill_seen) call(kEntityVoicePlay, {xa, ya, kResponseKind});
     if (call(kPresentInteraction, {xa, ya, xb(), yb(), flag, u(rating_sum)}) == 0) rules_report_line(ctx, here, 2619);
     uint32_t node = read32(ctx, striker_object + kTableANode);
     if (read32(ctx, kInteractionEventFlag) == 0 && node != 0 && view_param != 0)

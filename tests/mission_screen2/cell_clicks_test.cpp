@@ -119,7 +119,7 @@ TEST_F(CellClicks, OtherSidesUnitsAndUnitsWithoutPointsAreIgnored) {
     EXPECT_EQ(click(17, 17), 1u);
     EXPECT_EQ(calls_to(mv::kUnitOrderRelease).at(0).args[0], 10u);
     EXPECT_EQ(calls_to(mv::kUnitOrderSelect).at(0).args[0], 17u);
-    EXPECT_EQ(calls_to(mv::kEntityCreateRandom).at(0).args[2], 0u);
+    EXPECT_EQ(calls_to(mv::kEntityVoicePlay).at(0).args[2], 0u);
 }
 
 TEST_F(CellClicks, TheLockRefusesUnitsAwayFromTheLockCell) {
@@ -189,7 +189,7 @@ TEST_F(CellClicks, AMoveMenuClickMovesTurnsAndSelects) {
               (std::vector<uint32_t>{10, 10, 12, 13, 5}));
     auto turn = calls_to(mv::kUnitOrderTurn).at(0).args;
     EXPECT_EQ((std::vector<uint32_t>{turn[0], turn[1], turn[2]}), (std::vector<uint32_t>{12, 13, 5}));
-    EXPECT_EQ(calls_to(mv::kEntityCreateRandom).at(0).args[2], 1u);
+    EXPECT_EQ(calls_to(mv::kEntityVoicePlay).at(0).args[2], 1u);
     EXPECT_EQ(read32(ctx, mv::kMenuMode), 0u);
     EXPECT_EQ(read32(ctx, mv::kRecord64Count), 0u);
     // A far option: distance class 2.
@@ -232,7 +232,7 @@ TEST_F(CellClicks, SelectNextUnitMovesTheSelectionAndMarksIt) {
     EXPECT_EQ(calls_to(mv::kUnitOrderSelect).at(0).args[0], 4u);
     // The recorded select left unit 3 selected, with its 5 points, at least its maximum of 3: acknowledged and
     // marked.
-    EXPECT_EQ(count(mv::kEntityCreateRandom), 1u);
+    EXPECT_EQ(count(mv::kEntityVoicePlay), 1u);
     EXPECT_EQ(calls_to(mv::kSpawnEffectD).at(0).args[0], 10u);
     // No unit of the acting side: nothing to do.
     answer(ms::kEntityCountOfSide, 0);

@@ -128,7 +128,7 @@ PanelTest::PanelTest() {
              {mv::kRulesScriptAction, recorder<mv::kRulesScriptAction>},
              {mv::kMouseReadPosition, recorder<mv::kMouseReadPosition>},
              {mv::kEntityRuleDistance, recorder<mv::kEntityRuleDistance>},
-             {mv::kEntityCreateRandom, recorder<mv::kEntityCreateRandom>},
+             {mv::kEntityVoicePlay, recorder<mv::kEntityVoicePlay>},
              {mv::kViewStateRestore, recorder<mv::kViewStateRestore>},
              {mv::kFirstOfSideWithPoints, recorder<mv::kFirstOfSideWithPoints>},
              {mv::kNearestOfSideWithPoints, recorder<mv::kNearestOfSideWithPoints>},

@@ -11,7 +11,7 @@ namespace {
 using namespace rules2_data;
 
 constexpr uint32_t kActAhead = 0x46dc60, kClearAhead = 0x46db80;
-constexpr uint32_t kPushFn = 0x46d530, kCreateRandomFn = 0x47b660, kEventKFn = 0x410780, kTailHFn = 0x416ad0,
+constexpr uint32_t kPushFn = 0x46d530, kVoicePlayFn = 0x47b660, kEventKFn = 0x410780, kTailHFn = 0x416ad0,
                    kTailIFn = 0x416cf0, kTailJFn = 0x416de0, kEventLFn = 0x46d170, kDef67ValueAFn = 0x4752a0,
                    kOpBFn = 0x43b160, kCounterSetFn = 0x43b180, kUpdateAFn = 0x42f840;
 
@@ -26,7 +26,7 @@ protected:
             for (uint32_t x = 0; x < 6; ++x) set_byte(x, y, 16, 0xff);
         for (uint32_t f : {kPushFn, kClearAhead + 0u})
             register_function(f, f == kPushFn ? rules2_double<kPushFn, 1> : rules2_double<kClearAhead, 1>);
-        register_function(kCreateRandomFn, rules2_double<kCreateRandomFn, 3>);
+        register_function(kVoicePlayFn, rules2_double<kVoicePlayFn, 3>);
         register_function(kEventKFn, rules2_double<kEventKFn, 6>);
         register_function(kTailHFn, rules2_double<kTailHFn, 5>);
         register_function(kTailIFn, rules2_double<kTailIFn, 4>);
@@ -78,7 +78,7 @@ TEST_F(CellAhead, ObjectCases) {
         EXPECT_EQ(act(), 1u);
         Calls voice = c.voice ? Calls{{2, 2, 9}} : Calls{};
         Calls shown = c.code ? Calls{{2, 2, 2, 3, 0x45, c.code}} : Calls{};
-        EXPECT_EQ(calls_to(kCreateRandomFn), voice) << int(c.kind);
+        EXPECT_EQ(calls_to(kVoicePlayFn), voice) << int(c.kind);
         EXPECT_EQ(calls_to(kEventKFn), shown) << int(c.kind);
         EXPECT_EQ(byte(2, 3, 11), c.kind_after) << int(c.kind);
         EXPECT_EQ(variables(), (Calls{{'A', 4}, {'B', 2}, {'C', 3}, {'D', c.kind_after}})) << int(c.kind);

@@ -18,7 +18,7 @@ constexpr uint32_t kTableAGetFn = 0x404bd0, kEntryEffectFn = 0x46f7e0, kDef67Val
                    kSuccessFn = 0x46a270, kFriendNearFn = 0x46fad0, kFlag51Fn = 0x475590, kFlags5851Fn = 0x4755b0,
                    kTakeDamageFn = 0x46c960, kOpIFn = 0x43b860, kOpNFn = 0x43b810, kRatingFn = 0x47afd0,
                    kGainAFn = 0x47b090, kGainBFn = 0x47b100, kAddField83Fn = 0x47af90, kField25Fn = 0x47b150,
-                   kCreateRandomFn = 0x47b660, kInteractionPresentFn = 0x40bd70, kVisitGlobalFn = 0x4960f5,
+                   kVoicePlayFn = 0x47b660, kInteractionPresentFn = 0x40bd70, kVisitGlobalFn = 0x4960f5,
                    kPresentEventIFn = 0x410190, kStringMakeFn = 0x7E000010, kStringDropFn = 0x7E000020;
 constexpr uint32_t kStrikerObject = 0x22000000, kViewNode = 0x22100000, kViewParam = 0x22200000;
 constexpr uint32_t kEventFlag = 0x4fea4c;
@@ -151,7 +151,7 @@ protected:
         register_function(kGainBFn, rules2_double<kGainBFn, 2>);
         register_function(kAddField83Fn, rules2_double<kAddField83Fn, 2>);
         register_function(kField25Fn, rules2_double<kField25Fn, 2>);
-        register_function(kCreateRandomFn, rules2_double<kCreateRandomFn, 3>);
+        register_function(kVoicePlayFn, rules2_double<kVoicePlayFn, 3>);
         register_function(kInteractionPresentFn, rules2_double<kInteractionPresentFn, 6>);
         register_function(kVisitGlobalFn, rules2_double<kVisitGlobalFn, 2>);
         register_function(kPresentEventIFn, rules2_double<kPresentEventIFn, 3>);
@@ -512,7 +512,7 @@ TEST_F(Strike, KillsAreBookedAndRemoved) {
     EXPECT_EQ(calls_to(kGainAFn), (Calls{{striker, 7}}));
     EXPECT_EQ(calls_to(kGainBFn), (Calls{{striker, 7}}));
     EXPECT_EQ(calls_to(kAddField83Fn), (Calls{{striker, 1}}));
-    EXPECT_EQ(calls_to(kCreateRandomFn), (Calls{{1, 1, 2}}));
+    EXPECT_EQ(calls_to(kVoicePlayFn), (Calls{{1, 1, 2}}));
     EXPECT_EQ(calls_to(kInteractionPresentFn), (Calls{{1, 1, 3, 1, 0, 12}}));
     EXPECT_EQ(calls_to(kRemoveAtCellFn), (Calls{{2, 1}, {3, 1}, {4, 1}}));
     for (uint32_t e : {enemy, friendly, uncounted}) EXPECT_EQ(read8(ctx, e + 22), 0) << "removed";
