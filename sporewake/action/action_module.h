@@ -2,6 +2,7 @@
 // per-frame step, the presentation toolkit and the action presenter call, and the report of a failed check.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 
@@ -30,6 +31,13 @@ inline constexpr uint32_t kFrameStateSetFirst = 0x40b660;
 inline void set_view_mode(CpuContext& ctx, uint32_t v) {
     enter(ctx, kFrameStateSetFirst);
     write32(ctx, kViewMode, v);
+}
+
+// The C runtime's conversion of a double to a 32-bit integer (_ftol), done here rather than through its import:
+// toward zero, the integer indefinite 0x80000000 out of range.
+inline int32_t ftol(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }
 
 // --- Floating texts -----------------------------------------------------------------------------------------------

@@ -38,12 +38,6 @@ enum : uint32_t {
     kFarFromEnemies = 0x40ab16,
 };
 
-// The game's float-to-integer conversion: truncation, 0x80000000 out of range.
-int32_t ftol(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 // The occupant of a target cell; `lookup_failed` when the entity table refuses its id.
 struct Occupant {
     uint32_t record;

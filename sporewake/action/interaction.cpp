@@ -51,12 +51,6 @@ constexpr uint32_t kViewpointThreshold = 0x4b11d0, kNetworkGameKind = 2, kTactic
 constexpr int32_t kFarOffset = 5600, kFarHeight = 8000, kCloseOffset = 2400, kCloseHeight = 4800,
                   kAdjustOffset = 3200, kAdjustRise = 1600, kNearCells = 3, kNearHeight = 4800;
 
-// The C runtime's conversion of a double to a 32-bit integer: toward zero, the integer indefinite out of range.
-int32_t ftol(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
 
 struct Point {

@@ -92,12 +92,6 @@ inline void message_colours(CpuContext& ctx, uint16_t a, uint16_t b) {
 // message_line := string n of the current table, cut to the line.
 void message_from_string(CpuContext& ctx, uint32_t return_to, uint32_t n);
 
-// The game's float-to-integer conversion (_ftol): truncation toward zero, 0x80000000 out of range.
-inline int32_t ftol(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 // A looked-up object's position word.
 inline int32_t object_at(CpuContext& ctx, uint32_t object, uint32_t field) { return read_i32(ctx, object + field); }
 
