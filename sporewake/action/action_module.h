@@ -60,10 +60,7 @@ inline void report_check(CpuContext& ctx, uint32_t return_to, uint32_t expressio
 
 // --- Import slots -------------------------------------------------------------------------------------------------
 inline constexpr uint32_t kPeekMessageASlot = 0x525858, kWsprintfASlot = 0x52584c;
-// wsprintfA's largest output, its NUL included.
-inline constexpr uint32_t kWsprintfLimit = 1024;
-// wsprintfA(format, values...) into a buffer of `size` bytes: formatted into room on the guest stack first, then
-// cut to the buffer, so a long name or string-table text never runs past it. Answers the length kept.
+// sporewake::format_text_cut under the name action control's callers use.
 uint32_t format_into(CpuContext& ctx, uint32_t return_to, uint32_t buffer, uint32_t size, uint32_t format,
                      std::initializer_list<uint32_t> values = {});
 

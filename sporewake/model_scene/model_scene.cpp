@@ -7,6 +7,7 @@
 #include "cpu/registration.h"
 #include "host/mod/guest_string.h"
 #include "sporewake/model_scene/model_scene_layout.h"
+#include "sporewake/shell/shell_module.h"
 
 namespace sporewake::model_scene {
 namespace {
@@ -31,7 +32,6 @@ constexpr DirectorySet kDirectorySets[] = {
 constexpr uint32_t kOpenLimit = 0x7fffffff, kMainLimit = 0x400000;
 constexpr uint32_t kDirectorySize = 260;
 // What wsprintfA may write at most, its 1024 characters and the 0 byte; a result is then cut to its buffer.
-constexpr uint32_t kFormatScratch = 1025;
 constexpr uint32_t kFinished = 6;
 
 void set_cull_box(CpuContext& ctx, uint32_t here, uint32_t limit) {
@@ -42,12 +42,8 @@ void set_cull_box(CpuContext& ctx, uint32_t here, uint32_t limit) {
 
 // wsprintfA(buffer, format, data_path(13)), the result cut to the buffer's size.
 void format_directory(CpuContext& ctx, uint32_t here, uint32_t buffer, uint32_t format) {
-    GuestLocals scratch(ctx, kFormatScratch);
     uint32_t dir = call_cdecl_at(ctx, kDataPath, here, {kSceneDataDir});
-    call_cdecl_at(ctx, import_target(ctx, kWsprintfASlot), here, {scratch.at, format, dir});
-    uint32_t length = std::min(guest_strlen(ctx, scratch.at), kDirectorySize - 1);
-    for (uint32_t i = 0; i < length; ++i) write8(ctx, buffer + i, read8(ctx, scratch.at + i));
-    write8(ctx, buffer + length, 0);
+    sporewake::format_text_cut(ctx, here, buffer, kDirectorySize, format, {dir});
 }
 
 const DirectorySet* directory_set_of(CpuContext& ctx, uint32_t kind) {

@@ -42,7 +42,7 @@ inline constexpr uint32_t kEmptyString = 0x4fa524;
 // The engine's entries, through the engine pointers the binding keeps.
 inline constexpr uint32_t kRendSetCullBox = 0x4f8520, kRendSetFarDistance = 0x4fa4c8;
 // Import slots of the game.
-inline constexpr uint32_t kGetTickCountSlot = 0x525588, kWsprintfASlot = 0x52584c, kFtolSlot = 0x5256d0;
+inline constexpr uint32_t kGetTickCountSlot = 0x525588, kFtolSlot = 0x5256d0;
 
 // The data directory of the scene's files.
 inline constexpr uint32_t kSceneDataDir = 13;

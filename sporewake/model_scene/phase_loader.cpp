@@ -12,6 +12,7 @@
 #include "cpu/registration.h"
 #include "host/mod/guest_string.h"
 #include "sporewake/model_scene/model_scene_layout.h"
+#include "sporewake/shell/shell_module.h"
 
 namespace sporewake::model_scene {
 namespace {
@@ -23,7 +24,6 @@ constexpr uint32_t kPhaseDispatch = 0x465d51;
 constexpr uint32_t kSetupFailedText = 0x4cb4a0, kSourceFile = 0x4cb690;
 
 constexpr uint32_t kNameSize = 252, kDirectorySize = 260;
-constexpr uint32_t kFormatScratch = 1025;  // wsprintfA's 1024 characters and the 0 byte
 
 // The four formats of an entry, in field order: first archive, first object, second archive, second object.
 using Formats = std::array<uint32_t, 4>;
@@ -126,16 +126,7 @@ struct Frame {
 // wsprintfA into buffer (of size bytes), the result cut to it.
 void format_into(CpuContext& ctx, uint32_t here, uint32_t buffer, uint32_t size, uint32_t format,
                  std::initializer_list<uint32_t> values) {
-    GuestLocals scratch(ctx, kFormatScratch);
-    std::vector<uint32_t> args{scratch.at, format};
-    args.insert(args.end(), values.begin(), values.end());
-    uint32_t wsprintf = import_target(ctx, kWsprintfASlot);
-    for (auto it = args.rbegin(); it != args.rend(); ++it) push32(ctx, *it);
-    call(ctx, wsprintf, here);
-    ctx.esp += 4 * static_cast<uint32_t>(args.size());
-    uint32_t length = std::min(guest_strlen(ctx, scratch.at), size - 1);
-    for (uint32_t i = 0; i < length; ++i) write8(ctx, buffer + i, read8(ctx, scratch.at + i));
-    write8(ctx, buffer + length, 0);
+    sporewake::format_text_cut(ctx, here, buffer, size, format, values);
 }
 
 uint32_t scene_dir(CpuContext& ctx, uint32_t here) { return call_cdecl_at(ctx, kDataPath, here, {kSceneDataDir}); }

@@ -171,13 +171,7 @@ bool slot_in_table(int32_t slot) { return slot >= 0 && slot < static_cast<int32_
 
 uint32_t format_into(CpuContext& ctx, uint32_t return_to, uint32_t destination, uint32_t size, uint32_t format,
                      std::initializer_list<uint32_t> values) {
-    GuestLocals room(ctx, kFormatRoom);
-    push_args(ctx, values);
-    push32(ctx, format);
-    push32(ctx, room.at);
-    call(ctx, import_target(ctx, kWsprintfASlot), return_to);
-    ctx.esp += 4 * (2 + static_cast<uint32_t>(values.size()));
-    return copy_text_cut(ctx, destination, room.at, size);
+    return sporewake::format_text_cut(ctx, return_to, destination, size, format, values);
 }
 
 // int __cdecl saved_game_file_name(int slot, char* destination): the slot's file name by the add-on flag and the

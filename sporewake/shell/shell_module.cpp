@@ -32,4 +32,14 @@ uint32_t copy_text_cut(CpuContext& ctx, uint32_t dst, uint32_t src, uint32_t siz
 
 void append_text(CpuContext& ctx, uint32_t dst, uint32_t src) { copy_text(ctx, dst + guest_strlen(ctx, dst), src); }
 
+uint32_t format_text_cut(CpuContext& ctx, uint32_t return_to, uint32_t dst, uint32_t size, uint32_t format,
+                         std::initializer_list<uint32_t> values) {
+    constexpr uint32_t kWsprintfRoom = 1024;  // wsprintfA's largest output, its NUL included
+    GuestLocals room(ctx, kWsprintfRoom);
+    push_args(ctx, values);
+    call_cdecl_at(ctx, import_target(ctx, kWsprintfASlot), return_to, {room.at, format});
+    ctx.esp += 4 * static_cast<uint32_t>(values.size());
+    return copy_text_cut(ctx, dst, room.at, size);
+}
+
 }  // namespace sporewake

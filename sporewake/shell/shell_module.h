@@ -90,5 +90,9 @@ uint32_t copy_text(CpuContext& ctx, uint32_t dst, uint32_t src);
 uint32_t copy_text_cut(CpuContext& ctx, uint32_t dst, uint32_t src, uint32_t size);
 // strcat: the text at src with its NUL behind the text at dst.
 void append_text(CpuContext& ctx, uint32_t dst, uint32_t src);
+// wsprintfA(format, values...) into a buffer of `size` bytes: formatted into room on the guest stack first (all
+// that wsprintfA writes), then cut to the buffer, so a long name or text never runs past it. Answers the length kept.
+uint32_t format_text_cut(CpuContext& ctx, uint32_t return_to, uint32_t dst, uint32_t size, uint32_t format,
+                         std::initializer_list<uint32_t> values = {});
 
 }  // namespace sporewake

@@ -29,13 +29,7 @@ void ui_text(CpuContext& ctx, uint32_t font, uint32_t text, int32_t x, int32_t y
 
 void format_cut(CpuContext& ctx, uint32_t dst, uint32_t size, uint32_t format, std::initializer_list<uint32_t> values,
                 uint32_t here) {
-    GuestLocals room(ctx, 1028);  // all that wsprintfA writes
-    push_args(ctx, values);
-    push32(ctx, format);
-    push32(ctx, room.at);
-    call(ctx, import_target(ctx, kWsprintfASlot), here);
-    ctx.esp += 4 * (2 + static_cast<uint32_t>(values.size()));
-    copy_text_cut(ctx, dst, room.at, size);
+    sporewake::format_text_cut(ctx, here, dst, size, format, values);
 }
 
 UiLine::UiLine(CpuContext& ctx, uint32_t format, std::initializer_list<uint32_t> values, uint32_t here)

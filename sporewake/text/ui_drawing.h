@@ -11,7 +11,6 @@
 namespace sporewake::text {
 
 inline constexpr uint32_t kUiTargetBuffer = 0x516768, kUiTargetPitch = 0x51676c;
-inline constexpr uint32_t kWsprintfASlot = 0x52584c;
 inline constexpr uint32_t kRgb565Pack = 0x463c10, kCopyRectWords = 0x44b1b0;
 
 // Interface sprite slots 1 to 5: the word of the set's tracked handle and of its colour table's.
