@@ -6,18 +6,17 @@
 namespace sporewake::text::chat {
 namespace {
 
-constexpr uint32_t kClassifyVirtualKey = 0x47eea0, kFontTextEntryMessage = 0x4392e0, kCursorShow = 0x45f200,
-                   kStrtabGet = 0x470fe0;
+constexpr uint32_t kClassifyVirtualKey = 0x47eea0, kFontTextEntryMessage = 0x4392e0, kCursorShow = 0x45f200;
 constexpr uint32_t kLstrcatASlot = 0x5255d8;
 constexpr uint32_t kEntryActive = 0x5057f0, kEntryFlagByte = 0x5057f4, kEntryMaxWidth = 0x505800,
                    kEntryMaxLength = 0x505804, kEntryFont = 0x505808, kEntryEdit = 0x50580c, kEntrySaved = 0x5058ae,
                    kEntryDigitsOnly = 0x505950, kEntrySuffix = 0x4c4104;
-constexpr uint32_t kCursorShape = 0x511f20, kCurrentStringTable = 0x514328, kAppGuid = 0x4b16e0;
+constexpr uint32_t kCursorShape = 0x511f20, kAppGuid = 0x4b16e0;
 constexpr uint32_t kInitialStatus = 0x4f66dc, kInitialName = 0x4f6758, kStatusFormat = 0x4c12b4;
 constexpr uint32_t kOutRecipientsFormat = 0x4f6748, kOutFormat = 0x4f673c, kRecipientsFormat = 0x4f6730,
                    kPlainFormat = 0x4cb054, kLeftFormat = 0x4ca4f0;
 constexpr uint32_t kMarkers[kSlots] = {0x4bfb90, 0x4bfb58, 0x4bfb38, 0x4bfb18};
-constexpr uint32_t kWordTable = 3, kNoTable = 0xFFFFFFFFu, kOutPrefixString = 195, kLeftString = 192;
+constexpr uint32_t kOutPrefixString = 195, kLeftString = 192;
 constexpr uint32_t kWmKeyDown = 256, kWmChar = 258, kClassF8 = 22, kClassF12 = 26, kClassF5Less1 = 18;
 // GameMessage of a chat line.
 constexpr uint32_t kMsgText = 6, kMsgRecipients = 518, kMsgRecipientsSize = 8, kMsgOutFlag = 526;
@@ -47,20 +46,6 @@ void scroll_lines(CpuContext& ctx) {
         copy_text(ctx, kLines[i], kLines[i - 1]);
         write32(ctx, kLines[i] + kLineColour, read32(ctx, kLines[i - 1] + kLineColour));
     }
-}
-
-// Runs `f` with string table 3 current, then makes the remembered table current again (unless there was none).
-template <typename F>
-void with_word_table(CpuContext& ctx, uint32_t here, F f) {
-    uint32_t remembered = read32(ctx, kCurrentStringTable);
-    call_cdecl_at(ctx, kStrtabSelect, here, {kWordTable});
-    f();
-    if (remembered != kNoTable) call_cdecl_at(ctx, kStrtabSelect, here, {remembered});
-}
-
-uint32_t word_string(CpuContext& ctx, uint32_t number, uint32_t here) {
-    uint32_t text = call_cdecl_at(ctx, kStrtabGet, here, {number});
-    return text != 0 ? text : kEmptyString;
 }
 
 void send_line(CpuContext& ctx, uint32_t here) {

@@ -30,4 +30,23 @@ inline uint32_t slot_word(uint32_t base, uint32_t slot) { return base + 4 * slot
 // The texts of a `size`-byte field emptied by copying the game's empty string.
 inline void clear_text(CpuContext& ctx, uint32_t text) { copy_text(ctx, text, kEmptyString); }
 
+// The chat's words are string table 3; the game's current table is the word at 0x514328 (-1 for none).
+inline constexpr uint32_t kStrtabGet = 0x470fe0, kCurrentStringTable = 0x514328, kWordTable = 3,
+                          kNoTable = 0xFFFFFFFFu;
+
+// Runs `f` with string table 3 current, then makes the remembered table current again (unless there was none).
+template <typename F>
+void with_word_table(CpuContext& ctx, uint32_t here, F f) {
+    uint32_t remembered = read32(ctx, kCurrentStringTable);
+    call_cdecl_at(ctx, kStrtabSelect, here, {kWordTable});
+    f();
+    if (remembered != kNoTable) call_cdecl_at(ctx, kStrtabSelect, here, {remembered});
+}
+
+// String `number` of the current table, the empty string when it has none.
+inline uint32_t word_string(CpuContext& ctx, uint32_t number, uint32_t here) {
+    uint32_t text = call_cdecl_at(ctx, kStrtabGet, here, {number});
+    return text != 0 ? text : kEmptyString;
+}
+
 }  // namespace sporewake::text::chat

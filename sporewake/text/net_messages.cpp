@@ -9,12 +9,12 @@ namespace {
 
 constexpr uint32_t kMsgLogAdd = 0x45f420, kEntityScanAll = 0x47bc60, kProgressCheckC = 0x43b1f0,
                    kProgressCountA = 0x43b700, kProgressOpL = 0x43b960, kMisboxEntryUpdate = 0x45fdb0,
-                   kUnitOrderALocal = 0x472890, kStrtabGet = 0x470fe0, kBroadcastEntities = 0x481490;
+                   kUnitOrderALocal = 0x472890, kBroadcastEntities = 0x481490;
 constexpr uint32_t kSleepSlot = 0x5255c4;
-constexpr uint32_t kReceiveBuffer = 0x5233a0, kProgressByte261 = 0x509e1d, kCurrentStringTable = 0x514328;
+constexpr uint32_t kReceiveBuffer = 0x5233a0, kProgressByte261 = 0x509e1d;
 constexpr uint32_t kEntityTableBase = 0x5229c4, kEntityCount = 200, kEntitySize = 91;
 constexpr uint32_t kLogStatusFormat = 0x4f66ec, kPlayerEventFormat = 0x4cd014;
-constexpr uint32_t kWordTable = 3, kNoTable = 0xFFFFFFFFu, kLogStatusString = 199, kPlayerEventString = 128;
+constexpr uint32_t kLogStatusString = 199, kPlayerEventString = 128;
 constexpr uint32_t kNoSlot = 99, kUnitOrderLine = 578;
 // Message layout.
 constexpr uint32_t kKindChat = 2, kKindLog = 3, kKindEvent = 4;
@@ -23,19 +23,6 @@ constexpr uint32_t kLogSlot = 10, kLogText = 14;
 constexpr uint32_t kOrderX = 8, kOrderY = 12, kOrderDirection = 16, kOrderRecord = 48;
 constexpr uint32_t kSubkindTableAnswer = 28, kSubkindOrder = 42;
 constexpr uint32_t kFirstTableSubkind = 25, kLastTableSubkind = 42, kLowSubkinds = 20;
-
-template <typename F>
-void with_word_table(CpuContext& ctx, uint32_t here, F f) {
-    uint32_t remembered = read32(ctx, kCurrentStringTable);
-    call_cdecl_at(ctx, kStrtabSelect, here, {kWordTable});
-    f();
-    if (remembered != kNoTable) call_cdecl_at(ctx, kStrtabSelect, here, {remembered});
-}
-
-uint32_t word_string(CpuContext& ctx, uint32_t number, uint32_t here) {
-    uint32_t text = call_cdecl_at(ctx, kStrtabGet, here, {number});
-    return text != 0 ? text : kEmptyString;
-}
 
 // A received text, from `from` up to the end of the receive buffer, into `dst` of `size` bytes: cut at the
 // buffer's end when it has no NUL, and with each '%' doubled where `literal` asks (the log formats its line).
