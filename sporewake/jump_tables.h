@@ -151,6 +151,18 @@ inline constexpr uint32_t kBlankClassTargets = 0x00440274, kBlankClassEntries = 
 enum class ScriptCheckCommandBlock { close, edit, remove, create, count };
 inline constexpr recomp::JumpTable<ScriptCheckCommandBlock> kScriptCheckCommandTable{0x00444de8, 4};
 
+// The image dialog's messages (target table 0x00445a10, 5 entries, picked through the 242-byte index table at
+// 0x00445a24 by message - 0x110): the start-up, the commands, the pointer tracking, the anchor click, then the
+// plain return; and its commands (target table 0x00445b18, 9 entries, picked through the 249-byte index table at
+// 0x00445b3c by id - 1031): open a set, reload it, previous frame, next frame, exchange frames, redraw, close,
+// save, then the plain return; both assumed in that block order.
+enum class ImageMessageBlock { start, command, pointer, anchor_click, none, count };
+inline constexpr recomp::JumpTable<ImageMessageBlock> kImageMessageTable{0x00445a10, 5};
+inline constexpr uint32_t kImageMessageIndex = 0x00445a24, kImageMessageIndexSize = 242;
+enum class ImageCommandBlock { open, reload, previous, next, exchange, redraw, close, save, none, count };
+inline constexpr recomp::JumpTable<ImageCommandBlock> kImageCommandTable{0x00445b18, 9};
+inline constexpr uint32_t kImageCommandIndex = 0x00445b3c, kImageCommandIndexSize = 249;
+
 // The saved-games screen's titles (0x00448410, 5 entries, index saved_games_mode 0..4): the blocks that choose
 // string entries 10, 11, 12, 13 and 18, assumed to lie in that order.
 enum class SavedGamesTitleBlock { entry10, entry11, entry12, entry13, entry18, count };
