@@ -150,7 +150,6 @@ private:
     uint32_t make();
     bool name_files();
     uint32_t start();
-    uint32_t first_source();
     enum class Source { made, ended, failed };
     Source load_picture(Picture& picture);
     Source draw_glyph(Picture& picture);
