@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "host/glide_raster/raster.h"
+#include "host/glide_raster/raster_full_simd.h"
 #include "host/glide_raster/raster_setup.h"
 #include "host/glide_raster/raster_simd.h"
 #include "glide_fixture.h"
@@ -444,6 +446,20 @@ TEST_F(GlideRasterTest, WideFormsReadNothingPastTheLevel) {
                     EXPECT_NE(colour[3], 0u);
                     EXPECT_EQ(colour[2], 0u);
                     EXPECT_EQ(colour[50], 0u);
+                    // The full path, with the texel's colour through the colour unit.
+                    RenderState r;
+                    r.colour_combine = {3, 8, 0, 1, false};
+                    r.fog_mode = 2;
+                    std::array<float, 64> fog{};
+                    FullRowArgs args{&r, &sampler, true, {0, 0, 0, 0, 0, step, 0}, &fog};
+                    float attr[7] = {1, 2, 3, 4, 1.0f, float(w) - 12.0f, float(h) - 0.25f};
+                    std::fill(colour.begin(), colour.end(), 0u);
+                    FullRowWideFn full = pick_full_row_wide((kind & 4) != 0, sampler.clamp_s, sampler.clamp_t);
+                    ASSERT_NE(full, nullptr);
+                    EXPECT_EQ(full(args, attr, 3, 50, colour.data(), depth.data()), 50);
+                    EXPECT_NE(colour[3], 0u);
+                    EXPECT_EQ(colour[2], 0u);
+                    EXPECT_EQ(colour[50], 0u);
                 }
             }
         }
@@ -628,6 +644,15 @@ TEST_F(GlideRasterTest, FullPathModesAreTheSameInEveryForm) {
         states.back().depth_function = uint32_t(kind / 8);
     }
     ASSERT_LE(states.size(), 32u * 32u);
+    // Forcing a form picks it: no wide form for one pixel at a time, and two different ones otherwise.
+    FullRowWideFn forms[3];
+    for (RasterWidth width : {RasterWidth::one_pixel, RasterWidth::eight, RasterWidth::sixteen}) {
+        WidestForm form(width);
+        forms[int(width)] = pick_full_row_wide(true, false, false);
+    }
+    EXPECT_EQ(forms[0], nullptr);
+    EXPECT_EQ(forms[1] != nullptr, raster_width_available(RasterWidth::eight));
+    EXPECT_EQ(forms[2] != forms[1], raster_width_available(RasterWidth::sixteen));
 
     std::vector<uint32_t> pictures[4];
     std::vector<float> depths[4];
