@@ -222,9 +222,9 @@ template <bool Bilinear, bool ClampS, bool ClampT>
         }
         const V16 it{lanes[0], lanes[1], lanes[2], lanes[3]};
         const __m512 w = flat_w ? row_w : _mm512_div_ps(splat16(1.0f), lanes[4]);
-        const __m512 stored_depth = _mm512_maskz_loadu_ps(active, depth + x);
+        // The depth buffer is read only for the test: a layer drawn without it never touches depth.
         __mmask16 alive = active;
-        if (rs.depth_mode != 0) alive &= compare16(rs.depth_function, w, stored_depth);
+        if (rs.depth_mode != 0) alive &= compare16(rs.depth_function, w, _mm512_maskz_loadu_ps(active, depth + x));
         if (!alive) continue;
 
         __m512i texel = _mm512_set1_epi32(-1);
