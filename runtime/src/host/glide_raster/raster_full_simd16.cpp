@@ -144,11 +144,64 @@ WIDE16 __m512i byte16(__m512 v) {
     return _mm512_mask_mov_epi32(t, _mm512_cmp_ps_mask(v, splat16(255.0f), _CMP_GE_OQ), _mm512_set1_epi32(255));
 }
 
-// Two attributes stepped together, the first in the low eight lanes of each step, the second in the high.
-struct StepPair {
-    int first, second;  // attribute numbers: r, g, b, a, oow, sow, tow
+// Two attributes stepped together, the first in the low eight lanes of each step, the second in the high. An
+// attribute that does not change along the row (a step of 0 on a value that is not zero, whose sign the step
+// could change) keeps its value; a pair with both so is never stepped. Stepping the other member of a pair by
+// 0 leaves it exactly as it is too.
+struct Pair {
+    bool stepped;
+    PairSteps steps;
+    __m512 start;        // both values at the next group
+    __m512 low, high;    // the lanes of a pair that is not stepped
 };
-constexpr StepPair kPairs[4] = {{0, 1}, {2, 3}, {5, 6}, {4, 4}};
+
+WIDE16 void make_pair(Pair& p, const FullRowArgs& args, const float* attr, int first, int second) {
+    auto flat = [&](int a) { return args.step[a] == 0.0f && attr[a] != 0.0f; };
+    p.stepped = !flat(first) || !flat(second);
+    if (p.stepped) make_pair_steps(p.steps, args.step[first], args.step[second]);
+    p.start = _mm512_insertf32x8(splat16(attr[first]), _mm256_set1_ps(attr[second]), 1);
+    p.low = _mm512_shuffle_f32x4(p.start, p.start, _MM_SHUFFLE(1, 0, 1, 0));
+    p.high = _mm512_shuffle_f32x4(p.start, p.start, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+// The two attributes of the next sixteen pixels; the spare lanes of a partial group (n < 16) repeat the last
+// pixel and are never stored.
+WIDE16 void pair_lanes(Pair& p, int n, __m512& low, __m512& high) {
+    if (!p.stepped) {
+        low = p.low;
+        high = p.high;
+        return;
+    }
+    __m512 first8 = step_eight(p.start, p.steps);
+    __m512 next8 = step_eight(p.start, p.steps);
+    low = _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(1, 0, 1, 0));
+    high = _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(3, 2, 3, 2));
+    if (n < 16) {
+        const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m512i last = _mm512_min_epi32(iota, _mm512_set1_epi32(n - 1));
+        low = _mm512_permutexvar_ps(last, low);
+        high = _mm512_permutexvar_ps(last, high);
+    }
+}
+
+WIDE16 void store_pair(const Pair& p, float* attr, int first, int second) {
+    attr[first] = _mm512_cvtss_f32(p.start);
+    attr[second] = _mm512_cvtss_f32(_mm512_shuffle_f32x4(p.start, p.start, _MM_SHUFFLE(3, 2, 3, 2)));
+}
+
+// c moved towards the fog colour fc by f where 'on'.
+WIDE16 __m512 fog_channel(__m512 c, __m512 fc, __m512 f, __mmask16 on) {
+    return _mm512_mask_add_ps(c, on, c, mul(_mm512_sub_ps(fc, c), f));
+}
+
+WIDE16 __m512i blend_channel(const RenderState& rs, __m512 c, __m512 d, __m512 sa) {
+    return byte16(_mm512_add_ps(mul(c, blend_source16(rs.blend_source, d, sa)),
+                                mul(d, blend_dest16(rs.blend_dest, c, sa))));
+}
+
+WIDE16 __m512i pack16(__m512i r, __m512i g, __m512i b) {
+    return _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(r, 16), _mm512_slli_epi32(g, 8)), b);
+}
 
 template <bool Bilinear, bool ClampS, bool ClampT>
 [[gnu::target("avx512f,avx512bw,avx512dq,avx512vl")]] int32_t full_row_16(const FullRowArgs& args, float* attr,
@@ -164,24 +217,16 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     const CombineState& ac = rs.alpha_combine;
     const CombineState& cc = rs.colour_combine;
     const __m512 kx = splat16(s.kx), ky = splat16(s.ky), k255 = splat16(255.0f);
-    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i rgb = _mm512_set1_epi32(0x00FFFFFF);
     const __m512i chroma = _mm512_set1_epi32(int32_t(rs.chroma_value & 0x00FFFFFF));
     const __m512 alpha_reference = splat16(rs.alpha_reference);
 
-    // An attribute that does not change along the row (a step of 0 on a value that is not zero, whose sign the
-    // step could change) keeps its value; a pair with both so is never stepped. Stepping the other pair
-    // member by 0 leaves it exactly as it is too.
-    auto flat = [&](int a) { return args.step[a] == 0.0f && attr[a] != 0.0f; };
-    bool stepped[4];
-    PairSteps steps[4];
-    __m512 start[4];
-    for (int p = 0; p < 4; ++p) {
-        stepped[p] = !flat(kPairs[p].first) || !flat(kPairs[p].second);
-        if (stepped[p]) make_pair_steps(steps[p], args.step[kPairs[p].first], args.step[kPairs[p].second]);
-        start[p] = _mm512_insertf32x8(splat16(attr[kPairs[p].first]), _mm256_set1_ps(attr[kPairs[p].second]), 1);
-    }
-    const bool flat_w = !stepped[3];
+    Pair rg, ba, st, ww;
+    make_pair(rg, args, attr, 0, 1);
+    make_pair(ba, args, attr, 2, 3);
+    make_pair(st, args, attr, 5, 6);
+    make_pair(ww, args, attr, 4, 4);
+    const bool flat_w = !ww.stepped;
     const __m512 row_w = _mm512_div_ps(splat16(1.0f), splat16(attr[4]));
 
     Table64 entry_w{}, fog_table{};
@@ -196,32 +241,14 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     for (; x < end; x += 16) {
         const int n = end - x < 16 ? end - x : 16;
         const __mmask16 active = __mmask16((1u << n) - 1);
-        __m512 group_start[4];
-        // lanes[a]: attribute a of the sixteen pixels.
-        __m512 lanes[7];
-        for (int p = 0; p < 4; ++p) {
-            group_start[p] = start[p];
-            __m512 low, high;
-            if (stepped[p]) {
-                __m512 first8 = step_eight(start[p], steps[p]);
-                __m512 next8 = step_eight(start[p], steps[p]);
-                low = _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(1, 0, 1, 0));
-                high = _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(3, 2, 3, 2));
-                if (n < 16) {
-                    // The spare lanes repeat the last pixel and are never stored.
-                    const __m512i last = _mm512_min_epi32(iota, _mm512_set1_epi32(n - 1));
-                    low = _mm512_permutexvar_ps(last, low);
-                    high = _mm512_permutexvar_ps(last, high);
-                }
-            } else {
-                low = _mm512_shuffle_f32x4(start[p], start[p], _MM_SHUFFLE(1, 0, 1, 0));
-                high = _mm512_shuffle_f32x4(start[p], start[p], _MM_SHUFFLE(3, 2, 3, 2));
-            }
-            lanes[kPairs[p].first] = low;
-            lanes[kPairs[p].second] = high;
-        }
-        const V16 it{lanes[0], lanes[1], lanes[2], lanes[3]};
-        const __m512 w = flat_w ? row_w : _mm512_div_ps(splat16(1.0f), lanes[4]);
+        const __m512 group_rg = rg.start, group_ba = ba.start, group_st = st.start, group_w = ww.start;
+        V16 it;
+        __m512 oow, oow2, sow, tow;
+        pair_lanes(rg, n, it.r, it.g);
+        pair_lanes(ba, n, it.b, it.a);
+        pair_lanes(st, n, sow, tow);
+        pair_lanes(ww, n, oow, oow2);
+        const __m512 w = flat_w ? row_w : _mm512_div_ps(splat16(1.0f), oow);
         // The depth buffer is read only for the test: a layer drawn without it never touches depth.
         __mmask16 alive = active;
         if (rs.depth_mode != 0) alive &= compare16(rs.depth_function, w, _mm512_maskz_loadu_ps(active, depth + x));
@@ -229,10 +256,10 @@ template <bool Bilinear, bool ClampS, bool ClampT>
 
         __m512i texel = _mm512_set1_epi32(-1);
         if (args.textured) {
-            __m512 u = mul(mul(lanes[5], w), kx);
-            __m512 v = mul(mul(lanes[6], w), ky);
+            __m512 u = mul(mul(sow, w), kx);
+            __m512 v = mul(mul(tow, w), ky);
             if (!sample16<Bilinear, ClampS, ClampT>(s, texel_count, u, v, texel)) {
-                for (int p = 0; p < 4; ++p) start[p] = group_start[p];
+                rg.start = group_rg, ba.start = group_ba, st.start = group_st, ww.start = group_w;
                 break;
             }
         }
@@ -245,45 +272,39 @@ template <bool Bilinear, bool ClampS, bool ClampT>
         alive &= compare16(rs.alpha_test, alpha, alpha_reference);
         if (!alive) continue;
 
-        const V16& local = cc.local == 1 ? constant : it;
-        const V16& other = cc.other == 1 ? tex : (cc.other == 2 ? constant : it);
-        __m512 c[3] = {combine16(cc, local.r, other.r, local.a, other.a, tex.a),
-                       combine16(cc, local.g, other.g, local.a, other.a, tex.a),
-                       combine16(cc, local.b, other.b, local.a, other.a, tex.a)};
+        const V16 local = cc.local == 1 ? constant : it;
+        const V16 other = cc.other == 1 ? tex : (cc.other == 2 ? constant : it);
+        __m512 cr = combine16(cc, local.r, other.r, local.a, other.a, tex.a);
+        __m512 cg = combine16(cc, local.g, other.g, local.a, other.a, tex.a);
+        __m512 cb = combine16(cc, local.b, other.b, local.a, other.a, tex.a);
         if (fog == 1 || fog == 2) {
             const __m512 f = fog == 1 ? _mm512_div_ps(it.a, k255)
                                       : (flat_w ? row_fog : _mm512_div_ps(table_fog16(entry_w, fog_table, w), k255));
             const __mmask16 on = _mm512_cmp_ps_mask(f, _mm512_setzero_ps(), _CMP_GT_OQ);
-            const __m512 fc[3] = {fog_colour.r, fog_colour.g, fog_colour.b};
-            for (int k = 0; k < 3; ++k)
-                c[k] = _mm512_mask_add_ps(c[k], on, c[k], mul(_mm512_sub_ps(fc[k], c[k]), f));
+            cr = fog_channel(cr, fog_colour.r, f, on);
+            cg = fog_channel(cg, fog_colour.g, f, on);
+            cb = fog_channel(cb, fog_colour.b, f, on);
         }
 
         if (rs.colour_mask) {
-            __m512i bytes[3];
+            __m512i packed;
             if (replace) {
-                for (int k = 0; k < 3; ++k) bytes[k] = byte16(c[k]);
+                packed = pack16(byte16(cr), byte16(cg), byte16(cb));
             } else {
                 const V16 dst = unpack16(_mm512_maskz_loadu_epi32(alive, colour + x));
-                const __m512 d[3] = {dst.r, dst.g, dst.b};
                 const __m512 sa = _mm512_div_ps(alpha, k255);
-                for (int k = 0; k < 3; ++k) {
-                    __m512 v = _mm512_add_ps(mul(c[k], blend_source16(rs.blend_source, d[k], sa)),
-                                             mul(d[k], blend_dest16(rs.blend_dest, c[k], sa)));
-                    bytes[k] = byte16(v);
-                }
+                packed = pack16(blend_channel(rs, cr, dst.r, sa), blend_channel(rs, cg, dst.g, sa),
+                                blend_channel(rs, cb, dst.b, sa));
             }
-            const __m512i packed = _mm512_or_si512(
-                _mm512_or_si512(_mm512_slli_epi32(bytes[0], 16), _mm512_slli_epi32(bytes[1], 8)), bytes[2]);
             _mm512_mask_storeu_epi32(colour + x, alive, packed);
         }
         if (rs.depth_mask) _mm512_mask_storeu_ps(depth + x, alive, w);
     }
     // The attributes at x: the start of the group not drawn, or past the last one (never used then).
-    for (int p = 0; p < 4; ++p) {
-        attr[kPairs[p].first] = _mm512_cvtss_f32(start[p]);
-        attr[kPairs[p].second] = _mm512_cvtss_f32(_mm512_shuffle_f32x4(start[p], start[p], _MM_SHUFFLE(3, 2, 3, 2)));
-    }
+    store_pair(rg, attr, 0, 1);
+    store_pair(ba, attr, 2, 3);
+    store_pair(st, attr, 5, 6);
+    store_pair(ww, attr, 4, 4);
     return x < end ? x : end;
 }
 

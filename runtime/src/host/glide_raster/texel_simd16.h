@@ -53,16 +53,16 @@ WIDE16 __m512i wrap_or_clamp16(__m512i i, __m512i size_minus_1, bool clamp) {
     return _mm512_and_si512(i, size_minus_1);
 }
 
-// Per 8-bit channel: (c0 x g + c1 x f) >> 8, f and g (= 256 - f) repeated in both 16-bit halves of a lane.
-WIDE16 __m512i lerp16(__m512i c0, __m512i c1, __m512i f, __m512i g) {
-    const __m512i low = _mm512_set1_epi32(0x00FF00FF);
-    __m512i rb = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(c0, low), g),
-                                                    _mm512_mullo_epi16(_mm512_and_si512(c1, low), f)),
-                                   8);
-    __m512i ag = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(c0, 8), g),
-                                                    _mm512_mullo_epi16(_mm512_srli_epi16(c1, 8), f)),
-                                   8);
-    return _mm512_or_si512(rb, _mm512_slli_epi16(ag, 8));
+// Per 8-bit channel: (c0 x (256 - f) + c1 x f) >> 8, f repeated in both 16-bit halves of a lane. The sum is
+// worked out as c0 x 256 + (c1 - c0) x f in 16-bit lanes: the terms may wrap, but the sum lies in 0..65280, so
+// it comes out exact with one multiplication per half instead of two.
+WIDE16 __m512i lerp16(__m512i c0, __m512i c1, __m512i f) {
+    const __m512i low = _mm512_set1_epi32(0x00FF00FF), high = _mm512_set1_epi32(int32_t(0xFF00FF00u));
+    __m512i l0 = _mm512_and_si512(c0, low), l1 = _mm512_and_si512(c1, low);
+    __m512i rb = _mm512_add_epi16(_mm512_slli_epi16(l0, 8), _mm512_mullo_epi16(_mm512_sub_epi16(l1, l0), f));
+    __m512i h0 = _mm512_srli_epi16(c0, 8), h1 = _mm512_srli_epi16(c1, 8);
+    __m512i ag = _mm512_add_epi16(_mm512_and_si512(c0, high), _mm512_mullo_epi16(_mm512_sub_epi16(h1, h0), f));
+    return _mm512_or_si512(_mm512_srli_epi16(rb, 8), _mm512_and_si512(ag, high));
 }
 
 WIDE16 __m512i gather16(const uint32_t* texels, __m512i index) {
@@ -152,12 +152,11 @@ WIDE16 bool sample16(const Sampler& s, int64_t texel_count, __m512 u, __m512 v, 
             c01 = gather16(s.texels, _mm512_add_epi32(row1, x0));
             c11 = gather16(s.texels, _mm512_add_epi32(row1, x1));
         }
-        const __m512i byte = _mm512_set1_epi32(255), full = _mm512_set1_epi32(0x01000100);
+        const __m512i byte = _mm512_set1_epi32(255);
         __m512i fx = _mm512_and_si512(U, byte), fy = _mm512_and_si512(V, byte);
         fx = _mm512_or_si512(fx, _mm512_slli_epi32(fx, 16));
         fy = _mm512_or_si512(fy, _mm512_slli_epi32(fy, 16));
-        __m512i gx = _mm512_sub_epi16(full, fx), gy = _mm512_sub_epi16(full, fy);
-        texel = lerp16(lerp16(c00, c10, fx, gx), lerp16(c01, c11, fx, gx), fy, gy);
+        texel = lerp16(lerp16(c00, c10, fx), lerp16(c01, c11, fx), fy);
     } else {
         __m512i U = _mm512_cvttps_epi32(_mm512_mul_ps(u, k256));
         __m512i V = _mm512_cvttps_epi32(_mm512_mul_ps(v, k256));
