@@ -85,14 +85,19 @@ WIDE16 Window load_window(const uint32_t* at, int64_t left) {
 WIDE16 __m512i pick(const Window& w, __m512i offset) { return _mm512_permutex2var_epi32(w.lo, offset, w.hi); }
 
 // Every lane reads the same texel row y and its columns (plus 'span' to the right) lie within 32 of the
-// smallest, 'first', without passing the row's last column; answers false (the caller gathers) otherwise.
+// first or last lane's, 'first', without passing the row's last column; answers false (the caller gathers)
+// otherwise.
 WIDE16 bool row_window(const Sampler& s, __m512i column, __m512i row, int span, int32_t& first, int32_t& y,
                        __m512i& offset) {
     y = _mm_cvtsi128_si32(_mm512_castsi512_si128(row));
-    first = _mm512_reduce_min_epi32(column);
+    // Along a row the columns run one way, so the smaller end is the smallest; a lane below it (rounding can
+    // make a few) gives a negative offset, which the unsigned comparison sends to the gathers.
+    const int32_t left = _mm_cvtsi128_si32(_mm512_castsi512_si128(column));
+    const int32_t right = _mm_extract_epi32(_mm512_extracti32x4_epi32(column, 3), 3);
+    first = left < right ? left : right;
     offset = _mm512_sub_epi32(column, _mm512_set1_epi32(first));
     __mmask16 bad = _mm512_cmpneq_epi32_mask(row, _mm512_set1_epi32(y)) |
-                    _mm512_cmpgt_epi32_mask(offset, _mm512_set1_epi32(31 - span)) |
+                    _mm512_cmpgt_epu32_mask(offset, _mm512_set1_epi32(31 - span)) |
                     _mm512_cmpgt_epi32_mask(column, _mm512_set1_epi32(s.width - 1 - span));
     return bad == 0;
 }
