@@ -106,7 +106,7 @@ void run(benchmark::State& state, int kind) {
 }
 
 void args(benchmark::internal::Benchmark* b) {
-    for (int scale : {1, 3, 6})
+    for (int scale : {1, 3, 4, 6})
         for (int threads : {1, 2, 4, 8}) b->Args({scale, threads});
     b->ArgNames({"scale", "threads"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include "host/glide_raster/raster.h"
+#include "host/glide_raster/raster_full_simd.h"
 #include "host/glide_raster/raster_setup.h"
 #include "host/glide_raster/raster_simd.h"
 #include "glide_fixture.h"
@@ -443,6 +446,20 @@ TEST_F(GlideRasterTest, WideFormsReadNothingPastTheLevel) {
                     EXPECT_NE(colour[3], 0u);
                     EXPECT_EQ(colour[2], 0u);
                     EXPECT_EQ(colour[50], 0u);
+                    // The full path, with the texel's colour through the colour unit.
+                    RenderState r;
+                    r.colour_combine = {3, 8, 0, 1, false};
+                    r.fog_mode = 2;
+                    std::array<float, 64> fog{};
+                    FullRowArgs args{&r, &sampler, true, {0, 0, 0, 0, 0, step, 0}, &fog};
+                    float attr[7] = {1, 2, 3, 4, 1.0f, float(w) - 12.0f, float(h) - 0.25f};
+                    std::fill(colour.begin(), colour.end(), 0u);
+                    FullRowWideFn full = pick_full_row_wide((kind & 4) != 0, sampler.clamp_s, sampler.clamp_t);
+                    ASSERT_NE(full, nullptr);
+                    EXPECT_EQ(full(args, attr, 3, 50, colour.data(), depth.data()), 50);
+                    EXPECT_NE(colour[3], 0u);
+                    EXPECT_EQ(colour[2], 0u);
+                    EXPECT_EQ(colour[50], 0u);
                 }
             }
         }
@@ -555,6 +572,145 @@ TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
         for (uint32_t p : pictures[0]) drawn += p != 0;
         EXPECT_GT(drawn, pictures[0].size() * 9 / 10) << "texture " << tex_w << "x" << tex_h;
     }
+}
+
+// Every combine function and factor of both units, every blend pair, every fog mode and every filter and
+// clamp kind, one cell each: skewed quads with Gouraud colours running past 0..255, flat and perspective w,
+// magnified and shrunk textures, drawn over a speckled picture and depth buffer. The widest form this
+// processor has (on one and on eight threads) and the eight-pixel form give the one-pixel loop's pixels and
+// depths bit for bit.
+TEST_F(GlideRasterTest, FullPathModesAreTheSameInEveryForm) {
+    std::vector<RenderState> states;
+    auto add = [&](RenderState r) {
+        size_t k = states.size();
+        r.bilinear = (k & 1) != 0;
+        r.clamp_s = (k & 2) != 0;
+        r.clamp_t = (k & 4) != 0;
+        r.depth_mode = k % 5 == 0 ? 0 : 3;
+        r.depth_function = k % 5 == 1 ? 1 : 3;
+        r.depth_mask = k % 4 != 0;
+        for (int i = 0; i < 64; ++i) r.fog_table[i] = uint8_t(i * 7 + 3);
+        r.fog_colour = 0x3070B0;
+        r.constant_colour = 0x80C04020u + uint32_t(k) * 0x01030507u;
+        states.push_back(r);
+    };
+    const uint32_t kFunctions = 18, kFactors = 14, kBlends = 17;
+    for (uint32_t fn = 0; fn < kFunctions; ++fn)
+        for (uint32_t factor = 0; factor < kFactors; ++factor) {
+            RenderState r;
+            uint32_t k = fn * kFactors + factor;
+            r.colour_combine = {fn, factor, k % 2, k % 3, k % 5 == 0};
+            r.alpha_combine = {1, 0, k % 2, 0, false};
+            if (k % 2 != 0) r.blend_source = 1, r.blend_dest = 5;
+            add(r);
+        }
+    for (uint32_t fn = 0; fn < kFunctions; ++fn)
+        for (uint32_t factor = 0; factor < kFactors; ++factor) {
+            RenderState r;
+            uint32_t k = fn * kFactors + factor;
+            r.alpha_combine = {fn, factor, k % 2, k % 3, k % 7 == 0};
+            r.colour_combine = {3, 4, 0, 1, false};
+            r.blend_source = 1, r.blend_dest = 5;
+            r.alpha_test = k % 9;
+            r.alpha_reference = float(k * 37 % 256);
+            add(r);
+        }
+    for (uint32_t source = 0; source < kBlends; ++source)
+        for (uint32_t dest = 0; dest < kBlends; ++dest) {
+            RenderState r;
+            r.colour_combine = {7, 3, 0, 1, false};
+            r.alpha_combine = {4, 2, 0, 1, false};
+            r.blend_source = source, r.blend_dest = dest;
+            add(r);
+        }
+    for (uint32_t fog : {0u, 1u, 2u, 3u, 0x100u, 0x101u, 0x102u})
+        for (int kind = 0; kind < 16; ++kind) {
+            RenderState r;
+            r.colour_combine = {4, 1, 0, 1, false};
+            r.alpha_combine = {7, 4, 1, 1, false};
+            if (kind % 3 != 0) r.blend_source = 5, r.blend_dest = 1;
+            r.fog_mode = fog;
+            add(r);
+        }
+    for (int kind = 0; kind < 64; ++kind) {
+        RenderState r;
+        r.colour_combine = {kind % 2 ? 3u : 7u, 8, 0, 1, false};
+        r.chroma_key = kind % 2 == 0;
+        r.chroma_value = kind % 4 == 0 ? 0xFFFFFFu : 0x80FF00FFu;
+        r.colour_mask = kind % 3 != 0;
+        if (kind % 5 == 0) r.blend_source = 2, r.blend_dest = 6;
+        add(r);
+        states.back().depth_mode = kind % 8 < 4 ? 0 : 3;
+        states.back().depth_function = uint32_t(kind / 8);
+    }
+    ASSERT_LE(states.size(), 32u * 32u);
+    // Forcing a form picks it: no wide form for one pixel at a time, and two different ones otherwise.
+    FullRowWideFn forms[3];
+    for (RasterWidth width : {RasterWidth::one_pixel, RasterWidth::eight, RasterWidth::sixteen}) {
+        WidestForm form(width);
+        forms[int(width)] = pick_full_row_wide(true, false, false);
+    }
+    EXPECT_EQ(forms[0], nullptr);
+    EXPECT_EQ(forms[1] != nullptr, raster_width_available(RasterWidth::eight));
+    EXPECT_EQ(forms[2] != forms[1], raster_width_available(RasterWidth::sixteen));
+
+    std::vector<uint32_t> pictures[4];
+    std::vector<float> depths[4];
+    std::vector<uint32_t> before;
+    const uint64_t threads[4] = {1, 8, 1, 1};
+    const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
+                                   RasterWidth::eight};
+    for (int run = 0; run < 4; ++run) {
+        WidestForm form(widths[run]);
+        open(2, threads[run]);
+        std::mt19937 rng(4321);
+        for (uint32_t& p : state().colour_buffers[0]) p = rng() & 0xFFFFFF;
+        std::uniform_real_distribution<float> stored_w(0.5f, 6.0f);
+        for (float& d : state().depth_buffer) d = stored_w(rng);
+        before = state().colour_buffers[0];
+        const uint32_t palette[3] = {0x80FF00FFu, 0x00FFFFFFu, 0xC0405060u};
+        auto tex = std::make_shared<DecodedTexture>();
+        for (uint32_t side = 64; side >= 1; side /= 2) {
+            TextureLevel level{std::vector<uint32_t>(size_t(side) * side), side, side};
+            for (uint32_t& t : level.texels) t = rng() % 3 == 0 ? palette[rng() % 3] : rng();
+            tex->levels.push_back(std::move(level));
+        }
+        std::uniform_real_distribution<float> colour(-20.0f, 275.0f), oow(0.2f, 1.0f), start(-200.0f, 200.0f);
+        const float ranges[3] = {15.0f, 70.0f, 600.0f};  // magnified, about one to one, shrunk
+        for (size_t k = 0; k < states.size(); ++k) {
+            rs() = states[k];
+            if (k % 11 == 3) state().textures.texture_source.reset();
+            else use_texture(tex);
+            float x0 = float(k % 32) * 20.0f, y0 = float(k / 32) * 15.0f;
+            TestVertex v[4] = {{x0 + 0.3f, y0 + 0.2f}, {x0 + 19.7f, y0 + 1.3f}, {x0 + 19.2f, y0 + 14.9f},
+                               {x0 + 0.7f, y0 + 14.2f}};
+            float s0 = start(rng), t0 = start(rng), range = ranges[k % 3];
+            const float s[4] = {s0, s0 + range, s0 + range, s0}, t[4] = {t0, t0, t0 + range, t0 + range};
+            float flat = k % 3 == 1 ? oow(rng) : 0.0f;
+            for (int i = 0; i < 4; ++i) {
+                v[i].r = colour(rng), v[i].g = colour(rng), v[i].b = colour(rng), v[i].a = colour(rng);
+                v[i].oow = flat != 0.0f ? flat : oow(rng);
+                v[i].sow = s[i] * v[i].oow;
+                v[i].tow = t[i] * v[i].oow;
+            }
+            triangle(v[0], v[1], v[2]);
+            triangle(v[0], v[2], v[3]);
+        }
+        flush();
+        pictures[run] = state().colour_buffers[0];
+        depths[run] = state().depth_buffer;
+    }
+    for (int run : {0, 1, 3}) {
+        size_t differ = 0;
+        for (size_t i = 0; i < pictures[2].size(); ++i)
+            differ += pictures[2][i] != pictures[run][i] ||
+                      std::memcmp(&depths[2][i], &depths[run][i], sizeof(float)) != 0;
+        EXPECT_EQ(differ, 0u) << "run " << run;
+    }
+    // Most cells change most of their pixels.
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) changed += before[i] != pictures[2][i];
+    EXPECT_GT(changed, states.size() * 40 * 30 / 2);
 }
 
 TEST_F(GlideRasterTest, TriangleSpanningBandsEqualsOneBand) {

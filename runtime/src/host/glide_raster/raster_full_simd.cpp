@@ -291,6 +291,8 @@ template <bool Bilinear, bool ClampS, bool ClampT>
 }  // namespace
 
 FullRowWideFn pick_full_row_wide(bool bilinear, bool clamp_s, bool clamp_t) {
+    if (raster_widest == RasterWidth::sixteen && raster_width_available(RasterWidth::sixteen))
+        return pick_full_row_16(bilinear, clamp_s, clamp_t);
     if (raster_widest == RasterWidth::one_pixel || !raster_width_available(RasterWidth::eight)) return nullptr;
     static constexpr FullRowWideFn kRows[8] = {
         full_row_wide<false, false, false>, full_row_wide<false, true, false>, full_row_wide<false, false, true>,

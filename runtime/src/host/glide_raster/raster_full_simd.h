@@ -1,6 +1,6 @@
-// The full per-pixel path of the processor rasterizer eight pixels at a time (AVX2), giving the same pixels as
-// the one-pixel loop: attributes are stepped one pixel after another, and every rule uses the same
-// single-precision operations in the same order.
+// The full per-pixel path of the processor rasterizer eight (AVX2) or sixteen (AVX-512) pixels at a time, giving
+// the same pixels as the one-pixel loop: attributes are stepped one pixel after another, and every rule uses the
+// same single-precision operations in the same order.
 #pragma once
 
 #include <array>
@@ -19,13 +19,17 @@ struct FullRowArgs {
     const std::array<float, 64>* fog;   // the fog table as floats
 };
 
-// Draws groups of eight pixels (the last one partial) from x to end while every texture coordinate converts
+// Draws groups of eight or sixteen pixels (the last one partial) from x to end while every texture coordinate converts
 // without saturation; steps attr (r, g, b, a, oow, sow, tow) past them and answers the first pixel
 // not drawn.
 using FullRowWideFn = int32_t (*)(const FullRowArgs& args, float* attr, int32_t x, int32_t end, uint32_t* colour,
                                   float* depth);
 
-// The wide form for a sampler kind, or none without AVX2 (or while wide drawing is switched off).
+// The widest form allowed (raster_widest) that the processor has for a sampler kind, or none without AVX2 (or
+// while only one pixel at a time is allowed).
 FullRowWideFn pick_full_row_wide(bool bilinear, bool clamp_s, bool clamp_t);
+
+// The sixteen-pixel form (AVX-512); only for processors that have it.
+FullRowWideFn pick_full_row_16(bool bilinear, bool clamp_s, bool clamp_t);
 
 }  // namespace recomp

@@ -1,0 +1,328 @@
+// The full per-pixel path sixteen pixels at a time (AVX-512), giving the same pixels as the one-pixel loop.
+// Attributes are stepped in registers one pixel after another, two to a vector; texels come from row windows
+// where the mip level allows; every rule uses the one-pixel loop's single-precision operations in its order,
+// and depth and colour are read and written once per sixteen pixels under a lane mask.
+#include "host/glide_raster/raster_full_simd.h"
+
+#include "host/glide_raster/texel_simd16.h"
+
+#include "host/glide/pixel_rules.h"
+
+namespace recomp {
+
+#if defined(__x86_64__)
+namespace {
+
+using namespace texel_simd16;
+
+struct V16 {
+    __m512 r, g, b, a;
+};
+
+WIDE16 __m512 splat16(float v) { return _mm512_set1_ps(v); }
+
+// A product the compiler may not fuse with a following add: the one-pixel loop rounds after each.
+WIDE16 __m512 mul(__m512 a, __m512 b) { return _mm512_mul_round_ps(a, b, _MM_FROUND_CUR_DIRECTION); }
+
+WIDE16 V16 unpack16(__m512i c) {
+    const __m512i byte = _mm512_set1_epi32(255);
+    return {_mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(c, 16), byte)),
+            _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(c, 8), byte)),
+            _mm512_cvtepi32_ps(_mm512_and_si512(c, byte)), _mm512_cvtepi32_ps(_mm512_srli_epi32(c, 24))};
+}
+
+// v < 0 gives 0, v > 255 gives 255, anything else (not-a-number and -0 too) stays.
+WIDE16 __m512 limit255(__m512 v) {
+    v = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(v, _mm512_setzero_ps(), _CMP_LT_OQ), v, _mm512_setzero_ps());
+    return _mm512_mask_blend_ps(_mm512_cmp_ps_mask(v, splat16(255.0f), _CMP_GT_OQ), v, splat16(255.0f));
+}
+
+WIDE16 __m512 factor16(uint32_t factor, __m512 local, __m512 local_alpha, __m512 other_alpha, __m512 texel_alpha) {
+    const __m512 k = splat16(255.0f);
+    switch (factor) {
+        case 0: return _mm512_setzero_ps();
+        case 1: return _mm512_div_ps(local, k);
+        case 2: return _mm512_div_ps(other_alpha, k);
+        case 3: return _mm512_div_ps(local_alpha, k);
+        case 4: return _mm512_div_ps(texel_alpha, k);
+        case 9: return _mm512_div_ps(_mm512_sub_ps(k, local), k);
+        case 10: return _mm512_div_ps(_mm512_sub_ps(k, other_alpha), k);
+        case 11: return _mm512_div_ps(_mm512_sub_ps(k, local_alpha), k);
+        case 12: return _mm512_div_ps(_mm512_sub_ps(k, texel_alpha), k);
+        default: return splat16(1.0f);
+    }
+}
+
+WIDE16 __m512 combine16(const CombineState& c, __m512 local, __m512 other, __m512 local_alpha, __m512 other_alpha,
+                        __m512 texel_alpha) {
+    __m512 f = factor16(c.factor, local, local_alpha, other_alpha, texel_alpha);
+    __m512 v;
+    const __m512 minus_local = _mm512_castsi512_ps(
+        _mm512_xor_si512(_mm512_castps_si512(local), _mm512_set1_epi32(int32_t(0x80000000u))));
+    switch (c.function) {
+        case 0: v = _mm512_setzero_ps(); break;
+        case 1: v = local; break;
+        case 2: v = local_alpha; break;
+        case 3: v = mul(other, f); break;
+        case 4: v = _mm512_add_ps(mul(other, f), local); break;
+        case 5: v = _mm512_add_ps(mul(other, f), local_alpha); break;
+        case 6: v = mul(_mm512_sub_ps(other, local), f); break;
+        case 7: v = _mm512_add_ps(mul(_mm512_sub_ps(other, local), f), local); break;
+        case 8: v = _mm512_add_ps(mul(_mm512_sub_ps(other, local), f), local_alpha); break;
+        case 9: v = mul(minus_local, f); break;
+        case 16: v = _mm512_add_ps(mul(minus_local, f), local); break;
+        case 17: v = _mm512_add_ps(mul(minus_local, f), local_alpha); break;
+        default: v = local; break;
+    }
+    v = limit255(v);
+    return c.invert ? _mm512_sub_ps(splat16(255.0f), v) : v;
+}
+
+// The 64 entries of a table in four vectors, looked up by lane indices 0 to 63 in registers.
+struct Table64 {
+    __m512 part[4];
+};
+
+WIDE16 Table64 load_table64(const float* t) {
+    return {{_mm512_loadu_ps(t), _mm512_loadu_ps(t + 16), _mm512_loadu_ps(t + 32), _mm512_loadu_ps(t + 48)}};
+}
+
+WIDE16 __m512 lookup64(const Table64& t, __m512i i) {
+    __m512 low = _mm512_permutex2var_ps(t.part[0], i, t.part[1]);
+    __m512 high = _mm512_permutex2var_ps(t.part[2], i, t.part[3]);
+    return _mm512_mask_blend_ps(_mm512_test_epi32_mask(i, _mm512_set1_epi32(32)), low, high);
+}
+
+// table_fog on sixteen lanes: the entry pair around w from the w of each entry, interpolated.
+WIDE16 __m512 table_fog16(const Table64& entry_w, const Table64& table, __m512 w) {
+    w = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(w, splat16(1.0f), _CMP_GE_OQ), splat16(1.0f), w);
+    __m512i bits = _mm512_castps_si512(w);
+    __m512i p = _mm512_sub_epi32(_mm512_srli_epi32(bits, 23), _mm512_set1_epi32(127));
+    __m512 part = _mm512_castsi512_ps(
+        _mm512_or_si512(_mm512_and_si512(bits, _mm512_set1_epi32(0x007FFFFF)), _mm512_set1_epi32(0x3F800000)));
+    __m512i step = _mm512_setzero_si512();
+    const __m512i one = _mm512_set1_epi32(1);
+    step = _mm512_mask_add_epi32(step, _mm512_cmp_ps_mask(part, splat16(8.0f / 7.0f), _CMP_GE_OQ), step, one);
+    step = _mm512_mask_add_epi32(step, _mm512_cmp_ps_mask(part, splat16(8.0f / 6.0f), _CMP_GE_OQ), step, one);
+    step = _mm512_mask_add_epi32(step, _mm512_cmp_ps_mask(part, splat16(8.0f / 5.0f), _CMP_GE_OQ), step, one);
+    __m512i i = _mm512_min_epi32(_mm512_add_epi32(_mm512_slli_epi32(p, 2), step), _mm512_set1_epi32(62));
+    i = _mm512_mask_mov_epi32(i, _mm512_cmpeq_epi32_mask(bits, _mm512_set1_epi32(0x7F800000)),
+                              _mm512_set1_epi32(62));
+    __m512i i1 = _mm512_add_epi32(i, one);
+    __m512 near = lookup64(entry_w, i), far = lookup64(entry_w, i1);
+    __m512 t = _mm512_div_ps(_mm512_sub_ps(w, near), _mm512_sub_ps(far, near));
+    t = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(t, _mm512_setzero_ps(), _CMP_LT_OQ), t, _mm512_setzero_ps());
+    t = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(t, splat16(1.0f), _CMP_GT_OQ), t, splat16(1.0f));
+    __m512 a = lookup64(table, i), b = lookup64(table, i1);
+    return _mm512_add_ps(a, mul(_mm512_sub_ps(b, a), t));
+}
+
+WIDE16 __m512 blend_source16(uint32_t fn, __m512 dst, __m512 sa) {
+    switch (fn) {
+        case 0: case 7: return _mm512_setzero_ps();
+        case 1: return sa;
+        case 2: return _mm512_div_ps(dst, splat16(255.0f));
+        case 5: return _mm512_sub_ps(splat16(1.0f), sa);
+        case 6: return _mm512_sub_ps(splat16(1.0f), _mm512_div_ps(dst, splat16(255.0f)));
+        default: return splat16(1.0f);
+    }
+}
+WIDE16 __m512 blend_dest16(uint32_t fn, __m512 src, __m512 sa) {
+    switch (fn) {
+        case 0: case 7: return _mm512_setzero_ps();
+        case 1: return sa;
+        case 2: case 15: return _mm512_div_ps(src, splat16(255.0f));
+        case 5: return _mm512_sub_ps(splat16(1.0f), sa);
+        case 6: return _mm512_sub_ps(splat16(1.0f), _mm512_div_ps(src, splat16(255.0f)));
+        default: return splat16(1.0f);
+    }
+}
+
+// channel_byte on sixteen lanes: not above 0 gives 0, 255 and above give 255, else truncation.
+WIDE16 __m512i byte16(__m512 v) {
+    __m512i t = _mm512_maskz_mov_epi32(_mm512_cmp_ps_mask(v, _mm512_setzero_ps(), _CMP_GT_OQ), _mm512_cvttps_epi32(v));
+    return _mm512_mask_mov_epi32(t, _mm512_cmp_ps_mask(v, splat16(255.0f), _CMP_GE_OQ), _mm512_set1_epi32(255));
+}
+
+// Two attributes stepped together, the first in the low eight lanes of each step, the second in the high. An
+// attribute that does not change along the row (a step of 0 on a value that is not zero, whose sign the step
+// could change) keeps its value; a pair with both so is never stepped. Stepping the other member of a pair by
+// 0 leaves it exactly as it is too.
+struct Pair {
+    bool stepped;
+    PairSteps steps;
+    __m512 start;        // both values at the next group
+    __m512 low, high;    // the lanes of a pair that is not stepped
+};
+
+WIDE16 void make_pair(Pair& p, const FullRowArgs& args, const float* attr, int first, int second) {
+    auto flat = [&](int a) { return args.step[a] == 0.0f && attr[a] != 0.0f; };
+    p.stepped = !flat(first) || !flat(second);
+    if (p.stepped) make_pair_steps(p.steps, args.step[first], args.step[second]);
+    p.start = _mm512_insertf32x8(splat16(attr[first]), _mm256_set1_ps(attr[second]), 1);
+    p.low = _mm512_shuffle_f32x4(p.start, p.start, _MM_SHUFFLE(1, 0, 1, 0));
+    p.high = _mm512_shuffle_f32x4(p.start, p.start, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+// The two attributes of the next sixteen pixels; the spare lanes of a partial group (n < 16) repeat the last
+// pixel and are never stored.
+WIDE16 void pair_lanes(Pair& p, int n, __m512& low, __m512& high) {
+    if (!p.stepped) {
+        low = p.low;
+        high = p.high;
+        return;
+    }
+    __m512 first8 = step_eight(p.start, p.steps);
+    __m512 next8 = step_eight(p.start, p.steps);
+    low = _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(1, 0, 1, 0));
+    high = _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(3, 2, 3, 2));
+    if (n < 16) {
+        const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m512i last = _mm512_min_epi32(iota, _mm512_set1_epi32(n - 1));
+        low = _mm512_permutexvar_ps(last, low);
+        high = _mm512_permutexvar_ps(last, high);
+    }
+}
+
+WIDE16 void store_pair(const Pair& p, float* attr, int first, int second) {
+    attr[first] = _mm512_cvtss_f32(p.start);
+    attr[second] = _mm512_cvtss_f32(_mm512_shuffle_f32x4(p.start, p.start, _MM_SHUFFLE(3, 2, 3, 2)));
+}
+
+// c moved towards the fog colour fc by f where 'on'.
+WIDE16 __m512 fog_channel(__m512 c, __m512 fc, __m512 f, __mmask16 on) {
+    return _mm512_mask_add_ps(c, on, c, mul(_mm512_sub_ps(fc, c), f));
+}
+
+WIDE16 __m512i blend_channel(const RenderState& rs, __m512 c, __m512 d, __m512 sa) {
+    return byte16(_mm512_add_ps(mul(c, blend_source16(rs.blend_source, d, sa)),
+                                mul(d, blend_dest16(rs.blend_dest, c, sa))));
+}
+
+WIDE16 __m512i pack16(__m512i r, __m512i g, __m512i b) {
+    return _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(r, 16), _mm512_slli_epi32(g, 8)), b);
+}
+
+template <bool Bilinear, bool ClampS, bool ClampT>
+[[gnu::target("avx512f,avx512bw,avx512dq,avx512vl")]] int32_t full_row_16(const FullRowArgs& args, float* attr,
+                                                                          int32_t x, int32_t end,
+                                                                          uint32_t* colour, float* depth) {
+    const RenderState& rs = *args.rs;
+    const Sampler& s = *args.sampler;
+    const int64_t texel_count = int64_t(s.width) * int64_t(s.height);
+    const V16 constant = unpack16(_mm512_set1_epi32(int32_t(rs.constant_colour)));
+    const V16 fog_colour = unpack16(_mm512_set1_epi32(int32_t(rs.fog_colour)));
+    const uint32_t fog = rs.fog_mode & 3;
+    const bool replace = rs.blend_source == 4 && rs.blend_dest == 0;
+    const CombineState& ac = rs.alpha_combine;
+    const CombineState& cc = rs.colour_combine;
+    const __m512 kx = splat16(s.kx), ky = splat16(s.ky), k255 = splat16(255.0f);
+    const __m512i rgb = _mm512_set1_epi32(0x00FFFFFF);
+    const __m512i chroma = _mm512_set1_epi32(int32_t(rs.chroma_value & 0x00FFFFFF));
+    const __m512 alpha_reference = splat16(rs.alpha_reference);
+
+    Pair rg, ba, st, ww;
+    make_pair(rg, args, attr, 0, 1);
+    make_pair(ba, args, attr, 2, 3);
+    make_pair(st, args, attr, 5, 6);
+    make_pair(ww, args, attr, 4, 4);
+    const bool flat_w = !ww.stepped;
+    const __m512 row_w = _mm512_div_ps(splat16(1.0f), splat16(attr[4]));
+
+    Table64 entry_w{}, fog_table{};
+    __m512 row_fog = _mm512_setzero_ps();
+    if (fog == 2) {
+        entry_w = load_table64(kFogTableW.data());
+        fog_table = load_table64(args.fog->data());
+        // Along a row of one w the fog amount is the same for every pixel.
+        if (flat_w) row_fog = _mm512_div_ps(table_fog16(entry_w, fog_table, row_w), k255);
+    }
+
+    for (; x < end; x += 16) {
+        const int n = end - x < 16 ? end - x : 16;
+        const __mmask16 active = __mmask16((1u << n) - 1);
+        const __m512 group_rg = rg.start, group_ba = ba.start, group_st = st.start, group_w = ww.start;
+        V16 it;
+        __m512 oow, oow2, sow, tow;
+        pair_lanes(rg, n, it.r, it.g);
+        pair_lanes(ba, n, it.b, it.a);
+        pair_lanes(st, n, sow, tow);
+        pair_lanes(ww, n, oow, oow2);
+        const __m512 w = flat_w ? row_w : _mm512_div_ps(splat16(1.0f), oow);
+        // The depth buffer is read only for the test: a layer drawn without it never touches depth.
+        __mmask16 alive = active;
+        if (rs.depth_mode != 0) alive &= compare16(rs.depth_function, w, _mm512_maskz_loadu_ps(active, depth + x));
+        if (!alive) continue;
+
+        __m512i texel = _mm512_set1_epi32(-1);
+        if (args.textured) {
+            __m512 u = mul(mul(sow, w), kx);
+            __m512 v = mul(mul(tow, w), ky);
+            if (!sample16<Bilinear, ClampS, ClampT>(s, texel_count, u, v, texel)) {
+                rg.start = group_rg, ba.start = group_ba, st.start = group_st, ww.start = group_w;
+                break;
+            }
+        }
+        if (rs.chroma_key) alive &= _mm512_cmpneq_epi32_mask(_mm512_and_si512(texel, rgb), chroma);
+        const V16 tex = unpack16(texel);
+
+        const __m512 local_alpha = ac.local == 1 ? constant.a : it.a;
+        const __m512 other_alpha = ac.other == 1 ? tex.a : (ac.other == 2 ? constant.a : it.a);
+        const __m512 alpha = combine16(ac, local_alpha, other_alpha, local_alpha, other_alpha, tex.a);
+        alive &= compare16(rs.alpha_test, alpha, alpha_reference);
+        if (!alive) continue;
+
+        const V16 local = cc.local == 1 ? constant : it;
+        const V16 other = cc.other == 1 ? tex : (cc.other == 2 ? constant : it);
+        __m512 cr = combine16(cc, local.r, other.r, local.a, other.a, tex.a);
+        __m512 cg = combine16(cc, local.g, other.g, local.a, other.a, tex.a);
+        __m512 cb = combine16(cc, local.b, other.b, local.a, other.a, tex.a);
+        if (fog == 1 || fog == 2) {
+            const __m512 f = fog == 1 ? _mm512_div_ps(it.a, k255)
+                                      : (flat_w ? row_fog : _mm512_div_ps(table_fog16(entry_w, fog_table, w), k255));
+            const __mmask16 on = _mm512_cmp_ps_mask(f, _mm512_setzero_ps(), _CMP_GT_OQ);
+            cr = fog_channel(cr, fog_colour.r, f, on);
+            cg = fog_channel(cg, fog_colour.g, f, on);
+            cb = fog_channel(cb, fog_colour.b, f, on);
+        }
+
+        if (rs.colour_mask) {
+            __m512i packed;
+            if (replace) {
+                packed = pack16(byte16(cr), byte16(cg), byte16(cb));
+            } else {
+                const V16 dst = unpack16(_mm512_maskz_loadu_epi32(alive, colour + x));
+                const __m512 sa = _mm512_div_ps(alpha, k255);
+                packed = pack16(blend_channel(rs, cr, dst.r, sa), blend_channel(rs, cg, dst.g, sa),
+                                blend_channel(rs, cb, dst.b, sa));
+            }
+            _mm512_mask_storeu_epi32(colour + x, alive, packed);
+        }
+        if (rs.depth_mask) _mm512_mask_storeu_ps(depth + x, alive, w);
+    }
+    // The attributes at x: the start of the group not drawn, or past the last one (never used then).
+    store_pair(rg, attr, 0, 1);
+    store_pair(ba, attr, 2, 3);
+    store_pair(st, attr, 5, 6);
+    store_pair(ww, attr, 4, 4);
+    return x < end ? x : end;
+}
+
+}  // namespace
+
+FullRowWideFn pick_full_row_16(bool bilinear, bool clamp_s, bool clamp_t) {
+    static constexpr FullRowWideFn kRows[8] = {
+        full_row_16<false, false, false>, full_row_16<false, true, false>, full_row_16<false, false, true>,
+        full_row_16<false, true, true>,   full_row_16<true, false, false>, full_row_16<true, true, false>,
+        full_row_16<true, false, true>,   full_row_16<true, true, true>,
+    };
+    return kRows[(bilinear ? 4 : 0) | (clamp_s ? 1 : 0) | (clamp_t ? 2 : 0)];
+}
+
+#else
+
+FullRowWideFn pick_full_row_16(bool, bool, bool) { return nullptr; }
+
+#endif
+
+}  // namespace recomp

@@ -1,0 +1,185 @@
+// AVX-512 helpers shared by the sixteen-pixel forms of the rasterizer: attributes stepped in registers, texel
+// coordinates wrapped or clamped, texels fetched from row windows or gathered and filtered, comparisons.
+// Included only by files compiled for x86-64.
+#pragma once
+
+#if defined(__x86_64__)
+// GCC 12's AVX-512 intrinsics pass an undefined vector as the unused merge source, which its flow analysis
+// reports as possibly uninitialized.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "host/glide_raster/raster_setup.h"
+
+namespace recomp::texel_simd16 {
+
+#define WIDE16 [[gnu::target("avx512f,avx512bw,avx512dq,avx512vl"), gnu::always_inline]] inline
+
+// Two stepped values side by side: the low eight lanes step one attribute, the high eight another (or the same
+// one twice). from[k - 1] adds the step to lanes k to 7 of each half and -0.0 below, which leaves a value
+// exactly as it is (signed zeros and NaNs included), so lane k ends up with k single-precision adds in turn,
+// as the one-pixel loop does them.
+struct PairSteps {
+    __m512 from[7];
+    __m512 all;
+};
+
+WIDE16 void make_pair_steps(PairSteps& p, float low, float high) {
+    const __m512 d = _mm512_insertf32x8(_mm512_set1_ps(low), _mm256_set1_ps(high), 1);
+    const __m512i lane = _mm512_and_si512(
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi32(7));
+    for (int k = 1; k < 8; ++k) {
+        __mmask16 on = _mm512_cmpge_epi32_mask(lane, _mm512_set1_epi32(k));
+        p.from[k - 1] = _mm512_mask_blend_ps(on, _mm512_set1_ps(-0.0f), d);
+    }
+    p.all = d;
+}
+
+// Eight steps from 'start' (every lane of a half holding that half's value): lane k of each half is the value
+// after k steps; 'start' moves on to the value after eight.
+WIDE16 __m512 step_eight(__m512& start, const PairSteps& p) {
+    const __m512i last = _mm512_setr_epi32(7, 7, 7, 7, 7, 7, 7, 7, 15, 15, 15, 15, 15, 15, 15, 15);
+    __m512 v = start;
+    for (int k = 0; k < 7; ++k) v = _mm512_add_ps(v, p.from[k]);
+    start = _mm512_add_ps(_mm512_permutexvar_ps(last, v), p.all);
+    return v;
+}
+
+WIDE16 __m512i wrap_or_clamp16(__m512i i, __m512i size_minus_1, bool clamp) {
+    if (clamp) return _mm512_min_epi32(_mm512_max_epi32(i, _mm512_setzero_si512()), size_minus_1);
+    return _mm512_and_si512(i, size_minus_1);
+}
+
+// Per 8-bit channel: (c0 x (256 - f) + c1 x f) >> 8, f repeated in both 16-bit halves of a lane. The sum is
+// worked out as c0 x 256 + (c1 - c0) x f in 16-bit lanes: the terms may wrap, but the sum lies in 0..65280, so
+// it comes out exact with one multiplication per half instead of two.
+WIDE16 __m512i lerp16(__m512i c0, __m512i c1, __m512i f) {
+    const __m512i low = _mm512_set1_epi32(0x00FF00FF), high = _mm512_set1_epi32(int32_t(0xFF00FF00u));
+    __m512i l0 = _mm512_and_si512(c0, low), l1 = _mm512_and_si512(c1, low);
+    __m512i rb = _mm512_add_epi16(_mm512_slli_epi16(l0, 8), _mm512_mullo_epi16(_mm512_sub_epi16(l1, l0), f));
+    __m512i h0 = _mm512_srli_epi16(c0, 8), h1 = _mm512_srli_epi16(c1, 8);
+    __m512i ag = _mm512_add_epi16(_mm512_and_si512(c0, high), _mm512_mullo_epi16(_mm512_sub_epi16(h1, h0), f));
+    return _mm512_or_si512(_mm512_srli_epi16(rb, 8), _mm512_and_si512(ag, high));
+}
+
+WIDE16 __m512i gather16(const uint32_t* texels, __m512i index) {
+    return _mm512_i32gather_epi32(index, reinterpret_cast<const int*>(texels), 4);
+}
+
+// The 32 texels from 'at' on, as two vectors; texels past the end of the level are never read (those lanes
+// are zero and never picked).
+struct Window {
+    __m512i lo, hi;
+};
+
+WIDE16 Window load_window(const uint32_t* at, int64_t left) {
+    __mmask16 lo = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+    int64_t rest = left - 16;
+    __mmask16 hi = rest >= 16 ? __mmask16(0xFFFF) : (rest <= 0 ? __mmask16(0) : __mmask16((1u << rest) - 1));
+    return {_mm512_maskz_loadu_epi32(lo, at), _mm512_maskz_loadu_epi32(hi, at + 16)};
+}
+
+WIDE16 __m512i pick(const Window& w, __m512i offset) { return _mm512_permutex2var_epi32(w.lo, offset, w.hi); }
+
+// Every lane reads the same texel row y and its columns (plus 'span' to the right) lie within 32 of the
+// first or last lane's, 'first', without passing the row's last column; answers false (the caller gathers)
+// otherwise.
+WIDE16 bool row_window(const Sampler& s, __m512i column, __m512i row, int span, int32_t& first, int32_t& y,
+                       __m512i& offset) {
+    y = _mm_cvtsi128_si32(_mm512_castsi512_si128(row));
+    // Along a row the columns run one way, so the smaller end is the smallest; a lane below it (rounding can
+    // make a few) gives a negative offset, which the unsigned comparison sends to the gathers.
+    const int32_t left = _mm_cvtsi128_si32(_mm512_castsi512_si128(column));
+    const int32_t right = _mm_extract_epi32(_mm512_extracti32x4_epi32(column, 3), 3);
+    first = left < right ? left : right;
+    offset = _mm512_sub_epi32(column, _mm512_set1_epi32(first));
+    __mmask16 bad = _mm512_cmpneq_epi32_mask(row, _mm512_set1_epi32(y)) |
+                    _mm512_cmpgt_epu32_mask(offset, _mm512_set1_epi32(31 - span)) |
+                    _mm512_cmpgt_epi32_mask(column, _mm512_set1_epi32(s.width - 1 - span));
+    return bad == 0;
+}
+
+// Glide's comparison functions on sixteen lanes, for the depth and the alpha test.
+WIDE16 __mmask16 compare16(uint32_t fn, __m512 w, __m512 stored) {
+    switch (fn) {
+        case 0: return 0;
+        case 1: return _mm512_cmp_ps_mask(w, stored, _CMP_LT_OQ);
+        case 2: return _mm512_cmp_ps_mask(w, stored, _CMP_EQ_OQ);
+        case 3: return _mm512_cmp_ps_mask(w, stored, _CMP_LE_OQ);
+        case 4: return _mm512_cmp_ps_mask(w, stored, _CMP_GT_OQ);
+        case 5: return _mm512_cmp_ps_mask(w, stored, _CMP_NEQ_UQ);
+        case 6: return _mm512_cmp_ps_mask(w, stored, _CMP_GE_OQ);
+        default: return 0xFFFF;
+    }
+}
+
+// The texels at (u, v) of sixteen lanes, point-sampled or bilinear; false when a coordinate saturates (the
+// one-pixel loop handles those). texel_count is the level's size: no texel past it is read.
+template <bool Bilinear, bool ClampS, bool ClampT>
+WIDE16 bool sample16(const Sampler& s, int64_t texel_count, __m512 u, __m512 v, __m512i& texel) {
+    const __m512 half = _mm512_set1_ps(0.5f), k256 = _mm512_set1_ps(256.0f);
+    const __m512i wmax = _mm512_set1_epi32(s.width - 1), hmax = _mm512_set1_epi32(s.height - 1);
+    const __m512i width = _mm512_set1_epi32(s.width), invalid = _mm512_set1_epi32(int32_t(0x80000000u));
+    if constexpr (Bilinear) {
+        __m512i U = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(u, half), k256));
+        __m512i V = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(v, half), k256));
+        if (_mm512_cmpeq_epi32_mask(U, invalid) | _mm512_cmpeq_epi32_mask(V, invalid)) return false;
+        const __m512i one_i = _mm512_set1_epi32(1);
+        __m512i x0 = _mm512_srai_epi32(U, 8), y0 = _mm512_srai_epi32(V, 8);
+        __m512i x1 = wrap_or_clamp16(_mm512_add_epi32(x0, one_i), wmax, ClampS);
+        __m512i y1 = wrap_or_clamp16(_mm512_add_epi32(y0, one_i), hmax, ClampT);
+        x0 = wrap_or_clamp16(x0, wmax, ClampS);
+        y0 = wrap_or_clamp16(y0, hmax, ClampT);
+        __m512i c00, c10, c01, c11;
+        int32_t first, ty0;
+        __m512i offset;
+        const int32_t ty1 = _mm_cvtsi128_si32(_mm512_castsi512_si128(y1));
+        // With wrapping, one row y0 in every lane means one row y1, and columns before the last mean
+        // x1 = x0 + 1; clamping can break both, so they are checked.
+        const bool one_row1 = !ClampT || _mm512_cmpneq_epi32_mask(y1, _mm512_set1_epi32(ty1)) == 0;
+        const bool pairs = !ClampS || _mm512_cmpneq_epi32_mask(x1, _mm512_add_epi32(x0, one_i)) == 0;
+        if (pairs && one_row1 && row_window(s, x0, y0, 1, first, ty0, offset)) {
+            const int64_t at0 = int64_t(ty0) * s.width + first, at1 = int64_t(ty1) * s.width + first;
+            const Window r0 = load_window(s.texels + at0, texel_count - at0);
+            const Window r1 = load_window(s.texels + at1, texel_count - at1);
+            const __m512i right = _mm512_add_epi32(offset, one_i);
+            c00 = pick(r0, offset);
+            c10 = pick(r0, right);
+            c01 = pick(r1, offset);
+            c11 = pick(r1, right);
+        } else {
+            __m512i row0 = _mm512_mullo_epi32(y0, width), row1 = _mm512_mullo_epi32(y1, width);
+            c00 = gather16(s.texels, _mm512_add_epi32(row0, x0));
+            c10 = gather16(s.texels, _mm512_add_epi32(row0, x1));
+            c01 = gather16(s.texels, _mm512_add_epi32(row1, x0));
+            c11 = gather16(s.texels, _mm512_add_epi32(row1, x1));
+        }
+        const __m512i byte = _mm512_set1_epi32(255);
+        __m512i fx = _mm512_and_si512(U, byte), fy = _mm512_and_si512(V, byte);
+        fx = _mm512_or_si512(fx, _mm512_slli_epi32(fx, 16));
+        fy = _mm512_or_si512(fy, _mm512_slli_epi32(fy, 16));
+        texel = lerp16(lerp16(c00, c10, fx), lerp16(c01, c11, fx), fy);
+    } else {
+        __m512i U = _mm512_cvttps_epi32(_mm512_mul_ps(u, k256));
+        __m512i V = _mm512_cvttps_epi32(_mm512_mul_ps(v, k256));
+        if (_mm512_cmpeq_epi32_mask(U, invalid) | _mm512_cmpeq_epi32_mask(V, invalid)) return false;
+        __m512i tx = wrap_or_clamp16(_mm512_srai_epi32(U, 8), wmax, ClampS);
+        __m512i ty = wrap_or_clamp16(_mm512_srai_epi32(V, 8), hmax, ClampT);
+        int32_t first, row;
+        __m512i offset;
+        if (row_window(s, tx, ty, 0, first, row, offset)) {
+            const int64_t at = int64_t(row) * s.width + first;
+            texel = pick(load_window(s.texels + at, texel_count - at), offset);
+        } else {
+            texel = gather16(s.texels, _mm512_add_epi32(_mm512_mullo_epi32(ty, width), tx));
+        }
+    }
+    return true;
+}
+
+}  // namespace recomp::texel_simd16
+
+#endif
