@@ -76,6 +76,14 @@ struct Column {
     }
 };
 
+// 2^k for k from -1022 to 1023, exactly; a product with it scales as std::ldexp does, rounding alike.
+double power_of_two(int k) {
+    uint64_t bits = static_cast<uint64_t>(k + 1023) << 52;
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
 // count values of w, w + step, ... where each sum is taken in double precision and stored in single precision,
 // as patterns. Within one binary order of magnitude of a positive normal w, the sum moves the stored value by
 // the same whole number of units in the last place on every line (the double sum keeps the step's fraction of a
@@ -97,7 +105,7 @@ void step_depths(float w, double step, Column out, int32_t count) {
         int exponent = static_cast<int>(bits >> 23);
         int64_t m = (bits & 0x7fffff) | 0x800000;
         // The sum's move in units of w's last place: exact, a multiple of 2^-29 while the sum stays in w's range.
-        double q = std::ldexp(sum - static_cast<double>(w), 150 - exponent);
+        double q = (sum - static_cast<double>(w)) * power_of_two(150 - exponent);
         if (!(std::fabs(q) < 0x1p22)) {
             w = next;
             continue;
