@@ -140,11 +140,11 @@ public:
 
     // --- depths (patterns of the f32 values, computed in double and rounded once)
     double table(uint32_t base, int32_t k) const { return read_f32(ctx_, base + 4 * static_cast<uint32_t>(k)); }
-    int32_t span_at(int32_t p) const {
+    [[gnu::always_inline]] int32_t span_at(int32_t p) const {
         double slope = table(at::reciprocal_table, R - L) * (static_cast<double>(dR) - dL);
         return bits_of(static_cast<float>(dR - table(at::int_float_table, R - p) * slope));
     }
-    int32_t node_at(uint32_t n, int32_t p) const {
+    [[gnu::always_inline]] int32_t node_at(uint32_t n, int32_t p) const {
         double start = read_f32(ctx_, n + kDepthStart), end = read_f32(ctx_, n + kDepthEnd);
         double slope = table(at::reciprocal_table, xe(n) - xs(n)) * (end - start);
         return bits_of(static_cast<float>(end - table(at::int_float_table, xe(n) - p) * slope));
