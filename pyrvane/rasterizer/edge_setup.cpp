@@ -90,7 +90,7 @@ double power_of_two(int k) {
 // unit alike for every w there), so the patterns run in arithmetic progression and are written as such. A line
 // where that could differ takes its own sum: values near either end of the order of magnitude, a step of exactly
 // half a unit (rounded to even), and values that are not positive normal numbers.
-void step_depths(float w, double step, Column out, int32_t count) {
+[[gnu::always_inline]] inline void step_depths(float w, double step, Column out, int32_t count) {
     constexpr int64_t kLow = (int64_t{1} << 23) + 1, kHigh = (int64_t{1} << 24) - 1;
     int32_t i = 0;
     while (i < count) {
@@ -148,7 +148,7 @@ public:
 
     // 1/depth of every line of the edge, stepped line by line in single precision from the edge's first line in
     // the table (the lines above the table are skipped at once, not one by one).
-    void depth_column(const Edge& e) {
+    [[gnu::always_inline]] void depth_column(const Edge& e) {
         double uw = f(e.upper + kInvDepth), dw = f(e.lower + kInvDepth);
         double step = (dw - uw) * e.r;
         float w = static_cast<float>(uw + e.t * (dw - uw));
@@ -163,7 +163,7 @@ public:
     }
 
     // x of every line of the edge; answers the step.
-    int32_t x_column(const Edge& e) {
+    [[gnu::always_inline]] int32_t x_column(const Edge& e) {
         double ux = f(e.upper + kScreenX), dx = f(e.lower + kScreenX);
         int32_t x0 = truncate(ux + e.t * (dx - ux));
         int32_t step = truncate((dx - ux) * e.r);
@@ -185,7 +185,7 @@ public:
     }
 
     // A carried attribute stepped linearly: a0 + i * step.
-    void linear(const Edge& e, uint32_t field, uint32_t column) {
+    [[gnu::always_inline]] void linear(const Edge& e, uint32_t field, uint32_t column) {
         double ua = f(e.upper + field), da = f(e.lower + field);
         int32_t a0 = truncate(ua + e.t * (da - ua));
         uint32_t step = static_cast<uint32_t>(truncate((da - ua) * e.r));
