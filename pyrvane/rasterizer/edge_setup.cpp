@@ -76,13 +76,21 @@ struct Column {
     }
 };
 
+// 2^k for k from -1022 to 1023, exactly; a product with it scales as std::ldexp does, rounding alike.
+double power_of_two(int k) {
+    uint64_t bits = static_cast<uint64_t>(k + 1023) << 52;
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
 // count values of w, w + step, ... where each sum is taken in double precision and stored in single precision,
 // as patterns. Within one binary order of magnitude of a positive normal w, the sum moves the stored value by
 // the same whole number of units in the last place on every line (the double sum keeps the step's fraction of a
 // unit alike for every w there), so the patterns run in arithmetic progression and are written as such. A line
 // where that could differ takes its own sum: values near either end of the order of magnitude, a step of exactly
 // half a unit (rounded to even), and values that are not positive normal numbers.
-void step_depths(float w, double step, Column out, int32_t count) {
+[[gnu::always_inline]] inline void step_depths(float w, double step, Column out, int32_t count) {
     constexpr int64_t kLow = (int64_t{1} << 23) + 1, kHigh = (int64_t{1} << 24) - 1;
     int32_t i = 0;
     while (i < count) {
@@ -97,7 +105,7 @@ void step_depths(float w, double step, Column out, int32_t count) {
         int exponent = static_cast<int>(bits >> 23);
         int64_t m = (bits & 0x7fffff) | 0x800000;
         // The sum's move in units of w's last place: exact, a multiple of 2^-29 while the sum stays in w's range.
-        double q = std::ldexp(sum - static_cast<double>(w), 150 - exponent);
+        double q = (sum - static_cast<double>(w)) * power_of_two(150 - exponent);
         if (!(std::fabs(q) < 0x1p22)) {
             w = next;
             continue;
@@ -140,7 +148,7 @@ public:
 
     // 1/depth of every line of the edge, stepped line by line in single precision from the edge's first line in
     // the table (the lines above the table are skipped at once, not one by one).
-    void depth_column(const Edge& e) {
+    [[gnu::always_inline]] void depth_column(const Edge& e) {
         double uw = f(e.upper + kInvDepth), dw = f(e.lower + kInvDepth);
         double step = (dw - uw) * e.r;
         float w = static_cast<float>(uw + e.t * (dw - uw));
@@ -155,7 +163,7 @@ public:
     }
 
     // x of every line of the edge; answers the step.
-    int32_t x_column(const Edge& e) {
+    [[gnu::always_inline]] int32_t x_column(const Edge& e) {
         double ux = f(e.upper + kScreenX), dx = f(e.lower + kScreenX);
         int32_t x0 = truncate(ux + e.t * (dx - ux));
         int32_t step = truncate((dx - ux) * e.r);
@@ -177,7 +185,7 @@ public:
     }
 
     // A carried attribute stepped linearly: a0 + i * step.
-    void linear(const Edge& e, uint32_t field, uint32_t column) {
+    [[gnu::always_inline]] void linear(const Edge& e, uint32_t field, uint32_t column) {
         double ua = f(e.upper + field), da = f(e.lower + field);
         int32_t a0 = truncate(ua + e.t * (da - ua));
         uint32_t step = static_cast<uint32_t>(truncate((da - ua) * e.r));

@@ -61,27 +61,6 @@ struct SpanHints {
     static uint32_t bucket(int32_t x) {
         return static_cast<uint32_t>(std::clamp<int32_t>(x, 0, kBuckets * (1 << kBucketShift) - 1)) >> kBucketShift;
     }
-    // The fills query line after line. While the caller draws this line, fetch the nodes the next searches
-    // will read: for the line after next the start node, fetched one query ago for the next line, and with it
-    // there the node its walk steps to.
-    void prefetch_after(const CpuContext& ctx, uint32_t line) const {
-        auto fetch = [&](uint32_t node) {
-            __builtin_prefetch(ctx.mem + node);
-            __builtin_prefetch(ctx.mem + node + at::span_node_size - 1);
-        };
-        auto start = [&](uint32_t y, int32_t left) {
-            uint32_t node = lines[y].node[bucket(left)];
-            return node != 0 ? node : lines[y].cursor;
-        };
-        if (line + 1 >= at::edge_table_lines) return;
-        int32_t left = read_i32(ctx, at::edge_table + 4 * (line + 1));
-        uint32_t node = start(line + 1, left);
-        if (left < read_i32(ctx, node + kXStart))
-            fetch(read32(ctx, node + kPrev));
-        else if (left > read_i32(ctx, node + kXEnd))
-            fetch(read32(ctx, node + kNext));
-        if (line + 2 < at::edge_table_lines) fetch(start(line + 2, read_i32(ctx, at::edge_table + 4 * (line + 2))));
-    }
     void empty(uint32_t line, State state) {
         lines[line].state = state;
         lines[line].cursor = head(line);
@@ -118,12 +97,6 @@ public:
     uint32_t group(uint32_t n) const { return read32(ctx_, n + kGroup); }
     void set(uint32_t n, uint32_t field, uint32_t value) { write32(ctx_, n + field, value); }
     void set(uint32_t n, uint32_t field, int32_t value) { write32(ctx_, n + field, static_cast<uint32_t>(value)); }
-
-    // Only a hint to the processor: any address will do.
-    void prefetch(uint32_t n) const {
-        __builtin_prefetch(ctx_.mem + n);
-        __builtin_prefetch(ctx_.mem + n + at::span_node_size - 1);
-    }
 
     uint32_t cursor() const { return cursor_; }
     void set_cursor(uint32_t node) {
@@ -167,11 +140,11 @@ public:
 
     // --- depths (patterns of the f32 values, computed in double and rounded once)
     double table(uint32_t base, int32_t k) const { return read_f32(ctx_, base + 4 * static_cast<uint32_t>(k)); }
-    int32_t span_at(int32_t p) const {
+    [[gnu::always_inline]] int32_t span_at(int32_t p) const {
         double slope = table(at::reciprocal_table, R - L) * (static_cast<double>(dR) - dL);
         return bits_of(static_cast<float>(dR - table(at::int_float_table, R - p) * slope));
     }
-    int32_t node_at(uint32_t n, int32_t p) const {
+    [[gnu::always_inline]] int32_t node_at(uint32_t n, int32_t p) const {
         double start = read_f32(ctx_, n + kDepthStart), end = read_f32(ctx_, n + kDepthEnd);
         double slope = table(at::reciprocal_table, xe(n) - xs(n)) * (end - start);
         return bits_of(static_cast<float>(end - table(at::int_float_table, xe(n) - p) * slope));
@@ -198,8 +171,9 @@ public:
         ctx_.parity_source = static_cast<uint8_t>(out_ - at::run_list);
     }
 
-    // The first node whose x_end reaches L, from the line's cursor or from a hint of a well-formed list.
-    uint32_t search() {
+    // The first node whose x_end reaches L, from the line's cursor or from a hint of a well-formed list. The
+    // lists stay in the processor's second-level cache over a frame: fetching nodes ahead cost more than it saved.
+    [[gnu::always_inline]] uint32_t search() {
         uint32_t n = cursor();
         if (hints_) {
             uint32_t& hint = hints_->node[SpanHints::bucket(L)];
@@ -210,7 +184,7 @@ public:
         }
         return walk(n);
     }
-    uint32_t walk(uint32_t n) const {
+    [[gnu::always_inline]] uint32_t walk(uint32_t n) const {
         if (L >= xs(n)) {
             while (L > xe(n)) n = next(n);
         } else {
@@ -266,7 +240,6 @@ void span_walk(CpuContext& ctx, SpanQuery& q) {
     int32_t& x = q.x;
 
     while (R >= q.xs(n)) {
-        q.prefetch(q.next(n));
         int32_t ns = q.xs(n), ne = q.xe(n);
         bool hidden = rule == Rule::uncovered ||
                       (rule == Rule::insert && q.group(n) == current_group) ||
@@ -301,13 +274,13 @@ void span_walk(CpuContext& ctx, SpanQuery& q) {
         // The end test: the node keeps the overlap only when it wins at both ends.
         int32_t sL = x == L ? bits_of(q.dL) : q.span_at(x);
         int32_t dR = bits_of(q.dR), dL = bits_of(q.dL);
-        auto emit_rest = [&] {
+        auto emit_rest = [&] [[gnu::always_inline]] {
             q.flush();
             q.draw(R - x + 1);
             q.terminate();
         };
         // The node wins where R > its end: the node's pixels are skipped (B1, B2, D).
-        auto skip_node = [&] {
+        auto skip_node = [&] [[gnu::always_inline]] {
             if (x >= ns) {
                 q.S += ne - x + 1;
             } else {
@@ -448,7 +421,6 @@ void span_query(CpuContext& ctx) {
         if (q.cursor_unlinked()) line->state = SpanHints::State::walk;
         line->cursor = q.cursor();
     }
-    if (line) hints.prefetch_after(ctx, static_cast<uint32_t>(line - hints.lines.data()));
 }
 
 void empty_line(CpuContext& ctx, uint32_t line) {

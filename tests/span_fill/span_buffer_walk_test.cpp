@@ -2,7 +2,8 @@
 // here they run a long mixed sequence of inserts, clips, uncovered queries, resets, draw groups, written cursors,
 // lines past the viewport and a used-up pool, and after every step the guest bytes they wrote (run list, flags,
 // cursors, sentinels, nodes and pool pointer) must equal those of the plain walk from the cursor below, run on a
-// second guest memory that started from the same bytes.
+// second guest memory that started from the same bytes. Each of the queries' safeguards has a case here that
+// fails without it.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -462,6 +463,26 @@ TEST_P(SpanBufferWalk, AnInsertOnALinePastTheViewportIsFollowedAsThePlainWalkDoe
         query(Rule::insert, 2);
         ASSERT_EQ(difference(), "") << left;
     }
+}
+
+TEST_P(SpanBufferWalk, ASpanReachingTheTailsXIsFollowedAsThePlainWalkDoes) {
+    // Past line 5's tail the walk goes on to guest address 0, where a node (0-100) stands. A span from 30 to the
+    // tail's x takes the tail's place: the tail leaves the list and the cursor goes on to the node at 0, from
+    // where the next search on the line starts.
+    for (uint32_t field = 0; field < 28; field += 4) both(field, 0);
+    both(kXEnd, 100);
+    put_span(5, 10, 19, 0.01f, 0.01f);
+    query(Rule::insert, 5);
+    both(soft::span_draw_group, 6);
+    put_span(5, 30, 0x7fffffff, 0.5f, 0.5f);
+    query(Rule::insert, 5);
+    ASSERT_EQ(difference(), "");
+    ASSERT_EQ(word(row(5) + soft::edge_span_cursor), 0u);
+    both(soft::span_draw_group, 7);
+    put_span(5, 12, 16, 0.9f, 0.9f);
+    query(Rule::insert, 5);
+    ASSERT_EQ(difference(), "");
+    EXPECT_EQ(word(kXStart), 17u) << "the search started at the node at 0 and cut the span out of it";
 }
 
 INSTANTIATE_TEST_SUITE_P(SoftwareBuild, SpanBufferWalk, ::testing::Values(EngineBuild::software),
