@@ -55,8 +55,8 @@ constexpr uint32_t kMouseReadPosition = 0x45ef50, kRotateByMouse = 0x451000, kMo
                    kCursorShow = 0x45f200, kCursorSelect = 0x45f030, kDisplayReadClientSize = 0x461e20,
                    kClassifyVirtualKey = 0x47eea0, kClassifyControlKey = 0x47efa0;
 // The developer dialogs.
-enum : uint32_t { kUnitDialog = 0x70, kFileListDialog = 0x7f, kFontPreviewDialog = 0x8a, kMissionDialog = 0x78 };
-constexpr uint32_t kUnitDialogProc = 0x4687b0, kFileListDialogProc = 0x4647e0, kFontPreviewDialogProc = 0x468260,
+enum : uint32_t { kEntityDialog = 0x70, kFileListDialog = 0x7f, kObjectKindDialog = 0x8a, kMissionDialog = 0x78 };
+constexpr uint32_t kEntityDialogProc = 0x4687b0, kFileListDialogProc = 0x4647e0, kObjectKindDialogProc = 0x468260,
                    kMissionDialogProc = 0x437560;
 // Game texts.
 constexpr uint32_t kPictureName = 0x4c2064, kRemovedUnitFormat = 0x4c1d7c;
@@ -324,7 +324,7 @@ struct Edit {
             if (!edit_cell_entity(e)) return 1;
             if (e == 0) return 0;
             copy_bytes(kUnitTemplate, e, kEntityRecordSize);
-            dialog(kUnitDialog, kUnitDialogProc);
+            dialog(kEntityDialog, kEntityDialogProc);
             copy_bytes(e, kUnitTemplate, kEntityRecordSize);
             call(kWorldLoadStepC);
         }
@@ -351,7 +351,7 @@ struct Edit {
             preview_off();
             write32(ctx, kUnitChosen, 0);
             call(kUnitTemplateReset);
-            dialog(kUnitDialog, kUnitDialogProc);
+            dialog(kEntityDialog, kEntityDialogProc);
             if (read8(ctx, kUnitTemplate) == 0) return 1;
             preview_off();
             write32(ctx, kUnitChosen, 1);
@@ -361,7 +361,7 @@ struct Edit {
             write16(ctx, kUnitAngles + 4, static_cast<uint16_t>(heading));
             call(kWorldHeaderApply, {kUnitModel, kPreviewFar, kPreviewFar, kPreviewFar, 0, 0, heading});
         } else if (t == 4) {
-            uint32_t r = dialog(kFontPreviewDialog, kFontPreviewDialogProc);
+            uint32_t r = dialog(kObjectKindDialog, kObjectKindDialogProc);
             if (r != 0xffffffffu) call(kMapCellsClassifyObjects, {r});
         }
         return 1;
