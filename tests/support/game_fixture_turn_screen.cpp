@@ -15,41 +15,9 @@ namespace {
 
 TurnWorld& w() { return turn_world(); }
 
-void record(CpuContext& ctx, uint32_t address) {
-    TurnCall c{address, {}, {}};
-    for (unsigned i = 0; i < c.args.size(); ++i) c.args[i] = arg(ctx, i);
-    auto t = w().text_arg.find(address);
-    if (t != w().text_arg.end() && c.args[t->second] != 0) c.text = read_guest_cstr(ctx, c.args[t->second]);
-    w().calls.push_back(c);
-}
-uint32_t answer_of(CpuContext& ctx, uint32_t address) {
-    auto e = w().effects.find(address);
-    if (e != w().effects.end()) return e->second(ctx);
-    auto r = w().results.find(address);
-    return r == w().results.end() ? 1 : r->second;
-}
-
-template <uint32_t A>
-void recorder(CpuContext& ctx) {
-    record(ctx, A);
-    uint32_t result = answer_of(ctx, A);
-    return_cdecl(ctx, result);
-}
-template <uint32_t Slot, unsigned Args>
-void import_recorder(CpuContext& ctx) {
-    record(ctx, Slot);
-    uint32_t result = answer_of(ctx, Slot);
-    return_stdcall(ctx, Args, result);
-}
-
-template <uint32_t... As>
-void register_recorders(CpuContext& ctx) {
-    (ctx.guest_functions.insert(As, recorder<As>), ...);
-}
-
 // The neighbours of the turn screen.
 void register_neighbours(CpuContext& ctx) {
-    register_recorders<
+    register_recorders<turn_world,
         // progress record
         0x43b700, 0x43b1f0, 0x43b410, 0x43b320, 0x43b490, 0x43b2a0, 0x43b160, 0x43b600, 0x43b650, 0x43b6e0,
         0x43b930, 0x43b960, 0x43b770, 0x43aff0, 0x43b0a0, 0x43b270, 0x43b1e0, 0x43b240, 0x43b2d0,
@@ -90,9 +58,9 @@ TurnScreenTest::TurnScreenTest() {
     bind_host_import(turn_at::wsprintf_slot, "user32.dll", "wsprintfA");
     bind_crt_import(turn_at::sprintf_slot, "msvcrt.dll", "sprintf");
     bind_crt_import(turn_at::ftol_slot, "msvcrt.dll", "_ftol");
-    bind_import(turn_at::send_message_slot, import_recorder<turn_at::send_message_slot, 4>);
-    bind_import(turn_at::sleep_slot, import_recorder<turn_at::sleep_slot, 1>);
-    bind_import(turn_at::local_time_slot, import_recorder<turn_at::local_time_slot, 1>);
+    bind_import(turn_at::send_message_slot, import_recorder<turn_world, turn_at::send_message_slot, 4>);
+    bind_import(turn_at::sleep_slot, import_recorder<turn_world, turn_at::sleep_slot, 1>);
+    bind_import(turn_at::local_time_slot, import_recorder<turn_world, turn_at::local_time_slot, 1>);
     effect(turn_at::local_time_slot, [](CpuContext& c) {
         write16(c, arg(c, 0) + 8, 13);  // wHour
         write16(c, arg(c, 0) + 10, 7);  // wMinute
@@ -111,21 +79,6 @@ TurnScreenTest::TurnScreenTest() {
     for (uint32_t n = 0; n < 400; ++n) put_cstr(string_at(n), "");
 }
 
-std::vector<TurnCall> TurnScreenTest::calls_to(uint32_t address) const {
-    std::vector<TurnCall> out;
-    for (const TurnCall& c : turn_world().calls)
-        if (c.address == address) out.push_back(c);
-    return out;
-}
-
-std::vector<uint32_t> TurnScreenTest::order_of(std::initializer_list<uint32_t> addresses) const {
-    std::vector<uint32_t> out;
-    for (const TurnCall& c : turn_world().calls)
-        for (uint32_t a : addresses)
-            if (c.address == a) out.push_back(a);
-    return out;
-}
-
 void TurnScreenTest::use_translation(uint32_t address) {
     GuestFn fn = originals_->at(address);
     ASSERT_NE(fn, nullptr);
@@ -135,13 +88,13 @@ void TurnScreenTest::use_translation(uint32_t address) {
 void TurnScreenTest::double_translation(uint32_t address) {
     // The recorders exist only for listed addresses; the turn screen's own are listed here.
     switch (address) {
-        case 0x47d600: register_function(address, recorder<0x47d600>); break;
-        case 0x47dc60: register_function(address, recorder<0x47dc60>); break;
-        case 0x47ea90: register_function(address, recorder<0x47ea90>); break;
-        case 0x47da00: register_function(address, recorder<0x47da00>); break;
-        case 0x47de90: register_function(address, recorder<0x47de90>); break;
-        case 0x47c2c0: register_function(address, recorder<0x47c2c0>); break;
-        case 0x47d090: register_function(address, recorder<0x47d090>); break;
+        case 0x47d600: register_function(address, recorder<turn_world, 0x47d600>); break;
+        case 0x47dc60: register_function(address, recorder<turn_world, 0x47dc60>); break;
+        case 0x47ea90: register_function(address, recorder<turn_world, 0x47ea90>); break;
+        case 0x47da00: register_function(address, recorder<turn_world, 0x47da00>); break;
+        case 0x47de90: register_function(address, recorder<turn_world, 0x47de90>); break;
+        case 0x47c2c0: register_function(address, recorder<turn_world, 0x47c2c0>); break;
+        case 0x47d090: register_function(address, recorder<turn_world, 0x47d090>); break;
         default: ADD_FAILURE() << "no double for " << std::hex << address;
     }
 }

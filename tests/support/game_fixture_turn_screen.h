@@ -13,21 +13,12 @@
 #include <vector>
 
 #include "support/game_fixture.h"
+#include "support/recording_doubles.h"
 
 namespace recomp::test {
 
-struct TurnCall {
-    uint32_t address;
-    std::array<uint32_t, 12> args;
-    std::string text;  // the text at the argument named by the double's text index, if it has one
-};
-
-struct TurnWorld {
-    std::vector<TurnCall> calls;
-    std::map<uint32_t, uint32_t> results;                                  // by address; default 1
-    std::map<uint32_t, std::function<uint32_t(CpuContext&)>> effects;      // run before answering
-    std::map<uint32_t, int> text_arg;                                      // argument kept as a text
-};
+using TurnCall = RecordedCall;
+using TurnWorld = RecordingWorld;
 TurnWorld& turn_world();
 
 // Addresses of the test values.
@@ -53,10 +44,12 @@ protected:
     TurnScreenTest();
 
     TurnWorld& world() { return turn_world(); }
-    std::vector<TurnCall> calls_to(uint32_t address) const;
+    std::vector<TurnCall> calls_to(uint32_t address) const { return turn_world().calls_to(address); }
     size_t count(uint32_t address) const { return calls_to(address).size(); }
     // The addresses of the recorded calls to any of the given addresses, in order.
-    std::vector<uint32_t> order_of(std::initializer_list<uint32_t> addresses) const;
+    std::vector<uint32_t> order_of(std::initializer_list<uint32_t> addresses) const {
+        return turn_world().order_of(addresses);
+    }
     void answer(uint32_t address, uint32_t value) { world().results[address] = value; }
     void effect(uint32_t address, std::function<uint32_t(CpuContext&)> fn) { world().effects[address] = std::move(fn); }
     void forget_calls() { world().calls.clear(); }

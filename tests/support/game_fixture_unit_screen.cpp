@@ -15,45 +15,9 @@ namespace {
 
 UnitWorld& w() { return unit_world(); }
 
-void record(CpuContext& ctx, uint32_t address) {
-    UnitCall c{address, {}, {}};
-    for (unsigned i = 0; i < c.args.size(); ++i) c.args[i] = arg(ctx, i);
-    auto t = w().text_arg.find(address);
-    if (t != w().text_arg.end() && c.args[t->second] != 0) c.text = read_guest_cstr(ctx, c.args[t->second]);
-    w().calls.push_back(c);
-}
-uint32_t answer_of(CpuContext& ctx, uint32_t address) {
-    auto e = w().effects.find(address);
-    if (e != w().effects.end()) return e->second(ctx);
-    auto r = w().results.find(address);
-    return r == w().results.end() ? 1 : r->second;
-}
-
-template <uint32_t A>
-void recorder(CpuContext& ctx) {
-    record(ctx, A);
-    uint32_t result = answer_of(ctx, A);
-    return_cdecl(ctx, result);
-}
-template <uint32_t Slot, unsigned Args>
-void import_recorder(CpuContext& ctx) {
-    record(ctx, Slot);
-    uint32_t result = answer_of(ctx, Slot);
-    return_stdcall(ctx, Args, result);
-}
-
-template <uint32_t... As>
-void register_recorders(CpuContext& ctx) {
-    (ctx.guest_functions.insert(As, recorder<As>), ...);
-}
-template <uint32_t... As>
-void collect_recorders(std::map<uint32_t, GuestFn>& into) {
-    ((into[As] = recorder<As>), ...);
-}
-
 // The neighbours of the unit screen.
 void register_neighbours(CpuContext& ctx) {
-    register_recorders<
+    register_recorders<unit_world,
         // shell, platform, mouse and cursor
         0x44b580, 0x44bc60, 0x44b070, 0x4472f0, 0x463150, 0x4632b0, 0x44b1b0, 0x44b1f0, 0x47f2c0, 0x47f2e0,
         0x42bd70, 0x42be50, 0x42bd80, 0x42c040, 0x42bc10, 0x42c130, 0x436b60, 0x436ef0, 0x433950, 0x436980,
@@ -83,7 +47,7 @@ void register_neighbours(CpuContext& ctx) {
 
 // The unit screen's own translations, doubled where a test asks for it.
 void own_recorders(std::map<uint32_t, GuestFn>& into) {
-    collect_recorders<0x453f80, 0x4542d0, 0x454390, 0x4543a0, 0x454f80, 0x454fb0, 0x4558f0, 0x455a40, 0x456f30,
+    collect_recorders<unit_world, 0x453f80, 0x4542d0, 0x454390, 0x4543a0, 0x454f80, 0x454fb0, 0x4558f0, 0x455a40, 0x456f30,
                       0x456fc0, 0x457180, 0x4571f0, 0x457430, 0x457570, 0x457590, 0x45c680, 0x45c6d0, 0x45c750,
                       0x45c7d0, 0x45d070, 0x45d0f0, 0x45d130, 0x45d3e0>(into);
 }
@@ -104,9 +68,9 @@ UnitScreenTest::UnitScreenTest() {
     register_neighbours(ctx);
     bind_host_import(unit_at::wsprintf_slot, "user32.dll", "wsprintfA");
     bind_crt_import(unit_at::sprintf_slot, "msvcrt.dll", "sprintf");
-    bind_import(unit_at::send_message_slot, import_recorder<unit_at::send_message_slot, 4>);
-    bind_import(unit_at::sleep_slot, import_recorder<unit_at::sleep_slot, 1>);
-    bind_import(unit_at::tick_slot, import_recorder<unit_at::tick_slot, 0>);
+    bind_import(unit_at::send_message_slot, import_recorder<unit_world, unit_at::send_message_slot, 4>);
+    bind_import(unit_at::sleep_slot, import_recorder<unit_world, unit_at::sleep_slot, 1>);
+    bind_import(unit_at::tick_slot, import_recorder<unit_world, unit_at::tick_slot, 0>);
     effect(0x470fe0, [](CpuContext& c) { return unit_at::strings + 0x100 * arg(c, 0); });  // strtab_get
     effect(0x439e20, [](CpuContext& c) { return unit_at::font_base + arg(c, 0); });       // bitmap_font_get
     answer(0x4617b0, unit_at::screen);                                                     // display_begin
@@ -121,21 +85,6 @@ UnitScreenTest::UnitScreenTest() {
     put32(unit_at::display_pitch_word, unit_at::pitch);
     put32(unit_at::focused, 0xFFFFFFFFu);
     for (uint32_t n = 0; n <= 400; ++n) put_cstr(string_at(n), "");
-}
-
-std::vector<UnitCall> UnitScreenTest::calls_to(uint32_t address) const {
-    std::vector<UnitCall> out;
-    for (const UnitCall& c : unit_world().calls)
-        if (c.address == address) out.push_back(c);
-    return out;
-}
-
-std::vector<uint32_t> UnitScreenTest::order_of(std::initializer_list<uint32_t> addresses) const {
-    std::vector<uint32_t> out;
-    for (const UnitCall& c : unit_world().calls)
-        for (uint32_t a : addresses)
-            if (c.address == a) out.push_back(a);
-    return out;
 }
 
 void UnitScreenTest::double_translation(uint32_t address) { register_function(address, own_doubles_->at(address)); }

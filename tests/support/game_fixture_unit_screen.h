@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/game_fixture.h"
+#include "support/recording_doubles.h"
 
 namespace recomp::test {
 
@@ -83,18 +84,8 @@ inline constexpr uint32_t line_bright = 0x457305, line_ruled = 0x45733a, line_pl
                           line_light = 0x4573a3, line_none = 0x4573c7;
 }  // namespace unit_at
 
-struct UnitCall {
-    uint32_t address;
-    std::array<uint32_t, 12> args;
-    std::string text;  // the text at the argument named by the double's text index, if it has one
-};
-
-struct UnitWorld {
-    std::vector<UnitCall> calls;
-    std::map<uint32_t, uint32_t> results;                              // by address; default 1
-    std::map<uint32_t, std::function<uint32_t(CpuContext&)>> effects;  // run before answering
-    std::map<uint32_t, int> text_arg;                                  // argument kept as a text
-};
+using UnitCall = RecordedCall;
+using UnitWorld = RecordingWorld;
 UnitWorld& unit_world();
 
 class UnitScreenTest : public GameTest {
@@ -102,10 +93,12 @@ protected:
     UnitScreenTest();
 
     UnitWorld& world() { return unit_world(); }
-    std::vector<UnitCall> calls_to(uint32_t address) const;
+    std::vector<UnitCall> calls_to(uint32_t address) const { return unit_world().calls_to(address); }
     size_t count(uint32_t address) const { return calls_to(address).size(); }
     // The addresses of the recorded calls to any of the given addresses, in order.
-    std::vector<uint32_t> order_of(std::initializer_list<uint32_t> addresses) const;
+    std::vector<uint32_t> order_of(std::initializer_list<uint32_t> addresses) const {
+        return unit_world().order_of(addresses);
+    }
     void answer(uint32_t address, uint32_t value) { world().results[address] = value; }
     void effect(uint32_t address, std::function<uint32_t(CpuContext&)> fn) { world().effects[address] = std::move(fn); }
     void forget_calls() { world().calls.clear(); }
