@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 #include "sporewake/shell/shell_module.h"
 
@@ -56,6 +57,21 @@ inline void check_button(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32
 inline void end_dialog(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t result) {
     call_import(ctx, kEndDialogSlot, here, {dialog, result});
 }
+// An OPENFILENAMEA record for GetOpenFileNameA or GetSaveFileNameA, as the game's dialogs fill it: owner, filter
+// and its index, the file and title buffers of `room` bytes each, the starting folder, and flags 0x1808 (keep the
+// current folder, the path and the file must exist). Every other field is zero.
+inline constexpr uint32_t kOpenFileRecordSize = 76, kOpenFileFlags = 0x1808;
+inline void fill_open_file_record(CpuContext& ctx, uint32_t record, uint32_t dialog, uint32_t filter,
+                                  uint32_t filter_index, uint32_t file, uint32_t title, uint32_t room,
+                                  uint32_t folder) {
+    fill_guest(ctx, record, 0, kOpenFileRecordSize);
+    const std::pair<uint32_t, uint32_t> fields[] = {{0, kOpenFileRecordSize}, {4, dialog},   {12, filter},
+                                                    {24, filter_index},       {28, file},    {32, room},
+                                                    {36, title},              {40, room},    {44, folder},
+                                                    {52, kOpenFileFlags}};
+    for (auto [offset, value] : fields) write32(ctx, record + offset, value);
+}
+
 // WM_PAINT of a dialog: BeginPaint and EndPaint over one paint record on the stack.
 inline void paint_nothing(CpuContext& ctx, uint32_t here, uint32_t dialog) {
     GuestLocals paint(ctx, 64);

@@ -10,6 +10,7 @@
 
 #include "cpu/registration.h"
 #include "host/mod/guest_string.h"
+#include "mods/sprite_set.h"
 #include "sporewake/dialogs/dialog_controls.h"
 #include "sporewake/jump_tables.h"
 
@@ -36,16 +37,13 @@ constexpr uint32_t kTrackedTable = 0x50de50, kTrackedEntrySize = 74, kTrackedHan
 constexpr uint32_t kLoadSlack = 1;
 
 // Sprite sets: the header's frame count, size, records and pixels words; 36-byte records with the anchor.
-constexpr uint32_t kHeaderSize = 20, kCountWord = 4, kSizeWord = 8, kRecordsWord = 12, kRecordSize = 36,
-                   kAnchorXField = 28, kAnchorYField = 32;
+constexpr uint32_t kHeaderSize = recomp::mods::kSpriteHeaderSize, kRecordSize = recomp::mods::kSpriteRecordSize;
+constexpr uint32_t kCountWord = 4, kSizeWord = 8, kRecordsWord = 12, kAnchorXField = 28, kAnchorYField = 32;
 
 // Controls.
 constexpr uint32_t kPathLine = 1029, kSetLine = 1035, kFrameLine = 1036, kPreviewControl = 1041,
                    kPointerLine = 1043, kFramePointerLine = 1044, kViewBox = 1111, kExchangeNumber = 1278;
 constexpr uint32_t kFirstCommandId = 1031, kNumberRoom = 20, kLineRoom = 256, kFileRoom = 512;
-
-// OPENFILENAMEA: 76 bytes; keep the current folder, the path and the file must exist.
-constexpr uint32_t kRequestSize = 76, kRequestFlags = 0x1808;
 
 // Messages.
 constexpr uint32_t WM_DESTROY = 0x02;
@@ -121,16 +119,13 @@ void show_set_line(CpuContext& ctx, uint32_t here, uint32_t dialog) {
 // The file dialog of a palette picture or a set: its request and its two 512-byte buffers, both emptied.
 struct FileChoice {
     GuestLocals file, title, request;
-    explicit FileChoice(CpuContext& ctx) : file(ctx, kFileRoom), title(ctx, kFileRoom), request(ctx, kRequestSize) {}
+    explicit FileChoice(CpuContext& ctx)
+        : file(ctx, kFileRoom), title(ctx, kFileRoom), request(ctx, kOpenFileRecordSize) {}
 
     bool ask(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t filter, uint32_t folder) {
         write8(ctx, file.at, 0);
         write8(ctx, title.at, 0);
-        fill_guest(ctx, request.at, 0, kRequestSize);
-        const std::pair<uint32_t, uint32_t> fields[] = {{0, kRequestSize}, {4, dialog},     {12, filter},
-                                                        {28, file.at},     {32, kFileRoom}, {36, title.at},
-                                                        {40, kFileRoom},   {44, folder},    {52, kRequestFlags}};
-        for (auto [offset, value] : fields) write32(ctx, request.at + offset, value);
+        fill_open_file_record(ctx, request.at, dialog, filter, 0, file.at, title.at, kFileRoom, folder);
         return call_import(ctx, kGetOpenFileNameASlot, here, {request.at}) != 0;
     }
 };

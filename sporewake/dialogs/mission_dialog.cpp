@@ -209,21 +209,12 @@ uint32_t apply_and_save(CpuContext& ctx, uint32_t here, uint32_t dialog, bool sa
 bool choose_file(CpuContext& ctx, uint32_t here, uint32_t dialog, const FileDialog& request, ChosenFile& chosen) {
     GuestLocals file(ctx, request.room);
     GuestLocals title(ctx, request.room);
-    GuestLocals record(ctx, 76);
-    fill_guest(ctx, record.at, 0, 76);
+    GuestLocals record(ctx, kOpenFileRecordSize);
     write8(ctx, file.at, 0);
     write8(ctx, title.at, 0);
     if (request.initial_text != 0) copy_text_cut(ctx, file.at, request.initial_text, request.room);
-    write32(ctx, record.at + 0, 76);
-    write32(ctx, record.at + 4, dialog);
-    write32(ctx, record.at + 12, request.filter);
-    write32(ctx, record.at + 24, request.filter_index);
-    write32(ctx, record.at + 28, file.at);
-    write32(ctx, record.at + 32, request.room);
-    write32(ctx, record.at + 36, title.at);
-    write32(ctx, record.at + 40, request.room);
-    write32(ctx, record.at + 44, request.folder);
-    write32(ctx, record.at + 52, 0x1808);
+    fill_open_file_record(ctx, record.at, dialog, request.filter, request.filter_index, file.at, title.at,
+                          request.room, request.folder);
     if (call_import(ctx, request.slot, here, {record.at}) == 0) return false;
     chosen.path = read_guest_cstr(ctx, file.at);
     chosen.title = read_guest_cstr(ctx, title.at);
