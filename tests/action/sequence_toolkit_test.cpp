@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "action_fixture.h"
+#include "action/action_fixture.h"
 
 namespace recomp::test {
 namespace {

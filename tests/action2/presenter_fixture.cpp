@@ -1,4 +1,4 @@
-#include "presenter_fixture.h"
+#include "action2/presenter_fixture.h"
 
 #include <cstdlib>
 

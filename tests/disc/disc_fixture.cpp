@@ -1,4 +1,4 @@
-#include "disc_fixture.h"
+#include "disc/disc_fixture.h"
 
 #include <stdlib.h>
 

@@ -1,4 +1,4 @@
-#include "draw_fixture.h"
+#include "draw/draw_fixture.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "draw_fixture.h"
+#include "draw/draw_fixture.h"
 
 namespace recomp::test {
 namespace {

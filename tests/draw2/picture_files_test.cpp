@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "draw_fixture.h"
+#include "draw/draw_fixture.h"
 #include "host/mod/guest_string.h"
 
 namespace recomp::test {

@@ -1,5 +1,5 @@
 // The viewport, the frame bracket and the small services of both engine builds.
-#include "tests/engine_front/front_test.h"
+#include "engine_front/front_test.h"
 
 namespace recomp::test {
 

@@ -1,4 +1,4 @@
-#include "client_fixture.h"
+#include "framework3/client_fixture.h"
 
 #include <cstdio>
 #include <cstring>

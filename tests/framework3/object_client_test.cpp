@@ -2,7 +2,7 @@
 // destruction, against recording doubles of the scene, its objects and the engine.
 #include <gtest/gtest.h>
 
-#include "client_fixture.h"
+#include "framework3/client_fixture.h"
 #include "support/game_fixture_framework3.h"
 
 namespace recomp::test {

@@ -1,7 +1,7 @@
 // The progress record: set-up, saved form, backup, sides, turn order, tallies, scores and counters.
 #include <gtest/gtest.h>
 
-#include "script_fixture.h"
+#include "game_script/script_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The game's shutdown: every part released in its order, failures only reported.
 #include <gtest/gtest.h>
 
-#include "shell2_fixture.h"
+#include "game_shell2/shell2_fixture.h"
 
 namespace recomp::test {
 namespace {

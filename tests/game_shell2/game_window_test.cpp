@@ -6,7 +6,7 @@
 
 #include "host/mod/messages.h"
 #include "host/user32/window.h"
-#include "shell2_fixture.h"
+#include "game_shell2/shell2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "shell2_fixture.h"
+#include "game_shell2/shell2_fixture.h"
 #include "sporewake/shell/password_scramble.h"
 
 namespace recomp::test {

@@ -1,4 +1,4 @@
-#include "shell2_fixture.h"
+#include "game_shell2/shell2_fixture.h"
 
 #include <cstdio>
 #include <sstream>

@@ -1,7 +1,7 @@
 // The mission screen's unit deployment panel.
 #include <gtest/gtest.h>
 
-#include "shell2_fixture.h"
+#include "game_shell2/shell2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "host/mod/messages.h"
 #include "host/mod/poll_hooks.h"
-#include "shell2_fixture.h"
+#include "game_shell2/shell2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "menu_fixture.h"
+#include "main_menu/menu_fixture.h"
 
 namespace recomp::test {
 

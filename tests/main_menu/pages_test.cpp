@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "menu_fixture.h"
+#include "main_menu/menu_fixture.h"
 
 namespace recomp::test {
 namespace {

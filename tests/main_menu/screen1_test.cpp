@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "menu_fixture.h"
+#include "main_menu/menu_fixture.h"
 
 namespace recomp::test {
 namespace {

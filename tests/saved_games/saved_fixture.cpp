@@ -1,4 +1,4 @@
-#include "saved_fixture.h"
+#include "saved_games/saved_fixture.h"
 
 #include <filesystem>
 #include <fstream>

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "scene_fixture.h"
+#include "scene/scene_fixture.h"
 
 namespace recomp::test {
 namespace {

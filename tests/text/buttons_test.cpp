@@ -1,7 +1,7 @@
 // The button table, button drawing, hover and keyboard focus.
 #include <gtest/gtest.h>
 
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The page screen: labels, page buttons, string lists, picture and redraw, and its life.
 #include <gtest/gtest.h>
 
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 #include <gtest/gtest.h>
 

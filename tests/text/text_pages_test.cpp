@@ -2,7 +2,7 @@
 // readers, frames, queue and close.
 #include <gtest/gtest.h>
 
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The interface sprite sets: loading, freeing and the drawing target.
 #include <gtest/gtest.h>
 
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The network messages of the mission and unit screens and the entity broadcast.
 #include <gtest/gtest.h>
 
-#include "text2_fixture.h"
+#include "text2/text2_fixture.h"
 
 namespace recomp::test {
 namespace {

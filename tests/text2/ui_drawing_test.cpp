@@ -2,7 +2,7 @@
 // stat row and small elements, the entity status block, its item icons and the bottom strip.
 #include <gtest/gtest.h>
 
-#include "text2_fixture.h"
+#include "text2/text2_fixture.h"
 
 namespace recomp::test {
 namespace {

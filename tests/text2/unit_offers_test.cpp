@@ -1,7 +1,7 @@
 // The unit screen's offers: the record an offer kind builds, its price and the setters' reports.
 #include <gtest/gtest.h>
 
-#include "text2_fixture.h"
+#include "text2/text2_fixture.h"
 
 namespace recomp::test {
 namespace {
