@@ -1,7 +1,7 @@
 // The scripted camera track.
 #include <gtest/gtest.h>
 
-#include "action2/presenter_fixture.h"
+#include "support/presenter_fixture.h"
 
 namespace recomp::test {
 namespace {

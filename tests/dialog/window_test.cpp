@@ -17,7 +17,7 @@
 #include "host/video/present_gl.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
-#include "dialog/png_reader.h"
+#include "support/png_reader.h"
 #include "support/scoped_env.h"
 
 namespace recomp {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/engine_fixture_front.h"
-#include "engine_maths/routine_call.h"
+#include "support/routine_call.h"
 
 namespace recomp::test {
 

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "dialog/png_reader.h"
-#include "disc/disc_fixture.h"
+#include "support/png_reader.h"
+#include "support/disc_fixture.h"
 #include "host/launcher/launcher_run.h"
 #include "host/launcher/launcher_settings.h"
 #include "host/launcher/launcher_window.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "main_menu/menu_fixture.h"
+#include "support/menu_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The path trace back through the marked range, and the diagonal step check.
 #include <gtest/gtest.h>
 
-#include "rules/rules_fixture.h"
+#include "support/rules_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "world/world_fixture.h"
+#include "support/world_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "world/world_fixture.h"
+#include "support/world_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/game_fixture_world2.h"
-#include "world/world_fixture.h"
+#include "support/world_fixture.h"
 
 namespace recomp::test {
 

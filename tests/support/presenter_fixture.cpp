@@ -1,4 +1,4 @@
-#include "action2/presenter_fixture.h"
+#include "support/presenter_fixture.h"
 
 #include <cstdlib>
 

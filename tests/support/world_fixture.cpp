@@ -1,4 +1,4 @@
-#include "world/world_fixture.h"
+#include "support/world_fixture.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "map/map_fixture.h"
+#include "support/map_fixture.h"
 
 #include "cpu/memory.h"
 #include "cpu/x87.h"

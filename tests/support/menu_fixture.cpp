@@ -1,4 +1,4 @@
-#include "main_menu/menu_fixture.h"
+#include "support/menu_fixture.h"
 
 namespace recomp::test {
 
