@@ -2,12 +2,12 @@
 
 namespace recomp::test {
 
-std::map<uint32_t, Plan>& text2_plans() {
-    static std::map<uint32_t, Plan> p;
+std::map<uint32_t, Text2Plan>& text2_plans() {
+    static std::map<uint32_t, Text2Plan> p;
     return p;
 }
-std::vector<Call>& text2_calls() {
-    static std::vector<Call> c;
+std::vector<Text2Call>& text2_calls() {
+    static std::vector<Text2Call> c;
     return c;
 }
 
