@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "cpu/registration.h"
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 #include "host/mod/guest_string.h"
 
 namespace recomp::test {

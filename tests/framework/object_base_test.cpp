@@ -1,7 +1,7 @@
 // ObjectBase, the framework's list subclasses, the typed iterator's release and the pair holders.
 #include <gtest/gtest.h>
 
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
 #include "support/cxx_unwind.h"
 
 namespace recomp::test {

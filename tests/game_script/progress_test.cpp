@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game_script/script_fixture.h"
 #include "host/mod/guest_string.h"
-#include "script_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "host/glide_raster/raster_full_simd.h"
 #include "host/glide_raster/raster_setup.h"
 #include "host/glide_raster/raster_simd.h"
-#include "glide_fixture.h"
+#include "support/glide_fixture.h"
 
 namespace recomp::test {
 namespace {

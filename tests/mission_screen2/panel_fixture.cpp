@@ -1,4 +1,4 @@
-#include "panel_fixture.h"
+#include "mission_screen2/panel_fixture.h"
 
 #include <gtest/gtest.h>
 

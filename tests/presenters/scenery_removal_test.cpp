@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "event_presenter_fixture.h"
+#include "support/event_presenter_fixture.h"
 
 namespace recomp::test {
 namespace {

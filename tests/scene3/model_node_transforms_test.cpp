@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cpu/failure.h"
-#include "scene3_fixture.h"
+#include "scene3/scene3_fixture.h"
 #include "support/cxx_unwind.h"
 
 namespace recomp::test {

@@ -147,4 +147,7 @@ std::span<const std::pair<uint32_t, uint32_t>> tool_library_slots();
 // Addresses of the framework world's test values.
 inline constexpr uint32_t kRootMarkerText = 0x4f68f4;
 
+// The shared buffer where data_path and data_path_fmt leave the path they make.
+inline constexpr uint32_t kDataPathResult = 0x513f3b;
+
 }  // namespace recomp::test

@@ -1,4 +1,4 @@
-#include "map/map_fixture.h"
+#include "support/map_fixture.h"
 
 #include "cpu/memory.h"
 #include "cpu/x87.h"
@@ -242,7 +242,7 @@ void MapTest::set_object_z(uint32_t x, uint32_t y, int32_t z) {
 
 std::vector<std::vector<uint32_t>> MapTest::calls_to(uint32_t target) const {
     std::vector<std::vector<uint32_t>> out;
-    for (const Call& c : map_log().calls)
+    for (const MapCall& c : map_log().calls)
         if (c.target == target) out.push_back(c.args);
     return out;
 }

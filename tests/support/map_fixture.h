@@ -13,14 +13,14 @@
 namespace recomp::test {
 
 // A call that a double saw: its address and its stack arguments.
-struct Call {
+struct MapCall {
     uint32_t target;
     std::vector<uint32_t> args;
-    bool operator==(const Call&) const = default;
+    bool operator==(const MapCall&) const = default;
 };
 
 struct MapLog {
-    std::vector<Call> calls;              // every double's calls, in order
+    std::vector<MapCall> calls;           // every double's calls, in order
     std::deque<double> real_draws;        // what random_int leaves on the x87 stack, in order (then 0)
     std::deque<uint32_t> int_draws;       // what random_int_b answers, in order (then 0)
     std::vector<std::string> placed;      // the names table_e_op_b was given
