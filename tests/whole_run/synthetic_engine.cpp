@@ -76,6 +76,12 @@ void add_build(SyntheticGame& game, EngineValues& values, const char* file, Engi
 void add_engine_library(SyntheticGame& game) {
     ModuleImage m("OSKVAL.DLL", kServiceBase, 0x20000, true);
     for (uint32_t address : kServices) m.exports.push_back({service_name(address), address, 0});
+    // The library's own imports of the kernel's file calls.
+    m.imports = {{0x14008108, "KERNEL32.dll", "CloseHandle"},
+                 {0x1400810c, "KERNEL32.dll", "ReadFile"},
+                 {0x14008110, "KERNEL32.dll", "GetFileInformationByHandle"},
+                 {0x14008114, "KERNEL32.dll", "CreateFileA"},
+                 {0x14008168, "KERNEL32.dll", "SetFilePointer"}};
     m.entry = kServiceBase + 0x1FFF0;
     game.modules.push_back(std::move(m));
 }

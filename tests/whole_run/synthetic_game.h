@@ -82,4 +82,12 @@ struct SyntheticMission {
 };
 const std::vector<SyntheticMission>& synthetic_missions();
 
+// The map of every synthetic mission: width x height cells of 3200 world units, each with its terrain height.
+struct SyntheticMap {
+    static constexpr uint32_t kCellSize = 3200;
+    uint32_t width = 8, height = 6;
+    uint32_t height_at(uint32_t x, uint32_t y) const;
+};
+const SyntheticMap& synthetic_map();
+
 }  // namespace whole_run
