@@ -404,6 +404,23 @@ void put_mission_screen(ModuleImage& m) {
     put_new_texts(m, texts);
 }
 
+// The entity object name builders: every type leads to the first failure block, so that no entity takes a
+// framework object's scene instance and each is drawn with its type's engine model. The builders' type switches:
+// a byte of case number per type 0..68 (all case 0) and the case addresses.
+void put_name_builders(ModuleImage& m) {
+    struct TypeSwitch {
+        uint32_t case_numbers, case_blocks, failure;
+    };
+    constexpr TypeSwitch kSwitches[] = {
+        {0x42dc80, 0x42dc1c, 0x42da4c}, {0x42e0a4, 0x42e03c, 0x42ddfc},
+        {0x42e4ec, 0x42e488, 0x42e22c}, {0x42d788, 0x42d71c, 0x42d082},
+    };
+    for (const TypeSwitch& t : kSwitches) {
+        for (uint32_t type = 0; type <= 68; ++type) m.put8(t.case_numbers + type, 0);
+        m.put32(t.case_blocks, t.failure);
+    }
+}
+
 // The loading screen, the text pages' files and the world's models that every frame of a mission asks for.
 void put_pages_and_world(ModuleImage& m) {
     const std::pair<uint32_t, const char*> texts[] = {
@@ -412,8 +429,9 @@ void put_pages_and_world(ModuleImage& m) {
         // a text page's file: the language's folder of data directory 5 and the page's name; the mission
         // texts' file when a mission has none of its own
         {0x4c4688, "%s%s%s.txt"}, {0x4c4000, "%s%s%s.txt"}, {0x4c3fac, "%s%smission.txt"},
-        // the model of the marker objects and the player name that prefers entities of type 61
-        {0x4c0464, "beacon"}, {0x4c0470, "nobody"},
+        // the model of the marker objects, the player name that prefers entities of type 61 and the model of the
+        // backdrop
+        {0x4c0464, "beacon"}, {0x4c0470, "nobody"}, {0x4c045c, "sky"},
     };
     put_new_texts(m, texts);
 }
@@ -477,6 +495,7 @@ void add_executable(SyntheticGame& game) {
     put_unit_screen(m);
     put_pages_and_world(m);
     put_mission_screen(m);
+    put_name_builders(m);
 
     for (const Slot& s : kImports) m.imports.push_back({s.slot, s.dll, s.name});
     m.imports.push_back({kInittermSlot, "MSVCRT.dll", "_initterm"});

@@ -294,12 +294,21 @@ std::vector<uint8_t> icon_sprites(int32_t count, int32_t width, int32_t height) 
 }  // namespace
 
 void add_data_files(SyntheticGame& game) {
-    // The two bitmap fonts: letters twice and three times the cell's size.
+    // The two bitmap fonts: letters twice and three times the cell's size. (The game spaces their lines 12
+    // pixels apart, so a text page of them keeps to one line.)
     game.add_file("dir4/f0.fnt", font_file(2));
     game.add_file("dir4/f1.fnt", font_file(3));
     // The start-up script and the definitions script (data directory 5). The text at which a script ends is
     // also the end mark of the credits, so the scripts end with ".#END".
-    game.add_file("dir5/start.txt", "# the start-up script of the synthetic game\r\n.#END\r\n");
+    // The start-up script defines the entity types (command R77: type, name, model, marker; then the bytes
+    // +0, base points, base strength, the limit of byte +25 (255: none), +4, +5, +6, class, kind, +122, the
+    // cells covered and the range value): a gun carriage that shoots far, a runner that moves far and a
+    // bastion that cannot move.
+    game.add_file("dir5/start.txt",
+                  script({"# the start-up script of the synthetic game",
+                          "R77 1 \"LANCER\" \"lancer\" \"L\" 0 4 10 255 0 0 0 1 0 0 1 20 ;",
+                          "R77 2 \"RUNNER\" \"runner\" \"R\" 0 12 6 255 0 0 0 2 0 0 1 2 ;",
+                          "R77 3 \"BASTION\" \"bastion\" \"B\" 0 0 20 255 0 0 0 3 0 0 1 10 ;"}));
     game.add_file("dir5/data.txt", "# the definitions of the synthetic game\r\n.#END\r\n");
     // The head-up display's four sprite sets (data directory 4) with their palettes (directory 0), and its
     // sound (directory 8).
@@ -408,12 +417,11 @@ void add_data_files(SyntheticGame& game) {
 
     // The loading picture.
     game.add_file("dir0/loading.bmp", page_picture(7));
-    // The missions' text pages: section A0 is shown on the turn screen, B0 on the menu's set-up page; the
-    // default file serves a mission without a file of its own.
+    // The missions' text pages: section A0 is shown on the turn screen and the unit screen, B0 on the menu's
+    // set-up page; the default file serves a mission without a file of its own.
     for (const SyntheticMission& m : synthetic_missions()) {
         game.add_file("dir5/en/" + m.stem + ".txt",
-                      "{:A0}MISSION " + m.stem + "@HOLD THE RIDGE AND TAKE THE FAR BANK.{*}\r\n"
-                      "{:B0}A MISSION MADE FOR TESTS.{*}\r\n");
+                      "{:A0}HOLD THE RIDGE.{*}\r\n{:B0}A MISSION MADE FOR TESTS.{*}\r\n");
     }
     game.add_file("dir5/en/mission.txt", "{:A0}NO BRIEFING.{*}\r\n{:B0}NO BRIEFING.{*}\r\n");
 

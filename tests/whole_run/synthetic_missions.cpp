@@ -24,6 +24,9 @@ constexpr size_t kObjectModel = 0x08, kObjectX = 0x10, kObjectY = 0x14, kObjectZ
                  kObjectCellX = 0x44, kObjectCellY = 0x45;
 // The engine model of every cell's object: the first model of the resource database.
 constexpr uint32_t kCellModel = 0;
+// An entity record's fields.
+constexpr size_t kEntityName = 0, kEntityPoints = 21, kEntityStrength = 22, kEntityX = 66, kEntityY = 67,
+                 kEntityIndex = 68, kEntitySide = 69, kEntityDirection = 70, kEntityType = 76, kEntityRank = 77;
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
@@ -83,6 +86,24 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
         }
     }
     put32(b, world_at + kTableDCount, static_cast<uint32_t>(cells));
+
+    // The units, each on its cell, which names it.
+    const size_t entities_at = cells_at + kCellSize * cells;
+    for (size_t i = 0; i < synthetic_units().size(); ++i) {
+        const SyntheticUnit& u = synthetic_units()[i];
+        const size_t e = entities_at + kEntitySize * i;
+        put_text(b, e + kEntityName, u.name);
+        b[e + kEntityPoints] = 1;
+        b[e + kEntityStrength] = 1;  // in use; the load sets the full values of its type
+        b[e + kEntityX] = static_cast<uint8_t>(u.x);
+        b[e + kEntityY] = static_cast<uint8_t>(u.y);
+        b[e + kEntityIndex] = static_cast<uint8_t>(i);
+        b[e + kEntitySide] = u.side;
+        b[e + kEntityDirection] = u.direction;
+        b[e + kEntityType] = u.type;
+        b[e + kEntityRank] = 1;
+        put16(b, cells_at + kCellSize * (u.y * map.width + u.x) + kCellEntity, static_cast<uint16_t>(i));
+    }
     return b;
 }
 
@@ -100,6 +121,15 @@ uint32_t SyntheticMap::height_at(uint32_t x, uint32_t y) const {
     // A ridge across the middle of the map and a rise towards its far corner.
     const uint32_t ridge = (x == 3 || x == 4) ? 800 : 0;
     return ridge + 200 * ((x + y) / 4);
+}
+
+const std::vector<SyntheticUnit>& synthetic_units() {
+    // The player's side 0 and, in a game against the computer, the neutral side that the computer plays.
+    static const std::vector<SyntheticUnit> units = {
+        {"LANCER ONE", 1, 0, 1, 1, 1},   {"RUNNER ONE", 2, 0, 1, 3, 1},   {"BASTION ONE", 3, 0, 0, 4, 2},
+        {"LANCER TWO", 1, 0xff, 6, 2, 5}, {"RUNNER TWO", 2, 0xff, 7, 1, 5}, {"BASTION TWO", 3, 0xff, 6, 4, 6},
+    };
+    return units;
 }
 
 const std::vector<SyntheticMission>& synthetic_missions() {
