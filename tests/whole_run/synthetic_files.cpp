@@ -417,11 +417,12 @@ void add_data_files(SyntheticGame& game) {
 
     // The loading picture.
     game.add_file("dir0/loading.bmp", page_picture(7));
-    // The missions' text pages: section A0 is shown on the turn screen and the unit screen, B0 on the menu's
-    // set-up page; the default file serves a mission without a file of its own.
+    // The missions' text pages: section A0 is shown on the turn screen and the unit screen, A1 by the mission
+    // script, B0 on the menu's set-up page; the default file serves a mission without a file of its own.
     for (const SyntheticMission& m : synthetic_missions()) {
         game.add_file("dir5/en/" + m.stem + ".txt",
-                      "{:A0}HOLD THE RIDGE.{*}\r\n{:B0}A MISSION MADE FOR TESTS.{*}\r\n");
+                      "{:A0}HOLD THE RIDGE.{*}\r\n{:A1}THE RIDGE IN SIGHT.{*}\r\n"
+                      "{:B0}A MISSION MADE FOR TESTS.{*}\r\n");
     }
     game.add_file("dir5/en/mission.txt", "{:A0}NO BRIEFING.{*}\r\n{:B0}NO BRIEFING.{*}\r\n");
 

@@ -107,8 +107,30 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
     return b;
 }
 
-// A mission script: a comment and the end mark.
-std::string mission_script(const SyntheticMission& m) { return "# the script of mission " + m.stem + "\r\n.#END\r\n"; }
+// A mission script, run with variable A naming the event (1 the end of a turn, 5 a new round, 6 the mission
+// read) and B the turn number. At the end of the second turn the mission's text page A1 opens (command A03: the
+// page set, the text's name, the page's box, the section's two letters, the style; C13 shows it) and the camera
+// looks at the ridge (L50, the cell); at the end of the fourth turn the player's side has won (P68 sets the
+// side's outcome code: 1 gives the state of a won side).
+std::string mission_script(const SyntheticMission& m) {
+    const std::string lines[] = {
+        "# the script of mission " + m.stem,
+        ">c01 _A 1 ;",
+        "&c01 _B 2 ;",
+        "A03 0 \"" + m.stem + "\" 100 100 440 40 \"A\" \"1\" 0 ;",
+        "C13 ;",
+        "L50 3 2 ;",
+        "*",
+        ">c01 _A 1 ;",
+        "&c01 _B 4 ;",
+        "P68 0 1 ;",
+        "*",
+        ".#END",
+    };
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
 
 }  // namespace
 
