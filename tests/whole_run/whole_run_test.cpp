@@ -249,4 +249,64 @@ TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
     expect_reference_picture(out_folder() + "/missions.png", "mission_list.png");
 }
 
+// From the mission list to the mission screen: a click on the list's first row chooses the mission of
+// "_C_101" (its stem goes to the menu's word at 0x50fb90), the set-up page's start button (record 20 at 420,
+// 420) asks for the turn screen (request 16). Its first turn opens with the turn announcement, which moves on by
+// itself in a game of one side and asks for the unit screen; the unit screen opens its progress page with the
+// mission's text page over its 3D view of the map, whose start button (record 0 at 420, 420) asks for the
+// mission screen (request 7). The mission screen draws the map's cells and the units in its 3D view through
+// the software engine's span buffer, with the head-up display and the unit panel of the first unit around it.
+constexpr const char* kModeCurrent = "4fea54";  // ModeRecord: the current mode
+constexpr const char* kMissionStem = "50fb90";  // the menu's chosen mission
+constexpr const char* kProgressStem = "509d18";  // the progress record's current mission
+constexpr const char* kSelectedUnit = "5162f8";  // the unit panel's selected entity (u16)
+constexpr const char* kFirstRow = "260,72";
+constexpr const char* kSetUpStart = "500,435";
+constexpr const char* kUnitsStart = "500,435";
+constexpr const char* kStemStart = "315f435f";  // "_C_1"
+// The entity table, a block of the guest heap: the run's allocations come in the same order every time, so it
+// lies at the same address. Each unit of the mission file: its cell and side (the word at +66: x, y, its own id,
+// side), its type (+76) and its strength after the load set the full values of its type (+22).
+constexpr uint32_t kEntityTable = 0x207272e0, kEntitySize = 91;
+struct UnitAfterLoad {
+    uint32_t x, y, side, type, strength;
+};
+constexpr UnitAfterLoad kUnitsAfterLoad[] = {{1, 1, 0, 1, 10},    {1, 3, 0, 2, 6},    {0, 4, 0, 3, 15},
+                                             {6, 2, 0xff, 1, 10}, {7, 1, 0xff, 2, 6}, {6, 4, 0xff, 3, 20}};
+
+std::string hex_text(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", v);
+    return text;
+}
+
+TEST_F(WholeRun, AGameAgainstTheComputerGoesFromTheMissionListToTheMissionScreensThreeDimensionalView) {
+    std::string script = std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
+                         " wait:0.5 expect:" + kMenuPage + ",c click:" + kSidesStartButton + " wait:0.5 expect:" +
+                         kMenuPage + ",a click:" + kFirstRow + " wait:0.5 expect:" + kMissionStem + "," +
+                         kStemStart + " click:" + kSetUpStart + " wait:2 expect:" + kModeCurrent + ",2 expect:" +
+                         kProgressStem + "," + kStemStart + " shot:units click:" + kUnitsStart + " wait:2 expect:" +
+                         kModeCurrent + ",3 expect:" + kSelectedUnit + ",0,ffff";
+    for (size_t i = 0; i < std::size(kUnitsAfterLoad); ++i) {
+        const UnitAfterLoad& u = kUnitsAfterLoad[i];
+        const uint32_t e = kEntityTable + kEntitySize * static_cast<uint32_t>(i);
+        script += " expect:" + hex_text(e + 66) + "," + hex_text(u.x | u.y << 8 | uint32_t(i) << 16 | u.side << 24);
+        script += " expect:" + hex_text(e + 76) + "," + hex_text(u.type) + ",ff";
+        script += " expect:" + hex_text(e + 22) + "," + hex_text(u.strength) + ",ff";
+    }
+    script += " shot:mission quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    EXPECT_EQ(r.crash_log, "");
+    EXPECT_EQ(r.output.find("no recompiled code"), std::string::npos);
+    EXPECT_EQ(r.output.find("doesn't have"), std::string::npos);
+    EXPECT_EQ(r.output.find("expect failed"), std::string::npos);
+    EXPECT_NE(r.output.find("expect 4fea54 = 0x2: ok"), std::string::npos) << "the unit screen was not shown";
+    EXPECT_NE(r.output.find("expect 4fea54 = 0x3: ok"), std::string::npos) << "the mission screen was not shown";
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+    expect_reference_picture(out_folder() + "/units.png", "unit_screen.png");
+    expect_reference_picture(out_folder() + "/mission.png", "mission_screen.png");
+}
+
 }  // namespace
