@@ -65,7 +65,7 @@ void put_script_data(CpuContext& ctx) {
 // The command dispatch of this target: the goto runs, every other word counts as done. A goto back to an
 // earlier label loops for good when every command is done at once, so a run gets a budget of commands, past
 // which they fail and the run stops.
-constexpr uint32_t kCommandBudget = 2000;
+constexpr uint32_t kCommandBudget = 200;
 uint32_t commands_run = 0;
 
 void command_double(CpuContext& ctx) {
