@@ -504,8 +504,8 @@ TEST_F(GlideRasterTest, FastPathDepthFunctionsAtEqualDepth) {
 }
 
 // Textured layers across the screen at scale 3, magnified, one-to-one and shrunk, wrapped and clamped, flat
-// and in perspective, with each sampler kind: the widest form this processor has (on one and on eight
-// threads) and the eight-pixel form give the pixels and depths of the one-pixel loop.
+// and in perspective, with each sampler kind: the widest form this processor has and the eight-pixel form,
+// each on one and on eight threads, give the pixels and depths of the one-pixel loop.
 TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
     struct Shape {
         uint32_t width, height;
@@ -513,12 +513,12 @@ TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
     };
     // Besides the main texture, small and lopsided ones whose rows are shorter than a wide form's window.
     for (auto [tex_w, tex_h, scale] : {Shape{64, 64, 3}, Shape{8, 4, 2}, Shape{1, 1, 1}, Shape{256, 2, 1}}) {
-        std::vector<uint32_t> pictures[4];
-        std::vector<float> depths[4];
-        const uint64_t threads[4] = {1, 8, 1, 1};
-        const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
-                                       RasterWidth::eight};
-        for (int run = 0; run < 4; ++run) {
+        std::vector<uint32_t> pictures[5];
+        std::vector<float> depths[5];
+        const uint64_t threads[5] = {1, 8, 1, 1, 8};
+        const RasterWidth widths[5] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
+                                       RasterWidth::eight, RasterWidth::eight};
+        for (int run = 0; run < 5; ++run) {
             WidestForm form(widths[run]);
             open(scale, threads[run]);
             std::fill(state().depth_buffer.begin(), state().depth_buffer.end(), 1e30f);
@@ -562,7 +562,7 @@ TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
             pictures[run] = state().colour_buffers[0];
             depths[run] = state().depth_buffer;
         }
-        for (int run = 1; run < 4; ++run) {
+        for (int run = 1; run < 5; ++run) {
             size_t differ = 0;
             for (size_t i = 0; i < pictures[0].size(); ++i)
                 differ += pictures[0][i] != pictures[run][i] || depths[0][i] != depths[run][i];
@@ -577,8 +577,8 @@ TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
 // Every combine function and factor of both units, every blend pair, every fog mode and every filter and
 // clamp kind, one cell each: skewed quads with Gouraud colours running past 0..255, flat and perspective w,
 // magnified and shrunk textures, drawn over a speckled picture and depth buffer. The widest form this
-// processor has (on one and on eight threads) and the eight-pixel form give the one-pixel loop's pixels and
-// depths bit for bit.
+// processor has and the eight-pixel form, each on one and on eight threads, give the one-pixel loop's pixels
+// and depths bit for bit.
 TEST_F(GlideRasterTest, FullPathModesAreTheSameInEveryForm) {
     std::vector<RenderState> states;
     auto add = [&](RenderState r) {
@@ -654,13 +654,13 @@ TEST_F(GlideRasterTest, FullPathModesAreTheSameInEveryForm) {
     EXPECT_EQ(forms[1] != nullptr, raster_width_available(RasterWidth::eight));
     EXPECT_EQ(forms[2] != forms[1], raster_width_available(RasterWidth::sixteen));
 
-    std::vector<uint32_t> pictures[4];
-    std::vector<float> depths[4];
+    std::vector<uint32_t> pictures[5];
+    std::vector<float> depths[5];
     std::vector<uint32_t> before;
-    const uint64_t threads[4] = {1, 8, 1, 1};
-    const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
-                                   RasterWidth::eight};
-    for (int run = 0; run < 4; ++run) {
+    const uint64_t threads[5] = {1, 8, 1, 1, 8};
+    const RasterWidth widths[5] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
+                                   RasterWidth::eight, RasterWidth::eight};
+    for (int run = 0; run < 5; ++run) {
         WidestForm form(widths[run]);
         open(2, threads[run]);
         std::mt19937 rng(4321);
@@ -700,7 +700,7 @@ TEST_F(GlideRasterTest, FullPathModesAreTheSameInEveryForm) {
         pictures[run] = state().colour_buffers[0];
         depths[run] = state().depth_buffer;
     }
-    for (int run : {0, 1, 3}) {
+    for (int run : {0, 1, 3, 4}) {
         size_t differ = 0;
         for (size_t i = 0; i < pictures[2].size(); ++i)
             differ += pictures[2][i] != pictures[run][i] ||
