@@ -1,0 +1,205 @@
+// The whole program on the synthetic game with the game's 3dfx switch: the engine's 3dfx build draws the unit
+// screen's model scene and the mission screen's 3D view through the Glide services, by the processor and by
+// OpenGL, and the game's rules go the same way as with the software build.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "whole_run/synthetic_game.h"
+#include "whole_run/whole_run.h"
+
+namespace whole_run {
+namespace {
+
+// The switches of a run: the add-on (its main page offers the game against the computer) and the engine build.
+std::string software_switches() { return "--addon"; }
+std::string glide_switches(uint32_t scale) { return "--addon --renderer=Glide --scale=" + std::to_string(scale); }
+// Glide drawn by the processor, headless.
+std::string processor_environment() { return std::string(kHeadless) + " RECOMP_GLIDE=cpu"; }
+// Glide drawn by OpenGL, even a software one, in a window of the display the test has.
+std::string opengl_environment() { return "RECOMP_GLIDE=gpu RECOMP_NO_VSYNC=1 LIBGL_ALWAYS_SOFTWARE=1"; }
+
+// The words whose values prove a step of the road: the mode record's current mode, the menu's page and chosen
+// mission, the progress record's mission, the selected unit and every word of the six units' records in the
+// entity table (which lies where the build's run puts it). The script peeks them, so that two runs can be
+// compared value by value.
+std::string state_peeks(uint32_t entity_table) {
+    std::string script = std::string(" expect:") + kEntityTablePointer + "," + hex_text(entity_table);
+    for (const char* word : {kModeCurrent, kMenuPage, kMissionStem, kProgressStem, kSelectedUnit})
+        script += std::string(" peek:") + word;
+    for (uint32_t a = entity_table; a < entity_table + 6 * kEntitySize; a += 4) script += " peek:" + hex_text(a);
+    return script;
+}
+// The values the run peeked, in order.
+std::vector<std::string> peeked(const std::string& output) {
+    std::vector<std::string> values;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with("peek ")) values.push_back(line.substr(line.find(" = ") + 3));
+    return values;
+}
+
+// The road to the mission screen of the first mission on the list, with the state peeked on the unit screen and
+// on the mission screen and a picture of each saved ("units", "mission").
+std::string road_with_state(uint32_t entity_table) {
+    return std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
+           " wait:0.5 expect:" + kMenuPage + ",c click:" + kSidesStartButton + " wait:0.5 expect:" + kMenuPage +
+           ",a click:" + kFirstRow + " wait:0.5 expect:" + kMissionStem + "," + kStemStart + " click:" + kSetUpStart +
+           " wait:2 expect:" + kModeCurrent + ",2" + state_peeks(entity_table) + " shot:units click:" + kUnitsStart +
+           " wait:2 expect:" + kModeCurrent + ",3" + state_peeks(entity_table) + " shot:mission quit";
+}
+
+void expect_finished_road(const RunResult& r) {
+    expect_clean_road(r);
+    EXPECT_NE(r.output.find("expect 4fea54 = 0x2: ok"), std::string::npos) << "the unit screen was not shown";
+    EXPECT_NE(r.output.find("expect 4fea54 = 0x3: ok"), std::string::npos) << "the mission screen was not shown";
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+}
+
+// How far two pictures of one size are apart: the share of pixels of which a colour channel differs by more than
+// `tolerance`, and the mean difference of a channel over the picture, within the rectangle [x0, x1) x [y0, y1).
+struct Difference {
+    double share = 1.0, mean = 255.0;
+};
+struct Area {
+    uint32_t x0, y0, x1, y1;
+};
+constexpr Area kWhole{0, 0, 640, 480};
+Difference difference(const Picture& a, const Picture& b, uint32_t tolerance, Area area = kWhole) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size()) return d;
+    size_t pixels = 0, differing = 0;
+    double sum = 0;
+    for (uint32_t y = area.y0; y < area.y1; ++y)
+        for (uint32_t x = area.x0; x < area.x1; ++x) {
+            const size_t i = 3 * (size_t(y) * a.width + x);
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int delta = std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c]));
+                worst = std::max(worst, delta);
+                sum += delta;
+            }
+            differing += worst > int(tolerance);
+            ++pixels;
+        }
+    d.share = double(differing) / double(pixels);
+    d.mean = sum / double(3 * pixels);
+    return d;
+}
+
+// A picture `factor` times smaller: each pixel the rounded mean of its factor x factor block.
+Picture shrunk(const Picture& p, uint32_t factor) {
+    Picture out{p.width / factor, p.height / factor, {}};
+    out.rgb.resize(size_t(out.width) * out.height * 3);
+    for (uint32_t y = 0; y < out.height; ++y)
+        for (uint32_t x = 0; x < out.width; ++x)
+            for (uint32_t c = 0; c < 3; ++c) {
+                uint32_t sum = 0;
+                for (uint32_t dy = 0; dy < factor; ++dy)
+                    for (uint32_t dx = 0; dx < factor; ++dx)
+                        sum += p.rgb[3 * (size_t(y * factor + dy) * p.width + x * factor + dx) + c];
+                out.rgb[3 * (size_t(y) * out.width + x) + c] = uint8_t((sum + factor * factor / 2) / (factor * factor));
+            }
+    return out;
+}
+
+Picture reference(const std::string& name) {
+    auto p = read_reference(name);
+    return p ? *p : Picture{};
+}
+Picture shot(const std::string& folder, const std::string& name) {
+    auto p = read_png(folder + "/" + name + ".png");
+    return p ? *p : Picture{};
+}
+
+// The mission screen's 3D view on the screen (the head-up display and the unit panel lie around it).
+constexpr Area kMissionView{60, 34, 580, 374};
+
+// The road of the software build's test (main menu, game against the computer, mission list, start, the unit
+// screen's progress page, the mission screen) with the 3dfx build, Glide drawn by the processor. The game's state
+// on the unit screen and on the mission screen is the software run's, word for word; the two 3D screens equal
+// their reference pictures (looked at: the unit screen's darkened model scene of the map with its three units and
+// the ridge of rock, and the mission screen's view of the map, the units with their textured tops and the ridge),
+// and they show the software build's scene: the same polygons in the same places, with the differences of the two
+// ways of drawing (bilinear texels, Glide's edges).
+TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByTheProcessorKeepsTheSoftwareRunsState) {
+    RunResult software = run(road_with_state(kEntityTable), software_switches());
+    expect_finished_road(software);
+    const Picture software_units = shot(out_folder(), "units"), software_mission = shot(out_folder(), "mission");
+
+    RunResult r = run(road_with_state(kGlideEntityTable), glide_switches(1), processor_environment());
+    SCOPED_TRACE(r.output);
+    expect_finished_road(r);
+    EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
+    const std::vector<std::string> glide_state = peeked(r.output), software_state = peeked(software.output);
+    EXPECT_EQ(glide_state.size(), 2 * (5 + (6 * kEntitySize + 3) / 4));
+    EXPECT_EQ(glide_state, software_state);
+
+    expect_reference_picture(out_folder() + "/units.png", "glide_unit_screen.png");
+    expect_reference_picture(out_folder() + "/mission.png", "glide_mission_screen.png");
+    const Difference units = difference(shot(out_folder(), "units"), software_units, 48);
+    const Difference mission = difference(shot(out_folder(), "mission"), software_mission, 48);
+    EXPECT_LT(units.share, 0.02) << "mean " << units.mean;
+    EXPECT_LT(mission.share, 0.02) << "mean " << mission.mean;
+}
+
+// The same road with Glide drawn by OpenGL (a software OpenGL in the display the tests run under; the test needs
+// a display, as tools/test gives it under a virtual one, and is skipped without). The state is the processor
+// run's and the pictures are the processor's reference pictures within the differences of two rasterizers: edges
+// and texel filtering, a channel more than 24 apart on at most 1% of the pixels.
+TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
+    RunResult r = run(road_with_state(kGlideEntityTable), glide_switches(1), opengl_environment());
+    SCOPED_TRACE(r.output);
+    if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
+    expect_finished_road(r);
+    EXPECT_NE(r.output.find("Glide at 640x480, drawn by the graphics card"), std::string::npos);
+    for (const char* name : {"units", "mission"}) {
+        const Picture gl = shot(out_folder(), name);
+        const Picture processor = reference(std::string("glide_") + (name == std::string("units") ? "unit" : "mission") +
+                                            "_screen.png");
+        ASSERT_EQ(gl.width, 640u) << name;
+        const Difference d = difference(gl, processor, 24);
+        EXPECT_LT(d.share, 0.01) << name << ": mean " << d.mean;
+        EXPECT_LT(d.mean, 1.0) << name;
+    }
+}
+
+// The mission screen at scales 1, 3 and 6 by the processor: the 3D view drawn at 1920 x 1440 and 3840 x 2880
+// shows the scene of scale 1 (the picture made 3 or 6 times smaller, each pixel the mean of its block, is the
+// reference picture of scale 1 within the differences of the finer raster: a channel more than 40 apart on at
+// most 3% of the view's pixels), and the game's own 2D around the view and over it is the 2D of scale 1, each of
+// its pixels drawn as a block of 3 x 3 or 6 x 6.
+TEST_F(WholeRun, TheMissionScreensViewAtScalesOneThreeAndSixShowsOneSceneUnderTheGames2d) {
+    const std::string road = road_to_mission_screen() + " shot:mission quit";
+    const Picture one = reference("glide_mission_screen.png");
+    ASSERT_EQ(one.width, 640u);
+    for (uint32_t scale : {3u, 6u}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        RunResult r = run(road, glide_switches(scale), processor_environment());
+        SCOPED_TRACE(r.output);
+        expect_clean_road(r);
+        EXPECT_EQ(r.status, 0);
+        const Picture big = shot(out_folder(), "mission");
+        ASSERT_EQ(big.width, 640 * scale);
+        ASSERT_EQ(big.height, 480 * scale);
+        const Picture small = shrunk(big, scale);
+        const Difference view = difference(small, one, 40, kMissionView);
+        EXPECT_LT(view.share, 0.03) << "mean " << view.mean;
+        // Around the view: the 2D alone, the same at every scale.
+        for (Area a : {Area{0, 0, 640, kMissionView.y0}, Area{0, kMissionView.y1, 640, 480},
+                       Area{0, 0, kMissionView.x0, 480}, Area{kMissionView.x1, 0, 640, 480}})
+            EXPECT_EQ(difference(small, one, 0, a).share, 0.0) << a.x0 << "," << a.y0 << " to " << a.x1 << "," << a.y1;
+    }
+}
+
+}  // namespace
+}  // namespace whole_run
