@@ -129,7 +129,8 @@ constexpr Area kMissionView{60, 34, 580, 374};
 // their reference pictures (looked at: the unit screen's darkened model scene of the map with its three units and
 // the ridge of rock, and the mission screen's view of the map, the units with their textured tops and the ridge),
 // and they show the software build's scene: the same polygons in the same places, with the differences of the two
-// ways of drawing (bilinear texels, Glide's edges).
+// ways of drawing (bilinear texels, Glide's edges): a channel more than 48 apart on at most 3% of the pixels (the
+// run shows 0.03% and 1.3%), a mean difference below 2.5 (0.16 and 1.26).
 TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByTheProcessorKeepsTheSoftwareRunsState) {
     RunResult software = run(road_with_state(kEntityTable), software_switches());
     expect_finished_road(software);
@@ -147,14 +148,17 @@ TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByTheProcessorKeepsTheSo
     expect_reference_picture(out_folder() + "/mission.png", "glide_mission_screen.png");
     const Difference units = difference(shot(out_folder(), "units"), software_units, 48);
     const Difference mission = difference(shot(out_folder(), "mission"), software_mission, 48);
-    EXPECT_LT(units.share, 0.02) << "mean " << units.mean;
-    EXPECT_LT(mission.share, 0.02) << "mean " << mission.mean;
+    EXPECT_LT(units.share, 0.03) << "mean " << units.mean;
+    EXPECT_LT(mission.share, 0.03) << "mean " << mission.mean;
+    EXPECT_LT(units.mean, 2.5);
+    EXPECT_LT(mission.mean, 2.5);
 }
 
 // The same road with Glide drawn by OpenGL (a software OpenGL in the display the tests run under; the test needs
 // a display, as tools/test gives it under a virtual one, and is skipped without). The state is the processor
-// run's and the pictures are the processor's reference pictures within the differences of two rasterizers: edges
-// and texel filtering, a channel more than 24 apart on at most 1% of the pixels.
+// run's and the pictures are the processor's reference pictures within the differences of two rasterizers at
+// edges and in texel filtering: a channel more than 16 apart on at most 0.1% of the pixels and a mean difference
+// below 0.5 (Mesa's llvmpipe gives none above 9 and means of 0.01 and 0.04).
 TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
     RunResult r = run(road_with_state(kGlideEntityTable), glide_switches(1), opengl_environment());
@@ -167,19 +171,21 @@ TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByOpenGlDrawsTheProcesso
         const Picture processor = reference(std::string("glide_") + (name == std::string("units") ? "unit" : "mission") +
                                             "_screen.png");
         ASSERT_EQ(gl.width, 640u) << name;
-        const Difference d = difference(gl, processor, 24);
-        EXPECT_LT(d.share, 0.01) << name << ": mean " << d.mean;
-        EXPECT_LT(d.mean, 1.0) << name;
+        const Difference d = difference(gl, processor, 16);
+        EXPECT_LT(d.share, 0.001) << name << ": mean " << d.mean;
+        EXPECT_LT(d.mean, 0.5) << name;
     }
 }
 
 // The mission screen at scales 1, 3 and 6 by the processor: the 3D view drawn at 1920 x 1440 and 3840 x 2880
 // shows the scene of scale 1 (the picture made 3 or 6 times smaller, each pixel the mean of its block, is the
 // reference picture of scale 1 within the differences of the finer raster: a channel more than 40 apart on at
-// most 3% of the view's pixels), and the game's own 2D around the view and over it is the 2D of scale 1, each of
+// most 1% of the view's pixels, 0.35% in the run, and a mean difference below 1), and the game's own 2D around the view and over it is the 2D of scale 1, each of
 // its pixels drawn as a block of 3 x 3 or 6 x 6.
 TEST_F(WholeRun, TheMissionScreensViewAtScalesOneThreeAndSixShowsOneSceneUnderTheGames2d) {
-    const std::string road = road_to_mission_screen() + " shot:mission quit";
+    // The head-up display's parts come within the mission screen's first frames, which take longer at a larger
+    // scale: the picture is saved a while later.
+    const std::string road = road_to_mission_screen() + " wait:6 shot:mission quit";
     const Picture one = reference("glide_mission_screen.png");
     ASSERT_EQ(one.width, 640u);
     for (uint32_t scale : {3u, 6u}) {
@@ -193,7 +199,8 @@ TEST_F(WholeRun, TheMissionScreensViewAtScalesOneThreeAndSixShowsOneSceneUnderTh
         ASSERT_EQ(big.height, 480 * scale);
         const Picture small = shrunk(big, scale);
         const Difference view = difference(small, one, 40, kMissionView);
-        EXPECT_LT(view.share, 0.03) << "mean " << view.mean;
+        EXPECT_LT(view.share, 0.01) << "mean " << view.mean;
+        EXPECT_LT(view.mean, 1.0);
         // Around the view: the 2D alone, the same at every scale.
         for (Area a : {Area{0, 0, 640, kMissionView.y0}, Area{0, kMissionView.y1, 640, 480},
                        Area{0, 0, kMissionView.x0, 480}, Area{kMissionView.x1, 0, 640, 480}})
