@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "whole_run/synthetic_engine.h"
 #include "whole_run/synthetic_game.h"
 #include "whole_run/whole_run.h"
 
@@ -205,6 +206,48 @@ TEST_F(WholeRun, TheMissionScreensViewAtScalesOneThreeAndSixShowsOneSceneUnderTh
         for (Area a : {Area{0, 0, 640, kMissionView.y0}, Area{0, kMissionView.y1, 640, 480},
                        Area{0, 0, kMissionView.x0, 480}, Area{kMissionView.x1, 0, 640, 480}})
             EXPECT_EQ(difference(small, one, 0, a).share, 0.0) << a.x0 << "," << a.y0 << " to " << a.x1 << "," << a.y1;
+    }
+}
+
+// The engine's video decoder on the road: the game plays no video, but its texture loader hands every texture
+// that is not 256 x 256 raw texels to the engine's decoder (engine entry 54), and the mission screen's ridge
+// shows such a texture, a VISN frame of 64 x 64 texels. When the mission screen draws it, the texture's record
+// holds its slot of the engine's texture memory, and the slot holds the frame as the tests' reference decoder
+// gives it, texel for texel, in both builds (each decodes with its own copy of the decoder); the software build,
+// which copies texels to the screen as they are, shows them on the ridge.
+constexpr uint32_t kRidgeSlot = 0x200e0000;  // the fourth block of texture memory the run takes
+constexpr uint32_t kRidgeRecord[2] = {0x16015b4c + 32 * 3, 0x15011988 + 32 * 3};  // software, 3dfx
+
+std::string ridge_texel_peeks() {
+    std::string script;
+    for (uint32_t y = 0; y < kRidgeTexels; ++y)
+        for (uint32_t x = 0; x < kRidgeTexels; x += 2) script += " peek:" + hex_text(kRidgeSlot + 512 * y + 2 * x);
+    return script;
+}
+
+TEST_F(WholeRun, TheRidgesVisnFrameIsDecodedIntoItsTextureSlotByBothEngineBuilds) {
+    const std::vector<uint16_t> frame = synthetic_ridge_picture();
+    ASSERT_EQ(frame.size(), size_t{kRidgeTexels} * kRidgeTexels);
+    std::vector<std::string> expected;
+    for (uint32_t i = 0; i < frame.size(); i += 2) expected.push_back("0x" + hex_text(frame[i] | uint32_t{frame[i + 1]} << 16));
+    for (uint32_t b = 0; b < 2; ++b) {
+        SCOPED_TRACE(b == 0 ? "software build" : "3dfx build");
+        const std::string script = road_to_mission_screen() + " expect:" + hex_text(kRidgeRecord[b]) + "," +
+                                   hex_text(kRidgeSlot) + ridge_texel_peeks() + " shot:mission quit";
+        RunResult r = b == 0 ? run(script, software_switches()) : run(script, glide_switches(1), processor_environment());
+        expect_clean_road(r);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(peeked(r.output), expected);
+        if (b != 0) continue;
+        // The ridge on the screen: its pixels take the frame's colours.
+        std::set<uint32_t> colours;
+        for (uint16_t t : frame)
+            colours.insert(((t >> 11) * 255 / 31) << 16 | (((t >> 5) & 63) * 255 / 63) << 8 | (t & 31) * 255 / 31);
+        const Picture p = shot(out_folder(), "mission");
+        ASSERT_EQ(p.width, 640u);
+        size_t shown = 0;
+        for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) shown += colours.count(uint32_t(p.rgb[i]) << 16 | uint32_t(p.rgb[i + 1]) << 8 | p.rgb[i + 2]);
+        EXPECT_GT(shown, 10000u) << "pixels of the ridge's texels on the screen";
     }
 }
 
