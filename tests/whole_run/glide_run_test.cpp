@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -206,6 +207,94 @@ TEST_F(WholeRun, TheMissionScreensViewAtScalesOneThreeAndSixShowsOneSceneUnderTh
         for (Area a : {Area{0, 0, 640, kMissionView.y0}, Area{0, kMissionView.y1, 640, 480},
                        Area{0, 0, kMissionView.x0, 480}, Area{kMissionView.x1, 0, 640, 480}})
             EXPECT_EQ(difference(small, one, 0, a).share, 0.0) << a.x0 << "," << a.y0 << " to " << a.x1 << "," << a.y1;
+    }
+}
+
+// The call counts that the script's "hits" step printed, by guest address.
+std::map<uint32_t, uint64_t> hit_counts(const std::string& output) {
+    std::map<uint32_t, uint64_t> hits;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with("hit ")) continue;
+        std::istringstream fields(line.substr(4));
+        uint32_t address = 0;
+        uint64_t count = 0;
+        fields >> std::hex >> address >> std::dec >> count;
+        hits[address] = count;
+    }
+    return hits;
+}
+
+// The road of a mission's first moves (the runner selected, its walk to cell (4, 4), its strike at the bastion
+// that fires the script's event), with the state peeked after the walk and after the strike and a picture of each
+// saved ("moved", "struck"), the routines' calls counted from the mission screen on.
+std::string first_moves_with_state(uint32_t entity_table) {
+    return road_to_mission_screen() + " profile" + road_move() + state_peeks(entity_table) + " shot:moved" +
+           road_strike() + state_peeks(entity_table) + " shot:struck hits:400000 quit";
+}
+
+// The mission's first moves in the 3dfx build, Glide drawn by the processor: the clicks on the 3D view pick the
+// same unit, cell and target as in the software build, the runner walks its path and strikes the bastion, whose
+// strike fires the script's event, and the state after the walk and after the strike is the software run's word
+// for word (the runner's cell and points, the bastion's strength, the selected unit, the six units' records). The
+// pictures equal their reference pictures (looked at: the moved runner on the ridge's far side, then the event's
+// text over the view looking at the struck bastion) and show the software build's scene within the tolerance of
+// the road to the mission screen (the run: 2.2% and 2.1% of the pixels, means of 2.34 and 2.24, the view nearer
+// the ridge's filtered texels).
+TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsState) {
+    RunResult software = run(first_moves_with_state(kEntityTable), software_switches());
+    expect_clean_road(software);
+    EXPECT_EQ(software.status, 0);
+    const Picture software_moved = shot(out_folder(), "moved"), software_struck = shot(out_folder(), "struck");
+
+    RunResult r = run(first_moves_with_state(kGlideEntityTable), glide_switches(1), processor_environment());
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> glide_state = peeked(r.output), software_state = peeked(software.output);
+    EXPECT_EQ(glide_state.size(), 2 * (5 + (6 * kEntitySize + 3) / 4));
+    EXPECT_EQ(glide_state, software_state);
+
+    // The walk, the strike with its shot and damage, the event's text page and camera: once each, as in the
+    // software run.
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output), software_hits = hit_counts(software.output);
+    for (uint32_t routine : {0x46e220u, 0x46b450u, 0x46c960u, 0x4247c0u, 0x43e740u, 0x441c40u}) {
+        EXPECT_EQ(hits[routine], 1u) << std::hex << routine;
+        EXPECT_EQ(software_hits[routine], 1u) << std::hex << routine;
+    }
+
+    expect_reference_picture(out_folder() + "/moved.png", "glide_mission_moved.png");
+    expect_reference_picture(out_folder() + "/struck.png", "glide_mission_struck.png");
+    const Difference moved = difference(shot(out_folder(), "moved"), software_moved, 48);
+    const Difference struck = difference(shot(out_folder(), "struck"), software_struck, 48);
+    EXPECT_LT(moved.share, 0.03) << "mean " << moved.mean;
+    EXPECT_LT(struck.share, 0.03) << "mean " << struck.mean;
+    EXPECT_LT(moved.mean, 2.5);
+    EXPECT_LT(struck.mean, 2.5);
+}
+
+// The same first moves with Glide drawn by OpenGL (skipped without a display): the same state as the processor's
+// run, and its pictures within the tolerance of the road to the mission screen against the processor's (Mesa's
+// llvmpipe: 3 pixels of each picture more than 16 apart, means of 0.07).
+TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
+    RunResult r = run(first_moves_with_state(kGlideEntityTable), glide_switches(1), opengl_environment());
+    SCOPED_TRACE(r.output);
+    if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
+    expect_clean_road(r);
+    EXPECT_EQ(r.status, 0);
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    for (uint32_t routine : {0x46e220u, 0x46b450u, 0x46c960u, 0x4247c0u, 0x43e740u, 0x441c40u})
+        EXPECT_EQ(hits[routine], 1u) << std::hex << routine;
+    for (const char* name : {"moved", "struck"}) {
+        const Picture gl = shot(out_folder(), name);
+        const Picture processor = reference(std::string("glide_mission_") + name + ".png");
+        ASSERT_EQ(gl.width, 640u) << name;
+        const Difference d = difference(gl, processor, 16);
+        EXPECT_LT(d.share, 0.001) << name << ": mean " << d.mean;
+        EXPECT_LT(d.mean, 0.5) << name;
     }
 }
 
