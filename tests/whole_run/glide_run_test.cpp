@@ -48,6 +48,20 @@ std::vector<std::string> peeked(const std::string& output) {
     return values;
 }
 
+// Two runs' peeked states are equal; each word that differs is named by its place (the peeks of state_peeks,
+// in order: the five words, then the entity table's words).
+void expect_same_state(const std::vector<std::string>& glide, const std::vector<std::string>& software) {
+    ASSERT_EQ(glide.size(), software.size());
+    const size_t per_peek = 5 + (6 * kEntitySize + 3) / 4;
+    for (size_t i = 0; i < glide.size(); ++i) {
+        const size_t k = i % per_peek;
+        EXPECT_EQ(glide[i], software[i]) << "peek set " << i / per_peek << ", "
+                                         << (k < 5 ? "word " + std::to_string(k)
+                                                   : "entity " + std::to_string(4 * (k - 5) / kEntitySize) +
+                                                         " byte " + std::to_string(4 * (k - 5) % kEntitySize));
+    }
+}
+
 // The road to the mission screen of the first mission on the list, with the state peeked on the unit screen and
 // on the mission screen and a picture of each saved ("units", "mission").
 std::string road_with_state(uint32_t entity_table) {
@@ -144,7 +158,7 @@ TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByTheProcessorKeepsTheSo
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
     const std::vector<std::string> glide_state = peeked(r.output), software_state = peeked(software.output);
     EXPECT_EQ(glide_state.size(), 2 * (5 + (6 * kEntitySize + 3) / 4));
-    EXPECT_EQ(glide_state, software_state);
+    expect_same_state(glide_state, software_state);
 
     expect_reference_picture(out_folder() + "/units.png", "glide_unit_screen.png");
     expect_reference_picture(out_folder() + "/mission.png", "glide_mission_screen.png");
@@ -237,7 +251,8 @@ std::string first_moves_with_state(uint32_t entity_table) {
 // The mission's first moves in the 3dfx build, Glide drawn by the processor: the clicks on the 3D view pick the
 // same unit, cell and target as in the software build, the runner walks its path and strikes the bastion, whose
 // strike fires the script's event, and the state after the walk and after the strike is the software run's word
-// for word (the runner's cell and points, the bastion's strength, the selected unit, the six units' records). The
+// for word but the damage's random roll (the runner's cell and points, the bastion's strength, the selected unit,
+// the six units' records). The
 // pictures equal their reference pictures (looked at: the moved runner on the ridge's far side, then the event's
 // text over the view looking at the struck bastion) and show the software build's scene within the tolerance of
 // the road to the mission screen (the run: 2.2% and 2.1% of the pixels, means of 2.34 and 2.24, the view nearer
@@ -253,9 +268,21 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsSta
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     EXPECT_EQ(r.status, 0);
-    const std::vector<std::string> glide_state = peeked(r.output), software_state = peeked(software.output);
+    std::vector<std::string> glide_state = peeked(r.output), software_state = peeked(software.output);
     EXPECT_EQ(glide_state.size(), 2 * (5 + (6 * kEntitySize + 3) / 4));
-    EXPECT_EQ(glide_state, software_state);
+    // The struck bastion's strength: the rules take 1 or 2 of its 20 points by a random roll, and the random
+    // sequence moves on with the frames the waits show (fewer on a busy machine), in either build. Each run's
+    // strength after the strike is 18 or 19; the comparison leaves the roll's bit out.
+    const uint32_t strength = kBastionTwoId * kEntitySize + 22, shift = 8 * (strength % 4);
+    const size_t strength_peek = 2 * 5 + (6 * kEntitySize + 3) / 4 + strength / 4;
+    for (std::vector<std::string>* state : {&glide_state, &software_state}) {
+        ASSERT_GT(state->size(), strength_peek);
+        const uint32_t word = static_cast<uint32_t>(std::stoul((*state)[strength_peek], nullptr, 16));
+        const uint32_t points = (word >> shift) & 0xff;
+        EXPECT_TRUE(points == 18 || points == 19) << points;
+        (*state)[strength_peek] = "0x" + hex_text(word & ~(1u << shift));
+    }
+    expect_same_state(glide_state, software_state);
 
     // The walk, the strike with its shot and damage, the event's text page and camera: once each, as in the
     // software run.
