@@ -242,10 +242,18 @@ std::map<uint32_t, uint64_t> hit_counts(const std::string& output) {
 
 // The road of a mission's first moves (the runner selected, its walk to cell (4, 4), its strike at the bastion
 // that fires the script's event), with the state peeked after the walk and after the strike and a picture of each
-// saved ("moved", "struck"), the routines' calls counted from the mission screen on.
-std::string first_moves_with_state(uint32_t entity_table) {
-    return road_to_mission_screen() + " profile" + road_move() + state_peeks(entity_table) + " shot:moved" +
-           road_strike() + state_peeks(entity_table) + " shot:struck hits:400000 quit";
+// saved ("moved", "struck"), the routines' calls counted from the mission screen on. The camera's turn to the
+// selected unit, the walk and the strike take a number of frames: a slower drawer is given `slack` seconds more
+// for each (the clicks are the shared road's, road_move() and road_strike(), with its waits made longer).
+std::string first_moves_with_state(uint32_t entity_table, uint32_t slack = 0) {
+    std::string moves = road_move() + state_peeks(entity_table) + " shot:moved" + road_strike();
+    if (slack != 0) {
+        const std::string more = " wait:" + std::to_string(slack);
+        moves = std::string(" click:") + kRunnerOne + " wait:1" + more + " expect:" + kSelectedUnit + "," +
+                hex_text(kRunnerOneId) + ",ffff click:" + kMoveTarget + " wait:6" + more + state_peeks(entity_table) +
+                " shot:moved click:" + kStrikeTarget + " wait:10" + more;
+    }
+    return road_to_mission_screen() + " profile" + moves + state_peeks(entity_table) + " shot:struck hits:400000 quit";
 }
 
 // The mission's first moves in the 3dfx build, Glide drawn by the processor: the clicks on the 3D view pick the
@@ -307,7 +315,10 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsSta
 // llvmpipe: 3 pixels of each picture more than 16 apart, means of 0.07).
 TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
-    RunResult r = run(first_moves_with_state(kGlideEntityTable), glide_switches(1), opengl_environment());
+    // A software OpenGL draws fewer frames a second than the processor's drawer (a handful on a busy machine): the
+    // camera's turn, the walk and the strike's presentation (which waits up to 100 frames for its shot) are given
+    // more time.
+    RunResult r = run(first_moves_with_state(kGlideEntityTable, 10), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_clean_road(r);
