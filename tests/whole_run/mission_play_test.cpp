@@ -37,7 +37,7 @@ std::string expect_entity_byte(uint32_t id, uint32_t offset, uint32_t value, uin
 constexpr uint32_t kPathWalk = 0x46e220;        // logic_state_machine_c: the unit's walk along its path
 constexpr uint32_t kStrikeRule = 0x46b450;      // rules_resolve_strike
 constexpr uint32_t kTakeDamage = 0x46c960;      // rules_entity_take_damage
-constexpr uint32_t kShotSpawner = 0x4247c0;     // spawn_shot_k15_k11: the shot of the strike's default kind
+constexpr uint32_t kShotSpawner = 0x423d80;     // spawn_shot_k69: the volley of the units' strikes
 constexpr uint32_t kEffectAlloc = 0x420950;     // effect_alloc
 constexpr uint32_t kEffectUpdate = 0x41e500;    // effect_update
 constexpr uint32_t kEffectsDraw = 0x41e490;     // effects_draw

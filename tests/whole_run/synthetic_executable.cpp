@@ -208,8 +208,8 @@ public:
     // The switch tables of a mission's play that no area fixture lays: the mission screen's mouse buttons
     // (0x201..0x206: left press, left release, none, right press, right release, none), an entity animation's
     // name builders (name A, name B by its two entries, the fixed name) and set-ups (held, timed, random, none
-    // twice), the full scene feed's behaviours of table E (E1 to E4, kind 5 as E4), an entity's step ahead and the
-    // strike areas of the synthetic units' action entries.
+    // twice), the full scene feed's behaviours of table E (E1 to E4, kind 5 as E4), an entity's step ahead, and the
+    // strike areas and shots of the synthetic units' action entries.
     void put_play_switch_tables() {
         put_words(0x41bfec, {0x41bc8a, 0x41bef2, 0x41bf80, 0x41bbe7, 0x41bc29, 0x41bf80});
         put_words(0x405c80, {0x405700, 0x405710, 0x405720, 0x405710, 0x405730});
@@ -222,6 +222,8 @@ public:
         // cell alone (the rules' pattern B), the mortar's (11) every target in its cone near the aim (pattern L).
         for (uint32_t entry : {3u, 7u}) write8(ctx, recomp::test::rules_data::kPatternIndexTable + entry, 1);
         write8(ctx, recomp::test::rules_data::kPatternIndexTable + 11, 11);
+        // The presentation of their strikes: a volley of kind-69 sprites whose flight signals the impact.
+        for (uint32_t entry : {3u, 7u, 11u}) recomp::test::action_data::route_kind(ctx, entry, 0x40ce7d);
     }
     std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
 };
