@@ -430,6 +430,18 @@ void put_mission_screen(ModuleImage& m) {
     put_new_texts(m, texts);
 }
 
+// The mission result screen: its string table, sprite library (the frame behind each row of figures), the
+// animation's set and palette picture (neither is given: the notice page shows none), the CD track it plays,
+// the results page's panel picture and the page script; the formats of its figures and its best units' lines.
+void put_result_screen(ModuleImage& m) {
+    const std::pair<uint32_t, const char*> texts[] = {
+        {0x4caeb4, "result.txt"}, {0x4cae4c, "result.spr"}, {0x4cae40, "%sres.spr"}, {0x4cae34, "%sres.bmp"},
+        {0x4cae2c, "2 3"},        {0x4caef8, "result.bmp"}, {0x4caee8, "result.scr"},    {0x4caf08, "%d / %d"},
+        {0x4caf10, "%s"},         {0x4caf30, "%s %d"},      {0x4caf3c, "%s %d %s"},      {0x4caf50, "NOBODY"},
+    };
+    put_new_texts(m, texts);
+}
+
 // The entity object name builders: every type leads to the first failure block, so that no entity takes a
 // framework object's scene instance and each is drawn with its type's engine model. The builders' type switches:
 // a byte of case number per type 0..68 (all case 0) and the case addresses.
@@ -521,6 +533,7 @@ void add_executable(SyntheticGame& game) {
     put_unit_screen(m);
     put_pages_and_world(m);
     put_mission_screen(m);
+    put_result_screen(m);
     put_name_builders(m);
 
     for (const Slot& s : kImports) m.imports.push_back({s.slot, s.dll, s.name});

@@ -421,6 +421,26 @@ void add_data_files(SyntheticGame& game) {
         game.add_file("dir8/" + name, wav(96));
     }
 
+    // The mission result screen: its string table (the choices 10 to 13, the sides' states 14 to 19, the figures'
+    // labels 20, 21 and 23, the page titles 24 and 25, the turn and mission lines 41 and 42, the best units'
+    // title 43, the single player's points and count 45 and 46), the frame behind each row of figures, its
+    // panel picture and its page script: variable A names the page (0 the results with the four choices: main
+    // menu, continue, play again, saved games; 1 the question before the main menu; 2 the notice page).
+    game.add_file("dir5/en/result.txt",
+                  script({"A01 0 \"RESULTS\" ;", "A01 10 \"MENU\" ;", "A01 11 \"CONTINUE\" ;", "A01 12 \"AGAIN\" ;",
+                          "A01 13 \"SAVED\" ;", "A01 14 \"PLAYING\" ;", "A01 15 \"HOLDING\" ;", "A01 16 \"WON\" ;",
+                          "A01 17 \"LOST\" ;", "A01 18 \"OUT\" ;", "A01 19 \"GAVE UP\" ;", "A01 20 \"HITS\" ;",
+                          "A01 21 \"LOSSES\" ;", "A01 23 \"SCORE\" ;", "A01 24 \"LEAVE?\" ;", "A01 25 \"YES\" ;",
+                          "A01 26 \"NO\" ;", "A01 27 \"ON\" ;", "A01 41 \"TURN\" ;", "A01 42 \"MISSION\" ;",
+                          "A01 43 \"BEST UNITS\" ;", "A01 45 \"POINTS\" ;", "A01 46 \"UNITS\" ;"}));
+    game.add_file("dir4/result.spr", icon_sprites(1, 490, 44));
+    game.add_file("dir0/result.bmp", page_picture(7));
+    game.add_file("dir5/result.scr",
+                  script({"# the pages of the mission result screen", ">c01 _A 0 ;", "I36 0 0 10 0 60 420 3 0 ;",
+                          "I36 1 0 11 0 240 420 3 0 ;", "I36 2 0 12 0 420 420 3 0 ;", "I36 3 0 13 0 420 380 3 0 ;", "*",
+                          ">c01 _A 1 ;", "J41 4 0 24 240 200 160 24 ;", "I36 0 0 25 0 60 420 3 0 ;",
+                          "I36 1 0 26 0 420 420 3 0 ;", "*", ">c01 _A 2 ;", "I36 0 0 27 0 420 420 3 0 ;", "*"}));
+
     // The unit screen: its two string tables, resource file and panel picture.
     game.add_file("dir5/en/unit0.txt", script({"A01 0 \"LOADING\" ;", "A01 1 \"UNITS\" ;", "A01 2 \"START\" ;",
                                                  "A01 3 \"MENU\" ;", "A01 4 \"MAP\" ;"}));
