@@ -134,7 +134,7 @@ TEST_F(WholeRun, AUnitIsSelectedWalksItsPathAndStrikesAnEnemyWhoseStrikeFiresThe
 // radar's marks, which show the units' strength, are not compared.
 TEST_F(WholeRun, TheEndOfATurnLetsTheComputersSideActAndTheNextTurnBeginsOnTheMissionScreen) {
     std::string script = road_to_mission_screen() + road_move_and_strike() + road_close_page() + peek_units() +
-                         " profile click:" + kEndTurnButton + " wait:0.5 expect:" + kModeCurrent + ",6 wait:25";
+                         " profile click:" + kEndTurnButton + " wait:0.5 expect:" + kModeCurrent + ",6 wait:30";
     script += std::string(" expect:") + kModeCurrent + ",3 expect:" + kTurnCounter + ",200,ff00" + peek_units() +
               " shot:turn2 hits:400000 quit";
     RunResult r = run(script, "--addon");

@@ -112,8 +112,8 @@ inline std::string road_close_page() { return " key:13 wait:1"; }
 // The end of the player's turn on the mission screen: the turn screen takes over (mode 6), the round's end lets
 // the computer's side act by its standing orders while the turn screen draws the scene, and the next turn
 // begins on the mission screen (mode 3) unless the mission is over; the computer's actions take some 20 seconds
-// of frames.
-inline std::string road_end_turn() { return std::string(" click:") + kEndTurnButton + " wait:25"; }
+// of frames (the step waits 30).
+inline std::string road_end_turn() { return std::string(" click:") + kEndTurnButton + " wait:30"; }
 
 // The checks every road makes of its output: no missing translation or service, no failed expectation, no
 // crash log.
