@@ -208,8 +208,8 @@ public:
     // The switch tables of a mission's play that no area fixture lays: the mission screen's mouse buttons
     // (0x201..0x206: left press, left release, none, right press, right release, none), an entity animation's
     // name builders (name A, name B by its two entries, the fixed name) and set-ups (held, timed, random, none
-    // twice), the full scene feed's behaviours of table E (E1 to E4, kind 5 as E4), an entity's step ahead and the
-    // strike areas of the synthetic units' action entries.
+    // twice), the full scene feed's behaviours of table E (E1 to E4, kind 5 as E4), an entity's step ahead, and the
+    // strike areas and shots of the synthetic units' action entries.
     void put_play_switch_tables() {
         put_words(0x41bfec, {0x41bc8a, 0x41bef2, 0x41bf80, 0x41bbe7, 0x41bc29, 0x41bf80});
         put_words(0x405c80, {0x405700, 0x405710, 0x405720, 0x405710, 0x405730});
@@ -222,6 +222,8 @@ public:
         // cell alone (the rules' pattern B), the mortar's (11) every target in its cone near the aim (pattern L).
         for (uint32_t entry : {3u, 7u}) write8(ctx, recomp::test::rules_data::kPatternIndexTable + entry, 1);
         write8(ctx, recomp::test::rules_data::kPatternIndexTable + 11, 11);
+        // The presentation of their strikes: a volley of kind-69 sprites whose flight signals the impact.
+        for (uint32_t entry : {3u, 7u, 11u}) recomp::test::action_data::route_kind(ctx, entry, 0x40ce7d);
     }
     std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
 };
@@ -428,6 +430,18 @@ void put_mission_screen(ModuleImage& m) {
     put_new_texts(m, texts);
 }
 
+// The mission result screen: its string table, sprite library (the frame behind each row of figures), the
+// animation's set and palette picture (neither is given: the notice page shows none), the CD track it plays,
+// the results page's panel picture and the page script; the formats of its figures and its best units' lines.
+void put_result_screen(ModuleImage& m) {
+    const std::pair<uint32_t, const char*> texts[] = {
+        {0x4caeb4, "result.txt"}, {0x4cae4c, "result.spr"}, {0x4cae40, "%sres.spr"}, {0x4cae34, "%sres.bmp"},
+        {0x4cae2c, "2 3"},        {0x4caef8, "result.bmp"}, {0x4caee8, "result.scr"},    {0x4caf08, "%d / %d"},
+        {0x4caf10, "%s"},         {0x4caf30, "%s %d"},      {0x4caf3c, "%s %d %s"},      {0x4caf50, "NOBODY"},
+    };
+    put_new_texts(m, texts);
+}
+
 // The entity object name builders: every type leads to the first failure block, so that no entity takes a
 // framework object's scene instance and each is drawn with its type's engine model. The builders' type switches:
 // a byte of case number per type 0..68 (all case 0) and the case addresses.
@@ -519,6 +533,7 @@ void add_executable(SyntheticGame& game) {
     put_unit_screen(m);
     put_pages_and_world(m);
     put_mission_screen(m);
+    put_result_screen(m);
     put_name_builders(m);
 
     for (const Slot& s : kImports) m.imports.push_back({s.slot, s.dll, s.name});

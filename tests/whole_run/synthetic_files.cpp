@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "support/game_fixture_action.h"
 #include "whole_run/synthetic_modules.h"
 
 namespace whole_run {
@@ -292,6 +291,16 @@ std::vector<uint8_t> icon_sprites(int32_t count, int32_t width, int32_t height) 
     return sprite_set(frames);
 }
 
+// The executable's texts that name the event presentations' sounds (files of data directory 8).
+constexpr uint32_t kEventSoundTexts[] = {
+    0x4c1244, 0x4c1234, 0x4c1228, 0x4c1218, 0x4c120c, 0x4c1198, 0x4c1188, 0x4c1178, 0x4c1154, 0x4c1124,
+    0x4c1134, 0x4c1144, 0x4c1100, 0x4c110c, 0x4c1118, 0x4c10dc, 0x4c10e8, 0x4c10f4, 0x4c130c, 0x4c1288,
+    0x4c1294, 0x4c12dc, 0x4c12e8, 0x4c1278, 0x4c1268, 0x4c1330, 0x4c1340, 0x4c1350, 0x4c1368, 0x4c12fc,
+    0x4c1304, 0x4c13b4, 0x4c13a8, 0x4c1378, 0x4c1384, 0x4c13f8, 0x4c148c, 0x4c1430, 0x4c1420, 0x4c1508,
+    0x4c14f8, 0x4c14b4, 0x4c1514, 0x4c1544, 0x4c1578, 0x4c15e4, 0x4c159c, 0x4c1630, 0x4c1620, 0x4c1640,
+    0x4c166c,
+};
+
 }  // namespace
 
 void add_data_files(SyntheticGame& game) {
@@ -401,13 +410,36 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir4/trn.res", "turn screen resources");
     game.add_file("dir8/turn0.wav", wav(200));
     game.add_file("dir8/turn1.wav", wav(300));
-    // The sounds of an action between two cells and of a unit's walk: each action entry's sound (its short text
-    // in the name format "%s.w") and the event sounds the executable's texts name.
+    // The sounds of the actions between two cells, the walks and the other event presentations: each action
+    // entry's sound (its short text in the name format "%s.w") and every sound the executable's texts name.
     for (const char* entry : {"can", "rif", "mor"}) game.add_file(std::string("dir8/") + entry + ".w", wav(160));
-    for (uint32_t text : {0x4c1244u, 0x4c1234u, 0x4c1228u, 0x4c1218u, 0x4c120cu, 0x4c1198u, 0x4c1188u, 0x4c1178u,
-                          0x4c1154u, 0x4c1124u, 0x4c1134u, 0x4c1144u, 0x4c1100u, 0x4c110cu, 0x4c1118u, 0x4c10dcu,
-                          0x4c10e8u, 0x4c10f4u})
-        game.add_file("dir8/" + recomp::test::action_data::sound_name(text), wav(96));
+    const ModuleImage& exe = game.module("Sporewake.exe");
+    for (uint32_t text : kEventSoundTexts) {
+        std::string name;
+        for (uint32_t at = text - exe.base; at < exe.memory.size() && exe.memory[at] != 0; ++at)
+            name += static_cast<char>(exe.memory[at]);
+        game.add_file("dir8/" + name, wav(96));
+    }
+
+    // The mission result screen: its string table (the choices 10 to 13, the sides' states 14 to 19, the figures'
+    // labels 20, 21 and 23, the page titles 24 and 25, the turn and mission lines 41 and 42, the best units'
+    // title 43, the single player's points and count 45 and 46), the frame behind each row of figures, its
+    // panel picture and its page script: variable A names the page (0 the results with the four choices: main
+    // menu, continue, play again, saved games; 1 the question before the main menu; 2 the notice page).
+    game.add_file("dir5/en/result.txt",
+                  script({"A01 0 \"RESULTS\" ;", "A01 10 \"MENU\" ;", "A01 11 \"CONTINUE\" ;", "A01 12 \"AGAIN\" ;",
+                          "A01 13 \"SAVED\" ;", "A01 14 \"PLAYING\" ;", "A01 15 \"HOLDING\" ;", "A01 16 \"WON\" ;",
+                          "A01 17 \"LOST\" ;", "A01 18 \"OUT\" ;", "A01 19 \"GAVE UP\" ;", "A01 20 \"HITS\" ;",
+                          "A01 21 \"LOSSES\" ;", "A01 23 \"SCORE\" ;", "A01 24 \"LEAVE?\" ;", "A01 25 \"YES\" ;",
+                          "A01 26 \"NO\" ;", "A01 27 \"ON\" ;", "A01 41 \"TURN\" ;", "A01 42 \"MISSION\" ;",
+                          "A01 43 \"BEST UNITS\" ;", "A01 45 \"POINTS\" ;", "A01 46 \"UNITS\" ;"}));
+    game.add_file("dir4/result.spr", icon_sprites(1, 490, 44));
+    game.add_file("dir0/result.bmp", page_picture(7));
+    game.add_file("dir5/result.scr",
+                  script({"# the pages of the mission result screen", ">c01 _A 0 ;", "I36 0 0 10 0 60 420 3 0 ;",
+                          "I36 1 0 11 0 240 420 3 0 ;", "I36 2 0 12 0 420 420 3 0 ;", "I36 3 0 13 0 420 380 3 0 ;", "*",
+                          ">c01 _A 1 ;", "J41 4 0 24 240 200 160 24 ;", "I36 0 0 25 0 60 420 3 0 ;",
+                          "I36 1 0 26 0 420 420 3 0 ;", "*", ">c01 _A 2 ;", "I36 0 0 27 0 420 420 3 0 ;", "*"}));
 
     // The unit screen: its two string tables, resource file and panel picture.
     game.add_file("dir5/en/unit0.txt", script({"A01 0 \"LOADING\" ;", "A01 1 \"UNITS\" ;", "A01 2 \"START\" ;",

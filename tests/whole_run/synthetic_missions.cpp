@@ -115,8 +115,8 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
 // A mission script, run with variable A naming the event (1 the end of a turn with B the turn number, 3 a strike
 // with B and C the struck cell, 5 a new round, 6 the mission read). When the bastion on cell (6, 4) is struck
 // the mission's text page A1 opens (command A02: the text's name, the page's box, the section's two letters,
-// the style) and the camera looks at the struck cell (L50, the cell); at the end of
-// the fourth turn the player's side has won (P68 sets the side's outcome code: 1 gives the state of a won side).
+// the style) and the camera looks at the struck cell (L50, the cell); at the end of the second turn (the turn
+// counter is then 3) the player's side has won (P68 sets the side's outcome code: 1 gives the state of a won side).
 std::string mission_script(const SyntheticMission& m) {
     const std::string lines[] = {
         "# the script of mission " + m.stem,
@@ -127,7 +127,7 @@ std::string mission_script(const SyntheticMission& m) {
         "L50 6 4 ;",
         "*",
         ">c01 _A 1 ;",
-        "&c01 _B 4 ;",
+        "&c01 _B 3 ;",
         "P68 0 1 ;",
         "*",
         ".#END",

@@ -89,7 +89,8 @@ std::optional<Picture> read_reference(const std::string& name) {
     return read_png(std::string(RECOMP_WHOLE_RUN_DIR) + "/" + name);
 }
 
-void expect_reference_picture(const std::string& shot_path, const std::string& reference_name) {
+void expect_reference_picture(const std::string& shot_path, const std::string& reference_name,
+                              const std::vector<Rect>& ignored) {
     auto shot = read_png(shot_path);
     auto reference = read_png(std::string(RECOMP_WHOLE_RUN_DIR) + "/" + reference_name);
     ASSERT_TRUE(shot) << shot_path;
@@ -99,9 +100,14 @@ void expect_reference_picture(const std::string& shot_path, const std::string& r
     ASSERT_EQ(reference->width, shot->width);
     ASSERT_EQ(reference->height, shot->height);
     size_t differing = 0;
-    for (size_t i = 0; i < shot->rgb.size(); i += 3)
+    for (size_t i = 0; i < shot->rgb.size(); i += 3) {
+        const uint32_t x = static_cast<uint32_t>(i / 3 % shot->width), y = static_cast<uint32_t>(i / 3 / shot->width);
+        if (std::any_of(ignored.begin(), ignored.end(),
+                        [&](const Rect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }))
+            continue;
         differing += !std::equal(shot->rgb.begin() + static_cast<long>(i), shot->rgb.begin() + static_cast<long>(i + 3),
                                  reference->rgb.begin() + static_cast<long>(i));
+    }
     EXPECT_EQ(differing, 0u) << "pixels differ from " << reference_name;
 }
 

@@ -57,8 +57,14 @@ std::optional<Picture> read_png(const std::string& path);
 std::optional<Picture> read_reference(const std::string& name);
 
 // The pixels of a saved picture that differ from the reference picture of that name in tests/whole_run; fails
-// the test when either can't be read, their sizes differ or any pixel differs.
-void expect_reference_picture(const std::string& shot_path, const std::string& reference_name);
+// the test when either can't be read, their sizes differ or any pixel differs outside the `ignored` rectangles
+// (left, top, right, bottom, the right and bottom edges outside), where a picture shows the outcome of the
+// rules' random draws.
+struct Rect {
+    uint32_t left, top, right, bottom;
+};
+void expect_reference_picture(const std::string& shot_path, const std::string& reference_name,
+                              const std::vector<Rect>& ignored = {});
 
 std::string hex_text(uint32_t v);
 
@@ -103,6 +109,19 @@ inline constexpr uint32_t entity_at(uint32_t id) { return kEntityTable + kEntity
 std::string road_move();
 std::string road_strike();
 inline std::string road_move_and_strike() { return road_move() + road_strike(); }
+
+// The head-up display's button of the end of a turn (action 6, the left column's third row).
+inline constexpr const char* kEndTurnButton = "20,138";
+inline constexpr const char* kTurnCounter = "509e1c";  // the progress record's turn counter, the word's second byte
+inline constexpr const char* kTurnPhase = "5229d4";    // the turn screen's phase (3: the mission is over)
+
+// A key that closes the text page the mission script opened (road_strike ends with it shown).
+inline std::string road_close_page() { return " key:13 wait:1"; }
+// The end of the player's turn on the mission screen: the turn screen takes over (mode 6), the round's end lets
+// the computer's side act by its standing orders while the turn screen draws the scene, and the next turn
+// begins on the mission screen (mode 3) unless the mission is over; the computer's actions take some 20 seconds
+// of frames (the step waits 30).
+inline std::string road_end_turn() { return std::string(" click:") + kEndTurnButton + " wait:30"; }
 
 // The checks every road makes of its output: no missing translation or service, no failed expectation, no
 // crash log.
