@@ -1,7 +1,7 @@
 // The game's bitmap fonts over a glyph file: the load into a font slot, then every byte measured and drawn as
-// text (plain, centred and right-aligned, and in the double-byte language) into a 640 x 480 picture that is a
-// guarded guest block, and the free. The first byte of the input chooses the language and the pen's place; the
-// rest is the glyph file. Whatever the file holds, nothing is written outside the picture, the loaded file's
+// text (in the double-byte language too) into a 160 x 120 picture that is a guarded guest block and the clip
+// rectangle, and the free. The first byte of the input chooses the language, the alignment and the pen's place;
+// the rest is the glyph file. Whatever the file holds, nothing is written outside the picture, the loaded file's
 // block goes back with the font, and no file stays open.
 #include <cstdint>
 #include <string>
@@ -26,7 +26,7 @@ constexpr uint32_t kFontSlots = 0x5056b0, kFontSlotSize = 28, kTrackedTable = 0x
 constexpr uint32_t kClipLeft = 0x50c220, kBytesPerPixel = 0x512a60, kPixelFormat = 0x512aa0;
 constexpr uint32_t kStartupText = 0x510780, kDoubleByteLanguage = 0x4c4144;
 constexpr uint32_t kPath = 0x10000, kFontWord = 0x10100, kWidthWord = 0x10104, kText = 0x10200;
-constexpr uint32_t kWidth = 640, kHeight = 480, kPitch = 2 * kWidth;
+constexpr uint32_t kWidth = 160, kHeight = 120, kPitch = 2 * kWidth;
 
 // display_value_by_index: 2 bytes a pixel.
 void display_value(CpuContext& ctx) { return_cdecl(ctx, arg(ctx, 0) == 2 ? 2 : 0); }
@@ -73,8 +73,8 @@ void make_seeds(const std::filesystem::path& folder) {
         uint8_t choice;
         int32_t count, anchor_x, anchor_y;
     };
-    for (const Seed& s : {Seed{"plain_94", 0x00, 94, 0, 0}, Seed{"dbcs_223", 0x01, 223, 1, 11},
-                          Seed{"edges_10", 0x0e, 10, -3, 20}, Seed{"empty", 0x00, 0, 0, 0}}) {
+    for (const Seed& s : {Seed{"plain_94", 0x00, 94, 0, 0}, Seed{"dbcs_223", 0x11, 223, 1, 11},
+                          Seed{"edges_10", 0x2e, 10, -3, 20}, Seed{"empty", 0x00, 0, 0, 0}}) {
         std::vector<uint8_t> bytes = {s.choice};
         std::vector<uint8_t> file = glyph_file(s.count, s.anchor_x, s.anchor_y);
         bytes.insert(bytes.end(), file.begin(), file.end());
@@ -90,11 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CpuContext& ctx = game();
     const uint8_t choice = data[0];
     fuzz::write_file(fuzz::scratch_folder() / "font.lib", data + 1, size - 1);
-    // Bit 0: the double-byte language. Bits 1 to 3: the pen at one of the picture's corners or its middle.
+    // Bit 0: the double-byte language. Bits 1 to 3: the pen at one of the picture's corners, its middle or
+    // outside. Bits 4 and 5: the alignment (left, centred, right).
     write_guest_cstr(ctx, kStartupText, (choice & 1) != 0 ? "dbcs" : "english");
-    static const int32_t kPens[8][2] = {{0, 12},   {320, 240}, {-5, -5},   {635, 475},
-                                        {639, 0},  {0, 479},   {700, 100}, {100, 900}};
+    static const int32_t kPens[8][2] = {{0, 12},   {80, 60},  {-5, -5},   {155, 115},
+                                        {159, 0},  {0, 119},  {200, 100}, {100, 300}};
     const int32_t pen_x = kPens[(choice >> 1) & 7][0], pen_y = kPens[(choice >> 1) & 7][1];
+    const uint32_t align = (choice >> 4) & 3;
 
     // A failed load keeps its slot marked used, as the game's does: every input starts with free slots.
     call_guest_cdecl(ctx, kSlotsClear, {});
@@ -114,12 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string pairs(reinterpret_cast<const char*>(data + 1), std::min<size_t>(size - 1, 64));
         for (const std::string& text : {every, pairs}) {
             write_guest_cstr(ctx, kText, text);
-            for (uint32_t align : {0u, 1u, 2u}) {
-                call_guest_cdecl(ctx, kDrawText,
-                                 {font, kText, static_cast<uint32_t>(pen_x), static_cast<uint32_t>(pen_y), 0, 0xFFFF,
-                                  0x1234, 0x5678, 0x9ABC, align});
-                FUZZ_CHECK(ctx.esp == esp);
-            }
+            FUZZ_CHECK(call_guest_cdecl(ctx, kDrawText,
+                                        {font, kText, static_cast<uint32_t>(pen_x), static_cast<uint32_t>(pen_y), 0,
+                                         0xFFFF, 0x1234, 0x5678, 0x9ABC, align}) == 1);
+            FUZZ_CHECK(ctx.esp == esp);
             FUZZ_CHECK(call_guest_cdecl(ctx, kMeasure, {font, kText, kWidthWord}) == 1);
         }
         for (uint32_t c = 0; c < 256; ++c) call_guest_cdecl(ctx, kCharWidth, {font, c});
