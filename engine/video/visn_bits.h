@@ -45,14 +45,18 @@ struct BitReader {
     // Makes sure at least m (at most 16) bits are valid: one more word appended below the valid bits.
     void ensure(const recomp::CpuContext& ctx, int m) {
         if (valid < m) {
-            uint32_t word = next <= end - 2 ? recomp::read16(ctx, next) : 0;
-            buffer |= (word << 16) >> static_cast<uint8_t>(valid);
-            valid = static_cast<int8_t>(valid + 16);
+            append(next <= end - 2 ? recomp::read16(ctx, next) : 0);
             next += 2;
         }
     }
-    uint32_t peek(int t) const { return buffer >> (32 - t); }
-    void consume(int t) {
+    // Appends a word below the valid bits. A corrupt code can take more bits than were valid, leaving the count
+    // negative; the shift then counts modulo 32, as the processor's shift does.
+    constexpr void append(uint32_t word) {
+        buffer |= (word << 16) >> (static_cast<uint8_t>(valid) & 31);
+        valid = static_cast<int8_t>(valid + 16);
+    }
+    constexpr uint32_t peek(int t) const { return buffer >> (32 - t); }
+    constexpr void consume(int t) {
         buffer <<= t;
         valid = static_cast<int8_t>(valid - t);
     }

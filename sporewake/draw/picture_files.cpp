@@ -1,5 +1,6 @@
 // Whole picture files: an 8-bit BMP file drawn straight into a 16-bit buffer through a colour table of its own
 // palette, and a rectangle of a 16-bit screen buffer saved, shrunk or kept, as a numbered 24-bit BMP file.
+#include <algorithm>
 #include <cmath>
 
 #include "cpu/registration.h"
@@ -28,6 +29,14 @@ uint32_t record_word(const CpuContext& ctx, uint32_t handle, uint32_t offset) {
     return read32(ctx, platform::kTrackedTable + platform::kTrackedRecordSize * handle + offset);
 }
 
+// The bytes bmp_load_pixels writes for a picture of these header sizes: width x height, or 0 for a size it
+// refuses (not positive, or a work block past 31 bits).
+uint32_t pixel_bytes(uint32_t width_word, uint32_t height_word) {
+    int64_t width = static_cast<int32_t>(width_word), height = static_cast<int32_t>(height_word);
+    if (width <= 0 || height <= 0 || (width + 4) * height > 0x7FFFFFFF) return 0;
+    return static_cast<uint32_t>(width * height);
+}
+
 uint32_t draw_file(CpuContext& ctx, uint32_t here, uint32_t path, uint32_t dst, uint32_t dst_pitch, int32_t x,
                    int32_t y, int32_t key) {
     GuestLocals locals(ctx, 16 + kHeadersSize + 1028);
@@ -39,19 +48,33 @@ uint32_t draw_file(CpuContext& ctx, uint32_t here, uint32_t path, uint32_t dst, 
     if (call_cdecl_at(ctx, platform::kFileSize, here, {file, size_word}) == 0) return fail(ctx, here);
     enter(ctx, kCloseFileHandle);
     if (call_import(ctx, kCloseHandleSlot, here, {file}) == 0) return fail(ctx, here);
-    if (call_cdecl_at(ctx, kTrackedAlloc, here, {block_word, read32(ctx, size_word), kDrawBlockTag}) == 0)
+    // The headers come first: the reader writes width x height bytes whatever the file holds, so the block takes
+    // the file's size or that, the larger. A short or run-length coded file then draws with zeros where its data
+    // ends instead of writing past the block.
+    if (call_cdecl_at(ctx, kBmpReadHeader, here, {path, file_header, info_header}) == 0) return fail(ctx, here);
+    uint32_t width = read32(ctx, info_header + 4), height = read32(ctx, info_header + 8);
+    uint32_t block_size = std::max(read32(ctx, size_word), pixel_bytes(width, height));
+    if (call_cdecl_at(ctx, kTrackedAlloc, here, {block_word, block_size, kDrawBlockTag}) == 0)
         return fail(ctx, here);
     uint32_t block_handle = read32(ctx, block_word);
     uint32_t block = tracked_block(ctx, block_handle);
-    if (call_cdecl_at(ctx, kBmpLoadPixels, here, {path, block}) == 0) return fail(ctx, here);
-    if (call_cdecl_at(ctx, kBmpReadHeader, here, {path, file_header, info_header}) == 0) return fail(ctx, here);
-    uint32_t width = read32(ctx, info_header + 4), height = read32(ctx, info_header + 8);
+    // A failure from here on gives back the pixel block, and the colour table when its builder took one (it does
+    // so also when it refuses the display's format).
+    constexpr uint32_t kNoTable = 0xFFFFFFFFu;
+    write32(ctx, table_word, kNoTable);
+    auto fail_holding = [&] {
+        fail(ctx, here);
+        if (read32(ctx, table_word) != kNoTable) call_cdecl_at(ctx, kTrackedFree, here, {read32(ctx, table_word)});
+        call_cdecl_at(ctx, kTrackedFree, here, {block_handle});
+        return 0u;
+    };
+    if (call_cdecl_at(ctx, kBmpLoadPixels, here, {path, block}) == 0) return fail_holding();
     call_cdecl_at(ctx, kTrackedSetDims, here, {block_handle, width, height, width});
     write32(ctx, kLastPictureWidth, width);
     write32(ctx, kLastPictureHeight, height);
-    if (call_cdecl_at(ctx, kBmpLoadPalette, here, {path, palette, 0, 255}) == 0) return fail(ctx, here);
+    if (call_cdecl_at(ctx, kBmpLoadPalette, here, {path, palette, 0, 255}) == 0) return fail_holding();
     if (call_cdecl_at(ctx, kColourTableBuild, here, {palette, table_word, read32(ctx, kPixelFormat)}) == 0)
-        return fail(ctx, here);
+        return fail_holding();
     uint32_t table_handle = read32(ctx, table_word);
 
     // The left and top edges: a picture placed partly left of or above the buffer loses those columns and rows.

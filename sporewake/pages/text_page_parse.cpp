@@ -199,7 +199,9 @@ GUEST_FUNCTION(0x43d820, text_page_parse) {
             call_cdecl_at(ctx, kTrackedFree, here, {handle});
             return return_cdecl(ctx, 0);
         }
-        call_cdecl_at(ctx, kStoredTextDecode, here, {block, 1, 255, size_word});
+        // An empty file has no marker byte: the decoder would take the block's stale first byte for one and leave
+        // a length of 0xFFFFFFFF.
+        if (read32(ctx, size_word) > 0) call_cdecl_at(ctx, kStoredTextDecode, here, {block, 1, 255, size_word});
         call_cdecl_at(ctx, kCloseFileHandle, here, {file});
 
         PageText text{ctx, block, read32(ctx, size_word)};

@@ -120,6 +120,77 @@ TEST_F(PictureFiles, AKeyOtherThanMinusOneDrawsKeyed) {
     EXPECT_TRUE(calls_named("convert_rect_8to16").empty());
 }
 
+// The size of the tracked block at `block` as its record gives it, or 0 when no record holds it.
+uint32_t tracked_size_of(const CpuContext& c, uint32_t block) {
+    for (uint32_t h = 0; h < 101; ++h) {
+        uint32_t record = kTrackedTable + 74 * h;
+        if (read32(c, record) != 0 && read32(c, record + 4) == block) return read32(c, record + 8);
+    }
+    return 0;
+}
+
+TEST_F(PictureFiles, ThePixelBlockHoldsWhatTheReaderWritesWhateverTheFileSize) {
+    // The reader writes width x height bytes also when the file holds fewer (a short or run-length coded file).
+    struct Case {
+        uint32_t file_size;
+        int32_t width, height;
+        uint32_t block_size;
+    } cases[] = {
+        {1178, 100, 50, 5000},  // 1,078 bytes of headers and colours and 100 of pixels: 3,900 bytes short
+        {0x40, 100, 50, 5000},
+        {1078 + 5200, 100, 50, 6278},  // a longer file keeps its own size
+        {1178, -100, 50, 1178},        // sizes the reader refuses: the file's size, and the reader fails
+    };
+    for (const Case& c : cases) {
+        uint32_t file_size = c.file_size, width = static_cast<uint32_t>(c.width),
+                 height = static_cast<uint32_t>(c.height), seen = 0;
+        plan(0x438b90).effect = [file_size](CpuContext& g) {
+            write32(g, arg(g, 1), file_size);
+            return 1u;
+        };
+        plan(0x42b500).effect = [width, height](CpuContext& g) {
+            write32(g, arg(g, 2) + 4, width);
+            write32(g, arg(g, 2) + 8, height);
+            return 1u;
+        };
+        bool refused = c.width <= 0;
+        plan(0x42b800).effect = [&seen, refused](CpuContext& g) {
+            seen = tracked_size_of(g, arg(g, 1));
+            return refused ? 0u : 1u;
+        };
+        EXPECT_EQ(call_cdecl(kDrawFile, {kPath, kDst, 1280, 0, 0, 0xFFFFFFFFu}), refused ? 0u : 1u) << c.file_size;
+        EXPECT_EQ(seen, c.block_size) << c.file_size;
+        take_calls();
+    }
+}
+
+TEST_F(PictureFiles, AFailedDrawGivesBackWhatItTook) {
+    // Each failing step after the pixel block was taken; an 8-bit display (format 0) makes the colour table's
+    // builder take its block and then refuse.
+    struct Case {
+        const char* step;
+        uint32_t failing_double, format;
+    } cases[] = {
+        {"pixels", 0x42b800, 1},
+        {"palette", 0x42b5f0, 1},
+        {"colour table", 0, 0},
+    };
+    for (const Case& c : cases) {
+        set_display(2, c.format);
+        if (c.failing_double != 0) plan(c.failing_double).result = 0;
+        // More failed draws than the table has records: none may keep one.
+        for (int i = 0; i < 120; ++i)
+            ASSERT_EQ(call_cdecl(kDrawFile, {kPath, kDst, 1280, 0, 0, 0xFFFFFFFFu}), 0u) << c.step;
+        uint32_t taken = 0;
+        for (uint32_t h = 0; h < 101; ++h) taken += read32(ctx, kTrackedTable + 74 * h) != 0 ? 1 : 0;
+        EXPECT_EQ(taken, 0u) << c.step;
+        if (c.failing_double != 0) plan(c.failing_double).result = 1;
+        set_display(2, 1);
+        EXPECT_EQ(call_cdecl(kDrawFile, {kPath, kDst, 1280, 0, 0, 0xFFFFFFFFu}), 1u) << c.step;
+        take_calls();
+    }
+}
+
 TEST_F(PictureFiles, AHalfSizeSaveKeepsTheLastOfEachTwoByTwoSources) {
     // Source pixel (col, row) of the 640-wide buffer holds an RGB565 value made from both coordinates.
     for (uint32_t row = 34; row < 374; ++row)

@@ -2,6 +2,7 @@
 // readers, frames, queue and close.
 #include <gtest/gtest.h>
 
+#include "cpu/registration.h"
 #include "text_fixture.h"
 
 namespace recomp::test {
@@ -110,6 +111,25 @@ TEST_F(TextPages, AMissingSectionFreesTheTextSilently) {
 TEST_F(TextPages, AWordWiderThanTheBoxIsBrokenWhereItOverflows) {
     ASSERT_EQ(parse("abcdefghijkl"), 1u);  // 5 characters fit in 50
     EXPECT_EQ(line_starts(), (std::vector<uint32_t>{0, 5, 11}));
+}
+
+TEST_F(TextPages, AnEmptyFileIsAnEmptyPage) {
+    // The real decoder, and a text block whose stale bytes look like a marked text: a marker, then letters.
+    for (const GuestFunctionEntry& f : registered_guest_functions())
+        if (f.address == 0x438e30) register_function(f.address, f.fn);
+    stand_in<0x44af30>(3).effect = [this](CpuContext& c) {
+        uint32_t block = guest_alloc(c, 0x1000);
+        write8(c, block, 0xFE);
+        for (uint32_t i = 1; i < 0x1000; ++i) write8(c, block + i, 'x');
+        put_tracked(10, block, arg(c, 1));
+        write32(c, arg(c, 0), 10);
+        return 1u;
+    };
+    ASSERT_EQ(parse(""), 1u);
+    EXPECT_EQ(read32(ctx, page(2)), 1u);
+    EXPECT_EQ(line_starts(), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(read32(ctx, kHeightOut), 15u);
+    EXPECT_TRUE(calls_to(kCharWidth).empty());  // nothing measured: no byte of the block is text
 }
 
 TEST_F(TextPages, NoMoreThanOneHundredLines) {

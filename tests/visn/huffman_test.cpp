@@ -96,6 +96,41 @@ TEST_P(VisnHuffman, LongCodesGoThroughNodes) {
     EXPECT_EQ(symbols, (std::vector<uint32_t>{128, 127, 0, 6}));
 }
 
+// A code that takes more bits than were valid leaves the count negative (a 15-bit code read after 8 bits were
+// made sure of leaves -7); the next refill shifts the word by the count modulo 32, as the processor does.
+constexpr ::engine::visn::BitReader appended(uint32_t buffer, int8_t valid, uint32_t word) {
+    ::engine::visn::BitReader bits{buffer, valid, 0, 0};
+    bits.append(word);
+    return bits;
+}
+static_assert(appended(0, -7, 0xABCD).buffer == 0xABCD0000u >> 25);
+static_assert(appended(0, -7, 0xABCD).valid == 9);
+static_assert(appended(0x80000000u, -32, 0xFFFF).buffer == 0xFFFF0000u);  // -32 counts as 0
+static_assert(appended(0xF0000000u, 4, 0xFFFF).buffer == 0xFFFFF000u);
+
+TEST_P(VisnHuffman, ARefillAfterTooManyBitsShiftsByTheCountModulo32) {
+    // Nine symbols of 15 bits from a lookup whose every entry names one: the count goes 32, 17, 2, (refill) 18,
+    // 3, ... (refill) 23, 8 and then to -7, below which the next refill appends the word shifted by 25.
+    auto code = luma_code();
+    for (uint32_t i = 0; i < 256; ++i) write8(ctx, code.lookup + i, 5);
+    write8(ctx, code.lengths + 5, 15);
+    std::vector<uint8_t> stream(64, 0);
+    stream[2 * 8] = 0xCD;  // the ninth word, little-endian 0xABCD; the eighth was the last one loaded
+    stream[2 * 8 + 1] = 0xAB;
+    put_bytes(kStream, stream.data(), stream.size());
+    ctx.ebp = 0;
+    ctx.ecx = 32u << 8;
+    ctx.esi = kStream + 4;
+    auto bits = ::engine::visn::BitReader::load(ctx);
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(::engine::visn::decode_symbol(ctx, bits, code, 129), 5u) << i;
+    ASSERT_EQ(bits.valid, -7);
+    ASSERT_EQ(bits.next, kStream + 2 * 8);
+    bits.ensure(ctx, 8);
+    EXPECT_EQ(bits.buffer, 0xABCD0000u >> 25);
+    EXPECT_EQ(bits.valid, 9);
+    EXPECT_EQ(bits.next, kStream + 2 * 9);
+}
+
 TEST_P(VisnHuffman, ARebuiltCodeMakesItsLongCodesNodesAnew) {
     // Symbol 0 of 2 bits, then 9-bit codes whose prefixes start at lookup entry 64, below the part of the lookup
     // that a build clears: the second build of the same code must not take over the first build's nodes.
