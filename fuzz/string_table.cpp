@@ -1,7 +1,7 @@
 // The game's string tables over a text file: the load runs the file as a script whose string command stores each
 // text in the table's buffer (the file's size), then every slot is read back and the table released. The
 // script's other commands are words no file can hold, but its reader, conditions, labels and goto run as the
-// game's. Whatever the file holds, no text is written outside the table's buffer (a guarded guest block), every
+// game's (a run that loops is stopped after a number of commands). Whatever the file holds, no text is written outside the table's buffer (a guarded guest block), every
 // block goes back with the release, and no file stays open.
 #include <cstdint>
 #include <string>
@@ -25,7 +25,7 @@ constexpr uint32_t kLoad = 0x470b50, kRelease = 0x470da0, kGet = 0x470fe0, kChec
 constexpr uint32_t kTables = 0x51432c, kTableSize = 1620, kCurrent = 0x514328, kTextCount = 400;
 constexpr uint32_t kTrackedTable = 0x50de50, kRecordSize = 74;
 constexpr uint32_t kNameFormat = 0x4cc914, kStartupText = 0x510780, kPathBuffer = 0x513f3b;
-constexpr uint32_t kLetterEntries = 0x4447bc, kFirstCompare = 0x442df9, kStringKeyword = 0x4c57f8;
+constexpr uint32_t kDispatch = 0x442de0, kLetterEntries = 0x4447bc, kFirstCompare = 0x442df9, kStringKeyword = 0x4c57f8;
 constexpr uint32_t kSprintfSlot = 0x5256c0, kAtoiSlot = 0x5256c4;
 constexpr uint32_t kName = 0x10000, kPlain = 0x10100;
 constexpr uint32_t kTable = 3;
@@ -47,6 +47,15 @@ void data_path(CpuContext& ctx) {
     write_guest_cstr(ctx, kPathBuffer, read_guest_cstr(ctx, arg(ctx, 1)));
     return_cdecl(ctx, kPathBuffer);
 }
+// The command dispatch, bounded: a goto back to a label before it loops for ever, as in the game, so after this
+// many commands in one input the dispatch answers "unknown" and the run fails.
+constexpr uint32_t kCommandBudget = 4000;
+uint32_t g_commands = 0;
+GuestFunctionMap::Fn g_dispatch = nullptr;
+void bounded_dispatch(CpuContext& ctx) {
+    if (++g_commands > kCommandBudget) return return_cdecl(ctx, 0);
+    g_dispatch(ctx);
+}
 // The map's and the entity table's conditions: false.
 void answer_false(CpuContext& ctx) { return_cdecl(ctx, 0); }
 
@@ -67,6 +76,9 @@ CpuContext& game() {
         bind_crt(ctx, kSprintfSlot, 0x7F800020, "sprintf");
         bind_crt(ctx, kAtoiSlot, 0x7F800030, "atoi");
         ctx.guest_functions.insert(0x4632b0, data_path);
+        g_dispatch = ctx.guest_functions.find(kDispatch);
+        FUZZ_CHECK(g_dispatch != nullptr);
+        ctx.guest_functions.insert(kDispatch, bounded_dispatch);
         for (uint32_t at : {0x440a20u, 0x440c70u, 0x440b40u, 0x478110u, 0x463870u})
             ctx.guest_functions.insert(at, answer_false);
         write_guest_cstr(ctx, kNameFormat, "%s%s");
@@ -119,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_file(fuzz::scratch_folder() / "strings.lcl", data, size);
     const size_t held = guest_heap_held_blocks(ctx);
     uint32_t esp = ctx.esp;
+    g_commands = 0;
     uint32_t loaded = call_guest_cdecl(ctx, kLoad, {kTable, kName});
     FUZZ_CHECK(ctx.esp == esp);
     FUZZ_CHECK(loaded == 0 || loaded == 1);
