@@ -23,9 +23,9 @@
 #include "oskval/service_library/oskval_layout.h"
 #include "sporewake/engine_binding/engine_binding_layout.h"
 #include "visn/visn_data.h"
-#include "visn/visn_encoder.h"
 #include "game_guest.h"
 #include "support.h"
+#include "visn_frames.h"
 
 namespace {
 
@@ -109,22 +109,6 @@ Guest& game() {
     return *guest;
 }
 
-// Our encoder's frames: a frame of this size and type whose blocks all hold one level.
-std::vector<uint8_t> frame(uint16_t width, uint16_t height, uint8_t type, uint32_t dc) {
-    std::vector<uint8_t> lengths(129, 9);
-    lengths[58] = 1;
-    for (uint32_t s = 117; s <= 128; ++s) lengths[s] = 6;
-    std::vector<uint8_t> chroma = lengths;
-    chroma[58] = 2;
-    for (uint32_t s = 117; s <= 128; ++s) chroma[s] = 7;
-    const test::visn::FrameCodes codes{test::kTestLengthCode, chroma, lengths};
-    uint32_t units = (width / 16u) * (height / 16u) * (type == 2 ? 4u : 1u);
-    std::vector<test::visn::FrameBlock> blocks;
-    for (uint32_t u = 0; u < units; ++u)
-        for (uint32_t b = 0; b < 6; ++b) blocks.push_back({b < 2, dc, {test::visn::level_coefficient(3)}});
-    return test::visn::encode_frame({width, height, 60, type}, codes, blocks);
-}
-
 void append16(std::string& out, size_t v) {
     out += static_cast<char>(v);
     out += static_cast<char>(v >> 8);
@@ -134,7 +118,8 @@ void make_seeds(const std::filesystem::path& folder) {
     using test::DirectoryEntry;
     using test::IndexRecord;
     std::string textures(0x20000, '\x11');  // one raw texture
-    std::vector<uint8_t> small = frame(32, 16, 2, 2048), whole = frame(256, 256, 2, 1500);
+    std::vector<uint8_t> small = fuzz::visn_frame(32, 16, 60, 2, 2048, {3, -5}),
+                         whole = fuzz::visn_frame(256, 256, 60, 2, 1500, {7});
     const uint32_t small_at = static_cast<uint32_t>(textures.size());
     textures.append(small.begin(), small.end());
     const uint32_t whole_at = static_cast<uint32_t>(textures.size());
