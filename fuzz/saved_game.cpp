@@ -1,7 +1,8 @@
 // The game's saved-game load over a slot file: the checks of the file's head, then every record's reader as the
 // game runs them (the slot text, the progress record, the turn state, the entity store, the whole mission with
 // its map, entity table and world, the mode, script and goals records) and the sides' visibility over what was
-// read; then the mission's unload. The mission's script, the engine and the music are stand-ins. Whatever the
+// read; then the mission's unload. The mission's script, the engine, the music and the entities' 3D objects are
+// stand-ins. Whatever the
 // file holds, nothing is written outside a guest block, no tracked block stays taken after the unload, and no
 // file stays open. The seeds are saves of the game's own writer.
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "sporewake/engine_binding/engine_binding_layout.h"
 #include "msvcrt/core/crt_exports.h"
 #include "game_guest.h"
+#include "game_tables.h"
 #include "support.h"
 
 namespace {
@@ -59,6 +61,10 @@ void script_load(CpuContext& ctx) {
     return_cdecl(ctx, call_cdecl_at(ctx, kTrackedAlloc, 0x43f540, {handle_out, 16, kEmptyString}));
 }
 
+void put_words(CpuContext& ctx, uint32_t at, std::initializer_list<uint32_t> words) {
+    for (uint32_t w : words) write32(ctx, at, w), at += 4;
+}
+
 void bind_crt(CpuContext& ctx, uint32_t slot, uint32_t at, const char* name) {
     write32(ctx, slot, at);
     ctx.guest_functions.insert(at, crt::find_crt_function("msvcrt.dll", name));
@@ -79,10 +85,11 @@ CpuContext& game() {
         ctx.guest_functions.insert(kEngineEntry, engine_entry);
         for (uint32_t slot : sporewake::kEntrySlots) write32(ctx, slot, kEngineEntry);
         ctx.guest_functions.insert(0x43f540, script_load);
-        // The engine's set-up and close, the mission script's run, the CD, and the clears of the world's tables
-        // and effects that reach the scene (which this guest has not made): done.
+        // The engine's set-up and close, the mission script's run, the CD, and what reaches the scene and the
+        // object framework (which this guest has not made): the clears of the world's tables and effects, and
+        // the entities' objects rebuilt after the world's load. Done.
         for (uint32_t step : {0x402cb0u, 0x43f6e0u, 0x42be50u, 0x42bd70u, 0x404aa0u, 0x405060u, 0x404a80u, 0x404a90u,
-                              0x405040u, 0x41dec0u})
+                              0x405040u, 0x41dec0u, 0x407aa0u})
             ctx.guest_functions.insert(step, answer_one);
         write_guest_cstr(ctx, kPrefix, "save");
         write_guest_cstr(ctx, kNameFormat, "%s%d.sv");
@@ -100,6 +107,14 @@ CpuContext& game() {
         bind_crt(ctx, 0x525684, 0x7F800120, "strtok");
         bind_crt(ctx, 0x5256d8, 0x7F800130, "strncmp");
         bind_crt(ctx, 0x5256c4, 0x7F800140, "atoi");
+        bind_crt(ctx, 0x5256d0, 0x7F800150, "_ftol");
+        bind_crt(ctx, 0x525618, 0x7F800160, "_CIfmod");
+        // The jump tables of the game's code that a load reaches, with this target's values: those picked by
+        // rank, and the cell models' names by kind.
+        fuzz::lay_game_jump_tables(ctx);
+        put_words(ctx, 0x42fa5c, {0x42f95f, 0x42f981, 0x42f9a3, 0x42f9a3});
+        put_words(ctx, 0x432000, {0x431eb5, 0x431ec0, 0x431ecb, 0x431ed6, 0x431ee1, 0x431eec, 0x431ef7, 0x431f02,
+                                  0x431f0d, 0x431f18});
         write32(ctx, kVersionNumber, 150);
         write32(ctx, kMode, 0);
         // The world's five record tables, as the game makes them at start.
