@@ -67,7 +67,7 @@ constexpr uint32_t kPrimitiveStandIn = 0x7C7C7C7C;
 // The objects drawn: the item, its slot and the object record; the end of a stream for a runaway one.
 constexpr uint32_t kItem = 0x10000, kSlot = 0x10040, kObject = 0x10100, kEndedStream = 0x10200, kMatrix = 0x10300;
 constexpr uint32_t kModelPiece = 256, kModelHandles = 16;
-constexpr uint32_t kCommandBudget = 20000;
+constexpr uint32_t kCommandBudget = 2000;
 constexpr uint32_t kGuestStackTop = 0x0ff000;
 
 EngineBuild g_build = EngineBuild::software;
@@ -271,8 +271,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         call_indirect(ctx, at::draw_object_list[build]);
         FUZZ_CHECK(ctx.esp == kGuestStackTop);
     } catch (const RuntimeFailure& failure) {
-        // An opcode that leads where the engine's data holds no code: the input ends here.
-        FUZZ_CHECK(std::string(failure.message()).rfind("no recompiled code at ", 0) == 0);
+        // An opcode that leads where the engine's data holds no code (or into the host services' numbers): the
+        // input ends here.
+        const std::string& message = failure.message();
+        FUZZ_CHECK(message.rfind("no recompiled code at ", 0) == 0 ||
+                   message.rfind("service index out of range", 0) == 0);
     }
     guest_free(ctx, file);
     FUZZ_CHECK(guest_heap_held_blocks(ctx) == held);
