@@ -62,9 +62,15 @@ void put_script_data(CpuContext& ctx) {
     write32(ctx, kAtoiSlot, kAtoi);
 }
 
-// The command dispatch of this target: the goto runs, every other word counts as done.
+// The command dispatch of this target: the goto runs, every other word counts as done. A goto back to an
+// earlier label loops for good when every command is done at once, so a run gets a budget of commands, past
+// which they fail and the run stops.
+constexpr uint32_t kCommandBudget = 200;
+uint32_t commands_run = 0;
+
 void command_double(CpuContext& ctx) {
     uint32_t word = arg(ctx, 0), handle = arg(ctx, 1), pos = arg(ctx, 2);
+    if (++commands_run > kCommandBudget) return return_cdecl(ctx, 0);
     bool is_goto = read8(ctx, word) == 'g' && read8(ctx, word + 1) == 'o' && read8(ctx, word + 2) == 0;
     return_cdecl(ctx, is_goto ? call_cdecl_at(ctx, kGotoLabel, 0, {handle, pos}) : 1);
 }
@@ -106,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     put_words(ctx, record, {1, kText, block_size});
 
     // The run loop over the whole text, then the readers from the start.
+    commands_run = 0;
     uint32_t ran = call(ctx, kRun, {kHandle});
     FUZZ_CHECK(ran <= 1);
     write32(ctx, kPos, 0);
@@ -114,9 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (read32(ctx, kPos) == 0) break;
     }
     write32(ctx, kPos, 0);
-    for (int tokens = 0; tokens < 40000 && call(ctx, kReadToken, {kHandle, kPos, kToken, kKind}) == 1; ++tokens) {
+    for (int tokens = 0; tokens < 40000; ++tokens) {
+        uint32_t before = read32(ctx, kPos);
+        if (call(ctx, kReadToken, {kHandle, kPos, kToken, kKind}) != 1) break;
         FUZZ_CHECK(read32(ctx, kPos) <= block_size);
         FUZZ_CHECK(std::strlen(reinterpret_cast<const char*>(ctx.mem + kToken)) < 100);
+        // A read that does not move on stands at the end of the text, where every further read repeats it.
+        if (read32(ctx, kPos) == before) break;
     }
     // The text ends at its first NUL; up to there every position has its line.
     uint32_t line_result = call(ctx, kLineOf, {kHandle, static_cast<uint32_t>(size), kLine});

@@ -46,8 +46,11 @@ const fs::path& scratch_folder() {
     return folder;
 }
 
+// The file is cut to its new length after the write rather than emptied when opened: a file emptied and then
+// written anew is written out to the disk when it is closed (ext4 does so to keep its data safe), which cost
+// more than the rest of a run of the targets that write their input to a file.
 void write_file(const fs::path& path, const void* data, size_t size) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(errno));
     FUZZ_CHECK(fd >= 0);
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -58,6 +61,7 @@ void write_file(const fs::path& path, const void* data, size_t size) {
         FUZZ_CHECK(n > 0);
         done += static_cast<size_t>(n);
     }
+    FUZZ_CHECK(::ftruncate(fd, static_cast<off_t>(size)) == 0);
     FUZZ_CHECK(::close(fd) == 0);
 }
 

@@ -23,7 +23,7 @@ namespace recomp::fuzz {
 // A folder of this process under the system's temporary folder, made at the first call and removed at exit.
 const std::filesystem::path& scratch_folder();
 
-// Creates or truncates the file and writes the bytes; stops the process when that fails.
+// Creates or overwrites the file with the bytes (the file ends after them); stops the process when that fails.
 void write_file(const std::filesystem::path& path, const void* data, size_t size);
 inline void write_file(const std::filesystem::path& path, std::string_view text) {
     write_file(path, text.data(), text.size());
