@@ -88,6 +88,7 @@ FUZZ_SEEDS(make_seeds);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     CpuContext& ctx = game();
+    const uint32_t top = fuzz::begin_input(ctx);
     const uint8_t choice = data[0];
     fuzz::write_file(fuzz::scratch_folder() / "font.lib", data + 1, size - 1);
     // Bit 0: the double-byte language. Bits 1 to 3: the pen at one of the picture's corners, its middle or
@@ -132,6 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t h = 0; h <= 100; ++h) FUZZ_CHECK(read32(ctx, kTrackedTable + kRecordSize * h) == 0);
     guest_free(ctx, picture);
     FUZZ_CHECK(guest_heap_held_blocks(ctx) == held);
-    fuzz::end_input(ctx);
+    fuzz::end_input(ctx, top);
     return 0;
 }

@@ -176,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     Guest& guest = game();
     CpuContext& ctx = guest.ctx;
+    const uint32_t top = fuzz::begin_input(ctx);
     const EngineBuild build = (data[0] & 1) != 0 ? EngineBuild::glide : EngineBuild::software;
     const uint32_t slots = 1 + ((data[0] >> 1) & 3);
     ++data;
@@ -238,6 +239,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fill_guest(ctx, at::handle_table[build], 0, 4 * 2500);
     for (uint32_t h = 1; h <= 100; ++h) FUZZ_CHECK(read32(ctx, kTrackedTable + kRecordSize * h) == 0);
     FUZZ_CHECK(guest_heap_held_blocks(ctx) == held);
-    fuzz::end_input(ctx);
+    fuzz::end_input(ctx, top);
     return 0;
 }

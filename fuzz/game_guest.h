@@ -12,6 +12,7 @@
 #include "host/mod/host_state.h"
 #include "host/mod/service_registry.h"
 #include "msvcrt/core/crt_exports.h"
+#include "msvcrt/core/crt_guest.h"
 #include "support.h"
 #include "sys/guest_memory.h"
 
@@ -32,6 +33,9 @@ inline void open_game_guest(CpuContext& ctx, GuestMemory& memory, std::initializ
     ctx.host = std::make_unique<HostState>(scratch_folder().string());
     ctx.host->game_folder = scratch_folder().string();
     guest_heap_guard(ctx);
+    // The C runtime's cells that live as long as the process (errno and its scratch words), made before any input.
+    crt::errno_address(ctx);
+    crt::scratch_address(ctx);
     for (const ServiceSlot& s : services)
         write32(ctx, s.slot, add_host_service(ctx, s.name, resolve_host_import(s.dll, s.name)));
     write32(ctx, 0x5256c8, 0x7F800000);

@@ -232,6 +232,7 @@ FUZZ_SEEDS(make_seeds);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 0x40000) return 0;
     CpuContext& ctx = game();
+    const uint32_t top = fuzz::begin_input(ctx);
     const EngineBuild build = (data[0] & 1) != 0 ? EngineBuild::glide : EngineBuild::software;
     const uint8_t clip = (data[0] >> 1) & 3;
     const bool camera = (data[0] & 8) != 0;
@@ -279,6 +280,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     guest_free(ctx, file);
     FUZZ_CHECK(guest_heap_held_blocks(ctx) == held);
-    fuzz::end_input(ctx);
+    fuzz::end_input(ctx, top);
     return 0;
 }

@@ -165,6 +165,7 @@ FUZZ_SEEDS(make_seeds);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CpuContext& ctx = game();
+    const uint32_t top = fuzz::begin_input(ctx);
     fuzz::write_file(fuzz::scratch_folder() / kSlotFile, data, size);
     uint32_t esp = ctx.esp;
     uint32_t loaded = call_guest_cdecl(ctx, kLoadGame, {kSlot});
@@ -179,6 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ctx.esp == esp);
     for (uint32_t h = kWorldTableHandles; h <= 100; ++h)
         FUZZ_CHECK(read32(ctx, kTrackedTable + kRecordSize * h) == 0);
-    fuzz::end_input(ctx);
+    fuzz::end_input(ctx, top);
     return 0;
 }

@@ -128,6 +128,7 @@ FUZZ_SEEDS(make_seeds);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CpuContext& ctx = game();
+    const uint32_t top = fuzz::begin_input(ctx);
     fuzz::write_file(fuzz::scratch_folder() / "strings.lcl", data, size);
     const size_t held = guest_heap_held_blocks(ctx);
     uint32_t esp = ctx.esp;
@@ -156,6 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (uint32_t h = 0; h <= 100; ++h) FUZZ_CHECK(read32(ctx, kTrackedTable + kRecordSize * h) == 0);
     FUZZ_CHECK(guest_heap_held_blocks(ctx) == held);
-    fuzz::end_input(ctx);
+    fuzz::end_input(ctx, top);
     return 0;
 }

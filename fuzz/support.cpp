@@ -81,7 +81,12 @@ void clear_guest() {
     madvise(mem + kWindowEnd, GuestMemory::kSize + GuestMemory::kSlack - kWindowEnd, MADV_DONTNEED);
 }
 
-void end_input(CpuContext& ctx) { guest_heap_check(ctx); }
+uint32_t begin_input(CpuContext& ctx) { return guest_heap_top(ctx); }
+
+void end_input(CpuContext& ctx, uint32_t top) {
+    guest_heap_check(ctx);
+    guest_heap_rewind(ctx, top);
+}
 
 namespace {
 SeedMaker& maker_slot() {

@@ -35,9 +35,11 @@ inline constexpr uint32_t kWindow = 0x10000, kWindowEnd = 0x70000;
 CpuContext& guest();
 void clear_guest();
 
-// The end of an input on a guest whose heap is guarded (open_game_guest guards it): every held guest block must
-// still have its guard bytes, else the run stops naming the block.
-void end_input(CpuContext& ctx);
+// An input on a guest whose heap is guarded (open_game_guest guards it): begin_input answers the heap's top, and
+// end_input checks that every held guest block still has its guard bytes (else the run stops naming the block)
+// and takes the heap back to that top, which stops the run when a block made during the input is still held.
+uint32_t begin_input(CpuContext& ctx);
+void end_input(CpuContext& ctx, uint32_t top);
 
 // A target's seed maker writes its seeds into the folder; the normal build's driver runs it with
 // `fuzz_TARGET --write-seeds FOLDER`. Registered once per target with FUZZ_SEEDS(function).

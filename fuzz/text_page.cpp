@@ -132,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     Guest& guest = game();
     CpuContext& ctx = guest.ctx;
+    const uint32_t top = fuzz::begin_input(ctx);
     const uint8_t a = data[0], b = data[1], choice = data[2];
     fuzz::write_file(fuzz::scratch_folder() / "text.lcl", data + 3, size - 3);
     write_guest_cstr(ctx, kStartupText, (choice & 1) != 0 ? "dbcs" : "english");
@@ -168,6 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t h = 1; h <= 100; ++h) FUZZ_CHECK(read32(ctx, kTrackedTable + kRecordSize * h) == 0);
     guest_free(ctx, field);
     FUZZ_CHECK(guest_heap_held_blocks(ctx) == held);
-    fuzz::end_input(ctx);
+    fuzz::end_input(ctx, top);
     return 0;
 }

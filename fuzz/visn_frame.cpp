@@ -101,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     Guest& guest = game();
     CpuContext& ctx = guest.ctx;
+    const uint32_t top = fuzz::begin_input(ctx);
     const EngineBuild build = (data[0] & 1) != 0 ? EngineBuild::glide : EngineBuild::software;
     const bool half = (data[0] & 2) != 0;
     const uint32_t pitch = kPitches[(data[0] >> 2) & 3];
@@ -114,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     call_keeping_registers(ctx, entry, pitch, guest.frame, dest);
     guest_free(ctx, dest);
     FUZZ_CHECK(guest_heap_held_blocks(ctx) == held);
-    fuzz::end_input(ctx);
+    fuzz::end_input(ctx, top);
     return 0;
 }

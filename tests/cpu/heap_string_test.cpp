@@ -159,6 +159,23 @@ TEST_F(GuardedHeapTest, AFreedBlockComesBackGuardedForItsNewLength) {
                    "the guest block at " + hex8(b) + " (33 bytes) was written past its end, at byte 33");
 }
 
+TEST_F(GuardedHeapTest, TheHeapGoesBackToAnEarlierTopWhenEverythingSinceIsFreed) {
+    uint32_t kept = guest_alloc(ctx, 64);
+    uint32_t top = guest_heap_top(ctx);
+    uint32_t a = guest_alloc(ctx, 1000), b = guest_alloc(ctx, 64);
+    guest_free(ctx, b);
+    EXPECT_FAILURE(guest_heap_rewind(ctx, top),
+                   "the guest block at " + hex8(a) + " is still held when the heap goes back to " + hex8(top));
+    guest_free(ctx, a);
+    guest_heap_rewind(ctx, top);
+    EXPECT_EQ(guest_heap_top(ctx), top);
+    EXPECT_EQ(guest_alloc(ctx, 64), top + 16) << "the freed blocks above the top are forgotten";
+    EXPECT_EQ(guest_heap_held_blocks(ctx), 2u);
+    EXPECT_FAILURE(guest_heap_rewind(ctx, guest_heap_top(ctx) + 16),
+                   "the heap's top " + hex8(guest_heap_top(ctx) + 16) + " is not one it had");
+    guest_free(ctx, kept);
+}
+
 TEST(GuardedHeapStart, BlocksMadeBeforeTheGuardAreServedAsBefore) {
     GuestMemory memory;
     CpuContext ctx;
@@ -174,6 +191,7 @@ TEST(GuardedHeapStart, BlocksMadeBeforeTheGuardAreServedAsBefore) {
     EXPECT_NE(guest_alloc(ctx, 8), early) << "the unguarded free list is not used while guarded";
     EXPECT_EQ(guest_heap_held_blocks(ctx), 2u);
     EXPECT_FAILURE(guest_heap_check(ctx), "(no failure)");
+    EXPECT_FAILURE(guest_heap_rewind(ctx, early), "the heap's top " + hex8(early) + " is not one it had");
 }
 
 }  // namespace

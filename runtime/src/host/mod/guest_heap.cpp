@@ -125,6 +125,20 @@ void guest_heap_check(CpuContext& ctx) {
     for (const auto& [address, length] : host.group<HeapGuard>().held) check_block(ctx, address, length);
 }
 
+uint32_t guest_heap_top(CpuContext& ctx) { return ctx.host_state().heap_top; }
+
+void guest_heap_rewind(CpuContext& ctx, uint32_t top) {
+    HostState& host = ctx.host_state();
+    if (!guarded(host)) fail("only a guarded heap goes back to an earlier top");
+    HeapGuard& guard = host.group<HeapGuard>();
+    if (top < guard.start || top > host.heap_top) fail("the heap's top " + hex8(top) + " is not one it had");
+    auto held = guard.held.lower_bound(top);
+    if (held != guard.held.end())
+        fail("the guest block at " + hex8(held->first) + " is still held when the heap goes back to " + hex8(top));
+    for (auto& [size, blocks] : guard.free_lists) std::erase_if(blocks, [&](uint32_t block) { return block >= top; });
+    host.heap_top = top;
+}
+
 size_t guest_heap_held_blocks(CpuContext& ctx) {
     HostState& host = ctx.host_state();
     return guarded(host) ? host.group<HeapGuard>().held.size() : 0;

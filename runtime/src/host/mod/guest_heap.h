@@ -30,5 +30,10 @@ void guest_heap_guard(CpuContext& ctx);
 void guest_heap_check(CpuContext& ctx);
 // The number of guarded blocks held now: a target compares it before and after an input to find lost blocks.
 size_t guest_heap_held_blocks(CpuContext& ctx);
+// The heap's top, and the return to it of a guarded heap (a fuzz target at the end of an input, so that blocks of
+// ever new sizes do not use the range up): every guarded block made since must have been freed; they are
+// forgotten and the range above the top is served anew.
+uint32_t guest_heap_top(CpuContext& ctx);
+void guest_heap_rewind(CpuContext& ctx, uint32_t top);
 
 }  // namespace recomp
