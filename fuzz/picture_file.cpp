@@ -120,8 +120,18 @@ FUZZ_SEEDS(make_seeds);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
+    // A picture of more than 16 million pixels takes a block of that size and has it written: too much for a
+    // run of millions of inputs. Pictures too large for the heap's whole range are still drawn (and refused).
+    if (size >= 2 + 26) {
+        int32_t width = 0, height = 0;
+        std::memcpy(&width, data + 2 + 18, 4);
+        std::memcpy(&height, data + 2 + 22, 4);
+        uint64_t area = width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
+        if (area > (1u << 24) && area < 0x40000000u) return 0;
+    }
     Guest& guest = game();
     CpuContext& ctx = guest.ctx;
+    const uint32_t top = fuzz::begin_input(ctx);
     fuzz::write_file(fuzz::scratch_folder() / "picture.bmp", data + 2, size - 2);
     // Bits 0 to 3 of the first byte: the place, at a corner, in the middle or partly outside; bits 4 and 5: the
     // pixel format (RGB565, RGB555, or one the colour table refuses).
@@ -140,6 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ctx.host->group<FileTable>().files.empty());
     for (uint32_t h = 0; h <= 100; ++h) FUZZ_CHECK(read32(ctx, kTrackedTable + kRecordSize * h) == 0);
     FUZZ_CHECK(guest_heap_held_blocks(ctx) == held);
-    fuzz::end_input(ctx);
+    fuzz::end_input(ctx, top);
     return 0;
 }
