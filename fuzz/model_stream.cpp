@@ -7,7 +7,8 @@
 //
 // Two things of the game's own design are bounded here, not in the engine: a stream that switches back into
 // itself loops for ever (the target ends it after a number of commands), and an opcode that is no multiple of 4
-// or lies past the table jumps where the engine's data leads, which holds no code (the target ends the input).
+// or lies past the table jumps wherever the engine's data leads (the target ends the stream before such a
+// command: each handler's wrapper looks at the command its stream goes on with).
 //
 // Input: a byte of choices (bit 0 the build, bits 1 and 2 the clip flags, bit 3 the camera matrix in force), then
 // the model file.
@@ -18,7 +19,6 @@
 #include <vector>
 
 #include "cpu/dispatch.h"
-#include "cpu/failure.h"
 #include "cpu/guest_calls.h"
 #include "cpu/registration.h"
 #include "engine/engine_addresses.h"
@@ -74,6 +74,9 @@ EngineBuild g_build = EngineBuild::software;
 uint32_t g_commands = 0;
 GuestFn g_handlers[kTableEntries][2];
 
+// An opcode of the table: a multiple of 4 below its room, or a negative one (the end).
+bool opcode_in_table(int16_t opcode) { return opcode < 0 || (opcode % 4 == 0 && opcode < 4 * int16_t{kTableEntries}); }
+
 template <uint32_t k>
 void counted_handler(CpuContext& ctx) {
     // Past the budget the stream resumes at a command that ends it.
@@ -82,6 +85,8 @@ void counted_handler(CpuContext& ctx) {
         return return_cdecl_void(ctx);
     }
     g_handlers[k][static_cast<int>(g_build)](ctx);
+    // The handler has returned: the resume word is on top of the stack, and the next command 4 bytes on from it.
+    if (!opcode_in_table(read_i16(ctx, read32(ctx, ctx.esp) + 4))) write32(ctx, ctx.esp, kEndedStream - 4);
 }
 
 template <uint32_t... k>
@@ -264,19 +269,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_build = build;
     g_commands = 0;
 
-    ctx.esp = kGuestStackTop;
-    ctx.eax = kSlot;
-    ctx.ebx = kSlot + 4;
-    push32(ctx, 0x7F8FFFF0u);
-    try {
+    // A main stream that begins with an opcode past the table draws nothing here.
+    if (length >= 0x34 && opcode_in_table(read_i16(ctx, file + 0x32))) {
+        ctx.esp = kGuestStackTop;
+        ctx.eax = kSlot;
+        ctx.ebx = kSlot + 4;
+        push32(ctx, 0x7F8FFFF0u);
         call_indirect(ctx, at::draw_object_list[build]);
         FUZZ_CHECK(ctx.esp == kGuestStackTop);
-    } catch (const RuntimeFailure& failure) {
-        // An opcode that leads where the engine's data holds no code (or into the host services' numbers): the
-        // input ends here.
-        const std::string& message = failure.message();
-        FUZZ_CHECK(message.rfind("no recompiled code at ", 0) == 0 ||
-                   message.rfind("service index out of range", 0) == 0);
     }
     guest_free(ctx, file);
     FUZZ_CHECK(guest_heap_held_blocks(ctx) == held);
