@@ -196,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t table = read32(ctx, at::resource_table[build]);
         for (uint32_t i = 0; i < count && i < kNamesLookedUp; ++i) {
             uint32_t name = read32(ctx, table + 6 * i + 2);
-            FUZZ_CHECK(guest_strlen(ctx, name) == read16(ctx, table + 6 * i));
+            FUZZ_CHECK(guest_strlen(ctx, name) <= read16(ctx, table + 6 * i));  // a name may hold a 0 byte
             uint32_t found = call_guest_cdecl(ctx, at::rend_find_resource[build], {name});
             FUZZ_CHECK(found <= i);
         }
