@@ -1,6 +1,8 @@
 // Processor rasterizer throughput: full-screen textured layers on the fast path, many small triangles, and
-// the full per-pixel path (blending, fog, bilinear filtering), at scales 1, 3 and 6 on 1 to 8 threads. Each
-// frame clears the colour and depth buffers first, as the game's frames do.
+// the full per-pixel path (blending, fog, bilinear filtering), at scales 1, 3, 4 and 6 on 1 to 8 threads, in
+// each drawing form: sixteen pixels at a time (AVX-512), eight (AVX2) and one, side by side ('form' is the
+// widest allowed; a form the processor lacks is skipped). Each frame clears the colour and depth buffers first,
+// as the game's frames do.
 #include <benchmark/benchmark.h>
 
 #include <limits>
@@ -10,6 +12,7 @@
 #include "host/glide/glide_queue.h"
 #include "host/glide/glide_state.h"
 #include "host/glide_raster/raster.h"
+#include "host/glide_raster/raster_simd.h"
 
 namespace recomp {
 namespace {
@@ -86,8 +89,24 @@ Scene make_scene(int kind, uint64_t scale, uint64_t threads) {
     return s;
 }
 
+// Allows at most 'form' pixels at a time (16, 8 or 1) while it lives.
+struct WidestForm {
+    explicit WidestForm(RasterWidth w) { raster_widest = w; }
+    ~WidestForm() { raster_widest = RasterWidth::sixteen; }
+};
+
+RasterWidth form_of(int64_t pixels) {
+    return pixels >= 16 ? RasterWidth::sixteen : (pixels >= 8 ? RasterWidth::eight : RasterWidth::one_pixel);
+}
+
 void run(benchmark::State& state, int kind) {
     uint64_t scale = uint64_t(state.range(0)), threads = uint64_t(state.range(1));
+    const RasterWidth width = form_of(state.range(2));
+    if (!raster_width_available(width)) {
+        state.SkipWithError("the processor lacks this form");
+        return;
+    }
+    WidestForm form(width);
     Scene s = make_scene(kind, scale, threads);
     GlideState& g = *s.glide;
     size_t triangles = s.queue.triangles.size();
@@ -107,8 +126,9 @@ void run(benchmark::State& state, int kind) {
 
 void args(benchmark::internal::Benchmark* b) {
     for (int scale : {1, 3, 4, 6})
-        for (int threads : {1, 2, 4, 8}) b->Args({scale, threads});
-    b->ArgNames({"scale", "threads"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+        for (int threads : {1, 2, 4, 8})
+            for (int form : {16, 8, 1}) b->Args({scale, threads, form});
+    b->ArgNames({"scale", "threads", "form"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
 void BM_FastPathLayers(benchmark::State& state) { run(state, 0); }

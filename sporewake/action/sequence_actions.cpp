@@ -13,6 +13,7 @@ constexpr uint32_t kTowardTarget = 8, kTowardGroup = 9;
 constexpr uint32_t kMovedState = 4, kActingState = 1;
 constexpr uint32_t kTimedObject = 31, kTimedSide = 0xFC, kNoDirection = 255;
 constexpr uint32_t kSpecialA = 1, kSpecialB = 4;
+constexpr uint32_t kNoLimit = 255;
 
 }  // namespace
 
@@ -50,7 +51,11 @@ GUEST_FUNCTION(0x40a440, sequence_step_a) {
     if (best == 0 || points(ctx, e) == 0) return return_cdecl(ctx, 0);
 
     uint32_t x = byte_of(ctx, e, field::kX), y = byte_of(ctx, e, field::kY);
-    if (read32(ctx, kSequenceParam) != 0 && call_cdecl_at(ctx, kEntityDef67ValueB, here, {e}) != 0) {
+    auto counter_limit = [&] { return call_cdecl_at(ctx, kEntityDef67ValueB, here, {e}); };
+    if (read32(ctx, kSequenceParam) != 0 && counter_limit() != 0) {
+        // The limit is asked again to compare it with 255 and, unless it is 255, once more to compare it with
+        // the entry counter (+62); neither comparison holds the entity back.
+        if (counter_limit() != kNoLimit) counter_limit();
         call_cdecl_at(ctx, kLogicStateMachineA, here, {x, y, byte_of(ctx, best, cell::kX), byte_of(ctx, best, cell::kY), 0});
         write8(ctx, e + field::kMark, kActed);
     }
@@ -169,7 +174,7 @@ GUEST_FUNCTION(0x40b380, action_finish) {
     uint32_t e = arg(ctx, 0);
     if (e == 0 || strength(ctx, e) == 0) return return_cdecl(ctx, 0);
     uint32_t x = byte_of(ctx, e, field::kX), y = byte_of(ctx, e, field::kY);
-    uint32_t direction = call_cdecl_at(ctx, kEntityRuleDistance, here, {x, y, 2}) & 0xFF;
+    uint32_t direction = call_cdecl_at(ctx, kEntityRuleDistance, here, {x, y, 2}) & 0xFF;  // a u8 result
     if (direction != kNoDirection &&
         call_cdecl_at(ctx, kEntityTurnToDirection, here, {x, y, direction, 1}) == 0)
         report(ctx, here, 2514);

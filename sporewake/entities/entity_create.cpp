@@ -167,8 +167,9 @@ GUEST_FUNCTION(0x477830, entity_insert) {
 
 // int __cdecl entity_create_on_cell(int side, int type, const char* name, int level, int rank77, int x, int y,
 // int find_free, int* out_index): a fresh entity on (x, y), or with find_free on its first enterable neighbour,
-// turned toward the nearest seen enemy, else the nearest enemy. An insertion that answers 0 without the entity
-// standing on the cell (a taken cell, a failed step) creates nothing: 0.
+// turned toward the nearest seen enemy, else the nearest enemy. An insertion that answers 0 is record 0 made
+// only when the cell was free before and holds record 0 after it; otherwise (a cell already taken, by any
+// entity, or a failed step) the routine answers 0 and turns nobody.
 GUEST_FUNCTION(0x479cf0, entity_create_on_cell) {
     uint32_t side = arg(ctx, 0), type = arg(ctx, 1), name = arg(ctx, 2), level = arg(ctx, 3), rank77 = arg(ctx, 4);
     uint32_t x = arg(ctx, 5) & 0xff, y = arg(ctx, 6) & 0xff, find_free = arg(ctx, 7), out_index = arg(ctx, 8);
@@ -186,10 +187,11 @@ GUEST_FUNCTION(0x479cf0, entity_create_on_cell) {
     GuestLocals scratch(ctx, kEntitySize);
     fill_bytes(ctx, scratch.at, kEntitySize, 0);
     build_record(ctx, here, scratch.at, side, type, name, level, rank77);
+    bool was_taken = read16(ctx, c + kCellEntityId) != kNoEntity;
     uint32_t id = call_cdecl_at(ctx, kEntityInsert, here, {scratch.at, c, kNoIndex});
     write32(ctx, out_index, id);
     if (id == kNoRecord) return return_cdecl(ctx, 0);
-    if (id == 0 && read16(ctx, c + kCellEntityId) != 0) return return_cdecl(ctx, 0);
+    if (id == 0 && (was_taken || read16(ctx, c + kCellEntityId) != 0)) return return_cdecl(ctx, 0);
     uint32_t ex = read8(ctx, scratch.at + entity::kX), ey = read8(ctx, scratch.at + entity::kY);
     uint32_t d = call_cdecl_at(ctx, kEntityDirectionToNearest, here, {ex, ey, kSeenEnemies}) & 0xff;
     if (d == kNoDirection) d = call_cdecl_at(ctx, kEntityDirectionToNearest, here, {ex, ey, kAnyEnemies}) & 0xff;

@@ -56,12 +56,12 @@ GUEST_FUNCTION(0x42ebf0, map_free) {
 // void __cdecl map_fill(void): world table D emptied, then every cell its start values and a placed object of
 // its own at (3200 x, 3200 y, 0). A cell whose object the engine cannot make keeps the id 0xffff (no object).
 GUEST_FUNCTION(0x42ec20, map_fill) {
-    call_cdecl_at(ctx, kEntityTableClear, here, {});
+    call_cdecl_at(ctx, kTableDClear, here, {});
     GuestLocals id(ctx, 4);
     for (uint32_t y = 0; y < map_rows(ctx); ++y) {
         for (uint32_t x = 0; x < map_columns(ctx); ++x) {
             write16(ctx, id.at, 0xffff);
-            call_cdecl_at(ctx, kWorldHeaderLoad, here,
+            call_cdecl_at(ctx, kTableDAdd, here,
                           {kCellModelName, kCellWorldSize * x, kCellWorldSize * y, 0, 0, 0, 0, x, y, id.at});
             uint32_t c = map_cell_xy(ctx, x, y);
             write8(ctx, c + cell::kMark, kPlainMark);

@@ -74,7 +74,7 @@ inline int32_t height_distance(int32_t a, int32_t b) {
 // --- Neighbours -----------------------------------------------------------------------------------------------
 inline constexpr uint32_t kMapTrackedAlloc = 0x44af30, kMapTrackedFree = 0x44b070, kMapDebugReport = 0x453e00,
                           kRandomReal = 0x4638e0, kRandomIntB = 0x463870;
-inline constexpr uint32_t kEntityTableClear = 0x404aa0, kWorldHeaderLoad = 0x404ae0, kTableDGet = 0x404c40,
+inline constexpr uint32_t kTableDClear = 0x404aa0, kTableDAdd = 0x404ae0, kTableDGet = 0x404c40,
                           kTableBGet = 0x404c70, kTableEGet = 0x404c00, kTableEMark = 0x406960,
                           kTableEOpB = 0x4069c0, kTableBEngineUpdate = 0x404e30;
 inline constexpr uint32_t kEntityById = 0x477ae0, kProgressCheckC = 0x43b1f0;

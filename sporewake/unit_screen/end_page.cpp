@@ -48,7 +48,7 @@ bool draw_line(CpuContext& ctx, uint32_t here, uint32_t block, uint32_t text, ui
                 call_game(ctx, kImageDrawLine, here,
                           {pixels, kLineX, y + 1, kRightwards, read32(ctx, width.at), kRuleColour, pitch, format});
             }
-            draw_line_text(ctx, here, kBrightSlot, text, y, kBrightColour, kBrightShadow);
+            draw_line_text(ctx, here, kTextSlot, text, y, kPlainColour, kPlainShadow);  // the text as a plain line
             return true;
         }
         case kBright: draw_line_text(ctx, here, kBrightSlot, text, y, kBrightColour, kBrightShadow); return true;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "action_fixture.h"
+#include "support/action_fixture.h"
 
 namespace recomp::test {
 namespace {

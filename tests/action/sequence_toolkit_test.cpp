@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "action_fixture.h"
+#include "support/action_fixture.h"
 
 namespace recomp::test {
 namespace {

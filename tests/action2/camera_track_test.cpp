@@ -1,7 +1,7 @@
 // The scripted camera track.
 #include <gtest/gtest.h>
 
-#include "presenter_fixture.h"
+#include "support/presenter_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The descending object and the entity leap.
 #include <gtest/gtest.h>
 
-#include "presenter_fixture.h"
+#include "support/presenter_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/mod/guest_heap.h"
-#include "presenter_fixture.h"
+#include "support/presenter_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The entity flight between two cells and the cell lift.
 #include <gtest/gtest.h>
 
-#include "presenter_fixture.h"
+#include "support/presenter_fixture.h"
 
 namespace recomp::test {
 namespace {

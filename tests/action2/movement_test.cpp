@@ -1,7 +1,7 @@
 // The entity movement presenters.
 #include <gtest/gtest.h>
 
-#include "presenter_fixture.h"
+#include "support/presenter_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The actions of the action sequence.
 #include <gtest/gtest.h>
 
-#include "presenter_fixture.h"
+#include "support/presenter_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -27,6 +27,7 @@ TEST_F(SequenceActions, StepAGoesToTheLastOfTheBestMarks) {
     mark(7, 7, 35);
     ASSERT_EQ(call_cdecl(kStepA, {e, 8, 0}), 1u);
     EXPECT_EQ(names_without({}), (std::vector<std::string>{"map_marks_reset", "map_area_scan", "map_entities_scan",
+                                                          "entity_def67_value_b", "entity_def67_value_b",
                                                           "entity_def67_value_b", "logic_state_machine_a",
                                                           "logic_state_machine_b", "entity_stat54",
                                                           "entity_stat55"}));
@@ -70,6 +71,26 @@ TEST_F(SequenceActions, StepAOfKind9TakesOnlyTheGroupsCells) {
     EXPECT_EQ(calls_named("logic_state_machine_a")[0].args[2], 5u);
 }
 
+TEST_F(SequenceActions, StepAOfKind9ReportsAnOccupantThatIsNoEntity) {
+    uint32_t gone = actor(1, 5, 5, 1, 3);
+    write8(ctx, gone + 22, 0);  // a free record: entity_by_id finds nothing
+    uint32_t o = actor(2, 6, 6, 1, 3);
+    write8(ctx, o + 78, 7);
+    mark(6, 6, 34);
+    EXPECT_EQ(call_cdecl(kStepA, {e, 9, 7}), 1u) << "an unmarked cell's occupant is never looked up";
+    EXPECT_EQ(count("report"), 0u);
+    calls().clear();
+    write8(ctx, e + 21, 10);
+    write8(ctx, e + 65, 0);
+    mark(5, 5, 30);
+    EXPECT_EQ(call_cdecl(kStepA, {e, 9, 7}), 0u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"map_marks_reset", "map_area_scan", "map_entities_scan",
+                                                 "entity_by_id", "report 911"}));
+    EXPECT_EQ(calls_named("report")[0].args[2], 0x4c0b38u);
+    EXPECT_EQ(read8(ctx, e + 21), 10) << "nothing is charged";
+    EXPECT_EQ(read8(ctx, e + 65), 0);
+}
+
 TEST_F(SequenceActions, StepAWithParamZeroChargesWithoutMoving) {
     put32(0x4fae40, 0);
     mark(3, 3, 30);
@@ -83,6 +104,29 @@ TEST_F(SequenceActions, StepAWithParamZeroChargesWithoutMoving) {
     EXPECT_EQ(count("logic_state_machine_a"), 0u) << "a definition value of 0 holds the entity too";
 }
 
+TEST_F(SequenceActions, StepAAsksTheCounterLimitUpToThreeTimesAndOnlyZeroHoldsTheEntity) {
+    mark(3, 3, 30);
+    struct Case {
+        uint32_t limit;
+        uint8_t counter;
+        size_t asks;
+        bool moves;
+    } cases[] = {{0, 0, 1, false}, {255, 0, 2, true}, {255, 255, 2, true},
+                 {5, 5, 3, true},  {5, 9, 3, true},   {5, 0, 3, true}};
+    for (const Case& c : cases) {
+        calls().clear();
+        plan(0x475340).result = c.limit;
+        write8(ctx, e + 62, c.counter);
+        write8(ctx, e + 21, 10);
+        write8(ctx, e + 57, 0);
+        EXPECT_EQ(call_cdecl(kStepA, {e, 8, 0}), 1u) << c.limit;
+        EXPECT_EQ(count("entity_def67_value_b"), c.asks) << c.limit << " " << int(c.counter);
+        EXPECT_EQ(count("logic_state_machine_a"), c.moves ? 1u : 0u) << c.limit << " " << int(c.counter);
+        EXPECT_EQ(read8(ctx, e + 57), c.moves ? 3 : 0);
+        EXPECT_EQ(read8(ctx, e + 21), 6) << "the step is charged either way";
+    }
+}
+
 TEST_F(SequenceActions, StepBOperatesTheFirstTimedObjectInDirectionOrder) {
     write8(ctx, cell(3, 3) + 11, 31);  // direction 3
     write8(ctx, cell(1, 2) + 11, 31);  // direction 6
@@ -94,6 +138,21 @@ TEST_F(SequenceActions, StepBOperatesTheFirstTimedObjectInDirectionOrder) {
     write8(ctx, e + 21, 1);
     EXPECT_EQ(call_cdecl(kStepB, {e}), 0u) << "never with fewer than 2 points";
     EXPECT_EQ(count("present_event_l"), 1u);
+}
+
+TEST_F(SequenceActions, StepBReportsANeighbourWithoutACell) {
+    write8(ctx, cell(3, 3) + 11, 31);  // direction 3, never reached
+    plan(0x42f730).effect = [this](CpuContext& c) {
+        uint32_t x = arg(c, 0) & 0xFF, y = arg(c, 1) & 0xFF;
+        return x == 3 && y == 2 ? 0u : cell(x, y);  // direction 2 has no cell
+    };
+    EXPECT_EQ(call_cdecl(kStepB, {e}), 0u);
+    EXPECT_EQ(names_without({"map_step_in_direction"}),
+              (std::vector<std::string>{"map_cell_at", "map_cell_at", "map_cell_at", "report 1099"}));
+    EXPECT_EQ(calls_named("report")[0].args[2], 0x4c0b38u);
+    EXPECT_EQ(count("present_event_l"), 0u);
+    EXPECT_EQ(read8(ctx, e + 21), 10);
+    EXPECT_EQ(read8(ctx, e + 57), 0);
 }
 
 TEST_F(SequenceActions, AWaitOfThreeHoldsThreeSequencesAndSwitchesAtTheFourth) {

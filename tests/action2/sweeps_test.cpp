@@ -1,7 +1,7 @@
 // The sweep presenters and the toggle line.
 #include <gtest/gtest.h>
 
-#include "presenter_fixture.h"
+#include "support/presenter_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -14,8 +14,6 @@
 
 namespace recomp::test {
 
-using Bytes = std::vector<uint8_t>;
-
 inline uint32_t bits_of(float f) { return std::bit_cast<uint32_t>(f); }
 
 // Archive bytes, little-endian.

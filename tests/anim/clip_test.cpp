@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "anim_fixture.h"
+#include "anim/anim_fixture.h"
 
 namespace recomp::test {
 namespace {

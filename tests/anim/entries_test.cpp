@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "anim_fixture.h"
+#include "anim/anim_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "anim_fixture.h"
+#include "anim/anim_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "anim_fixture.h"
+#include "anim/anim_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <bit>
 #include <utility>
 
-#include "anim_fixture.h"
+#include "anim/anim_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <bit>
 
-#include "playback_fixture.h"
+#include "anim/playback_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The animated node of the playback and event tests (playback_fixture.h).
-#include "playback_fixture.h"
+#include "anim/playback_fixture.h"
 
 #include "cpu/registration.h"
 

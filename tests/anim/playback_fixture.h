@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "anim_fixture.h"
+#include "anim/anim_fixture.h"
 #include "support/game_fixture_scene.h"
 
 namespace recomp::test {

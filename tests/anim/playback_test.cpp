@@ -5,7 +5,7 @@
 #include <bit>
 #include <cmath>
 
-#include "playback_fixture.h"
+#include "anim/playback_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "anim_fixture.h"
+#include "anim/anim_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "anim_fixture.h"
+#include "anim/anim_fixture.h"
 #include "cpu/registration.h"
 
 namespace recomp::test {

@@ -1,4 +1,4 @@
-#include "crt_fixture.h"
+#include "crt/crt_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,6 +1,6 @@
 #include <map>
 
-#include "crt_fixture.h"
+#include "crt/crt_fixture.h"
 #include "host/mod/guest_string.h"
 
 namespace recomp::test {

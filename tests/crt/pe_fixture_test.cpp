@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "crt_fixture.h"
+#include "crt/crt_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "crt_fixture.h"
+#include "crt/crt_fixture.h"
 
 namespace recomp::test {
 namespace {

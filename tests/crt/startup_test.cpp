@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "crt_fixture.h"
+#include "crt/crt_fixture.h"
 #include "msvcrt/startup/startup.h"
 
 namespace recomp::test {

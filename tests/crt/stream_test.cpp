@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "crt_fixture.h"
+#include "crt/crt_fixture.h"
 
 namespace recomp::test {
 namespace {

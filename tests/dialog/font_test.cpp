@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "dialog_fixtures.h"
+#include "dialog/dialog_fixtures.h"
 #include "host/dialog/dialog_font.h"
 
 namespace recomp {

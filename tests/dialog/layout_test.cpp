@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dialog_fixtures.h"
+#include "dialog/dialog_fixtures.h"
 #include "host/dialog/dialog_draw.h"
 #include "host/dialog/dialog_layout.h"
 

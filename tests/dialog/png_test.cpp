@@ -8,7 +8,7 @@
 
 #include "cpu/failure.h"
 #include "host/script/png_writer.h"
-#include "png_reader.h"
+#include "support/png_reader.h"
 
 namespace recomp {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cpu/context.h"
-#include "dialog_fixtures.h"
+#include "dialog/dialog_fixtures.h"
 #include "host/dialog/dialog_layout.h"
 #include "host/dialog/question_dialog.h"
 #include "host/script/script_state.h"
@@ -17,7 +17,7 @@
 #include "host/video/present_gl.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
-#include "png_reader.h"
+#include "support/png_reader.h"
 #include "support/scoped_env.h"
 
 namespace recomp {

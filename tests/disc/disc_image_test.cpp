@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "disc_fixture.h"
+#include "support/disc_fixture.h"
 #include "host/disc/disc.h"
 
 using namespace disc_test;

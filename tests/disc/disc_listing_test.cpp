@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "disc_fixture.h"
+#include "support/disc_fixture.h"
 #include "host/disc/disc.h"
 
 using namespace disc_test;

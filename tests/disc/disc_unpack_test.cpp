@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "disc_fixture.h"
+#include "support/disc_fixture.h"
 #include "host/disc/disc.h"
 #include "loader/game_files.h"
 #include "loader/startup.h"

@@ -1,7 +1,7 @@
 // The clip rectangle, the three clipped blitters and the content-bounds search.
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The display surface manager: set-ups, locks, presentation, palette, activation, fog and getters.
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The mouse state and the game's cursor.
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The options panel: hit test, mouse buttons, icons with covers and the help text.
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 
 namespace recomp::test {
 namespace {

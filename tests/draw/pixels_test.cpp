@@ -1,7 +1,7 @@
 // Colour tables, converters and the pixel, outline, line, enlargement and darkening routines.
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 
 namespace recomp::test {
 namespace {

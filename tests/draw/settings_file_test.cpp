@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 #include "host/kernel32/files.h"
 
 namespace recomp::test {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 
 namespace recomp::test {
 namespace {

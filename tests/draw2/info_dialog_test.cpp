@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/mod/guest_string.h"
-#include "net_fixture.h"
+#include "draw2/net_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -134,6 +134,75 @@ TEST_F(InfoDialog, TheProgressListingWithoutSidesAddsNoSideLines) {
                                                      "Player 0", "5 5 5 5"}));
         EXPECT_TRUE(calls_named("progress_op_k").empty());
     }
+}
+
+TEST_F(InfoDialog, TheProgressListingAddsALinePerSideButTheLastByItsValue) {
+    const uint32_t side_texts[6] = {0x4c33ac, 0x4c3398, 0x4c3388, 0x4c3378, 0x4c3364, 0x4c3358};
+    for (uint32_t i = 0; i < 6; ++i) put_text(side_texts[i], "side text " + std::to_string(i));
+    const uint32_t kind_texts[5] = {0x4c2ce4, 0x4c33ec, 0x4c33e0, 0x4c33d0, 0x4c33c4};
+    for (uint32_t i = 0; i < 5; ++i) put_text(kind_texts[i], "kind text " + std::to_string(i));
+    put_text(0x4c33f8, "kind?");
+    put_text(0x4c333c, "side %s %d");
+    put_text(0x4c3328, "sides %d");
+    put_text(0x4c3308, "%s %d");
+    put_text(0x4c32e4, "%d %d %d %d");
+    put_text(0x509d18, "Player");
+    put_text(0x4c3400, "east");
+    game_double<0x43b600>("progress_op_d", 1, 0x4c3400);
+    game_double<0x43b650>("progress_op_e", 1, 5);
+    // The tables' blocks, out of order: a value picks the text of its block's rank among the blocks.
+    put_words(0x433fdc, {0x433f50, 0x433f10, 0x433f40, 0x433f20, 0x433f30, 0x433f00});  // ranks 5 1 4 2 3 0
+    put_words(0x433fc8, {0x433e40, 0x433e30, 0x433e20, 0x433e10, 0x433e00});            // ranks 4 3 2 1 0
+    const uint32_t values[] = {3, 7, 0, 5, 1};
+    game_double<0x43b930>("progress_op_k", 1);
+    plan(0x43b930).effect = [&](CpuContext& c) { return values[arg(c, 0)]; };
+    struct Case {
+        uint8_t sides, kind;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {2, 0, {"kind text 4", "side text 2"}},
+        {4, 1, {"kind text 3", "side text 2", "side text 5"}},  // value 7 adds nothing
+        {6, 4, {"kind text 0", "side text 2", "side text 5", "side text 0", "side text 1"}},
+        {1, 5, {"kind?"}},
+    };
+    for (const Case& c : cases) {
+        sent().clear();
+        take_calls();
+        write8(ctx, 0x509e30, c.sides);
+        write8(ctx, 0x509ee8, c.kind);
+        call_cdecl(kProgress, {kDialog});
+        std::vector<std::string> expected = c.lines;
+        for (const std::string& tail : {std::string("side east 0"), "sides " + std::to_string(c.sides),
+                                        std::string("Player 0"), std::string("5 5 5 5")})
+            expected.push_back(tail);
+        EXPECT_EQ(lines(), expected) << int(c.sides);
+        auto asked = calls_named("progress_op_k");
+        ASSERT_EQ(asked.size(), c.sides > 1 ? c.sides - 1u : 0u) << int(c.sides);
+        for (uint32_t i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i].args[0], i);
+    }
+}
+
+TEST_F(InfoDialog, TheByteDumpListsFiveHundredBytesAndSumsAThousand) {
+    put_text(0x4c11cc, "%d");
+    put_text(0x4c34e8, "sum %d");
+    constexpr uint32_t kBlock = 0x20600000;
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < 1200; ++i) {
+        uint8_t b = static_cast<uint8_t>(i * 37 + 200);
+        write8(ctx, kBlock + i, b);
+        if (i < 1000) sum += b;
+    }
+    put32(kTrackedTable + 74 * 5, 1);
+    put32(0x50dfc6, kBlock);
+    call_cdecl(kBytes, {kDialog});
+    auto listed = lines();
+    ASSERT_EQ(listed.size(), 501u);
+    for (uint32_t i : {0u, 1u, 2u, 250u, 499u})
+        EXPECT_EQ(listed[i], std::to_string(static_cast<uint8_t>(i * 37 + 200))) << i << " (a byte, never negative)";
+    EXPECT_EQ(listed[500], "sum " + std::to_string(sum));
+    EXPECT_EQ(sent().front().message, 0x184u);
+    EXPECT_EQ(sent().size(), 502u);
+    for (const Sent& s : sent()) EXPECT_EQ(s.window, kListWindow);
 }
 
 TEST_F(InfoDialog, EntitiesOfGroupZeroEachGetALine) {

@@ -1,7 +1,7 @@
 // The loading picture screen and the full-screen picture.
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 
 namespace recomp::test {
 namespace {

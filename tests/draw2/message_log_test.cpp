@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 #include "host/mod/guest_string.h"
 
 namespace recomp::test {

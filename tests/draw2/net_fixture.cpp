@@ -1,4 +1,4 @@
-#include "net_fixture.h"
+#include "draw2/net_fixture.h"
 
 #include <utility>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 
 namespace recomp::test {
 

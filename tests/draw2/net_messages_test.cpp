@@ -1,7 +1,7 @@
 // Game messages: sending, receiving and the system messages.
 #include <gtest/gtest.h>
 
-#include "net_fixture.h"
+#include "draw2/net_fixture.h"
 
 namespace recomp::test {
 namespace {

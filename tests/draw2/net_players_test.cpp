@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/mod/guest_string.h"
-#include "net_fixture.h"
+#include "draw2/net_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "cpu/dispatch.h"
 #include "host/mod/service_registry.h"
-#include "net_fixture.h"
+#include "draw2/net_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
-#include "draw_fixture.h"
+#include "cpu/registration.h"
+#include "support/draw_fixture.h"
 #include "host/mod/guest_string.h"
 
 namespace recomp::test {
@@ -118,6 +120,230 @@ TEST_F(PictureFiles, AKeyOtherThanMinusOneDrawsKeyed) {
     ASSERT_EQ(keyed.size(), 1u);
     EXPECT_EQ(keyed[0].args[7], 0xFEu);
     EXPECT_TRUE(calls_named("convert_rect_8to16").empty());
+}
+
+// Drawing through the real colour table and converters: the file's pixels and palette come from the reader's
+// doubles, made up so that every index of the 100 x 50 picture maps to a colour of its own.
+class PictureDrawing : public PictureFiles {
+protected:
+    PictureDrawing() {
+        for (uint32_t address : {0x463b70u, 0x463bc0u}) {
+            for (const GuestFunctionEntry& e : registered_guest_functions())
+                if (e.address == address) register_function(address, e.fn);
+        }
+        plan(0x42b800).effect = [](CpuContext& c) {
+            for (uint32_t row = 0; row < 50; ++row)
+                for (uint32_t col = 0; col < 100; ++col) write8(c, arg(c, 1) + 100 * row + col, index(col, row));
+            return 1u;
+        };
+        plan(0x42b5f0).effect = [](CpuContext& c) {
+            for (uint32_t i = 0; i < 256; ++i) {
+                write8(c, arg(c, 1) + 4 + 4 * i, red(i));
+                write8(c, arg(c, 1) + 5 + 4 * i, green(i));
+                write8(c, arg(c, 1) + 6 + 4 * i, blue(i));
+            }
+            return 1u;
+        };
+        for (uint32_t i = 0; i < 640 * 480; ++i) write16(ctx, kDst + 2 * i, kUntouched);
+    }
+    static constexpr uint16_t kUntouched = 0x5A5A;
+    static uint8_t index(uint32_t col, uint32_t row) { return static_cast<uint8_t>((col + 7 * row) & 0xFF); }
+    static uint8_t red(uint32_t i) { return static_cast<uint8_t>(i); }
+    static uint8_t green(uint32_t i) { return static_cast<uint8_t>(255 - i); }
+    static uint8_t blue(uint32_t i) { return static_cast<uint8_t>(i * 37); }
+    uint16_t at(uint32_t x, uint32_t y) const { return read16(ctx, kDst + 2 * x + 1280 * y); }
+};
+
+TEST_F(PictureDrawing, TheColourTableFollowsTheDisplaysPixelFormat) {
+    struct Case {
+        uint32_t format;
+        uint16_t (*pack)(uint32_t i);
+    } cases[] = {
+        {1,
+         [](uint32_t i) {
+             return static_cast<uint16_t>(((red(i) >> 3) << 11) | ((green(i) >> 2) << 5) | (blue(i) >> 3));
+         }},
+        {2,
+         [](uint32_t i) {
+             return static_cast<uint16_t>(((red(i) >> 3) << 10) | ((green(i) >> 3) << 5) | (blue(i) >> 3));
+         }},
+    };
+    for (const Case& c : cases) {
+        set_display(2, c.format);
+        EXPECT_EQ(call_cdecl(kDrawFile, {kPath, kDst, 1280, 10, 20, 0xFFFFFFFFu}), 1u);
+        for (uint32_t row : {0u, 1u, 25u, 49u}) {
+            for (uint32_t col : {0u, 3u, 64u, 99u}) {
+                uint8_t i = index(col, row);
+                uint16_t expected = i == 255 ? 0 : c.pack(i);  // entry 255 of the table is always black
+                EXPECT_EQ(at(10 + col, 20 + row), expected) << c.format << " " << col << "," << row;
+            }
+        }
+        EXPECT_EQ(at(9, 20), kUntouched);
+        EXPECT_EQ(at(110, 20), kUntouched);
+        EXPECT_EQ(at(10, 70), kUntouched);
+        take_calls();
+    }
+}
+
+TEST_F(PictureDrawing, AKeyedPictureSkipsThePixelsOfItsKey) {
+    set_display(2, 2);
+    // Key -2: the pixels of index 0xFE are skipped, every other one is drawn; the key's high bytes are ignored.
+    for (uint32_t key : {0xFFFFFFFEu, 0x123456FEu}) {
+        for (uint32_t i = 0; i < 640 * 480; ++i) write16(ctx, kDst + 2 * i, kUntouched);
+        EXPECT_EQ(call_cdecl(kDrawFile, {kPath, kDst, 1280, 0, 0, key}), 1u);
+        uint32_t skipped = 0, drawn = 0;
+        for (uint32_t row = 0; row < 50; ++row) {
+            for (uint32_t col = 0; col < 100; ++col) {
+                if (index(col, row) == 0xFE) {
+                    EXPECT_EQ(at(col, row), kUntouched) << col << "," << row;
+                    ++skipped;
+                } else if (at(col, row) != kUntouched) {
+                    ++drawn;
+                }
+            }
+        }
+        EXPECT_EQ(skipped, 14u) << std::hex << key;  // col + 7 row = 254 once in each of rows 23 to 36
+        EXPECT_EQ(drawn, 100u * 50u - 14u) << std::hex << key;
+        take_calls();
+    }
+}
+
+TEST_F(PictureFiles, EveryFailingStepOfTheDrawerReportsAndGivesZero) {
+    struct Case {
+        const char* step;
+        std::function<void()> fail;
+    } cases[] = {
+        {"open", [&] { plan(0x4389e0).result = 0; }},
+        {"size", [&] { plan(0x438b90).effect = [](CpuContext&) { return 0u; }; }},
+        {"close", [&] { plan(0x5255ec).result = 0; }},
+        {"block", [&] { heap_doubles().fail = true; }},
+        {"pixels", [&] { plan(0x42b800).result = 0; }},
+        {"header", [&] { plan(0x42b500).effect = [](CpuContext&) { return 0u; }; }},
+        {"palette", [&] { plan(0x42b5f0).result = 0; }},
+        {"colour table", [&] { set_display(1, 0); }},  // an 8-bit display: no table for it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        c.fail();
+        uint32_t result = 1;
+        std::vector<Report> reports = reports_of([&] {
+            result = call_cdecl(kDrawFile, {kPath, kDst, 1280, 10, 20, 0xFFFFFFFFu});
+        });
+        EXPECT_EQ(result, 0u);
+        uint32_t own = 0;
+        for (const Report& r : reports) own += r.return_address == kDrawFile ? 1 : 0;
+        EXPECT_EQ(own, 1u) << "one report of the drawer itself";
+        EXPECT_TRUE(calls_named("convert_rect_8to16").empty());
+        EXPECT_TRUE(calls_named("convert_rect_8to16_keyed").empty());
+        // The next case starts from a working set-up again.
+        take_calls();
+        plan(0x4389e0).result = 1;
+        plan(0x438b90).effect = [](CpuContext& c2) {
+            write32(c2, arg(c2, 1), 1078 + 100 * 50);
+            return 1u;
+        };
+        plan(0x5255ec).result = 1;
+        heap_doubles().fail = false;
+        plan(0x42b800).result = 1;
+        plan(0x42b500).effect = [](CpuContext& c2) {
+            write32(c2, arg(c2, 2) + 4, 100);
+            write32(c2, arg(c2, 2) + 8, 50);
+            return 1u;
+        };
+        plan(0x42b5f0).result = 1;
+        set_display(2, 1);
+        for (uint32_t h = 0; h < 101; ++h) put32(kTrackedTable + 74 * h, 0);  // no record kept from the failure
+    }
+    // The releases at the end are checked too.
+    game_double<0x44b070>("tracked_free", 1, 0);
+    uint32_t result = 1;
+    std::vector<Report> reports =
+        reports_of([&] { result = call_cdecl(kDrawFile, {kPath, kDst, 1280, 10, 20, 0xFFFFFFFFu}); });
+    EXPECT_EQ(result, 0u);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].return_address, kDrawFile);
+    EXPECT_EQ(calls_named("convert_rect_8to16").size(), 1u) << "the picture was drawn before the release failed";
+    EXPECT_EQ(calls_named("tracked_free").size(), 1u) << "the first failed release ends the routine";
+}
+
+TEST_F(PictureFiles, EveryFailingStepOfTheSaverReportsAndGivesZero) {
+    for (uint32_t i = 0; i < 8 * 8; ++i) write16(ctx, kBase + 2 * i, 0x1234);
+    struct Case {
+        const char* step;
+        std::function<void()> fail;
+        int creates;
+        size_t writes;
+    } cases[] = {
+        {"block", [&] { heap_doubles().fail = true; }, 0, 0},
+        {"create", [&] { plan(0x5255d4).effect = [](CpuContext&) { return 0xFFFFFFFFu; }; }, 0, 0},
+        {"file header", [&] { plan(0x5255b4).effect = [](CpuContext&) { return 0u; }; }, 1, 1},
+        {"info header", [&] { plan(0x5255b4).effect = [](CpuContext& c) { return arg(c, 2) == 40 ? 0u : 1u; }; }, 1, 2},
+        {"pixels",
+         [&] { plan(0x5255b4).effect = [](CpuContext& c) { return arg(c, 2) == 8 * 8 * 3 ? 0u : 1u; }; }, 1, 3},
+        {"close", [&] { plan(0x5255ec).result = 0; }, 1, 3},
+        {"release", [&] { game_double<0x44b070>("tracked_free", 1, 0); }, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        saved() = {};
+        c.fail();
+        uint32_t result = 1;
+        std::vector<Report> reports = reports_of([&] { result = save(0, 0, 8, 8, 8, -1, 1.0); });
+        EXPECT_EQ(result, 0u);
+        uint32_t own = 0;
+        for (const Report& r : reports) own += r.return_address == kSave ? 1 : 0;
+        EXPECT_EQ(own, 1u) << "one report of the saver itself";
+        EXPECT_EQ(saved().creates, c.creates);
+        EXPECT_EQ(calls_named("WriteFile").size(), c.writes);
+        take_calls();
+        heap_doubles().fail = false;
+        plan(0x5255d4).effect = [](CpuContext& c2) {
+            saved().name = read_guest_cstr(c2, arg(c2, 0));
+            saved().bytes.clear();
+            ++saved().creates;
+            return 0x140u;
+        };
+        plan(0x5255b4).effect = [](CpuContext& c2) {
+            uint32_t at = arg(c2, 1), n = arg(c2, 2);
+            for (uint32_t i = 0; i < n; ++i) saved().bytes.push_back(read8(c2, at + i));
+            write32(c2, arg(c2, 3), n);
+            return 1u;
+        };
+        plan(0x5255ec).result = 1;
+    }
+}
+
+TEST_F(PictureFiles, ARgb555ScreenIsSavedWithFiveBitsPerColour) {
+    set_display(2, 2);
+    // Row 0 of the 4 x 1 rectangle; bit 15 is no colour in RGB555.
+    const uint16_t pixels[4] = {0x7C00, 0x03E0, 0x001F, 0x8421};
+    for (uint32_t c = 0; c < 4; ++c) write16(ctx, kBase + 2 * c, pixels[c]);
+    EXPECT_EQ(save(0, 0, 4, 1, 640, -1, 1.0), 1u);
+    ASSERT_EQ(saved().bytes.size(), 54u + 12u);
+    const uint8_t expected[4][3] = {{0, 0, 0xF8}, {0, 0xF8, 0}, {0xF8, 0, 0}, {0x08, 0x08, 0x08}};  // blue, green, red
+    for (uint32_t c = 0; c < 4; ++c)
+        for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(saved().bytes[54 + 3 * c + k], expected[c][k]) << c << " " << k;
+    // The same pixels read as RGB565 give other bytes: the format word decides.
+    set_display(2, 1);
+    EXPECT_EQ(save(0, 0, 4, 1, 640, -1, 1.0), 1u);
+    EXPECT_EQ(saved().bytes[54 + 3 * 1 + 1], 0x7Cu) << "green of 0x03e0 in RGB565";
+    EXPECT_EQ(saved().bytes[54 + 3 * 0 + 2], 0x78u) << "red of 0x7c00 in RGB565";
+}
+
+TEST_F(PictureFiles, AnotherPixelFormatSkipsEveryPixelButKeepsTheSize) {
+    // The block the saver takes: whatever it holds stays in the file where no pixel was written.
+    for (uint32_t i = 0; i < 4 * 3; ++i) write16(ctx, kBase + 2 * i, 0xFFFF);
+    for (uint32_t format : {0u, 3u}) {
+        set_display(2, format);
+        saved() = {};
+        uint32_t block = heap_doubles().next_block;
+        for (uint32_t i = 0; i < 36; ++i) write8(ctx, block + i, 0xA7);
+        EXPECT_EQ(save(0, 0, 4, 3, 4, -1, 1.0), 1u) << format;
+        ASSERT_EQ(saved().bytes.size(), 54u + 36u);
+        EXPECT_EQ(word(18), 4u) << "the column count advances over skipped pixels";
+        EXPECT_EQ(word(22), 3u);
+        for (uint32_t i = 0; i < 36; ++i) EXPECT_EQ(saved().bytes[54 + i], 0xA7u) << format << " " << i;
+    }
 }
 
 // The size of the tracked block at `block` as its record gives it, or 0 when no record holds it.

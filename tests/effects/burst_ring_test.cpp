@@ -1,7 +1,7 @@
 // The burst spawners and the ring spawners.
 #include <cmath>
 
-#include "effects_fixture.h"
+#include "support/effects_fixture.h"
 
 namespace recomp::test {
 namespace {

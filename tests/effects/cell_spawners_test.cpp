@@ -1,5 +1,5 @@
 // The bursts at one cell's placed object and the layered kind-50 columns.
-#include "effects_fixture.h"
+#include "support/effects_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The behaviours of the second group and the homing behaviours.
-#include "effects_fixture.h"
+#include "support/effects_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,6 +1,6 @@
 // One frame of effects: the scripted sources, the count, the engine's object drawing before the update, the
 // head of effect_update (delay, end by life or height, countdown, kinds past the table) and effects_draw.
-#include "effects_fixture.h"
+#include "support/effects_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The behaviours that spawn while they run or when they end, turn into kind 7, split, or steer.
 #include <cmath>
 
-#include "effects_fixture.h"
+#include "support/effects_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The behaviours that only move and animate their record.
-#include "effects_fixture.h"
+#include "support/effects_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,6 +1,6 @@
 // The effect table: allocation of the lowest free record, the refusals, freeing and clearing, the table's
 // creation, effect_place and the four accessors.
-#include "effects_fixture.h"
+#include "support/effects_fixture.h"
 
 namespace recomp::test {
 namespace {

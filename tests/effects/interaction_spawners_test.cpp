@@ -1,7 +1,7 @@
 // The interaction presenter's spawners: at one cell, between two cells, and the cell burst with type fragments.
 #include <cmath>
 
-#include "effects_fixture.h"
+#include "support/effects_fixture.h"
 
 namespace recomp::test {
 namespace {

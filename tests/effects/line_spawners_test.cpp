@@ -1,5 +1,5 @@
 // The trail with its end burst and the stepping kind-1 columns.
-#include "effects_fixture.h"
+#include "support/effects_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The scripted effect sources: placing, the burst timing and emission, clearing and ending.
-#include "effects_fixture.h"
+#include "support/effects_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The follow-up, scripted, kind-20/kind-16 and falling-model spawners, with the real effect_alloc.
-#include "effects_fixture.h"
+#include "support/effects_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The kind-72 bursts aimed from a high centre or from just above a cell's object.
-#include "shots_fixture.h"
+#include "effects3/shots_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The debris bursts aimed at random points about a centre, and the aimed flight of kind 52.
-#include "shots_fixture.h"
+#include "effects3/shots_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The instant beam of kind-1 segments.
-#include "shots_fixture.h"
+#include "effects3/shots_fixture.h"
 
 namespace recomp::test {
 namespace {

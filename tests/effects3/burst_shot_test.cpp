@@ -1,5 +1,5 @@
 // The bursts of re-aimed kind-49 sprites, swinging with long volleys.
-#include "shots_fixture.h"
+#include "effects3/shots_fixture.h"
 
 namespace recomp::test {
 namespace {

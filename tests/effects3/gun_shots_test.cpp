@@ -1,5 +1,5 @@
 // Gunfire: projectiles, ejected pieces and flashes.
-#include "shots_fixture.h"
+#include "effects3/shots_fixture.h"
 
 namespace recomp::test {
 namespace {

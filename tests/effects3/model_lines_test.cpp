@@ -1,5 +1,5 @@
 // The lines of model effects of spawn_shot_d and spawn_shot_e.
-#include "shots_fixture.h"
+#include "effects3/shots_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The single shells of kinds 6, 77 and 22.
-#include "shots_fixture.h"
+#include "effects3/shots_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The kind-69 volley from the shooter's firing node.
-#include "shots_fixture.h"
+#include "effects3/shots_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The shot spawners' fixture of shots_fixture.h.
-#include "shots_fixture.h"
+#include "effects3/shots_fixture.h"
 
 #include "host/mod/guest_string.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "effects_fixture.h"
+#include "support/effects_fixture.h"
 #include "support/game_fixture_effects.h"
 
 namespace recomp::test {

@@ -1,5 +1,5 @@
 // The sprite-only shots of kinds 32 and 46.
-#include "shots_fixture.h"
+#include "effects3/shots_fixture.h"
 
 namespace recomp::test {
 namespace {

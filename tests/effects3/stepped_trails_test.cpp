@@ -1,5 +1,5 @@
 // The stepped trails of kinds 70/71 and 63/64.
-#include "shots_fixture.h"
+#include "effects3/shots_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The chains of trail sprites of spawn_shot_b.
-#include "shots_fixture.h"
+#include "effects3/shots_fixture.h"
 
 namespace recomp::test {
 namespace {

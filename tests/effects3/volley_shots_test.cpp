@@ -1,5 +1,5 @@
 // The volleys of kinds 26/27 and 61.
-#include "shots_fixture.h"
+#include "effects3/shots_fixture.h"
 
 #include "host/mod/guest_string.h"
 

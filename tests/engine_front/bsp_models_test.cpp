@@ -1,5 +1,5 @@
 // BSP models of both engine builds: the order of the tree walk, the back-face test and the frame counters.
-#include "tests/engine_front/front_test.h"
+#include "engine_front/front_test.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // Child lists of object records and draw_object_now, both engine builds.
-#include "tests/engine_front/stream_fixture.h"
+#include "engine_front/stream_fixture.h"
 
 namespace recomp::test {
 namespace {

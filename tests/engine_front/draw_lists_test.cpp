@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <random>
 
-#include "tests/engine_front/front_test.h"
+#include "engine_front/front_test.h"
 
 namespace recomp::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/engine_fixture_front.h"
-#include "tests/engine_maths/routine_call.h"
+#include "support/routine_call.h"
 
 namespace recomp::test {
 
@@ -17,7 +17,7 @@ FrontLog& front_log();
 
 // A double that records its own address (the return address tells nothing; the double is registered per address).
 template <uint32_t address>
-void recording_double(CpuContext& ctx) {
+void front_double(CpuContext& ctx) {
     front_log().calls.push_back(address);
     return_cdecl_void(ctx);
 }

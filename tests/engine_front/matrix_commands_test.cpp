@@ -1,6 +1,6 @@
 // The matrix commands of the model streams, both engine builds: pointer choices, matrices computed from the
 // object's parameter angles, and the composite forms with their single-angle quick path.
-#include "tests/engine_front/front_test.h"
+#include "engine_front/front_test.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The model stream runner and draw_object_list of both engine builds, over the fixture's synthetic command table.
-#include "tests/engine_front/front_test.h"
+#include "engine_front/front_test.h"
 
 namespace recomp::test {
 namespace {

@@ -1,6 +1,6 @@
 // The object-tree walk of both engine builds: visibility, clip flags, distance keys, the list an object goes to,
 // and the world transforms of children.
-#include "tests/engine_front/front_test.h"
+#include "engine_front/front_test.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // Render modes, the primitive-set switch and the collision blocks of the model streams, both engine builds.
-#include "tests/engine_front/stream_fixture.h"
+#include "engine_front/stream_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -3,7 +3,7 @@
 // operand.
 #pragma once
 
-#include "tests/engine_front/front_test.h"
+#include "engine_front/front_test.h"
 
 namespace recomp::test {
 

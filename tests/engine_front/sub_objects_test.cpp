@@ -1,6 +1,6 @@
 // Sub-objects, the model switch, levels of detail, the threshold tables and the state records of the model
 // streams, both engine builds.
-#include "tests/engine_front/stream_fixture.h"
+#include "engine_front/stream_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,13 +1,7 @@
 // The viewport, the frame bracket and the small services of both engine builds.
-#include "tests/engine_front/front_test.h"
+#include "engine_front/front_test.h"
 
 namespace recomp::test {
-
-FrontLog& front_log() {
-    static FrontLog log;
-    return log;
-}
-
 namespace {
 
 class EngineViewport : public FrontTest {
@@ -124,8 +118,8 @@ TEST_P(EngineViewport, Converts565To555) {
 
 TEST_P(EngineViewport, BeginFrameResetsTheFrame) {
     const uint32_t reset = at::span_buffer_reset[build()];
-    register_function(reset, build() == EngineBuild::software ? recording_double<at::span_buffer_reset.software>
-                                                              : recording_double<at::span_buffer_reset.glide>);
+    register_function(reset, build() == EngineBuild::software ? front_double<at::span_buffer_reset.software>
+                                                              : front_double<at::span_buffer_reset.glide>);
     put_matrix(at::view_camera_matrix[build()], {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
     put32(at::texture_use_counter[build()], 77);
     put32(at::frame_texture_downloads[build()], 5);

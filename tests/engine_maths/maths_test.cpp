@@ -1,6 +1,6 @@
 // The engine's scalar maths in both builds: sine and cosine lookups, fine interpolation, square root, vector length
 // and normalisation, and the angle of a vector.
-#include "tests/engine_maths/routine_call.h"
+#include "support/routine_call.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // Rotation matrices, camera, vector transform and point projection of both engine builds.
-#include "tests/engine_maths/routine_call.h"
+#include "support/routine_call.h"
 
 namespace recomp::test {
 namespace {

@@ -1,6 +1,6 @@
 // The model stream's vertex, plane-normal, intensity and environment-map blocks and the texture seam fix, in both
 // engine builds.
-#include "tests/engine_maths/routine_call.h"
+#include "support/routine_call.h"
 
 namespace recomp::test {
 namespace {

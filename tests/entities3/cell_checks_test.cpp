@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 

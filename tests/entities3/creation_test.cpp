@@ -212,6 +212,31 @@ TEST_F(Creation, FullTableAndRefusedInsertion) {
     EXPECT_EQ(get(entity(0), 22), 0);
     EXPECT_TRUE(cs().nearest_calls.empty());
     EXPECT_TRUE(cs().turns.empty());
+
+    // The same refusal on a cell that entity 0 holds: still nothing made and nobody turned.
+    set(entity(9), 22, 0);
+    write16(ctx, map_cell(3, 3) + 7, 0xffff);
+    put_entity(0, 1, 1, 3, 3);
+    cs().nearest[1] = 4;
+    EXPECT_EQ(create(1, 1, world_data::kEmptyString, 1, 3, 3), 0u);
+    EXPECT_EQ(read32(ctx, kOut), 0u);
+    EXPECT_EQ(on(3, 3), 0u);
+    EXPECT_TRUE(cs().nearest_calls.empty());
+    EXPECT_TRUE(cs().turns.empty());
+
+    // A failed step of the insertion on a free cell, with record 0 free: nothing made either.
+    set(entity(0), 22, 0);
+    write16(ctx, map_cell(3, 3) + 7, 0xffff);
+    cs().table_f_clear = 0;
+    EXPECT_EQ(create(1, 1, world_data::kEmptyString, 1, 3, 3), 0u);
+    EXPECT_EQ(read32(ctx, kOut), 0u);
+    EXPECT_TRUE(cs().turns.empty());
+    // With the step mended, record 0 is made on the cell and turned.
+    cs().table_f_clear = 1;
+    EXPECT_EQ(create(1, 1, world_data::kEmptyString, 1, 3, 3), 1u);
+    EXPECT_EQ(read32(ctx, kOut), 0u);
+    EXPECT_EQ(on(3, 3), 0u);
+    EXPECT_EQ(cs().turns, (std::vector<std::vector<uint32_t>>{{3, 3, 4, 1}}));
 }
 
 TEST_F(Creation, TurnsTowardSeenEnemyElseAnyEnemy) {

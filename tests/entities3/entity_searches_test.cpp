@@ -2,7 +2,7 @@
 // a rectangle, the group tests and values, and the copy of the visibility bytes.
 #include <gtest/gtest.h>
 
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 namespace {

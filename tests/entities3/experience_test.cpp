@@ -2,7 +2,7 @@
 // experience gains by game kind, settings word and experience, the two gains, and the pick by falling score.
 #include <gtest/gtest.h>
 
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The direction to the nearest target over a 10 x 10 map: the three modes, the mark rule, the early ends.
 #include <gtest/gtest.h>
 
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 namespace {

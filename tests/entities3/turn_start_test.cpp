@@ -2,7 +2,7 @@
 // refund, and the side's action numbers.
 #include <gtest/gtest.h>
 
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 namespace {

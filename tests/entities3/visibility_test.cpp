@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 namespace {

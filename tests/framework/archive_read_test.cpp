@@ -3,7 +3,7 @@
 // every cut and every byte set to 0xFF ends in failed reads, never in a stop or an endless read.
 #include <gtest/gtest.h>
 
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // ArchiveFile: a whole file loaded at construction, read all or nothing, and its three reported failures.
 #include <gtest/gtest.h>
 
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The 17 factories of the plain persistent classes, each against its own size, constructor and base layout.
 #include <gtest/gtest.h>
 
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // ClassList, creation by class name, objects written and read with their class names, and the factories.
 #include <gtest/gtest.h>
 
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
 
 namespace recomp::test {
 namespace {

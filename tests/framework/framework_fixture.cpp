@@ -1,4 +1,4 @@
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
 
 #include <algorithm>
 

@@ -14,8 +14,6 @@
 
 namespace recomp::test {
 
-using Bytes = std::vector<uint8_t>;
-
 struct TestStreamState {
     Bytes input;
     size_t position = 0;

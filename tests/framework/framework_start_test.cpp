@@ -2,7 +2,7 @@
 // and the shutdown; with the descriptor bases.
 #include <gtest/gtest.h>
 
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
 
 namespace recomp::test {
 namespace {

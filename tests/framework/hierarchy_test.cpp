@@ -1,7 +1,7 @@
 // Hierarchy and HierarchyNode: bodies read and written, and the linking of the nodes into a tree by name.
 #include <gtest/gtest.h>
 
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,8 @@
 // ObjectBase, the framework's list subclasses, the typed iterator's release and the pair holders.
 #include <gtest/gtest.h>
 
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
+#include "support/cxx_unwind.h"
 
 namespace recomp::test {
 namespace {
@@ -86,6 +87,64 @@ TEST_F(BaseClasses, TheTypedIteratorsReleaseUnregistersIt) {
     EXPECT_EQ(read32(ctx, list + 12), it);
     call_thiscall(0x4854c0, it, {});
     EXPECT_EQ(read32(ctx, list + 12), 0u);
+}
+
+// The pair holder's destruction with an exception raised inside its list member's destructor (by ToolList::clear):
+// the list's own frame ends the list, the holder's frame still destroys the base, and nothing is freed.
+struct PassingThrow {
+    uint32_t catcher = 0;
+    std::vector<UnwoundFrame> frames;
+    std::vector<uint32_t> lists_ended;  // this of each ToolList::~ToolList
+} g_throw;
+void throwing_clear(CpuContext& ctx) {
+    g_throw.frames = unwind_cxx_frames(ctx, g_throw.catcher, 0x5256cc);
+    throw CxxUnwound();
+}
+void counting_list_end(CpuContext& ctx) {
+    g_throw.lists_ended.push_back(ctx.ecx);
+    call_indirect(ctx, 0x1100132a);  // the library's ToolList::~ToolList
+}
+
+TEST_F(BaseClasses, AnExceptionInTheListMembersDestructorStillDestroysThePairHoldersBase) {
+    g_throw = PassingThrow{};
+    // The unwind maps as the game's records give them: the holder's state 0 (its list being destroyed) leaves the
+    // base to destroy, state 1 the list and then the base; the list's state 0 (clearing) leaves ~ToolList.
+    put_func_info(ctx, 0x4b8a18, 0x7E600000, {{-1, 0x4852a7}, {0, 0x48529b}});
+    put_func_info(ctx, 0x4b8ae0, 0x7E600100, {{-1, 0x4855b0}});
+    bind_import(0x525750, throwing_clear);
+    bind_import(0x525754, counting_list_end);
+    uint32_t holder = guest_alloc(ctx, 0x14);
+    put32(holder, 0x4b17e4);
+    call_thiscall(0x110014d3, holder + 4, {});
+    put32(holder + 4, 0x4b17d4);
+    framework_log().freed.clear();
+    g_throw.catcher = read_fs32(ctx, 0);
+    uint32_t esp = ctx.esp, ebp = ctx.ebp;
+    EXPECT_THROW(call_guest_thiscall(ctx, 0x485250, holder, {1}), CxxUnwound);
+    ctx.esp = esp;
+    ctx.ebp = ebp;
+
+    ASSERT_EQ(g_throw.frames.size(), 2u) << "the list's frame and the holder's";
+    EXPECT_EQ(g_throw.frames[0].handler, 0x4855bau);
+    EXPECT_EQ(g_throw.frames[0].func_info, 0x4b8ae0u);
+    EXPECT_EQ(g_throw.frames[0].actions, (std::vector<uint32_t>{0x4855b0}));
+    EXPECT_EQ(g_throw.frames[1].handler, 0x4852ceu);
+    EXPECT_EQ(g_throw.frames[1].func_info, 0x4b8a18u);
+    EXPECT_EQ(g_throw.frames[1].actions, (std::vector<uint32_t>{0x4852a7}));
+    EXPECT_EQ(g_throw.lists_ended, (std::vector<uint32_t>{holder + 4})) << "the list ended once";
+    EXPECT_EQ(read32(ctx, holder), 0x4b17f4u) << "the base destroyed";
+    EXPECT_TRUE(framework_log().freed.empty()) << "the holder's memory is not freed when an exception passes";
+    EXPECT_EQ(read_fs32(ctx, 0), g_throw.catcher);
+
+    // Without the exception the same destruction ends the list once, then the base, and frees the holder.
+    g_throw = PassingThrow{};
+    bind_import(0x525750, [](CpuContext& c) { call_indirect(c, 0x11001172); });
+    put32(holder, 0x4b17e4);
+    call_thiscall(0x110014d3, holder + 4, {});
+    put32(holder + 4, 0x4b17d4);
+    EXPECT_EQ(call_thiscall(0x485250, holder, {1}), holder);
+    EXPECT_EQ(g_throw.lists_ended, (std::vector<uint32_t>{holder + 4}));
+    EXPECT_EQ(framework_log().freed, (std::vector<uint32_t>{holder}));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu/x87.h"
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
 
 namespace recomp::test {
 namespace {

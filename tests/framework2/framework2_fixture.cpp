@@ -1,4 +1,4 @@
-#include "framework2_fixture.h"
+#include "framework2/framework2_fixture.h"
 
 #include <cstdio>
 #include <array>

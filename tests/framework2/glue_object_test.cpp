@@ -2,7 +2,7 @@
 // tiny entries beside it.
 #include <gtest/gtest.h>
 
-#include "framework2_fixture.h"
+#include "framework2/framework2_fixture.h"
 #include "support/game_fixture_framework2.h"
 
 namespace recomp::test {

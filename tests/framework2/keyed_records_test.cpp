@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "cpu/x87.h"
-#include "framework2_fixture.h"
+#include "framework2/framework2_fixture.h"
 
 namespace recomp::test {
 namespace {

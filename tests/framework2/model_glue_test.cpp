@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "framework2_fixture.h"
+#include "framework2/framework2_fixture.h"
 #include "host/mod/guest_string.h"
 
 namespace recomp::test {

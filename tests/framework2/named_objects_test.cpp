@@ -6,7 +6,7 @@
 #include <cstring>
 #include <tuple>
 
-#include "framework2_fixture.h"
+#include "framework2/framework2_fixture.h"
 #include "host/mod/guest_string.h"
 
 namespace recomp::test {

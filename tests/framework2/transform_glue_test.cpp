@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework2_fixture.h"
+#include "framework2/framework2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "client_fixture.h"
+#include "framework3/client_fixture.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,7 +37,7 @@ void take_ref_argument(CpuContext& ctx, unsigned n) {
 
 void registry_scene(CpuContext& ctx) {
     log("registry.scene " + text_of(ctx, arg(ctx, 0)));
-    return_stdcall(ctx, 1, kScene);
+    return_stdcall(ctx, 1, kClientScene);
 }
 void registry_release_scene(CpuContext& ctx) {
     log("registry.release_scene " + hex(arg(ctx, 0)));
@@ -246,8 +246,9 @@ ClientTest::ClientTest() {
     register_function(0x4831da, archive_close);
     register_function(0x483b39, object_list_read);
 
-    put32(kObjectRegistryWord, kRegistry);
-    put_object(kRegistry, kRegistry + 0x100, {0, 0, 0, 0, 0, 0, 0, at(registry_scene), at(registry_release_scene)});
+    put32(kObjectRegistryWord, kClientRegistry);
+    put_object(kClientRegistry, kClientRegistry + 0x100,
+               {0, 0, 0, 0, 0, 0, 0, at(registry_scene), at(registry_release_scene)});
     std::vector<uint32_t> scene_slots(22, 0);
     scene_slots[6] = at(scene_object_by_names);
     scene_slots[10] = at(scene_create_instance);
@@ -257,8 +258,8 @@ ClientTest::ClientTest() {
     scene_slots[19] = at(scene_set_view_node);
     scene_slots[20] = at(scene_add_handler);
     scene_slots[21] = at(scene_remove_handler);
-    for (uint32_t i = 0; i < scene_slots.size(); ++i) put32(kScene + 0x100 + 4 * i, scene_slots[i]);
-    put32(kScene, kScene + 0x100);
+    for (uint32_t i = 0; i < scene_slots.size(); ++i) put32(kClientScene + 0x100 + 4 * i, scene_slots[i]);
+    put32(kClientScene, kClientScene + 0x100);
 
     // The view object casts to the view node, itself; its transform interface is virtual base 4.
     g_world.casts[{kViewObject, kViewNodeType}] = kViewObject;

@@ -16,7 +16,7 @@
 namespace recomp::test {
 
 // Guest addresses of the test's own objects.
-inline constexpr uint32_t kRegistry = 0x7E300000, kScene = 0x7E301000, kViewObject = 0x7E302000,
+inline constexpr uint32_t kClientRegistry = 0x7E300000, kClientScene = 0x7E301000, kViewObject = 0x7E302000,
                           kInstance = 0x7E303000, kPlayedNode = 0x7E304000, kControlFound = 0x7E305000,
                           kControl = 0x7E306000, kSubObject = 0x7E307000;
 // The played node's parts: entry 1 (lookup of its control), entry 2 (handlers); the view node's transform

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "client_fixture.h"
+#include "framework3/client_fixture.h"
 #include "support/game_fixture_framework3.h"
 
 namespace recomp::test {

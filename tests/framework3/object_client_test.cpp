@@ -2,7 +2,7 @@
 // destruction, against recording doubles of the scene, its objects and the engine.
 #include <gtest/gtest.h>
 
-#include "client_fixture.h"
+#include "framework3/client_fixture.h"
 #include "support/game_fixture_framework3.h"
 
 namespace recomp::test {
@@ -35,7 +35,7 @@ TEST_F(ObjectClient, ConstructionStoresItsArgumentsAndPlacesTheViewNode) {
         uint32_t offset, value;
     };
     for (Field f : {Field{0x00, 0x4b16ac}, Field{0x04, 0}, Field{0x0c, 1}, Field{0x10, 100}, Field{0x14, 100},
-                    Field{0x18, 1}, Field{0x1c, kScene}, Field{0x30, 1}, Field{0x34, 65}, Field{0x38, 57},
+                    Field{0x18, 1}, Field{0x1c, kClientScene}, Field{0x30, 1}, Field{0x34, 65}, Field{0x38, 57},
                     Field{0x3c, 518}, Field{0x40, 306}, Field{0x44, 1036}, Field{0x48, 0}, Field{0x4c, kViewObject},
                     Field{0x50, 0}, Field{0x54, 0xC0FFEE}, Field{0x58, 800}, Field{0x5c, 0}, Field{0x60, 0}})
         EXPECT_EQ(read32(ctx, client + f.offset), f.value) << std::hex << f.offset;
@@ -224,7 +224,7 @@ TEST_F(ObjectClient, DestroyingAClientThatNeverRanRemovesNullHandlers) {
     clear_calls();
     EXPECT_EQ(call_thiscall(kDelete, client, {1}), client);
     EXPECT_EQ(calls(), (Calls{"scene.remove_handler 1 0 0", "scene.remove_handler 0 0 0",
-                              "registry.release_scene " + h(kScene)}));
+                              "registry.release_scene " + h(kClientScene)}));
     EXPECT_EQ(framework_log().freed.back(), client);
 }
 
@@ -237,7 +237,7 @@ TEST_F(ObjectClient, DestroyingAPlayingClientTakesEverythingBack) {
     EXPECT_EQ(calls(), (Calls{"scene.remove_handler 1 " + h(kNodeHandlerPart) + " " + h(commands),
                               "scene.remove_handler 0 " + h(kNodeHandlerPart) + " " + h(end),
                               "instance.remove " + h(kPlayedNode), "scene.release_instance " + h(kInstance),
-                              "registry.release_scene " + h(kScene)}));
+                              "registry.release_scene " + h(kClientScene)}));
     EXPECT_EQ(read32(ctx, client + 0x5c), 0u);
     EXPECT_EQ(read32(ctx, client + 0x60), 0u);
 }

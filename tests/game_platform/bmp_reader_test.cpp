@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform_fixture.h"
+#include "game_platform/platform_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "host/mod/guest_string.h"
-#include "platform_fixture.h"
+#include "game_platform/platform_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ddraw_doubles.h"
+#include "game_platform/ddraw_doubles.h"
 #include "host/mod/service_registry.h"
 
 namespace recomp::test {

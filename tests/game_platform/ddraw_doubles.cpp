@@ -1,4 +1,4 @@
-#include "ddraw_doubles.h"
+#include "game_platform/ddraw_doubles.h"
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_fixture.h"
+#include "game_platform/platform_fixture.h"
 
 namespace recomp::test {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ddraw_doubles.h"
+#include "game_platform/ddraw_doubles.h"
 
 namespace recomp::test {
 namespace {

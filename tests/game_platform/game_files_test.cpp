@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform_fixture.h"
+#include "game_platform/platform_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "platform_fixture.h"
+#include "game_platform/platform_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform_fixture.h"
+#include "game_platform/platform_fixture.h"
 
 #include <filesystem>
 #include <fstream>

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform_fixture.h"
+#include "game_platform/platform_fixture.h"
 #include "support/scoped_env.h"
 
 namespace recomp::test {

@@ -1,7 +1,11 @@
 // The progress record: set-up, saved form, backup, sides, turn order, tallies, scores and counters.
 #include <gtest/gtest.h>
 
-#include "script_fixture.h"
+#include <string>
+#include <vector>
+
+#include "game_script/script_fixture.h"
+#include "host/mod/guest_string.h"
 
 namespace recomp::test {
 namespace {
@@ -177,6 +181,34 @@ TEST_F(Progress, PointsAndCredits) {
     EXPECT_EQ(al(0x43b0f0, {3}), 0u);
     put32(kPresent + 4, 2);
     EXPECT_EQ(call_cdecl(0x43b700, {}), 2u) << "presence 2 is not in play";
+}
+
+TEST_F(Progress, ABadSideHasNoPresenceAndSettingItReportsAndWritesNothing) {
+    four_sides(2, 1);
+    for (uint32_t side = 0; side < 4; ++side) put32(kPresent + 4 * side, 10 + side);
+    std::vector<uint8_t> before = record();
+    auto reports_during = [&](uint32_t& result, uint32_t target, std::initializer_list<uint32_t> args) {
+        ctx.trace_calls = true;
+        uint32_t counted = ctx.function_call_counts[0x453e00];
+        result = call_cdecl(target, args);
+        ctx.trace_calls = false;
+        return ctx.function_call_counts[0x453e00] - counted;
+    };
+    for (uint32_t bad : {4u, 5u, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu}) {
+        uint32_t result = 1;
+        EXPECT_EQ(reports_during(result, 0x43b6e0, {bad}), 0u) << std::hex << bad;
+        EXPECT_EQ(result, 0u) << std::hex << bad;
+        EXPECT_EQ(reports_during(result, 0x43b6a0, {bad, 1}), 1u) << std::hex << bad;
+        EXPECT_EQ(result, 0u) << std::hex << bad;
+        EXPECT_EQ(record(), before) << std::hex << bad;
+    }
+    EXPECT_EQ(call_cdecl(0x43b6e0, {3}), 13u);
+    uint32_t result = 0;
+    EXPECT_EQ(reports_during(result, 0x43b6a0, {3, 0x12345678}), 0u);
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(call_cdecl(0x43b6e0, {3}), 0x12345678u) << "any value is stored whole";
+    EXPECT_EQ(read32(ctx, kPresent + 8), 12u);
+    EXPECT_EQ(read8(ctx, kSlots), 4u);
 }
 
 TEST_F(Progress, NamesStayWithinTwentyBytes) {
@@ -369,6 +401,45 @@ TEST_F(Progress, CountersMessageAndAccessors) {
     EXPECT_EQ(call_cdecl(0x43b740, {}), 2u);
     EXPECT_EQ(call_cdecl(0x43bed0, {1}), 1u);
     EXPECT_EQ(call_cdecl(0x43bee0, {}), 1u);
+}
+
+// The data-file open of the file check: records each path and answers as told.
+std::vector<std::string> g_opened;
+uint32_t g_open_answer = 1;
+uint32_t g_closed = 0;
+void recording_open(CpuContext& ctx) {
+    g_opened.push_back(read_guest_cstr(ctx, arg(ctx, 1)));
+    write32(ctx, arg(ctx, 0), 0x1234);
+    return_cdecl(ctx, g_open_answer);
+}
+void recording_close(CpuContext& ctx) {
+    g_closed = arg(ctx, 0);
+    return_cdecl(ctx, 1);
+}
+
+TEST_F(Progress, FileCheckAsksTheDataFileOpenForTheMissionScriptInDirectory9) {
+    // The translated check over the real path builders and existence test; only the open and close are doubles.
+    put_shell_data();
+    put_text(0x512ff0 + 261 * 9, "C:\\GAME\\MAPS\\");
+    put_text(0x512ff0 + 261 * 5, "C:\\GAME\\OTHER\\");
+    put_text(0x4c18e0, "%s.scr");
+    put_text(kRecord, "mission7");
+    g_opened.clear();
+    g_closed = 0;
+    register_function(0x4389e0, recording_open);
+    register_function(0x4041c0, recording_close);
+    for (uint32_t answer : {1u, 0u}) {
+        g_open_answer = answer;
+        EXPECT_EQ(call_cdecl(0x43be80, {}), answer);
+    }
+    EXPECT_EQ(g_opened, (std::vector<std::string>{"C:\\GAME\\MAPS\\mission7.scr", "C:\\GAME\\MAPS\\mission7.scr"}));
+    EXPECT_EQ(g_closed, 0x1234u) << "a file that opened is closed again";
+
+    // The mission name is read when the check runs; an empty name asks for the directory's own ".scr".
+    put_text(kRecord, "");
+    g_open_answer = 1;
+    EXPECT_EQ(call_cdecl(0x43be80, {}), 1u);
+    EXPECT_EQ(g_opened.back(), "C:\\GAME\\MAPS\\.scr");
 }
 
 }  // namespace

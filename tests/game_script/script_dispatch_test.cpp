@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "script_fixture.h"
+#include "game_script/script_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "script_fixture.h"
+#include "game_script/script_fixture.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Loading a script, the game's variables, the resets and the saved part of the state.
 #include <gtest/gtest.h>
 
-#include "script_fixture.h"
+#include "game_script/script_fixture.h"
 
 namespace recomp::test {
 namespace {

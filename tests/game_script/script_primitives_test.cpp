@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/mod/guest_string.h"
-#include "script_fixture.h"
+#include "game_script/script_fixture.h"
 
 namespace recomp::test {
 namespace {

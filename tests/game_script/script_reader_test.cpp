@@ -1,7 +1,7 @@
 // The script text reader: blanks, lines, tokens, argument lists and line numbers.
 #include <gtest/gtest.h>
 
-#include "script_fixture.h"
+#include "game_script/script_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The run loop: items, the condition flag, the end word, and the failures that stop a run.
 #include <gtest/gtest.h>
 
-#include "script_fixture.h"
+#include "game_script/script_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The game's shutdown: every part released in its order, failures only reported.
 #include <gtest/gtest.h>
 
-#include "shell2_fixture.h"
+#include "game_shell2/shell2_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -49,7 +49,7 @@ const std::vector<std::string> kReleases = {
 
 TEST_F(GameShutdown, ReleasesInOrderAndStopsTheCdOnlyWhenItsWordIsOne) {
     for (uint32_t cd_word : {1u, 0u, 2u}) {
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
         put32(kCdWord, cd_word);
         std::vector<std::string> events = events_of([&] { EXPECT_EQ(call_cdecl(kShutdown, {}), 0u); });
         std::vector<std::string> expected = kReleases;

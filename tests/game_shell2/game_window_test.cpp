@@ -6,7 +6,7 @@
 
 #include "host/mod/messages.h"
 #include "host/user32/window.h"
-#include "shell2_fixture.h"
+#include "game_shell2/shell2_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -48,7 +48,7 @@ protected:
         game_double<0x4626e0>("leave 8");
         game_double<0x42e690>("switch_mode");
         stand_in(0x42e690).effect = [](CpuContext& c) {
-            doubles().calls.back().args = {read32(c, kRequested)};  // the request it carries out
+            shell2_doubles().calls.back().args = {read32(c, kRequested)};  // the request it carries out
             return 1u;
         };
         import_double<0x52583c>("DefWindowProcA", 4, 0x77);
@@ -61,7 +61,7 @@ protected:
         put32(kCurrent, static_cast<uint32_t>(mode));
         g_next = next;
         g_code = code;
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
         return call_stdcall(kWindowProc, {0x104, msg, 0x11, 0x22});
     }
 
@@ -94,7 +94,7 @@ TEST_F(GameWindow, CreatedAgainstTheSystemsServices) {
     EXPECT_NE(read32(ctx, kMainWindow), 0u);
     EXPECT_EQ(read32(ctx, kMainDc), 32u);
     // WM_CREATE and the four activation messages arrive before any mode: each goes to DefWindowProcA.
-    std::vector<Call> defaults = calls_named("DefWindowProcA");
+    std::vector<Shell2Call> defaults = calls_named("DefWindowProcA");
     ASSERT_EQ(defaults.size(), 5u);
     EXPECT_EQ(defaults[0].args[1], WM_CREATE);
     EXPECT_EQ(defaults[2].args[1], WM_ACTIVATEAPP);
@@ -138,11 +138,11 @@ TEST_F(GameWindow, CreationFailures) {
         std::vector<std::string> expected = {report_event(0x44aa0d, 0x4c6128, 2008)};
         expected.insert(expected.end(), c.events.begin(), c.events.end());
         EXPECT_EQ(kept, expected) << c.register_result << " " << c.window << " " << c.dc;
-        std::vector<Call> destroyed = calls_named("DestroyWindow");
+        std::vector<Shell2Call> destroyed = calls_named("DestroyWindow");
         if (!destroyed.empty()) {
             EXPECT_EQ(destroyed[0].args[0], c.window == 0 ? 0u : read32(ctx, kMainWindow));
         }
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
     }
 }
 
@@ -150,7 +150,7 @@ TEST_F(GameWindow, ModeZeroAndModeSevenGoToDefWindowProc) {
     for (int32_t mode : {0, 7, 9, -1}) {
         EXPECT_EQ(send(mode, WM_KEYDOWN, 4, 1), 0x77u) << mode;
         EXPECT_EQ(call_names(), (std::vector<std::string>{"DefWindowProcA"})) << mode;
-        EXPECT_EQ(doubles().calls[0].args, (std::vector<uint32_t>{0x104, WM_KEYDOWN, 0x11, 0x22}));
+        EXPECT_EQ(shell2_doubles().calls[0].args, (std::vector<uint32_t>{0x104, WM_KEYDOWN, 0x11, 0x22}));
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(GameWindow, DestroySetsTheQuitFlagAndPostsQuitInEveryMode) {
         put32(kQuit, 0);
         send(mode, WM_DESTROY, 0, 0);
         EXPECT_EQ(read32(ctx, kQuit), 1u) << mode;
-        std::vector<Call> posted = calls_named("PostQuitMessage");
+        std::vector<Shell2Call> posted = calls_named("PostQuitMessage");
         ASSERT_EQ(posted.size(), 1u) << mode;
         EXPECT_EQ(posted[0].args, (std::vector<uint32_t>{0}));
     }
@@ -174,7 +174,7 @@ TEST_F(GameWindow, ResultCodesOfTheHandler) {
         for (const Case& c : cases) {
             EXPECT_EQ(send(mode, WM_KEYDOWN, 0, c.code), c.result) << mode << " " << c.code;
             EXPECT_EQ(calls_named("DefWindowProcA").size(), c.default_called ? 1u : 0u);
-            std::vector<Call> inputs = calls_named("input " + std::to_string(mode));
+            std::vector<Shell2Call> inputs = calls_named("input " + std::to_string(mode));
             ASSERT_EQ(inputs.size(), 1u);
             EXPECT_EQ(inputs[0].args[0], WM_KEYDOWN);
             EXPECT_EQ(inputs[0].args[2], 0x11u);
@@ -272,14 +272,14 @@ TEST_F(GameWindow, PerFrameStepOfTheCurrentScreen) {
     game_double<0x4627a0>("step 8");
     game_double<0x47c2c0>("step 6");
     for (int32_t mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
         put32(kCurrent, static_cast<uint32_t>(mode));
         EXPECT_EQ(call_cdecl(kRunModeEntry, {}), 1u);
         std::vector<std::string> expected = {"blink"};
         if (mode >= 1 && mode <= 8 && mode != 7) expected.push_back("step " + std::to_string(mode));
         EXPECT_EQ(call_names(), expected) << mode;
         if (mode == 3) {
-            EXPECT_EQ(doubles().calls[1].args, (std::vector<uint32_t>{1}));
+            EXPECT_EQ(shell2_doubles().calls[1].args, (std::vector<uint32_t>{1}));
         }
     }
 }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "shell2_fixture.h"
+#include "game_shell2/shell2_fixture.h"
 #include "sporewake/shell/password_scramble.h"
 
 namespace recomp::test {
@@ -64,7 +64,7 @@ protected:
         game_double<0x4475d0>("sprite_set_draw_frame", 6);
         game_double<0x439610>("bitmap_font_draw_text", 10);
         stand_in(0x439610).effect = [](CpuContext& c) {
-            doubles().calls.back().args[1] = 0;  // the text is checked by its contents
+            shell2_doubles().calls.back().args[1] = 0;  // the text is checked by its contents
             drawn().push_back(read_guest_cstr_for_test(c, arg(c, 1)));
             return 1u;
         };
@@ -107,7 +107,7 @@ protected:
         put32(kEntryActive, 1);
         put32(kNext, 0);
         g_entry = {1, true, typed, last};
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
         return call_cdecl(kInput, {0x102, kNext, 13, 0});
     }
     void set_field(const std::string& bytes) {
@@ -164,8 +164,8 @@ TEST_F(PasswordScreen, AFailedSetUpStepReportsAndAnswersZero) {
                  {0x4472f0, "load_resource_file", 0x4c1788, 150},
                  {0x42b5f0, "bmp_load_palette", 0x4c176c, 160}};
     for (const Case& c : cases) {
-        doubles().calls.clear();
-        DoublePlan& s = stand_in(c.key);
+        shell2_doubles().calls.clear();
+        Shell2Plan& s = stand_in(c.key);
         auto saved = s.effect;
         s.effect = nullptr;
         s.result = 0;
@@ -193,7 +193,7 @@ TEST_F(PasswordScreen, LeaveReleasesEverythingEvenAfterAFailure) {
                                                 "tracked_free", report_event(0x4626e0, 0x4bfbe8, 242),
                                                 "tracked_free", report_event(0x4626e0, 0x4bfbe8, 248),
                                                 "tracked_free", report_event(0x4626e0, 0x4bfbe8, 254)}));
-    std::vector<Call> freed = calls_named("tracked_free");
+    std::vector<Shell2Call> freed = calls_named("tracked_free");
     EXPECT_EQ(freed[0].args[0], 4u);
     EXPECT_EQ(freed[1].args[0], 5u);
     EXPECT_EQ(freed[2].args[0], 6u);
@@ -215,12 +215,12 @@ TEST_F(PasswordScreen, TheFrameDrawsThePromptOfItsPurpose) {
         {3, {}, {}},
     };
     for (const Case& c : cases) {
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
         drawn().clear();
         put32(kPurpose, c.purpose);
         EXPECT_EQ(call_cdecl(kMain, {}), 1u);
         EXPECT_EQ(drawn(), c.texts) << c.purpose;
-        std::vector<Call> draws = calls_named("bitmap_font_draw_text");
+        std::vector<Shell2Call> draws = calls_named("bitmap_font_draw_text");
         ASSERT_EQ(draws.size(), c.places.size());
         for (size_t i = 0; i < draws.size(); ++i) {
             const std::vector<uint32_t>& a = draws[i].args;
@@ -329,7 +329,7 @@ TEST_F(PasswordScreen, MessagesTheEntryDoesNotUse) {
     EXPECT_TRUE(calls_named("bitmap_font_draw_text").empty());
 
     for (uint32_t word : {0u, 1u}) {
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
         put32(kRecord + 0x84, word);
         EXPECT_EQ(call_cdecl(kInput, {0x47, kNext, 0, 0}), 0u);
         EXPECT_EQ(calls_named("screen8_main_entry").size(), word == 0 ? 1u : 0u);
@@ -337,7 +337,7 @@ TEST_F(PasswordScreen, MessagesTheEntryDoesNotUse) {
     }
 
     stand_in(0x461d00).result = 1;
-    doubles().calls.clear();
+    shell2_doubles().calls.clear();
     EXPECT_EQ(call_cdecl(kInput, {0x1C, kNext, 1, 0}), 1u);
     EXPECT_EQ(calls_named("display_fallback_update")[0].args, (std::vector<uint32_t>{0x1C, 1, 0x462790}));
     EXPECT_TRUE(calls_named("text_format").empty());

@@ -1,17 +1,17 @@
-#include "shell2_fixture.h"
+#include "game_shell2/shell2_fixture.h"
 
 #include <cstdio>
 #include <sstream>
 
 namespace recomp::test {
 
-Doubles& doubles() {
-    static Doubles d;
+Shell2Doubles& shell2_doubles() {
+    static Shell2Doubles d;
     return d;
 }
 
 Shell2Test::Shell2Test() {
-    doubles() = {};
+    shell2_doubles() = {};
     put_shell2_data();
 }
 
@@ -20,9 +20,9 @@ std::vector<std::string> Shell2Test::events_of(const std::function<void()>& f) {
     ctx.trace_calls = true;
     std::fflush(stdout);
     ::testing::internal::CaptureStdout();
-    doubles().print = true;
+    shell2_doubles().print = true;
     f();
-    doubles().print = false;
+    shell2_doubles().print = false;
     std::fflush(stdout);
     std::string out = ::testing::internal::GetCapturedStdout();
     ctx.trace_calls = false;
@@ -48,16 +48,16 @@ std::vector<std::string> Shell2Test::events_of(const std::function<void()>& f) {
     return events;
 }
 
-std::vector<Call> Shell2Test::calls_named(const std::string& name) const {
-    std::vector<Call> out;
-    for (const Call& c : doubles().calls)
+std::vector<Shell2Call> Shell2Test::calls_named(const std::string& name) const {
+    std::vector<Shell2Call> out;
+    for (const Shell2Call& c : shell2_doubles().calls)
         if (c.name == name) out.push_back(c);
     return out;
 }
 
 std::vector<std::string> Shell2Test::call_names() const {
     std::vector<std::string> out;
-    for (const Call& c : doubles().calls) out.push_back(c.name);
+    for (const Shell2Call& c : shell2_doubles().calls) out.push_back(c.name);
     return out;
 }
 

@@ -1,7 +1,7 @@
 // The mission screen's unit deployment panel.
 #include <gtest/gtest.h>
 
-#include "shell2_fixture.h"
+#include "game_shell2/shell2_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -56,7 +56,7 @@ protected:
         put32(kMouseY, y);
     }
     uint32_t click(int32_t x, int32_t y) {
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
         return call_cdecl(kClick, {static_cast<uint32_t>(x), static_cast<uint32_t>(y)});
     }
 };
@@ -75,7 +75,7 @@ TEST_F(UnitPanel, ButtonsUnderTheMouse) {
 TEST_F(UnitPanel, SetupStoresTheWordsAndSelectsTheFirstUnit) {
     for (uint32_t count : {2u, 0u}) {
         g_count = count;
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
         EXPECT_EQ(call_cdecl(kSetup, {1, 2, 3, 4, 1, 0x20020000, 640, 9, 8, 11, 12}), 1u);
         const uint32_t expected[12] = {1, 0x20020000, 640, 8, 9, 1, 2, 3, 4, count == 0 ? kNone : 0, 11, 12};
         for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(read32(ctx, 0x514040 + 4 * i), expected[i]) << i;
@@ -92,15 +92,15 @@ TEST_F(UnitPanel, DrawsTheBoxAndTheSelectedUnitsBlock) {
     EXPECT_EQ(calls_named("text_draw_block")[0].args,
               (std::vector<uint32_t>{0x51f2a0 + 91 * (31 * 1 + 2), 0x20010000, 1280, 60, 415, 0, 0x88, 0x88}));
 
-    doubles().calls.clear();
+    shell2_doubles().calls.clear();
     put32(kSelected, kNone);
     EXPECT_EQ(call_cdecl(kDraw, {}), 1u);
     EXPECT_EQ(call_names(), (std::vector<std::string>{"text_draw_box"}));
 
-    doubles().calls.clear();
+    shell2_doubles().calls.clear();
     put32(kVisible, 0);
     EXPECT_EQ(call_cdecl(kDraw, {}), 1u);
-    EXPECT_TRUE(doubles().calls.empty());
+    EXPECT_TRUE(shell2_doubles().calls.empty());
 }
 
 TEST_F(UnitPanel, ButtonsStepThroughTheStoreAndWrap) {

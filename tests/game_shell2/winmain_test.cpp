@@ -6,7 +6,7 @@
 
 #include "host/mod/messages.h"
 #include "host/mod/poll_hooks.h"
-#include "shell2_fixture.h"
+#include "game_shell2/shell2_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -95,7 +95,7 @@ protected:
         game_double<0x478600>("entity_store_clear");
         game_double<0x42e690>("switch_mode");
         stand_in(0x42e690).effect = [](CpuContext& c) {
-            doubles().calls.back().args = {read32(c, kRequested)};
+            shell2_doubles().calls.back().args = {read32(c, kRequested)};
             return 1u;
         };
         game_double<0x44aae0>("run_mode_entry");
@@ -221,7 +221,7 @@ TEST_F(GameWinMain, SwitchesAfterTheCaseConversion) {
         {"/L2", 2, 4, 2, "lang2", shell2_data::kEngineSoftware, 7},
     };
     for (const Case& c : cases) {
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
         g_steps = 0;
         EXPECT_EQ(run(c.command_line), 1u) << c.command_line;
         EXPECT_EQ(read32(ctx, kLanguageCode), c.language) << c.command_line;
@@ -248,7 +248,7 @@ TEST_F(GameWinMain, SecondInstanceAndEmptyCommandLine) {
     stand_in(0x47f230).result = 1;
     for (uint32_t release : {1u, 0u}) {
         stand_in(0x47f260).result = release;
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
         events = events_of([&] { EXPECT_EQ(run(""), 0xFFFFFFFFu); });
         std::vector<std::string> expected = {"acquire_single_instance_mutex", "release_single_instance_mutex"};
         if (release == 0) expected.push_back(report_event(0x449548, 0x4c2bf0, 257));
@@ -267,7 +267,7 @@ TEST_F(GameWinMain, TheLanguageCheckBlock) {
     put32(0x44a4d8, fourth);
     put32(0x44a4d8 + 12, first);
     for (uint32_t release : {1u, 0u}) {
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
         stand_in(0x47f260).result = release;
         put_text(kStartupText, shell2_data::kLanguageCheck);
         std::vector<std::string> events = events_of([&] { EXPECT_EQ(run(" "), 0xFFFFFFFFu); });
@@ -288,7 +288,7 @@ TEST_F(GameWinMain, TheStartupDialogSwitch) {
     } cases[] = {{0xFFFFFFFF, 0, 9, 7, 0, false}, {0x1201, 1, 3, 8, 0, false}, {0x0003, 1, 2, 7, 1, false},
                  {0x0002, 1, 3, 7, 1, false},      {0x0004, 0, 9, 7, 0, true},    {0x2001, 0, 3, 7, 0, true}};
     for (const Case& c : cases) {
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
         g_steps = 0;
         put32(kDisplayOption, 9);
         stand_in(0x525838).result = c.dialog;
@@ -381,7 +381,7 @@ TEST_P(WinMainFailure, CallsInOrderAndResultZero) {
         put32(0x44a4fc + 8, one);
     }
     for (uint32_t release_result : c.release ? std::vector<uint32_t>{1, 0} : std::vector<uint32_t>{1}) {
-        doubles().calls.clear();
+        shell2_doubles().calls.clear();
         put32(kMainWindow, 0);
         stand_in(0x47f260).result = release_result;
         if (c.path == 9) {
@@ -405,7 +405,7 @@ TEST_P(WinMainFailure, CallsInOrderAndResultZero) {
         if (c.destroy) expected.push_back("DestroyWindow");
         EXPECT_EQ(after, expected) << "release " << release_result;
         if (c.box != 0) {
-            const std::vector<Call> gets = calls_named("strtab_get");
+            const std::vector<Shell2Call> gets = calls_named("strtab_get");
             const std::vector<uint32_t> box = calls_named("MessageBoxA")[0].args;
             uint32_t caption = gets[0].args[0], text = gets[1].args[0];
             EXPECT_EQ(box, (std::vector<uint32_t>{c.path == 18 ? 0x104u : 0u, 0x6000 + text, 0x6000 + caption, 0x10}));
@@ -413,7 +413,7 @@ TEST_P(WinMainFailure, CallsInOrderAndResultZero) {
             EXPECT_EQ(caption, expected_caption);
             EXPECT_EQ(text, expected_caption + 1);
         }
-        std::vector<Call> destroyed = calls_named("DestroyWindow");
+        std::vector<Shell2Call> destroyed = calls_named("DestroyWindow");
         if (!destroyed.empty()) {
             EXPECT_EQ(destroyed[0].args[0], read32(ctx, kMainWindow));
         }

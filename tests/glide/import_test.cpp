@@ -1,5 +1,5 @@
 #include "host/glide/glide_import.h"
-#include "glide_fixture.h"
+#include "support/glide_fixture.h"
 
 namespace recomp::test {
 namespace {

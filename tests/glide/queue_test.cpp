@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "glide_fixture.h"
+#include "support/glide_fixture.h"
 
 namespace recomp::test {
 namespace {

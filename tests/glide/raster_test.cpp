@@ -12,7 +12,7 @@
 #include "host/glide_raster/raster_full_simd.h"
 #include "host/glide_raster/raster_setup.h"
 #include "host/glide_raster/raster_simd.h"
-#include "glide_fixture.h"
+#include "support/glide_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -504,8 +504,8 @@ TEST_F(GlideRasterTest, FastPathDepthFunctionsAtEqualDepth) {
 }
 
 // Textured layers across the screen at scale 3, magnified, one-to-one and shrunk, wrapped and clamped, flat
-// and in perspective, with each sampler kind: the widest form this processor has (on one and on eight
-// threads) and the eight-pixel form give the pixels and depths of the one-pixel loop.
+// and in perspective, with each sampler kind: the widest form this processor has and the eight-pixel form,
+// each on one and on eight threads, give the pixels and depths of the one-pixel loop.
 TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
     struct Shape {
         uint32_t width, height;
@@ -513,12 +513,12 @@ TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
     };
     // Besides the main texture, small and lopsided ones whose rows are shorter than a wide form's window.
     for (auto [tex_w, tex_h, scale] : {Shape{64, 64, 3}, Shape{8, 4, 2}, Shape{1, 1, 1}, Shape{256, 2, 1}}) {
-        std::vector<uint32_t> pictures[4];
-        std::vector<float> depths[4];
-        const uint64_t threads[4] = {1, 8, 1, 1};
-        const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
-                                       RasterWidth::eight};
-        for (int run = 0; run < 4; ++run) {
+        std::vector<uint32_t> pictures[5];
+        std::vector<float> depths[5];
+        const uint64_t threads[5] = {1, 8, 1, 1, 8};
+        const RasterWidth widths[5] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
+                                       RasterWidth::eight, RasterWidth::eight};
+        for (int run = 0; run < 5; ++run) {
             WidestForm form(widths[run]);
             open(scale, threads[run]);
             std::fill(state().depth_buffer.begin(), state().depth_buffer.end(), 1e30f);
@@ -562,7 +562,7 @@ TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
             pictures[run] = state().colour_buffers[0];
             depths[run] = state().depth_buffer;
         }
-        for (int run = 1; run < 4; ++run) {
+        for (int run = 1; run < 5; ++run) {
             size_t differ = 0;
             for (size_t i = 0; i < pictures[0].size(); ++i)
                 differ += pictures[0][i] != pictures[run][i] || depths[0][i] != depths[run][i];
@@ -575,12 +575,14 @@ TEST_F(GlideRasterTest, TexturedLayersAreTheSameWideAndOnePixelAtATime) {
 }
 
 // Every combine function and factor of both units, every blend pair, every fog mode and every filter and
-// clamp kind, one cell each: skewed quads with Gouraud colours running past 0..255, flat and perspective w,
-// magnified and shrunk textures, drawn over a speckled picture and depth buffer. The widest form this
-// processor has (on one and on eight threads) and the eight-pixel form give the one-pixel loop's pixels and
-// depths bit for bit.
+// clamp kind, one cell each: skewed quads with Gouraud colours running past 0..255 (or one colour all over,
+// in every fourth cell), flat and perspective w (steep in some table-fog cells), magnified and shrunk textures,
+// drawn over a speckled picture and depth buffer. The widest form this
+// processor has and the eight-pixel form, each on one and on eight threads, give the one-pixel loop's pixels
+// and depths bit for bit.
 TEST_F(GlideRasterTest, FullPathModesAreTheSameInEveryForm) {
     std::vector<RenderState> states;
+    std::vector<bool> steep_w;  // w running over many fog-table entries within a few pixels
     auto add = [&](RenderState r) {
         size_t k = states.size();
         r.bilinear = (k & 1) != 0;
@@ -593,6 +595,7 @@ TEST_F(GlideRasterTest, FullPathModesAreTheSameInEveryForm) {
         r.fog_colour = 0x3070B0;
         r.constant_colour = 0x80C04020u + uint32_t(k) * 0x01030507u;
         states.push_back(r);
+        steep_w.push_back(false);
     };
     const uint32_t kFunctions = 18, kFactors = 14, kBlends = 17;
     for (uint32_t fn = 0; fn < kFunctions; ++fn)
@@ -619,7 +622,8 @@ TEST_F(GlideRasterTest, FullPathModesAreTheSameInEveryForm) {
         for (uint32_t dest = 0; dest < kBlends; ++dest) {
             RenderState r;
             r.colour_combine = {7, 3, 0, 1, false};
-            r.alpha_combine = {4, 2, 0, 1, false};
+            // Half the cells take the iterated alpha, constant along the rows of one-colour cells.
+            r.alpha_combine = (source + dest) % 2 == 0 ? CombineState{1, 0, 0, 0, false} : CombineState{4, 2, 0, 1, false};
             r.blend_source = source, r.blend_dest = dest;
             add(r);
         }
@@ -631,6 +635,7 @@ TEST_F(GlideRasterTest, FullPathModesAreTheSameInEveryForm) {
             if (kind % 3 != 0) r.blend_source = 5, r.blend_dest = 1;
             r.fog_mode = fog;
             add(r);
+            steep_w.back() = kind % 4 == 1;
         }
     for (int kind = 0; kind < 64; ++kind) {
         RenderState r;
@@ -643,6 +648,21 @@ TEST_F(GlideRasterTest, FullPathModesAreTheSameInEveryForm) {
         states.back().depth_mode = kind % 8 < 4 ? 0 : 3;
         states.back().depth_function = uint32_t(kind / 8);
     }
+    // Colours running to infinity and to not-a-number through both units, every alpha test, fog and blending:
+    // cells from here on get infinite, not-a-number, huge and negative-zero vertex colours.
+    const size_t first_extreme = states.size();
+    for (uint32_t kind = 0; kind < 48; ++kind) {
+        RenderState r;
+        const uint32_t functions[4] = {1, 4, 7, 3};
+        r.colour_combine = {functions[kind % 4], kind % 3 == 0 ? 1u : 9u, 0, kind % 3, kind % 7 == 0};
+        r.alpha_combine = {functions[(kind / 4) % 4], kind % 2 == 0 ? 9u : 3u, 0, kind % 3, false};
+        r.alpha_test = kind % 8;
+        r.alpha_reference = 100.0f;
+        if (kind % 2 != 0) r.blend_source = 1, r.blend_dest = 5;
+        if (kind % 6 == 2) r.blend_source = 2, r.blend_dest = 6;
+        r.fog_mode = kind % 5 == 0 ? 1 : (kind % 5 == 1 ? 2 : 0);
+        add(r);
+    }
     ASSERT_LE(states.size(), 32u * 32u);
     // Forcing a form picks it: no wide form for one pixel at a time, and two different ones otherwise.
     FullRowWideFn forms[3];
@@ -654,13 +674,13 @@ TEST_F(GlideRasterTest, FullPathModesAreTheSameInEveryForm) {
     EXPECT_EQ(forms[1] != nullptr, raster_width_available(RasterWidth::eight));
     EXPECT_EQ(forms[2] != forms[1], raster_width_available(RasterWidth::sixteen));
 
-    std::vector<uint32_t> pictures[4];
-    std::vector<float> depths[4];
+    std::vector<uint32_t> pictures[5];
+    std::vector<float> depths[5];
     std::vector<uint32_t> before;
-    const uint64_t threads[4] = {1, 8, 1, 1};
-    const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
-                                   RasterWidth::eight};
-    for (int run = 0; run < 4; ++run) {
+    const uint64_t threads[5] = {1, 8, 1, 1, 8};
+    const RasterWidth widths[5] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
+                                   RasterWidth::eight, RasterWidth::eight};
+    for (int run = 0; run < 5; ++run) {
         WidestForm form(widths[run]);
         open(2, threads[run]);
         std::mt19937 rng(4321);
@@ -690,8 +710,23 @@ TEST_F(GlideRasterTest, FullPathModesAreTheSameInEveryForm) {
             for (int i = 0; i < 4; ++i) {
                 v[i].r = colour(rng), v[i].g = colour(rng), v[i].b = colour(rng), v[i].a = colour(rng);
                 v[i].oow = flat != 0.0f ? flat : oow(rng);
+                if (steep_w[k]) v[i].oow = i % 2 == 0 ? 1.0f : 0.001f;
                 v[i].sow = s[i] * v[i].oow;
                 v[i].tow = t[i] * v[i].oow;
+                if (k % 4 == 2) v[i].r = v[0].r, v[i].g = v[0].g, v[i].b = v[0].b, v[i].a = v[0].a;
+            }
+            if (k >= first_extreme) {
+                // Every other cell has one colour all over (the same at each vertex), the others one odd vertex.
+                const float extreme[6] = {INFINITY, -INFINITY, NAN, 1e38f, -1e38f, -0.0f};
+                const size_t j = k - first_extreme;
+                for (int i = 0; i < 4; ++i) {
+                    if (j % 2 == 0 || i == int(j / 2 % 4)) {
+                        v[i].r = extreme[j / 2 % 6];
+                        v[i].a = extreme[(j / 2 + j / 12) % 6];
+                        v[i].b = extreme[(j + 3) % 6];
+                    }
+                    if (j % 2 == 0) v[i].g = v[0].g;
+                }
             }
             triangle(v[0], v[1], v[2]);
             triangle(v[0], v[2], v[3]);
@@ -700,7 +735,7 @@ TEST_F(GlideRasterTest, FullPathModesAreTheSameInEveryForm) {
         pictures[run] = state().colour_buffers[0];
         depths[run] = state().depth_buffer;
     }
-    for (int run : {0, 1, 3}) {
+    for (int run : {0, 1, 3, 4}) {
         size_t differ = 0;
         for (size_t i = 0; i < pictures[2].size(); ++i)
             differ += pictures[2][i] != pictures[run][i] ||

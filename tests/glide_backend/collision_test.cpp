@@ -7,7 +7,7 @@
 
 #include "cpu/x87.h"
 #include "engine/collision/collision_addresses.h"
-#include "tests/engine_maths/routine_call.h"
+#include "support/routine_call.h"
 
 namespace recomp::test {
 namespace {

@@ -9,12 +9,12 @@
 
 #include <string>
 
-#include "glide/glide_fixture.h"
+#include "support/glide_fixture.h"
 #include "host/glide_gl/gl_drawer.h"
 #include "host/glide_gl/glide_window.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
-#include "video/video_test_support.h"
+#include "support/video_test_support.h"
 
 namespace recomp::test {
 

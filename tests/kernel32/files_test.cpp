@@ -3,7 +3,7 @@
 
 #include "host/kernel32/files.h"
 #include "host/kernel32/paths.h"
-#include "kernel_fixture.h"
+#include "kernel32/kernel_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <unistd.h>
 
 #include "host/kernel32/paths.h"
-#include "kernel_fixture.h"
+#include "kernel32/kernel_fixture.h"
 
 namespace recomp::test {
 namespace {

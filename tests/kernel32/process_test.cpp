@@ -5,7 +5,7 @@
 
 #include "host/kernel32/paths.h"
 #include "host/mod/guest_heap.h"
-#include "kernel_fixture.h"
+#include "kernel32/kernel_fixture.h"
 
 namespace recomp::test {
 namespace {

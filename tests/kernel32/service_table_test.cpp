@@ -1,4 +1,4 @@
-#include "kernel_fixture.h"
+#include "kernel32/kernel_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 #include "host/kernel32/time.h"
-#include "kernel_fixture.h"
+#include "kernel32/kernel_fixture.h"
 
 namespace recomp::test {
 namespace {

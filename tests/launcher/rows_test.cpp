@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/launcher/launcher_rows.h"
-#include "launcher_fixture.h"
+#include "launcher/launcher_fixture.h"
 
 namespace recomp {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "host/launcher/launcher_settings.h"
 #include "host/video/sdl_api.h"
-#include "launcher_fixture.h"
+#include "launcher/launcher_fixture.h"
 #include "support/scoped_env.h"
 
 namespace recomp {

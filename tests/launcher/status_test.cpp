@@ -3,7 +3,7 @@
 
 #include "host/launcher/english_check.h"
 #include "host/launcher/launcher_status.h"
-#include "launcher_fixture.h"
+#include "launcher/launcher_fixture.h"
 
 namespace recomp {
 namespace {

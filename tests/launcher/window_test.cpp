@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 
-#include "dialog/png_reader.h"
-#include "disc/disc_fixture.h"
+#include "support/png_reader.h"
+#include "support/disc_fixture.h"
 #include "host/launcher/launcher_run.h"
 #include "host/launcher/launcher_settings.h"
 #include "host/launcher/launcher_window.h"
 #include "host/video/sdl_api.h"
-#include "launcher_fixture.h"
+#include "launcher/launcher_fixture.h"
 #include "support/scoped_env.h"
 
 namespace recomp {

@@ -2,7 +2,7 @@
 // handlers, list scrolling and the starts of text editing.
 #include <gtest/gtest.h>
 
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 #include "sporewake/main_menu/main_menu.h"
 
 namespace recomp::test {

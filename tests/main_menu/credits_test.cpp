@@ -1,7 +1,7 @@
 // The credits scroller.
 #include <gtest/gtest.h>
 
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -2,7 +2,7 @@
 // messages it redraws for.
 #include <gtest/gtest.h>
 
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 
 namespace recomp::test {
 namespace {

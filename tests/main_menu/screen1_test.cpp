@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 
 namespace recomp::test {
 namespace {

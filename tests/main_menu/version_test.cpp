@@ -1,7 +1,7 @@
 // The version texts and number, and the host's version agreement.
 #include <gtest/gtest.h>
 
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -3,7 +3,7 @@
 // mission list over a game folder.
 #include <gtest/gtest.h>
 
-#include "menu2_fixture.h"
+#include "main_menu2/menu2_fixture.h"
 #include "support/temp_game_folder.h"
 
 namespace recomp::test {

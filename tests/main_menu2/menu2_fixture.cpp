@@ -1,4 +1,4 @@
-#include "menu2_fixture.h"
+#include "main_menu2/menu2_fixture.h"
 
 #include "cpu/registration.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "main_menu/menu_fixture.h"
+#include "support/menu_fixture.h"
 #include "support/game_fixture_main_menu2.h"
 
 namespace recomp::test {

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "host/mod/host_state.h"
-#include "menu2_fixture.h"
+#include "main_menu2/menu2_fixture.h"
 #include "support/temp_game_folder.h"
 
 namespace recomp::test {

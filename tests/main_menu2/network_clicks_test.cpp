@@ -2,7 +2,7 @@
 // the network players page.
 #include <gtest/gtest.h>
 
-#include "menu2_fixture.h"
+#include "main_menu2/menu2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "menu2_fixture.h"
+#include "main_menu2/menu2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "menu2_fixture.h"
+#include "main_menu2/menu2_fixture.h"
 
 namespace recomp::test {
 namespace {

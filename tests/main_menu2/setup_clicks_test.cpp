@@ -1,7 +1,7 @@
 // The new-game clicks: the campaign choice, the sides page and the game set-up page.
 #include <gtest/gtest.h>
 
-#include "menu2_fixture.h"
+#include "main_menu2/menu2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The set-up road's page builders: the name pages, the search page and the game set-up page with its callback.
 #include <gtest/gtest.h>
 
-#include "menu2_fixture.h"
+#include "main_menu2/menu2_fixture.h"
 
 namespace recomp::test {
 namespace {

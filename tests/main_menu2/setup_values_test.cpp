@@ -2,7 +2,7 @@
 // start values and the entry band's frame.
 #include <gtest/gtest.h>
 
-#include "menu2_fixture.h"
+#include "main_menu2/menu2_fixture.h"
 
 namespace recomp::test {
 namespace {

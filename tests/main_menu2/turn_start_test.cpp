@@ -1,7 +1,7 @@
 // The start of the turn screen and the two first-word setters.
 #include <gtest/gtest.h>
 
-#include "menu2_fixture.h"
+#include "main_menu2/menu2_fixture.h"
 
 namespace recomp::test {
 namespace {

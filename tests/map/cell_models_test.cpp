@@ -2,7 +2,7 @@
 // their order, the links' states through the turns.
 #include <gtest/gtest.h>
 
-#include "map/map_fixture.h"
+#include "support/map_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -2,7 +2,7 @@
 // spreading of objects, random state-2 models over a rectangle and the release of link-B models of kind 1.
 #include <gtest/gtest.h>
 
-#include "map/map_fixture.h"
+#include "support/map_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The mission editor's operations on the marked cells, the fitting to object surfaces and the cell text pages.
 #include <gtest/gtest.h>
 
-#include "map/map_fixture.h"
+#include "support/map_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The map grid: creation and filling, the lookup by byte coordinates, the steps, the marks and the terrains.
 #include <gtest/gtest.h>
 
-#include "map/map_fixture.h"
+#include "support/map_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The map section of the mission file: the cells byte for byte, the table E slots cleared after a read.
 #include <gtest/gtest.h>
 
-#include "map/map_fixture.h"
+#include "support/map_fixture.h"
 
 namespace recomp::test {
 namespace {

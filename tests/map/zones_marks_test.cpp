@@ -1,7 +1,7 @@
 // Side zones, the whole-map mark passes and the object set marks.
 #include <gtest/gtest.h>
 
-#include "map/map_fixture.h"
+#include "support/map_fixture.h"
 
 namespace recomp::test {
 namespace {

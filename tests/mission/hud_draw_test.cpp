@@ -41,10 +41,10 @@ TEST_F(HudDraw, AMapWithoutMarksDrawsNothingButAdvancesTheCounter) {
     EXPECT_EQ(read8(ctx, kCounter), 0);
     EXPECT_TRUE(drawn().empty());
     EXPECT_TRUE(labels().empty());
-    auto clip = calls_to(at::kClip).at(0);
+    auto clip = calls_to(mission_at::kClip).at(0);
     EXPECT_EQ((std::vector<uint32_t>{clip.args[0], clip.args[1], clip.args[2], clip.args[3]}),
               (std::vector<uint32_t>{kLeft, kTop, kWidth, kHeight}));
-    auto target = calls_to(at::kFontTarget).at(0);
+    auto target = calls_to(mission_at::kFontTarget).at(0);
     EXPECT_EQ((std::vector<uint32_t>{target.args[0], target.args[1], target.args[2]}),
               (std::vector<uint32_t>{kFont, kPixels, kPitch}));
     EXPECT_EQ(draw(), 1u);
@@ -260,7 +260,7 @@ TEST_F(HudDraw, MarkSwitchChoosesFramesOnlyWithCellMarksShown) {
     world().calls.clear();
     place_at(1, 1, 11);
     EXPECT_EQ(draw(), 1u);
-    EXPECT_EQ(calls_to(at::kSetColours).at(0).args[0], world().colour_tables[1]);
+    EXPECT_EQ(calls_to(mission_at::kSetColours).at(0).args[0], world().colour_tables[1]);
 }
 
 TEST_F(HudDraw, CursorOnASiteLetsTheSiteActionsChoose) {
@@ -363,7 +363,7 @@ TEST_F(OrderMarkers, NineMarkersAroundTheUnitWithTheNearestHighlighted) {
     }
     expected.push_back(marker(8, 5, 11));
     EXPECT_EQ(drawn(), expected);
-    EXPECT_EQ(calls_to(at::kSetColours).at(0).args[0], world().colour_tables[3]);
+    EXPECT_EQ(calls_to(mission_at::kSetColours).at(0).args[0], world().colour_tables[3]);
 }
 
 TEST_F(OrderMarkers, BlockedDirectionsBlinkAndTheMapEdgeDoesNotBlock) {

@@ -23,9 +23,9 @@ TEST_F(HudSprites, LoadsTheFourSetsWithPalettesAndColourTablesThenTheSample) {
     EXPECT_EQ(read8(ctx, kCounter + 1), 0);
     EXPECT_EQ(read8(ctx, kCounter + 2), 0);
     EXPECT_EQ(read8(ctx, kCounter + 3), 0xff);  // not the overlay's
-    auto resources = calls_to(at::kLoadResource);
-    auto palettes = calls_to(at::kBmpPalette);
-    auto tables = calls_to(at::kColourTable);
+    auto resources = calls_to(mission_at::kLoadResource);
+    auto palettes = calls_to(mission_at::kBmpPalette);
+    auto tables = calls_to(mission_at::kColourTable);
     ASSERT_EQ(resources.size(), 4u);
     ASSERT_EQ(palettes.size(), 4u);
     ASSERT_EQ(tables.size(), 4u);
@@ -42,8 +42,9 @@ TEST_F(HudSprites, LoadsTheFourSetsWithPalettesAndColourTablesThenTheSample) {
         EXPECT_EQ(tables[r].args[2], 2u);
     }
     // Record by record: set, palette, colours.
-    EXPECT_EQ(order_of({at::kLoadResource, at::kBmpPalette, at::kColourTable}).at(3), at::kLoadResource);
-    auto samples = calls_to(at::kSampleLoad);
+    EXPECT_EQ(order_of({mission_at::kLoadResource, mission_at::kBmpPalette, mission_at::kColourTable}).at(3),
+              mission_at::kLoadResource);
+    auto samples = calls_to(mission_at::kSampleLoad);
     ASSERT_EQ(samples.size(), 1u);
     EXPECT_EQ(samples[0].args[0], kSoundSlot);
     EXPECT_EQ(samples[0].text, "d8\\hud.wav");
@@ -55,23 +56,23 @@ TEST_F(HudSprites, LoadsTheFourSetsWithPalettesAndColourTablesThenTheSample) {
 TEST_F(HudSprites, AMissingSecondPaletteLeavesRecordZeroAndRecordOnesSetLoaded) {
     world().failing_path = "d0\\p1.bmp";
     EXPECT_EQ(call_cdecl(kLoad, {}), 0u);
-    EXPECT_EQ(count(at::kLoadResource), 2u);
-    EXPECT_EQ(count(at::kBmpPalette), 2u);
-    EXPECT_EQ(count(at::kColourTable), 1u);
-    EXPECT_EQ(count(at::kSampleLoad), 0u);
-    EXPECT_EQ(count(at::kTrackedFree), 0u);  // nothing released
+    EXPECT_EQ(count(mission_at::kLoadResource), 2u);
+    EXPECT_EQ(count(mission_at::kBmpPalette), 2u);
+    EXPECT_EQ(count(mission_at::kColourTable), 1u);
+    EXPECT_EQ(count(mission_at::kSampleLoad), 0u);
+    EXPECT_EQ(count(mission_at::kTrackedFree), 0u);  // nothing released
     EXPECT_NE(read32(ctx, kRecords + kRecordSize), 0u);
 }
 
 TEST_F(HudSprites, AFailedSetOrSampleFailsTheLoad) {
     world().failing_path = "d4\\s3.spr";
     EXPECT_EQ(call_cdecl(kLoad, {}), 0u);
-    EXPECT_EQ(count(at::kColourTable), 3u);
+    EXPECT_EQ(count(mission_at::kColourTable), 3u);
     world().calls.clear();
     world().failing_path.clear();
-    world().results[at::kSampleLoad] = 0;
+    world().results[mission_at::kSampleLoad] = 0;
     EXPECT_EQ(call_cdecl(kLoad, {}), 0u);
-    EXPECT_EQ(count(at::kColourTable), 4u);
+    EXPECT_EQ(count(mission_at::kColourTable), 4u);
 }
 
 TEST_F(HudSprites, FreeReleasesEverythingAndGoesOnAfterFailures) {
@@ -80,13 +81,13 @@ TEST_F(HudSprites, FreeReleasesEverythingAndGoesOnAfterFailures) {
         put32(kRecords + kRecordSize * r + 0x408, 20 + r);
     }
     put32(kSoundSlot, 6);
-    world().results[at::kTrackedFree] = 0;
-    world().results[at::kSampleFree] = 0;
+    world().results[mission_at::kTrackedFree] = 0;
+    world().results[mission_at::kSampleFree] = 0;
     EXPECT_EQ(call_cdecl(kFree, {}), 1u);
     std::vector<uint32_t> freed;
-    for (const MissionCall& c : calls_to(at::kTrackedFree)) freed.push_back(c.args[0]);
+    for (const MissionCall& c : calls_to(mission_at::kTrackedFree)) freed.push_back(c.args[0]);
     EXPECT_EQ(freed, (std::vector<uint32_t>{10, 11, 12, 13, 20, 21, 22, 23}));
-    EXPECT_EQ(calls_to(at::kSampleFree).at(0).args[0], 6u);
+    EXPECT_EQ(calls_to(mission_at::kSampleFree).at(0).args[0], 6u);
     EXPECT_EQ(read32(ctx, kRecords), 10u);  // handles kept
 }
 
@@ -99,16 +100,17 @@ TEST_F(HudSprites, FrameStepDrawsOrOnlyBuildsTheScene) {
         put32(kEngineFlag, 7);
         EXPECT_EQ(call_cdecl(kFrameStep, {0x30000000, 1280, 60, 34, 520, 340, c.draw, c.advance}), 1u);
         EXPECT_EQ(read32(ctx, kEngineFlag), 0u);
-        EXPECT_EQ(calls_to(at::kSceneFromTables).at(0).args[0], c.advance);
-        EXPECT_EQ(count(at::kBufferOp), c.draw);
-        EXPECT_EQ(count(at::kDrawFrame), c.draw);
+        EXPECT_EQ(calls_to(mission_at::kSceneFromTables).at(0).args[0], c.advance);
+        EXPECT_EQ(count(mission_at::kBufferOp), c.draw);
+        EXPECT_EQ(count(mission_at::kDrawFrame), c.draw);
         if (c.draw != 0) {
-            auto op = calls_to(at::kBufferOp)[0];
+            auto op = calls_to(mission_at::kBufferOp)[0];
             EXPECT_EQ((std::vector<uint32_t>(op.args.begin(), op.args.begin() + 7)),
                       (std::vector<uint32_t>{0x30000000, 1280, 60, 34, 520, 340, 0}));
-            EXPECT_EQ(calls_to(at::kDrawFrame)[0].args[0], 0u);
-            EXPECT_EQ(order_of({at::kBufferOp, at::kSceneFromTables, at::kDrawFrame}),
-                      (std::vector<uint32_t>{at::kBufferOp, at::kSceneFromTables, at::kDrawFrame}));
+            EXPECT_EQ(calls_to(mission_at::kDrawFrame)[0].args[0], 0u);
+            EXPECT_EQ(order_of({mission_at::kBufferOp, mission_at::kSceneFromTables, mission_at::kDrawFrame}),
+                      (std::vector<uint32_t>{mission_at::kBufferOp, mission_at::kSceneFromTables,
+                                             mission_at::kDrawFrame}));
         }
     }
 }

@@ -36,7 +36,7 @@ TEST_F(MapView, WithoutPlacedObjectsOnlyTheClipIsSet) {
     EXPECT_EQ(draw(1, 1, kNo, kNo), 1u);
     EXPECT_TRUE(drawn().empty());
     EXPECT_TRUE(labels().empty());
-    auto clip = calls_to(at::kClip).at(0);
+    auto clip = calls_to(mission_at::kClip).at(0);
     EXPECT_EQ((std::vector<uint32_t>{clip.args[0], clip.args[1], clip.args[2], clip.args[3]}),
               (std::vector<uint32_t>{kLeft, kTop, kWidth, kHeight}));
 }
@@ -55,11 +55,11 @@ TEST_F(MapView, MarkersThenChosenFramesThenLabels) {
     EXPECT_EQ(l[0].colour, 0xffbdu);
     EXPECT_EQ(l[0].shadow, 0x632cu);
     EXPECT_EQ(l[0].alignment, 0u);
-    auto target = calls_to(at::kFontTarget).at(0);
+    auto target = calls_to(mission_at::kFontTarget).at(0);
     EXPECT_EQ((std::vector<uint32_t>{target.args[0], target.args[1], target.args[2]}),
               (std::vector<uint32_t>{7, kPixels, 2048}));
-    EXPECT_EQ(calls_to(at::kDrawText).at(0).args[0], 7u);
-    for (const MissionCall& c : calls_to(at::kSetColours)) EXPECT_EQ(c.args[0], world().colour_tables[2]);
+    EXPECT_EQ(calls_to(mission_at::kDrawText).at(0).args[0], 7u);
+    for (const MissionCall& c : calls_to(mission_at::kSetColours)) EXPECT_EQ(c.args[0], world().colour_tables[2]);
 }
 
 TEST_F(MapView, FramesByObjectKind) {

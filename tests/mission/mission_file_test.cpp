@@ -44,7 +44,7 @@ protected:
 TEST_F(MissionFile, NewMissionWrittenAtOnceHasItsBlocksAndDefaults) {
     name_mission("");
     ASSERT_EQ(load(1), 1u);
-    EXPECT_EQ(count(at::kOpen), 0u);  // created, no file
+    EXPECT_EQ(count(mission_at::kOpen), 0u);  // created, no file
     for (uint32_t i = 0; i < kEntityBytes; ++i) write8(ctx, world().entities + i, 0xe7);
     write8(ctx, cell(0, 0), 0x5a);
     uint32_t file = open_new("new.msn");
@@ -70,13 +70,13 @@ TEST_F(MissionFile, NewMissionWrittenAtOnceHasItsBlocksAndDefaults) {
     EXPECT_EQ(static_cast<uint8_t>(bytes[37664]), 0xe7);       // the entity block
     EXPECT_EQ(static_cast<uint8_t>(bytes[37664 - 1]), 0x00);   // the last cell's last byte
     EXPECT_EQ(read32(ctx, kMissionLoaded), 1u);
-    EXPECT_EQ(order_of({at::kEngineSetup, at::kEntityOpen, at::kMapCreate}),
-              (std::vector<uint32_t>{at::kEngineSetup, at::kEntityOpen, at::kMapCreate}));
+    EXPECT_EQ(order_of({mission_at::kEngineSetup, mission_at::kEntityOpen, mission_at::kMapCreate}),
+              (std::vector<uint32_t>{mission_at::kEngineSetup, mission_at::kEntityOpen, mission_at::kMapCreate}));
     // The new mission's engine set-up takes the resource set and the scene.
-    EXPECT_EQ(get_cstr(calls_to(at::kEngineSetup)[0].args[1]), "scene1");
+    EXPECT_EQ(get_cstr(calls_to(mission_at::kEngineSetup)[0].args[1]), "scene1");
     // No script: the release frees none.
     EXPECT_EQ(call_cdecl(kUnload, {}), 1u);
-    EXPECT_EQ(count(at::kTrackedFree), 0u);
+    EXPECT_EQ(count(mission_at::kTrackedFree), 0u);
 }
 
 TEST_F(MissionFile, WrittenMissionReadsBackTheSameButTheResetBytes) {
@@ -98,7 +98,7 @@ TEST_F(MissionFile, WrittenMissionReadsBackTheSameButTheResetBytes) {
     const auto table_d = get_bytes(world().table_d, 175000);
     ASSERT_EQ(call_cdecl(kFileWrite, {open_new("d9\\back.msn")}), 1u);
     ASSERT_EQ(call_cdecl(kUnload, {}), 1u);
-    EXPECT_EQ(calls_to(at::kTrackedFree).at(0).args[0], 9u);
+    EXPECT_EQ(calls_to(mission_at::kTrackedFree).at(0).args[0], 9u);
 
     // Another mission in memory, then the written one read back.
     for (uint32_t i = 0; i < kHeaderSize; ++i) write8(ctx, kHeader + i, 0xcc);
@@ -139,16 +139,19 @@ TEST_F(MissionFile, WrittenMissionReadsBackTheSameButTheResetBytes) {
     EXPECT_EQ(get_bytes(world().table_b, 9900), table_b);
     EXPECT_EQ(get_bytes(world().table_d, 175000), table_d);
     // The blocks were read in file order, after the engine set-up for the mission's resource set and script.
-    const std::vector<uint32_t> steps{at::kEngineSetup, at::kMapRead,   at::kEntityRead,      at::kWorldLoad,
-                                      at::kScriptLoad,  at::kScriptRun, at::kSideStatusCheck, at::kMarksReset};
-    EXPECT_EQ(order_of({at::kEngineSetup, at::kMapRead, at::kEntityRead, at::kWorldLoad, at::kScriptLoad,
-                        at::kScriptRun, at::kSideStatusCheck, at::kMarksReset}),
+    const std::vector<uint32_t> steps{mission_at::kEngineSetup,     mission_at::kMapRead,    mission_at::kEntityRead,
+                                      mission_at::kWorldLoad,       mission_at::kScriptLoad, mission_at::kScriptRun,
+                                      mission_at::kSideStatusCheck, mission_at::kMarksReset};
+    EXPECT_EQ(order_of({mission_at::kEngineSetup, mission_at::kMapRead, mission_at::kEntityRead, mission_at::kWorldLoad,
+                        mission_at::kScriptLoad, mission_at::kScriptRun, mission_at::kSideStatusCheck,
+                        mission_at::kMarksReset}),
               steps);
-    EXPECT_EQ(get_cstr(calls_to(at::kEngineSetup).at(0).args[0]), "rs");
-    EXPECT_EQ(get_cstr(calls_to(at::kEngineSetup).at(0).args[1]), "s1");
-    EXPECT_EQ(calls_to(at::kScriptLoad).at(0).text, "d9\\s1.scr");
+    EXPECT_EQ(get_cstr(calls_to(mission_at::kEngineSetup).at(0).args[0]), "rs");
+    EXPECT_EQ(get_cstr(calls_to(mission_at::kEngineSetup).at(0).args[1]), "s1");
+    EXPECT_EQ(calls_to(mission_at::kScriptLoad).at(0).text, "d9\\s1.scr");
     // Mode 0 touches neither the music nor the CD.
-    for (uint32_t untouched : {at::kMusicCall, at::kCdState, at::kCdStop, at::kCdOpen, at::kCdPlay})
+    for (uint32_t untouched :
+         {mission_at::kMusicCall, mission_at::kCdState, mission_at::kCdStop, mission_at::kCdOpen, mission_at::kCdPlay})
         EXPECT_EQ(count(untouched), 0u);
 }
 
@@ -168,15 +171,15 @@ TEST_F(MissionFile, ReadRunsTheScriptOnceWithEventSixAndFailsWithIt) {
         put32(kMissionLoaded, 0);
         name_mission("m1");
         world().files["d9\\m1.msn"] = mission_bytes(5, 3);
-        world().results[at::kScriptRun] = run;
+        world().results[mission_at::kScriptRun] = run;
         EXPECT_EQ(load(1), run);
-        ASSERT_EQ(count(at::kSetVariable), 1u);
-        EXPECT_EQ(calls_to(at::kSetVariable)[0].args[0], static_cast<uint32_t>('A'));
-        EXPECT_EQ(calls_to(at::kSetVariable)[0].args[1], 6u);
-        EXPECT_EQ(calls_to(at::kScriptRun).at(0).args[0], world().script_handle);
-        EXPECT_EQ(count(at::kMessageClear), 1u);
-        EXPECT_EQ(count(at::kClose), 1u);  // the file is closed either way
-        EXPECT_EQ(count(at::kMarksReset), run);
+        ASSERT_EQ(count(mission_at::kSetVariable), 1u);
+        EXPECT_EQ(calls_to(mission_at::kSetVariable)[0].args[0], static_cast<uint32_t>('A'));
+        EXPECT_EQ(calls_to(mission_at::kSetVariable)[0].args[1], 6u);
+        EXPECT_EQ(calls_to(mission_at::kScriptRun).at(0).args[0], world().script_handle);
+        EXPECT_EQ(count(mission_at::kMessageClear), 1u);
+        EXPECT_EQ(count(mission_at::kClose), 1u);  // the file is closed either way
+        EXPECT_EQ(count(mission_at::kMarksReset), run);
         EXPECT_EQ(read32(ctx, kMissionLoaded), 1u);  // set before anything can fail
     }
 }
@@ -190,34 +193,35 @@ TEST_F(MissionFile, ModeSelectsTheMusicActionThroughTheGamesTable) {
     for (Case c : {Case{0, false, false}, Case{1, true, true}, Case{2, true, false}, Case{3, false, true},
                    Case{4, false, false}, Case{5, false, false}}) {
         world().calls.clear();
-        world().results[at::kCdState] = 2;
+        world().results[mission_at::kCdState] = 2;
         world().files["f.msn"] = mission_bytes(2, 2);
         uint32_t handle = world().next_handle++;
         world().open[handle] = {"f.msn", 0};
         EXPECT_EQ(call_cdecl(kHeaderRead, {handle, c.mode}), 1u) << c.mode;
-        EXPECT_EQ(count(at::kMusicCall), c.music ? 1u : 0u) << c.mode;
+        EXPECT_EQ(count(mission_at::kMusicCall), c.music ? 1u : 0u) << c.mode;
         if (c.music) {
-            EXPECT_EQ(calls_to(at::kMusicCall)[0].args[0], 0x42u);
+            EXPECT_EQ(calls_to(mission_at::kMusicCall)[0].args[0], 0x42u);
         }
-        EXPECT_EQ(count(at::kCdOpen), c.cd ? 1u : 0u) << c.mode;
-        EXPECT_EQ(count(at::kCdStop), c.cd ? 1u : 0u) << c.mode;
-        EXPECT_EQ(count(at::kCdPlay), c.cd ? 1u : 0u) << c.mode;
+        EXPECT_EQ(count(mission_at::kCdOpen), c.cd ? 1u : 0u) << c.mode;
+        EXPECT_EQ(count(mission_at::kCdStop), c.cd ? 1u : 0u) << c.mode;
+        EXPECT_EQ(count(mission_at::kCdPlay), c.cd ? 1u : 0u) << c.mode;
         if (c.music && c.cd) {
-            EXPECT_EQ(order_of({at::kMusicCall, at::kCdOpen}), (std::vector<uint32_t>{at::kMusicCall, at::kCdOpen}));
+            EXPECT_EQ(order_of({mission_at::kMusicCall, mission_at::kCdOpen}),
+                      (std::vector<uint32_t>{mission_at::kMusicCall, mission_at::kCdOpen}));
         }
     }
 }
 
 TEST_F(MissionFile, CdRestartStopsOnlyAnOpenDeviceAndPlaysOnlyAfterAnOpen) {
     world().files["f.msn"] = mission_bytes(2, 2);
-    world().results[at::kCdState] = 0;
-    world().results[at::kCdOpen] = 0;
+    world().results[mission_at::kCdState] = 0;
+    world().results[mission_at::kCdOpen] = 0;
     uint32_t handle = world().next_handle++;
     world().open[handle] = {"f.msn", 0};
     EXPECT_EQ(call_cdecl(kHeaderRead, {handle, 3}), 1u);
-    EXPECT_EQ(count(at::kCdStop), 0u);
-    EXPECT_EQ(count(at::kCdOpen), 1u);
-    EXPECT_EQ(count(at::kCdPlay), 0u);
+    EXPECT_EQ(count(mission_at::kCdStop), 0u);
+    EXPECT_EQ(count(mission_at::kCdOpen), 1u);
+    EXPECT_EQ(count(mission_at::kCdPlay), 0u);
 }
 
 // Headers that do not describe a mission the game can hold, and files that end early, fail before the map.
@@ -244,9 +248,9 @@ TEST_F(MissionFile, UnreadableHeadersAndShortFilesFailBeforeTheMap) {
         name_mission("bad");
         world().files["d9\\bad.msn"] = c.bytes;
         EXPECT_EQ(load(1), 0u) << c.what;
-        EXPECT_EQ(count(at::kMapRead), 0u) << c.what;
-        EXPECT_EQ(count(at::kEngineSetup), 0u) << c.what;
-        EXPECT_EQ(count(at::kClose), 1u) << c.what;
+        EXPECT_EQ(count(mission_at::kMapRead), 0u) << c.what;
+        EXPECT_EQ(count(mission_at::kEngineSetup), 0u) << c.what;
+        EXPECT_EQ(count(mission_at::kClose), 1u) << c.what;
     }
     // 42 x 42 is the largest map, and a file may go on behind the mission (a saved game does).
     put32(kMissionLoaded, 0);
@@ -269,12 +273,12 @@ TEST_F(MissionFile, NamesThatLeaveTheMissionFolderOrOverflowThePathAreRefused) {
         world().files["d9\\" + name + ".msn"] = mission_bytes(2, 2);
         name_mission(name);
         EXPECT_EQ(load(1), 0u) << name;
-        EXPECT_EQ(count(at::kOpen), 0u) << name;
+        EXPECT_EQ(count(mission_at::kOpen), 0u) << name;
     }
     // A name that fills its whole field without an end.
     for (uint32_t i = 0; i < 261; ++i) write8(ctx, kProgressMissionName + i, 'a');
     EXPECT_EQ(load(1), 0u);
-    EXPECT_EQ(count(at::kOpen), 0u);
+    EXPECT_EQ(count(mission_at::kOpen), 0u);
     // Dots inside a name are fine.
     world().files["d9\\a..b.msn"] = mission_bytes(2, 2);
     name_mission("a..b");
@@ -288,7 +292,7 @@ TEST_F(MissionFile, ScriptNameTooLongForThePathFailsTheRead) {
     uint32_t handle = world().next_handle++;
     world().open[handle] = {"f.msn", 0};
     EXPECT_EQ(call_cdecl(kHeaderRead, {handle, 0}), 0u);
-    EXPECT_EQ(count(at::kScriptLoad), 0u);
+    EXPECT_EQ(count(mission_at::kScriptLoad), 0u);
 }
 
 TEST_F(MissionFile, PeekReadsTheHeaderOnlyAndRefusesAShortFile) {
@@ -297,18 +301,18 @@ TEST_F(MissionFile, PeekReadsTheHeaderOnlyAndRefusesAShortFile) {
     EXPECT_EQ(call_cdecl(kPeek, {kPathText}), 1u);
     EXPECT_EQ(read32(ctx, kMapWidth), 7u);
     EXPECT_EQ(read32(ctx, kMapHeight), 9u);
-    EXPECT_EQ(count(at::kFileRead), 1u);
-    EXPECT_EQ(count(at::kClose), 1u);
+    EXPECT_EQ(count(mission_at::kFileRead), 1u);
+    EXPECT_EQ(count(mission_at::kClose), 1u);
 
     world().files["short.msn"] = mission_bytes(3, 3).substr(0, 863);
     put_cstr(kPathText, "short.msn");
     EXPECT_EQ(call_cdecl(kPeek, {kPathText}), 0u);
     EXPECT_EQ(read32(ctx, kMapWidth), 7u);  // nothing overwritten
-    EXPECT_EQ(count(at::kClose), 2u);
+    EXPECT_EQ(count(mission_at::kClose), 2u);
 
     put_cstr(kPathText, "missing.msn");
     EXPECT_EQ(call_cdecl(kPeek, {kPathText}), 0u);
-    world().results[at::kOpen] = 0;
+    world().results[mission_at::kOpen] = 0;
     EXPECT_EQ(call_cdecl(kPeek, {kPathText}), 0u);
 }
 
@@ -316,19 +320,19 @@ TEST_F(MissionFile, WriteStopsAtTheFirstFailedBlock) {
     name_mission("");
     ASSERT_EQ(load(1), 1u);
     world().calls.clear();
-    world().results[at::kFileWrite] = 0;
+    world().results[mission_at::kFileWrite] = 0;
     EXPECT_EQ(call_cdecl(kFileWrite, {open_new("w.msn")}), 0u);
-    EXPECT_EQ(count(at::kMapWrite), 0u);
+    EXPECT_EQ(count(mission_at::kMapWrite), 0u);
 }
 
 TEST_F(MissionFile, CreationStopsAtAFailedStep) {
-    for (uint32_t failing : {at::kEngineSetup, at::kEntityOpen, at::kMapCreate}) {
+    for (uint32_t failing : {mission_at::kEngineSetup, mission_at::kEntityOpen, mission_at::kMapCreate}) {
         world().calls.clear();
         world().results = {{failing, 0}};
         EXPECT_EQ(call_cdecl(kCreateNew, {}), 0u);
         EXPECT_EQ(calls_to(failing).size(), 1u);
-        if (failing != at::kMapCreate) {
-            EXPECT_EQ(count(at::kMapCreate), 0u);
+        if (failing != mission_at::kMapCreate) {
+            EXPECT_EQ(count(mission_at::kMapCreate), 0u);
         }
     }
 }
@@ -336,13 +340,14 @@ TEST_F(MissionFile, CreationStopsAtAFailedStep) {
 TEST_F(MissionFile, UnloadReleasesOnceInOrderAndGoesOnAfterFailures) {
     put32(kMissionLoaded, 1);
     put32(kScriptBlock, 12);
-    world().results[at::kMapFree] = 0;
-    world().results[at::kEntityClose] = 0;
+    world().results[mission_at::kMapFree] = 0;
+    world().results[mission_at::kEntityClose] = 0;
     EXPECT_EQ(call_cdecl(kUnload, {}), 1u);
-    EXPECT_EQ(order_of({at::kCdStop, at::kEngineClose, at::kMapFree, at::kWorldListOp, at::kEntityClose, 0x41e140,
-                        at::kTrackedFree}),
-              (std::vector<uint32_t>{at::kCdStop, at::kEngineClose, at::kMapFree, at::kWorldListOp, at::kEntityClose,
-                                     0x41e140, at::kTrackedFree}));
+    EXPECT_EQ(order_of({mission_at::kCdStop, mission_at::kEngineClose, mission_at::kMapFree, mission_at::kWorldListOp,
+                        mission_at::kEntityClose, 0x41e140, mission_at::kTrackedFree}),
+              (std::vector<uint32_t>{mission_at::kCdStop, mission_at::kEngineClose, mission_at::kMapFree,
+                                     mission_at::kWorldListOp, mission_at::kEntityClose, 0x41e140,
+                                     mission_at::kTrackedFree}));
     EXPECT_EQ(read32(ctx, kMissionLoaded), 0u);
     EXPECT_EQ(read32(ctx, kScriptBlock), 12u);
     world().calls.clear();

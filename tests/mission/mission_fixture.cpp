@@ -14,7 +14,6 @@ MissionWorld& mission_world() {
 
 namespace {
 
-constexpr uint32_t kPathBuffer = 0x513f3b;
 constexpr uint32_t kCameraBlock = 0x4fa430, kEngineFlag = 0x4fa490;
 constexpr uint32_t kMapCount = 0x4feb70, kMapCellsWord = 0x4feb6c, kMapHeightWord = 0x4feb74,
                    kMapWidthWord = 0x4feb78, kEntityTableWord = 0x5229c4, kWorldGlobals = 0x4fa528,
@@ -57,7 +56,7 @@ bool read_bytes(CpuContext& ctx, uint32_t handle, uint32_t buffer, uint32_t coun
 }
 bool write_bytes(CpuContext& ctx, uint32_t handle, uint32_t buffer, uint32_t count) {
     MissionWorld::OpenFile* f = open_file(handle);
-    if (f == nullptr || result_of(at::kFileWrite) == 0) return false;
+    if (f == nullptr || result_of(mission_at::kFileWrite) == 0) return false;
     std::string& data = w().files[f->path];
     if (data.size() < f->position + count) data.resize(f->position + count);
     copy_from_guest(ctx, data.data() + f->position, buffer, count);
@@ -66,14 +65,14 @@ bool write_bytes(CpuContext& ctx, uint32_t handle, uint32_t buffer, uint32_t cou
 }
 void open_double(CpuContext& ctx) {
     std::string path = read_guest_cstr(ctx, arg(ctx, 1));
-    record(ctx, at::kOpen, path);
+    record(ctx, mission_at::kOpen, path);
     uint32_t handle = 0xFFFFFFFFu;
     if (w().files.count(path) != 0) {
         handle = w().next_handle++;
         w().open[handle] = {path, 0};
     }
     write32(ctx, arg(ctx, 0), handle);
-    return_cdecl(ctx, result_of(at::kOpen));
+    return_cdecl(ctx, result_of(mission_at::kOpen));
 }
 void size_double(CpuContext& ctx) {
     MissionWorld::OpenFile* f = open_file(arg(ctx, 0));
@@ -88,23 +87,23 @@ void seek_double(CpuContext& ctx) {
     return_cdecl(ctx, f->position);
 }
 void read_double(CpuContext& ctx) {
-    record(ctx, at::kFileRead);
+    record(ctx, mission_at::kFileRead);
     return_cdecl(ctx, read_bytes(ctx, arg(ctx, 0), arg(ctx, 1), arg(ctx, 2)) ? 1 : 0);
 }
 void write_double(CpuContext& ctx) {
-    record(ctx, at::kFileWrite);
+    record(ctx, mission_at::kFileWrite);
     return_cdecl(ctx, write_bytes(ctx, arg(ctx, 0), arg(ctx, 1), arg(ctx, 2)) ? 1 : 0);
 }
 void close_double(CpuContext& ctx) {
-    record(ctx, at::kClose);
+    record(ctx, mission_at::kClose);
     w().open.erase(arg(ctx, 0));
     return_cdecl(ctx, 1);
 }
 // data_path_fmt(dir, name): "d<dir>\name".
 void data_path_double(CpuContext& ctx) {
     std::string path = "d" + std::to_string(arg(ctx, 0)) + "\\" + read_guest_cstr(ctx, arg(ctx, 1));
-    write_guest_cstr(ctx, kPathBuffer, path);
-    return_cdecl(ctx, kPathBuffer);
+    write_guest_cstr(ctx, kDataPathResult, path);
+    return_cdecl(ctx, kDataPathResult);
 }
 
 // --- Map -----------------------------------------------------------------------------------------------------
@@ -118,26 +117,26 @@ void map_create_now(CpuContext& ctx) {
     write32(ctx, kMapCellsWord, w().cells);
 }
 void map_create_double(CpuContext& ctx) {
-    record(ctx, at::kMapCreate);
+    record(ctx, mission_at::kMapCreate);
     map_create_now(ctx);
     for (uint32_t i = 0; i < kMapBlock; ++i) write8(ctx, w().cells + i, 0);
-    return_cdecl(ctx, result_of(at::kMapCreate));
+    return_cdecl(ctx, result_of(mission_at::kMapCreate));
 }
 void map_read_double(CpuContext& ctx) {
-    record(ctx, at::kMapRead);
+    record(ctx, mission_at::kMapRead);
     map_create_now(ctx);
     uint32_t n = map_count(ctx);
     if (!read_bytes(ctx, arg(ctx, 0), w().cells, kCellSize * n)) return return_cdecl(ctx, 0);
     for (uint32_t i = 0; i < n; ++i)
         for (uint32_t b : {15u, 17u, 20u}) write8(ctx, w().cells + kCellSize * i + b, 0xff);
-    return_cdecl(ctx, result_of(at::kMapRead));
+    return_cdecl(ctx, result_of(mission_at::kMapRead));
 }
 void map_write_double(CpuContext& ctx) {
-    record(ctx, at::kMapWrite);
+    record(ctx, mission_at::kMapWrite);
     return_cdecl(ctx, write_bytes(ctx, arg(ctx, 0), w().cells, kCellSize * map_count(ctx)) ? 1 : 0);
 }
 void marks_reset_double(CpuContext& ctx) {
-    record(ctx, at::kMarksReset);
+    record(ctx, mission_at::kMarksReset);
     for (uint32_t i = 0; i < map_count(ctx); ++i) {
         uint32_t c = w().cells + kCellSize * i;
         write8(ctx, c + 0, 1);
@@ -167,22 +166,22 @@ void step_double(CpuContext& ctx) {
 
 // --- Entities and world ----------------------------------------------------------------------------------------
 void entity_open_double(CpuContext& ctx) {
-    record(ctx, at::kEntityOpen);
+    record(ctx, mission_at::kEntityOpen);
     if (w().entities == 0) w().entities = guest_alloc(ctx, kEntityBytes);
     write32(ctx, kEntityTableWord, w().entities);
-    return_cdecl(ctx, result_of(at::kEntityOpen));
+    return_cdecl(ctx, result_of(mission_at::kEntityOpen));
 }
 void entity_read_double(CpuContext& ctx) {
-    record(ctx, at::kEntityRead);
+    record(ctx, mission_at::kEntityRead);
     if (w().entities == 0) w().entities = guest_alloc(ctx, kEntityBytes);
     write32(ctx, kEntityTableWord, w().entities);
     if (!read_bytes(ctx, arg(ctx, 0), w().entities, kEntityBytes)) return return_cdecl(ctx, 0);
     for (uint32_t i = 0; i < 200; ++i)
         if (read8(ctx, w().entities + 91 * i + 22) != 0) write8(ctx, w().entities + 91 * i + 86, 0);
-    return_cdecl(ctx, result_of(at::kEntityRead));
+    return_cdecl(ctx, result_of(mission_at::kEntityRead));
 }
 void entity_write_double(CpuContext& ctx) {
-    record(ctx, at::kEntityWrite);
+    record(ctx, mission_at::kEntityWrite);
     return_cdecl(ctx, write_bytes(ctx, arg(ctx, 0), w().entities, kEntityBytes) ? 1 : 0);
 }
 void entity_by_id_double(CpuContext& ctx) {
@@ -191,16 +190,16 @@ void entity_by_id_double(CpuContext& ctx) {
     return_cdecl(ctx, w().entities + 91 * id);
 }
 void world_load_double(CpuContext& ctx) {
-    record(ctx, at::kWorldLoad);
+    record(ctx, mission_at::kWorldLoad);
     uint32_t file = arg(ctx, 0);
     if (!read_bytes(ctx, file, kWorldGlobals, 724) || !read_bytes(ctx, file, w().table_b, 9900) ||
         !read_bytes(ctx, file, w().table_d, 175000))
         return return_cdecl(ctx, 0);
     write32(ctx, kHeaderWord, 0);
-    return_cdecl(ctx, result_of(at::kWorldLoad));
+    return_cdecl(ctx, result_of(mission_at::kWorldLoad));
 }
 void world_write_double(CpuContext& ctx) {
-    record(ctx, at::kWorldWrite);
+    record(ctx, mission_at::kWorldWrite);
     uint32_t file = arg(ctx, 0);
     bool ok = write_bytes(ctx, file, kWorldGlobals, 724) && write_bytes(ctx, file, w().table_b, 9900) &&
               write_bytes(ctx, file, w().table_d, 175000);
@@ -214,48 +213,48 @@ void table_d_get_double(CpuContext& ctx) {
 
 // --- Script, sprites, scene ------------------------------------------------------------------------------------
 void script_load_double(CpuContext& ctx) {
-    record(ctx, at::kScriptLoad, read_guest_cstr(ctx, arg(ctx, 1)));
-    uint32_t ok = result_of(at::kScriptLoad);
+    record(ctx, mission_at::kScriptLoad, read_guest_cstr(ctx, arg(ctx, 1)));
+    uint32_t ok = result_of(mission_at::kScriptLoad);
     if (ok != 0) write32(ctx, arg(ctx, 0), w().script_handle);
     return_cdecl(ctx, ok);
 }
 void resource_double(CpuContext& ctx) {
     std::string path = read_guest_cstr(ctx, arg(ctx, 0));
-    record(ctx, at::kLoadResource, path);
+    record(ctx, mission_at::kLoadResource, path);
     if (path == w().failing_path) return return_cdecl(ctx, 0);
     write32(ctx, arg(ctx, 1), 40 + static_cast<uint32_t>(w().calls.size()));
     return_cdecl(ctx, 1);
 }
 void palette_double(CpuContext& ctx) {
     std::string path = read_guest_cstr(ctx, arg(ctx, 0));
-    record(ctx, at::kBmpPalette, path);
+    record(ctx, mission_at::kBmpPalette, path);
     if (path == w().failing_path) return return_cdecl(ctx, 0);
     write32(ctx, arg(ctx, 1), 0x01000300);
     return_cdecl(ctx, 1);
 }
 void colour_table_double(CpuContext& ctx) {
-    record(ctx, at::kColourTable);
+    record(ctx, mission_at::kColourTable);
     write32(ctx, arg(ctx, 1), 60 + static_cast<uint32_t>(w().calls.size()));
     return_cdecl(ctx, 1);
 }
 void sample_load_double(CpuContext& ctx) {
-    record(ctx, at::kSampleLoad, read_guest_cstr(ctx, arg(ctx, 1)));
-    if (result_of(at::kSampleLoad) != 0) write32(ctx, arg(ctx, 0), 3);
-    return_cdecl(ctx, result_of(at::kSampleLoad));
+    record(ctx, mission_at::kSampleLoad, read_guest_cstr(ctx, arg(ctx, 1)));
+    if (result_of(mission_at::kSampleLoad) != 0) write32(ctx, arg(ctx, 0), 3);
+    return_cdecl(ctx, result_of(mission_at::kSampleLoad));
 }
 void scene_double(CpuContext& ctx) {
-    record(ctx, at::kSceneFromTables);
+    record(ctx, mission_at::kSceneFromTables);
     write32(ctx, kEngineFlag, 1);
     return_cdecl(ctx, 1);
 }
 void draw_frame_double(CpuContext& ctx) {
-    record(ctx, at::kDrawFrame);
+    record(ctx, mission_at::kDrawFrame);
     write32(ctx, kEngineFlag, 0);
     return_cdecl(ctx, 1);
 }
 // engine_transform_point: view x = world x / 10, view y = world y / 10; visible when world x is not negative.
 void transform_double(CpuContext& ctx) {
-    record(ctx, at::kTransform);
+    record(ctx, mission_at::kTransform);
     uint32_t point = arg(ctx, 0), out = arg(ctx, 1);
     int32_t x = read_i32(ctx, point), y = read_i32(ctx, point + 4);
     write32(ctx, out, static_cast<uint32_t>(x / 10));
@@ -263,7 +262,7 @@ void transform_double(CpuContext& ctx) {
     return_cdecl(ctx, x >= 0 ? 0xffff0001u : 0xffff0000u);
 }
 void text_double(CpuContext& ctx) {
-    record(ctx, at::kDrawText, read_guest_cstr(ctx, arg(ctx, 1)));
+    record(ctx, mission_at::kDrawText, read_guest_cstr(ctx, arg(ctx, 1)));
     return_cdecl(ctx, 1);
 }
 void font_get_double(CpuContext& ctx) { return_cdecl(ctx, 7 + arg(ctx, 0)); }
@@ -279,7 +278,7 @@ void nearest_double(CpuContext& ctx) {
     return_cdecl(ctx, 0);
 }
 void rule_c_double(CpuContext& ctx) {
-    record(ctx, at::kEntityRuleC, read_guest_cstr(ctx, arg(ctx, 2)));
+    record(ctx, mission_at::kEntityRuleC, read_guest_cstr(ctx, arg(ctx, 2)));
     if (w().created_id == 0xffff) return return_cdecl(ctx, 0);
     write32(ctx, arg(ctx, 8), w().created_id);
     return_cdecl(ctx, 1);
@@ -287,7 +286,7 @@ void rule_c_double(CpuContext& ctx) {
 void terrain_store_double(CpuContext& ctx) {
     std::string bytes(23, '\0');
     copy_from_guest(ctx, bytes.data(), arg(ctx, 1), 23);
-    record(ctx, at::kTerrainStore, bytes);
+    record(ctx, mission_at::kTerrainStore, bytes);
     return_cdecl(ctx, 1);
 }
 void camera_get_double(CpuContext& ctx) {
@@ -306,50 +305,50 @@ MissionTest::MissionTest() {
     bind_crt_import(0x5256c4, "msvcrt.dll", "atoi");
     bind_import(0x5255fc, rand_double);
 
-    register_function(at::kOpen, open_double);
+    register_function(mission_at::kOpen, open_double);
     register_function(0x438b90, size_double);
     register_function(0x438bb0, seek_double);
-    register_function(at::kFileRead, read_double);
-    register_function(at::kFileWrite, write_double);
-    register_function(at::kClose, close_double);
+    register_function(mission_at::kFileRead, read_double);
+    register_function(mission_at::kFileWrite, write_double);
+    register_function(mission_at::kClose, close_double);
     register_function(0x4632b0, data_path_double);
 
-    register_function(at::kMapCreate, map_create_double);
-    register_function(at::kMapRead, map_read_double);
-    register_function(at::kMapWrite, map_write_double);
-    register_function(at::kMarksReset, marks_reset_double);
+    register_function(mission_at::kMapCreate, map_create_double);
+    register_function(mission_at::kMapRead, map_read_double);
+    register_function(mission_at::kMapWrite, map_write_double);
+    register_function(mission_at::kMarksReset, marks_reset_double);
     register_function(0x42f730, cell_at_double);
     register_function(0x4308c0, step_double);
-    register_function(at::kEntityOpen, entity_open_double);
-    register_function(at::kEntityRead, entity_read_double);
-    register_function(at::kEntityWrite, entity_write_double);
+    register_function(mission_at::kEntityOpen, entity_open_double);
+    register_function(mission_at::kEntityRead, entity_read_double);
+    register_function(mission_at::kEntityWrite, entity_write_double);
     register_function(0x477ae0, entity_by_id_double);
-    register_function(at::kWorldLoad, world_load_double);
-    register_function(at::kWorldWrite, world_write_double);
+    register_function(mission_at::kWorldLoad, world_load_double);
+    register_function(mission_at::kWorldWrite, world_write_double);
     register_function(0x404c70, table_b_get_double);
     register_function(0x404c40, table_d_get_double);
 
-    register_function(at::kScriptLoad, script_load_double);
-    register_function(at::kLoadResource, resource_double);
-    register_function(at::kBmpPalette, palette_double);
-    register_function(at::kColourTable, colour_table_double);
-    register_function(at::kSampleLoad, sample_load_double);
-    register_function(at::kSceneFromTables, scene_double);
-    register_function(at::kDrawFrame, draw_frame_double);
-    register_function(at::kTransform, transform_double);
-    register_function(at::kDrawText, text_double);
-    register_function(at::kFontGet, font_get_double);
-    register_function(at::kStrtabGet, strtab_get_double);
+    register_function(mission_at::kScriptLoad, script_load_double);
+    register_function(mission_at::kLoadResource, resource_double);
+    register_function(mission_at::kBmpPalette, palette_double);
+    register_function(mission_at::kColourTable, colour_table_double);
+    register_function(mission_at::kSampleLoad, sample_load_double);
+    register_function(mission_at::kSceneFromTables, scene_double);
+    register_function(mission_at::kDrawFrame, draw_frame_double);
+    register_function(mission_at::kTransform, transform_double);
+    register_function(mission_at::kDrawText, text_double);
+    register_function(mission_at::kFontGet, font_get_double);
+    register_function(mission_at::kStrtabGet, strtab_get_double);
     register_function(0x406ca0, nearest_double);
-    register_function(at::kEntityRuleC, rule_c_double);
-    register_function(at::kTerrainStore, terrain_store_double);
-    register_function(at::kCameraGet, camera_get_double);
+    register_function(mission_at::kEntityRuleC, rule_c_double);
+    register_function(mission_at::kTerrainStore, terrain_store_double);
+    register_function(mission_at::kCameraGet, camera_get_double);
 
     // Plain recorders: they answer world().results[address], 1 by default.
-    register_function(at::kMapFree, recorder<at::kMapFree>);
-    register_function(at::kEntityClose, recorder<at::kEntityClose>);
-    register_function(at::kSideStatusCheck, recorder<at::kSideStatusCheck>);
-    register_function(at::kWorldListOp, recorder<at::kWorldListOp>);
+    register_function(mission_at::kMapFree, recorder<mission_at::kMapFree>);
+    register_function(mission_at::kEntityClose, recorder<mission_at::kEntityClose>);
+    register_function(mission_at::kSideStatusCheck, recorder<mission_at::kSideStatusCheck>);
+    register_function(mission_at::kWorldListOp, recorder<mission_at::kWorldListOp>);
     register_function(0x404aa0, recorder<0x404aa0>);
     register_function(0x405060, recorder<0x405060>);
     register_function(0x404a80, recorder<0x404a80>);
@@ -357,31 +356,31 @@ MissionTest::MissionTest() {
     register_function(0x405040, recorder<0x405040>);
     register_function(0x41dec0, recorder<0x41dec0>);
     register_function(0x41e140, recorder<0x41e140>);
-    register_function(at::kSetVariable, recorder<at::kSetVariable>);
-    register_function(at::kScriptRun, recorder<at::kScriptRun>);
-    register_function(at::kMessageClear, recorder<at::kMessageClear>);
-    register_function(at::kTrackedFree, recorder<at::kTrackedFree>);
-    register_function(at::kEngineSetup, recorder<at::kEngineSetup>);
-    register_function(at::kEngineClose, recorder<at::kEngineClose>);
-    register_function(at::kCdState, recorder<at::kCdState>);
-    register_function(at::kCdStop, recorder<at::kCdStop>);
-    register_function(at::kCdOpen, recorder<at::kCdOpen>);
-    register_function(at::kCdPlay, recorder<at::kCdPlay>);
-    register_function(at::kMusicCall, recorder<at::kMusicCall>);
-    register_function(at::kSampleFree, recorder<at::kSampleFree>);
-    register_function(at::kBufferOp, recorder<at::kBufferOp>);
-    register_function(at::kClip, recorder<at::kClip>);
-    register_function(at::kSetColours, recorder<at::kSetColours>);
-    register_function(at::kSprite, recorder<at::kSprite>);
-    register_function(at::kFontTarget, recorder<at::kFontTarget>);
-    register_function(at::kStrtabSelect, recorder<at::kStrtabSelect>);
-    register_function(at::kStrtabCheck, recorder<at::kStrtabCheck>);
-    register_function(at::kEntityRuleB, recorder<at::kEntityRuleB>);
-    register_function(at::kOptionsF0, recorder<at::kOptionsF0>);
-    register_function(at::kCameraMoveTo, recorder<at::kCameraMoveTo>);
-    register_function(at::kScreenValue, recorder<at::kScreenValue>);
-    register_function(at::kScanUpdate, recorder<at::kScanUpdate>);
-    register_function(at::kRefreshIfOption, recorder<at::kRefreshIfOption>);
+    register_function(mission_at::kSetVariable, recorder<mission_at::kSetVariable>);
+    register_function(mission_at::kScriptRun, recorder<mission_at::kScriptRun>);
+    register_function(mission_at::kMessageClear, recorder<mission_at::kMessageClear>);
+    register_function(mission_at::kTrackedFree, recorder<mission_at::kTrackedFree>);
+    register_function(mission_at::kEngineSetup, recorder<mission_at::kEngineSetup>);
+    register_function(mission_at::kEngineClose, recorder<mission_at::kEngineClose>);
+    register_function(mission_at::kCdState, recorder<mission_at::kCdState>);
+    register_function(mission_at::kCdStop, recorder<mission_at::kCdStop>);
+    register_function(mission_at::kCdOpen, recorder<mission_at::kCdOpen>);
+    register_function(mission_at::kCdPlay, recorder<mission_at::kCdPlay>);
+    register_function(mission_at::kMusicCall, recorder<mission_at::kMusicCall>);
+    register_function(mission_at::kSampleFree, recorder<mission_at::kSampleFree>);
+    register_function(mission_at::kBufferOp, recorder<mission_at::kBufferOp>);
+    register_function(mission_at::kClip, recorder<mission_at::kClip>);
+    register_function(mission_at::kSetColours, recorder<mission_at::kSetColours>);
+    register_function(mission_at::kSprite, recorder<mission_at::kSprite>);
+    register_function(mission_at::kFontTarget, recorder<mission_at::kFontTarget>);
+    register_function(mission_at::kStrtabSelect, recorder<mission_at::kStrtabSelect>);
+    register_function(mission_at::kStrtabCheck, recorder<mission_at::kStrtabCheck>);
+    register_function(mission_at::kEntityRuleB, recorder<mission_at::kEntityRuleB>);
+    register_function(mission_at::kOptionsF0, recorder<mission_at::kOptionsF0>);
+    register_function(mission_at::kCameraMoveTo, recorder<mission_at::kCameraMoveTo>);
+    register_function(mission_at::kScreenValue, recorder<mission_at::kScreenValue>);
+    register_function(mission_at::kScanUpdate, recorder<mission_at::kScanUpdate>);
+    register_function(mission_at::kRefreshIfOption, recorder<mission_at::kRefreshIfOption>);
     register_function(0x47a850, recorder<0x47a850>);
     register_function(0x463870, recorder<0x463870>);
     register_function(0x42fcb0, recorder<0x42fcb0>);
@@ -475,14 +474,14 @@ int MissionTest::record_of(uint32_t set) const {
 
 std::vector<MissionTest::Drawn> MissionTest::drawn() const {
     std::vector<Drawn> out;
-    for (const MissionCall& c : calls_to(at::kSprite))
+    for (const MissionCall& c : calls_to(mission_at::kSprite))
         out.push_back({record_of(c.args[0]), c.args[1], static_cast<int32_t>(c.args[4]), static_cast<int32_t>(c.args[5])});
     return out;
 }
 
 std::vector<MissionTest::Label> MissionTest::labels() const {
     std::vector<Label> out;
-    for (const MissionCall& c : calls_to(at::kDrawText))
+    for (const MissionCall& c : calls_to(mission_at::kDrawText))
         out.push_back({c.text, static_cast<int32_t>(c.args[2]), static_cast<int32_t>(c.args[3]), c.args[5], c.args[6],
                        c.args[9]});
     return out;

@@ -98,7 +98,7 @@ private:
 };
 
 // The neighbours' addresses the tests look at.
-namespace at {
+namespace mission_at {
 inline constexpr uint32_t kFileRead = 0x438bd0, kFileWrite = 0x438bf0, kClose = 0x4041c0, kOpen = 0x4389e0;
 inline constexpr uint32_t kMapRead = 0x431000, kMapWrite = 0x430fb0, kMapCreate = 0x42eb70, kMapFree = 0x42ebf0,
                           kMarksReset = 0x431300;
@@ -120,6 +120,6 @@ inline constexpr uint32_t kEntityRuleC = 0x479cf0, kEntityRuleB = 0x4798c0, kOpt
                           kTerrainStore = 0x42f6f0, kCameraMoveTo = 0x40eee0, kCameraGet = 0x403780,
                           kScreenValue = 0x41d6a0;
 inline constexpr uint32_t kScanUpdate = 0x4781c0, kRefreshIfOption = 0x4312d0;
-}  // namespace at
+}  // namespace mission_at
 
 }  // namespace recomp::test

@@ -68,7 +68,7 @@ TEST_F(MissionHeader, TitleTextOfAPlainNameIsItsCopy) {
     put_cstr(kName, "abc");
     EXPECT_EQ(call_cdecl(kTitleText, {kName, kOut}), 1u);
     EXPECT_EQ(get_cstr(kOut), "abc");
-    EXPECT_EQ(count(at::kStrtabSelect), 0u);
+    EXPECT_EQ(count(mission_at::kStrtabSelect), 0u);
     EXPECT_EQ(call_cdecl(kTitleText, {0, kOut}), 0u);
 }
 
@@ -77,10 +77,10 @@ TEST_F(MissionHeader, TitleTextOfANumberedNameTakesItsTitleFromTableFour) {
     put_cstr(kName, "_C_105");
     EXPECT_EQ(call_cdecl(kTitleText, {kName, kOut}), 1u);
     EXPECT_EQ(get_cstr(kOut), "T-_C_105kind105");
-    ASSERT_EQ(count(at::kStrtabSelect), 2u);
-    EXPECT_EQ(calls_to(at::kStrtabSelect)[0].args[0], 4u);
-    EXPECT_EQ(calls_to(at::kStrtabSelect)[1].args[0], 2u);  // the remembered table again
-    EXPECT_EQ(calls_to(at::kStrtabCheck)[0].args[0], 105u);
+    ASSERT_EQ(count(mission_at::kStrtabSelect), 2u);
+    EXPECT_EQ(calls_to(mission_at::kStrtabSelect)[0].args[0], 4u);
+    EXPECT_EQ(calls_to(mission_at::kStrtabSelect)[1].args[0], 2u);  // the remembered table again
+    EXPECT_EQ(calls_to(mission_at::kStrtabCheck)[0].args[0], 105u);
     // The name in out itself.
     put_cstr(kOut, "_C_007");
     EXPECT_EQ(call_cdecl(kTitleText, {kOut, kOut}), 1u);
@@ -98,22 +98,22 @@ TEST_F(MissionHeader, TitleNumbersComeFromTheThreeCharactersOnly) {
         put_cstr(kName, std::string(c.name));
         put_cstr(kName + std::string(c.name).size() + 1, "999");
         EXPECT_EQ(call_cdecl(kTitleText, {kName, kOut}), 1u) << c.name;
-        EXPECT_EQ(calls_to(at::kStrtabCheck).at(0).args[0], c.number) << c.name;
+        EXPECT_EQ(calls_to(mission_at::kStrtabCheck).at(0).args[0], c.number) << c.name;
     }
 }
 
 TEST_F(MissionHeader, TitleWithoutAStringOrTableKeepsThePlainCopy) {
     put32(kCurrentTable, 3);
     put_cstr(kName, "_C_105");
-    world().results[at::kStrtabCheck] = 0;
+    world().results[mission_at::kStrtabCheck] = 0;
     EXPECT_EQ(call_cdecl(kTitleText, {kName, kOut}), 1u);
     EXPECT_EQ(get_cstr(kOut), "_C_105");
-    EXPECT_EQ(calls_to(at::kStrtabSelect).back().args[0], 3u);
+    EXPECT_EQ(calls_to(mission_at::kStrtabSelect).back().args[0], 3u);
     world().calls.clear();
-    world().results[at::kStrtabSelect] = 0;
+    world().results[mission_at::kStrtabSelect] = 0;
     EXPECT_EQ(call_cdecl(kTitleText, {kName, kOut}), 0u);
     EXPECT_EQ(get_cstr(kOut), "_C_105");
-    EXPECT_EQ(count(at::kStrtabSelect), 1u);
+    EXPECT_EQ(count(mission_at::kStrtabSelect), 1u);
 }
 
 TEST_F(MissionHeader, TextsAreCutToANameFieldWithItsEnd) {
@@ -147,10 +147,10 @@ TEST_F(MissionHeader, TextKeyAndBody) {
 TEST_F(MissionHeader, MapRefreshUsesTheCurrentSide) {
     write8(ctx, 0x509e32, 3);
     EXPECT_EQ(call_cdecl(kMapRefresh, {}), 1u);
-    EXPECT_EQ(order_of({at::kScanUpdate, at::kRefreshIfOption}),
-              (std::vector<uint32_t>{at::kScanUpdate, at::kRefreshIfOption}));
-    EXPECT_EQ(calls_to(at::kScanUpdate)[0].args[0], 3u);
-    EXPECT_EQ(calls_to(at::kRefreshIfOption)[0].args[0], 3u);
+    EXPECT_EQ(order_of({mission_at::kScanUpdate, mission_at::kRefreshIfOption}),
+              (std::vector<uint32_t>{mission_at::kScanUpdate, mission_at::kRefreshIfOption}));
+    EXPECT_EQ(calls_to(mission_at::kScanUpdate)[0].args[0], 3u);
+    EXPECT_EQ(calls_to(mission_at::kRefreshIfOption)[0].args[0], 3u);
 }
 
 }  // namespace

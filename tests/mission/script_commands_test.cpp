@@ -158,9 +158,9 @@ TEST_F(ScriptCommands, TerrainTypesZeroToTen) {
         numbers({t, 7, 8, 300});
         run(kTerrainDefine);
         bool accepted = t >= 0 && t <= 10;
-        ASSERT_EQ(count(at::kTerrainStore), accepted ? 1u : 0u) << t;
+        ASSERT_EQ(count(mission_at::kTerrainStore), accepted ? 1u : 0u) << t;
         if (!accepted) continue;
-        auto call = calls_to(at::kTerrainStore)[0];
+        auto call = calls_to(mission_at::kTerrainStore)[0];
         EXPECT_EQ(call.args[0], static_cast<uint32_t>(t));
         EXPECT_EQ(call.text.substr(0, 3), std::string("\x07\x08\x2c"));
         EXPECT_EQ(call.text.substr(3, 19), ("swamp" + std::to_string(t) + std::string(40, 's')).substr(0, 19));
@@ -237,21 +237,21 @@ TEST_F(CellCommands, EntitiesCreateCountsByTheSetting) {
     for (Case c : {Case{0, 1, 5, 1}, Case{1, 1, 5, 0}, Case{4, 2, 7, 4}, Case{4, 2, 8, 1}, Case{4, 0, 7, 1},
                    Case{2, 0, 7, 1}, Case{5, 1, 13, 3}, Case{4, 9, 7, 0}, Case{-3, 1, 7, 1}}) {
         world().calls.clear();
-        world().results[at::kOptionsF0] = c.setting;
+        world().results[mission_at::kOptionsF0] = c.setting;
         world().rand_value = c.rand;
         texts({"named"});
         numbers({2, 0x105, 3, 4, 1, 2, c.most});
         write8(ctx, 0x509e32, 2);
         run(kEntitiesCreate);
-        auto made = calls_to(at::kEntityRuleC);
+        auto made = calls_to(mission_at::kEntityRuleC);
         EXPECT_EQ(made.size(), c.created) << c.most << " " << c.setting << " " << c.rand;
         if (!made.empty()) {
             EXPECT_EQ((std::vector<uint32_t>(made[0].args.begin(), made[0].args.begin() + 8)),
                       (std::vector<uint32_t>{2, 5, 0x50b8c0, 3, 4, 1, 2, 0}));
             EXPECT_EQ(made[0].text, "named");
         }
-        ASSERT_EQ(count(at::kEntityRuleB), 1u);
-        EXPECT_EQ(calls_to(at::kEntityRuleB)[0].args[0], 2u);
+        ASSERT_EQ(count(mission_at::kEntityRuleB), 1u);
+        EXPECT_EQ(calls_to(mission_at::kEntityRuleB)[0].args[0], 2u);
     }
 }
 
@@ -263,8 +263,8 @@ TEST_F(CellCommands, CreationOnKind71OrOutsideTheMapDoesNothing) {
         numbers({0, 1, 0, 0, 9, 2, 0});
         run(primitive);
     }
-    EXPECT_EQ(count(at::kEntityRuleC), 0u);
-    EXPECT_EQ(count(at::kEntityRuleB), 0u);
+    EXPECT_EQ(count(mission_at::kEntityRuleC), 0u);
+    EXPECT_EQ(count(mission_at::kEntityRuleB), 0u);
 }
 
 TEST_F(CellCommands, EntityCreateSetsTheNewEntitysGroupAndNothingWhenNoneWasPlaced) {
@@ -280,7 +280,7 @@ TEST_F(CellCommands, EntityCreateSetsTheNewEntitysGroupAndNothingWhenNoneWasPlac
     const auto before = get_bytes(world().entities, 91 * 200);
     run(kEntityCreate);
     EXPECT_EQ(get_bytes(world().entities, 91 * 200), before);
-    EXPECT_EQ(count(at::kEntityRuleB), 0u);
+    EXPECT_EQ(count(mission_at::kEntityRuleB), 0u);
 }
 
 TEST_F(CellCommands, CellHeightKindAndTerrain) {
@@ -361,7 +361,7 @@ protected:
         for (uint32_t i = 0; i < 6; ++i) put32(0x4fa430 + 4 * i, 100 + i);
     }
     std::vector<int32_t> moved_to() const {
-        auto c = calls_to(at::kCameraMoveTo).at(0);
+        auto c = calls_to(mission_at::kCameraMoveTo).at(0);
         std::vector<int32_t> out;
         for (uint32_t i = 0; i < 6; ++i) out.push_back(static_cast<int32_t>(c.args[i]));
         return out;
@@ -393,7 +393,7 @@ TEST_F(CameraCommands, CellsWithoutObjectsLeaveTheCamera) {
     run(kCameraBetween);
     numbers({1, 1, 9, 9, 3});
     run(kCameraBetween);
-    EXPECT_EQ(count(at::kCameraMoveTo), 0u);
+    EXPECT_EQ(count(mission_at::kCameraMoveTo), 0u);
 }
 
 TEST_F(CameraCommands, SaveAndRestore) {
@@ -402,9 +402,9 @@ TEST_F(CameraCommands, SaveAndRestore) {
     for (uint32_t i = 0; i < 6; ++i) put32(0x4fa430 + 4 * i, 7);
     run(kCameraRestore);
     EXPECT_EQ(moved_to(), (std::vector<int32_t>{100, 101, 102, 103, 104, 105}));
-    EXPECT_EQ(calls_to(at::kScreenValue).at(0).args[0], 1u);
-    EXPECT_EQ(order_of({at::kCameraMoveTo, at::kScreenValue}),
-              (std::vector<uint32_t>{at::kCameraMoveTo, at::kScreenValue}));
+    EXPECT_EQ(calls_to(mission_at::kScreenValue).at(0).args[0], 1u);
+    EXPECT_EQ(order_of({mission_at::kCameraMoveTo, mission_at::kScreenValue}),
+              (std::vector<uint32_t>{mission_at::kCameraMoveTo, mission_at::kScreenValue}));
 }
 
 TEST_F(CameraCommands, ViewRestoreSoundTableAndSelector) {

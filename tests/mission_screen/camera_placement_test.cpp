@@ -184,6 +184,40 @@ TEST_F(CameraPlacement, TacticalOverACellClampsAndRisesTo24000) {
     EXPECT_EQ(words(mv::kTacticalTarget), (std::vector<int32_t>{800, 4000, 55}));
 }
 
+TEST_F(CameraPlacement, TacticalWithoutACellTakesTheCameraWhereItIsAndRisesTo24000) {
+    int32_t lx = read_i32(ctx, mv::kLowerLimits), ly = read_i32(ctx, mv::kLowerLimits + 4);
+    int32_t ux = read_i32(ctx, mv::kUpperLimits), uy = read_i32(ctx, mv::kUpperLimits + 4);
+    ASSERT_LT(lx + 2000, ux);
+    ASSERT_LT(ly + 3000, uy);
+    struct Case {
+        uint32_t x, y;       // a point with no cell
+        int32_t px, py;      // the engine camera's position
+        int32_t wx, wy;      // where the tactical view goes (clamped to the limits)
+    } cases[] = {
+        {40, 6, lx + 1000, ly + 2000, lx + 1000, ly + 2000},
+        {3, 24, lx - 5000, uy + 7000, lx, uy},
+        {0xFFFFFFFFu, 3, ux + 1, ly - 1, ux, ly},
+    };
+    for (const Case& c : cases) {
+        world().calls.clear();
+        put32(0x4fe360, 0);
+        view().camera = {{c.px, c.py, 7777}, {c.px + 100, c.py + 9000, 333}};
+        ctx.trace_calls = true;
+        uint32_t reports = ctx.function_call_counts[0x453e00];
+        EXPECT_EQ(call_cdecl(mv::kMissionViewTacticalAtCell, {c.x, c.y}), 1u) << c.x << "," << c.y;
+        reports = ctx.function_call_counts[0x453e00] - reports;
+        ctx.trace_calls = false;
+        EXPECT_EQ(reports, 0u) << "a point outside the map is no failure here";
+        EXPECT_EQ(count(mv::kCameraGet), 1u);
+        EXPECT_EQ(words(mv::kTacticalPosition), (std::vector<int32_t>{c.wx, c.wy, 24000}));
+        EXPECT_EQ(words(mv::kTacticalTarget), (std::vector<int32_t>{c.wx, c.wy + 3200, 333}))
+            << "the target keeps the height of the camera's former target";
+        EXPECT_EQ(walked_to(), (std::vector<int32_t>{c.wx, c.wy, 24000, c.wx, c.wy + 3200, 333}));
+        EXPECT_EQ(read32(ctx, 0x4fe360), 1u);
+        EXPECT_EQ(read32(ctx, mv::kCursorShape), 1u);
+    }
+}
+
 TEST_F(CameraPlacement, CellVisibleAsksTheCollisionTestOfBothTables) {
     put_object(1, 3, 6, 10000, 20000, 0);
     view().camera = {{10000, 10000, 5000}, {0, 0, 0}};

@@ -1,4 +1,4 @@
-#include "panel_fixture.h"
+#include "mission_screen2/panel_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -185,13 +185,7 @@ PanelTest::PanelTest() {
     put32(mv::kPanelViewY, 34);
     put32(mv::kPanelViewW, 520);
     put32(mv::kPanelViewH, 340);
-    put_words(0x4738c4, {0x473825, 0x473859, 0x47383f, 0x4738c1, 0x47388d, 0x4738c1, 0x473873, 0x4738a7});
-    put_words(0x47275c, {0x4725d9, 0x47261c, 0x472670, 0x472755, 0x4725f4, 0x472755, 0x472641, 0x47268b});
-    put_words(0x4737d4, {0x47375a, 0x473761, 0x473768, 0x47376f, 0x473776, 0x47377d, 0x473784});
-    for (uint32_t key = 'D'; key <= 'W'; ++key)
-        write8(ctx, 0x4737f0 + (key - 'D'), static_cast<uint8_t>(key <= 'I' ? key - 'D' : 6));
-    put_words(0x4720f8, {0x472065, 0x472069, 0x47206d, 0x47207d, 0x472071, 0x47207d, 0x472075, 0x472079});
-    put_words(0x4735a4, {0x473331, 0x47334e, 0x47338a, 0x473426, 0x47347a, 0x4734b6, 0x473331, 0x47334e});
+    put_unit_panel_switch_tables(ctx);
     write16(ctx, mv::kSelectedUnit, 0xffff);
     put32(mv::kSelectedX, 0xffffffffu);
     put32(mv::kSelectedY, 0xffffffffu);

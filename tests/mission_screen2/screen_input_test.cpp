@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "panel_fixture.h"
+#include "mission_screen2/panel_fixture.h"
 
 namespace recomp::test {
 namespace {

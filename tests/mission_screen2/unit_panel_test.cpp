@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/mod/guest_string.h"
-#include "panel_fixture.h"
+#include "mission_screen2/panel_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -137,6 +137,44 @@ TEST_F(ModelScene, AFinishedEntryRunsTheNextOne) {
     EXPECT_EQ(read32(ctx, kTickLast), 620u);
 }
 
+TEST_F(ModelScene, AFrameInWhichTheNextPhaseLoadsAnswersOneWithoutDrawingAgain) {
+    open_scene(0);  // the four-phase kind
+    ASSERT_EQ(call_cdecl(kStart, {}), 1u);
+    ASSERT_EQ(read32(ctx, kPhase), 1u);
+    size_t entries = list_entries().size();
+    ASSERT_GE(entries, 1u);
+    // Each finished entry but the last runs the next one.
+    for (size_t i = 1; i < entries; ++i) {
+        put32(kClockRestart, 0);
+        scene_world().ticks = {600, 610};
+        scene_world().draw_results = {6, 0};
+        EXPECT_EQ(call_cdecl(kFrame, {0x40000000}), 1u) << i;
+    }
+    std::vector<std::string> phase0 = list_entries();
+    scene_world().calls.clear();
+    put32(kClockRestart, 0);
+    put32(kTickLast, 700);
+    scene_world().ticks = {800};
+    scene_world().draw_results = {6};
+    EXPECT_EQ(call_cdecl(kFrame, {0x40000000}), 1u);
+    EXPECT_EQ(count(kDraw), 1u) << "the frame that loads the next phase draws only once";
+    EXPECT_EQ(read32(ctx, kPhase), 2u);
+    EXPECT_EQ(read32(ctx, kRunning), 1u);
+    EXPECT_EQ(read32(ctx, kActive), 1u);
+    EXPECT_EQ(read32(ctx, kTickNow), 800u);
+    EXPECT_EQ(read32(ctx, kTickLast), 700u) << "the last drawn frame's time is kept";
+    EXPECT_NE(list_entries(), phase0);
+
+    // The next step measures from the kept time, unless the new phase asked for a clock restart.
+    bool restart = read32(ctx, kClockRestart) != 0;
+    scene_world().calls.clear();
+    scene_world().ticks = {900, 905};
+    scene_world().draw_results = {0};
+    EXPECT_EQ(call_cdecl(kFrame, {0x40000000}), 1u);
+    ASSERT_EQ(count(kDraw), 1u);
+    EXPECT_EQ(calls_to(kDraw)[0].args[1], bits(restart ? 1.25f : 50.0f)) << restart;
+}
+
 TEST_F(ModelScene, StartRefusals) {
     EXPECT_EQ(call_cdecl(kStart, {}), 0u);  // not open
     open_scene(0);

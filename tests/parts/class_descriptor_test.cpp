@@ -1,6 +1,6 @@
 // The MatrixParameter descriptor's deleting destructor: it withdraws from the registry while one exists, before
 // its name goes.
-#include "parts_fixture.h"
+#include "parts/parts_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,6 +1,6 @@
 // Teardowns of ModelNodeBase, the kind-0 part, NodeKind0 and SceneNode: each member by its own routine, in
 // reverse order of construction, each in the state the FuncInfo maps to it.
-#include "parts_fixture.h"
+#include "parts/parts_fixture.h"
 
 namespace recomp::test {
 namespace {

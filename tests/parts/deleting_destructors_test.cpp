@@ -1,5 +1,5 @@
 // Deleting destructors entered at the FrameworkObject, and the two destructors proper only they call.
-#include "parts_fixture.h"
+#include "parts/parts_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // FloatParameter's create operation.
-#include "parts_fixture.h"
+#include "parts/parts_fixture.h"
 
 namespace recomp::test {
 namespace {

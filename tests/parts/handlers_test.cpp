@@ -1,5 +1,5 @@
 // Every handler entry of the part routines hands its FuncInfo record to the C runtime's frame handler.
-#include "parts_fixture.h"
+#include "parts/parts_fixture.h"
 
 namespace recomp::test {
 namespace {

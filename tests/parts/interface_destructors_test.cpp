@@ -1,5 +1,5 @@
 // Destructors of the NodeInterfaceD family and deleting destructors of complete interface objects.
-#include "parts_fixture.h"
+#include "parts/parts_fixture.h"
 
 namespace recomp::test {
 namespace {

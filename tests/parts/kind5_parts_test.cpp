@@ -1,5 +1,5 @@
 // NodeKind5Part's constructor, its teardown and the unwind actions around them.
-#include "parts_fixture.h"
+#include "parts/parts_fixture.h"
 
 namespace recomp::test {
 namespace {

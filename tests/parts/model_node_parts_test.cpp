@@ -1,5 +1,5 @@
 // ModelNodeBase's constructor and the model-node deleting destructors.
-#include "parts_fixture.h"
+#include "parts/parts_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // NodeInterfaceA's constructor, the interface teardowns and the unwind actions that end interface parts.
-#include "parts_fixture.h"
+#include "parts/parts_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The node parts' lists and the teardown of a whole Node.
-#include "parts_fixture.h"
+#include "parts/parts_fixture.h"
 
 namespace recomp::test {
 namespace {

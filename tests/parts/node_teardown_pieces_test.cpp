@@ -1,5 +1,5 @@
 // The pieces node composites are torn down with.
-#include "parts_fixture.h"
+#include "parts/parts_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // ParameterBase's constructor and teardowns, the parameter groups' teardowns and deleting destructor.
-#include "parts_fixture.h"
+#include "parts/parts_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // SceneNodeBase's constructor, SceneNode's teardown and deleting destructor, AnimatedNode's deleting destructor.
-#include "parts_fixture.h"
+#include "parts/parts_fixture.h"
 
 namespace recomp::test {
 namespace {

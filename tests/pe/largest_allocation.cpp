@@ -1,4 +1,4 @@
-#include "largest_allocation.h"
+#include "pe/largest_allocation.h"
 
 #include <cstdlib>
 #include <new>

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "largest_allocation.h"
+#include "pe/largest_allocation.h"
 #include "pe/pe_image.h"
 #include "support/pe_builder.h"
 

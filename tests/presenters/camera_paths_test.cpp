@@ -1,7 +1,7 @@
 // The camera paths.
 #include <gtest/gtest.h>
 
-#include "action_fixture.h"
+#include "support/action_fixture.h"
 
 namespace recomp::test {
 namespace {

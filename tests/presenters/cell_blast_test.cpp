@@ -1,7 +1,7 @@
 // The cell blast presenter.
 #include <gtest/gtest.h>
 
-#include "event_presenter_fixture.h"
+#include "support/event_presenter_fixture.h"
 
 namespace recomp::test {
 namespace {

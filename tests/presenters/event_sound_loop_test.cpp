@@ -1,7 +1,7 @@
 // The event sound loop's start and stop.
 #include <gtest/gtest.h>
 
-#include "event_presenter_fixture.h"
+#include "support/event_presenter_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The object slide and the presenter frame's shared blocks: camera reach, sample release on every way out.
 #include <gtest/gtest.h>
 
-#include "event_presenter_fixture.h"
+#include "support/event_presenter_fixture.h"
 
 namespace recomp::test {
 namespace {

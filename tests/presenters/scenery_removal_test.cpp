@@ -1,7 +1,9 @@
 // The scenery removal presenter.
 #include <gtest/gtest.h>
 
-#include "event_presenter_fixture.h"
+#include <algorithm>
+
+#include "support/event_presenter_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -71,6 +73,51 @@ TEST_F(SceneryRemoval, AFailedRemovalAnswersZeroWithTheCellUnchanged) {
     EXPECT_EQ(read8(ctx, cell(3, 3) + 11), 6u);
     EXPECT_EQ(count("entity_rule_c"), 0u);
     EXPECT_EQ(busy_slots(), 0u);
+}
+
+TEST_F(SceneryRemoval, TheCameraFliesToTheObjectOnlyWhenItsTargetIsFartherThan14400OnAnAxis) {
+    // The object stands at (9600, 9600, 0); the camera's eye stays where it is.
+    struct Case {
+        int32_t target_x, target_y;
+        bool flies;
+    } cases[] = {
+        {9600, 9600, false},         {9600 - 14400, 9600, false}, {9600 + 14400, 9600 + 14400, false},
+        {9600 - 14401, 9600, true},  {9600 + 14401, 9600, true},  {9600, 9600 - 14401, true},
+        {9600, 9600 + 14401, true},  {9600 + 20000, 9600 - 20000, true},
+    };
+    for (const Case& c : cases) {
+        calls().clear();
+        table_b_count = 0;
+        add_table_b(9600, 9600, 0);
+        camera = {1, 2, 3, c.target_x, c.target_y, 77};
+        EXPECT_EQ(remove(), 1u) << c.target_x << "," << c.target_y;
+        auto flights = calls_named("camera_move_to");
+        ASSERT_EQ(flights.size(), c.flies ? 1u : 0u) << c.target_x << "," << c.target_y;
+        if (c.flies) {
+            EXPECT_EQ(flights[0].args, (std::vector<uint32_t>{1, 2, 3, 9600, 9600, 0}));
+            std::vector<std::string> order = names_without({});
+            auto at = [&](const std::string& n) { return std::find(order.begin(), order.end(), n) - order.begin(); };
+            EXPECT_LT(at("camera_move_to"), at("map_cell_object_update")) << "the flight comes before the removal";
+            EXPECT_LT(at("camera_get"), at("camera_move_to"));
+        }
+        write8(ctx, cell(3, 3) + 11, 6);
+    }
+}
+
+TEST_F(SceneryRemoval, AMissingCellOrPlacedObjectIsReportedAndAnswersZero) {
+    add_table_b(9600, 9600, 0);
+    // No cell: column 8 lies off the 8 x 8 map.
+    EXPECT_EQ(call_cdecl(kRemoval, {8, 3, 50}), 0u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"random_int_b", "map_cell_at", "report 0"}));
+    // A cell whose placed object id has no table D record.
+    calls().clear();
+    write16(ctx, cell(3, 3) + 5, 0xFFFF);
+    EXPECT_EQ(remove(), 0u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"random_int_b", "map_cell_at", "table_d_get", "report 0"}));
+    EXPECT_EQ(read8(ctx, cell(3, 3) + 11), 6u);
+    EXPECT_EQ(read32(ctx, cell(3, 3) + 1), 640u);
+    EXPECT_EQ(busy_slots(), 0u);
+    EXPECT_EQ(frames(), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The sinking ground presenters: the block around a cell and every cell of an object kind.
 #include <gtest/gtest.h>
 
-#include "event_presenter_fixture.h"
+#include "support/event_presenter_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The checked sample calls against the sample slots' own operations, and against doubles of them.
 #include <gtest/gtest.h>
 
-#include "action_fixture.h"
+#include "support/action_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The area effect rain presentation.
 #include <gtest/gtest.h>
 
-#include "presenters2_fixture.h"
+#include "presenters2/presenters2_fixture.h"
 
 namespace recomp::test {
 namespace {

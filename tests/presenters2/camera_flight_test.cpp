@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "presenters2_fixture.h"
+#include "presenters2/presenters2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The cell effect presentations.
 #include <gtest/gtest.h>
 
-#include "presenters2_fixture.h"
+#include "presenters2/presenters2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "presenters2_fixture.h"
+#include "presenters2/presenters2_fixture.h"
 
 namespace recomp::test {
 

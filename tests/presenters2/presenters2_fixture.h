@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "event_presenter_fixture.h"
+#include "support/event_presenter_fixture.h"
 #include "support/game_fixture_presenters2.h"
 
 namespace recomp::test {

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "action_fixture.h"
+#include "support/action_fixture.h"
 #include "support/game_fixture_presenters2.h"
 
 namespace recomp::test {

@@ -1,7 +1,7 @@
 // The script notes file writer, over doubles of the C runtime's file calls.
 #include <gtest/gtest.h>
 
-#include "action_fixture.h"
+#include "support/action_fixture.h"
 #include "support/game_fixture_presenters2.h"
 
 namespace recomp::test {

@@ -1,7 +1,7 @@
 // Area damage resolution: the passes over the marked cells, the chain entities, the booking and the removal.
 #include <gtest/gtest.h>
 
-#include "rules/rules_fixture.h"
+#include "support/rules_fixture.h"
 
 namespace recomp::test {
 namespace {

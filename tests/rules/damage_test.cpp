@@ -1,7 +1,7 @@
 // Damage to an entity: the draws in their order, the protection by facing and the softening.
 #include <gtest/gtest.h>
 
-#include "rules/rules_fixture.h"
+#include "support/rules_fixture.h"
 
 namespace recomp::test {
 namespace {

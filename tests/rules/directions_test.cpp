@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "rules/rules_fixture.h"
+#include "support/rules_fixture.h"
 
 namespace recomp::test {
 namespace {

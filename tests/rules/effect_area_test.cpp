@@ -4,7 +4,7 @@
 #include <set>
 #include <tuple>
 
-#include "rules/rules_fixture.h"
+#include "support/rules_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -2,7 +2,7 @@
 // range.
 #include <gtest/gtest.h>
 
-#include "rules/rules_fixture.h"
+#include "support/rules_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,10 @@
 // The path trace back through the marked range, and the diagonal step check.
 #include <gtest/gtest.h>
 
-#include "rules/rules_fixture.h"
+#include <utility>
+#include <vector>
+
+#include "support/rules_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -79,6 +82,75 @@ TEST_F(PathTrace, CountsStepsOntoOtherUnitsAndRefusesSteepOrOutOfRange) {
     set_height(1, 0, 3200);
     EXPECT_EQ(trace(0, 0, 1, 0), 0u) << "too steep";
     EXPECT_EQ(report_lines(), std::vector<uint32_t>{2976});
+}
+
+TEST_F(PathTrace, TheWalkEndsAfter300StepsWithoutItsCleanUp) {
+    // A winding way on a 15 x 41 map: the odd columns are walls (3200 high, closed to diagonal steps beside them)
+    // open at alternate ends, and the even columns are walked north and south in turn. A step north may keep the
+    // points (north is the higher direction of a tie with the way back); every other step gains one.
+    constexpr uint32_t kCols = 15, kRows = 41;
+    std::vector<std::pair<uint32_t, uint32_t>> way;
+    for (uint32_t col = 0; col < kCols; col += 2) {
+        bool north = (col / 2) % 2 == 0;
+        for (uint32_t i = 0; i < kRows; ++i) way.push_back({col, north ? kRows - 1 - i : i});
+        if (col + 1 < kCols) way.push_back({col + 1, north ? 0 : kRows - 1});
+    }
+    ASSERT_GT(way.size(), 302u);
+    struct Case {
+        uint32_t unit_at, result, steps;  // the unit's place on the way
+    } cases[] = {{299, 1, 299}, {300, 0, 300}, {301, 0, 300}};
+    for (const Case& c : cases) {
+        make_flat_map(kCols, kRows);
+        for (uint32_t x = 1; x < kCols; x += 2) {
+            for (uint32_t y = 0; y < kRows; ++y) {
+                set_height(x, y, 3200);
+                set_byte(x, y, 16, 1);
+            }
+        }
+        uint8_t points = 1;
+        for (uint32_t i = 0; i <= c.unit_at; ++i) {
+            auto [x, y] = way[i];
+            bool north_step = i > 0 && x == way[i - 1].first && y + 1 == way[i - 1].second;
+            if (i > 0 && !north_step) ++points;
+            if (x % 2 == 1) {  // a wall's opening
+                set_height(x, y, 0);
+                set_byte(x, y, 16, 0);
+            }
+            range(x, y, points);
+        }
+        range(1, 20, 5);  // a marked cell inside a wall, off the way
+        auto [sx, sy] = way[0];
+        auto [tx, ty] = way[c.unit_at];
+        EXPECT_EQ(trace(tx, ty, sx, sy), c.result) << c.unit_at;
+        EXPECT_EQ(read32(ctx, kSteps), c.steps) << c.unit_at;
+        EXPECT_TRUE(report_lines().empty()) << c.unit_at;
+        for (uint32_t i = 0; i <= c.steps; ++i)
+            EXPECT_EQ(byte(way[i].first, way[i].second, 0), 100) << c.unit_at << ": step " << i;
+        if (c.result == 1) {
+            EXPECT_EQ(byte(1, 20, 0), 1) << "cleaned up";
+            EXPECT_EQ(byte(1, 20, 12), 0);
+        } else {
+            EXPECT_EQ(byte(1, 20, 0), 10) << c.unit_at << ": the range's marks stay";
+            EXPECT_EQ(byte(1, 20, 12), 5);
+        }
+        if (c.unit_at > c.steps) {
+            EXPECT_EQ(byte(tx, ty, 0), 10) << "the unit's cell is not reached";
+        }
+    }
+}
+
+TEST_F(PathTrace, AWalkBetweenTwoCellsOfEqualPointsSpendsTheBudget) {
+    // The unit's cell has fewer points than the two cells below it, which take each other as the best step.
+    make_flat_map(1, 3);
+    range(0, 0, 0);
+    range(0, 1, 3);
+    range(0, 2, 3);
+    EXPECT_EQ(trace(0, 0, 0, 2), 0u);
+    EXPECT_EQ(read32(ctx, kSteps), 300u);
+    EXPECT_TRUE(report_lines().empty());
+    EXPECT_EQ(byte(0, 0, 0), 10) << "no clean-up";
+    EXPECT_EQ(byte(0, 1, 0), 100);
+    EXPECT_EQ(byte(0, 2, 0), 100);
 }
 
 TEST_F(PathTrace, DiagonalCheckTestsBothSideCells) {

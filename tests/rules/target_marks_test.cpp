@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "rules/rules_fixture.h"
+#include "support/rules_fixture.h"
 
 namespace recomp::test {
 namespace {

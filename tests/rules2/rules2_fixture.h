@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "rules/rules_fixture.h"
+#include "support/rules_fixture.h"
 
 namespace recomp::test {
 
@@ -33,7 +33,7 @@ inline Rules2Log& rules2_log() {
 
 template <uint32_t Target, unsigned N>
 void rules2_double(CpuContext& ctx) {
-    Call call{Target, {}};
+    MapCall call{Target, {}};
     for (unsigned i = 0; i < N; ++i) call.args.push_back(arg(ctx, i));
     map_log().calls.push_back(call);
     rules2_log().engine_mode_seen[Target] = read32(ctx, kEngineModeWord);

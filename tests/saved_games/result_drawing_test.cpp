@@ -1,5 +1,5 @@
 // The results page's drawing: places by rank, the lines, the labels that may be absent, the best units.
-#include "result_fixture.h"
+#include "saved_games/result_fixture.h"
 
 namespace recomp::test {
 namespace {

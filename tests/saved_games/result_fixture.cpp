@@ -1,4 +1,4 @@
-#include "result_fixture.h"
+#include "saved_games/result_fixture.h"
 
 namespace recomp::test {
 

@@ -2,7 +2,7 @@
 // translated, and doubles for the rest of the screen's neighbours.
 #pragma once
 
-#include "saved_fixture.h"
+#include "saved_games/saved_fixture.h"
 
 namespace recomp::test {
 

@@ -1,5 +1,5 @@
 // The mission result screen's pages and choices.
-#include "result_fixture.h"
+#include "saved_games/result_fixture.h"
 
 namespace recomp::test {
 namespace {

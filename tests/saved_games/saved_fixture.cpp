@@ -1,4 +1,4 @@
-#include "saved_fixture.h"
+#include "saved_games/saved_fixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +9,6 @@
 namespace recomp::test {
 
 namespace {
-constexpr uint32_t kPathBuffer = 0x513f3b;
 constexpr uint32_t kFileRead = 0x438bd0, kFileWrite = 0x438bf0;
 // The mission part of a 40 x 40 map behind the header.
 constexpr uint32_t kMissionRest = 204688 - 864 + 23 * 1600;
@@ -104,8 +103,8 @@ void SavedTest::use_game_folder() {
         std::filesystem::create_directories(std::filesystem::path(folder_path) / ("dir" + std::to_string(dir)));
     plan(0x4632b0).effect = [](CpuContext& c) {
         std::string path = "C:\\GAME\\dir" + std::to_string(arg(c, 0)) + "\\" + read_guest_cstr(c, arg(c, 1));
-        write_guest_cstr(c, kPathBuffer, path);
-        return kPathBuffer;
+        write_guest_cstr(c, kDataPathResult, path);
+        return kDataPathResult;
     };
 }
 

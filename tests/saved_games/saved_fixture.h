@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "main_menu/menu_fixture.h"
+#include "support/menu_fixture.h"
 #include "support/game_fixture_saved_games.h"
 #include "support/temp_game_folder.h"
 

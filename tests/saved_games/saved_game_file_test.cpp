@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "saved_fixture.h"
+#include "saved_games/saved_fixture.h"
 
 namespace recomp::test {
 namespace {

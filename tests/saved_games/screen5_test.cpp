@@ -1,6 +1,6 @@
 // The saved-games screen: its start and leave, the frame's title and rows, and the message handler with the name
 // entry of a save.
-#include "saved_fixture.h"
+#include "saved_games/saved_fixture.h"
 
 namespace recomp::test {
 namespace {

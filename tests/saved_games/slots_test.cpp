@@ -1,6 +1,6 @@
 // The saved-game slots: the hover test, the scroll bar, the slot labels from their files, the click actions
 // and load_and_continue.
-#include "saved_fixture.h"
+#include "saved_games/saved_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The typed iterators, the element accessor, the empty counted reference and the named-value comparators.
 #include <gtest/gtest.h>
 
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -12,7 +12,6 @@ constexpr uint32_t kConstruct = 0x49a526, kTypeName = 0x49a91f, kName = 0x49a93b
                    kKind = 0x49a9a8, kRead = 0x49a9c4, kWrite = 0x49ac2e;
 constexpr uint32_t kStreamVtable = 0x7E400000, kDescriptorVtable = 0x7E400100, kPlainVtable = 0x7E400200;
 
-using Bytes = std::vector<uint8_t>;
 struct StreamState {
     Bytes input;
     size_t position = 0;

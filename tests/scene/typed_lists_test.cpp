@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 
 namespace recomp::test {
 namespace {

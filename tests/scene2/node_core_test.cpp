@@ -2,7 +2,7 @@
 // children and the default slots.
 #include <gtest/gtest.h>
 
-#include "scene2_fixture.h"
+#include "scene2/scene2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,5 +1,5 @@
 // The test node classes and descriptions of the scene2 tests.
-#include "scene2_fixture.h"
+#include "scene2/scene2_fixture.h"
 
 #include "cpu/registration.h"
 

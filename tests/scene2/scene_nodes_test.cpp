@@ -2,7 +2,7 @@
 // once, and the messages of the refusals.
 #include <gtest/gtest.h>
 
-#include "scene2_fixture.h"
+#include "scene2/scene2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <map>
 
-#include "scene2_fixture.h"
+#include "scene2/scene2_fixture.h"
 
 namespace recomp::test {
 namespace {

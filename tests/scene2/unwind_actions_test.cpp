@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "scene2_fixture.h"
+#include "scene2/scene2_fixture.h"
 
 namespace recomp::test {
 namespace {

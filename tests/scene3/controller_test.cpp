@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "scene3_fixture.h"
+#include "scene3/scene3_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -13,7 +13,6 @@ namespace {
 constexpr uint32_t kConstruct = 0x49b35e, kRead = 0x49b4e7, kWrite = 0x49b7f9;
 constexpr uint32_t kStreamVtable = 0x7E570000;
 
-using Bytes = std::vector<uint8_t>;
 struct StreamState {
     Bytes input;
     size_t position = 0;

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "cpu/failure.h"
-#include "scene3_fixture.h"
+#include "scene3/scene3_fixture.h"
+#include "support/cxx_unwind.h"
 
 namespace recomp::test {
 namespace {
@@ -206,6 +207,70 @@ TEST_F(ModelNodeTransforms, AtTheRootBothMatrixResultsAreTheIdentity) {
     put32(model + 0x28, ref);
     EXPECT_EQ(run(kRefAMatrix, true, {0x1234}), 0x5151u);
     EXPECT_EQ(g_tf.calls, (std::vector<std::string>{"ref " + std::to_string(0x1234)}));
+}
+
+// An entry that throws while the walk's iterator lives: the walk's frame ends the typed iterator, once, and
+// nothing else.
+struct WalkThrow {
+    uint32_t catcher = 0;
+    std::vector<UnwoundFrame> frames;
+    std::vector<uint32_t> iterators_ended;  // this of each ToolListIterator::~ToolListIterator
+} g_walk;
+void throwing_entry(CpuContext& ctx) {
+    g_tf.calls.push_back("throw " + std::to_string(entry_index(ctx.ecx)));
+    g_walk.frames = unwind_cxx_frames(ctx, g_walk.catcher, 0x5256cc);
+    throw CxxUnwound();
+}
+void counting_iterator_end(CpuContext& ctx) {
+    g_walk.iterators_ended.push_back(ctx.ecx);
+    call_indirect(ctx, 0x11001221);  // the library's ToolListIterator::~ToolListIterator
+}
+
+TEST_F(ModelNodeTransforms, AnEntryThatThrowsEndsTheWalksIteratorOnce) {
+    // The unwind maps of the walks as the game's records give them: state 0 holds the library's iterator, state 1
+    // the typed one, whose destructor ends the library's part too.
+    put_func_info(ctx, 0x4bc5e0, 0x7E601000, {{-1, 0x49d9ac}, {-1, 0x49da10}});
+    put_func_info(ctx, 0x4bc5b0, 0x7E601100, {{-1, 0x49d879}, {-1, 0x49d906}});
+    bind_import(0x525798, counting_iterator_end);
+    add_entry();
+    add_entry();
+    add_entry();
+    uint32_t name = make_string("x");
+    struct Case {
+        Entry routine;
+        uint32_t slot_address, handler, func_info, action;
+        uint32_t arg;
+    } cases[] = {
+        {kBroadcast, 0x7E560070, 0x49da19, 0x4bc5e0, 0x49da10, 7},
+        {kFind, 0x7E560060, 0x49d90f, 0x4bc5b0, 0x49d906, name},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handler);
+        g_tf.calls.clear();
+        g_walk = WalkThrow{};
+        register_function(c.slot_address, throwing_entry);
+        g_walk.catcher = read_fs32(ctx, 0);
+        uint32_t esp = ctx.esp, ebp = ctx.ebp, ebx = ctx.ebx, esi = ctx.esi, edi = ctx.edi;
+        EXPECT_THROW(call_guest_thiscall(ctx, c.routine.direct, model + 0xdc, {c.arg}), CxxUnwound);
+        ctx.esp = esp;
+        ctx.ebp = ebp;
+        ctx.ebx = ebx;
+        ctx.esi = esi;
+        ctx.edi = edi;
+        ASSERT_EQ(g_walk.frames.size(), 1u);
+        const UnwoundFrame& f = g_walk.frames[0];
+        EXPECT_EQ(f.handler, c.handler);
+        EXPECT_EQ(f.func_info, c.func_info);
+        EXPECT_EQ(f.state, 1) << "the typed iterator lives";
+        EXPECT_EQ(f.actions, (std::vector<uint32_t>{c.action}));
+        EXPECT_EQ(g_walk.iterators_ended, (std::vector<uint32_t>{f.record + 12 - 0x18}))
+            << "the iterator in the frame, ended once";
+        EXPECT_EQ(read32(ctx, model + 0xb0 + 12), 0u) << "no iterator is left on the list";
+        EXPECT_EQ(read_fs32(ctx, 0), g_walk.catcher);
+        EXPECT_EQ(g_tf.calls.back(), "throw 0");
+    }
+    register_function(0x7E560060, entry_find);
+    register_function(0x7E560070, entry_pass);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "cpu/failure.h"
 #include "host/mod/guest_string.h"
-#include "scene3_fixture.h"
+#include "scene3/scene3_fixture.h"
 
 namespace recomp::test {
 namespace {

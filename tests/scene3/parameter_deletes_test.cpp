@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "scene3_fixture.h"
+#include "scene3/scene3_fixture.h"
 
 namespace recomp::test {
 namespace {

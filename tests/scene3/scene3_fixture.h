@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/scene_fixture.h"
+#include "support/scene_fixture.h"
 #include "support/game_fixture_scene2.h"
 
 namespace recomp::test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cpu/failure.h"
-#include "scene3_fixture.h"
+#include "scene3/scene3_fixture.h"
 
 namespace recomp::test {
 namespace {

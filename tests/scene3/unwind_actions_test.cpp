@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "scene3_fixture.h"
+#include "scene3/scene3_fixture.h"
 
 namespace recomp::test {
 namespace {

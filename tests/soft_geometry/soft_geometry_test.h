@@ -19,10 +19,6 @@ namespace recomp::test {
 
 namespace at = ::engine::at;
 
-struct Registers {
-    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0x0BEBEBEB;
-};
-
 // The nine words of a ScreenVertex, as floats (the ninth never read).
 struct Corner {
     float screen_x = 0, screen_y = 0, cam_x = 0, cam_depth = 0, cam_z = 0, inv_depth = 0, a = 0, b = 0, ninth = 0;

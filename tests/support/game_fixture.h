@@ -114,6 +114,13 @@ protected:
     // game_fixture_main_menu2.h.
     void put_main_menu2_data();
 
+    // The unit screen's input tables (game_fixture_unit_screen.cpp): the key switch, class c (0 to 11) taking
+    // action c of the game's twelve in the order text entry, activate, next, previous, open code, append, mark
+    // cell, side points, mark group, camera, report, nothing, every other class "nothing"; the buttons 0x201 to
+    // 0x205 (left press, left release, left press, right press, right release); the typed codes (4 bytes
+    // apart): start "a", append "b", code word "abb".
+    void put_unit_screen_input_tables();
+
     // The saved games' and the mission result screen's texts and switch tables (game_fixture_saved_games.cpp),
     // with the test values of game_fixture_saved_games.h.
     void put_saved_games_data();
@@ -146,5 +153,8 @@ std::span<const std::pair<uint32_t, uint32_t>> tool_library_slots();
 
 // Addresses of the framework world's test values.
 inline constexpr uint32_t kRootMarkerText = 0x4f68f4;
+
+// The shared buffer where data_path and data_path_fmt leave the path they make.
+inline constexpr uint32_t kDataPathResult = 0x513f3b;
 
 }  // namespace recomp::test

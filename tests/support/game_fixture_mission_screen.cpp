@@ -119,9 +119,11 @@ void net_send_double(CpuContext& ctx) {
     return_cdecl(ctx, 1);
 }
 
+}  // namespace
+
 // The game's switch tables of the mission screen and the head-up display, laid down with this fixture's
 // assignment of indices to blocks (the header names the assignment the tests rely on).
-void lay_down_switch_tables(CpuContext& ctx) {
+void put_mission_screen_switch_tables(CpuContext& ctx) {
     auto words = [&](uint32_t at, std::initializer_list<uint32_t> list) {
         for (uint32_t v : list) {
             write32(ctx, at, v);
@@ -160,7 +162,21 @@ void lay_down_switch_tables(CpuContext& ctx) {
     for (uint32_t i = 0; i < 4; ++i) write32(ctx, 0x452e80 + 4 * i, kViewQuadrantBlocks[i]);
 }
 
-}  // namespace
+void put_unit_panel_switch_tables(CpuContext& ctx) {
+    auto words = [&](uint32_t at, std::initializer_list<uint32_t> list) {
+        for (uint32_t v : list) {
+            write32(ctx, at, v);
+            at += 4;
+        }
+    };
+    words(0x4738c4, {0x473825, 0x473859, 0x47383f, 0x4738c1, 0x47388d, 0x4738c1, 0x473873, 0x4738a7});
+    words(0x47275c, {0x4725d9, 0x47261c, 0x472670, 0x472755, 0x4725f4, 0x472755, 0x472641, 0x47268b});
+    words(0x4737d4, {0x47375a, 0x473761, 0x473768, 0x47376f, 0x473776, 0x47377d, 0x473784});
+    for (uint32_t key = 'D'; key <= 'W'; ++key)
+        write8(ctx, 0x4737f0 + (key - 'D'), static_cast<uint8_t>(key <= 'I' ? key - 'D' : 6));
+    words(0x4720f8, {0x472065, 0x472069, 0x47206d, 0x47207d, 0x472071, 0x47207d, 0x472075, 0x472079});
+    words(0x4735a4, {0x473331, 0x47334e, 0x47338a, 0x473426, 0x47347a, 0x4734b6, 0x473331, 0x47334e});
+}
 
 MissionScreenTest::MissionScreenTest() {
     w() = MissionScreenWorld{};
@@ -245,7 +261,7 @@ MissionScreenTest::MissionScreenTest() {
     put32(ms::kDisplayPitchWord, kScreenDisplayPitch);
     put32(ms::kStrtabCurrentWord, 0xffffffffu);
     register_function(kNetSendAddress, net_send_double);
-    lay_down_switch_tables(ctx);
+    put_mission_screen_switch_tables(ctx);
 }
 
 void record_screen_call(CpuContext& ctx, uint32_t address) { record(ctx, address); }
@@ -500,7 +516,7 @@ MissionViewTest::MissionViewTest() {
     put32(kViewEntityTableWord, kViewEntities);
     bind_import(mv::kSetCursorPosSlot, set_cursor_pos_double);
     bind_import(mv::kSleepSlot, sleep_double);
-    lay_down_switch_tables(ctx);
+    put_mission_screen_switch_tables(ctx);
 }
 
 std::vector<ScreenCall> MissionViewTest::calls_to(uint32_t address) const {

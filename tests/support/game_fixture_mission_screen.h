@@ -120,7 +120,7 @@ inline constexpr uint32_t kSetCursorPosCall = 0x7e5a0020, kSleepCall = 0x7e5a003
 // Test addresses of the view world's records.
 inline constexpr uint32_t kViewCells = 0x02100000, kViewTableD = 0x02200000, kViewEntities = 0x02300000,
                           kViewTableB = 0x02400000, kViewTableC = 0x02500000;
-// The game's switch tables as this fixture lays them down (game_fixture_mission_screen.cpp):
+// The game's switch tables as this fixture lays them down (put_mission_screen_switch_tables):
 // - view quadrants 0..3 reach the placements (+x, +y), (+x, -y), (-x, -y), (-x, +y);
 inline constexpr uint32_t kViewQuadrantBlocks[4] = {0x452c33, 0x452c6c, 0x452c9f, 0x452d02};
 // - the head-up display's buttons: left column rows 0..8 carry the actions 8, 7, 6, 5, 11, 15, 16, none, 9; the
@@ -142,6 +142,13 @@ inline constexpr uint32_t kHudCursorModeAction = 14;
 //   32, 6 save slot 32, 7 and 8 end the turn by kind (1 locally, 2 over the network, 3 and 4 shared).
 enum : uint32_t { kCodeSavedGames = 0, kCodeSettle = 1, kCodeSavedGamesLoad = 2, kCodeReload33 = 3,
                   kCodeReload31 = 4, kCodeReload32 = 5, kCodeSave32 = 6, kCodeEndTurn = 7 };
+
+// Lays down the mission screen's and the head-up display's switch tables with the assignment above.
+void put_mission_screen_switch_tables(CpuContext& ctx);
+// Lays down the unit panel's switch tables: the grid cell of each button code 1..8 (codes 4 and 6 have none),
+// each code's availability rule, the key actions (keys 'D' to 'I' actions 0 to 5, the others up to 'W' none),
+// and the panel's two further code switches.
+void put_unit_panel_switch_tables(CpuContext& ctx);
 
 // Test values of the screen's game data.
 inline constexpr uint32_t kScreenSurface = 0x03000000, kScreenDisplayPitch = 2048;

@@ -113,11 +113,13 @@ void UnitScreenTest::put_page_table() {
               {page_text, page_unit, page_default, page_default, page_direct, page_map, page_default, page_scene});
 }
 
-void UnitScreenTest::put_input_tables() {
+void UnitScreenTest::put_input_tables() { put_unit_screen_input_tables(); }
+
+void GameTest::put_unit_screen_input_tables() {
     using namespace unit_at;
     put_words(key_actions, {key_text_entry, key_activate, key_next, key_previous, key_open_code, key_append,
                             key_mark_cell, key_side_points, key_mark_group, key_camera, key_report, key_nothing});
-    for (uint32_t c = 0; c <= 120; ++c) write8(ctx, key_index + c, c < 12 ? kClassOf[c] : 11);
+    for (uint32_t c = 0; c <= 120; ++c) write8(ctx, key_index + c, c < 12 ? UnitScreenTest::kClassOf[c] : 11);
     put_words(button_actions, {0x4555d3, 0x45576f, 0x4555d3, 0x45578d, 0x4557f0});
     put_text(code_word, "abb");
     put_text(code_append, "b");

@@ -113,12 +113,13 @@ protected:
     static std::string slot_text(uint32_t k) { return "m" + std::to_string(k); }
     // The page table: pages 1, 2, 6, 8 their drawings, 5 the direct text page, 3, 4, 7 the default.
     void put_page_table();
-    // The key switch: class c (0 to 11) takes action c of the game's twelve in the order text entry, activate,
-    // next, previous, open code, append, mark cell, side points, mark group, camera, report, nothing; every other
-    // class takes "nothing". The buttons 0x201 to 0x205: left press, left release, left press, right press, right
-    // release. The codes (4 bytes apart): start "a", append "b", code word "abb".
+    // The key switch, the button switch and the codes of GameTest::put_unit_screen_input_tables.
     void put_input_tables();
+
+public:
     static constexpr uint8_t kClassOf[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
+protected:
     // String n of the string table (what strtab_get answers for n).
     void put_string(uint32_t n, const std::string& text);
     uint32_t string_at(uint32_t n) const { return unit_at::strings + 0x100 * n; }

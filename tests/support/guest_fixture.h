@@ -24,6 +24,9 @@ inline constexpr uint32_t kEbxMark = 0xB0B0B0B0u, kEsiMark = 0x51515151u, kEdiMa
 
 enum class Convention { cdecl_, stdcall_, thiscall_ };
 
+// Bytes as a test builds or reads them: a stream's contents, a file, a guest block.
+using Bytes = std::vector<uint8_t>;
+
 class GuestTest : public ::testing::Test {
 protected:
     GuestTest();

@@ -10,6 +10,11 @@
 
 namespace recomp::test {
 
+// The register set of the engine's geometry tests; ebp starts at a mark, not 0.
+struct Registers {
+    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0x0BEBEBEB;
+};
+
 // Regs is a test's register set: eax, ebx, ecx, edx, esi, edi and ebp, in that order.
 template <class Regs>
 Regs call_with_registers(CpuContext& ctx, uint32_t routine, Regs in) {

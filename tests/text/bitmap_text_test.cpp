@@ -1,7 +1,7 @@
 // Bitmap font slots, and drawing and measuring one line of text.
 #include <gtest/gtest.h>
 
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace recomp::test {
 namespace {

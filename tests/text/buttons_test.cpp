@@ -1,7 +1,7 @@
 // The button table, button drawing, hover and keyboard focus.
 #include <gtest/gtest.h>
 
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -65,7 +65,7 @@ protected:
     }
     std::vector<uint32_t> frames_drawn() const {
         std::vector<uint32_t> out;
-        for (const Call& c : calls_to(kSpriteDraw)) out.push_back(c.args[1]);
+        for (const TextCall& c : calls_to(kSpriteDraw)) out.push_back(c.args[1]);
         return out;
     }
 };

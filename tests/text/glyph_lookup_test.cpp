@@ -1,7 +1,7 @@
 // The double-byte glyph lookup over piece tables laid down from the runs of the code ranges.
 #include <gtest/gtest.h>
 
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace recomp::test {
 namespace {

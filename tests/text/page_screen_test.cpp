@@ -1,7 +1,7 @@
 // The page screen: labels, page buttons, string lists, picture and redraw, and its life.
 #include <gtest/gtest.h>
 
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -283,7 +283,7 @@ TEST_F(PageScreen, RedrawDrawsEverythingInOrderAndCopies) {
     put32(0x50b294, 0x7e200000);
     EXPECT_EQ(call_cdecl(kRedrawAll, {}), 1u);
     std::vector<uint32_t> order;
-    for (const Call& c : text_doubles().calls) order.push_back(c.address);
+    for (const TextCall& c : text_doubles().calls) order.push_back(c.address);
     EXPECT_EQ(order, (std::vector<uint32_t>{kPictureDraw, 0x7e200000, kAreasRenderAll, kDrawAll, 0x43dfb0}));
     EXPECT_EQ(read32(ctx, 0x50c230), kPanelColours);
     put32(0x50b294, 0);

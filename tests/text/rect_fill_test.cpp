@@ -1,7 +1,7 @@
 // Rectangle tint, darken and outline over a 16-bit buffer.
 #include <gtest/gtest.h>
 
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The string tables: loading through the script runner, setting, getting and releasing texts.
 #include <gtest/gtest.h>
 
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The single-line text entry.
 #include <gtest/gtest.h>
 
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace recomp::test {
 namespace {

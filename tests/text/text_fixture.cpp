@@ -1,4 +1,4 @@
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,9 @@ TextTest::TextTest() {
     put_text_data();
 }
 
-std::vector<Call> TextTest::calls_to(uint32_t address) const {
-    std::vector<Call> out;
-    for (const Call& c : text_doubles().calls)
+std::vector<TextCall> TextTest::calls_to(uint32_t address) const {
+    std::vector<TextCall> out;
+    for (const TextCall& c : text_doubles().calls)
         if (c.address == address) out.push_back(c);
     return out;
 }

@@ -15,28 +15,28 @@
 
 namespace recomp::test {
 
-struct Call {
+struct TextCall {
     uint32_t address;
     std::vector<uint32_t> args;
 };
 
 // A double's argument count and answer; `effect`, when set, runs first and gives the answer.
-struct DoublePlan {
+struct TextPlan {
     unsigned args = 0;
     uint32_t result = 1;
     std::function<uint32_t(CpuContext&)> effect;
 };
 
 struct TextDoubles {
-    std::map<uint32_t, DoublePlan> plans;
-    std::vector<Call> calls;
+    std::map<uint32_t, TextPlan> plans;
+    std::vector<TextCall> calls;
 };
 TextDoubles& text_doubles();
 
 template <uint32_t Address>
 void text_double(CpuContext& ctx) {
-    DoublePlan& plan = text_doubles().plans.at(Address);
-    Call call{Address, {}};
+    TextPlan& plan = text_doubles().plans.at(Address);
+    TextCall call{Address, {}};
     for (unsigned i = 0; i < plan.args; ++i) call.args.push_back(arg(ctx, i));
     text_doubles().calls.push_back(call);
     uint32_t result = plan.effect ? plan.effect(ctx) : plan.result;
@@ -49,12 +49,12 @@ protected:
 
     // A cdecl double at a game function's address.
     template <uint32_t Address>
-    DoublePlan& stand_in(unsigned args, uint32_t result = 1) {
-        text_doubles().plans[Address] = DoublePlan{args, result, nullptr};
+    TextPlan& stand_in(unsigned args, uint32_t result = 1) {
+        text_doubles().plans[Address] = TextPlan{args, result, nullptr};
         register_function(Address, text_double<Address>);
         return text_doubles().plans[Address];
     }
-    std::vector<Call> calls_to(uint32_t address) const;
+    std::vector<TextCall> calls_to(uint32_t address) const;
     void clear_calls() { text_doubles().calls.clear(); }
 
     // Runs f with call tracing on; answers the line numbers of the reports it made, in order.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu/registration.h"
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -77,7 +77,7 @@ protected:
     // The bytes drawn, in order.
     std::string drawn() {
         std::string s;
-        for (const Call& c : calls_to(kDrawGlyph)) s.push_back(static_cast<char>(c.args[3]));
+        for (const TextCall& c : calls_to(kDrawGlyph)) s.push_back(static_cast<char>(c.args[3]));
         return s;
     }
 };

@@ -1,7 +1,7 @@
 // The interface sprite sets: loading, freeing and the drawing target.
 #include <gtest/gtest.h>
 
-#include "text_fixture.h"
+#include "text/text_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(UiSprites, FreeingGoesOnPastARefusal) {
     EXPECT_EQ(reports_of([&] { result = call_cdecl(kFree, {}); }), (std::vector<uint32_t>{273}));
     EXPECT_EQ(result, 1u);
     std::vector<uint32_t> freed;
-    for (const Call& c : calls_to(0x44b070)) freed.push_back(c.args[0]);
+    for (const TextCall& c : calls_to(0x44b070)) freed.push_back(c.args[0]);
     EXPECT_EQ(freed, (std::vector<uint32_t>{20, 21, 22, 23, 24, 30, 31, 32, 33, 34}));
     EXPECT_EQ(read32(ctx, kSetWords[0]), 20u);
 }
@@ -82,7 +82,7 @@ TEST_F(UiSprites, FreeingAfterAPartialLoadFreesOnlyWhatWasLoaded) {
     call_cdecl(kLoad, {});
     EXPECT_EQ(call_cdecl(kFree, {}), 1u);
     std::vector<uint32_t> freed;
-    for (const Call& c : calls_to(0x44b070)) freed.push_back(c.args[0]);
+    for (const TextCall& c : calls_to(0x44b070)) freed.push_back(c.args[0]);
     // the sets' handles are the low bytes of their file names' addresses; colour table 1 was built by a double
     // that wrote nothing
     EXPECT_EQ(freed, (std::vector<uint32_t>{0x40, 0xf4}));

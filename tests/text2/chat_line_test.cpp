@@ -2,7 +2,7 @@
 // drawing of the chat area.
 #include <gtest/gtest.h>
 
-#include "text2_fixture.h"
+#include "text2/text2_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -209,9 +209,9 @@ TEST_F(Chat, LongTextsAreCutToTheirLines) {
 }
 
 // The drawing.
-std::vector<std::pair<std::string, std::vector<uint32_t>>> drawn(const std::vector<Call>& calls) {
+std::vector<std::pair<std::string, std::vector<uint32_t>>> drawn(const std::vector<Text2Call>& calls) {
     std::vector<std::pair<std::string, std::vector<uint32_t>>> out;
-    for (const Call& c : calls) out.push_back({c.text, {c.args[2], c.args[3], c.args[5], c.args[6]}});
+    for (const Text2Call& c : calls) out.push_back({c.text, {c.args[2], c.args[3], c.args[5], c.args[6]}});
     return out;
 }
 

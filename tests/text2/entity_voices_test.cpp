@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "text2_fixture.h"
+#include "text2/text2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The network messages of the mission and unit screens and the entity broadcast.
 #include <gtest/gtest.h>
 
-#include "text2_fixture.h"
+#include "text2/text2_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -135,7 +135,7 @@ TEST_F(NetMessages, PlayerEventsSetTheirFlagOnceAndShowTheStatus) {
     EXPECT_EQ(read_guest_cstr(ctx, kStatus), "P2 s128 3");
     EXPECT_EQ(calls_to(kScanAll)[0].args[0], 12u);
     std::vector<std::vector<uint32_t>> ops;
-    for (const Call& c : calls_to(kOpL)) ops.push_back(c.args);
+    for (const Text2Call& c : calls_to(kOpL)) ops.push_back(c.args);
     EXPECT_EQ(ops, (std::vector<std::vector<uint32_t>>{{0, 5}, {0, 70}, {1, 5}, {1, 71}}));
     EXPECT_EQ(read32(ctx, kCurrentTable), 1u);
     text2_calls().clear();

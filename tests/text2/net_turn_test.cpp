@@ -2,7 +2,7 @@
 // and the member-function callback object.
 #include <gtest/gtest.h>
 
-#include "text2_fixture.h"
+#include "text2/text2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "text2_fixture.h"
+#include "text2/text2_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,13 +1,13 @@
-#include "text2_fixture.h"
+#include "text2/text2_fixture.h"
 
 namespace recomp::test {
 
-std::map<uint32_t, Plan>& text2_plans() {
-    static std::map<uint32_t, Plan> p;
+std::map<uint32_t, Text2Plan>& text2_plans() {
+    static std::map<uint32_t, Text2Plan> p;
     return p;
 }
-std::vector<Call>& text2_calls() {
-    static std::vector<Call> c;
+std::vector<Text2Call>& text2_calls() {
+    static std::vector<Text2Call> c;
     return c;
 }
 

@@ -2,7 +2,7 @@
 // stat row and small elements, the entity status block, its item icons and the bottom strip.
 #include <gtest/gtest.h>
 
-#include "text2_fixture.h"
+#include "text2/text2_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -81,13 +81,13 @@ protected:
     static int slot_of(uint32_t set) { return static_cast<int>((set - kSets) / 0x10000); }
     std::vector<Sprite> sprites() const {
         std::vector<Sprite> out;
-        for (const Call& c : calls_to(kSprite))
+        for (const Text2Call& c : calls_to(kSprite))
             out.push_back({slot_of(c.args[0]), c.args[1], static_cast<int32_t>(c.args[4]), static_cast<int32_t>(c.args[5])});
         return out;
     }
     std::vector<Text> texts() const {
         std::vector<Text> out;
-        for (const Call& c : calls_to(kDrawText))
+        for (const Text2Call& c : calls_to(kDrawText))
             out.push_back({c.text, static_cast<int32_t>(c.args[2]), static_cast<int32_t>(c.args[3]), c.args[5], c.args[6],
                            c.args[9]});
         return out;
@@ -116,7 +116,7 @@ TEST_F(Card, AFullChargeDrawsThirtyColumnsRisingInHeightAndGreen) {
     EXPECT_EQ(draw(5, 20, 20), 1u);
     const int heights[30] = {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     std::map<int32_t, std::vector<int32_t>> columns;
-    for (const Call& c : calls_to(kPutPixel)) {
+    for (const Text2Call& c : calls_to(kPutPixel)) {
         EXPECT_EQ(c.args[0], kBuffer);
         EXPECT_EQ(c.args[4], kPitch);
         columns[static_cast<int32_t>(c.args[1])].push_back(static_cast<int32_t>(c.args[2]));
@@ -129,7 +129,7 @@ TEST_F(Card, AFullChargeDrawsThirtyColumnsRisingInHeightAndGreen) {
         EXPECT_EQ(rows.back(), y + 20 - heights[i]);
     }
     // Byte +58 (10) is below the limit: blue, no red, green 8 a column.
-    std::vector<Call> packs = calls_to(kRgb565);
+    std::vector<Text2Call> packs = calls_to(kRgb565);
     ASSERT_EQ(packs.size(), 30u);
     for (uint32_t i = 0; i < 30; ++i) EXPECT_EQ(packs[i].args, (std::vector<uint32_t>{0, 8 * i, 255}));
 }

@@ -1,7 +1,7 @@
 // The unit screen's offers: the record an offer kind builds, its price and the setters' reports.
 #include <gtest/gtest.h>
 
-#include "text2_fixture.h"
+#include "text2/text2_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -72,7 +72,7 @@ TEST_F(Offers, TheFirstBodyPricesItsEntryAndItemsOverItsConstant) {
     EXPECT_EQ(read32(ctx, kPrice), 250u);
     EXPECT_EQ(read_guest_cstr(ctx, kRecord), "Pikeman");
     std::vector<uint32_t> items;
-    for (const Call& c : calls_to(kDef42Toggle)) items.push_back(c.args[1]);
+    for (const Text2Call& c : calls_to(kDef42Toggle)) items.push_back(c.args[1]);
     EXPECT_EQ(items, (std::vector<uint32_t>{8, 10, 14, 5}));
     EXPECT_EQ(calls_to(kDef67Set)[0].args[1], 2u);
     EXPECT_EQ(byte(23), 120);

@@ -274,6 +274,10 @@ TEST_F(EndPage, ARuledLineLosesItsRuleFromRow399On) {
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.back().text, "ruled");
         EXPECT_EQ(texts.back().args[3], c.row);
+        // The text itself is drawn as a plain line: font slot 1 in the plain colours.
+        EXPECT_EQ(texts.back().args[0], 1u);
+        EXPECT_EQ(texts.back().args[5], 0x94b2u);
+        EXPECT_EQ(texts.back().args[6], 0x3186u);
         auto rule = calls_to(kDrawLine);
         ASSERT_EQ(rule.size(), c.rule ? 1u : 0u) << c.row;
         if (c.rule) {

@@ -12,7 +12,7 @@
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
 #include "sys/guest_memory.h"
-#include "video_test_support.h"
+#include "support/video_test_support.h"
 
 namespace recomp {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/video/timing_overlay.h"
-#include "video_test_support.h"
+#include "support/video_test_support.h"
 
 namespace recomp {
 namespace {

@@ -7,7 +7,7 @@
 #include "host/script/script_state.h"
 #include "host/video/frame_pacing.h"
 #include "host/video/video_state.h"
-#include "video_test_support.h"
+#include "support/video_test_support.h"
 
 namespace recomp {
 namespace {

@@ -10,7 +10,7 @@
 #include "host/video/picture_source.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
-#include "video_test_support.h"
+#include "support/video_test_support.h"
 
 namespace recomp {
 namespace {

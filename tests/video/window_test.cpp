@@ -11,7 +11,7 @@
 #include "host/video/present_gl.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
-#include "video_test_support.h"
+#include "support/video_test_support.h"
 
 namespace recomp {
 namespace {

@@ -36,7 +36,7 @@ protected:
     VisnBlocks() {
         put_decoder_data();
         for (uint32_t table : {luma_table(), chroma_table()}) {
-            Registers in;
+            VisnRegisters in;
             in.edi = table;
             run(at::video_init_table_a[build()], in);
             for (uint32_t k = 0; k < 64; ++k) put32(table + 8 * k, 1u << 14);
@@ -51,17 +51,17 @@ protected:
 
     void build_code(const ::engine::visn::CodeTables& code, const std::vector<uint8_t>& lengths) {
         put_bytes(code.lengths, lengths.data(), lengths.size());
-        Registers in{129, 8, code.lookup, code.zero_branch, code.lengths, 0, code.one_branch};
+        VisnRegisters in{129, 8, code.lookup, code.zero_branch, code.lengths, 0, code.one_branch};
         ASSERT_EQ(run(at::build_huffman_lookup[build()], in).eax, 0xFFFFFFFFu);
     }
 
     // Decodes one luma block (or chroma with `chroma`) into slot k from the reader `in`; answers the registers.
-    Registers decode(Registers in, uint32_t k, uint32_t previous_end, bool chroma = false) {
+    VisnRegisters decode(VisnRegisters in, uint32_t k, uint32_t previous_end, bool chroma = false) {
         in.edi = slot(k);
         in.eax = previous_end;
         return run(chroma ? at::huffman_decode_block_b[build()] : at::huffman_decode_block_a[build()], in);
     }
-    Registers decode_one(const std::vector<Coefficient>& coefficients, uint32_t dc_field = 2048) {
+    VisnRegisters decode_one(const std::vector<Coefficient>& coefficients, uint32_t dc_field = 2048) {
         BitWriter w;
         visn::put_block(w, visn::canonical_codes(coefficient_lengths()), dc_field, coefficients);
         return decode(start_reader(w), 2, luma_table());
@@ -79,7 +79,7 @@ protected:
 TEST_P(VisnBlocks, TheDcFieldIsStoredLessItsBias) {
     const std::pair<uint32_t, int32_t> cases[] = {{2048, 0}, {0, -2048}, {4095, 2047}, {2049, 1}};
     for (auto [field, dc] : cases) {
-        Registers out = decode_one({}, field);
+        VisnRegisters out = decode_one({}, field);
         EXPECT_EQ(block(2)[0], dc) << field;
         EXPECT_EQ(out.eax, luma_table() + 8) << field;
         EXPECT_EQ(read32(ctx, at::visn_luma_end[build()]), luma_table() + 8);
@@ -99,7 +99,7 @@ TEST_P(VisnBlocks, SymbolsGiveLevelsAndEscapesReadTheirBits) {
         {{122, 0x20}, -32, 12}, {{122, 0x1f}, 31, 12},
     };
     for (const Case& c : cases) {
-        Registers out = decode_one({c.coefficient});
+        VisnRegisters out = decode_one({c.coefficient});
         EXPECT_EQ(block(2)[at_coded(1)], c.level) << c.coefficient.symbol;
         EXPECT_EQ(consumed_bits(out), 18u + c.bits) << c.coefficient.symbol;
         EXPECT_EQ(out.eax, luma_table() + 16);
@@ -121,12 +121,12 @@ TEST_P(VisnBlocks, LevelsAreDequantisedWithFlooring) {
 
 TEST_P(VisnBlocks, AShorterBlockClearsWhatTheLongerOneLeft) {
     std::vector<Coefficient> forty(40, Coefficient{59});  // level 1
-    Registers first = decode_one(forty, 2048 + 7);
+    VisnRegisters first = decode_one(forty, 2048 + 7);
     EXPECT_EQ(first.eax, luma_table() + 8 * 41);
     std::vector<Coefficient> ten(10, Coefficient{60});  // level 2
     BitWriter w;
     visn::put_block(w, visn::canonical_codes(coefficient_lengths()), 2048 + 9, ten);
-    Registers second = decode(start_reader(w), 2, first.eax);
+    VisnRegisters second = decode(start_reader(w), 2, first.eax);
     EXPECT_EQ(second.eax, luma_table() + 8 * 11);
     Block b = block(2);
     EXPECT_EQ(b[0], 9);
@@ -136,7 +136,7 @@ TEST_P(VisnBlocks, AShorterBlockClearsWhatTheLongerOneLeft) {
 TEST_P(VisnBlocks, AFullBlockCodesEveryCoefficient) {
     std::vector<Coefficient> all;
     for (uint32_t k = 1; k < 64; ++k) all.push_back(visn::level_coefficient(static_cast<int32_t>(k) - 30));
-    Registers out = decode_one(all);
+    VisnRegisters out = decode_one(all);
     EXPECT_EQ(out.eax, luma_table() + 512);
     Block b = block(2);
     for (uint32_t k = 1; k < 64; ++k) ASSERT_EQ(b[at_coded(k)], static_cast<int32_t>(k) - 30) << k;
@@ -146,7 +146,7 @@ TEST_P(VisnBlocks, TheChromaDecoderUsesTheChromaCodeAndTable) {
     put32(chroma_table() + 8, 2u << 14);
     BitWriter w;
     visn::put_block(w, visn::canonical_codes(chroma_lengths()), 2048, {{61}, visn::level_coefficient(300)});
-    Registers out = decode(start_reader(w), 0, chroma_table(), true);
+    VisnRegisters out = decode(start_reader(w), 0, chroma_table(), true);
     EXPECT_EQ(out.eax, chroma_table() + 24);
     EXPECT_EQ(read32(ctx, at::visn_chroma_end[build()]), chroma_table() + 24);
     EXPECT_EQ(read_i32(ctx, slot(0) + 4 * at_coded(1)), 6);
@@ -181,10 +181,10 @@ TEST_P(VisnBlocks, EncodedBlocksDecodeAsThePlainReference) {
         visn::put_block(w, visn::canonical_codes(coefficient_lengths()), field, coded);
         expected.push_back(reference);
     }
-    Registers reader = start_reader(w);
+    VisnRegisters reader = start_reader(w);
     uint32_t previous_end = luma_table();
     for (size_t i = 0; i < expected.size(); ++i) {
-        Registers out = decode(reader, 2, previous_end);
+        VisnRegisters out = decode(reader, 2, previous_end);
         ASSERT_EQ(block(2), expected[i]) << "block " << i;
         previous_end = out.eax;
         reader.ebp = out.ebp;

@@ -33,9 +33,9 @@ protected:
         output_b(kDest);
         return read16(ctx, kDest);
     }
-    Registers output_b(uint32_t dest) {
+    VisnRegisters output_b(uint32_t dest) {
         put32(at::visn_row_bytes[build()], 512);
-        Registers in;
+        VisnRegisters in;
         in.esi = samples(0);
         in.edi = dest;
         return run(at::output_macroblock_b[build()], in);
@@ -65,10 +65,10 @@ TEST_P(VisnColour, ComponentTablesHoldTheFieldsOfTheFormat) {
 }
 
 TEST_P(VisnColour, TableBuildersKeepTheRegisters) {
-    Registers in{0x565, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    VisnRegisters in{0x565, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
     for (uint32_t routine : {at::video_init_table_b[build()], at::video_init_colour_tables[build()]}) {
         uint32_t top = ctx.fpu_top;
-        Registers out = run(routine, in);
+        VisnRegisters out = run(routine, in);
         EXPECT_EQ(out.eax, in.eax);
         EXPECT_EQ(out.ebx, in.ebx);
         EXPECT_EQ(out.ecx, in.ecx);
@@ -143,7 +143,7 @@ TEST_P(VisnColour, FullSizeUnitsWriteEightRowsAtThePitch) {
     put_bytes(kDest, marks.data(), marks.size());
     // Y is the pixel's position: a curve that keeps levels makes every pixel distinct in the bottom field.
     put_unit([](uint32_t k, uint32_t i) { return k == 2 ? static_cast<int32_t>(i * 4) : 128; });
-    Registers out = output_b(kDest);
+    VisnRegisters out = output_b(kDest);
     EXPECT_EQ(out.edi, kDest + 8 * 512);
     for (uint32_t r = 0; r < 8; ++r) {
         for (uint32_t c = 0; c < 8; ++c) {
@@ -172,10 +172,10 @@ TEST_P(VisnColour, HalfSizeUnitsAverageTwoByTwoGroups) {
     });
     std::vector<uint8_t> marks(512 * 5, 0xCC);
     put_bytes(kDest, marks.data(), marks.size());
-    Registers in;
+    VisnRegisters in;
     in.esi = samples(0);
     in.edi = kDest;
-    Registers out = run(at::output_macroblock_c[build()], in);
+    VisnRegisters out = run(at::output_macroblock_c[build()], in);
     EXPECT_EQ(out.edi, kDest + 4 * 512);
     for (uint32_t r = 0; r < 4; ++r) {
         for (uint32_t c = 0; c < 4; ++c)

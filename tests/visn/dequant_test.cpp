@@ -20,9 +20,9 @@ protected:
         EXPECT_EQ(multiplier % test_prescale(j), 0) << j;
         return multiplier / test_prescale(j);
     }
-    Registers scale(uint32_t quality, uint32_t base, uint32_t table) {
-        Registers in{quality, 0x22, 0x33, 0x44, base, table, 0x77};
-        Registers out = run(at::scale_quant_table[build()], in);
+    VisnRegisters scale(uint32_t quality, uint32_t base, uint32_t table) {
+        VisnRegisters in{quality, 0x22, 0x33, 0x44, base, table, 0x77};
+        VisnRegisters out = run(at::scale_quant_table[build()], in);
         EXPECT_EQ(out.eax, in.eax);
         EXPECT_EQ(out.ebx, in.ebx);
         EXPECT_EQ(out.ecx, in.ecx);
@@ -66,8 +66,8 @@ TEST_P(VisnDequant, WritesOnlyTheMultipliers) {
 
 TEST_P(VisnDequant, StepsWalkTheZigZagOrder) {
     const uint32_t table = at::visn_luma_dequant[build()];
-    Registers in{0x11, 0x22, 0x33, 0x44, 0x55, table, 0x77};
-    Registers out = run(at::video_init_table_a[build()], in);
+    VisnRegisters in{0x11, 0x22, 0x33, 0x44, 0x55, table, 0x77};
+    VisnRegisters out = run(at::video_init_table_a[build()], in);
     EXPECT_EQ(out.edi, table);
     EXPECT_EQ(out.eax, 0x11u);
     uint32_t position = 0;

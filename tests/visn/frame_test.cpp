@@ -73,7 +73,7 @@ protected:
 
     void init_tables(EngineBuild b) {
         put_dll_data(ctx, b);
-        Registers in;
+        VisnRegisters in;
         in.eax = kFormat565;
         call_with_registers(ctx, at::video_init_tables[b], in);
     }
@@ -89,8 +89,8 @@ protected:
 
     // Decodes the frame at kFrame into kDest through an entry; checks that every register comes back.
     void decode(uint32_t entry, uint32_t pitch, uint32_t frame = kFrame) {
-        Registers in{pitch, 0x1111, 0x2222, 0x3333, frame, kDest, 0x4444};
-        Registers out = run(entry, in);
+        VisnRegisters in{pitch, 0x1111, 0x2222, 0x3333, frame, kDest, 0x4444};
+        VisnRegisters out = run(entry, in);
         EXPECT_EQ(out.eax, in.eax);
         EXPECT_EQ(out.ebx, in.ebx);
         EXPECT_EQ(out.ecx, in.ecx);
@@ -130,8 +130,8 @@ protected:
 TEST_P(VisnFrames, InitTablesSetsTheStartStateAndKeepsTheRegisters) {
     for (uint32_t k = 0; k < 6; ++k) put32(at::visn_coefficients[build()] + 0x100 * k + 4 * 17, 99);
     put32(at::visn_luma_dequant[build()] + 8 * 3, 1234);
-    Registers in{kFormat565, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
-    Registers out = run(at::video_init_tables[build()], in);
+    VisnRegisters in{kFormat565, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    VisnRegisters out = run(at::video_init_tables[build()], in);
     EXPECT_EQ(out.eax, in.eax);
     EXPECT_EQ(out.ebx, in.ebx);
     EXPECT_EQ(out.ecx, in.ecx);
@@ -378,9 +378,9 @@ TEST_P(VisnFrames, MacroblockOutputWritesTheSecondRowsAtTheRowOffsetFields) {
         }
     put32(at::converter_row_offsets[1][build()], 0x204 + 2 * 512);
     mark_dest(256, 20);
-    Registers in;
+    VisnRegisters in;
     in.edi = kDest;
-    Registers out = run(at::output_block[build()], in);
+    VisnRegisters out = run(at::output_block[build()], in);
     EXPECT_EQ(out.edi, kDest + 16 + 16 * 512);
     EXPECT_EQ(read32(ctx, at::block_dest[build()]), kDest);
     EXPECT_EQ(read32(ctx, at::converter_chroma[build()]), samples + 0x90 + 0x80);
@@ -416,8 +416,8 @@ TEST_P(VisnFrames, ANewPitchRewritesTheRowOffsetsOfTheSoftwareBuildOnly) {
         decode_b(256);
         EXPECT_EQ(read32(ctx, at::converter_row_offsets[0][build()]), 0x200u);
         EXPECT_EQ(read32(ctx, at::converter_row_offsets[3][build()]), 0x20cu);
-        Registers in{320, 1, 2, 3, 4, 5, 6};
-        Registers out = run(at::set_row_offsets, in);
+        VisnRegisters in{320, 1, 2, 3, 4, 5, 6};
+        VisnRegisters out = run(at::set_row_offsets, in);
         EXPECT_EQ(out.eax, 320u);
         for (uint32_t m = 0; m < 4; ++m) EXPECT_EQ(read32(ctx, at::converter_row_offsets[m][build()]), 640 + 4 * m);
         return;
@@ -448,13 +448,13 @@ TEST_F(VisnBothBuilds, GiveIdenticalPixelsAtPitch256) {
     std::vector<std::vector<uint8_t>> pictures;
     for (EngineBuild b : kEngineBuilds) {
         put_dll_data(ctx, b);
-        Registers in;
+        VisnRegisters in;
         in.eax = kFormat565;
         call_with_registers(ctx, at::video_init_tables[b], in);
         put_bytes(kFrame, bytes.data(), bytes.size());
         std::vector<uint8_t> marks(2 * 256 * 65, 0xCC);
         put_bytes(kDest, marks.data(), marks.size());
-        in = Registers{256, 0, 0, 0, kFrame, kDest, 0};
+        in = VisnRegisters{256, 0, 0, 0, kFrame, kDest, 0};
         call_with_registers(ctx, at::decode_video_frame_b[b], in);
         pictures.push_back(get_bytes(kDest, marks.size()));
     }

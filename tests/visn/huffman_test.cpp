@@ -17,10 +17,10 @@ using visn::LengthSymbol;
 
 class VisnHuffman : public VisnTest {
 protected:
-    Registers build_code(const ::engine::visn::CodeTables& code, const std::vector<uint8_t>& lengths,
+    VisnRegisters build_code(const ::engine::visn::CodeTables& code, const std::vector<uint8_t>& lengths,
                          uint32_t n = 0) {
         put_bytes(code.lengths, lengths.data(), lengths.size());
-        Registers in;
+        VisnRegisters in;
         in.eax = n != 0 ? n : static_cast<uint32_t>(lengths.size());
         in.ebx = 8;
         in.ecx = code.lookup;
@@ -31,10 +31,10 @@ protected:
     }
 
     // Reads a code table coded with these length-code symbols into the luma code's lengths.
-    Registers read_table(uint32_t count, const std::vector<LengthSymbol>& symbols) {
+    VisnRegisters read_table(uint32_t count, const std::vector<LengthSymbol>& symbols) {
         BitWriter w;
         visn::put_length_symbols(w, visn::canonical_codes(kTestLengthCode), count, symbols);
-        Registers in = start_reader(w);
+        VisnRegisters in = start_reader(w);
         in.edi = luma_code().lengths;
         return run(at::read_huffman_table[build()], in);
     }
@@ -42,7 +42,7 @@ protected:
 
 TEST_P(VisnHuffman, ShortCodesFillTheLookupInCanonicalOrder) {
     // Lengths 2, 2, 1 give the codes 10, 11 and 0.
-    Registers out = build_code(luma_code(), {2, 2, 1}, 3);
+    VisnRegisters out = build_code(luma_code(), {2, 2, 1}, 3);
     EXPECT_EQ(out.eax, 0xFFFFFFFFu);
     EXPECT_EQ(ctx.zf, 0);
     std::vector<uint8_t> lookup = bytes_at(luma_code().lookup, 256);
@@ -65,7 +65,7 @@ TEST_P(VisnHuffman, LongCodesGoThroughNodes) {
     for (int s = 1; s <= 126; ++s) lengths[s] = 8;
     lengths[127] = 9;   // code 0x1fc: prefix 0xfe, last bit 0
     lengths[128] = 10;  // code 0x3fa: prefix 0xfe, bits 1, 0
-    Registers out = build_code(luma_code(), lengths);
+    VisnRegisters out = build_code(luma_code(), lengths);
     ASSERT_EQ(out.eax, 0xFFFFFFFFu);
     auto code = luma_code();
     EXPECT_EQ(read8(ctx, code.lookup + 0), 0);
@@ -86,7 +86,7 @@ TEST_P(VisnHuffman, LongCodesGoThroughNodes) {
     w.put(0x1fc, 9);
     w.put(0, 1);
     w.put(0x85, 8);
-    Registers reader = start_reader(w);
+    VisnRegisters reader = start_reader(w);
     ctx.ebp = reader.ebp;
     ctx.ecx = reader.ecx;
     ctx.esi = reader.esi;
@@ -192,7 +192,7 @@ TEST_P(VisnHuffman, RefusedCodesAnswerZeroWithTheZeroFlag) {
     };
     for (const Case& c : cases) {
         ctx.zf = 0;
-        Registers out = build_code(luma_code(), c.lengths);
+        VisnRegisters out = build_code(luma_code(), c.lengths);
         EXPECT_EQ(out.eax, 0u) << c.what;
         EXPECT_EQ(ctx.zf, 1) << c.what;
     }
@@ -211,8 +211,8 @@ TEST_P(VisnHuffman, KeepsItsCountsAndNextCodesBelowTheStack) {
 
 TEST_P(VisnHuffman, InitDefaultHuffmanBuildsTheLengthCodeAndKeepsTheRegisters) {
     put_bytes(at::visn_length_code_default[build()], kTestLengthCode.data(), kTestLengthCode.size());
-    Registers in{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
-    Registers out = run(at::init_default_huffman[build()], in);
+    VisnRegisters in{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    VisnRegisters out = run(at::init_default_huffman[build()], in);
     EXPECT_EQ(out.eax, in.eax);
     EXPECT_EQ(out.ebx, in.ebx);
     EXPECT_EQ(out.ecx, in.ecx);
@@ -247,7 +247,7 @@ TEST_P(VisnHuffman, ReadsLengthsThroughTheLengthCode) {
     for (const Case& c : cases) {
         std::vector<uint8_t> marks(132, 0xAA);
         put_bytes(luma_code().lengths, marks.data(), marks.size());
-        Registers out = read_table(c.count, c.symbols);
+        VisnRegisters out = read_table(c.count, c.symbols);
         EXPECT_EQ(out.eax, c.count) << c.what;
         EXPECT_EQ(out.edi, luma_code().lengths + c.lengths.size()) << c.what;
         EXPECT_EQ(bytes_at(luma_code().lengths, c.lengths.size()), c.lengths) << c.what;
@@ -262,9 +262,9 @@ TEST_P(VisnHuffman, FourFullRunsAndFiveLiteralsReadExactly129Lengths) {
                              {{16, 31}, {16, 31}, {16, 31}, {16, 31}, {3}, {1}, {0}, {12}, {2}});
     size_t table_bits = w.bit_count();
     w.put(0x5A5A, 16);  // what follows the table stays unread
-    Registers in = start_reader(w);
+    VisnRegisters in = start_reader(w);
     in.edi = luma_code().lengths;
-    Registers out = run(at::read_huffman_table[build()], in);
+    VisnRegisters out = run(at::read_huffman_table[build()], in);
     EXPECT_EQ(out.eax, 129u);
     EXPECT_EQ(out.edi, luma_code().lengths + 129);
     std::vector<uint8_t> expected(124, 0);
@@ -294,12 +294,12 @@ TEST_P(VisnHuffman, EncodedTablesReadBackAndBuildTheirCodes) {
         if (shuffled[i] != 0) message.push_back(i);
     for (uint32_t sym : message) w.put(codes[sym].bits, codes[sym].length);
 
-    Registers in = start_reader(w);
+    VisnRegisters in = start_reader(w);
     in.edi = chroma_code().lengths;
-    Registers out = run(at::read_huffman_table[build()], in);
+    VisnRegisters out = run(at::read_huffman_table[build()], in);
     ASSERT_EQ(out.eax, 129u);
     EXPECT_EQ(bytes_at(chroma_code().lengths, 129), shuffled);
-    Registers built = build_code(chroma_code(), shuffled);
+    VisnRegisters built = build_code(chroma_code(), shuffled);
     ASSERT_EQ(built.eax, 0xFFFFFFFFu);
 
     ctx.ebp = out.ebp;
@@ -330,7 +330,7 @@ TEST_P(VisnHuffman, BadTablesAreAbandonedWithACountOf0) {
     for (const Case& c : cases) {
         std::vector<uint8_t> marks(140, 0xAA);
         put_bytes(luma_code().lengths, marks.data(), marks.size());
-        Registers out = read_table(c.count, c.symbols);
+        VisnRegisters out = read_table(c.count, c.symbols);
         EXPECT_EQ(out.eax, 0u) << c.what;
         EXPECT_EQ(out.edi, luma_code().lengths + c.written) << c.what;
         EXPECT_EQ(read8(ctx, luma_code().lengths + 132), 0xAA) << c.what << ": nothing past the room";

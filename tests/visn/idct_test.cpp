@@ -28,7 +28,7 @@ protected:
     }
     Block transform(uint32_t k, const Block& coefficients) {
         put_block(slot(k), coefficients);
-        Registers in;
+        VisnRegisters in;
         in.esi = slot(k);
         run(at::idct_8x8_aan[build()], in);
         return block_at(samples(k));
@@ -83,7 +83,7 @@ TEST_P(VisnIdct, BothBuildsAgreeOnAFullBlock) {
     EngineBuild other = build() == EngineBuild::software ? EngineBuild::glide : EngineBuild::software;
     uint32_t other_slot = at::visn_coefficients[other] + 0x400;
     put_block(other_slot, in);
-    Registers r;
+    VisnRegisters r;
     r.esi = other_slot;
     run(at::idct_8x8_aan[other], r);
     EXPECT_EQ(block_at(at::visn_samples[other] + 0x400), out);

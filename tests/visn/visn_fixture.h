@@ -20,7 +20,7 @@ namespace recomp::test {
 
 namespace at = ::engine::at;
 
-struct Registers {
+struct VisnRegisters {
     uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0;
 };
 
@@ -31,7 +31,7 @@ protected:
     EngineBuild build() const { return GetParam(); }
 
     // Enters the routine with these registers behind a plain call; checks that it returns with a plain ret.
-    Registers run(uint32_t routine, Registers in) {
+    VisnRegisters run(uint32_t routine, VisnRegisters in) {
         return call_with_registers(ctx, routine, in);
     }
 
@@ -57,7 +57,7 @@ protected:
     // the pixel format.
     void put_colour_tables(uint32_t format, const std::vector<uint8_t>& curve = {}) {
         put_colour_data(ctx, build(), curve);
-        Registers in;
+        VisnRegisters in;
         in.eax = format;
         run(at::video_init_table_b[build()], in);
         run(at::video_init_colour_tables[build()], {});
@@ -66,17 +66,17 @@ protected:
     // A bitstream laid down in a scratch area, and the bit reader started on it as the frame driver starts it:
     // the first two words in ebp (first word on top), 32 valid bits, esi at the third word.
     static constexpr uint32_t kStream = 0x20000000;
-    Registers start_reader(const visn::BitWriter& w) {
+    VisnRegisters start_reader(const visn::BitWriter& w) {
         std::vector<uint8_t> bytes = w.bytes();
         put_bytes(kStream, bytes.data(), bytes.size());
-        Registers r;
+        VisnRegisters r;
         r.ebp = (static_cast<uint32_t>(read16(ctx, kStream)) << 16) | read16(ctx, kStream + 2);
         r.ecx = 32u << 8;
         r.esi = kStream + 4;
         return r;
     }
     // Bits of the stream consumed by a reader in these registers.
-    static uint32_t consumed_bits(const Registers& r) { return 8 * (r.esi - kStream) - ((r.ecx >> 8) & 0xff); }
+    static uint32_t consumed_bits(const VisnRegisters& r) { return 8 * (r.esi - kStream) - ((r.ecx >> 8) & 0xff); }
 
     std::vector<uint8_t> bytes_at(uint32_t address, size_t size) const { return get_bytes(address, size); }
 };

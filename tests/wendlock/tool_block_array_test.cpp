@@ -1,7 +1,7 @@
 // ToolBlockArray: resizing calls construct and destroy on the right ranges; element lookup walks the cursor.
 #include <gtest/gtest.h>
 
-#include "tool_fixture.h"
+#include "wendlock/tool_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "msvcrt/core/crt_exports.h"
-#include "tool_fixture.h"
+#include "wendlock/tool_fixture.h"
 
 namespace recomp::test {
 namespace {

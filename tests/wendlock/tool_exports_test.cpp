@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "loader/module_loader.h"
-#include "tool_fixture.h"
+#include "wendlock/tool_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tool_fixture.h"
+#include "wendlock/tool_fixture.h"
 
 #include "msvcrt/core/crt_exports.h"
 

@@ -2,7 +2,7 @@
 // walk pattern.
 #include <gtest/gtest.h>
 
-#include "tool_fixture.h"
+#include "wendlock/tool_fixture.h"
 
 namespace recomp::test {
 namespace {

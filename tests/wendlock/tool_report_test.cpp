@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "tool_fixture.h"
+#include "wendlock/tool_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // ToolSingleList and its iterator ring through the guest convention.
 #include <gtest/gtest.h>
 
-#include "tool_fixture.h"
+#include "wendlock/tool_fixture.h"
 
 namespace recomp::test {
 namespace {

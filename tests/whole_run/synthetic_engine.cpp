@@ -3,7 +3,12 @@
 #include <cstdio>
 
 #include "engine/engine_addresses.h"
+#include "pyrvane/rasterizer/rasterizer_addresses.h"
 #include "support/engine_fixture.h"
+#include "support/engine_fixture_front.h"
+#include "support/game_fixture_soft_geometry.h"
+#include "support/game_fixture_span_fill.h"
+#include "whole_run/synthetic_engine.h"
 #include "whole_run/synthetic_modules.h"
 
 namespace whole_run {
@@ -47,9 +52,16 @@ std::string service_name(uint32_t address) {
     return text;
 }
 
-// The engine fixture's values of both builds, laid down in its guest memory.
+// The engine fixture's values of both builds, laid down in its guest memory, with the geometry's constants,
+// the software build's span constants and the blend tables' words.
 class EngineValues : public recomp::test::EngineTest {
 public:
+    EngineValues() {
+        recomp::test::put_engine_geometry_data(ctx);
+        recomp::test::put_engine_front_data(ctx);
+        recomp::test::put_soft_geometry_data(ctx);
+        recomp::test::put_span_fill_data(ctx);
+    }
     void TestBody() override {}
     std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
 };
@@ -71,11 +83,77 @@ void add_build(SyntheticGame& game, EngineValues& values, const char* file, Engi
     game.modules.push_back(std::move(m));
 }
 
+// A build's model commands by the opcodes of synthetic_engine.h; the other opcodes name the empty routine.
+void put_command_table(ModuleImage& m, EngineBuild build) {
+    std::vector<uint32_t> commands(kCommandSlots, at::empty_table_routine[build]);
+    commands[kOpMatrixComposite / 4] = at::cmd_matrix_param_composite[build];
+    commands[kOpMatrixObjectCamera / 4] = at::cmd_matrix_object_camera[build];
+    commands[kOpVertices / 4] = at::cmd_vertices[build];
+    commands[kOpPlaneNormals / 4] = at::cmd_plane_normals[build];
+    commands[kOpDrawBsp / 4] = at::cmd_draw_bsp_model[build];
+    for (uint32_t i = 0; i < kCommandSlots; ++i) m.put32(at::command_table[build] + 4 * i, commands[i]);
+}
+
+// The 3dfx build's primitive handler tables: every kind draws nothing (its Glide primitives are not part of
+// the synthetic game's road).
+void put_glide_tables(ModuleImage& m) {
+    constexpr EngineBuild kGlide = EngineBuild::glide;
+    put_command_table(m, kGlide);
+    const uint32_t table = 0x150a0000;
+    m.put_words(table, {at::empty_primitive[kGlide], at::empty_primitive[kGlide], at::empty_primitive[kGlide],
+                        at::empty_primitive[kGlide]});
+    for (uint32_t clip = 0; clip < 4; ++clip) m.put32(at::clip_table_sets[kGlide] + 4 * clip, table);
+}
+
+// The software build's own data tables, in the part of its image that no code reads (from +0xa0000): the model
+// commands, the four primitive handler tables (kinds of synthetic_engine.h; the plain, screen-clip, depth-clip
+// and both-clip variants) named by clip_table_sets, the vertex address lists of the primitives by corner count,
+// and the default span slots (the flat, shaded, perspective and affine set-ups with their fills).
+void put_software_tables(ModuleImage& m) {
+    namespace soft = ::pyrvane::at;
+    constexpr EngineBuild kSoft = EngineBuild::software;
+    const uint32_t tables = 0x160a0000, lists = 0x160a1000;
+    put_command_table(m, kSoft);
+    const uint32_t variants[4][3] = {
+        {soft::draw_flat_polygon, soft::draw_shaded_polygon, soft::draw_textured_polygon},
+        {soft::draw_flat_polygon_clip_screen, soft::draw_shaded_polygon_clip_screen,
+         soft::draw_textured_polygon_clip_screen},
+        {soft::draw_flat_polygon_clip_depth, soft::draw_shaded_polygon_clip_depth,
+         soft::draw_textured_polygon_clip_depth},
+        {soft::draw_flat_polygon_clip_both, soft::draw_shaded_polygon_clip_both,
+         soft::draw_textured_polygon_clip_both},
+    };
+    for (uint32_t clip = 0; clip < 4; ++clip) {
+        const uint32_t table = tables + 0x40 * clip;
+        m.put_words(table, {variants[clip][0], variants[clip][1], variants[clip][2], at::empty_primitive[kSoft]});
+        m.put32(at::clip_table_sets[kSoft] + 4 * clip, table);
+    }
+    for (uint32_t n = 0; n <= 24; ++n) {
+        const uint32_t list = lists + 0x80 * n;
+        m.put32(soft::vertex_list_table + 4 * n, list);
+        for (uint32_t k = 0; k < n; ++k) m.put32(list + 4 * k, soft::polygon_vertices + 36 * k);
+    }
+    const uint32_t slots[20] = {soft::span_setup_flat,        soft::span_fill_flat,   soft::span_fill_translucent_565,
+                                soft::span_setup_shaded,      soft::span_fill_shaded, soft::span_setup_perspective,
+                                soft::span_tex_perspective,   soft::span_setup_perspective,
+                                soft::span_tex_keyed_perspective, soft::span_tex_affine, soft::span_setup_affine,
+                                soft::span_tex_affine,        soft::span_tex_additive_565,
+                                soft::span_tex_saturated_565, soft::span_noop, soft::span_noop, soft::span_noop,
+                                soft::span_noop,              soft::span_noop, soft::span_noop};
+    for (uint32_t w = 0; w < 20; ++w) m.put32(soft::default_span_slots + 4 * w, slots[w]);
+}
+
 }  // namespace
 
 void add_engine_library(SyntheticGame& game) {
     ModuleImage m("OSKVAL.DLL", kServiceBase, 0x20000, true);
     for (uint32_t address : kServices) m.exports.push_back({service_name(address), address, 0});
+    // The library's own imports of the kernel's file calls.
+    m.imports = {{0x14008108, "KERNEL32.dll", "CloseHandle"},
+                 {0x1400810c, "KERNEL32.dll", "ReadFile"},
+                 {0x14008110, "KERNEL32.dll", "GetFileInformationByHandle"},
+                 {0x14008114, "KERNEL32.dll", "CreateFileA"},
+                 {0x14008168, "KERNEL32.dll", "SetFilePointer"}};
     m.entry = kServiceBase + 0x1FFF0;
     game.modules.push_back(std::move(m));
 }
@@ -84,6 +162,8 @@ void add_engine_builds(SyntheticGame& game) {
     EngineValues values;
     add_build(game, values, "HOLMRIK.DLL", EngineBuild::glide);
     add_build(game, values, "Pyrvane.dll", EngineBuild::software);
+    put_glide_tables(game.module("HOLMRIK.DLL"));
+    put_software_tables(game.module("Pyrvane.dll"));
 }
 
 }  // namespace whole_run

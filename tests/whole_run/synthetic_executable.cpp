@@ -2,10 +2,22 @@
 // memory, with the executable's own import table and initialiser list.
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <stdexcept>
 #include <string>
 
 #include "support/game_fixture.h"
+#include "support/game_fixture_action.h"
+#include "support/game_fixture_action2.h"
+#include "support/game_fixture_effects.h"
+#include "support/game_fixture_engine_front.h"
+#include "support/game_fixture_presenters.h"
+#include "support/game_fixture_presenters2.h"
+#include "support/game_fixture_rules.h"
+#include "support/game_fixture_rules2.h"
+#include "support/game_fixture_mission_screen.h"
 #include "support/game_fixture_scene.h"
+#include "support/game_fixture_unit_screen.h"
 #include "whole_run/synthetic_modules.h"
 
 namespace whole_run {
@@ -161,6 +173,20 @@ class FixtureValues : public recomp::test::GameTest {
 public:
     void TestBody() override {}
     void lay_down() {
+        // The later subsystems' values first, so that the earlier ones keep theirs where two share an address.
+        recomp::test::effects_data::lay_effects_data(ctx);
+        recomp::test::rules2_data::put_rules2_data(ctx);
+        put_matrix4_data();
+        put_rules_data();
+        put_entity_data();
+        put_text2_data();
+        put_saved_games_data();
+        recomp::test::action_data::put_action_data(ctx);
+        recomp::test::action2_data::put_action2_data(ctx);
+        recomp::test::presenters_data::put_presenters_data(ctx);
+        recomp::test::presenters2_data::put_presenters2_data(ctx);
+        recomp::test::presenters2_data::put_flyover_data(ctx);
+        recomp::test::put_frame_drawing_data(ctx);
         put_shell_data();
         put_shell2_data();
         put_platform_data();
@@ -172,6 +198,30 @@ public:
         put_main_menu_data();
         put_main_menu2_data();
         put_data_file_texts();
+        put_map_data();
+        put_world2_data();
+        put_unit_screen_input_tables();
+        recomp::test::put_mission_screen_switch_tables(ctx);
+        recomp::test::put_unit_panel_switch_tables(ctx);
+        put_play_switch_tables();
+    }
+    // The switch tables of a mission's play that no area fixture lays: the mission screen's mouse buttons
+    // (0x201..0x206: left press, left release, none, right press, right release, none), an entity animation's
+    // name builders (name A, name B by its two entries, the fixed name) and set-ups (held, timed, random, none
+    // twice), the full scene feed's behaviours of table E (E1 to E4, kind 5 as E4), an entity's step ahead and the
+    // strike areas of the synthetic units' action entries.
+    void put_play_switch_tables() {
+        put_words(0x41bfec, {0x41bc8a, 0x41bef2, 0x41bf80, 0x41bbe7, 0x41bc29, 0x41bf80});
+        put_words(0x405c80, {0x405700, 0x405710, 0x405720, 0x405710, 0x405730});
+        put_words(0x405c94, {0x405800, 0x405810, 0x405820, 0x405830, 0x405830});
+        put_words(0x4072cc, {0x407100, 0x407110, 0x407120, 0x407130, 0x407130});
+        // An entity's step ahead by its direction, in the map's directions: 0 west, 1 south, 2 east, 3 north,
+        // 4 south-west, 5 north-west, 6 north-east, 7 south-east.
+        put_words(0x47ad04, {0x47ac5c, 0x47ac49, 0x47ac82, 0x47ac6f, 0x47ac95, 0x47aca8, 0x47acce, 0x47acbb});
+        // The area a strike of the units' action entries covers: the cannon's (3) and the rifle's (7) the target
+        // cell alone (the rules' pattern B), the mortar's (11) every target in its cone near the aim (pattern L).
+        for (uint32_t entry : {3u, 7u}) write8(ctx, recomp::test::rules_data::kPatternIndexTable + entry, 1);
+        write8(ctx, recomp::test::rules_data::kPatternIndexTable + 11, 11);
     }
     std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
 };
@@ -290,6 +340,126 @@ void put_scene(ModuleImage& m) {
     for (auto [address, text] : texts) m.put_text(address, text);
 }
 
+// Texts of the synthetic game where the image holds nothing yet: a text that would overwrite another (its bytes
+// up to and with its end byte not all 0) stops the generator.
+void put_new_texts(ModuleImage& m, std::span<const std::pair<uint32_t, const char*>> texts) {
+    for (auto [address, text] : texts) {
+        const size_t length = std::strlen(text) + 1;
+        for (size_t i = 0; i < length; ++i) {
+            if (m.memory.at(address - m.base + i) != 0)
+                throw std::runtime_error("the synthetic text " + std::string(text) + " would overwrite another");
+        }
+        m.put_text(address, text);
+    }
+}
+
+// The screens' order as the synthetic game has it. The mode switch's request codes: 4 the main menu, 5 the unit
+// screen, 7 the mission screen, 9 the mission result screen, 10 back to the screen before, 11 the saved games, 16
+// the turn screen, 17 the password screen; the codes between are not served. The block addresses are the
+// switch's nine blocks in their order (modes 8, 5, 6, 2, 4, 1, 3, the restore block, the unserved block).
+void put_mode_requests(ModuleImage& m) {
+    constexpr uint32_t kScreen8 = 0x42e6a0, kScreen5 = 0x42e6d8, kScreen6 = 0x42e710, kScreen2 = 0x42e750,
+                       kScreen4 = 0x42e790, kScreen1 = 0x42e7c8, kScreen3 = 0x42e800, kRestore = 0x42e830,
+                       kUnserved = 0x42e83c;
+    m.put_words(0x42e868, {kScreen1, kScreen2, kUnserved, kScreen3, kUnserved, kScreen4, kRestore, kScreen5,
+                           kUnserved, kUnserved, kUnserved, kUnserved, kScreen6, kScreen8});
+}
+
+// The turn screen: its files, and the tables of its phases. The first turn opens with the turn announcement
+// (phase 1), which moves on by itself while one side plays; a click in phases 0, 1 and 3 hands the turn over,
+// phase 2 (the round's actions) takes none, phase 4 asks for the next screen, 5 leaves and 6 refuses.
+void put_turn_screen(ModuleImage& m) {
+    const std::pair<uint32_t, const char*> texts[] = {
+        {0x4ccfc4, "turn.txt"}, {0x4c1a6c, "frame.bmp"}, {0x4c1a10, "frame.bmp"}, {0x4ccf3c, "tp.bmp"},
+        {0x4ccf44, "trn.res"},  {0x4ccf2c, "turn0.wav"}, {0x4ccf20, "turn1.wav"}, {0x4ccf68, "turn picture"},
+        {0x4ccf4c, "turn file"},
+    };
+    put_new_texts(m, texts);
+    // The phase drawings (notice, announcement, entry prompt, none, two-text prompt, none, none), the caption
+    // colours by side, the phase of each result of the end of a turn (mission over: phase 3; a side moves:
+    // phase 1; the other machine moves: phase 0; the opening of a network game: no change).
+    m.put_words(0x47d064, {0x47c357, 0x47c3ff, 0x47c7e5, 0x47c985, 0x47c8ae, 0x47c985, 0x47c985});
+    m.put_words(0x47d080, {0x47cd0b, 0x47cd19, 0x47cd25, 0x47cd33});
+    m.put_words(0x47de78, {0x47ddd2, 0x47de3c, 0x47dde5, 0x47de6c});
+    // The phase actions by block address (next screen, leave, advance, refuse, nothing in ascending order).
+    constexpr uint32_t kNextScreen = 0x47d400, kLeave = 0x47d410, kAdvance = 0x47d420, kRefuse = 0x47d430,
+                       kNothing = 0x47d440;
+    m.put_words(0x47d5e4, {kAdvance, kAdvance, kNothing, kNextScreen, kNextScreen, kLeave, kRefuse});
+    // The viewer of a round's actions by game kind (all but the network game watch as no side), and the side
+    // state that an outcome code sets: 0 none, 1 state 3, 2 state 4, 3 state 2 (blocks in ascending order: state
+    // 2, state 3, state 4, none).
+    constexpr uint32_t kOnlooker = 0x47d800, kLocalPlayer = 0x47d810, kOpening = 0x47d820;
+    m.put_words(0x47d9dc, {kOnlooker, kLocalPlayer, kOnlooker, kOpening});
+    constexpr uint32_t kState2 = 0x47d900, kState3 = 0x47d910, kState4 = 0x47d920, kNoState = 0x47d930;
+    m.put_words(0x47d9ec, {kNoState, kState3, kState4, kState2});
+}
+
+// The unit screen: its two string tables, resource file, panel picture and the CD tracks it plays.
+void put_unit_screen(ModuleImage& m) {
+    const std::pair<uint32_t, const char*> texts[] = {
+        {0x4ca7f8, "unit0.txt"}, {0x4ca7a0, "unit1.txt"}, {0x4ca794, "unit.res"}, {0x4ca784, "unit.bmp"},
+        {0x4ca7b0, "2 3"}, {0x4ca894, "unit.scr"},
+    };
+    put_new_texts(m, texts);
+    // The click dispatch: the handler of each page 0 to 11 (progress, mission, group, a hub, roster, refill,
+    // map, the progress opener, model scene, offer, map overview, end), the hub's items (0 start the mission,
+    // 1 back to the menu, 2 the map overview, 3 the game kind's step, 4 and 5 nothing) and the game kind's step
+    // (every kind starts the mission).
+    constexpr uint32_t kHub = 0x45a78e, kMission = 0x45a84f, kGroup = 0x45a951, kRoster = 0x45b663,
+                       kRefill = 0x45b938, kScene = 0x45ba6f, kOffer = 0x45bb20, kMap = 0x45bc9b,
+                       kProgress = 0x45bd23, kEnd = 0x45bd3f, kNoAction = 0x45bda3;
+    m.put_words(0x45bdb0, {kHub, kMission, kGroup, kHub, kRoster, kRefill, kMap, kProgress, kScene, kOffer, kHub,
+                           kEnd});
+    m.put_words(0x45bde0, {0x45a7bb, 0x45a7ef, 0x45a83e, 0x45a7a5, kNoAction, kNoAction});
+    m.put_words(0x45bdf8, {0x45a7d5, 0x45a7d5, 0x45a7d5, 0x45a7d5});
+}
+
+// The mission screen: its string table, its four sounds (the first two the picture pages'), the blocks' tags,
+// the formats of its lines; the head-up display's button and radar sprites with their palettes, the unit
+// panel's sprites and palette.
+void put_mission_screen(ModuleImage& m) {
+    const std::pair<uint32_t, const char*> texts[] = {
+        {0x4c1b24, "msn.txt"}, {0x4c1aa8, "ms2.wav"}, {0x4c1a9c, "ms3.wav"}, {0x4c1a7c, "view picture"},
+        {0x4c1a20, "view pixels"}, {0x4c19e0, "panel strip"}, {0x4c1c08, "%x%x %d %d %d %d"}, {0x4c1c00, "%d/%s"},
+        {0x4c1bf0, "%s %d %d"}, {0x4c1be0, "%s %d %d %d"}, {0x4c1bd0, "%s: %s"},
+        {0x4ca580, "hud.spr"}, {0x4ca544, "hud.bmp"}, {0x4ca53c, "rad.spr"}, {0x4ca534, "rad.bmp"},
+        {0x4cca40, "units.spr"}, {0x4cca04, "units.bmp"},
+    };
+    put_new_texts(m, texts);
+}
+
+// The entity object name builders: every type leads to the first failure block, so that no entity takes a
+// framework object's scene instance and each is drawn with its type's engine model. The builders' type switches:
+// a byte of case number per type 0..68 (all case 0) and the case addresses.
+void put_name_builders(ModuleImage& m) {
+    struct TypeSwitch {
+        uint32_t case_numbers, case_blocks, failure;
+    };
+    constexpr TypeSwitch kSwitches[] = {
+        {0x42dc80, 0x42dc1c, 0x42da4c}, {0x42e0a4, 0x42e03c, 0x42ddfc},
+        {0x42e4ec, 0x42e488, 0x42e22c}, {0x42d788, 0x42d71c, 0x42d082},
+    };
+    for (const TypeSwitch& t : kSwitches) {
+        for (uint32_t type = 0; type <= 68; ++type) m.put8(t.case_numbers + type, 0);
+        m.put32(t.case_blocks, t.failure);
+    }
+}
+
+// The loading screen, the text pages' files and the world's models that every frame of a mission asks for.
+void put_pages_and_world(ModuleImage& m) {
+    const std::pair<uint32_t, const char*> texts[] = {
+        // the loading picture (data directory 0), its font (directory 4) and its block's tag
+        {0x4cafd8, "loading.bmp"}, {0x4caf90, "f1.fnt"}, {0x4c16d4, "loading picture"},
+        // a text page's file: the language's folder of data directory 5 and the page's name; the mission
+        // texts' file when a mission has none of its own
+        {0x4c4688, "%s%s%s.txt"}, {0x4c4000, "%s%s%s.txt"}, {0x4c3fac, "%s%smission.txt"},
+        // the model of the marker objects, the player name that prefers entities of type 61 and the model of the
+        // backdrop
+        {0x4c0464, "beacon"}, {0x4c0470, "nobody"}, {0x4c045c, "sky"},
+    };
+    put_new_texts(m, texts);
+}
+
 }  // namespace
 
 void add_executable(SyntheticGame& game) {
@@ -335,10 +505,21 @@ void add_executable(SyntheticGame& game) {
     for (auto [address, text] : texts) m.put_text(address, text);
     // The engine entries' export numbers: entry n is the synthetic engine's export n.
     for (uint32_t n = 1; n <= 86; ++n) m.put_text(n == 1 ? 0x4bfb90 : 0x4bfb58 - 0x20 * (n - 2), std::to_string(n));
+    // A mission's engine data (data directory 10, then the folder of its data name), with the textures, the
+    // resources and the maths tables each in a folder of its own.
+    const std::pair<uint32_t, const char*> engine_folders[] = {
+        {0x4bfc68, "%s"}, {0x4bfc58, "%s%s\\tex"}, {0x4bfc48, "%s%s\\res"}, {0x4bfc3c, "%s%s\\math"}};
+    for (auto [address, text] : engine_folders) m.put_text(address, text);
 
     put_framework(m);
     put_data_object_class(m);
     put_scene(m);
+    put_mode_requests(m);
+    put_turn_screen(m);
+    put_unit_screen(m);
+    put_pages_and_world(m);
+    put_mission_screen(m);
+    put_name_builders(m);
 
     for (const Slot& s : kImports) m.imports.push_back({s.slot, s.dll, s.name});
     m.imports.push_back({kInittermSlot, "MSVCRT.dll", "_initterm"});

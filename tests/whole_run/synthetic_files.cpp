@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/game_fixture_action.h"
 #include "whole_run/synthetic_modules.h"
 
 namespace whole_run {
@@ -270,15 +271,55 @@ std::vector<uint8_t> cursor_arrows() {
     return sprite_set(frames);
 }
 
+// A set of `count` icons of width x height: frame n a face of palette value 16 + 8 n (a step of the grey ramp)
+// inside a light frame line, with n + 1 short bars in its top left corner so that frames tell themselves apart.
+std::vector<uint8_t> icon_sprites(int32_t count, int32_t width, int32_t height) {
+    std::vector<SpriteFrame> frames;
+    for (int32_t n = 0; n < count; ++n) {
+        SpriteFrame f;
+        f.width = width;
+        f.height = height;
+        f.pixels.assign(static_cast<size_t>(width * height), static_cast<uint8_t>(16 + (8 * n) % 224));
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+                bool bar = y >= 3 && y < 6 && x >= 3 && x < 3 + 3 * (n % 8 + 1) && (x - 3) % 3 != 2;
+                if (edge || bar) f.pixels[static_cast<size_t>(y * width + x)] = edge ? 230 : 2;
+            }
+        }
+        frames.push_back(std::move(f));
+    }
+    return sprite_set(frames);
+}
+
 }  // namespace
 
 void add_data_files(SyntheticGame& game) {
-    // The two bitmap fonts: letters twice and three times the cell's size.
+    // The two bitmap fonts: letters twice and three times the cell's size. (The game spaces their lines 12
+    // pixels apart, so a text page of them keeps to one line.)
     game.add_file("dir4/f0.fnt", font_file(2));
     game.add_file("dir4/f1.fnt", font_file(3));
     // The start-up script and the definitions script (data directory 5). The text at which a script ends is
     // also the end mark of the credits, so the scripts end with ".#END".
-    game.add_file("dir5/start.txt", "# the start-up script of the synthetic game\r\n.#END\r\n");
+    // The start-up script defines the units' actions (command R74: entry, name, least and greatest reach in
+    // cells, hit chance, damage, flags (1: may act), four refill values, points needed, class, category, stock
+    // use (255: none), counter limit, price, kind, alternate entry; R75: entry, short text, the entry it changes
+    // to (itself: none), text page mark, stock needed, picture) and the entity types (command R77: type, name,
+    // model, marker; then the bytes +0, base points, base strength, the limit of byte +25 (255: none), +4, +5,
+    // +6, class, kind, +122, the cells covered beside its own and the range value): a gun carriage that shoots
+    // far, a runner that moves far and a bastion that cannot move (class 1), each with its action entry (3, 7,
+    // 11: entries the map's target scan reads as strikes at enemies).
+    game.add_file("dir5/start.txt",
+                  script({"# the start-up script of the synthetic game",
+                          "R74 3 \"CANNON\" 1 6 100 4 1 0 0 0 0 1 0 0 255 3 0 0 3 ;",
+                          "R75 3 \"can\" 3 \"#\" 0 0 ;",
+                          "R74 7 \"RIFLE\" 1 2 100 2 1 0 0 0 0 1 0 0 255 3 0 0 7 ;",
+                          "R75 7 \"rif\" 7 \"#\" 0 0 ;",
+                          "R74 11 \"MORTAR\" 1 3 90 3 1 0 0 0 0 1 0 0 255 3 0 0 11 ;",
+                          "R75 11 \"mor\" 11 \"#\" 0 0 ;",
+                          "R77 1 \"LANCER\" \"lancer\" \"L\" 0 4 10 255 0 0 0 0 0 0 0 20 ;",
+                          "R77 2 \"RUNNER\" \"runner\" \"R\" 0 12 6 255 0 0 0 0 0 0 0 2 ;",
+                          "R77 3 \"BASTION\" \"bastion\" \"B\" 0 0 20 255 0 0 0 1 0 0 0 10 ;"}));
     game.add_file("dir5/data.txt", "# the definitions of the synthetic game\r\n.#END\r\n");
     // The head-up display's four sprite sets (data directory 4) with their palettes (directory 0), and its
     // sound (directory 8).
@@ -349,6 +390,59 @@ void add_data_files(SyntheticGame& game) {
     // The mouse cursor's sprites and palette.
     game.add_file("dir4/cursor.spr", cursor_arrows());
     game.add_file("dir0/cursor.bmp", palette_file(3));
+
+    // The turn screen: its string table (the announcement's title of the first turn, 20, and of the later ones,
+    // 12; the notices 22, 25 and 26), its background picture, second palette, graphics library and two sounds.
+    game.add_file("dir5/en/turn.txt", script({"A01 12 \"TURN\" ;", "A01 20 \"FIRST TURN\" ;",
+                                                "A01 22 \"MISSION OVER\" ;", "A01 25 \"MISSION WON\" ;",
+                                                "A01 26 \"MISSION LOST\" ;"}));
+    game.add_file("dir0/frame.bmp", page_picture(5));
+    game.add_file("dir0/tp.bmp", palette_file(2));
+    game.add_file("dir4/trn.res", "turn screen resources");
+    game.add_file("dir8/turn0.wav", wav(200));
+    game.add_file("dir8/turn1.wav", wav(300));
+    // The sounds of an action between two cells and of a unit's walk: each action entry's sound (its short text
+    // in the name format "%s.w") and the event sounds the executable's texts name.
+    for (const char* entry : {"can", "rif", "mor"}) game.add_file(std::string("dir8/") + entry + ".w", wav(160));
+    for (uint32_t text : {0x4c1244u, 0x4c1234u, 0x4c1228u, 0x4c1218u, 0x4c120cu, 0x4c1198u, 0x4c1188u, 0x4c1178u,
+                          0x4c1154u, 0x4c1124u, 0x4c1134u, 0x4c1144u, 0x4c1100u, 0x4c110cu, 0x4c1118u, 0x4c10dcu,
+                          0x4c10e8u, 0x4c10f4u})
+        game.add_file("dir8/" + recomp::test::action_data::sound_name(text), wav(96));
+
+    // The unit screen: its two string tables, resource file and panel picture.
+    game.add_file("dir5/en/unit0.txt", script({"A01 0 \"LOADING\" ;", "A01 1 \"UNITS\" ;", "A01 2 \"START\" ;",
+                                                 "A01 3 \"MENU\" ;", "A01 4 \"MAP\" ;"}));
+    // The unit screen's page script: variable A names the page (0 the progress page with its start, menu and
+    // map buttons).
+    game.add_file("dir5/unit.scr", script({"# the pages of the unit screen", ">c01 _A 0 ;",
+                                           "I36 0 0 2 0 420 420 3 0 ;", "I36 1 0 3 0 60 420 3 0 ;",
+                                           "I36 2 0 4 0 240 420 3 0 ;", "*"}));
+    game.add_file("dir5/en/unit1.txt", script({"A01 1 \"ROSTER\" ;"}));
+    game.add_file("dir4/unit.res", "unit screen resources");
+    game.add_file("dir0/unit.bmp", page_picture(6));
+
+    // The mission screen: its string table and its two sounds of its own; the head-up display's buttons (frames
+    // 0 to 39) and radar marks with their palettes; the unit panel's buttons and palette.
+    game.add_file("dir5/en/msn.txt", script({"A01 1 \"MISSION\" ;", "A01 2 \"TURN\" ;"}));
+    game.add_file("dir8/ms2.wav", wav(160));
+    game.add_file("dir8/ms3.wav", wav(180));
+    game.add_file("dir4/hud.spr", icon_sprites(40, 39, 29));
+    game.add_file("dir0/hud.bmp", palette_file(1));
+    game.add_file("dir4/rad.spr", icon_sprites(12, 7, 7));
+    game.add_file("dir0/rad.bmp", palette_file(1));
+    game.add_file("dir4/units.spr", icon_sprites(14, 28, 46));
+    game.add_file("dir0/units.bmp", palette_file(1));
+
+    // The loading picture.
+    game.add_file("dir0/loading.bmp", page_picture(7));
+    // The missions' text pages: section A0 is shown on the turn screen and the unit screen, A1 by the mission
+    // script, B0 on the menu's set-up page; the default file serves a mission without a file of its own.
+    for (const SyntheticMission& m : synthetic_missions()) {
+        game.add_file("dir5/en/" + m.stem + ".txt",
+                      "{:A0}HOLD THE RIDGE.{*}\r\n{:A1}THE RIDGE IN SIGHT.{*}\r\n"
+                      "{:B0}A MISSION MADE FOR TESTS.{*}\r\n");
+    }
+    game.add_file("dir5/en/mission.txt", "{:A0}NO BRIEFING.{*}\r\n{:B0}NO BRIEFING.{*}\r\n");
 
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
     game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;"}));

@@ -239,6 +239,7 @@ SyntheticGame make_synthetic_game() {
     add_data_files(game);
     add_mission_files(game);
     add_object_files(game);
+    add_engine_data(game);
     return game;
 }
 

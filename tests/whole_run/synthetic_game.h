@@ -82,4 +82,26 @@ struct SyntheticMission {
 };
 const std::vector<SyntheticMission>& synthetic_missions();
 
+// The map of every synthetic mission: width x height cells of 3200 world units, each with its terrain height.
+struct SyntheticMap {
+    static constexpr uint32_t kCellSize = 3200;
+    uint32_t width = 8, height = 6;
+    uint32_t height_at(uint32_t x, uint32_t y) const;
+};
+const SyntheticMap& synthetic_map();
+
+// The units of every synthetic mission: name, entity type (1 lancer, 2 runner, 3 bastion), side (0xff
+// neutral), cell and direction (0..7).
+struct SyntheticUnit {
+    std::string name;
+    uint8_t type, side;
+    uint32_t x, y;
+    uint8_t direction;
+};
+const std::vector<SyntheticUnit>& synthetic_units();
+
+// The engine models of the resource database, by handle: the cells' objects, the marker, the terrain (the
+// scenery's one object), the backdrop and the units' three models.
+const std::vector<std::string>& synthetic_model_names();
+
 }  // namespace whole_run

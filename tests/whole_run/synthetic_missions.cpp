@@ -1,5 +1,6 @@
-// The synthetic game's mission files (data directory 9): whole missions of our own in the game's file layout,
-// a header followed by a small empty map, an empty entity table and empty world tables.
+// The synthetic game's mission files (data directory 9) and their scripts: whole missions of our own in the
+// game's file layout. A mission file is its header, the map's cells, the 200 entity records, the world globals,
+// table B's and table D's stored records.
 #include <string>
 #include <vector>
 
@@ -8,27 +9,48 @@
 namespace whole_run {
 namespace {
 
-// The file layout: the header, then 23 bytes per map cell, the 200 entity records, the world globals, table B and
-// table D.
-constexpr size_t kHeaderSize = 0x360, kCellSize = 23;
-constexpr size_t kBlocksAfterMap = 18200 + 724 + 9900 + 175000;
+constexpr size_t kHeaderSize = 0x360, kCellSize = 23, kEntitySize = 91, kEntityCount = 200;
+constexpr size_t kWorldBlockSize = 724, kTableBSize = 66, kTableBStored = 150, kTableDSize = 70, kTableDStored = 2500;
 // The header's fields.
 constexpr size_t kScriptName = 0x105, kSideStartPoints = 0x20a, kOptionA = 0x21a, kOptionB = 0x21e,
                  kMissionKind = 0x222, kCameraHeightLimit = 0x224, kSceneName = 0x244, kResourceSet = 0x349,
                  kScriptBlock = 0x353, kMapHeight = 0x357, kMapWidth = 0x35b, kMusicTrack = 0x35f;
+// A map cell's fields.
+constexpr size_t kCellMark = 0, kCellHeight = 1, kCellObject = 5, kCellEntity = 7, kCellX = 9, kCellY = 10,
+                 kCellModelAState = 16, kCellModelBState = 19, kCellModelSlots[3] = {15, 17, 20};
+// The world globals' counts (from the block's start), and a stored table D record's fields.
+constexpr size_t kTableDCount = 0x288;
+constexpr size_t kObjectModel = 0x08, kObjectX = 0x10, kObjectY = 0x14, kObjectZ = 0x18, kObjectPlaced = 0x40,
+                 kObjectCellX = 0x44, kObjectCellY = 0x45;
+// The engine model of every cell's object: the first model of the resource database.
+constexpr uint32_t kCellModel = 0;
+// An entity record's fields.
+constexpr size_t kEntityName = 0, kEntityPoints = 21, kEntityStrength = 22, kEntityX = 66, kEntityY = 67,
+                 kEntityIndex = 68, kEntitySide = 69, kEntityDirection = 70, kEntityType = 76, kEntityRank = 77,
+                 kEntityAction = 63;
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
 }
 void put_text(std::vector<uint8_t>& b, size_t at, std::string_view text) {
     for (char c : text) b[at++] = static_cast<uint8_t>(c);
 }
 
-// A whole mission file of a 6 x 5 map: everything but the header is zero.
+// The action entry of each unit type's units (the start-up script's entries 3, 7 and 11).
+constexpr uint8_t kActionEntryOfType[4] = {0, 3, 7, 11};
+
+// A whole mission file on the map of synthetic_map().
 std::vector<uint8_t> mission_file(const SyntheticMission& m) {
-    constexpr uint32_t kHeight = 5, kWidth = 6;
-    std::vector<uint8_t> b(kHeaderSize + kCellSize * kHeight * kWidth + kBlocksAfterMap, 0);
-    put_text(b, kScriptName, "none");
+    const SyntheticMap& map = synthetic_map();
+    const size_t cells = map.width * map.height;
+    std::vector<uint8_t> b(kHeaderSize + kCellSize * cells + kEntitySize * kEntityCount + kWorldBlockSize +
+                               kTableBSize * kTableBStored + kTableDSize * kTableDStored,
+                           0);
+    put_text(b, kScriptName, m.stem);
     for (uint32_t side = 0; side < 4; ++side) put32(b, kSideStartPoints + 4 * side, 1000 + 500 * side);
     put32(b, kOptionA, 4);
     put32(b, kOptionB, 2);
@@ -37,13 +59,105 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
     put_text(b, kSceneName, "scene");
     put_text(b, kResourceSet, "syn");
     put32(b, kScriptBlock, 0xFFFFFFFFu);
-    put32(b, kMapHeight, kHeight);
-    put32(b, kMapWidth, kWidth);
+    put32(b, kMapHeight, map.height);
+    put32(b, kMapWidth, map.width);
     b[kMusicTrack] = 0x61;
+
+    // The cells, row by row, as the game lays a fresh map: each its own placed object (table D record n).
+    const size_t cells_at = kHeaderSize, world_at = cells_at + kCellSize * cells + kEntitySize * kEntityCount;
+    const size_t table_d_at = world_at + kWorldBlockSize + kTableBSize * kTableBStored;
+    for (uint32_t y = 0; y < map.height; ++y) {
+        for (uint32_t x = 0; x < map.width; ++x) {
+            const uint32_t n = y * map.width + x;
+            const size_t c = cells_at + kCellSize * n;
+            b[c + kCellMark] = 1;
+            put32(b, c + kCellHeight, map.height_at(x, y));
+            put16(b, c + kCellObject, static_cast<uint16_t>(n));
+            put16(b, c + kCellEntity, 0xffff);
+            b[c + kCellX] = static_cast<uint8_t>(x);
+            b[c + kCellY] = static_cast<uint8_t>(y);
+            b[c + kCellModelAState] = 0xff;
+            b[c + kCellModelBState] = 0xff;
+            for (size_t slot : kCellModelSlots) b[c + slot] = 0xff;
+            const size_t d = table_d_at + kTableDSize * n;
+            put32(b, d + kObjectModel, kCellModel);
+            put32(b, d + kObjectX, SyntheticMap::kCellSize * x);
+            put32(b, d + kObjectY, SyntheticMap::kCellSize * y);
+            put32(b, d + kObjectZ, map.height_at(x, y));
+            put32(b, d + kObjectPlaced, 1);
+            b[d + kObjectCellX] = static_cast<uint8_t>(x);
+            b[d + kObjectCellY] = static_cast<uint8_t>(y);
+        }
+    }
+    put32(b, world_at + kTableDCount, static_cast<uint32_t>(cells));
+
+    // The units, each on its cell, which names it.
+    const size_t entities_at = cells_at + kCellSize * cells;
+    for (size_t i = 0; i < synthetic_units().size(); ++i) {
+        const SyntheticUnit& u = synthetic_units()[i];
+        const size_t e = entities_at + kEntitySize * i;
+        put_text(b, e + kEntityName, u.name);
+        b[e + kEntityPoints] = 1;
+        b[e + kEntityStrength] = 1;  // in use; the load sets the full values of its type
+        b[e + kEntityX] = static_cast<uint8_t>(u.x);
+        b[e + kEntityY] = static_cast<uint8_t>(u.y);
+        b[e + kEntityIndex] = static_cast<uint8_t>(i);
+        b[e + kEntitySide] = u.side;
+        b[e + kEntityDirection] = u.direction;
+        b[e + kEntityType] = u.type;
+        b[e + kEntityRank] = 1;
+        b[e + kEntityAction] = kActionEntryOfType[u.type];
+        put16(b, cells_at + kCellSize * (u.y * map.width + u.x) + kCellEntity, static_cast<uint16_t>(i));
+    }
     return b;
 }
 
+// A mission script, run with variable A naming the event (1 the end of a turn with B the turn number, 3 a strike
+// with B and C the struck cell, 5 a new round, 6 the mission read). When the bastion on cell (6, 4) is struck
+// the mission's text page A1 opens (command A02: the text's name, the page's box, the section's two letters,
+// the style) and the camera looks at the struck cell (L50, the cell); at the end of
+// the fourth turn the player's side has won (P68 sets the side's outcome code: 1 gives the state of a won side).
+std::string mission_script(const SyntheticMission& m) {
+    const std::string lines[] = {
+        "# the script of mission " + m.stem,
+        ">c01 _A 3 ;",
+        "&c01 _B 6 ;",
+        "&c01 _C 4 ;",
+        "A02 \"" + m.stem + "\" 100 100 440 40 \"A\" \"1\" 0 ;",
+        "L50 6 4 ;",
+        "*",
+        ">c01 _A 1 ;",
+        "&c01 _B 4 ;",
+        "P68 0 1 ;",
+        "*",
+        ".#END",
+    };
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
 }  // namespace
+
+const SyntheticMap& synthetic_map() {
+    static const SyntheticMap map;
+    return map;
+}
+
+uint32_t SyntheticMap::height_at(uint32_t x, uint32_t y) const {
+    // A ridge across the middle of the map and a rise towards its far corner.
+    const uint32_t ridge = (x == 3 || x == 4) ? 800 : 0;
+    return ridge + 200 * ((x + y) / 4);
+}
+
+const std::vector<SyntheticUnit>& synthetic_units() {
+    // The player's side 0 and, in a game against the computer, the neutral side that the computer plays.
+    static const std::vector<SyntheticUnit> units = {
+        {"LANCER ONE", 1, 0, 1, 1, 1},   {"RUNNER ONE", 2, 0, 1, 3, 1},   {"BASTION ONE", 3, 0, 0, 4, 2},
+        {"LANCER TWO", 1, 0xff, 6, 2, 5}, {"RUNNER TWO", 2, 0xff, 7, 1, 5}, {"BASTION TWO", 3, 0xff, 6, 4, 6},
+    };
+    return units;
+}
 
 const std::vector<SyntheticMission>& synthetic_missions() {
     // Kinds 1 and 5 are offered to a game of kind 3 with one side (rule A of the synthetic executable's table);
@@ -56,7 +170,10 @@ const std::vector<SyntheticMission>& synthetic_missions() {
 }
 
 void add_mission_files(SyntheticGame& game) {
-    for (const SyntheticMission& m : synthetic_missions()) game.add_file("dir9/" + m.stem + ".msn", mission_file(m));
+    for (const SyntheticMission& m : synthetic_missions()) {
+        game.add_file("dir9/" + m.stem + ".msn", mission_file(m));
+        game.add_file("dir9/" + m.stem + ".scr", mission_script(m));
+    }
     // A file the search finds whose header can't be read: shorter than a header.
     game.add_file("dir9/broken.msn", std::vector<uint8_t>(kHeaderSize / 2, 0x5a));
 }

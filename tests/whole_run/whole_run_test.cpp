@@ -2,120 +2,17 @@
 // process with an automation script.
 #include <gtest/gtest.h>
 
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "whole_run/synthetic_game.h"
+#include "whole_run/whole_run.h"
 
+namespace whole_run {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct RunResult {
-    int status = -1;
-    std::string output;     // standard output and error
-    std::string crash_log;  // recomp-crash.log, when the run wrote one
-};
-
-class WholeRun : public ::testing::Test {
-protected:
-    WholeRun() {
-        std::string pattern = (fs::temp_directory_path() / "whole-run-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        whole_run::make_synthetic_game().write(game_folder());
-        fs::create_directories(out_folder());
-    }
-    ~WholeRun() override {
-        std::error_code ec;
-        if (!std::getenv("WHOLE_RUN_KEEP")) fs::remove_all(root_, ec);
-    }
-
-    std::string game_folder() const { return (fs::path(root_) / "game").string(); }
-    std::string out_folder() const { return (fs::path(root_) / "out").string(); }
-
-    // Runs the program on the synthetic game with the script, in the run's own folder; `switches` go on the
-    // program's command line after the game folder.
-    RunResult run(const std::string& script, const std::string& switches = "") {
-        std::string command = "cd '" + root_ + "' && env RECOMP_HEADLESS=1 SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" +
-                              script + "' RECOMP_OUT='" + out_folder() + "' timeout 120 '" RECOMP_WHOLE_RUN_GAME "' '" +
-                              game_folder() + "' " + switches + " 2>&1";
-        RunResult r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return r;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
-        int status = pclose(pipe);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream log(fs::path(root_) / "recomp-crash.log");
-        std::stringstream text;
-        text << log.rdbuf();
-        r.crash_log = text.str();
-        return r;
-    }
-
-    std::string root_;
-};
-
-// The calls of the watched routines, in the order they began: "NAME(...)" begins one, "  = eax" ends the
-// innermost open one with its result. Depth 0 are WinMain's own calls.
-struct StepCall {
-    std::string name;
-    size_t depth = 0;
-    uint32_t result = 0;
-    bool returned = false;
-};
-std::vector<StepCall> step_calls(const std::string& output) {
-    std::vector<StepCall> calls;
-    std::vector<size_t> open_calls;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t open = line.find('(');
-        if (open != std::string::npos && open > 0 && line.find(") floats (") != std::string::npos &&
-            line.find(' ') > open) {
-            calls.push_back({line.substr(0, open), open_calls.size()});
-            open_calls.push_back(calls.size() - 1);
-        } else if (line.starts_with("  = eax ") && !open_calls.empty()) {
-            StepCall& c = calls[open_calls.back()];
-            open_calls.pop_back();
-            c.result = static_cast<uint32_t>(std::stoul(line.substr(8, line.find(' ', 8) - 8), nullptr, 16));
-            c.returned = true;
-        }
-    }
-    return calls;
-}
-
 // WinMain's set-up steps in the order it takes them, as far as the run on the synthetic game reaches today.
-// An RGB picture read from a PNG file, or none.
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-std::optional<Picture> read_png(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    Picture p{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
-    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    return p;
-}
-
 const std::vector<std::string> kStartUpOrder = {
     "acquire_single_instance_mutex", "data_dirs_init", "ddraw_surface_slots_clear", "gdi_slots_clear",
     "font_work_slots_clear", "bitmap_font_slots_clear", "cd_drive_find", "cd_drive_find", "net_lobby_settings",
@@ -160,24 +57,6 @@ TEST_F(WholeRun, TheStartUpRunsWinMainsStepsInOrderOnTheSyntheticGame) {
 
 }
 
-// The pixels of a saved picture that differ from the reference picture of that name in the test tree; fails
-// the test when either can't be read or their sizes differ.
-void expect_reference_picture(const std::string& shot_path, const std::string& reference_name) {
-    auto shot = read_png(shot_path);
-    auto reference = read_png(std::string(RECOMP_WHOLE_RUN_DIR) + "/" + reference_name);
-    ASSERT_TRUE(shot) << shot_path;
-    ASSERT_TRUE(reference) << reference_name;
-    ASSERT_EQ(shot->width, 640u);
-    ASSERT_EQ(shot->height, 480u);
-    ASSERT_EQ(reference->width, shot->width);
-    ASSERT_EQ(reference->height, shot->height);
-    size_t differing = 0;
-    for (size_t i = 0; i < shot->rgb.size(); i += 3)
-        differing += !std::equal(shot->rgb.begin() + static_cast<long>(i), shot->rgb.begin() + static_cast<long>(i + 3),
-                                 reference->rgb.begin() + static_cast<long>(i));
-    EXPECT_EQ(differing, 0u) << "pixels differ from " << reference_name;
-}
-
 // The main menu's first frame, saved by the script at the first poll of the message loop, equals the reference
 // picture made from the synthetic data (the splash menu's page picture with its box, its button and the
 // button's label in the synthetic font).
@@ -188,8 +67,6 @@ TEST_F(WholeRun, TheMainMenusFirstFrameEqualsTheReferencePicture) {
     expect_reference_picture(out_folder() + "/menu.png", "main_menu.png");
 }
 
-// The menu's words the script checks: the page shown (0 the main page, 15 the credits).
-constexpr const char* kMenuPage = "50fdf8";
 // Where the menu script puts the buttons the run clicks: the main page's credits button (record 5, moved by the
 // page's builder to 340, 160) and the credits page's quit button (record 0 at 60, 420); faces 160 x 30.
 constexpr const char* kCreditsButton = "420,175";
@@ -224,8 +101,6 @@ TEST_F(WholeRun, TheScriptMovesThroughTwoMenuPagesAndQuits) {
 // game of kind 3 with one side: of the five files, the mission of kind 2 and the file too short for a header
 // stay out. The list box sorts its rows; a title of table 4 shows without its "#" and the file name it is keyed
 // by, the reference picture shows the three rows.
-constexpr const char* kSkirmishButton = "320,175";
-constexpr const char* kSidesStartButton = "320,395";
 // Text records 0 to 2, the list's first rows: the first four characters of each title.
 constexpr const char* kRowTexts[] = {"508bd4", "508c4b", "508cc2"};
 constexpr const char* kRowStarts[] = {"62726148", "6e697754", "67646972"};  // "Harb", "Twin", "ridg"
@@ -249,4 +124,49 @@ TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
     expect_reference_picture(out_folder() + "/missions.png", "mission_list.png");
 }
 
+// From the mission list to the mission screen: a click on the list's first row chooses the mission of
+// "_C_101" (its stem goes to the menu's word at 0x50fb90), the set-up page's start button (record 20 at 420,
+// 420) asks for the turn screen (request 16). Its first turn opens with the turn announcement, which moves on by
+// itself in a game of one side and asks for the unit screen; the unit screen opens its progress page with the
+// mission's text page over its 3D view of the map, whose start button (record 0 at 420, 420) asks for the
+// mission screen (request 7). The mission screen draws the map's cells and the units in its 3D view through
+// the software engine's span buffer, with the head-up display and the unit panel of the first unit around it.
+// Each unit of the mission file in the entity table: its cell and side (the word at +66: x, y, its own id,
+// side), its type (+76) and its strength after the load set the full values of its type (+22).
+struct UnitAfterLoad {
+    uint32_t x, y, side, type, strength;
+};
+constexpr UnitAfterLoad kUnitsAfterLoad[] = {{1, 1, 0, 1, 10},    {1, 3, 0, 2, 6},    {0, 4, 0, 3, 15},
+                                             {6, 2, 0xff, 1, 10}, {7, 1, 0xff, 2, 6}, {6, 4, 0xff, 3, 20}};
+
+TEST_F(WholeRun, AGameAgainstTheComputerGoesFromTheMissionListToTheMissionScreensThreeDimensionalView) {
+    std::string script = std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
+                         " wait:0.5 expect:" + kMenuPage + ",c click:" + kSidesStartButton + " wait:0.5 expect:" +
+                         kMenuPage + ",a click:" + kFirstRow + " wait:0.5 expect:" + kMissionStem + "," +
+                         kStemStart + " click:" + kSetUpStart + " wait:2 expect:" + kModeCurrent + ",2 expect:" +
+                         kProgressStem + "," + kStemStart + " shot:units click:" + kUnitsStart + " wait:2 expect:" +
+                         kModeCurrent + ",3 expect:" + kSelectedUnit + ",0,ffff";
+    for (size_t i = 0; i < std::size(kUnitsAfterLoad); ++i) {
+        const UnitAfterLoad& u = kUnitsAfterLoad[i];
+        const uint32_t e = kEntityTable + kEntitySize * static_cast<uint32_t>(i);
+        script += " expect:" + hex_text(e + 66) + "," + hex_text(u.x | u.y << 8 | uint32_t(i) << 16 | u.side << 24);
+        script += " expect:" + hex_text(e + 76) + "," + hex_text(u.type) + ",ff";
+        script += " expect:" + hex_text(e + 22) + "," + hex_text(u.strength) + ",ff";
+    }
+    script += " shot:mission quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    EXPECT_EQ(r.crash_log, "");
+    EXPECT_EQ(r.output.find("no recompiled code"), std::string::npos);
+    EXPECT_EQ(r.output.find("doesn't have"), std::string::npos);
+    EXPECT_EQ(r.output.find("expect failed"), std::string::npos);
+    EXPECT_NE(r.output.find("expect 4fea54 = 0x2: ok"), std::string::npos) << "the unit screen was not shown";
+    EXPECT_NE(r.output.find("expect 4fea54 = 0x3: ok"), std::string::npos) << "the mission screen was not shown";
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+    expect_reference_picture(out_folder() + "/units.png", "unit_screen.png");
+    expect_reference_picture(out_folder() + "/mission.png", "mission_screen.png");
+}
+
 }  // namespace
+}  // namespace whole_run

@@ -4,7 +4,7 @@
 
 #include "host/mod/message_poll.h"
 #include "host/mod/poll_hooks.h"
-#include "window_support.h"
+#include "window/window_support.h"
 
 namespace recomp::test {
 namespace {

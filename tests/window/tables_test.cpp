@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "window_support.h"
+#include "window/window_support.h"
 
 namespace recomp {
 uint32_t oem_key_scan(uint32_t ch);

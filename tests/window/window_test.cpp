@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/user32/window.h"
-#include "window_support.h"
+#include "window/window_support.h"
 
 namespace recomp::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/user32/wsprintf.h"
-#include "window_support.h"
+#include "window/window_support.h"
 
 namespace recomp::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "host/mod/guest_string.h"
 #include "sporewake/world/data_files.h"
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 namespace {

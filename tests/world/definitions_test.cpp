@@ -3,7 +3,7 @@
 
 #include <tuple>
 
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The statistics of one entity from its record, type, Def67 entry and items, and entity_reset_stats.
 #include <gtest/gtest.h>
 
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 namespace {

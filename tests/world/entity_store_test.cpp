@@ -1,7 +1,7 @@
 // The entity store: five groups of 31 slots kept between missions, and the saved game's image of it.
 #include <gtest/gtest.h>
 
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 namespace {

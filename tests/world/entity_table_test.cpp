@@ -2,7 +2,7 @@
 // animation-slot byte and the removal of entities from their cells.
 #include <gtest/gtest.h>
 
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 namespace {

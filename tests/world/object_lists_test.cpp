@@ -7,7 +7,7 @@
 
 #include "host/mod/guest_heap.h"
 #include "host/mod/guest_string.h"
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 namespace {

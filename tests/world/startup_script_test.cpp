@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/mod/guest_string.h"
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "world/world_fixture.h"
+#include "support/world_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -26,7 +26,7 @@ protected:
     }
     // Slot s in use for the entity with object id `id`, its record's node as given.
     void fill_slot(uint32_t s, uint32_t entity_record, uint32_t id, float length = 0) {
-        put_words(f(s), {1, kAttachment, a(id), 0, entity_record});
+        put_words(f(s), {1, kAttachmentDouble, a(id), 0, entity_record});
         uint32_t bits;
         std::memcpy(&bits, &length, 4);
         put32(f(s) + 0x14, bits);
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(Tables, InitFreesRecordsZeroTo199) {
     for (uint32_t id : {0u, 199u, 200u}) {
-        activate(id, kNode);
+        activate(id, kNodeDouble);
         write32(ctx, a(id) + 0x49, 5);
     }
     EXPECT_EQ(call_cdecl(kInit, {}), 1u);
@@ -70,18 +70,18 @@ TEST_F(Tables, OperationsRefuseBadIdsAndInactiveRecords) {
 }
 
 TEST_F(Tables, TheNodeFollowsTheRecord) {
-    activate(3, kNode);
+    activate(3, kNodeDouble);
     EXPECT_EQ(call_cdecl(kSetPosition, {3, 10, 20, 30}), 1u);
-    EXPECT_EQ(world_log().args_of("glue_matrix_op_a"), (std::vector<uint32_t>{kNode, 10, 20, 30}));
+    EXPECT_EQ(world_log().args_of("glue_matrix_op_a"), (std::vector<uint32_t>{kNodeDouble, 10, 20, 30}));
     EXPECT_EQ(call_cdecl(kGetPosition, {3, kOut, kOut + 4, kOut + 8}), 1u);
     EXPECT_EQ(read32(ctx, kOut + 8), 902u) << "the node's position, not the record's";
     EXPECT_EQ(call_cdecl(kSetAngles, {3, 0x18000, 0x7fff, 0xffff}), 1u);
     EXPECT_EQ(world_log().args_of("glue_matrix_op_b"),
-              (std::vector<uint32_t>{kNode, 0xFFFF8000u, 0x7fff, 0xFFFFFFFFu}));
+              (std::vector<uint32_t>{kNodeDouble, 0xFFFF8000u, 0x7fff, 0xFFFFFFFFu}));
     EXPECT_EQ(call_cdecl(kGetAngles, {3, kOut, kOut + 2, kOut + 4}), 1u);
     EXPECT_EQ(get_bytes(kOut, 6), (std::vector<uint8_t>{0x00, 0x80, 0xff, 0x7f, 0xff, 0xff}));
     EXPECT_EQ(call_cdecl(kSetRotation, {3, 1, 2, 3, 4, 5, 6}), 1u);
-    EXPECT_EQ(world_log().args_of("glue_node_set_rotation"), (std::vector<uint32_t>{kNode, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(world_log().args_of("glue_node_set_rotation"), (std::vector<uint32_t>{kNodeDouble, 1, 2, 3, 4, 5, 6}));
 
     activate(4);
     world_log().calls.clear();
@@ -110,14 +110,14 @@ TEST_F(Tables, ObjectReleaseStopsTheSlotAndGivesTheNodeBack) {
     set(e, 22, 1);
     set(e, 75, 6);
     set(e, 86, 2);
-    activate(6, kNode);
+    activate(6, kNodeDouble);
     write32(ctx, a(6) + 0x49, 0x5555);
     fill_slot(2, e, 6);
     EXPECT_EQ(call_cdecl(kObjectRelease, {e}), 1u);
     EXPECT_EQ(world_log().names(),
               (std::vector<std::string>{"node_give_up", "objfw_visit_global", "scene_release"}));
-    EXPECT_EQ(world_log().args_of("objfw_visit_global"), (std::vector<uint32_t>{kNode, 0x5555}));
-    EXPECT_EQ(world_log().args_of("scene_release"), (std::vector<uint32_t>{kScene, kNode}));
+    EXPECT_EQ(world_log().args_of("objfw_visit_global"), (std::vector<uint32_t>{kNodeDouble, 0x5555}));
+    EXPECT_EQ(world_log().args_of("scene_release"), (std::vector<uint32_t>{kSceneDouble, kNodeDouble}));
     EXPECT_EQ(read32(ctx, a(6) + 0x45), 0u);
     EXPECT_EQ(read32(ctx, a(6) + 0x49), 0u);
     EXPECT_EQ(read8(ctx, a(6) + 0x40), 0);
@@ -143,10 +143,10 @@ TEST_F(Tables, ObjectReleaseStopsTheSlotAndGivesTheNodeBack) {
             set(e, 75, c.object_id);
             set(e, 86, c.slot);
         }
-        activate(6, kNode);
+        activate(6, kNodeDouble);
         EXPECT_EQ(call_cdecl(kObjectRelease, {c.entity}), 0u) << c.line;
         EXPECT_EQ(log().report_lines.back(), c.line);
-        EXPECT_EQ(read32(ctx, a(6) + 0x45), kNode) << "the record is untouched";
+        EXPECT_EQ(read32(ctx, a(6) + 0x45), kNodeDouble) << "the record is untouched";
     }
 }
 
@@ -171,14 +171,14 @@ TEST_F(Tables, TableFValueTruncatesTowardZero) {
 }
 
 TEST_F(Tables, PlaybackSignalGoesThroughThePlaybackControl) {
-    world_log().lookups[0x5242b0] = kInterface;
+    world_log().lookups[0x5242b0] = kInterfaceDouble;
     fill_slot(2, 0x20810000, 1);
     EXPECT_EQ(call_cdecl(kFSignal, {2}), 1u);
     EXPECT_EQ(world_log().names(), (std::vector<std::string>{"lookup", "cast", "signal", "end_use"}));
-    EXPECT_EQ(world_log().args_of("lookup"), (std::vector<uint32_t>{kAttachment + 0x10, 0x5242b0}));
-    EXPECT_EQ(world_log().args_of("cast"), (std::vector<uint32_t>{kInterface, 0, 0x4c0208, 0x4c0228, 0}));
+    EXPECT_EQ(world_log().args_of("lookup"), (std::vector<uint32_t>{kAttachmentDouble + 0x10, 0x5242b0}));
+    EXPECT_EQ(world_log().args_of("cast"), (std::vector<uint32_t>{kInterfaceDouble, 0, 0x4c0208, 0x4c0228, 0}));
 
-    world_log().cast_refused = kInterface;
+    world_log().cast_refused = kInterfaceDouble;
     EXPECT_EQ(call_cdecl(kFSignal, {2}), 0u);
     put32(f(2), 0);
     world_log().calls.clear();
@@ -193,11 +193,11 @@ TEST_F(Tables, ReleaseKeepsTheCountdownLengthAndName) {
     open_table();
     uint32_t e = put_entity(3, 1, 0, 1, 1);
     set(e, 86, 5);
-    activate(1, kNode);
+    activate(1, kNodeDouble);
     fill_slot(5, e, 1, 4.0f);
     put32(f(5) + 0x0c, 99);
     EXPECT_EQ(call_cdecl(kFRelease, {5}), 1u);
-    EXPECT_EQ(world_log().args_of("node_give_up"), (std::vector<uint32_t>{kNode, kAttachment}));
+    EXPECT_EQ(world_log().args_of("node_give_up"), (std::vector<uint32_t>{kNodeDouble, kAttachmentDouble}));
     EXPECT_EQ(get(e, 86), 0);
     EXPECT_EQ(get_bytes(f(5), 12), std::vector<uint8_t>(12, 0));
     EXPECT_EQ(read32(ctx, f(5) + 0x10), 0u);
@@ -244,14 +244,14 @@ TEST_F(Tables, AnimationStop) {
     EXPECT_EQ(get(e, 86), 0);
     EXPECT_TRUE(world_log().calls.empty()) << "slot 11 is only a mark";
 
-    world_log().lookups[0x5242b8] = kSwitch;
-    activate(1, kNode);
+    world_log().lookups[0x5242b8] = kSwitchDouble;
+    activate(1, kNodeDouble);
     fill_slot(6, e, 1);
     set(e, 86, 6);
     EXPECT_EQ(call_cdecl(kAnimationStop, {e}), 1u);
     EXPECT_EQ(world_log().names(), (std::vector<std::string>{"lookup", "cast", "signal", "global_object_list_remove",
                                                              "node_give_up", "end_use"}));
-    EXPECT_EQ(world_log().args_of("signal"), (std::vector<uint32_t>{kSwitch, 0}));
+    EXPECT_EQ(world_log().args_of("signal"), (std::vector<uint32_t>{kSwitchDouble, 0}));
     EXPECT_EQ(world_log().args_of("global_object_list_remove"), (std::vector<uint32_t>{f(6) + 0x18}));
     EXPECT_EQ(get(e, 86), 0);
 

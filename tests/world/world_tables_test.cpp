@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "world/world_fixture.h"
+#include "support/world_fixture.h"
 
 namespace recomp::test {
 namespace {
@@ -29,7 +29,7 @@ TEST_F(WorldTables, CreateTakesTheFiveBlocksInOrder) {
                                          "tracked_alloc", "scene_reset", "tracked_alloc", "tracked_alloc",
                                          "tracked_alloc", "tracked_alloc", "effects_create"};
     EXPECT_EQ(world_log().names(), expected);
-    EXPECT_EQ(read32(ctx, kWorldScene), kScene);
+    EXPECT_EQ(read32(ctx, kWorldScene), kSceneDouble);
     EXPECT_EQ(read32(ctx, kScenery), 0u);
     uint32_t sizes[] = {15477, 9966, 9664, 175070, 5346};
     uint32_t tags[] = {0x4bfffc, 0x4bffdc, 0x4bffbc, 0x4bff9c, 0x4bff78};

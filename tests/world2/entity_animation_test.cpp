@@ -16,7 +16,7 @@ constexpr uint32_t kDoubles = 0x7E6D0000;
 
 struct AnimLog {
     uint32_t options_f8 = 0, numbered_result = 1, name_result = 1, check_result = 1, release_result = 1;
-    uint32_t attachment = kAttachment;
+    uint32_t attachment = kAttachmentDouble;
     double length = 24.9;
     bool archive_has_object = true;
 };
@@ -120,7 +120,7 @@ protected:
         register_function(0x42c5d0, glue_object_create);
         bind_import(0x525714, string_make);
         register_function(kDoubles + 0x00, node_attach);
-        put32(read32(ctx, kNode) + 4, kDoubles + 0x00);
+        put32(read32(ctx, kNodeDouble) + 4, kDoubles + 0x00);
         std::pair<unsigned, GuestFn> controls[] = {{2, control_slot<2, 0>},   {6, control_slot<6, 0>},
                                                    {9, control_slot<9, 0>},   {11, control_slot<11, 1>},
                                                    {13, control_slot<13, 1>}, {17, control_slot<17, 1>}};
@@ -144,7 +144,7 @@ protected:
         for (uint32_t k = 0; k < 20; ++k) put32(slot(k) + 0x0c, 0);
         e = put_entity(3, 4, 0, 1, 1);
         set(e, 75, 0);
-        put32(read32(ctx, kARecords) + 0x45, kNode);
+        put32(read32(ctx, kARecords) + 0x45, kNodeDouble);
         world_log().calls.clear();
     }
     uint32_t ambient(uint32_t k = 1, uint32_t type = 4) { return call_cdecl(kAmbient, {k, type}); }
@@ -163,11 +163,11 @@ TEST_F(EntityAnimation, AnAmbientSlotRunsForItsTruncatedLength) {
     EXPECT_EQ(read32(ctx, s), 1u);
     EXPECT_EQ(read_f32(ctx, s + 0x14), 24.9f);
     EXPECT_EQ(read32(ctx, s + 0x0c), 24u);
-    EXPECT_EQ(read32(ctx, s + 0x04), kAttachment);
+    EXPECT_EQ(read32(ctx, s + 0x04), kAttachmentDouble);
     EXPECT_EQ(read32(ctx, s + 0x08), read32(ctx, kARecords));
     EXPECT_EQ(read32(ctx, s + 0x10), e);
     EXPECT_EQ(get(e, 86), 1u);
-    EXPECT_EQ(args("attach"), (std::vector<uint32_t>{kNode, kArchiveObject, 1, 0}));
+    EXPECT_EQ(args("attach"), (std::vector<uint32_t>{kNodeDouble, kArchiveObject, 1, 0}));
     EXPECT_EQ(args("control_11"), (std::vector<uint32_t>{kControl, bits({1.5f})[0]}));
     EXPECT_EQ(count("control_6"), 1u);
     EXPECT_EQ(count("control_2"), 1u);
@@ -208,7 +208,7 @@ TEST_F(EntityAnimation, AmbientPicksAndSkips) {
         set(e, 79, 0);
         set(e, 86, 0);
         anim(ctx).numbered_result = 1;
-        put32(read32(ctx, kARecords) + 0x45, kNode);
+        put32(read32(ctx, kARecords) + 0x45, kNodeDouble);
         if (what == "empty") set(e, 22, 0);
         if (what == "busy79") set(e, 79, 1);
         if (what == "playing") set(e, 86, 6);
@@ -270,7 +270,7 @@ TEST_F(EntityAnimation, StartBuildsTheNameAndSetsUpThePlayback) {
         EXPECT_EQ(read_guest_bytes(ctx, args("check_data_file_b")[0]), c.name);
         EXPECT_EQ(read32(ctx, slot(3)), 1u);
         EXPECT_EQ(get(e, 86), 3u);
-        EXPECT_EQ(read32(ctx, slot(3) + 0x04), kAttachment);
+        EXPECT_EQ(read32(ctx, slot(3) + 0x04), kAttachmentDouble);
     }
 }
 
@@ -287,7 +287,7 @@ TEST_F(EntityAnimation, TheThreeSetUps) {
     EXPECT_EQ(start(3, 1), 1u);
     EXPECT_EQ(args("control_11"), (std::vector<uint32_t>{kControl, bits({6.0f})[0]}));
     EXPECT_EQ(read_f32(ctx, slot(3) + 0x14), 6.0f) << "the length times the factor at 0x4b116c";
-    EXPECT_EQ(args("glue_object_create")[0], kAttachment);
+    EXPECT_EQ(args("glue_object_create")[0], kAttachmentDouble);
     EXPECT_EQ(count("control_17"), 0u);
 
     world_log().calls.clear();
@@ -329,7 +329,7 @@ TEST_F(EntityAnimation, StartFailures) {
         put32(slot(3), 0);
         set(e, 75, 0);
         set(e, 86, 0);
-        put32(read32(ctx, kARecords) + 0x45, kNode);
+        put32(read32(ctx, kARecords) + 0x45, kNodeDouble);
         log().report_lines.clear();
         if (what == "earlier") {
             set(e, 86, 7);

@@ -90,7 +90,7 @@ protected:
         register_function(kObjectDoubles + 0x00, scene_instance);
         register_function(kObjectDoubles + 0x10, instance_signal);
         register_function(kObjectDoubles + 0x20, parameter_check);
-        put32(read32(ctx, kScene) + 4 * 10, kObjectDoubles + 0x00);
+        put32(read32(ctx, kSceneDouble) + 4 * 10, kObjectDoubles + 0x00);
         // The instance: its vbtable places the ObjectBase at +0x10, whose slot 4 signals.
         put32(kInstance + 4, kInstance + 0x40);
         put32(kInstance + 0x44, 0x0c);
@@ -137,7 +137,7 @@ TEST_F(EntityObject, FillsTheFirstFreeRecordAndPlacesItsInstance) {
     EXPECT_EQ(args("glue_matrix_op_b"), (std::vector<uint32_t>{kInstance, 0x10, 0xFFFFFFFFu, 2}));
     EXPECT_EQ(args("instance_signal"), (std::vector<uint32_t>{kInstance + 0x10, 0x5242d0, 1}));
     EXPECT_EQ(args("object_list_find_b")[0], 0x4fae20u);
-    EXPECT_EQ(args("scene_instance"), (std::vector<uint32_t>{kScene, kArchiveObject, 3}))
+    EXPECT_EQ(args("scene_instance"), (std::vector<uint32_t>{kSceneDouble, kArchiveObject, 3}))
         << "the scene gets a counted copy";
     EXPECT_EQ(args("objfw_create_named_a")[0], kInstance);
     EXPECT_EQ(args("objfw_create_named_a")[3], 101u);
@@ -194,7 +194,7 @@ TEST_F(EntityObject, LeftoversOfAnEarlierUseAreReportedAndReplaced) {
     objects(ctx).parameter_check = 0;
     put32(kParameter + 0x44, 0x12345678);
     EXPECT_EQ(create(), 0u);
-    EXPECT_EQ(args("scene_release"), (std::vector<uint32_t>{kScene, 0x20d00300}));
+    EXPECT_EQ(args("scene_release"), (std::vector<uint32_t>{kSceneDouble, 0x20d00300}));
     EXPECT_EQ(log().report_lines, (std::vector<uint32_t>{2770, 2845}));
     EXPECT_EQ(read32(ctx, record(0) + 0x45), kInstance);
     EXPECT_EQ(read32(ctx, record(0) + 0x49), kParameter);

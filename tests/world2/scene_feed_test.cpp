@@ -60,10 +60,10 @@ protected:
         register_function(0x41e3d0, effects);
         register_function(kDoubles + 0x00, thiscall_note<kStep14, 0>);
         register_function(kDoubles + 0x10, thiscall_note<kStep16, 2>);
-        for (uint32_t i = 0; i < 12; ++i) put32(kSceneVtable + 4 * i, read32(ctx, read32(ctx, kScene) + 4 * i));
+        for (uint32_t i = 0; i < 12; ++i) put32(kSceneVtable + 4 * i, read32(ctx, read32(ctx, kSceneDouble) + 4 * i));
         put32(kSceneVtable + 4 * 14, kDoubles + 0x00);
         put32(kSceneVtable + 4 * 16, kDoubles + 0x10);
-        put32(kScene, kSceneVtable);
+        put32(kSceneDouble, kSceneVtable);
         put_text(0x4c0464, "spin");
         put_text(0x4c045c, "sky");
         put_text(0x4c0470, "Boss");
@@ -151,7 +151,7 @@ TEST_F(SceneFeed, TableARecordsByActivity) {
     EXPECT_EQ(read32(ctx, a(1) + 0x08), 77u) << "the kept model is restored";
     EXPECT_EQ(read16(ctx, a(2) + 0x24), 44u) << "50 steps a frame, wrapping";
     EXPECT_EQ(read32(ctx, a(2) + 0x08), 44u);
-    EXPECT_EQ(world_log().args_of("scene_16"), (std::vector<uint32_t>{kScene, 0x3f800000, 0}));
+    EXPECT_EQ(world_log().args_of("scene_16"), (std::vector<uint32_t>{kSceneDouble, 0x3f800000, 0}));
 }
 
 TEST_F(SceneFeed, TableEBehaviours) {

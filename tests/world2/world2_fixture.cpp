@@ -77,9 +77,9 @@ void file_size(CpuContext& ctx) {
 void data_path_fmt(CpuContext& ctx) {
     note(ctx, "data_path_fmt", 2);
     std::string path = "d" + std::to_string(arg(ctx, 0)) + "\\" + read_guest_bytes(ctx, arg(ctx, 1));
-    for (size_t i = 0; i < path.size(); ++i) write8(ctx, kPathBuffer + static_cast<uint32_t>(i), path[i]);
-    write8(ctx, kPathBuffer + static_cast<uint32_t>(path.size()), 0);
-    return_cdecl(ctx, kPathBuffer);
+    for (size_t i = 0; i < path.size(); ++i) write8(ctx, kDataPathResult + static_cast<uint32_t>(i), path[i]);
+    write8(ctx, kDataPathResult + static_cast<uint32_t>(path.size()), 0);
+    return_cdecl(ctx, kDataPathResult);
 }
 void table_c_add(CpuContext& ctx) {
     note(ctx, "table_c_add", 7);

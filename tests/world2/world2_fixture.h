@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/game_fixture_world2.h"
-#include "world/world_fixture.h"
+#include "support/world_fixture.h"
 
 namespace recomp::test {
 
@@ -28,7 +28,6 @@ struct World2Log {
 
 // Handles of the doubles' files.
 inline constexpr uint32_t kMissionFile = 0x51, kSceneryFile = 0x52;
-inline constexpr uint32_t kPathBuffer = 0x513f3b;
 
 class World2Test : public WorldTest {
 protected:

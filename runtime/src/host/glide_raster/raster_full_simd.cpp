@@ -1,3 +1,7 @@
+// The full per-pixel path eight pixels at a time (AVX2), giving the same pixels as the one-pixel loop.
+// Attributes are stepped in registers one pixel after another; texels come from row windows where the mip level
+// allows; every rule uses the one-pixel loop's single-precision operations in its order, and depth and colour
+// are read and written once per eight pixels under a lane mask.
 #include "host/glide_raster/raster_full_simd.h"
 
 #if defined(__x86_64__)
@@ -30,11 +34,20 @@ WIDE V4 unpack8(__m256i c) {
             _mm256_cvtepi32_ps(_mm256_and_si256(c, byte)), _mm256_cvtepi32_ps(_mm256_srli_epi32(c, 24))};
 }
 
-// v < 0 gives 0, v > 255 gives 255, anything else (not-a-number too) stays.
-WIDE __m256 limit255(__m256 v) {
-    v = select(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_LT_OQ), _mm256_setzero_ps(), v);
-    return select(_mm256_cmp_ps(v, splat(255.0f), _CMP_GT_OQ), splat(255.0f), v);
-}
+// The processor's maximum and minimum answer their second operand unless the first is greater (smaller):
+// with the bound first, they replace only values beyond it, and not-a-number and -0 stay as they are.
+WIDE __m256 at_least(__m256 bound, __m256 v) { return _mm256_max_ps(bound, v); }
+WIDE __m256 at_most(__m256 bound, __m256 v) { return _mm256_min_ps(bound, v); }
+
+// v < 0 gives 0, v > 255 gives 255, anything else (not-a-number and -0 too) stays.
+WIDE __m256 limit255(__m256 v) { return at_most(splat(255.0f), at_least(_mm256_setzero_ps(), v)); }
+
+// Colour values of three channels, or an alpha with a colour, as the units work on them.
+struct V3 {
+    __m256 r, g, b;
+};
+
+WIDE V3 splat3(__m256 v) { return {v, v, v}; }
 
 WIDE __m256 factor8(uint32_t factor, __m256 local, __m256 local_alpha, __m256 other_alpha, __m256 texel_alpha) {
     const __m256 k = splat(255.0f);
@@ -52,45 +65,74 @@ WIDE __m256 factor8(uint32_t factor, __m256 local, __m256 local_alpha, __m256 ot
     }
 }
 
-WIDE __m256 combine8(const CombineState& c, __m256 local, __m256 other, __m256 local_alpha, __m256 other_alpha,
-                     __m256 texel_alpha) {
-    __m256 f = factor8(c.factor, local, local_alpha, other_alpha, texel_alpha);
-    __m256 v;
-    __m256 minus_local = _mm256_xor_ps(local, splat(-0.0f));
-    switch (c.function) {
-        case 0: v = _mm256_setzero_ps(); break;
-        case 1: v = local; break;
-        case 2: v = local_alpha; break;
-        case 3: v = _mm256_mul_ps(other, f); break;
-        case 4: v = _mm256_add_ps(_mm256_mul_ps(other, f), local); break;
-        case 5: v = _mm256_add_ps(_mm256_mul_ps(other, f), local_alpha); break;
-        case 6: v = _mm256_mul_ps(_mm256_sub_ps(other, local), f); break;
-        case 7: v = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(other, local), f), local); break;
-        case 8: v = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(other, local), f), local_alpha); break;
-        case 9: v = _mm256_mul_ps(minus_local, f); break;
-        case 16: v = _mm256_add_ps(_mm256_mul_ps(minus_local, f), local); break;
-        case 17: v = _mm256_add_ps(_mm256_mul_ps(minus_local, f), local_alpha); break;
-        default: v = local; break;
+// Arithmetic on one channel or on three alike.
+WIDE __m256 add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
+WIDE __m256 sub(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
+WIDE __m256 mul(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
+WIDE __m256 neg(__m256 a) { return _mm256_xor_ps(a, splat(-0.0f)); }
+WIDE V3 add(const V3& a, const V3& b) { return {add(a.r, b.r), add(a.g, b.g), add(a.b, b.b)}; }
+WIDE V3 sub(const V3& a, const V3& b) { return {sub(a.r, b.r), sub(a.g, b.g), sub(a.b, b.b)}; }
+WIDE V3 mul(const V3& a, const V3& b) { return {mul(a.r, b.r), mul(a.g, b.g), mul(a.b, b.b)}; }
+WIDE V3 neg(const V3& a) { return {neg(a.r), neg(a.g), neg(a.b)}; }
+WIDE void set_all(__m256& to, __m256 v) { to = v; }
+WIDE void set_all(V3& to, __m256 v) { to = splat3(v); }
+
+// One combine function on the channels of 'local' and 'other' (one vector, or three with a shared local
+// alpha) by the factor f: the function is looked at once for all of them.
+template <typename Channels>
+WIDE Channels combine_function(uint32_t function, const Channels& local, const Channels& other, const Channels& f,
+                               __m256 local_alpha) {
+    Channels alpha, zero;
+    set_all(alpha, local_alpha);
+    set_all(zero, _mm256_setzero_ps());
+    switch (function) {
+        case 0: return zero;
+        case 1: return local;
+        case 2: return alpha;
+        case 3: return mul(other, f);
+        case 4: return add(mul(other, f), local);
+        case 5: return add(mul(other, f), alpha);
+        case 6: return mul(sub(other, local), f);
+        case 7: return add(mul(sub(other, local), f), local);
+        case 8: return add(mul(sub(other, local), f), alpha);
+        case 9: return mul(neg(local), f);
+        case 16: return add(mul(neg(local), f), local);
+        case 17: return add(mul(neg(local), f), alpha);
+        default: return local;
     }
-    v = limit255(v);
+}
+
+// The alpha unit on one channel.
+WIDE __m256 combine_alpha(const CombineState& c, __m256 local, __m256 other, __m256 texel_alpha) {
+    const __m256 f = factor8(c.factor, local, local, other, texel_alpha);
+    __m256 v = limit255(combine_function<__m256>(c.function, local, other, f, local));
     return c.invert ? _mm256_sub_ps(splat(255.0f), v) : v;
 }
 
-WIDE __m256 compare8(uint32_t fn, __m256 value, __m256 reference) {
-    switch (fn) {
-        case 0: return _mm256_setzero_ps();
-        case 1: return _mm256_cmp_ps(value, reference, _CMP_LT_OQ);
-        case 2: return _mm256_cmp_ps(value, reference, _CMP_EQ_OQ);
-        case 3: return _mm256_cmp_ps(value, reference, _CMP_LE_OQ);
-        case 4: return _mm256_cmp_ps(value, reference, _CMP_GT_OQ);
-        case 5: return _mm256_cmp_ps(value, reference, _CMP_NEQ_UQ);
-        case 6: return _mm256_cmp_ps(value, reference, _CMP_GE_OQ);
-        default: return _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-    }
+// The colour unit on three channels, 'local' and 'other' with their alphas.
+WIDE V3 combine_colour(const CombineState& c, const V4& local, const V4& other, __m256 texel_alpha) {
+    const __m256 k = splat(255.0f);
+    const V3 l{local.r, local.g, local.b}, o{other.r, other.g, other.b};
+    V3 f;
+    // Only two factors differ between the channels.
+    if (c.factor == 1)
+        f = {_mm256_div_ps(l.r, k), _mm256_div_ps(l.g, k), _mm256_div_ps(l.b, k)};
+    else if (c.factor == 9)
+        f = {_mm256_div_ps(_mm256_sub_ps(k, l.r), k), _mm256_div_ps(_mm256_sub_ps(k, l.g), k),
+             _mm256_div_ps(_mm256_sub_ps(k, l.b), k)};
+    else
+        f = splat3(factor8(c.factor, l.r, local.a, other.a, texel_alpha));
+    V3 v = combine_function<V3>(c.function, l, o, f, local.a);
+    v = {limit255(v.r), limit255(v.g), limit255(v.b)};
+    if (c.invert) v = {_mm256_sub_ps(k, v.r), _mm256_sub_ps(k, v.g), _mm256_sub_ps(k, v.b)};
+    return v;
 }
 
-WIDE __m256 table_fog8(const std::array<float, 64>& table, __m256 w) {
-    w = select(_mm256_cmp_ps(w, splat(1.0f), _CMP_GE_OQ), w, splat(1.0f));
+// table_fog on eight lanes: the entry pair around w, interpolated. Along a row w runs one way, so the entries
+// of a group mostly lie within eight of the smaller end's: then the pairs come from two loads of each table
+// picked apart in registers, and from gathers otherwise.
+WIDE __m256 table_fog8(const float* table, __m256 w) {
+    w = _mm256_max_ps(w, splat(1.0f));  // below 1 and not-a-number give 1
     __m256i bits = _mm256_castps_si256(w);
     __m256i p = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127));
     __m256 part = _mm256_castsi256_ps(
@@ -102,188 +144,213 @@ WIDE __m256 table_fog8(const std::array<float, 64>& table, __m256 w) {
     __m256i i = _mm256_min_epi32(_mm256_add_epi32(_mm256_slli_epi32(p, 2), step), _mm256_set1_epi32(62));
     __m256i infinite = _mm256_cmpeq_epi32(bits, _mm256_set1_epi32(0x7F800000));
     i = _mm256_blendv_epi8(i, _mm256_set1_epi32(62), infinite);
-    __m256i i1 = _mm256_add_epi32(i, _mm256_set1_epi32(1));
-    __m256 near = _mm256_i32gather_ps(kFogTableW.data(), i, 4), far = _mm256_i32gather_ps(kFogTableW.data(), i1, 4);
+    // Entries 'first' to first + 8 (first at most 55, so that the tables of 64 are not passed).
+    const int32_t left = _mm256_cvtsi256_si32(i), right = lane7(i);
+    int32_t first = left < right ? left : right;
+    first = first < 55 ? first : 55;
+    const __m256i offset = _mm256_sub_epi32(i, _mm256_set1_epi32(first));
+    __m256 near, far, a, b;
+    if (_mm256_testz_si256(offset, _mm256_set1_epi32(~7))) {
+        const float* entry_w = kFogTableW.data() + first;
+        near = _mm256_permutevar8x32_ps(_mm256_loadu_ps(entry_w), offset);
+        far = _mm256_permutevar8x32_ps(_mm256_loadu_ps(entry_w + 1), offset);
+        a = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + first), offset);
+        b = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + first + 1), offset);
+    } else {
+        const __m256i i1 = _mm256_add_epi32(i, _mm256_set1_epi32(1));
+        near = _mm256_i32gather_ps(kFogTableW.data(), i, 4);
+        far = _mm256_i32gather_ps(kFogTableW.data(), i1, 4);
+        a = _mm256_i32gather_ps(table, i, 4);
+        b = _mm256_i32gather_ps(table, i1, 4);
+    }
     __m256 t = _mm256_div_ps(_mm256_sub_ps(w, near), _mm256_sub_ps(far, near));
-    t = select(_mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_LT_OQ), _mm256_setzero_ps(), t);
-    t = select(_mm256_cmp_ps(t, splat(1.0f), _CMP_GT_OQ), splat(1.0f), t);
-    __m256 a = _mm256_i32gather_ps(table.data(), i, 4), b = _mm256_i32gather_ps(table.data(), i1, 4);
+    t = at_most(splat(1.0f), at_least(_mm256_setzero_ps(), t));
     return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t));
 }
 
-WIDE __m256 blend_source8(uint32_t fn, __m256 dst, __m256 sa) {
+// The blend factors of the three channels, src and dst the channel values 0..255, sa the source alpha 0..1.
+WIDE V3 blend_factors(uint32_t fn, bool dest, const V3& src, const V3& dst, __m256 sa) {
+    const __m256 k = splat(255.0f), one = splat(1.0f);
+    // The source factor looks at the destination's colour and the destination factor at the source's.
+    const V3& colour = dest ? src : dst;
+    if (dest && fn == 15) fn = 2;
     switch (fn) {
-        case 0: case 7: return _mm256_setzero_ps();
-        case 1: return sa;
-        case 2: return _mm256_div_ps(dst, splat(255.0f));
-        case 5: return _mm256_sub_ps(splat(1.0f), sa);
-        case 6: return _mm256_sub_ps(splat(1.0f), _mm256_div_ps(dst, splat(255.0f)));
-        default: return splat(1.0f);
-    }
-}
-WIDE __m256 blend_dest8(uint32_t fn, __m256 src, __m256 sa) {
-    switch (fn) {
-        case 0: case 7: return _mm256_setzero_ps();
-        case 1: return sa;
-        case 2: case 15: return _mm256_div_ps(src, splat(255.0f));
-        case 5: return _mm256_sub_ps(splat(1.0f), sa);
-        case 6: return _mm256_sub_ps(splat(1.0f), _mm256_div_ps(src, splat(255.0f)));
-        default: return splat(1.0f);
+        case 0: case 7: return splat3(_mm256_setzero_ps());
+        case 1: return splat3(sa);
+        case 2: return {_mm256_div_ps(colour.r, k), _mm256_div_ps(colour.g, k), _mm256_div_ps(colour.b, k)};
+        case 5: return splat3(_mm256_sub_ps(one, sa));
+        case 6:
+            return {_mm256_sub_ps(one, _mm256_div_ps(colour.r, k)), _mm256_sub_ps(one, _mm256_div_ps(colour.g, k)),
+                    _mm256_sub_ps(one, _mm256_div_ps(colour.b, k))};
+        default: return splat3(one);
     }
 }
 
-// channel_byte on eight lanes: not above 0 gives 0, 255 and above give 255, else truncation.
+// channel_byte on eight lanes: not above 0 (not-a-number too) gives 0, 255 and above give 255, else
+// truncation. The maximum answers 0 for not-a-number, the second operand.
 WIDE __m256i byte8(__m256 v) {
-    __m256i t = _mm256_cvttps_epi32(v);
-    __m256i zero = _mm256_setzero_si256();
-    t = _mm256_blendv_epi8(zero, t, _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ)));
-    return _mm256_blendv_epi8(t, _mm256_set1_epi32(255),
-                              _mm256_castps_si256(_mm256_cmp_ps(v, splat(255.0f), _CMP_GE_OQ)));
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), splat(255.0f)));
 }
 
-// The texels at (u, v); false when a coordinate saturates (the one-pixel loop handles those).
-template <bool Bilinear, bool ClampS, bool ClampT>
-WIDE bool sample8(const Sampler& s, __m256 u, __m256 v, __m256i& texel) {
-    const __m256i invalid = _mm256_set1_epi32(int32_t(0x80000000u));
-    const __m256i wmax = _mm256_set1_epi32(s.width - 1), hmax = _mm256_set1_epi32(s.height - 1);
-    const __m256i width = _mm256_set1_epi32(s.width);
-    const __m256 k256 = splat(256.0f);
-    if constexpr (Bilinear) {
-        __m256i U = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u, splat(0.5f)), k256));
-        __m256i V = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(v, splat(0.5f)), k256));
-        if (!_mm256_testz_si256(_mm256_or_si256(_mm256_cmpeq_epi32(U, invalid), _mm256_cmpeq_epi32(V, invalid)),
-                                _mm256_set1_epi32(-1)))
-            return false;
-        __m256i x0 = _mm256_srai_epi32(U, 8), y0 = _mm256_srai_epi32(V, 8), one = _mm256_set1_epi32(1);
-        __m256i x1 = wrap_or_clamp8(_mm256_add_epi32(x0, one), wmax, ClampS);
-        __m256i y1 = wrap_or_clamp8(_mm256_add_epi32(y0, one), hmax, ClampT);
-        x0 = wrap_or_clamp8(x0, wmax, ClampS);
-        y0 = wrap_or_clamp8(y0, hmax, ClampT);
-        __m256i row0 = _mm256_mullo_epi32(y0, width), row1 = _mm256_mullo_epi32(y1, width);
-        __m256i c00, c10, c01, c11;
-        gather_four(s.texels, row0, row1, x0, x1, c00, c10, c01, c11);
-        texel = blend_four(U, V, c00, c10, c01, c11);
-    } else {
-        __m256i U = _mm256_cvttps_epi32(_mm256_mul_ps(u, k256));
-        __m256i V = _mm256_cvttps_epi32(_mm256_mul_ps(v, k256));
-        if (!_mm256_testz_si256(_mm256_or_si256(_mm256_cmpeq_epi32(U, invalid), _mm256_cmpeq_epi32(V, invalid)),
-                                _mm256_set1_epi32(-1)))
-            return false;
-        __m256i tx = wrap_or_clamp8(_mm256_srai_epi32(U, 8), wmax, ClampS);
-        __m256i ty = wrap_or_clamp8(_mm256_srai_epi32(V, 8), hmax, ClampT);
-        texel = gather(s.texels, _mm256_add_epi32(_mm256_mullo_epi32(ty, width), tx));
-    }
-    return true;
+WIDE __m256i pack8(__m256i r, __m256i g, __m256i b) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
+}
+
+// c moved towards the fog colour fc by f.
+WIDE __m256 fog_channel(__m256 c, __m256 fc, __m256 f) {
+    return _mm256_add_ps(c, _mm256_mul_ps(_mm256_sub_ps(fc, c), f));
+}
+
+// Stores v at the lanes of 'keep' (all eight with one plain store).
+WIDE void store_lanes(uint32_t* at, __m256i keep, __m256i v) {
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(keep)) == 0xFF)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+    else
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(at), keep, v);
 }
 
 template <bool Bilinear, bool ClampS, bool ClampT>
 [[gnu::target("avx2")]] int32_t full_row_wide(const FullRowArgs& args, float* attr, int32_t x, int32_t end,
                                               uint32_t* colour, float* depth) {
+    // The state is copied: the colour and depth stores could otherwise change it, as far as the compiler
+    // knows, and it would read it again for every group.
     const RenderState& rs = *args.rs;
+    const Level8 level = level8(*args.sampler);
+    const bool textured = args.textured;
     const V4 constant = unpack8(_mm256_set1_epi32(int32_t(rs.constant_colour)));
     const V4 fog_colour = unpack8(_mm256_set1_epi32(int32_t(rs.fog_colour)));
     const uint32_t fog = rs.fog_mode & 3;
     const bool replace = rs.blend_source == 4 && rs.blend_dest == 0;
-    const CombineState& ac = rs.alpha_combine;
-    const CombineState& cc = rs.colour_combine;
-    const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-    alignas(32) float lanes[7][8];
-    // An attribute that does not change along the row (a step of 0 on a value that is not zero, whose sign the
-    // step could change) keeps its value in all eight lanes; only the others are stepped pixel by pixel.
-    int stepped[7], stepped_count = 0;
-    for (int a = 0; a < 7; ++a) {
-        if (args.step[a] == 0.0f && attr[a] != 0.0f) {
-            for (int k = 0; k < 8; ++k) lanes[a][k] = attr[a];
-        } else {
-            stepped[stepped_count++] = a;
-        }
-    }
-    const bool flat_w = args.step[4] == 0.0f && attr[4] != 0.0f;
+    const uint32_t blend_source = rs.blend_source, blend_dest = rs.blend_dest;
+    const uint32_t depth_function = rs.depth_function, alpha_test = rs.alpha_test;
+    const bool depth_test = rs.depth_mode != 0, depth_write = rs.depth_mask, colour_write = rs.colour_mask;
+    const bool chroma_key = rs.chroma_key;
+    const CombineState ac = rs.alpha_combine, cc = rs.colour_combine;
+    const __m256 k255 = splat(255.0f);
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i chroma = _mm256_set1_epi32(int32_t(rs.chroma_value & 0x00FFFFFF));
+    const __m256 alpha_reference = splat(rs.alpha_reference);
+
+    // The attributes in registers, eight pixels to a vector. The four colour values are stepped together
+    // unless all four stay constant along the row, and w is worked out once when oow stays.
+    Stepped8 r = stepped8(attr[0], args.step[0]), g = stepped8(attr[1], args.step[1]);
+    Stepped8 b = stepped8(attr[2], args.step[2]), a = stepped8(attr[3], args.step[3]);
+    Stepped8 oow = stepped8(attr[4], args.step[4]);
+    Stepped8 sow = stepped8(attr[5], args.step[5]), tow = stepped8(attr[6], args.step[6]);
+    bool flat_colour = true;
+    for (int k = 0; k < 4; ++k) flat_colour = flat_colour && constant_along_row(attr[k], args.step[k]);
+    const bool flat_w = constant_along_row(attr[4], args.step[4]);
     const __m256 row_w = _mm256_div_ps(splat(1.0f), splat(attr[4]));
+    // Along a row of one w the fog amount is the same for every pixel.
+    const __m256 row_fog = fog == 2 && flat_w ? _mm256_div_ps(table_fog8(args.fog->data(), row_w), k255)
+                                              : _mm256_setzero_ps();
+
+    // Along a row of one fog amount above 0, every pixel is fogged.
+    const bool fog_everywhere = fog == 2 && flat_w && _mm256_movemask_ps(_mm256_cmp_ps(row_fog, _mm256_setzero_ps(),
+                                                                                       _CMP_GT_OQ)) == 0xFF;
+
+    V4 it{r.v, g.v, b.v, a.v};
+    // The alpha unit gives the same alpha all along a row whose colour is constant when it does not look at
+    // the texel: then the alpha test, the source alpha of the blend and the blend factors made of it are
+    // worked out once. A row failing the alpha test draws nothing.
+    const bool alpha_of_row = (flat_colour || (ac.local == 1 && ac.other == 2)) && ac.other != 1 &&
+                              ac.factor != 4 && ac.factor != 12;
+    __m256 row_alpha = _mm256_setzero_ps(), row_sa = _mm256_setzero_ps();
+    if (alpha_of_row) {
+        const __m256 local_alpha = ac.local == 1 ? constant.a : it.a;
+        const __m256 other_alpha = ac.other == 2 ? constant.a : it.a;
+        row_alpha = combine_alpha(ac, local_alpha, other_alpha, _mm256_setzero_ps());
+        if (_mm256_movemask_ps(compare8(alpha_test, row_alpha, alpha_reference)) != 0xFF) return end;
+        row_sa = _mm256_div_ps(row_alpha, k255);
+    }
+    auto of_alpha_only = [](uint32_t fn) { return fn != 2 && fn != 6 && fn != 15; };
+    const bool source_of_row = alpha_of_row && of_alpha_only(blend_source);
+    const bool dest_of_row = alpha_of_row && of_alpha_only(blend_dest);
+    const V3 no_colour{};
+    const V3 row_fs = source_of_row ? blend_factors(blend_source, false, no_colour, no_colour, row_sa) : no_colour;
+    const V3 row_fd = dest_of_row ? blend_factors(blend_dest, true, no_colour, no_colour, row_sa) : no_colour;
+
+    __m256 group_o = oow.v, group_s = sow.v, group_t = tow.v;
     for (; x < end; x += 8) {
         // The last group may be partial: its spare lanes repeat the last pixel and are never stored.
         const int n = end - x < 8 ? end - x : 8;
-        float next[7];
-        for (int a = 0; a < 7; ++a) next[a] = attr[a];
-        for (int k = 0; k < n; ++k)
-            for (int i = 0; i < stepped_count; ++i) {
-                int a = stepped[i];
-                lanes[a][k] = next[a];
-                next[a] += args.step[a];
-            }
-        for (int k = n; k < 8; ++k)
-            for (int i = 0; i < stepped_count; ++i) lanes[stepped[i]][k] = lanes[stepped[i]][n - 1];
-        const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        V4 it{_mm256_load_ps(lanes[0]), _mm256_load_ps(lanes[1]), _mm256_load_ps(lanes[2]), _mm256_load_ps(lanes[3])};
-        __m256 w = flat_w ? row_w : _mm256_div_ps(splat(1.0f), _mm256_load_ps(lanes[4]));
-        __m256 stored_depth = n == 8 ? _mm256_loadu_ps(depth + x) : _mm256_maskload_ps(depth + x, in_row);
-        __m256 alive = rs.depth_mode != 0 ? compare8(rs.depth_function, w, stored_depth) : all;
-        alive = _mm256_and_ps(alive, _mm256_castsi256_ps(in_row));
+        if (!flat_colour) it = {take8(r, n), take8(g, n), take8(b, n), take8(a, n)};
+        if (!flat_w) group_o = take8(oow, n);
+        group_s = take8(sow, n);
+        group_t = take8(tow, n);
+        const __m256 w = flat_w ? row_w : _mm256_div_ps(splat(1.0f), group_o);
+        const __m256i in_row = n == 8 ? _mm256_set1_epi32(-1) : first_lanes(n);
+        // The depth buffer is read only for the test: a layer drawn without it never touches depth.
+        __m256 alive = _mm256_castsi256_ps(in_row);
+        if (depth_test) {
+            const __m256 stored = n == 8 ? _mm256_loadu_ps(depth + x) : _mm256_maskload_ps(depth + x, in_row);
+            alive = _mm256_and_ps(alive, compare8(depth_function, w, stored));
+        }
+        if (_mm256_movemask_ps(alive) == 0) continue;
 
         __m256i texel = _mm256_set1_epi32(-1);
-        if (args.textured) {
-            const Sampler& s = *args.sampler;
-            __m256 u = _mm256_mul_ps(_mm256_mul_ps(_mm256_load_ps(lanes[5]), w), splat(s.kx));
-            __m256 v = _mm256_mul_ps(_mm256_mul_ps(_mm256_load_ps(lanes[6]), w), splat(s.ky));
-            if (!sample8<Bilinear, ClampS, ClampT>(s, u, v, texel)) return x;
-        }
-        if (rs.chroma_key) {
-            __m256i rgb = _mm256_and_si256(texel, _mm256_set1_epi32(0x00FFFFFF));
-            __m256i keyed = _mm256_cmpeq_epi32(rgb, _mm256_set1_epi32(int32_t(rs.chroma_value & 0x00FFFFFF)));
-            alive = _mm256_andnot_ps(_mm256_castsi256_ps(keyed), alive);
-        }
-        V4 tex = unpack8(texel);
+        if (textured &&
+            !sample8<Bilinear, ClampS, ClampT>(level, _mm256_mul_ps(group_s, w), _mm256_mul_ps(group_t, w), texel))
+            break;
+        if (chroma_key)
+            alive = _mm256_andnot_ps(
+                _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(texel, rgb), chroma)), alive);
+        const V4 tex = unpack8(texel);
 
-        __m256 local_alpha = ac.local == 1 ? constant.a : it.a;
-        __m256 other_alpha = ac.other == 1 ? tex.a : (ac.other == 2 ? constant.a : it.a);
-        __m256 alpha = combine8(ac, local_alpha, other_alpha, local_alpha, other_alpha, tex.a);
-        alive = _mm256_and_ps(alive, compare8(rs.alpha_test, alpha, splat(rs.alpha_reference)));
-
-        const V4& local = cc.local == 1 ? constant : it;
-        const V4& other = cc.other == 1 ? tex : (cc.other == 2 ? constant : it);
-        __m256 c[3] = {combine8(cc, local.r, other.r, local.a, other.a, tex.a),
-                       combine8(cc, local.g, other.g, local.a, other.a, tex.a),
-                       combine8(cc, local.b, other.b, local.a, other.a, tex.a)};
-        if (fog == 1 || fog == 2) {
-            __m256 f = fog == 2 ? _mm256_div_ps(table_fog8(*args.fog, w), splat(255.0f))
-                                : _mm256_div_ps(it.a, splat(255.0f));
-            __m256 on = _mm256_cmp_ps(f, _mm256_setzero_ps(), _CMP_GT_OQ);
-            const __m256 fc[3] = {fog_colour.r, fog_colour.g, fog_colour.b};
-            for (int k = 0; k < 3; ++k)
-                c[k] = select(on, _mm256_add_ps(c[k], _mm256_mul_ps(_mm256_sub_ps(fc[k], c[k]), f)), c[k]);
-        }
-
-        int alive_bits = _mm256_movemask_ps(alive);
-        if (rs.colour_mask && alive_bits) {
-            __m256i* out = reinterpret_cast<__m256i*>(colour + x);
-            __m256i old = n == 8 ? _mm256_loadu_si256(out) : _mm256_maskload_epi32(reinterpret_cast<int*>(colour + x), in_row);
-            __m256i bytes[3];
-            if (replace) {
-                for (int k = 0; k < 3; ++k) bytes[k] = byte8(c[k]);
-            } else {
-                V4 dst = unpack8(old);
-                const __m256 d[3] = {dst.r, dst.g, dst.b};
-                __m256 sa = _mm256_div_ps(alpha, splat(255.0f));
-                for (int k = 0; k < 3; ++k) {
-                    __m256 v = _mm256_add_ps(_mm256_mul_ps(c[k], blend_source8(rs.blend_source, d[k], sa)),
-                                             _mm256_mul_ps(d[k], blend_dest8(rs.blend_dest, c[k], sa)));
-                    bytes[k] = byte8(v);
-                }
+        __m256 alpha = row_alpha;
+        if (!alpha_of_row) {
+            const __m256 local_alpha = ac.local == 1 ? constant.a : it.a;
+            const __m256 other_alpha = ac.other == 1 ? tex.a : (ac.other == 2 ? constant.a : it.a);
+            alpha = combine_alpha(ac, local_alpha, other_alpha, tex.a);
+            if (alpha_test != 7) {
+                alive = _mm256_and_ps(alive, compare8(alpha_test, alpha, alpha_reference));
+                if (_mm256_movemask_ps(alive) == 0) continue;
             }
-            __m256i packed = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(bytes[0], 16), _mm256_slli_epi32(bytes[1], 8)),
-                                             bytes[2]);
-            if (n == 8)
-                _mm256_storeu_si256(out, _mm256_blendv_epi8(old, packed, _mm256_castps_si256(alive)));
-            else
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(colour + x), _mm256_castps_si256(alive), packed);
         }
-        if (rs.depth_mask && alive_bits) {
-            if (n == 8)
-                _mm256_storeu_ps(depth + x, select(alive, w, stored_depth));
-            else
-                _mm256_maskstore_ps(depth + x, _mm256_castps_si256(alive), w);
+
+        V4 local = it, other = it;
+        if (cc.local == 1) local = constant;
+        if (cc.other == 1) other = tex;
+        if (cc.other == 2) other = constant;
+        V3 c = combine_colour(cc, local, other, tex.a);
+        if (fog == 1 || fog == 2) {
+            const __m256 f = fog == 1 ? _mm256_div_ps(it.a, k255)
+                                      : (flat_w ? row_fog : _mm256_div_ps(table_fog8(args.fog->data(), w), k255));
+            if (fog_everywhere) {
+                c = {fog_channel(c.r, fog_colour.r, f), fog_channel(c.g, fog_colour.g, f),
+                     fog_channel(c.b, fog_colour.b, f)};
+            } else {
+                const __m256 on = _mm256_cmp_ps(f, _mm256_setzero_ps(), _CMP_GT_OQ);
+                c = {select(on, fog_channel(c.r, fog_colour.r, f), c.r), select(on, fog_channel(c.g, fog_colour.g, f), c.g),
+                     select(on, fog_channel(c.b, fog_colour.b, f), c.b)};
+            }
         }
-        for (int a = 0; a < 7; ++a) attr[a] = next[a];
+
+        const __m256i keep = _mm256_castps_si256(alive);
+        if (colour_write) {
+            __m256i packed;
+            if (replace) {
+                packed = pack8(byte8(c.r), byte8(c.g), byte8(c.b));
+            } else {
+                const __m256i old = n == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + x))
+                                           : _mm256_maskload_epi32(reinterpret_cast<const int*>(colour + x), in_row);
+                const V4 dst4 = unpack8(old);
+                const V3 dst{dst4.r, dst4.g, dst4.b};
+                const __m256 sa = alpha_of_row ? row_sa : _mm256_div_ps(alpha, k255);
+                const V3 fs = source_of_row ? row_fs : blend_factors(blend_source, false, c, dst, sa);
+                const V3 fd = dest_of_row ? row_fd : blend_factors(blend_dest, true, c, dst, sa);
+                const V3 v = add(mul(c, fs), mul(dst, fd));
+                packed = pack8(byte8(v.r), byte8(v.g), byte8(v.b));
+            }
+            store_lanes(colour + x, keep, packed);
+        }
+        if (depth_write) store_lanes(reinterpret_cast<uint32_t*>(depth + x), keep, _mm256_castps_si256(w));
+    }
+    // The attributes at x: lane 0 of the group not drawn, or past the last one (never used then).
+    if (x < end) {
+        const __m256 lanes[7] = {it.r, it.g, it.b, it.a, group_o, group_s, group_t};
+        for (int k = 0; k < 7; ++k) attr[k] = _mm256_cvtss_f32(lanes[k]);
+        return x;
     }
     return end;
 }

@@ -1,4 +1,4 @@
-#include "map/map_fixture.h"
+#include "support/map_fixture.h"
 
 #include "cpu/memory.h"
 #include "cpu/x87.h"
@@ -43,8 +43,8 @@ void table_d_clear(CpuContext& ctx) {
     return_cdecl(ctx, 1);
 }
 
-// world_header_load: the record at the count, filled as the table's code fills it.
-void world_header_load(CpuContext& ctx) {
+// table_d_add: the record at the count, filled as the table's code fills it.
+void table_d_add(CpuContext& ctx) {
     uint32_t n = read32(ctx, kTableDCountWord);
     write32(ctx, kTableDCountWord, n + 1);
     if (n == map_log().refuse_object) return return_cdecl(ctx, 0);  // the engine lacks the model
@@ -193,7 +193,7 @@ MapTest::MapTest() {
     register_function(0x44af30, tracked_alloc);
     register_function(0x44b070, tracked_free);
     register_function(0x404aa0, table_d_clear);
-    register_function(kWorldHeaderLoadFn, world_header_load);
+    register_function(kTableDAddFn, table_d_add);
     register_function(kTableEMarkFn, table_e_mark);
     register_function(kTableEOpBFn, table_e_op_b);
     register_function(kRandomRealFn, random_real);
@@ -242,7 +242,7 @@ void MapTest::set_object_z(uint32_t x, uint32_t y, int32_t z) {
 
 std::vector<std::vector<uint32_t>> MapTest::calls_to(uint32_t target) const {
     std::vector<std::vector<uint32_t>> out;
-    for (const Call& c : map_log().calls)
+    for (const MapCall& c : map_log().calls)
         if (c.target == target) out.push_back(c.args);
     return out;
 }

@@ -1,4 +1,4 @@
-#include "event_presenter_fixture.h"
+#include "support/event_presenter_fixture.h"
 
 namespace recomp::test {
 

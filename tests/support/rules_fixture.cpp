@@ -1,4 +1,4 @@
-#include "rules/rules_fixture.h"
+#include "support/rules_fixture.h"
 
 #include "cpu/memory.h"
 

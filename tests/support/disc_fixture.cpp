@@ -1,4 +1,4 @@
-#include "disc_fixture.h"
+#include "support/disc_fixture.h"
 
 #include <stdlib.h>
 

@@ -13,14 +13,14 @@
 namespace recomp::test {
 
 // A call that a double saw: its address and its stack arguments.
-struct Call {
+struct MapCall {
     uint32_t target;
     std::vector<uint32_t> args;
-    bool operator==(const Call&) const = default;
+    bool operator==(const MapCall&) const = default;
 };
 
 struct MapLog {
-    std::vector<Call> calls;              // every double's calls, in order
+    std::vector<MapCall> calls;           // every double's calls, in order
     std::deque<double> real_draws;        // what random_int leaves on the x87 stack, in order (then 0)
     std::deque<uint32_t> int_draws;       // what random_int_b answers, in order (then 0)
     std::vector<std::string> placed;      // the names table_e_op_b was given
@@ -30,7 +30,7 @@ struct MapLog {
     uint32_t engine_answer = 1;           // what table_b_engine_update answers
     bool refuse_block = false;            // tracked_alloc fails
     bool refuse_free = false;             // tracked_free fails
-    uint32_t refuse_object = 0xFFFFFFFFu; // world_header_load fails for the object of this cell index
+    uint32_t refuse_object = 0xFFFFFFFFu; // table_d_add fails for the object of this cell index
     bool fail_file = false;               // file_read and file_write fail
     std::vector<uint8_t> file;            // what map_write wrote; what map_read reads
     uint32_t file_pos = 0;
@@ -73,7 +73,7 @@ inline constexpr uint32_t kTableEMarkFn = 0x406960, kTableEOpBFn = 0x4069c0, kRa
                           kPresentEventAeFn = 0x4157b0, kPresentEventTailBFn = 0x415e90,
                           kPresentEventTailCFn = 0x4160f0, kTextPagesReadBFn = 0x43e850,
                           kTableBEngineUpdateFn = 0x404e30, kProgressCheckCFn = 0x43b1f0, kEntityByIdFn = 0x477ae0,
-                          kWorldHeaderLoadFn = 0x404ae0, kSetSegmentFn = 0x403e90, kCollideFn = 0x403ff0,
+                          kTableDAddFn = 0x404ae0, kSetSegmentFn = 0x403e90, kCollideFn = 0x403ff0,
                           kPlanesFn = 0x403e20;
 
 }  // namespace recomp::test

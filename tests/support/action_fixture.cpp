@@ -1,4 +1,4 @@
-#include "action_fixture.h"
+#include "support/action_fixture.h"
 
 #include <cmath>
 

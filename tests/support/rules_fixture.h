@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "map/map_fixture.h"
+#include "support/map_fixture.h"
 #include "support/game_fixture_rules.h"
 
 namespace recomp::test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 namespace recomp::test {
 
@@ -29,9 +29,9 @@ struct WorldLog {
 };
 
 // The doubles' scene, registry and framework objects.
-inline constexpr uint32_t kScene = 0x20700000, kRegistry = 0x20700100, kNode = 0x20700200,
-                          kAttachment = 0x20700300, kInterface = 0x20700400,
-                          kSwitch = 0x20700500;
+inline constexpr uint32_t kSceneDouble = 0x20700000, kRegistryDouble = 0x20700100, kNodeDouble = 0x20700200,
+                          kAttachmentDouble = 0x20700300, kInterfaceDouble = 0x20700400,
+                          kSwitchDouble = 0x20700500;
 
 class WorldTest : public EntityTest {
 protected:

@@ -1,4 +1,4 @@
-#include "presenter_fixture.h"
+#include "support/presenter_fixture.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 
 namespace recomp::test {
 
@@ -9,7 +9,7 @@ MenuDoubles& menu_doubles() {
 
 namespace {
 constexpr uint32_t kStringsBase = 0x7D000000, kStringSlot = 0x200;
-constexpr uint32_t kPathBuffer = 0x513f3b, kStartupTextBuffer = 0x510780;
+constexpr uint32_t kStartupTextBuffer = 0x510780;
 }  // namespace
 
 MenuTest::MenuTest() {
@@ -97,9 +97,9 @@ MenuTest::MenuTest() {
         write32(c, arg(c, 1), 42);
         return 1u;
     };
-    game_double<0x4632b0>("data_path_fmt", 2, kPathBuffer);
-    game_double<0x463150>("data_path", 1, kPathBuffer);
-    put_text(kPathBuffer, "C:\\GAME\\DATA\\");
+    game_double<0x4632b0>("data_path_fmt", 2, kDataPathResult);
+    game_double<0x463150>("data_path", 1, kDataPathResult);
+    put_text(kDataPathResult, "C:\\GAME\\DATA\\");
     game_double<0x44b070>("tracked_free", 1);
     game_double<0x47eea0>("classify_virtual_key", 3);
     game_double<0x47efa0>("classify_control_key", 3);

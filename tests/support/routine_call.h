@@ -14,10 +14,6 @@ namespace recomp::test {
 
 namespace at = ::engine::at;
 
-struct Registers {
-    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0x0BEBEBEB;
-};
-
 class GeometryTest : public EngineTest {
 protected:
     GeometryTest() { put_geometry_data(); }

@@ -1,4 +1,4 @@
-#include "world/entity_fixture.h"
+#include "support/entity_fixture.h"
 
 #include <algorithm>
 

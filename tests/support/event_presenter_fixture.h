@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "presenter_fixture.h"
+#include "support/presenter_fixture.h"
 #include "support/game_fixture_presenters.h"
 
 namespace recomp::test {

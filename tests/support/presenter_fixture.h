@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "action_fixture.h"
+#include "support/action_fixture.h"
 #include "support/game_fixture_action2.h"
 
 namespace recomp::test {

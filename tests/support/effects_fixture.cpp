@@ -1,5 +1,5 @@
 // The effects fixture: the table, the doubles and the anchors of effects_fixture.h.
-#include "effects_fixture.h"
+#include "support/effects_fixture.h"
 
 #include <algorithm>
 #include <cmath>

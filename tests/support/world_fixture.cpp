@@ -1,4 +1,4 @@
-#include "world/world_fixture.h"
+#include "support/world_fixture.h"
 
 #include <algorithm>
 
@@ -65,7 +65,7 @@ void tracked_free(CpuContext& ctx) {
 }
 void registry_scene(CpuContext& ctx) {
     note(ctx, "registry_scene", 1, ctx.ecx);
-    return_stdcall(ctx, 1, kScene);
+    return_stdcall(ctx, 1, kSceneDouble);
 }
 void engine_find(CpuContext& ctx) {
     std::string name = read_guest_bytes(ctx, arg(ctx, 0));
@@ -145,17 +145,17 @@ WorldTest::WorldTest() {
     register_function(kDoubles + 0x50, thiscall_double<kSignal, 0>);
     register_function(kDoubles + 0x60, thiscall_double<kSignal, 1>);
     register_function(kDoubles + 0x70, thiscall_double<kEndUse, 0>);
-    object(kRegistry, {{7, kDoubles + 0x00}});
-    put32(0x4f68f0, kRegistry);
-    object(kScene, {{9, kDoubles + 0x10}, {11, kDoubles + 0x20}});
-    for (uint32_t holder : {kNode, kAttachment}) {
+    object(kRegistryDouble, {{7, kDoubles + 0x00}});
+    put32(0x4f68f0, kRegistryDouble);
+    object(kSceneDouble, {{9, kDoubles + 0x10}, {11, kDoubles + 0x20}});
+    for (uint32_t holder : {kNodeDouble, kAttachmentDouble}) {
         object(holder, {{2, kDoubles + 0x30}});
         put32(holder + 4, holder + 0x40);  // its vbtable: the virtual base 0x10 bytes past holder + 4
         put32(holder + 0x44, 0x0c);
         object(holder + 0x10, {{1, kDoubles + 0x40}});
     }
-    object(kInterface, {{4, kDoubles + 0x50}, {2, kDoubles + 0x70}});
-    object(kSwitch, {{4, kDoubles + 0x60}, {2, kDoubles + 0x70}});
+    object(kInterfaceDouble, {{4, kDoubles + 0x50}, {2, kDoubles + 0x70}});
+    object(kSwitchDouble, {{4, kDoubles + 0x60}, {2, kDoubles + 0x70}});
 }
 
 WorldLog& WorldTest::world_log() { return log_of(ctx); }

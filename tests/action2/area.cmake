@@ -1,3 +1,0 @@
-# The presenters' tests share the action tests' fixture.
-target_sources(${area_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/action/action_fixture.cpp)
-target_include_directories(${area_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/action)

@@ -1,3 +1,0 @@
-# The drawing layer's test doubles and fixture are shared with tests/draw.
-target_sources(${area_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/draw/draw_fixture.cpp)
-target_include_directories(${area_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/draw)

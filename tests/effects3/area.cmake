@@ -1,3 +1,0 @@
-# The shot spawners are tested over the effects tests' fixture.
-target_sources(${area_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/effects/effects_fixture.cpp)
-target_include_directories(${area_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/effects)

@@ -1,6 +1,0 @@
-# The third presenters' tests build on the fixtures of the action tests and of the first two presenter groups.
-target_sources(${area_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/action/action_fixture.cpp
-                                      ${CMAKE_CURRENT_SOURCE_DIR}/action2/presenter_fixture.cpp
-                                      ${CMAKE_CURRENT_SOURCE_DIR}/presenters/event_presenter_fixture.cpp)
-target_include_directories(${area_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/action ${CMAKE_CURRENT_SOURCE_DIR}/action2
-                                                  ${CMAKE_CURRENT_SOURCE_DIR}/presenters)

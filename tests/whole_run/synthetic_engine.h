@@ -1,0 +1,16 @@
+// The model command opcodes and primitive kinds of the synthetic engine's data tables, which the synthetic
+// models use (synthetic_engine.cpp lays the tables, synthetic_engine_data.cpp the models).
+#pragma once
+
+#include <cstdint>
+
+namespace whole_run {
+
+// Opcodes: byte offsets into the command table, which has room for 40 handlers.
+inline constexpr uint32_t kCommandSlots = 40;
+inline constexpr int16_t kOpMatrixComposite = 0, kOpMatrixObjectCamera = 4, kOpVertices = 8, kOpPlaneNormals = 12,
+                         kOpDrawBsp = 16, kOpEnd = -1;
+// Polygon kinds: byte offsets into a primitive handler table.
+inline constexpr uint16_t kKindFlat = 0, kKindShaded = 4, kKindTextured = 8;
+
+}  // namespace whole_run

@@ -1,0 +1,287 @@
+// The synthetic game's engine data (data directory 10): for each data name a mission names, the maths tables,
+// the resource database (the model file and its name index) and the texture directory, in the folders the
+// executable's formats give them ("<name>\math", "<name>\res", "<name>\tex").
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine_binding/startup_files.h"
+#include "support/game_fixture_effects.h"
+#include "whole_run/synthetic_engine.h"
+#include "whole_run/synthetic_modules.h"
+
+namespace whole_run {
+namespace {
+
+using recomp::test::append32;
+
+// The sine table: 5120 signed 16-bit values of 16384 sin(2 pi k / 4096) (a full turn and a quarter, so that a
+// cosine is read a quarter further on); the arctangent table: 1025 values of atan(k / 1024) in 4096ths of a turn.
+std::string sine_table() {
+    const double pi = std::acos(-1.0);
+    std::string out;
+    for (uint32_t k = 0; k < 5120; ++k) {
+        const auto v = static_cast<uint16_t>(static_cast<int16_t>(std::lround(16384.0 * std::sin(2 * pi * k / 4096.0))));
+        out += static_cast<char>(v & 0xff);
+        out += static_cast<char>(v >> 8);
+    }
+    return out;
+}
+std::string arctangent_table() {
+    const double pi = std::acos(-1.0);
+    std::string out;
+    for (uint32_t k = 0; k <= 1024; ++k) {
+        const auto v = static_cast<uint16_t>(std::lround(std::atan(k / 1024.0) * 4096.0 / (2 * pi)));
+        out += static_cast<char>(v & 0xff);
+        out += static_cast<char>(v >> 8);
+    }
+    return out;
+}
+
+std::vector<uint8_t> bytes_of(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+void append16(std::string& out, uint16_t v) {
+    out += static_cast<char>(v & 0xff);
+    out += static_cast<char>(v >> 8);
+}
+
+// RGB565 colours.
+constexpr uint16_t rgb(uint32_t r, uint32_t g, uint32_t b) {
+    return static_cast<uint16_t>(((r & 0xf8) << 8) | ((g & 0xfc) << 3) | (b >> 3));
+}
+
+// An engine model of flat polygons: a header, a main stream that turns the object by its own angles (its
+// parameter block starts at its record's +0x20) and the camera, brings its vertices into camera space and draws
+// its polygons from one BSP leaf (no plane tests: the span buffer sorts them by depth). A polygon shows the side
+// from which its corners run clockwise; a face of both sides is two polygons.
+struct Model {
+    struct Vertex {
+        int32_t x, y, z;
+    };
+    struct Polygon {
+        uint16_t colour;
+        std::vector<uint16_t> corners;
+    };
+    std::vector<Vertex> vertices;
+    std::vector<Polygon> polygons;
+
+    uint16_t vertex(int32_t x, int32_t y, int32_t z) {
+        vertices.push_back({x, y, z});
+        return static_cast<uint16_t>(vertices.size() - 1);
+    }
+    void polygon(uint16_t colour, std::vector<uint16_t> corners) { polygons.push_back({colour, std::move(corners)}); }
+    void both_sides(uint16_t colour, std::vector<uint16_t> corners) {
+        polygon(colour, corners);
+        std::reverse(corners.begin(), corners.end());
+        polygon(colour, std::move(corners));
+    }
+    // A box from (x0, y0, z0) to (x1, y1, z1) with its top in one colour and its sides in another.
+    void box(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, uint16_t top, uint16_t side) {
+        const uint16_t a = vertex(x0, y0, z1), b = vertex(x1, y0, z1), c = vertex(x1, y1, z1), d = vertex(x0, y1, z1);
+        const uint16_t e = vertex(x0, y0, z0), f = vertex(x1, y0, z0), g = vertex(x1, y1, z0), h = vertex(x0, y1, z0);
+        polygon(top, {d, c, b, a});
+        polygon(side, {a, b, f, e});
+        polygon(side, {b, c, g, f});
+        polygon(side, {c, d, h, g});
+        polygon(side, {d, a, e, h});
+    }
+
+    // The inside of a box from (-s, -s, -s) to (s, s, s): a floor, four walls and a ceiling seen from within.
+    void room(int32_t s, uint16_t floor, uint16_t wall, uint16_t ceiling) {
+        const uint16_t a = vertex(-s, -s, s), b = vertex(s, -s, s), c = vertex(s, s, s), d = vertex(-s, s, s);
+        const uint16_t e = vertex(-s, -s, -s), f = vertex(s, -s, -s), g = vertex(s, s, -s), h = vertex(-s, s, -s);
+        polygon(ceiling, {a, b, c, d});
+        polygon(floor, {h, g, f, e});
+        polygon(wall, {e, f, b, a});
+        polygon(wall, {f, g, c, b});
+        polygon(wall, {g, h, d, c});
+        polygon(wall, {h, e, a, d});
+    }
+
+    std::string bytes() const {
+        int64_t radius2 = 1;
+        int32_t low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+        for (const Vertex& v : vertices) {
+            const int32_t c[3] = {v.x, v.y, v.z};
+            for (int i = 0; i < 3; ++i) {
+                low[i] = std::min(low[i], c[i]);
+                high[i] = std::max(high[i], c[i]);
+            }
+            radius2 = std::max<int64_t>(radius2, int64_t(v.x) * v.x + int64_t(v.y) * v.y + int64_t(v.z) * v.z);
+        }
+        const auto radius = static_cast<uint32_t>(std::ceil(std::sqrt(static_cast<double>(radius2))));
+        constexpr uint32_t kStream = 0x32, kCommand = 6, kCommands = 4;
+        const uint32_t vertex_data = kStream + kCommand * kCommands;
+        const uint32_t tree = vertex_data + 2 + 12 * static_cast<uint32_t>(vertices.size());
+        std::string out;
+        append32(out, radius);
+        for (int i = 0; i < 3; ++i) append32(out, static_cast<uint32_t>(low[i]));
+        for (int i = 0; i < 3; ++i) append32(out, static_cast<uint32_t>(high[i]));
+        append32(out, 0);       // sort bias
+        append16(out, 0);       // flags: draw list 2, no children, no extents test
+        append32(out, 0);       // the model word
+        append32(out, radius);  // the radius's copy
+        append32(out, 0);       // no collision stream
+        append32(out, 0);       // no alternate stream
+        auto command = [&](int16_t opcode, uint32_t target) {
+            append16(out, static_cast<uint16_t>(opcode));
+            const auto operand_at = static_cast<uint32_t>(out.size());
+            append32(out, target == 0 ? 0 : target - operand_at);
+        };
+        command(kOpMatrixComposite, 0);
+        command(kOpVertices, vertex_data);
+        command(kOpDrawBsp, tree);
+        append16(out, static_cast<uint16_t>(kOpEnd));
+        out.resize(vertex_data, '\0');
+        append16(out, static_cast<uint16_t>(vertices.size()));
+        for (const Vertex& v : vertices) {
+            append32(out, static_cast<uint32_t>(v.x));
+            append32(out, static_cast<uint32_t>(v.y));
+            append32(out, static_cast<uint32_t>(v.z));
+        }
+        append16(out, static_cast<uint16_t>(polygons.size()));  // one leaf of every polygon
+        for (const Polygon& p : polygons) {
+            const auto n = static_cast<uint16_t>(p.corners.size());
+            append16(out, kKindFlat);
+            append16(out, 0);  // no plane test
+            append32(out, 0);
+            append16(out, static_cast<uint16_t>(0x0e + 2 * n));
+            append16(out, p.colour);
+            append16(out, n);
+            for (uint16_t c : p.corners) append16(out, c);
+        }
+        return out;
+    }
+};
+
+// The terrain of the synthetic map, centred on the map's middle: a square of each cell at its height, in two
+// greens by the cell's parity and lighter with height, and the walls where a cell stands above its neighbour.
+Model terrain_model() {
+    const SyntheticMap& map = synthetic_map();
+    const int32_t size = SyntheticMap::kCellSize, half = size / 2;
+    const int32_t cx = size * static_cast<int32_t>(map.width - 1) / 2, cy = size * static_cast<int32_t>(map.height - 1) / 2;
+    Model m;
+    std::vector<std::array<uint16_t, 4>> corners(map.width * map.height);
+    for (uint32_t y = 0; y < map.height; ++y) {
+        for (uint32_t x = 0; x < map.width; ++x) {
+            const int32_t x0 = size * static_cast<int32_t>(x) - half - cx, y0 = size * static_cast<int32_t>(y) - half - cy;
+            const auto z = static_cast<int32_t>(map.height_at(x, y));
+            auto& c = corners[y * map.width + x];
+            c = {m.vertex(x0, y0, z), m.vertex(x0 + size, y0, z), m.vertex(x0 + size, y0 + size, z),
+                 m.vertex(x0, y0 + size, z)};
+            const uint32_t light = std::min<uint32_t>(80, static_cast<uint32_t>(z) / 20);
+            const uint16_t colour = (x + y) % 2 == 0 ? rgb(40 + light, 140 + light, 40) : rgb(70 + light, 170 + light, 60);
+            m.polygon(colour, {c[3], c[2], c[1], c[0]});
+        }
+    }
+    const uint16_t wall = rgb(120, 100, 70);
+    for (uint32_t y = 0; y < map.height; ++y) {
+        for (uint32_t x = 0; x < map.width; ++x) {
+            const auto& c = corners[y * map.width + x];
+            if (x + 1 < map.width && map.height_at(x, y) != map.height_at(x + 1, y)) {
+                const auto& r = corners[y * map.width + x + 1];
+                m.both_sides(wall, {c[1], c[2], r[3], r[0]});
+            }
+            if (y + 1 < map.height && map.height_at(x, y) != map.height_at(x, y + 1)) {
+                const auto& u = corners[(y + 1) * map.width + x];
+                m.both_sides(wall, {c[3], c[2], u[1], u[0]});
+            }
+        }
+    }
+    return m;
+}
+
+// The backdrop that every frame draws far below the map (the world's fixed object): the inside of a box so
+// large that the camera is always in it, with the sea for its floor and the sky around.
+Model backdrop_model() {
+    Model m;
+    m.room(2000000, rgb(30, 60, 110), rgb(150, 190, 230), rgb(110, 160, 220));
+    return m;
+}
+
+// The units' models, standing on their cell's object: a gun carriage with its barrel, a low fast wedge and a
+// tower; and the small marker.
+Model unit_model(const std::string& name) {
+    Model m;
+    if (name == "lancer") {
+        m.box(-600, -600, 0, 600, 600, 500, rgb(200, 60, 40), rgb(140, 40, 30));
+        m.box(-150, 0, 500, 150, 1100, 750, rgb(230, 200, 60), rgb(160, 140, 40));
+    } else if (name == "runner") {
+        m.box(-400, -700, 0, 400, 700, 300, rgb(60, 120, 220), rgb(40, 80, 160));
+        m.box(-250, -300, 300, 250, 300, 550, rgb(200, 220, 250), rgb(120, 140, 180));
+    } else if (name == "bastion") {
+        m.box(-700, -700, 0, 700, 700, 400, rgb(150, 150, 160), rgb(100, 100, 110));
+        m.box(-400, -400, 400, 400, 400, 1800, rgb(220, 220, 230), rgb(130, 130, 140));
+    } else {
+        m.box(-200, -200, 0, 200, 200, 400, rgb(250, 250, 120), rgb(180, 180, 60));
+    }
+    return m;
+}
+
+// The effects' models: a small glowing block, its colour by the model's place among them.
+Model effect_model(size_t n) {
+    Model m;
+    const uint16_t hot = rgb(250, static_cast<uint8_t>(120 + 40 * (n % 4)), 40), glow = rgb(200, 90, 30);
+    m.box(-160, -160, -160, 160, 160, 160, hot, glow);
+    return m;
+}
+
+// The models the effect spawners name (the executable's texts of the effects' data), after the others.
+std::vector<std::string> effect_model_names() {
+    std::vector<std::string> names = {"stage5", "stage3", "stage2", "column1"};
+    for (const recomp::test::effects_data::ModelName& m : recomp::test::effects_data::kSpawnerModels)
+        names.emplace_back(m.text);
+    return names;
+}
+
+bool is_effect_model(const std::string& name, size_t& n) {
+    const std::vector<std::string> names = effect_model_names();
+    for (n = 0; n < names.size(); ++n)
+        if (names[n] == name) return true;
+    return false;
+}
+
+}  // namespace
+
+const std::vector<std::string>& synthetic_model_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all = {"cell", "beacon", "terrain", "sky", "lancer", "runner", "bastion"};
+        for (std::string& name : effect_model_names()) all.push_back(std::move(name));
+        return all;
+    }();
+    return names;
+}
+
+void add_engine_data(SyntheticGame& game) {
+    const std::string folder = "dir10/syn/";
+    game.add_file(folder + "math/sine.tab", bytes_of(sine_table()));
+    game.add_file(folder + "math/arc.tab", bytes_of(arctangent_table()));
+    // The resource database: model i of the index is registered under handle i (the cells' objects take
+    // handle 0, the mission files say so).
+    std::string models;
+    std::vector<recomp::test::IndexRecord> index;
+    for (const std::string& name : synthetic_model_names()) {
+        index.push_back({name, static_cast<uint32_t>(models.size())});
+        size_t effect = 0;
+        models += name == "terrain"                 ? terrain_model().bytes()
+                  : name == "sky"                   ? backdrop_model().bytes()
+                  : is_effect_model(name, effect)   ? effect_model(effect).bytes()
+                                                    : unit_model(name).bytes();
+        models.resize((models.size() + 3) & ~size_t{3}, '\0');
+    }
+    game.add_file(folder + "res/models.bin", bytes_of(models));
+    game.add_file(folder + "res/models.idx", bytes_of(recomp::test::index_file(index)));
+    game.add_file(folder + "tex/tex.dir", bytes_of(recomp::test::directory_file({}, 0)));
+    // The scenery of the missions' scene "scene": its title word, the terrain (the name, three words the loader
+    // passes by, the angles, a word passed by, then the position as x, height below 0 and y, in sixteenths of a
+    // world unit), the end word.
+    const SyntheticMap& map = synthetic_map();
+    const int32_t cx = SyntheticMap::kCellSize * static_cast<int32_t>(map.width - 1) / 2 / 16,
+                  cy = SyntheticMap::kCellSize * static_cast<int32_t>(map.height - 1) / 2 / 16;
+    game.add_file("dir10/syn_scene.sce", "SCENERY\r\nOBJCT terrain 0 0 0 0 0 0 0 " + std::to_string(cx) + " 0 " +
+                                             std::to_string(cy) + "\r\nEND_FILE\r\n");
+}
+
+}  // namespace whole_run

@@ -1,0 +1,103 @@
+// What the whole-run tests share: the program run as a child process on a fresh copy of the synthetic game, the
+// calls its trace prints, the pictures it saves, and the script steps of the roads that several tests take.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace whole_run {
+
+struct RunResult {
+    int status = -1;
+    std::string output;     // standard output and error
+    std::string crash_log;  // recomp-crash.log, when the run wrote one
+};
+
+// Each test writes the synthetic game into a folder of its own (kept when WHOLE_RUN_KEEP is set).
+class WholeRun : public ::testing::Test {
+protected:
+    WholeRun();
+    ~WholeRun() override;
+
+    std::string game_folder() const;
+    std::string out_folder() const;
+
+    // Runs the program on the synthetic game with the script, in the run's own folder; `switches` go on the
+    // program's command line after the game folder.
+    RunResult run(const std::string& script, const std::string& switches = "");
+
+    std::string root_;
+};
+
+// The calls of the watched routines, in the order they began: "NAME(...)" begins one, "  = eax" ends the
+// innermost open one with its result. Depth 0 are WinMain's own calls.
+struct StepCall {
+    std::string name;
+    size_t depth = 0;
+    uint32_t result = 0;
+    bool returned = false;
+};
+std::vector<StepCall> step_calls(const std::string& output);
+
+// An RGB picture read from a PNG file, or none.
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+std::optional<Picture> read_png(const std::string& path);
+
+// The pixels of a saved picture that differ from the reference picture of that name in tests/whole_run; fails
+// the test when either can't be read, their sizes differ or any pixel differs.
+void expect_reference_picture(const std::string& shot_path, const std::string& reference_name);
+
+std::string hex_text(uint32_t v);
+
+// The game's words the roads check, as the script's `expect:` takes them, and the places the roads click.
+inline constexpr const char* kMenuPage = "50fdf8";      // the main menu's page shown (0 main, 15 credits)
+inline constexpr const char* kModeCurrent = "4fea54";   // ModeRecord: the current mode
+inline constexpr const char* kMissionStem = "50fb90";   // the menu's chosen mission
+inline constexpr const char* kProgressStem = "509d18";  // the progress record's current mission
+inline constexpr const char* kSelectedUnit = "5162f8";  // the unit panel's selected entity (u16)
+inline constexpr const char* kStemStart = "315f435f";   // "_C_1"
+inline constexpr const char* kSkirmishButton = "320,175";    // the add-on's main page: game against the computer
+inline constexpr const char* kSidesStartButton = "320,395";  // the sides page's start
+inline constexpr const char* kFirstRow = "260,72";           // the set-up page's mission list, first row
+inline constexpr const char* kSetUpStart = "500,435";        // the set-up page's start
+inline constexpr const char* kUnitsStart = "500,435";        // the unit screen's progress page: start
+// The entity table, a block of the guest heap: the run's allocations come in the same order every time, so it
+// lies at the same address.
+inline constexpr uint32_t kEntityTable = 0x2072b5c0, kEntitySize = 91;
+
+// The script steps from the program's start to the mission screen of the first mission on the list, a game
+// against the computer (run with --addon): main page, sides page, set-up page, its first row, start, the unit
+// screen's progress page, start. The road ends with the mission screen current (mode 3).
+std::string road_to_mission_screen();
+
+// The mission screen's places that the road of the first moves clicks, in the camera of each step: the runner
+// on cell (1, 3) (the lancer on cell (1, 1) is selected when the mission starts), a point of cell (4, 4) near
+// its corner towards cell (3, 3), nearer the cell menu's north-west option than to its centre, so that the
+// button's release picks that option, and the bastion on cell (6, 4) in the camera of the moved runner.
+inline constexpr const char* kRunnerOne = "398,265";
+inline constexpr const char* kMoveTarget = "305,303";
+inline constexpr const char* kStrikeTarget = "262,350";
+// The entity ids of the road's units, their records in the entity table.
+inline constexpr uint32_t kRunnerOneId = 1, kBastionTwoId = 5;
+inline constexpr uint32_t entity_at(uint32_t id) { return kEntityTable + kEntitySize * id; }
+
+// The road of a mission's first moves, from the mission screen of road_to_mission_screen(): the runner is
+// selected and walks to cell (4, 4) (road_move), then strikes the bastion on cell (6, 4), whose strike fires the
+// mission script's event, the text page A1 and the camera on the struck cell (road_strike). The road ends on the
+// mission screen with the runner selected and the text page shown.
+std::string road_move();
+std::string road_strike();
+inline std::string road_move_and_strike() { return road_move() + road_strike(); }
+
+// The checks every road makes of its output: no missing translation or service, no failed expectation, no
+// crash log.
+void expect_clean_road(const RunResult& r);
+
+}  // namespace whole_run
