@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine_binding/startup_files.h"
+#include "support/game_fixture_effects.h"
 #include "whole_run/synthetic_engine.h"
 #include "whole_run/synthetic_modules.h"
 
@@ -219,11 +220,37 @@ Model unit_model(const std::string& name) {
     return m;
 }
 
+// The effects' models: a small glowing block, its colour by the model's place among them.
+Model effect_model(size_t n) {
+    Model m;
+    const uint16_t hot = rgb(250, static_cast<uint8_t>(120 + 40 * (n % 4)), 40), glow = rgb(200, 90, 30);
+    m.box(-160, -160, -160, 160, 160, 160, hot, glow);
+    return m;
+}
+
+// The models the effect spawners name (the executable's texts of the effects' data), after the others.
+std::vector<std::string> effect_model_names() {
+    std::vector<std::string> names = {"stage5", "stage3", "stage2", "column1"};
+    for (const recomp::test::effects_data::ModelName& m : recomp::test::effects_data::kSpawnerModels)
+        names.emplace_back(m.text);
+    return names;
+}
+
+bool is_effect_model(const std::string& name, size_t& n) {
+    const std::vector<std::string> names = effect_model_names();
+    for (n = 0; n < names.size(); ++n)
+        if (names[n] == name) return true;
+    return false;
+}
+
 }  // namespace
 
 const std::vector<std::string>& synthetic_model_names() {
-    static const std::vector<std::string> names = {"cell",   "beacon", "terrain", "sky",
-                                                   "lancer", "runner", "bastion"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all = {"cell", "beacon", "terrain", "sky", "lancer", "runner", "bastion"};
+        for (std::string& name : effect_model_names()) all.push_back(std::move(name));
+        return all;
+    }();
     return names;
 }
 
@@ -237,9 +264,11 @@ void add_engine_data(SyntheticGame& game) {
     std::vector<recomp::test::IndexRecord> index;
     for (const std::string& name : synthetic_model_names()) {
         index.push_back({name, static_cast<uint32_t>(models.size())});
-        models += name == "terrain"    ? terrain_model().bytes()
-                  : name == "sky"      ? backdrop_model().bytes()
-                                       : unit_model(name).bytes();
+        size_t effect = 0;
+        models += name == "terrain"                 ? terrain_model().bytes()
+                  : name == "sky"                   ? backdrop_model().bytes()
+                  : is_effect_model(name, effect)   ? effect_model(effect).bytes()
+                                                    : unit_model(name).bytes();
         models.resize((models.size() + 3) & ~size_t{3}, '\0');
     }
     game.add_file(folder + "res/models.bin", bytes_of(models));

@@ -9,9 +9,12 @@
 #include "support/game_fixture.h"
 #include "support/game_fixture_action.h"
 #include "support/game_fixture_action2.h"
+#include "support/game_fixture_effects.h"
 #include "support/game_fixture_engine_front.h"
 #include "support/game_fixture_presenters.h"
 #include "support/game_fixture_presenters2.h"
+#include "support/game_fixture_rules.h"
+#include "support/game_fixture_rules2.h"
 #include "support/game_fixture_mission_screen.h"
 #include "support/game_fixture_scene.h"
 #include "support/game_fixture_unit_screen.h"
@@ -171,6 +174,8 @@ public:
     void TestBody() override {}
     void lay_down() {
         // The later subsystems' values first, so that the earlier ones keep theirs where two share an address.
+        recomp::test::effects_data::lay_effects_data(ctx);
+        recomp::test::rules2_data::put_rules2_data(ctx);
         put_matrix4_data();
         put_rules_data();
         put_entity_data();
@@ -198,6 +203,25 @@ public:
         put_unit_screen_input_tables();
         recomp::test::put_mission_screen_switch_tables(ctx);
         recomp::test::put_unit_panel_switch_tables(ctx);
+        put_play_switch_tables();
+    }
+    // The switch tables of a mission's play that no area fixture lays: the mission screen's mouse buttons
+    // (0x201..0x206: left press, left release, none, right press, right release, none), an entity animation's
+    // name builders (name A, name B by its two entries, the fixed name) and set-ups (held, timed, random, none
+    // twice), the full scene feed's behaviours of table E (E1 to E4, kind 5 as E4), an entity's step ahead and the
+    // strike areas of the synthetic units' action entries.
+    void put_play_switch_tables() {
+        put_words(0x41bfec, {0x41bc8a, 0x41bef2, 0x41bf80, 0x41bbe7, 0x41bc29, 0x41bf80});
+        put_words(0x405c80, {0x405700, 0x405710, 0x405720, 0x405710, 0x405730});
+        put_words(0x405c94, {0x405800, 0x405810, 0x405820, 0x405830, 0x405830});
+        put_words(0x4072cc, {0x407100, 0x407110, 0x407120, 0x407130, 0x407130});
+        // An entity's step ahead by its direction, in the map's directions: 0 west, 1 south, 2 east, 3 north,
+        // 4 south-west, 5 north-west, 6 north-east, 7 south-east.
+        put_words(0x47ad04, {0x47ac5c, 0x47ac49, 0x47ac82, 0x47ac6f, 0x47ac95, 0x47aca8, 0x47acce, 0x47acbb});
+        // The area a strike of the units' action entries covers: the cannon's (3) and the rifle's (7) the target
+        // cell alone (the rules' pattern B), the mortar's (11) every target in its cone near the aim (pattern L).
+        for (uint32_t entry : {3u, 7u}) write8(ctx, recomp::test::rules_data::kPatternIndexTable + entry, 1);
+        write8(ctx, recomp::test::rules_data::kPatternIndexTable + 11, 11);
     }
     std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
 };

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/game_fixture_action.h"
 #include "whole_run/synthetic_modules.h"
 
 namespace whole_run {
@@ -300,15 +301,25 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir4/f1.fnt", font_file(3));
     // The start-up script and the definitions script (data directory 5). The text at which a script ends is
     // also the end mark of the credits, so the scripts end with ".#END".
-    // The start-up script defines the entity types (command R77: type, name, model, marker; then the bytes
-    // +0, base points, base strength, the limit of byte +25 (255: none), +4, +5, +6, class, kind, +122, the
-    // cells covered and the range value): a gun carriage that shoots far, a runner that moves far and a
-    // bastion that cannot move.
+    // The start-up script defines the units' actions (command R74: entry, name, least and greatest reach in
+    // cells, hit chance, damage, flags (1: may act), four refill values, points needed, class, category, stock
+    // use (255: none), counter limit, price, kind, alternate entry; R75: entry, short text, the entry it changes
+    // to (itself: none), text page mark, stock needed, picture) and the entity types (command R77: type, name,
+    // model, marker; then the bytes +0, base points, base strength, the limit of byte +25 (255: none), +4, +5,
+    // +6, class, kind, +122, the cells covered beside its own and the range value): a gun carriage that shoots
+    // far, a runner that moves far and a bastion that cannot move (class 1), each with its action entry (3, 7,
+    // 11: entries the map's target scan reads as strikes at enemies).
     game.add_file("dir5/start.txt",
                   script({"# the start-up script of the synthetic game",
-                          "R77 1 \"LANCER\" \"lancer\" \"L\" 0 4 10 255 0 0 0 1 0 0 1 20 ;",
-                          "R77 2 \"RUNNER\" \"runner\" \"R\" 0 12 6 255 0 0 0 2 0 0 1 2 ;",
-                          "R77 3 \"BASTION\" \"bastion\" \"B\" 0 0 20 255 0 0 0 3 0 0 1 10 ;"}));
+                          "R74 3 \"CANNON\" 1 6 100 4 1 0 0 0 0 1 0 0 255 3 0 0 3 ;",
+                          "R75 3 \"can\" 3 \"#\" 0 0 ;",
+                          "R74 7 \"RIFLE\" 1 2 100 2 1 0 0 0 0 1 0 0 255 3 0 0 7 ;",
+                          "R75 7 \"rif\" 7 \"#\" 0 0 ;",
+                          "R74 11 \"MORTAR\" 1 3 90 3 1 0 0 0 0 1 0 0 255 3 0 0 11 ;",
+                          "R75 11 \"mor\" 11 \"#\" 0 0 ;",
+                          "R77 1 \"LANCER\" \"lancer\" \"L\" 0 4 10 255 0 0 0 0 0 0 0 20 ;",
+                          "R77 2 \"RUNNER\" \"runner\" \"R\" 0 12 6 255 0 0 0 0 0 0 0 2 ;",
+                          "R77 3 \"BASTION\" \"bastion\" \"B\" 0 0 20 255 0 0 0 1 0 0 0 10 ;"}));
     game.add_file("dir5/data.txt", "# the definitions of the synthetic game\r\n.#END\r\n");
     // The head-up display's four sprite sets (data directory 4) with their palettes (directory 0), and its
     // sound (directory 8).
@@ -390,6 +401,13 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir4/trn.res", "turn screen resources");
     game.add_file("dir8/turn0.wav", wav(200));
     game.add_file("dir8/turn1.wav", wav(300));
+    // The sounds of an action between two cells and of a unit's walk: each action entry's sound (its short text
+    // in the name format "%s.w") and the event sounds the executable's texts name.
+    for (const char* entry : {"can", "rif", "mor"}) game.add_file(std::string("dir8/") + entry + ".w", wav(160));
+    for (uint32_t text : {0x4c1244u, 0x4c1234u, 0x4c1228u, 0x4c1218u, 0x4c120cu, 0x4c1198u, 0x4c1188u, 0x4c1178u,
+                          0x4c1154u, 0x4c1124u, 0x4c1134u, 0x4c1144u, 0x4c1100u, 0x4c110cu, 0x4c1118u, 0x4c10dcu,
+                          0x4c10e8u, 0x4c10f4u})
+        game.add_file("dir8/" + recomp::test::action_data::sound_name(text), wav(96));
 
     // The unit screen: its two string tables, resource file and panel picture.
     game.add_file("dir5/en/unit0.txt", script({"A01 0 \"LOADING\" ;", "A01 1 \"UNITS\" ;", "A01 2 \"START\" ;",

@@ -26,7 +26,8 @@ constexpr size_t kObjectModel = 0x08, kObjectX = 0x10, kObjectY = 0x14, kObjectZ
 constexpr uint32_t kCellModel = 0;
 // An entity record's fields.
 constexpr size_t kEntityName = 0, kEntityPoints = 21, kEntityStrength = 22, kEntityX = 66, kEntityY = 67,
-                 kEntityIndex = 68, kEntitySide = 69, kEntityDirection = 70, kEntityType = 76, kEntityRank = 77;
+                 kEntityIndex = 68, kEntitySide = 69, kEntityDirection = 70, kEntityType = 76, kEntityRank = 77,
+                 kEntityAction = 63;
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
@@ -38,6 +39,9 @@ void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 void put_text(std::vector<uint8_t>& b, size_t at, std::string_view text) {
     for (char c : text) b[at++] = static_cast<uint8_t>(c);
 }
+
+// The action entry of each unit type's units (the start-up script's entries 3, 7 and 11).
+constexpr uint8_t kActionEntryOfType[4] = {0, 3, 7, 11};
 
 // A whole mission file on the map of synthetic_map().
 std::vector<uint8_t> mission_file(const SyntheticMission& m) {
@@ -102,24 +106,25 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
         b[e + kEntityDirection] = u.direction;
         b[e + kEntityType] = u.type;
         b[e + kEntityRank] = 1;
+        b[e + kEntityAction] = kActionEntryOfType[u.type];
         put16(b, cells_at + kCellSize * (u.y * map.width + u.x) + kCellEntity, static_cast<uint16_t>(i));
     }
     return b;
 }
 
-// A mission script, run with variable A naming the event (1 the end of a turn, 5 a new round, 6 the mission
-// read) and B the turn number. At the end of the second turn the mission's text page A1 opens (command A03: the
-// page set, the text's name, the page's box, the section's two letters, the style; C13 shows it) and the camera
-// looks at the ridge (L50, the cell); at the end of the fourth turn the player's side has won (P68 sets the
-// side's outcome code: 1 gives the state of a won side).
+// A mission script, run with variable A naming the event (1 the end of a turn with B the turn number, 3 a strike
+// with B and C the struck cell, 5 a new round, 6 the mission read). When the bastion on cell (6, 4) is struck
+// the mission's text page A1 opens (command A02: the text's name, the page's box, the section's two letters,
+// the style) and the camera looks at the struck cell (L50, the cell); at the end of
+// the fourth turn the player's side has won (P68 sets the side's outcome code: 1 gives the state of a won side).
 std::string mission_script(const SyntheticMission& m) {
     const std::string lines[] = {
         "# the script of mission " + m.stem,
-        ">c01 _A 1 ;",
-        "&c01 _B 2 ;",
-        "A03 0 \"" + m.stem + "\" 100 100 440 40 \"A\" \"1\" 0 ;",
-        "C13 ;",
-        "L50 3 2 ;",
+        ">c01 _A 3 ;",
+        "&c01 _B 6 ;",
+        "&c01 _C 4 ;",
+        "A02 \"" + m.stem + "\" 100 100 440 40 \"A\" \"1\" 0 ;",
+        "L50 6 4 ;",
         "*",
         ">c01 _A 1 ;",
         "&c01 _B 4 ;",

@@ -114,6 +114,15 @@ std::string road_to_mission_screen() {
            " wait:2 expect:" + kModeCurrent + ",3";
 }
 
+// The walk and the strike's presentation each take a few seconds of frames: the strike waits up to 100 frames
+// for its shot's impact.
+std::string road_move() {
+    return std::string(" click:") + kRunnerOne + " wait:1 expect:" + kSelectedUnit + "," + hex_text(kRunnerOneId) +
+           ",ffff click:" + kMoveTarget + " wait:6";
+}
+
+std::string road_strike() { return std::string(" click:") + kStrikeTarget + " wait:10"; }
+
 void expect_clean_road(const RunResult& r) {
     EXPECT_EQ(r.crash_log, "");
     EXPECT_EQ(r.output.find("no recompiled code"), std::string::npos);

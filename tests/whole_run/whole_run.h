@@ -70,12 +70,31 @@ inline constexpr const char* kSetUpStart = "500,435";        // the set-up page'
 inline constexpr const char* kUnitsStart = "500,435";        // the unit screen's progress page: start
 // The entity table, a block of the guest heap: the run's allocations come in the same order every time, so it
 // lies at the same address.
-inline constexpr uint32_t kEntityTable = 0x207272e0, kEntitySize = 91;
+inline constexpr uint32_t kEntityTable = 0x2072b5c0, kEntitySize = 91;
 
 // The script steps from the program's start to the mission screen of the first mission on the list, a game
 // against the computer (run with --addon): main page, sides page, set-up page, its first row, start, the unit
 // screen's progress page, start. The road ends with the mission screen current (mode 3).
 std::string road_to_mission_screen();
+
+// The mission screen's places that the road of the first moves clicks, in the camera of each step: the runner
+// on cell (1, 3) (the lancer on cell (1, 1) is selected when the mission starts), a point of cell (4, 4) near
+// its corner towards cell (3, 3), nearer the cell menu's north-west option than to its centre, so that the
+// button's release picks that option, and the bastion on cell (6, 4) in the camera of the moved runner.
+inline constexpr const char* kRunnerOne = "398,265";
+inline constexpr const char* kMoveTarget = "305,303";
+inline constexpr const char* kStrikeTarget = "262,350";
+// The entity ids of the road's units, their records in the entity table.
+inline constexpr uint32_t kRunnerOneId = 1, kBastionTwoId = 5;
+inline constexpr uint32_t entity_at(uint32_t id) { return kEntityTable + kEntitySize * id; }
+
+// The road of a mission's first moves, from the mission screen of road_to_mission_screen(): the runner is
+// selected and walks to cell (4, 4) (road_move), then strikes the bastion on cell (6, 4), whose strike fires the
+// mission script's event, the text page A1 and the camera on the struck cell (road_strike). The road ends on the
+// mission screen with the runner selected and the text page shown.
+std::string road_move();
+std::string road_strike();
+inline std::string road_move_and_strike() { return road_move() + road_strike(); }
 
 // The checks every road makes of its output: no missing translation or service, no failed expectation, no
 // crash log.

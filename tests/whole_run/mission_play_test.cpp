@@ -1,0 +1,84 @@
+// A mission played on the mission screen of the synthetic game, by the game's own input: units selected, moved
+// and striking, the script's event, the end of a turn with the computer side's moves, the mission's end.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "whole_run/whole_run.h"
+
+namespace whole_run {
+namespace {
+
+// The call counts that the script's "hits" step printed, by guest address.
+std::map<uint32_t, uint64_t> hit_counts(const std::string& output) {
+    std::map<uint32_t, uint64_t> hits;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with("hit ")) continue;
+        std::istringstream fields(line.substr(4));
+        uint32_t address = 0;
+        uint64_t count = 0;
+        fields >> std::hex >> address >> std::dec >> count;
+        hits[address] = count;
+    }
+    return hits;
+}
+
+// An expectation on one byte of an entity's record: the word at the byte's aligned address, its lane masked.
+std::string expect_entity_byte(uint32_t id, uint32_t offset, uint32_t value, uint32_t mask = 0xff) {
+    const uint32_t at = entity_at(id) + offset, word = at & ~3u, shift = 8 * (at - word);
+    return " expect:" + hex_text(word) + "," + hex_text(value << shift) + "," + hex_text(mask << shift);
+}
+
+// The routines whose calls prove the steps of the road.
+constexpr uint32_t kPathWalk = 0x46e220;        // logic_state_machine_c: the unit's walk along its path
+constexpr uint32_t kStrikeRule = 0x46b450;      // rules_resolve_strike
+constexpr uint32_t kTakeDamage = 0x46c960;      // rules_entity_take_damage
+constexpr uint32_t kShotSpawner = 0x4247c0;     // spawn_shot_k15_k11: the shot of the strike's default kind
+constexpr uint32_t kEffectAlloc = 0x420950;     // effect_alloc
+constexpr uint32_t kEffectUpdate = 0x41e500;    // effect_update
+constexpr uint32_t kEffectsDraw = 0x41e490;     // effects_draw
+constexpr uint32_t kTextPageRead = 0x43e740;    // text_pages_read_a, the script's command A02
+constexpr uint32_t kCameraLookAt = 0x441c40;    // script_cmd_camera_look_at, the script's command L50
+constexpr const char* kTextPageActive = "50b2b0";
+
+// On the mission screen of a game against the computer, a click on the runner of cell (1, 3) selects it in the
+// place of the lancer selected at the start; a click near the north-west corner of cell (4, 4), inside the
+// cell's reach marks, opens the cell menu with the button's press and picks the menu's north-west option with
+// its release: the runner walks its path to cell (4, 4), paying a point per cell (12 to 8). A click on the
+// bastion of cell (6, 4), two cells away and marked as a target of the runner's rifle, strikes it: the shot's
+// effects fly and are drawn, the rules take 1 or 2 of its 20 strength points and the strike costs the runner
+// a point; the strike runs the mission script with the struck cell, whose event opens the mission's text page
+// A1 and looks at the struck cell.
+TEST_F(WholeRun, AUnitIsSelectedWalksItsPathAndStrikesAnEnemyWhoseStrikeFiresTheScriptedEvent) {
+    std::string script = road_to_mission_screen() + " profile" + road_move();
+    script += expect_entity_byte(kRunnerOneId, 66, 4) + expect_entity_byte(kRunnerOneId, 67, 4);
+    script += expect_entity_byte(kRunnerOneId, 21, 8) + " shot:moved" + road_strike();
+    script += expect_entity_byte(kRunnerOneId, 21, 7) + expect_entity_byte(kBastionTwoId, 22, 0x12, 0xfe);
+    script += std::string(" expect:") + kTextPageActive + ",1 expect:" + kSelectedUnit + "," +
+              hex_text(kRunnerOneId) + ",ffff shot:struck hits:400000 quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    EXPECT_EQ(hits[kPathWalk], 1u) << "the walk";
+    EXPECT_EQ(hits[kStrikeRule], 1u) << "the strike";
+    EXPECT_EQ(hits[kTakeDamage], 1u) << "the damage";
+    EXPECT_EQ(hits[kShotSpawner], 1u) << "the shot";
+    EXPECT_GT(hits[kEffectAlloc], 0u);
+    EXPECT_GT(hits[kEffectUpdate], hits[kEffectAlloc]) << "the effects were not moved on";
+    EXPECT_GT(hits[kEffectsDraw], 0u);
+    EXPECT_EQ(hits[kTextPageRead], 1u) << "the event's text page";
+    EXPECT_EQ(hits[kCameraLookAt], 1u) << "the event's camera";
+    expect_reference_picture(out_folder() + "/moved.png", "mission_moved.png");
+    expect_reference_picture(out_folder() + "/struck.png", "mission_struck.png");
+}
+
+}  // namespace
+}  // namespace whole_run
