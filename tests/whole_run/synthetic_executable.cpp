@@ -426,9 +426,6 @@ void put_mission_screen(ModuleImage& m) {
         {0x4cca40, "units.spr"}, {0x4cca04, "units.bmp"},
     };
     put_new_texts(m, texts);
-    // The input handler's blocks for the button messages 0x201 to 0x206: left press and release, the common exit
-    // for the double click, right press and release, the common exit.
-    m.put_words(0x41bfec, {0x41bc8a, 0x41bef2, 0x41bf80, 0x41bbe7, 0x41bc29, 0x41bf80});
 }
 
 // The saved-games screen: its string table, sound, picture library, palette and background block's tag; the
