@@ -70,7 +70,7 @@ inline constexpr const char* kSetUpStart = "500,435";        // the set-up page'
 inline constexpr const char* kUnitsStart = "500,435";        // the unit screen's progress page: start
 // The entity table, a block of the guest heap: the run's allocations come in the same order every time, so it
 // lies at the same address.
-inline constexpr uint32_t kEntityTable = 0x2072b5c0, kEntitySize = 91;
+inline constexpr uint32_t kEntityTable = 0x2072b560, kEntitySize = 91;
 
 // The script steps from the program's start to the mission screen of the first mission on the list, a game
 // against the computer (run with --addon): main page, sides page, set-up page, its first row, start, the unit
