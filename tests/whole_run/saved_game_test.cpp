@@ -57,17 +57,15 @@ constexpr uint32_t kScrambledFrom = 0x16b, kScrambledTo = 0x16b + 75;
 
 // The head-up display's buttons (right column at x 594, rows from y 66 every 31 pixels): right row 8 is action
 // 10, which opens the saved-games screen to save; right row 0 is action 1, which (answering code 0) opens it to
-// load and go on; left row 3 is action 5, which ends the turn.
+// load and go on.
 constexpr const char* kSaveButton = "612,328";
 constexpr const char* kLoadButton = "612,80";
-constexpr const char* kEndTurnButton = "30,173";
 // The saved-games list: rows of 15 pixels from y 129 at x 200..390; the main menu's item 3 opens it to load.
 std::string slot_row(uint32_t row) { return "300," + std::to_string(135 + 15 * row); }
 constexpr const char* kMenuLoadButton = "320,215";
-// The slot table: 132-byte records (used word, label) from 0x50c778; the progress record's turn counter.
+// The slot table: 132-byte records (used word, label) from 0x50c778.
 uint32_t slot_used(uint32_t slot) { return 0x50c778 + 132 * slot; }
 uint32_t slot_label(uint32_t slot) { return 0x50c77c + 132 * slot; }
-constexpr const char* kTurnCounter = "509e1d";
 
 // The mission screen's picture with the pointer where the road to it left it, as the reference picture shows it.
 constexpr const char* kShotAtRest = " move:500,435 wait:0.5 shot:loaded quit";
@@ -108,8 +106,12 @@ protected:
     Bytes dumped(const std::string& name) const { return read_file(fs::path(out_folder()) / (name + ".bin")); }
 
     // The records dumped under prefix a equal those under prefix b, all but `except`. The mission header's
-    // script handle is the handle of the script block the load made; the file's value has no meaning.
-    void expect_same_records(const std::string& a, const std::string& b, const std::string& except = "mode") {
+    // script handle is the handle of the script block the load made; the file's value has no meaning. With
+    // `reselected`, the unit selected under b is another than under a (a loaded mission screen selects the side's
+    // first unit, as at a mission's start), so the cells' mark (+0) and points left (+12), which the reach scan
+    // of the selected unit writes, are set aside.
+    void expect_same_records(const std::string& a, const std::string& b, const std::string& except = "mode",
+                             bool reselected = false) {
         for (const Record& r : kRecords) {
             if (r.name == except) continue;
             Bytes x = dumped(a + r.name), y = dumped(b + r.name);
@@ -117,6 +119,9 @@ protected:
             ASSERT_EQ(y.size(), r.length) << b << r.name;
             if (std::string(r.name) == "header")
                 for (uint32_t i = kScriptHandle; i < kScriptHandle + 4; ++i) x[i] = y[i];
+            if (std::string(r.name) == "cells" && reselected)
+                for (uint32_t i = 0; i < r.length; ++i)
+                    if (i % 23 == 0 || i % 23 == 12) x[i] = y[i];
             EXPECT_TRUE(x == y) << r.name << " differs between " << a << " and " << b;
         }
     }
@@ -143,17 +148,36 @@ protected:
     }
 };
 
-// In the mission, the saved-games screen opened over the mission screen saves slot 0 under a typed name; a turn
-// is played on (the turn ends, the turn screen hands over and the mission screen comes back with turn 2); the
-// slot loaded again brings back the mission screen with the entity table, the map's cells, the progress record,
-// the turn state and the other records as they were at the save.
-TEST_F(SavedGame, ASaveOnTheMissionScreenLoadedAfterATurnBringsBackEveryRecord) {
-    std::string script = road_to_mission_screen() + save_into(0) + " expect:" + hex_text(slot_used(0)) + ",1" +
-                         dumps("saved_") + " move:" + kEndTurnButton + " wait:0.3 click:" + kEndTurnButton +
-                         " wait:2 expect:" + kModeCurrent + ",3 expect:" + kTurnCounter + ",2,ff" + dumps("played_") +
-                         " move:" + kLoadButton + " wait:0.3 click:" + kLoadButton + " wait:1 expect:" + kModeCurrent +
-                         ",5 move:" + slot_row(0) + " wait:0.3 click:" + slot_row(0) + " wait:2 expect:" + kModeCurrent +
-                         ",3 expect:" + kTurnCounter + ",1,ff" + dumps("loaded_") + kShotAtRest;
+// An expectation on one byte of an entity's record: the word at the byte's aligned address, its lane masked.
+std::string expect_entity_byte(uint32_t id, uint32_t offset, uint32_t value) {
+    const uint32_t at = entity_at(id) + offset, word = at & ~3u, shift = 8 * (at - word);
+    return " expect:" + hex_text(word) + "," + hex_text(value << shift) + "," + hex_text(0xffu << shift);
+}
+// The entity record's points; the text page shown (a click anywhere closes it and is taken by it alone).
+constexpr uint32_t kEntityPoints = 21;
+constexpr const char* kTextPageActive = "50b2b0";
+std::string close_text_page(const char* button) {
+    return std::string(" expect:") + kTextPageActive + ",1 move:" + button + " wait:0.3 click:" + button +
+           " wait:0.5 expect:" + kTextPageActive + ",0 expect:" + kModeCurrent + ",3";
+}
+
+// In the mission, after the runner's move and strike (the strike's event shows a text page, which the first click
+// on the save button closes), the saved-games screen opened over the mission screen saves slot 0 under a typed
+// name; play goes on with a second strike at the bastion (the runner's points 7 to 6, the bastion's strength down
+// again, the event's page shown again); the slot loaded again brings back the mission screen with the entity
+// table, the map's cells, the progress record, the turn state and the other records as they were at the save.
+// The loaded mission screen starts as a mission does: the lancer selected and the camera at the start's place,
+// whose picture has the runner gone from its start's cell and the map's overview showing it where it walked.
+TEST_F(SavedGame, ASaveAfterAMoveAndAStrikeLoadedAfterPlayingOnBringsBackEveryRecord) {
+    std::string script = road_to_mission_screen() + road_move_and_strike() +
+                         expect_entity_byte(kRunnerOneId, kEntityPoints, 7) + close_text_page(kSaveButton) +
+                         save_into(0) + " expect:" + hex_text(slot_used(0)) + ",1" + dumps("saved_") +
+                         road_strike() +
+                         expect_entity_byte(kRunnerOneId, kEntityPoints, 6) + dumps("played_") +
+                         close_text_page(kLoadButton) + " wait:0.3 click:" + kLoadButton + " wait:1 expect:" +
+                         kModeCurrent + ",5 move:" + slot_row(0) + " wait:0.3 click:" + slot_row(0) +
+                         " wait:2 expect:" + kModeCurrent + ",3" + expect_entity_byte(kRunnerOneId, kEntityPoints, 7) +
+                         dumps("loaded_") + " move:500,435 wait:0.5 shot:loaded quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
@@ -163,13 +187,13 @@ TEST_F(SavedGame, ASaveOnTheMissionScreenLoadedAfterATurnBringsBackEveryRecord) 
     ASSERT_GE(file.size(), 7u);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 7), std::string("0.95AB\0", 7));
     expect_file_holds(file, "saved_");
-    // The turn played on changed the records the load must bring back.
-    for (const char* name : {"progress", "turn", "entities"})
+    // The strike played on changed the records the load must bring back.
+    for (const char* name : {"entities"})
         EXPECT_FALSE(dumped(std::string("saved_") + name) == dumped(std::string("played_") + name)) << name;
-    expect_same_records("saved_", "loaded_");
+    expect_same_records("saved_", "loaded_", "mode", true);
     // The loaded mode record asked for the mission screen again (13 over the mission screen, taken as 7).
     EXPECT_EQ(dumped("loaded_mode"), (Bytes{7, 0, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0}));
-    expect_reference_picture(out_folder() + "/loaded.png", "mission_screen.png");
+    expect_reference_picture(out_folder() + "/loaded.png", "mission_loaded.png");
 }
 
 // A save, the program's end, a new start and the load from the main menu (its item 3 opens the saved games to
