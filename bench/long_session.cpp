@@ -53,8 +53,15 @@ std::string run_session(const GameFolder& game) {
 void BM_LongSessionOfMissionsAndLoads(benchmark::State& state) {
     GameFolder game;
     std::vector<whole_run::CycleFigures> cycles;
-    for (auto _ : state) cycles = whole_run::long_session_figures(run_session(game));
+    std::string output;
+    for (auto _ : state) {
+        output = run_session(game);
+        cycles = whole_run::long_session_figures(output);
+    }
     if (cycles.size() != kCycles) {
+        // The end of the run's output says where it stopped.
+        std::printf("%zu of %u cycles reported; the run's output ends:\n%s\n", cycles.size(), kCycles,
+                    output.substr(output.size() > 3000 ? output.size() - 3000 : 0).c_str());
         state.SkipWithError("the session did not report every cycle");
         return;
     }
