@@ -15,8 +15,11 @@ namespace whole_run {
 
 // The script of `cycles` cycles, ending the run with "quit".
 inline std::string long_session_script(uint32_t cycles) {
-    const std::string leave =
-        " move:30,328 wait:0.3 click:30,328 wait:1 expect:4fea54,4 key:9 wait:0.5 expect:4fea54,1 expect:50fdf8,0";
+    // The mission screen's first frames are long ones (seconds on a busy machine; a click among them was seen
+    // lost): the leave waits a second before its click, and gives the question and the way back to the menu
+    // time of their own.
+    const std::string leave = " wait:1 move:30,328 wait:0.5 click:30,328 wait:1.5 expect:4fea54,4 key:9 wait:1"
+                              " expect:4fea54,1 expect:50fdf8,0";
     std::string s = "move:20,20 wait:0.5 expect:50fdf8,0";
     for (uint32_t c = 0; c < cycles; ++c) {
         s += " click:320,175 wait:0.3 expect:50fdf8,c click:320,395 wait:0.3 expect:50fdf8,a click:260," +

@@ -14,9 +14,9 @@
 namespace whole_run {
 namespace {
 
-// Six cycles (about 75 seconds: twelve missions started, six saved games loaded) keep the test within the run's
+// Five cycles (about 85 seconds: ten missions started, five saved games loaded) keep the test within the run's
 // two minutes.
-constexpr uint32_t kCycles = 6;
+constexpr uint32_t kCycles = 5;
 // What the resident memory may change by after the first cycle, in KiB (pages the allocators touch again).
 constexpr uint64_t kResidentNoiseKib = 512;
 
