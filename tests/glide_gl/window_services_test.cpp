@@ -135,6 +135,34 @@ TEST_F(GlideProcessorWindowTest, TwoDimensionalFrameIsSeededOnceWithSavedPicture
     EXPECT_EQ(pixel(5, 0), 0x123456u);
 }
 
+// The saved picture serves every 2D-only frame until a frame draws 3D again: frame 3 starts from the picture
+// frame 2 started from, not from frame 2's own 2D; after the drawn frame 4, frame 5 starts from frame 4's picture.
+// On two threads the copies are spread over the pool.
+TEST_F(GlideProcessorWindowTest, TheSavedPictureServesTwoDimensionalFramesUntilAFrameDraws) {
+    ScopedEnv two_threads{"RECOMP_THREADS", "2"};
+    open_glide();
+    ctx.host_state().cursor_x = 600;
+    ctx.host_state().cursor_y = 440;
+    glide("_grBufferClear@12", {0x00FF0000, 0, 0});  // frame 1 draws red
+    glide("_grBufferSwap@4", {1});
+    lock(1, 1);  // frame 2: seeded red, a green pixel of its own
+    EXPECT_EQ(pixel(50, 50), 0xFF0000u);
+    EXPECT_EQ(pixel(639, 479), 0xFF0000u);
+    lfb()[50 * 640 + 50] = 0x07E0;
+    unlock(1, 1);
+    EXPECT_EQ(pixel(50, 50), 0x00FF00u);
+    glide("_grBufferSwap@4", {1});
+    lock(1, 1);  // frame 3: the saved red picture again
+    EXPECT_EQ(pixel(50, 50), 0xFF0000u);
+    unlock(1, 1);
+    glide("_grBufferSwap@4", {1});
+    glide("_grBufferClear@12", {0x000000FF, 0, 0});  // frame 4 draws blue
+    glide("_grBufferSwap@4", {1});
+    lock(1, 1);  // frame 5: seeded from frame 4's picture
+    EXPECT_EQ(pixel(50, 50), 0x0000FFu);
+    EXPECT_EQ(pixel(639, 479), 0x0000FFu);
+}
+
 TEST_F(GlideProcessorWindowTest, TraceLinesOfLockAndUnlock) {
     open_glide();
     ctx.import_trace_filter = "lfb";

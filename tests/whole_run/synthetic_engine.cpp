@@ -1,13 +1,17 @@
 // The synthetic engine service library and the two engine builds: the engine fixture's test values of both
 // builds' data, the service imports bound to the service library's exports, and the 86 numbered entries.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "engine/engine_addresses.h"
+#include "holmrik/glide/glide_addresses.h"
 #include "pyrvane/rasterizer/rasterizer_addresses.h"
 #include "support/engine_fixture.h"
 #include "support/engine_fixture_front.h"
 #include "support/game_fixture_soft_geometry.h"
 #include "support/game_fixture_span_fill.h"
+#include "visn/visn_data.h"
 #include "whole_run/synthetic_engine.h"
 #include "whole_run/synthetic_modules.h"
 
@@ -15,6 +19,7 @@ namespace whole_run {
 namespace {
 
 namespace at = ::engine::at;
+namespace gr = ::holmrik::at::gr;
 using recomp::EngineBuild;
 
 constexpr uint32_t kServiceBase = 0x14000000, kEngineSize = 0xB0000;
@@ -61,6 +66,7 @@ public:
         recomp::test::put_engine_front_data(ctx);
         recomp::test::put_soft_geometry_data(ctx);
         recomp::test::put_span_fill_data(ctx);
+        for (EngineBuild b : {EngineBuild::software, EngineBuild::glide}) recomp::test::put_dll_data(ctx, b);
     }
     void TestBody() override {}
     std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
@@ -94,15 +100,112 @@ void put_command_table(ModuleImage& m, EngineBuild build) {
     for (uint32_t i = 0; i < kCommandSlots; ++i) m.put32(at::command_table[build] + 4 * i, commands[i]);
 }
 
-// The 3dfx build's primitive handler tables: every kind draws nothing (its Glide primitives are not part of
-// the synthetic game's road).
+// The Glide functions the 3dfx build calls, by their import slots, with their argument bytes.
+struct GlideImport {
+    uint32_t slot;
+    const char* name;
+    uint32_t bytes;
+};
+constexpr GlideImport kGlideImports[] = {
+    {gr::AlphaBlendFunction, "grAlphaBlendFunction", 16},
+    {gr::BufferClear, "grBufferClear", 12},
+    {gr::BufferSwap, "grBufferSwap", 4},
+    {gr::ChromakeyMode, "grChromakeyMode", 4},
+    {gr::ChromakeyValue, "grChromakeyValue", 4},
+    {gr::ClipWindow, "grClipWindow", 16},
+    {gr::ColorCombine, "grColorCombine", 20},
+    {gr::ColorMask, "grColorMask", 8},
+    {gr::ConstantColorValue, "grConstantColorValue", 4},
+    {gr::DepthBufferFunction, "grDepthBufferFunction", 4},
+    {gr::DepthBufferMode, "grDepthBufferMode", 4},
+    {gr::DepthMask, "grDepthMask", 4},
+    {gr::DisableAllEffects, "grDisableAllEffects", 0},
+    {gr::DrawPolygonVertexList, "grDrawPolygonVertexList", 8},
+    {gr::DrawTriangle, "grDrawTriangle", 12},
+    {gr::FogColorValue, "grFogColorValue", 4},
+    {gr::FogMode, "grFogMode", 4},
+    {gr::FogTable, "grFogTable", 4},
+    {gr::GlideInit, "grGlideInit", 0},
+    {gr::GlideShutdown, "grGlideShutdown", 0},
+    {gr::LfbLock, "grLfbLock", 24},
+    {gr::LfbUnlock, "grLfbUnlock", 8},
+    {gr::RenderBuffer, "grRenderBuffer", 4},
+    {gr::SstControl, "grSstControl", 4},
+    {gr::SstIdle, "grSstIdle", 0},
+    {gr::SstQueryBoards, "grSstQueryBoards", 4},
+    {gr::SstQueryHardware, "grSstQueryHardware", 4},
+    {gr::SstSelect, "grSstSelect", 4},
+    {gr::SstWinOpen, "grSstWinOpen", 28},
+    {gr::TexCombineFunction, "grTexCombineFunction", 8},
+    {gr::TexDownloadMipMap, "grTexDownloadMipMap", 16},
+    {gr::TexMaxAddress, "grTexMaxAddress", 4},
+    {gr::TexMinAddress, "grTexMinAddress", 4},
+    {gr::TexSource, "grTexSource", 16},
+    {gr::TexTextureMemRequired, "grTexTextureMemRequired", 8},
+    {gr::guColorCombineFunction, "guColorCombineFunction", 4},
+    {gr::guFogGenerateLinear, "guFogGenerateLinear", 12},
+    {gr::guTexAllocateMemory, "guTexAllocateMemory", 60},
+    {gr::guTexMemReset, "guTexMemReset", 0},
+    {gr::guTexSource, "guTexSource", 4},
+};
+
+uint32_t f32_bits(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    return u;
+}
+void put_f64(ModuleImage& m, uint32_t address, double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    m.put32(address, static_cast<uint32_t>(u));
+    m.put32(address + 4, static_cast<uint32_t>(u >> 32));
+}
+
+// The 3dfx build's own data, in the part of its image that no code reads (from +0xa0000) where it is a table:
+// the Glide imports, the model commands, the four primitive handler tables (the same kinds as the software
+// build's), the corner lists of the polygon buffer, the shade ramps, the colour tables that turn an RGB565 colour
+// into Glide's (a 5-bit part v becomes v * 255 / 31 and a 6-bit one v * 255 / 63, as the display shows an RGB565
+// pixel), and the constants: 256 x 256 texture slots, the vertex snap of 0.75 M (which the Glide services take
+// off again), Glide texture coordinates from 128ths of a texel, the detail depth and the fog ramp.
 void put_glide_tables(ModuleImage& m) {
+    namespace hw = ::holmrik::at;
     constexpr EngineBuild kGlide = EngineBuild::glide;
+    for (const GlideImport& g : kGlideImports)
+        m.imports.push_back({g.slot, "glide2x.dll", "_" + std::string(g.name) + "@" + std::to_string(g.bytes)});
     put_command_table(m, kGlide);
-    const uint32_t table = 0x150a0000;
-    m.put_words(table, {at::empty_primitive[kGlide], at::empty_primitive[kGlide], at::empty_primitive[kGlide],
-                        at::empty_primitive[kGlide]});
-    for (uint32_t clip = 0; clip < 4; ++clip) m.put32(at::clip_table_sets[kGlide] + 4 * clip, table);
+    const uint32_t tables = 0x150a0000, lists = 0x150a1000, ramps = 0x150a2000;
+    for (uint32_t clip = 0; clip < 4; ++clip) {
+        const uint32_t table = tables + 0x40 * clip;
+        m.put_words(table, {hw::draw_flat_polygon[clip], hw::draw_shaded_polygon[clip],
+                            hw::draw_textured_polygon[clip], at::empty_primitive[kGlide]});
+        m.put32(at::clip_table_sets[kGlide] + 4 * clip, table);
+    }
+    for (uint32_t n = 0; n <= hw::max_corners; ++n) {
+        const uint32_t list = lists + 0x80 * n;
+        m.put32(hw::vertex_pointer_lists + 4 * n, list);
+        for (uint32_t k = 0; k < n; ++k) m.put32(list + 4 * k, hw::polygon_vertices + 36 * k);
+    }
+    // One grey shade ramp of 256 RGB565 steps for every shade number.
+    for (uint32_t i = 0; i < 256; ++i) {
+        const uint32_t g = i >> 2;
+        m.put16(ramps + 2 * i, static_cast<uint16_t>((g >> 1) << 11 | g << 5 | g >> 1));
+    }
+    for (uint32_t s = 0; s < 16; ++s) m.put32(hw::shade_table + 4 * s, ramps);
+    for (uint32_t v = 0; v < 32; ++v) {
+        m.put32(hw::constant_red_table + 4 * v, (v * 255 / 31) << 16);
+        m.put32(hw::constant_blue_table + 4 * v, v * 255 / 31);
+    }
+    for (uint32_t v = 0; v < 64; ++v) {
+        m.put32(hw::constant_green_table + 4 * v, (v * 255 / 63) << 8);
+        m.put32(hw::colour_level_table + 4 * v, f32_bits(static_cast<float>(v * 255 / 63)));
+    }
+    m.put32(at::texture_slot_size[kGlide], 0x20000);
+    m.put32(at::screen_offset[kGlide], f32_bits(786432.0f));
+    m.put32(hw::texcoord_scale, f32_bits(1.0f / 128.0f));
+    m.put32(hw::detail_depth_limit, f32_bits(20000.0f));
+    put_f64(m, hw::fog_scale, 1.0);
+    put_f64(m, hw::fog_ramp_top, 255.0);
+    put_f64(m, hw::fog_ramp_start, 1.0);
 }
 
 // The software build's own data tables, in the part of its image that no code reads (from +0xa0000): the model

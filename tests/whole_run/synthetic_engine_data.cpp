@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_binding/startup_files.h"
@@ -52,10 +53,11 @@ constexpr uint16_t rgb(uint32_t r, uint32_t g, uint32_t b) {
     return static_cast<uint16_t>(((r & 0xf8) << 8) | ((g & 0xfc) << 3) | (b >> 3));
 }
 
-// An engine model of flat polygons: a header, a main stream that turns the object by its own angles (its
-// parameter block starts at its record's +0x20) and the camera, brings its vertices into camera space and draws
-// its polygons from one BSP leaf (no plane tests: the span buffer sorts them by depth). A polygon shows the side
-// from which its corners run clockwise; a face of both sides is two polygons.
+// An engine model of flat and textured polygons: a header, a main stream that turns the object by its own angles
+// (its parameter block starts at its record's +0x20) and the camera, brings its vertices into camera space and
+// draws its polygons from one BSP leaf (no plane tests: the span buffer sorts them by depth). A polygon shows the
+// side from which its corners run clockwise; a face of both sides is two polygons. A textured polygon gives each
+// corner its texel coordinates in 128ths of a texel.
 struct Model {
     struct Vertex {
         int32_t x, y, z;
@@ -63,6 +65,8 @@ struct Model {
     struct Polygon {
         uint16_t colour;
         std::vector<uint16_t> corners;
+        int32_t texture = -1;  // -1: flat
+        std::vector<std::pair<int16_t, int16_t>> texels;
     };
     std::vector<Vertex> vertices;
     std::vector<Polygon> polygons;
@@ -71,17 +75,30 @@ struct Model {
         vertices.push_back({x, y, z});
         return static_cast<uint16_t>(vertices.size() - 1);
     }
-    void polygon(uint16_t colour, std::vector<uint16_t> corners) { polygons.push_back({colour, std::move(corners)}); }
+    void polygon(uint16_t colour, std::vector<uint16_t> corners) {
+        polygons.push_back({colour, std::move(corners), -1, {}});
+    }
+    // A quadrangle that shows texels (0, 0) to (size, size) of the texture, its first corner at (0, 0) and the
+    // second at (size, 0).
+    void textured(uint32_t texture, uint32_t size, std::vector<uint16_t> corners) {
+        const auto s = static_cast<int16_t>(128 * size - 64), o = int16_t{64};
+        polygons.push_back({0, std::move(corners), static_cast<int32_t>(texture), {{o, o}, {s, o}, {s, s}, {o, s}}});
+    }
     void both_sides(uint16_t colour, std::vector<uint16_t> corners) {
         polygon(colour, corners);
         std::reverse(corners.begin(), corners.end());
         polygon(colour, std::move(corners));
     }
-    // A box from (x0, y0, z0) to (x1, y1, z1) with its top in one colour and its sides in another.
-    void box(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, uint16_t top, uint16_t side) {
+    // A box from (x0, y0, z0) to (x1, y1, z1) with its top in one colour (or texels 0 to 64 of a texture) and
+    // its sides in another.
+    void box(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, uint16_t top, uint16_t side,
+             int32_t top_texture = -1) {
         const uint16_t a = vertex(x0, y0, z1), b = vertex(x1, y0, z1), c = vertex(x1, y1, z1), d = vertex(x0, y1, z1);
         const uint16_t e = vertex(x0, y0, z0), f = vertex(x1, y0, z0), g = vertex(x1, y1, z0), h = vertex(x0, y1, z0);
-        polygon(top, {d, c, b, a});
+        if (top_texture < 0)
+            polygon(top, {d, c, b, a});
+        else
+            textured(static_cast<uint32_t>(top_texture), 64, {d, c, b, a});
         polygon(side, {a, b, f, e});
         polygon(side, {b, c, g, f});
         polygon(side, {c, d, h, g});
@@ -144,13 +161,20 @@ struct Model {
         append16(out, static_cast<uint16_t>(polygons.size()));  // one leaf of every polygon
         for (const Polygon& p : polygons) {
             const auto n = static_cast<uint16_t>(p.corners.size());
-            append16(out, kKindFlat);
+            const bool textured = p.texture >= 0;
+            append16(out, textured ? kKindTextured : kKindFlat);
             append16(out, 0);  // no plane test
             append32(out, 0);
-            append16(out, static_cast<uint16_t>(0x0e + 2 * n));
+            append16(out, static_cast<uint16_t>(0x0e + 2 * n + (textured ? 4 * n + 4 : 0)));
             append16(out, p.colour);
             append16(out, n);
             for (uint16_t c : p.corners) append16(out, c);
+            if (!textured) continue;
+            for (auto [u, v] : p.texels) {
+                append16(out, static_cast<uint16_t>(u));
+                append16(out, static_cast<uint16_t>(v));
+            }
+            append32(out, static_cast<uint32_t>(p.texture));
         }
         return out;
     }
@@ -173,7 +197,11 @@ Model terrain_model() {
                  m.vertex(x0, y0 + size, z)};
             const uint32_t light = std::min<uint32_t>(80, static_cast<uint32_t>(z) / 20);
             const uint16_t colour = (x + y) % 2 == 0 ? rgb(40 + light, 140 + light, 40) : rgb(70 + light, 170 + light, 60);
-            m.polygon(colour, {c[3], c[2], c[1], c[0]});
+            // The ridge's cells show its rock.
+            if (x == 3 || x == 4)
+                m.textured(kTextureRidge, kRidgeTexels, {c[3], c[2], c[1], c[0]});
+            else
+                m.polygon(colour, {c[3], c[2], c[1], c[0]});
         }
     }
     const uint16_t wall = rgb(120, 100, 70);
@@ -206,14 +234,14 @@ Model backdrop_model() {
 Model unit_model(const std::string& name) {
     Model m;
     if (name == "lancer") {
-        m.box(-600, -600, 0, 600, 600, 500, rgb(200, 60, 40), rgb(140, 40, 30));
+        m.box(-600, -600, 0, 600, 600, 500, rgb(200, 60, 40), rgb(140, 40, 30), kTextureLancer);
         m.box(-150, 0, 500, 150, 1100, 750, rgb(230, 200, 60), rgb(160, 140, 40));
     } else if (name == "runner") {
-        m.box(-400, -700, 0, 400, 700, 300, rgb(60, 120, 220), rgb(40, 80, 160));
+        m.box(-400, -700, 0, 400, 700, 300, rgb(60, 120, 220), rgb(40, 80, 160), kTextureRunner);
         m.box(-250, -300, 300, 250, 300, 550, rgb(200, 220, 250), rgb(120, 140, 180));
     } else if (name == "bastion") {
         m.box(-700, -700, 0, 700, 700, 400, rgb(150, 150, 160), rgb(100, 100, 110));
-        m.box(-400, -400, 400, 400, 400, 1800, rgb(220, 220, 230), rgb(130, 130, 140));
+        m.box(-400, -400, 400, 400, 400, 1800, rgb(220, 220, 230), rgb(130, 130, 140), kTextureBastion);
     } else {
         m.box(-200, -200, 0, 200, 200, 400, rgb(250, 250, 120), rgb(180, 180, 60));
     }
@@ -273,7 +301,6 @@ void add_engine_data(SyntheticGame& game) {
     }
     game.add_file(folder + "res/models.bin", bytes_of(models));
     game.add_file(folder + "res/models.idx", bytes_of(recomp::test::index_file(index)));
-    game.add_file(folder + "tex/tex.dir", bytes_of(recomp::test::directory_file({}, 0)));
     // The scenery of the missions' scene "scene": its title word, the terrain (the name, three words the loader
     // passes by, the angles, a word passed by, then the position as x, height below 0 and y, in sixteenths of a
     // world unit), the end word.

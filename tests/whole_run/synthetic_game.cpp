@@ -240,6 +240,7 @@ SyntheticGame make_synthetic_game() {
     add_mission_files(game);
     add_object_files(game);
     add_engine_data(game);
+    add_textures(game);
     return game;
 }
 

@@ -18,7 +18,8 @@ inline constexpr uint32_t kExeBase = 0x400000;
 inline constexpr uint32_t kExeEntry = 0x52e200;
 inline constexpr uint32_t kExeInitializers = 0x52e000, kExeInitializersEnd = 0x52e100;
 inline constexpr uint32_t kInittermSlot = 0x52e100;
-// The command line the runner gives the game: no start-up dialog, the software engine, English.
+// The command line the runner gives the game: no start-up dialog, the software engine (the runner takes the 3dfx
+// build's switch in its place when asked for the Glide renderer), English.
 inline constexpr std::string_view kCommandLine = "Sporewake.exe -directx -english";
 
 // One module's memory image at its base, with the imports and exports its tables name.
@@ -103,5 +104,8 @@ const std::vector<SyntheticUnit>& synthetic_units();
 // The engine models of the resource database, by handle: the cells' objects, the marker, the terrain (the
 // scenery's one object), the backdrop and the units' three models.
 const std::vector<std::string>& synthetic_model_names();
+
+// The ridge's texture as the engine's video decoder must give it: 64 x 64 RGB565 texels, row by row.
+std::vector<uint16_t> synthetic_ridge_picture();
 
 }  // namespace whole_run

@@ -16,6 +16,7 @@ void add_data_files(SyntheticGame& game);      // the game folder's data (synthe
 void add_mission_files(SyntheticGame& game);   // the mission files (synthetic_missions.cpp)
 void add_object_files(SyntheticGame& game);    // the object data files (synthetic_objects.cpp)
 void add_engine_data(SyntheticGame& game);     // the engine's data files (synthetic_engine_data.cpp)
+void add_textures(SyntheticGame& game);        // the textures (synthetic_textures.cpp)
 
 // The address of the translated function of that name within [low, high), or 0.
 uint32_t translated_address(std::string_view name, uint32_t low, uint32_t high);

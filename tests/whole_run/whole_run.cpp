@@ -32,8 +32,8 @@ WholeRun::~WholeRun() {
 std::string WholeRun::game_folder() const { return (fs::path(root_) / "game").string(); }
 std::string WholeRun::out_folder() const { return (fs::path(root_) / "out").string(); }
 
-RunResult WholeRun::run(const std::string& script, const std::string& switches) {
-    std::string command = "cd '" + root_ + "' && env RECOMP_HEADLESS=1 SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" + script +
+RunResult WholeRun::run(const std::string& script, const std::string& switches, const std::string& environment) {
+    std::string command = "cd '" + root_ + "' && env " + environment + " SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" + script +
                           "' RECOMP_OUT='" + out_folder() + "' timeout 120 '" RECOMP_WHOLE_RUN_GAME "' '" +
                           game_folder() + "' " + switches + " 2>&1";
     RunResult r;
@@ -83,6 +83,10 @@ std::optional<Picture> read_png(const std::string& path) {
         return std::nullopt;
     }
     return p;
+}
+
+std::optional<Picture> read_reference(const std::string& name) {
+    return read_png(std::string(RECOMP_WHOLE_RUN_DIR) + "/" + name);
 }
 
 void expect_reference_picture(const std::string& shot_path, const std::string& reference_name) {

@@ -17,6 +17,9 @@ struct RunResult {
     std::string crash_log;  // recomp-crash.log, when the run wrote one
 };
 
+// A run's environment without a window, sound device or message boxes.
+inline constexpr const char* kHeadless = "RECOMP_HEADLESS=1";
+
 // Each test writes the synthetic game into a folder of its own (kept when WHOLE_RUN_KEEP is set).
 class WholeRun : public ::testing::Test {
 protected:
@@ -27,8 +30,9 @@ protected:
     std::string out_folder() const;
 
     // Runs the program on the synthetic game with the script, in the run's own folder; `switches` go on the
-    // program's command line after the game folder.
-    RunResult run(const std::string& script, const std::string& switches = "");
+    // program's command line after the game folder, `environment` ("NAME=value" words) into its environment.
+    RunResult run(const std::string& script, const std::string& switches = "",
+                  const std::string& environment = kHeadless);
 
     std::string root_;
 };
@@ -49,6 +53,8 @@ struct Picture {
     std::vector<uint8_t> rgb;
 };
 std::optional<Picture> read_png(const std::string& path);
+// The reference picture of that name in tests/whole_run.
+std::optional<Picture> read_reference(const std::string& name);
 
 // The pixels of a saved picture that differ from the reference picture of that name in tests/whole_run; fails
 // the test when either can't be read, their sizes differ or any pixel differs.
@@ -69,8 +75,10 @@ inline constexpr const char* kFirstRow = "260,72";           // the set-up page'
 inline constexpr const char* kSetUpStart = "500,435";        // the set-up page's start
 inline constexpr const char* kUnitsStart = "500,435";        // the unit screen's progress page: start
 // The entity table, a block of the guest heap: the run's allocations come in the same order every time, so it
-// lies at the same address.
-inline constexpr uint32_t kEntityTable = 0x2072b560, kEntitySize = 91;
+// lies at the same address (in the 3dfx build lower down: Glide's frame-buffer block is taken before it). The
+// word at kEntityTablePointer holds its address.
+inline constexpr uint32_t kEntityTable = 0x2072b690, kGlideEntityTable = 0x20695400, kEntitySize = 91;
+inline constexpr const char* kEntityTablePointer = "5229c4";
 
 // The script steps from the program's start to the mission screen of the first mission on the list, a game
 // against the computer (run with --addon): main page, sides page, set-up page, its first row, start, the unit

@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
         if (path && read_whole_file(*path, bytes)) m.sha256 = sha256_hex(bytes);
     }
     d.default_command_line = std::string(whole_run::kCommandLine);
-    d.renderers = {{"-directx", "Software"}};
+    // The software engine unless the run asks for the 3dfx build (--renderer=Glide).
+    d.renderers = {{"-directx", "Software"}, {"-3dfx", "Glide"}};
     std::vector<std::string> args{folder, "--play"};
     for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
     use_sdl_message_box();

@@ -32,7 +32,9 @@ struct GlideState {
     TriangleQueue queue;
     CursorBox cursor_box;
     std::shared_ptr<GlDrawer> gl;  // absent: the processor draws
-    std::optional<std::vector<uint32_t>> saved_picture;
+    // The picture that frames without 3D start from, kept while saved_picture_valid; its storage is reused.
+    std::vector<uint32_t> saved_picture;
+    bool saved_picture_valid = false;
     MonoClock::time_point last_swap = MonoClock::now();
     JobPool pool;
     uint64_t scale = 1, width = 640, height = 480;

@@ -1,6 +1,7 @@
 #include "host/glide/glide_texture.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "cpu/memory.h"
@@ -57,11 +58,38 @@ uint32_t decode_texel(uint32_t format, uint32_t m, const std::array<uint32_t, 25
     }
 }
 
+namespace {
+
+// A texel of every value of one format: 256 entries for the 8-bit formats and the palette in use, 65536 for the
+// 16-bit ones. The 16-bit formats without a palette are built once per process.
+using TexelTable = std::vector<uint32_t>;
+TexelTable table_of(uint32_t format, const std::array<uint32_t, 256>& palette) {
+    TexelTable table(format > 7 ? 65536 : 256);
+    for (uint32_t m = 0; m < table.size(); ++m) table[m] = decode_texel(format, m, palette);
+    return table;
+}
+const TexelTable& fixed_table(uint32_t format) {
+    static const std::array<uint32_t, 256> no_palette{};
+    static const TexelTable tables[6] = {table_of(8, no_palette),  table_of(9, no_palette),
+                                         table_of(10, no_palette), table_of(11, no_palette),
+                                         table_of(12, no_palette), table_of(13, no_palette)};
+    return tables[format - 8];
+}
+
+}  // namespace
+
 std::shared_ptr<DecodedTexture> decode_mip_map(const CpuContext& ctx, const std::array<uint32_t, 256>& palette,
                                                uint32_t small_lod, uint32_t large_lod, uint32_t aspect,
                                                uint32_t format, uint32_t data) {
     auto tex = std::make_shared<DecodedTexture>();
     uint32_t bytes_per_texel = format > 7 ? 2 : 1;
+    // The 16-bit formats with a palette (and those Glide does not have) are decoded texel by texel.
+    TexelTable own;
+    const TexelTable* table = nullptr;
+    if (format >= 8 && format <= 13)
+        table = &fixed_table(format);
+    else if (format <= 7)
+        own = table_of(format, palette), table = &own;
     uint64_t address = data;
     for (uint64_t l = large_lod; l <= small_lod && tex->levels.size() < kMaxTextureLevels; ++l) {
         LevelSize size = glide_level_size(uint32_t(l), aspect);
@@ -77,7 +105,7 @@ std::shared_ptr<DecodedTexture> decode_mip_map(const CpuContext& ctx, const std:
         level.texels.resize(count);
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t m = bytes_per_texel == 1 ? raw[i] : uint32_t(raw[2 * i] | raw[2 * i + 1] << 8);
-            level.texels[i] = decode_texel(format, m, palette);
+            level.texels[i] = table ? (*table)[m] : decode_texel(format, m, palette);
         }
         tex->levels.push_back(std::move(level));
     }

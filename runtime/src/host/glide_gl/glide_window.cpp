@@ -141,7 +141,7 @@ void gr_buffer_swap(CpuContext& ctx) {
         flush_triangles(*glide);
         glide->back_index = 1 - glide->back_index;
         if (glide->drawn) {
-            glide->saved_picture.reset();
+            glide->saved_picture_valid = false;
             glide->gl_picture_saved = false;
         }
         if (glide->gl) {
@@ -185,8 +185,9 @@ void seed_back_buffer(GlideState& glide) {
         gl_seed_from_saved(d, back);
         return;
     }
-    if (!glide.saved_picture) {
-        std::vector<uint32_t> copy = glide.colour_buffers[front];
+    if (!glide.saved_picture_valid) {
+        std::vector<uint32_t>& copy = glide.saved_picture;
+        copy_pixels(glide.pool, copy, glide.colour_buffers[front]);
         const CursorBox& box = glide.cursor_box;
         if (box.width > 0) {
             uint64_t rows = box.pixels.size() / box.width;
@@ -197,9 +198,9 @@ void seed_back_buffer(GlideState& glide) {
                 std::copy_n(box.pixels.data() + r * box.width, n, copy.data() + y * glide.width + box.x);
             }
         }
-        glide.saved_picture = std::move(copy);
+        glide.saved_picture_valid = true;
     }
-    glide.colour_buffers[back] = *glide.saved_picture;
+    copy_pixels(glide.pool, glide.colour_buffers[back], glide.saved_picture);
 }
 
 void gr_lfb_lock(CpuContext& ctx) {

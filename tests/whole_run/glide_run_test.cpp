@@ -1,0 +1,382 @@
+// The whole program on the synthetic game with the game's 3dfx switch: the engine's 3dfx build draws the unit
+// screen's model scene and the mission screen's 3D view through the Glide services, by the processor and by
+// OpenGL, and the game's rules go the same way as with the software build.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "whole_run/synthetic_engine.h"
+#include "whole_run/synthetic_game.h"
+#include "whole_run/whole_run.h"
+
+namespace whole_run {
+namespace {
+
+// The switches of a run: the add-on (its main page offers the game against the computer) and the engine build.
+std::string software_switches() { return "--addon"; }
+std::string glide_switches(uint32_t scale) { return "--addon --renderer=Glide --scale=" + std::to_string(scale); }
+// Glide drawn by the processor, headless.
+std::string processor_environment() { return std::string(kHeadless) + " RECOMP_GLIDE=cpu"; }
+// Glide drawn by OpenGL, even a software one, in a window of the display the test has.
+std::string opengl_environment() { return "RECOMP_GLIDE=gpu RECOMP_NO_VSYNC=1 LIBGL_ALWAYS_SOFTWARE=1"; }
+
+// The words whose values prove a step of the road: the mode record's current mode, the menu's page and chosen
+// mission, the progress record's mission, the selected unit and every word of the six units' records in the
+// entity table (which lies where the build's run puts it). The script peeks them, so that two runs can be
+// compared value by value.
+std::string state_peeks(uint32_t entity_table) {
+    std::string script = std::string(" expect:") + kEntityTablePointer + "," + hex_text(entity_table);
+    for (const char* word : {kModeCurrent, kMenuPage, kMissionStem, kProgressStem, kSelectedUnit})
+        script += std::string(" peek:") + word;
+    for (uint32_t a = entity_table; a < entity_table + 6 * kEntitySize; a += 4) script += " peek:" + hex_text(a);
+    return script;
+}
+// The values the run peeked, in order.
+std::vector<std::string> peeked(const std::string& output) {
+    std::vector<std::string> values;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with("peek ")) values.push_back(line.substr(line.find(" = ") + 3));
+    return values;
+}
+
+// Two runs' peeked states are equal; each word that differs is named by its place (the peeks of state_peeks,
+// in order: the five words, then the entity table's words).
+void expect_same_state(const std::vector<std::string>& glide, const std::vector<std::string>& software) {
+    ASSERT_EQ(glide.size(), software.size());
+    const size_t per_peek = 5 + (6 * kEntitySize + 3) / 4;
+    for (size_t i = 0; i < glide.size(); ++i) {
+        const size_t k = i % per_peek;
+        EXPECT_EQ(glide[i], software[i]) << "peek set " << i / per_peek << ", "
+                                         << (k < 5 ? "word " + std::to_string(k)
+                                                   : "entity " + std::to_string(4 * (k - 5) / kEntitySize) +
+                                                         " byte " + std::to_string(4 * (k - 5) % kEntitySize));
+    }
+}
+
+// The road to the mission screen of the first mission on the list, with the state peeked on the unit screen and
+// on the mission screen and a picture of each saved ("units", "mission").
+std::string road_with_state(uint32_t entity_table) {
+    return std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
+           " wait:0.5 expect:" + kMenuPage + ",c click:" + kSidesStartButton + " wait:0.5 expect:" + kMenuPage +
+           ",a click:" + kFirstRow + " wait:0.5 expect:" + kMissionStem + "," + kStemStart + " click:" + kSetUpStart +
+           " wait:2 expect:" + kModeCurrent + ",2" + state_peeks(entity_table) + " shot:units click:" + kUnitsStart +
+           " wait:2 expect:" + kModeCurrent + ",3" + state_peeks(entity_table) + " shot:mission quit";
+}
+
+void expect_finished_road(const RunResult& r) {
+    expect_clean_road(r);
+    EXPECT_NE(r.output.find("expect 4fea54 = 0x2: ok"), std::string::npos) << "the unit screen was not shown";
+    EXPECT_NE(r.output.find("expect 4fea54 = 0x3: ok"), std::string::npos) << "the mission screen was not shown";
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+}
+
+// How far two pictures of one size are apart: the share of pixels of which a colour channel differs by more than
+// `tolerance`, and the mean difference of a channel over the picture, within the rectangle [x0, x1) x [y0, y1).
+struct Difference {
+    double share = 1.0, mean = 255.0;
+};
+struct Area {
+    uint32_t x0, y0, x1, y1;
+};
+constexpr Area kWhole{0, 0, 640, 480};
+Difference difference(const Picture& a, const Picture& b, uint32_t tolerance, Area area = kWhole) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size()) return d;
+    size_t pixels = 0, differing = 0;
+    double sum = 0;
+    for (uint32_t y = area.y0; y < area.y1; ++y)
+        for (uint32_t x = area.x0; x < area.x1; ++x) {
+            const size_t i = 3 * (size_t(y) * a.width + x);
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int delta = std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c]));
+                worst = std::max(worst, delta);
+                sum += delta;
+            }
+            differing += worst > int(tolerance);
+            ++pixels;
+        }
+    d.share = double(differing) / double(pixels);
+    d.mean = sum / double(3 * pixels);
+    return d;
+}
+
+// A picture `factor` times smaller: each pixel the rounded mean of its factor x factor block.
+Picture shrunk(const Picture& p, uint32_t factor) {
+    Picture out{p.width / factor, p.height / factor, {}};
+    out.rgb.resize(size_t(out.width) * out.height * 3);
+    for (uint32_t y = 0; y < out.height; ++y)
+        for (uint32_t x = 0; x < out.width; ++x)
+            for (uint32_t c = 0; c < 3; ++c) {
+                uint32_t sum = 0;
+                for (uint32_t dy = 0; dy < factor; ++dy)
+                    for (uint32_t dx = 0; dx < factor; ++dx)
+                        sum += p.rgb[3 * (size_t(y * factor + dy) * p.width + x * factor + dx) + c];
+                out.rgb[3 * (size_t(y) * out.width + x) + c] = uint8_t((sum + factor * factor / 2) / (factor * factor));
+            }
+    return out;
+}
+
+Picture reference(const std::string& name) {
+    auto p = read_reference(name);
+    return p ? *p : Picture{};
+}
+Picture shot(const std::string& folder, const std::string& name) {
+    auto p = read_png(folder + "/" + name + ".png");
+    return p ? *p : Picture{};
+}
+
+// The mission screen's 3D view on the screen (the head-up display and the unit panel lie around it).
+constexpr Area kMissionView{60, 34, 580, 374};
+
+// The road of the software build's test (main menu, game against the computer, mission list, start, the unit
+// screen's progress page, the mission screen) with the 3dfx build, Glide drawn by the processor. The game's state
+// on the unit screen and on the mission screen is the software run's, word for word; the two 3D screens equal
+// their reference pictures (looked at: the unit screen's darkened model scene of the map with its three units and
+// the ridge of rock, and the mission screen's view of the map, the units with their textured tops and the ridge),
+// and they show the software build's scene: the same polygons in the same places, with the differences of the two
+// ways of drawing (bilinear texels, Glide's edges): a channel more than 48 apart on at most 3% of the pixels (the
+// run shows 0.03% and 1.3%), a mean difference below 2.5 (0.16 and 1.26).
+TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByTheProcessorKeepsTheSoftwareRunsState) {
+    RunResult software = run(road_with_state(kEntityTable), software_switches());
+    expect_finished_road(software);
+    const Picture software_units = shot(out_folder(), "units"), software_mission = shot(out_folder(), "mission");
+
+    RunResult r = run(road_with_state(kGlideEntityTable), glide_switches(1), processor_environment());
+    SCOPED_TRACE(r.output);
+    expect_finished_road(r);
+    EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
+    const std::vector<std::string> glide_state = peeked(r.output), software_state = peeked(software.output);
+    EXPECT_EQ(glide_state.size(), 2 * (5 + (6 * kEntitySize + 3) / 4));
+    expect_same_state(glide_state, software_state);
+
+    expect_reference_picture(out_folder() + "/units.png", "glide_unit_screen.png");
+    expect_reference_picture(out_folder() + "/mission.png", "glide_mission_screen.png");
+    const Difference units = difference(shot(out_folder(), "units"), software_units, 48);
+    const Difference mission = difference(shot(out_folder(), "mission"), software_mission, 48);
+    EXPECT_LT(units.share, 0.03) << "mean " << units.mean;
+    EXPECT_LT(mission.share, 0.03) << "mean " << mission.mean;
+    EXPECT_LT(units.mean, 2.5);
+    EXPECT_LT(mission.mean, 2.5);
+}
+
+// The same road with Glide drawn by OpenGL (a software OpenGL in the display the tests run under; the test needs
+// a display, as tools/test gives it under a virtual one, and is skipped without). The state is the processor
+// run's and the pictures are the processor's reference pictures within the differences of two rasterizers at
+// edges and in texel filtering: a channel more than 16 apart on at most 0.1% of the pixels and a mean difference
+// below 0.5 (Mesa's llvmpipe gives none above 9 and means of 0.01 and 0.04).
+TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
+    RunResult r = run(road_with_state(kGlideEntityTable), glide_switches(1), opengl_environment());
+    SCOPED_TRACE(r.output);
+    if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
+    expect_finished_road(r);
+    EXPECT_NE(r.output.find("Glide at 640x480, drawn by the graphics card"), std::string::npos);
+    for (const char* name : {"units", "mission"}) {
+        const Picture gl = shot(out_folder(), name);
+        const Picture processor = reference(std::string("glide_") + (name == std::string("units") ? "unit" : "mission") +
+                                            "_screen.png");
+        ASSERT_EQ(gl.width, 640u) << name;
+        const Difference d = difference(gl, processor, 16);
+        EXPECT_LT(d.share, 0.001) << name << ": mean " << d.mean;
+        EXPECT_LT(d.mean, 0.5) << name;
+    }
+}
+
+// The mission screen at scales 1, 3 and 6 by the processor: the 3D view drawn at 1920 x 1440 and 3840 x 2880
+// shows the scene of scale 1 (the picture made 3 or 6 times smaller, each pixel the mean of its block, is the
+// reference picture of scale 1 within the differences of the finer raster: a channel more than 40 apart on at
+// most 1% of the view's pixels, 0.35% in the run, and a mean difference below 1), and the game's own 2D around the view and over it is the 2D of scale 1, each of
+// its pixels drawn as a block of 3 x 3 or 6 x 6.
+TEST_F(WholeRun, TheMissionScreensViewAtScalesOneThreeAndSixShowsOneSceneUnderTheGames2d) {
+    // The head-up display's parts come within the mission screen's first frames, which take longer at a larger
+    // scale: the picture is saved a while later.
+    const std::string road = road_to_mission_screen() + " wait:6 shot:mission quit";
+    const Picture one = reference("glide_mission_screen.png");
+    ASSERT_EQ(one.width, 640u);
+    for (uint32_t scale : {3u, 6u}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        RunResult r = run(road, glide_switches(scale), processor_environment());
+        SCOPED_TRACE(r.output);
+        expect_clean_road(r);
+        EXPECT_EQ(r.status, 0);
+        const Picture big = shot(out_folder(), "mission");
+        ASSERT_EQ(big.width, 640 * scale);
+        ASSERT_EQ(big.height, 480 * scale);
+        const Picture small = shrunk(big, scale);
+        const Difference view = difference(small, one, 40, kMissionView);
+        EXPECT_LT(view.share, 0.01) << "mean " << view.mean;
+        EXPECT_LT(view.mean, 1.0);
+        // Around the view: the 2D alone, the same at every scale.
+        for (Area a : {Area{0, 0, 640, kMissionView.y0}, Area{0, kMissionView.y1, 640, 480},
+                       Area{0, 0, kMissionView.x0, 480}, Area{kMissionView.x1, 0, 640, 480}})
+            EXPECT_EQ(difference(small, one, 0, a).share, 0.0) << a.x0 << "," << a.y0 << " to " << a.x1 << "," << a.y1;
+    }
+}
+
+// The call counts that the script's "hits" step printed, by guest address.
+std::map<uint32_t, uint64_t> hit_counts(const std::string& output) {
+    std::map<uint32_t, uint64_t> hits;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with("hit ")) continue;
+        std::istringstream fields(line.substr(4));
+        uint32_t address = 0;
+        uint64_t count = 0;
+        fields >> std::hex >> address >> std::dec >> count;
+        hits[address] = count;
+    }
+    return hits;
+}
+
+// The road of a mission's first moves (the runner selected, its walk to cell (4, 4), its strike at the bastion
+// that fires the script's event), with the state peeked after the walk and after the strike and a picture of each
+// saved ("moved", "struck"), the routines' calls counted from the mission screen on. The camera's turn to the
+// selected unit, the walk and the strike take a number of frames: a slower drawer is given `slack` seconds more
+// for each (the clicks are the shared road's, road_move() and road_strike(), with its waits made longer).
+std::string first_moves_with_state(uint32_t entity_table, uint32_t slack = 0) {
+    std::string moves = road_move() + state_peeks(entity_table) + " shot:moved" + road_strike();
+    if (slack != 0) {
+        const std::string more = " wait:" + std::to_string(slack);
+        moves = std::string(" click:") + kRunnerOne + " wait:1" + more + " expect:" + kSelectedUnit + "," +
+                hex_text(kRunnerOneId) + ",ffff click:" + kMoveTarget + " wait:6" + more + state_peeks(entity_table) +
+                " shot:moved click:" + kStrikeTarget + " wait:10" + more;
+    }
+    return road_to_mission_screen() + " profile" + moves + state_peeks(entity_table) + " shot:struck hits:400000 quit";
+}
+
+// The mission's first moves in the 3dfx build, Glide drawn by the processor: the clicks on the 3D view pick the
+// same unit, cell and target as in the software build, the runner walks its path and strikes the bastion, whose
+// strike fires the script's event, and the state after the walk and after the strike is the software run's word
+// for word but the damage's random roll (the runner's cell and points, the bastion's strength, the selected unit,
+// the six units' records). The
+// pictures equal their reference pictures (looked at: the moved runner on the ridge's far side, then the event's
+// text over the view looking at the struck bastion) and show the software build's scene within the tolerance of
+// the road to the mission screen (the run: 2.2% and 2.1% of the pixels, means of 2.34 and 2.24, the view nearer
+// the ridge's filtered texels).
+TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsState) {
+    RunResult software = run(first_moves_with_state(kEntityTable), software_switches());
+    expect_clean_road(software);
+    EXPECT_EQ(software.status, 0);
+    const Picture software_moved = shot(out_folder(), "moved"), software_struck = shot(out_folder(), "struck");
+
+    RunResult r = run(first_moves_with_state(kGlideEntityTable), glide_switches(1), processor_environment());
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> glide_state = peeked(r.output), software_state = peeked(software.output);
+    EXPECT_EQ(glide_state.size(), 2 * (5 + (6 * kEntitySize + 3) / 4));
+    // The struck bastion's strength: the rules take 1 or 2 of its 20 points by a random roll, and the random
+    // sequence moves on with the frames the waits show (fewer on a busy machine), in either build. Each run's
+    // strength after the strike is 18 or 19; the comparison leaves the roll's bit out.
+    const uint32_t strength = kBastionTwoId * kEntitySize + 22, shift = 8 * (strength % 4);
+    const size_t strength_peek = 2 * 5 + (6 * kEntitySize + 3) / 4 + strength / 4;
+    for (std::vector<std::string>* state : {&glide_state, &software_state}) {
+        ASSERT_GT(state->size(), strength_peek);
+        const uint32_t word = static_cast<uint32_t>(std::stoul((*state)[strength_peek], nullptr, 16));
+        const uint32_t points = (word >> shift) & 0xff;
+        EXPECT_TRUE(points == 18 || points == 19) << points;
+        (*state)[strength_peek] = "0x" + hex_text(word & ~(1u << shift));
+    }
+    expect_same_state(glide_state, software_state);
+
+    // The walk, the strike with its shot and damage, the event's text page and camera: once each, as in the
+    // software run.
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output), software_hits = hit_counts(software.output);
+    for (uint32_t routine : {0x46e220u, 0x46b450u, 0x46c960u, 0x4247c0u, 0x43e740u, 0x441c40u}) {
+        EXPECT_EQ(hits[routine], 1u) << std::hex << routine;
+        EXPECT_EQ(software_hits[routine], 1u) << std::hex << routine;
+    }
+
+    expect_reference_picture(out_folder() + "/moved.png", "glide_mission_moved.png");
+    expect_reference_picture(out_folder() + "/struck.png", "glide_mission_struck.png");
+    const Difference moved = difference(shot(out_folder(), "moved"), software_moved, 48);
+    const Difference struck = difference(shot(out_folder(), "struck"), software_struck, 48);
+    EXPECT_LT(moved.share, 0.03) << "mean " << moved.mean;
+    EXPECT_LT(struck.share, 0.03) << "mean " << struck.mean;
+    EXPECT_LT(moved.mean, 2.5);
+    EXPECT_LT(struck.mean, 2.5);
+}
+
+// The same first moves with Glide drawn by OpenGL (skipped without a display): the same state as the processor's
+// run, and its pictures within the tolerance of the road to the mission screen against the processor's (Mesa's
+// llvmpipe: 3 pixels of each picture more than 16 apart, means of 0.07).
+TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
+    // A software OpenGL draws fewer frames a second than the processor's drawer (a handful on a busy machine): the
+    // camera's turn, the walk and the strike's presentation (which waits up to 100 frames for its shot) are given
+    // more time.
+    RunResult r = run(first_moves_with_state(kGlideEntityTable, 10), glide_switches(1), opengl_environment());
+    SCOPED_TRACE(r.output);
+    if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
+    expect_clean_road(r);
+    EXPECT_EQ(r.status, 0);
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    for (uint32_t routine : {0x46e220u, 0x46b450u, 0x46c960u, 0x4247c0u, 0x43e740u, 0x441c40u})
+        EXPECT_EQ(hits[routine], 1u) << std::hex << routine;
+    for (const char* name : {"moved", "struck"}) {
+        const Picture gl = shot(out_folder(), name);
+        const Picture processor = reference(std::string("glide_mission_") + name + ".png");
+        ASSERT_EQ(gl.width, 640u) << name;
+        const Difference d = difference(gl, processor, 16);
+        EXPECT_LT(d.share, 0.001) << name << ": mean " << d.mean;
+        EXPECT_LT(d.mean, 0.5) << name;
+    }
+}
+
+// The engine's video decoder on the road: the game plays no video, but its texture loader hands every texture
+// that is not 256 x 256 raw texels to the engine's decoder (engine entry 54), and the mission screen's ridge
+// shows such a texture, a VISN frame of 64 x 64 texels. When the mission screen draws it, the texture's record
+// holds its slot of the engine's texture memory, and the slot holds the frame as the tests' reference decoder
+// gives it, texel for texel, in both builds (each decodes with its own copy of the decoder); the software build,
+// which copies texels to the screen as they are, shows them on the ridge.
+constexpr uint32_t kRidgeSlot = 0x200e0000;  // the fourth block of texture memory the run takes
+constexpr uint32_t kRidgeRecord[2] = {0x16015b4c + 32 * 3, 0x15011988 + 32 * 3};  // software, 3dfx
+
+std::string ridge_texel_peeks() {
+    std::string script;
+    for (uint32_t y = 0; y < kRidgeTexels; ++y)
+        for (uint32_t x = 0; x < kRidgeTexels; x += 2) script += " peek:" + hex_text(kRidgeSlot + 512 * y + 2 * x);
+    return script;
+}
+
+TEST_F(WholeRun, TheRidgesVisnFrameIsDecodedIntoItsTextureSlotByBothEngineBuilds) {
+    const std::vector<uint16_t> frame = synthetic_ridge_picture();
+    ASSERT_EQ(frame.size(), size_t{kRidgeTexels} * kRidgeTexels);
+    std::vector<std::string> expected;
+    for (uint32_t i = 0; i < frame.size(); i += 2) expected.push_back("0x" + hex_text(frame[i] | uint32_t{frame[i + 1]} << 16));
+    for (uint32_t b = 0; b < 2; ++b) {
+        SCOPED_TRACE(b == 0 ? "software build" : "3dfx build");
+        const std::string script = road_to_mission_screen() + " expect:" + hex_text(kRidgeRecord[b]) + "," +
+                                   hex_text(kRidgeSlot) + ridge_texel_peeks() + " shot:mission quit";
+        RunResult r = b == 0 ? run(script, software_switches()) : run(script, glide_switches(1), processor_environment());
+        expect_clean_road(r);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(peeked(r.output), expected);
+        if (b != 0) continue;
+        // The ridge on the screen: its pixels take the frame's colours.
+        std::set<uint32_t> colours;
+        for (uint16_t t : frame)
+            colours.insert(((t >> 11) * 255 / 31) << 16 | (((t >> 5) & 63) * 255 / 63) << 8 | (t & 31) * 255 / 31);
+        const Picture p = shot(out_folder(), "mission");
+        ASSERT_EQ(p.width, 640u);
+        size_t shown = 0;
+        for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) shown += colours.count(uint32_t(p.rgb[i]) << 16 | uint32_t(p.rgb[i + 1]) << 8 | p.rgb[i + 2]);
+        EXPECT_GT(shown, 10000u) << "pixels of the ridge's texels on the screen";
+    }
+}
+
+}  // namespace
+}  // namespace whole_run

@@ -1,0 +1,127 @@
+// The synthetic game's textures (the missions' data name "syn"): the texture directory that both engine builds
+// read at start-up and the texture data file that the game's texture loader reads a texture from when the engine
+// needs it: three raw textures of 256 x 256 RGB565 texels and one "VISN" frame, which the loader hands to the
+// engine's video decoder.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine_binding/startup_files.h"
+#include "visn/visn_reference.h"
+#include "whole_run/synthetic_engine.h"
+#include "whole_run/synthetic_modules.h"
+
+namespace whole_run {
+namespace {
+
+namespace visn = recomp::test::visn;
+
+constexpr uint16_t rgb(uint32_t r, uint32_t g, uint32_t b) {
+    return static_cast<uint16_t>(((r & 0xf8) << 8) | ((g & 0xfc) << 3) | (b >> 3));
+}
+
+// A raw texture: 256 x 256 texels, row by row, each texel the pattern's colour at (x, y).
+template <typename Pattern>
+std::vector<uint8_t> raw_texture(Pattern pattern) {
+    std::vector<uint8_t> out;
+    out.reserve(0x20000);
+    for (uint32_t y = 0; y < 256; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+            const uint16_t c = pattern(x, y);
+            out.push_back(static_cast<uint8_t>(c));
+            out.push_back(static_cast<uint8_t>(c >> 8));
+        }
+    return out;
+}
+
+// The units' tops: the lancer's diagonal warning stripes, the runner's chevrons, the bastion's plates.
+std::vector<uint8_t> lancer_texture() {
+    return raw_texture([](uint32_t x, uint32_t y) {
+        return ((x + y) / 8) % 2 == 0 ? rgb(230, 200, 40) : rgb(40, 30, 20);
+    });
+}
+std::vector<uint8_t> runner_texture() {
+    return raw_texture([](uint32_t x, uint32_t y) {
+        const uint32_t d = x % 32 < 16 ? x % 32 : 31 - x % 32;
+        return ((y + d) / 8) % 2 == 0 ? rgb(220, 230, 250) : rgb(30, 70, 180);
+    });
+}
+std::vector<uint8_t> bastion_texture() {
+    return raw_texture([](uint32_t x, uint32_t y) {
+        if (x % 16 == 0 || y % 16 == 0) return rgb(60, 60, 70);
+        return (x / 16 + y / 16) % 2 == 0 ? rgb(200, 200, 210) : rgb(160, 160, 175);
+    });
+}
+
+// The codes of the ridge's frame: a zero level in one bit (two for chroma), the other levels in nine, the escapes
+// in six (seven).
+std::vector<uint8_t> luma_lengths() {
+    std::vector<uint8_t> lengths(129, 9);
+    lengths[58] = 1;
+    for (uint32_t s = 117; s <= 128; ++s) lengths[s] = 6;
+    return lengths;
+}
+std::vector<uint8_t> chroma_lengths() {
+    std::vector<uint8_t> lengths = luma_lengths();
+    lengths[58] = 2;
+    for (uint32_t s = 117; s <= 128; ++s) lengths[s] = 7;
+    return lengths;
+}
+
+// The ridge's rock: 8 x 8 tiles of four stone colours, each tile a unit of the frame (its Cb, Cr and Y blocks)
+// with a flat chroma and a luma that darkens from the tile's top to its bottom (the first coded coefficient, the
+// vertical cosine).
+struct Stone {
+    int32_t y, cb, cr;
+};
+constexpr Stone kStones[4] = {{150, 120, 132}, {110, 118, 140}, {180, 126, 128}, {90, 134, 124}};
+constexpr uint32_t kFrameSize = 64, kFrameQuality = 60;
+
+std::vector<visn::FrameBlock> ridge_blocks() {
+    std::vector<visn::FrameBlock> blocks;
+    for (uint32_t ty = 0; ty < kFrameSize / 8; ++ty) {
+        for (uint32_t tx = 0; tx < kFrameSize / 8; ++tx) {
+            const Stone& s = kStones[(tx * 3 + ty * 5 + (tx * ty) % 3) % 4];
+            // A DC field of 2048 + 8 v gives samples of v.
+            auto dc = [](int32_t v) { return static_cast<uint32_t>(2048 + 8 * v); };
+            blocks.push_back({true, dc(s.cb), {}});
+            blocks.push_back({true, dc(s.cr), {}});
+            blocks.push_back({false, dc(s.y), {visn::level_coefficient(static_cast<int32_t>(4 + 2 * (tx % 3)))}});
+        }
+    }
+    return blocks;
+}
+const visn::FrameHeader kRidgeHeader{kFrameSize, kFrameSize, kFrameQuality, 2};
+
+std::vector<uint8_t> ridge_frame() {
+    return visn::encode_frame(kRidgeHeader, {recomp::test::kTestLengthCode, chroma_lengths(), luma_lengths()},
+                              ridge_blocks());
+}
+
+}  // namespace
+
+std::vector<uint16_t> synthetic_ridge_picture() {
+    return visn::reference_picture(kRidgeHeader, ridge_blocks(), visn::Layout::full_size).pixels;
+}
+
+void add_textures(SyntheticGame& game) {
+    // The texture data file: the textures one after another; a raw texture is read when its length is exactly
+    // 0x20000, anything else is a frame for the decoder. The game joins the texture folder and the file's name
+    // without a separator.
+    const std::vector<std::vector<uint8_t>> textures = {lancer_texture(), runner_texture(), bastion_texture(),
+                                                        ridge_frame()};
+    const char* names[] = {"lancer", "runner", "bastion", "ridge"};
+    static_assert(kTextureLancer == 0 && kTextureRunner == 1 && kTextureBastion == 2 && kTextureRidge == 3);
+    std::vector<uint8_t> data;
+    std::vector<recomp::test::DirectoryEntry> entries;
+    for (uint32_t t = 0; t < textures.size(); ++t) {
+        entries.push_back({t, names[t], static_cast<uint32_t>(data.size()), static_cast<uint32_t>(textures[t].size())});
+        data.insert(data.end(), textures[t].begin(), textures[t].end());
+        data.resize((data.size() + 3) & ~size_t{3}, 0);
+    }
+    const std::string directory = recomp::test::directory_file(entries, static_cast<int32_t>(entries.size()));
+    game.add_file("dir10/syn/tex/tex.dir", std::vector<uint8_t>(directory.begin(), directory.end()));
+    game.add_file("dir10/syn/textexels.bin", std::move(data));
+}
+
+}  // namespace whole_run
