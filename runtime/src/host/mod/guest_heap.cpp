@@ -144,4 +144,13 @@ size_t guest_heap_held_blocks(CpuContext& ctx) {
     return guarded(host) ? host.group<HeapGuard>().held.size() : 0;
 }
 
+GuestHeapFree guest_heap_free(CpuContext& ctx) {
+    GuestHeapFree free;
+    for (const auto& [size, blocks] : ctx.host_state().heap_free_lists) {
+        free.blocks += blocks.size();
+        free.bytes += uint64_t(size) * blocks.size();
+    }
+    return free;
+}
+
 }  // namespace recomp

@@ -35,5 +35,10 @@ size_t guest_heap_held_blocks(CpuContext& ctx);
 // forgotten and the range above the top is served anew.
 uint32_t guest_heap_top(CpuContext& ctx);
 void guest_heap_rewind(CpuContext& ctx, uint32_t top);
+// What the heap holds free: the blocks on its free lists and their rounded sizes added up (headers not counted).
+struct GuestHeapFree {
+    uint64_t blocks = 0, bytes = 0;
+};
+GuestHeapFree guest_heap_free(CpuContext& ctx);
 
 }  // namespace recomp
