@@ -36,6 +36,7 @@
 #include "host/mod/guest_heap.h"
 #include "support/game_fixture_glide_backend.h"
 #include "visn/visn_data.h"
+#include "synthetic_game_folder.h"
 #include "whole_run/synthetic_game.h"
 
 extern char** environ;
@@ -45,18 +46,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The synthetic game written once into a folder of its own, removed at the end of the program.
-struct GameFolder {
-    GameFolder() {
-        std::string pattern = (fs::temp_directory_path() / "bench-glide-run-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-        whole_run::make_synthetic_game().write(root + "/game");
-        fs::create_directories(root + "/out");
-    }
-    ~GameFolder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    std::string root;
+struct GameFolder : recomp::bench::SyntheticGameFolder {
+    GameFolder() : SyntheticGameFolder("glide-run") {}
 };
 GameFolder& game_folder() {
     static GameFolder folder;

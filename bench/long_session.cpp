@@ -14,6 +14,7 @@
 #include <string>
 
 #include "whole_run/long_session.h"
+#include "synthetic_game_folder.h"
 #include "whole_run/synthetic_game.h"
 
 namespace {
@@ -22,18 +23,9 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kCycles = 40;
 
-struct GameFolder {
-    GameFolder() {
-        std::string pattern = (fs::temp_directory_path() / "bench-long-session-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-        whole_run::make_synthetic_game().write(root + "/game");
-        fs::create_directories(root + "/out");
-    }
-    ~GameFolder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    std::string root;
+// The synthetic game written once into a folder of its own, removed at the end of the program.
+struct GameFolder : recomp::bench::SyntheticGameFolder {
+    GameFolder() : SyntheticGameFolder("long-session") {}
 };
 
 std::string run_session(const GameFolder& game) {

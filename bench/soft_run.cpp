@@ -58,6 +58,7 @@
 #include "loader/module_loader.h"
 #include "loader/startup.h"
 #include "sys/sha256.h"
+#include "synthetic_game_folder.h"
 #include "whole_run/synthetic_game.h"
 
 extern char** environ;
@@ -261,18 +262,8 @@ int run_game(int argc, char** argv) {
 std::string g_self;
 
 // The synthetic game written once into a folder of its own, removed at the end of the program.
-struct GameFolder {
-    GameFolder() {
-        std::string pattern = (fs::temp_directory_path() / "bench-soft-run-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-        whole_run::make_synthetic_game().write(root + "/game");
-        fs::create_directories(root + "/out");
-    }
-    ~GameFolder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    std::string root;
+struct GameFolder : recomp::bench::SyntheticGameFolder {
+    GameFolder() : SyntheticGameFolder("soft-run") {}
 };
 GameFolder& game_folder() {
     static GameFolder folder;

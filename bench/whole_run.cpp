@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "synthetic_game_folder.h"
 #include "whole_run/synthetic_game.h"
 
 extern char** environ;
@@ -40,18 +41,8 @@ struct Start {
 };
 
 // The synthetic game written once into a folder of its own, removed at the end of the program.
-struct GameFolder {
-    GameFolder() {
-        std::string pattern = (fs::temp_directory_path() / "bench-whole-run-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-        whole_run::make_synthetic_game().write(root + "/game");
-        fs::create_directories(root + "/out");
-    }
-    ~GameFolder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    std::string root;
+struct GameFolder : recomp::bench::SyntheticGameFolder {
+    GameFolder() : SyntheticGameFolder("whole-run") {}
 };
 
 // One run of the program on the game, on core `core`, with the script "quit": the wall time from the fork to
