@@ -33,4 +33,13 @@ void guest_free(CpuContext& ctx, uint32_t address) {
 
 uint32_t guest_block_length(const CpuContext& ctx, uint32_t address) { return read32(ctx, address - 12); }
 
+GuestHeapFree guest_heap_free(CpuContext& ctx) {
+    GuestHeapFree free;
+    for (const auto& [size, blocks] : ctx.host_state().heap_free_lists) {
+        free.blocks += blocks.size();
+        free.bytes += uint64_t(size) * blocks.size();
+    }
+    return free;
+}
+
 }  // namespace recomp

@@ -18,4 +18,10 @@ void guest_free(CpuContext& ctx, uint32_t address);
 // The requested length of a block (the word at address - 12).
 uint32_t guest_block_length(const CpuContext& ctx, uint32_t address);
 
+// What the heap holds free: the blocks on its free lists and their rounded sizes added up (headers not counted).
+struct GuestHeapFree {
+    uint64_t blocks = 0, bytes = 0;
+};
+GuestHeapFree guest_heap_free(CpuContext& ctx);
+
 }  // namespace recomp
