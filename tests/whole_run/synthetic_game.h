@@ -96,6 +96,8 @@ struct SyntheticMission {
     // A campaign's map, which the unit screen's map page shows: no units, and each cell's object byte gives the
     // code of the mission it leads to.
     uint8_t map_code = 0;
+    // The mission is lost when the player's side has no unit left at the end of a turn or round.
+    bool lost_without_units = false;
 };
 const std::vector<SyntheticMission>& synthetic_missions();
 

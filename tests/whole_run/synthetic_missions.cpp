@@ -142,11 +142,21 @@ std::string mission_script(const SyntheticMission& m) {
         "&c01 _B 3 ;",
         "P68 0 1 ;",
         "*",
-        ".#END",
     };
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
-    return text;
+    // The loss: at the end of a turn (A 1) or of a round (A 5), variable D counts the player's units (command
+    // E20, side 0); none left gives the player's side the outcome of a lost mission (P68 0 2: the state of a
+    // side that lost).
+    if (m.lost_without_units) {
+        for (const char* event : {"5"}) {
+            for (const std::string& line : {std::string(">c01 _A ") + event + " ;", std::string("E20 _D 0 ;"), std::string("*"),
+                                           std::string(">c01 _A ") + event + " ;", std::string("&c01 _D 0 ;"),
+                                           std::string("P68 0 2 ;"), std::string("*")})
+                text += line + "\r\n";
+        }
+    }
+    return text + ".#END\r\n";
 }
 
 }  // namespace
@@ -180,7 +190,7 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         // The add-on's first mission, where a new game begins: the player's one runner before the computer's
         // lancers and bastion.
         {"addon01", 1, "", 2, {{"RUNNER SOLO", 2, 0, 2, 2, 1}, {"LANCER EAST", 1, 0xff, 4, 2, 5},
-                            {"LANCER WEST", 1, 0xff, 4, 3, 5}, {"BASTION EAST", 3, 0xff, 6, 3, 6}}},
+                            {"LANCER WEST", 1, 0xff, 4, 3, 5}, {"BASTION EAST", 3, 0xff, 6, 3, 6}}, 0, true},
         // The add-on campaign's map (the unit screen's map page), whose one place leads to mission code 52, the
         // add-on's first mission; the place belongs to object set 2, that of mission number 2.
         {"addmap", 1, "", 0, {}, 52},
