@@ -188,12 +188,13 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         {"_C_101", 1, "Harbour raid"}, {"_C_102", 5, "Twin bridges"}, {"_C_103", 2, "Night convoy"},
         {"ridge", 1, ""},
         // The add-on's first mission, where a new game begins: the player's one runner before the computer's
-        // lancers and bastion.
+        // lancers and bastion (a mission of kind 1, which a game against the computer offers as well).
         {"addon01", 1, "", 2, {{"RUNNER SOLO", 2, 0, 2, 2, 1}, {"LANCER EAST", 1, 0xff, 4, 2, 5},
                             {"LANCER WEST", 1, 0xff, 4, 3, 5}, {"BASTION EAST", 3, 0xff, 6, 3, 6}}, 0, true},
         // The add-on campaign's map (the unit screen's map page), whose one place leads to mission code 52, the
-        // add-on's first mission; the place belongs to object set 2, that of mission number 2.
-        {"addmap", 1, "", 0, {}, 52},
+        // add-on's first mission; the place belongs to object set 2, that of mission number 2. Its kind 2 keeps
+        // it off the list of a game against the computer.
+        {"addmap", 2, "", 0, {}, 52},
     };
     return missions;
 }
