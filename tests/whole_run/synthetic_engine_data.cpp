@@ -309,6 +309,11 @@ void add_engine_data(SyntheticGame& game) {
                   cy = SyntheticMap::kCellSize * static_cast<int32_t>(map.height - 1) / 2 / 16;
     game.add_file("dir10/syn_scene.sce", "SCENERY\r\nOBJCT terrain 0 0 0 0 0 0 0 " + std::to_string(cx) + " 0 " +
                                              std::to_string(cy) + "\r\nEND_FILE\r\n");
+    // The scenery of a campaign's map, scene "camp": the same terrain as an island in the middle of the larger
+    // map, over its cells 14 to 21 across and 15 to 20 down.
+    const int32_t island_x = SyntheticMap::kCellSize * 14 / 16 + cx, island_y = SyntheticMap::kCellSize * 15 / 16 + cy;
+    game.add_file("dir10/syn_camp.sce", "SCENERY\r\nOBJCT terrain 0 0 0 0 0 0 0 " + std::to_string(island_x) +
+                                            " 0 " + std::to_string(island_y) + "\r\nEND_FILE\r\n");
 }
 
 }  // namespace whole_run

@@ -401,6 +401,9 @@ void put_unit_screen(ModuleImage& m) {
     const std::pair<uint32_t, const char*> texts[] = {
         {0x4ca7f8, "unit0.txt"}, {0x4ca7a0, "unit1.txt"}, {0x4ca794, "unit.res"}, {0x4ca784, "unit.bmp"},
         {0x4ca7b0, "2 3"}, {0x4ca894, "unit.scr"},
+        // the campaign map that the map page shows in a campaign of the add-on, and the mission page's sound
+        // (data directory 14 and the chosen place's number)
+        {0x4ca950, "addmap"}, {0x4ca8d8, "%smp%d.wav"},
     };
     put_new_texts(m, texts);
     // The click dispatch: the handler of each page 0 to 11 (progress, mission, group, a hub, roster, refill,
@@ -414,6 +417,20 @@ void put_unit_screen(ModuleImage& m) {
                            kEnd});
     m.put_words(0x45bde0, {0x45a7bb, 0x45a7ef, 0x45a83e, 0x45a7a5, kNoAction, kNoAction});
     m.put_words(0x45bdf8, {0x45a7d5, 0x45a7d5, 0x45a7d5, 0x45a7d5});
+    // The mission page's items: 0 back to the map, 1 start the mission, 2 on to the mission text's second part
+    // and 3 back to its first.
+    m.put_words(0x45be08, {0x45a866, 0x45a8d5, 0x45a89f, 0x45a8ba});
+    // The redraw's page switch, pages 1 to 8 (the mission text, the unit view, the default, the default, the
+    // direct text page, the map view, the default, the model scene): the blocks of the redraw.
+    constexpr uint32_t kText = 0x454e00, kUnit = 0x454e10, kDefault = 0x454e20, kDirect = 0x454e30,
+                       kMapView = 0x454e40, kSceneView = 0x454e50;
+    m.put_words(0x454f5c, {kText, kUnit, kDefault, kDefault, kDirect, kMapView, kDefault, kSceneView});
+    // The mission step of the campaign map's code 52: the mission case (case entry 1), whose name the text
+    // source's case 38 gives (the add-on's first mission).
+    constexpr uint32_t kMissionCode = 52;
+    m.put8(0x45cf8c + kMissionCode - 1, 1);
+    m.put32(0x45cf2c + 4, 0x45ce3b);
+    m.put32(0x45c538 + 4 * (kMissionCode - 51), 0x45c219 + 10 * 37);
 }
 
 // The mission screen: its string table, its four sounds (the first two the picture pages'), the blocks' tags,

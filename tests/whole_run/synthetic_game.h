@@ -74,12 +74,30 @@ struct SyntheticGame {
 
 SyntheticGame make_synthetic_game();
 
+// The units of a synthetic mission: name, entity type (1 lancer, 2 runner, 3 bastion), side (0xff
+// neutral), cell and direction (0..7).
+struct SyntheticUnit {
+    std::string name;
+    uint8_t type, side;
+    uint32_t x, y;
+    uint8_t direction;
+};
+
 // The mission files of the game folder (data directory 9): the file's stem, the header's mission kind, and for a
 // stem of the form "_C_nnn" the title that string table 4 gives under number nnn.
 struct SyntheticMission {
     std::string stem;
     uint8_t kind;
     std::string title;
+    // The header's mission number: in a campaign the unit screen's first page and the map page's marks go by it.
+    uint8_t number = 0;
+    // The mission's units: none named gives those of synthetic_units().
+    std::vector<SyntheticUnit> units = {};
+    // A campaign's map, which the unit screen's map page shows: no units, and each cell's object byte gives the
+    // code of the mission it leads to.
+    uint8_t map_code = 0;
+    // The mission is lost when the player's side has no unit left at the end of a turn or round.
+    bool lost_without_units = false;
 };
 const std::vector<SyntheticMission>& synthetic_missions();
 
@@ -91,14 +109,7 @@ struct SyntheticMap {
 };
 const SyntheticMap& synthetic_map();
 
-// The units of every synthetic mission: name, entity type (1 lancer, 2 runner, 3 bastion), side (0xff
-// neutral), cell and direction (0..7).
-struct SyntheticUnit {
-    std::string name;
-    uint8_t type, side;
-    uint32_t x, y;
-    uint8_t direction;
-};
+// The units of the missions that name none of their own.
 const std::vector<SyntheticUnit>& synthetic_units();
 
 // The engine models of the resource database, by handle: the cells' objects, the marker, the terrain (the

@@ -13,10 +13,10 @@ constexpr size_t kHeaderSize = 0x360, kCellSize = 23, kEntitySize = 91, kEntityC
 constexpr size_t kWorldBlockSize = 724, kTableBSize = 66, kTableBStored = 150, kTableDSize = 70, kTableDStored = 2500;
 // The header's fields.
 constexpr size_t kScriptName = 0x105, kSideStartPoints = 0x20a, kOptionA = 0x21a, kOptionB = 0x21e,
-                 kMissionKind = 0x222, kCameraHeightLimit = 0x224, kSceneName = 0x244, kResourceSet = 0x349,
+                 kMissionKind = 0x222, kMissionNumber = 0x223, kCameraHeightLimit = 0x224, kSceneName = 0x244, kResourceSet = 0x349,
                  kScriptBlock = 0x353, kMapHeight = 0x357, kMapWidth = 0x35b, kMusicTrack = 0x35f;
 // A map cell's fields.
-constexpr size_t kCellMark = 0, kCellHeight = 1, kCellObject = 5, kCellEntity = 7, kCellX = 9, kCellY = 10,
+constexpr size_t kCellMark = 0, kCellHeight = 1, kCellObject = 5, kCellEntity = 7, kCellX = 9, kCellY = 10, kCellObjectByte = 11,
                  kCellModelAState = 16, kCellModelBState = 19, kCellModelSlots[3] = {15, 17, 20};
 // The world globals' counts (from the block's start), and a stored table D record's fields.
 constexpr size_t kTableDCount = 0x288;
@@ -43,9 +43,13 @@ void put_text(std::vector<uint8_t>& b, size_t at, std::string_view text) {
 // The action entry of each unit type's units (the start-up script's entries 3, 7 and 11).
 constexpr uint8_t kActionEntryOfType[4] = {0, 3, 7, 11};
 
-// A whole mission file on the map of synthetic_map().
+// The campaign map's size: the unit screen's map page looks at its middle, world point (56800, 56800).
+constexpr uint32_t kCampaignMapSize = 36, kCampaignPlace = 17;
+
+// A whole mission file on the map of synthetic_map(), or on a campaign's larger map with the same heights.
 std::vector<uint8_t> mission_file(const SyntheticMission& m) {
-    const SyntheticMap& map = synthetic_map();
+    SyntheticMap map = synthetic_map();
+    if (m.map_code != 0) map.width = map.height = kCampaignMapSize;
     const size_t cells = map.width * map.height;
     std::vector<uint8_t> b(kHeaderSize + kCellSize * cells + kEntitySize * kEntityCount + kWorldBlockSize +
                                kTableBSize * kTableBStored + kTableDSize * kTableDStored,
@@ -55,8 +59,9 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
     put32(b, kOptionA, 4);
     put32(b, kOptionB, 2);
     b[kMissionKind] = m.kind;
+    b[kMissionNumber] = m.number;
     put32(b, kCameraHeightLimit, 19200);
-    put_text(b, kSceneName, "scene");
+    put_text(b, kSceneName, m.map_code != 0 ? "camp" : "scene");
     put_text(b, kResourceSet, "syn");
     put32(b, kScriptBlock, 0xFFFFFFFFu);
     put32(b, kMapHeight, map.height);
@@ -93,8 +98,15 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
 
     // The units, each on its cell, which names it.
     const size_t entities_at = cells_at + kCellSize * cells;
-    for (size_t i = 0; i < synthetic_units().size(); ++i) {
-        const SyntheticUnit& u = synthetic_units()[i];
+    if (m.map_code != 0) {
+        // A campaign's map names one place, in the middle of its island: the kind of that cell's object is the
+        // code of the mission it leads to.
+        b[cells_at + kCellSize * (kCampaignPlace * map.width + kCampaignPlace) + kCellObjectByte] = m.map_code;
+        return b;
+    }
+    const std::vector<SyntheticUnit>& units = m.units.empty() ? synthetic_units() : m.units;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const SyntheticUnit& u = units[i];
         const size_t e = entities_at + kEntitySize * i;
         put_text(b, e + kEntityName, u.name);
         b[e + kEntityPoints] = 1;
@@ -130,11 +142,21 @@ std::string mission_script(const SyntheticMission& m) {
         "&c01 _B 3 ;",
         "P68 0 1 ;",
         "*",
-        ".#END",
     };
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
-    return text;
+    // The loss: at the end of a turn (A 1) or of a round (A 5), variable D counts the player's units (command
+    // E20, side 0); none left gives the player's side the outcome of a lost mission (P68 0 2: the state of a
+    // side that lost).
+    if (m.lost_without_units) {
+        for (const char* event : {"5"}) {
+            for (const std::string& line : {std::string(">c01 _A ") + event + " ;", std::string("E20 _D 0 ;"), std::string("*"),
+                                           std::string(">c01 _A ") + event + " ;", std::string("&c01 _D 0 ;"),
+                                           std::string("P68 0 2 ;"), std::string("*")})
+                text += line + "\r\n";
+        }
+    }
+    return text + ".#END\r\n";
 }
 
 }  // namespace
@@ -165,6 +187,14 @@ const std::vector<SyntheticMission>& synthetic_missions() {
     static const std::vector<SyntheticMission> missions = {
         {"_C_101", 1, "Harbour raid"}, {"_C_102", 5, "Twin bridges"}, {"_C_103", 2, "Night convoy"},
         {"ridge", 1, ""},
+        // The add-on's first mission, where a new game begins: the player's one runner before the computer's
+        // lancers and bastion (a mission of kind 1, which a game against the computer offers as well).
+        {"addon01", 1, "", 2, {{"RUNNER SOLO", 2, 0, 2, 2, 1}, {"LANCER EAST", 1, 0xff, 4, 2, 5},
+                            {"LANCER WEST", 1, 0xff, 4, 3, 5}, {"BASTION EAST", 3, 0xff, 6, 3, 6}}, 0, true},
+        // The add-on campaign's map (the unit screen's map page), whose one place leads to mission code 52, the
+        // add-on's first mission; the place belongs to object set 2, that of mission number 2. Its kind 2 keeps
+        // it off the list of a game against the computer.
+        {"addmap", 2, "", 0, {}, 52},
     };
     return missions;
 }

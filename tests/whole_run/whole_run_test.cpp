@@ -98,18 +98,18 @@ TEST_F(WholeRun, TheScriptMovesThroughTwoMenuPagesAndQuits) {
 // The game against the computer reaches the set-up page's mission list: the add-on's main page offers it (item
 // 2 at 240, 160), the sides page's start button (record 10 at 240, 380) builds page 10, whose list search reads
 // the header of every mission file of data directory 9 and lists the missions whose kind the rules offer to a
-// game of kind 3 with one side: of the five files, the mission of kind 2 and the file too short for a header
-// stay out. The list box sorts its rows; a title of table 4 shows without its "#" and the file name it is keyed
-// by, the reference picture shows the three rows.
-// Text records 0 to 2, the list's first rows: the first four characters of each title.
-constexpr const char* kRowTexts[] = {"508bd4", "508c4b", "508cc2"};
-constexpr const char* kRowStarts[] = {"62726148", "6e697754", "67646972"};  // "Harb", "Twin", "ridg"
+// game of kind 3 with one side: of the seven files, the two of kind 2 (a mission and the campaign's map) and
+// the file too short for a header stay out. The list box sorts its rows; a title of table 4 shows without its
+// "#" and the file name it is keyed by, the reference picture shows the four rows.
+// Text records 0 to 3, the list's first rows: the first four characters of each title.
+constexpr const char* kRowTexts[] = {"508bd4", "508c4b", "508cc2", "508d39"};
+constexpr const char* kRowStarts[] = {"62726148", "6e697754", "6f646461", "67646972"};  // "Harb", "Twin", "addo", "ridg"
 
 TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
     std::string script = std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
                          " wait:0.5 expect:" + kMenuPage + ",c profile click:" + kSidesStartButton +
                          " wait:0.5 expect:" + kMenuPage + ",a hits:400000";
-    for (size_t row = 0; row < 3; ++row) script += std::string(" expect:") + kRowTexts[row] + "," + kRowStarts[row];
+    for (size_t row = 0; row < 4; ++row) script += std::string(" expect:") + kRowTexts[row] + "," + kRowStarts[row];
     script += " shot:missions quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
@@ -117,9 +117,9 @@ TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
     EXPECT_NE(r.output.find("expect 50fdf8 = 0xc: ok"), std::string::npos) << "the sides page was not shown";
     EXPECT_NE(r.output.find("expect 50fdf8 = 0xa: ok"), std::string::npos) << "the set-up page was not shown";
     EXPECT_EQ(r.output.find("expect failed"), std::string::npos);
-    // Every one of the five files had its header read; three titles went into the list.
-    EXPECT_NE(r.output.find("hit 419520 5\n"), std::string::npos) << "mission_header_peek";
-    EXPECT_NE(r.output.find("hit 43d6f0 3\n"), std::string::npos) << "page_list_add";
+    // Every one of the seven files had its header read; four titles went into the list.
+    EXPECT_NE(r.output.find("hit 419520 7\n"), std::string::npos) << "mission_header_peek";
+    EXPECT_NE(r.output.find("hit 43d6f0 4\n"), std::string::npos) << "page_list_add";
     EXPECT_EQ(r.status, 0);
     expect_reference_picture(out_folder() + "/missions.png", "mission_list.png");
 }

@@ -1,0 +1,128 @@
+// A new game as a new player starts it: the main menu's campaign item, the campaign's map on the unit screen,
+// the chosen mission's page, the mission, and a campaign's end of turn (saved, loaded and played on by the turn
+// screen) up to the mission's loss on the result screen.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "whole_run/whole_run.h"
+
+namespace whole_run {
+namespace {
+
+// The add-on's main page's campaign item; the campaign map's place of the add-on's first mission (the view's
+// middle) and the mission page's start button; the saved-games screen's first row and the main menu's saved
+// campaigns item, which loads a campaign (use 2) and goes on to the turn screen.
+constexpr const char* kCampaignButton = "320,92";
+constexpr const char* kMapPlace = "320,205";
+constexpr const char* kBriefingStart = "500,435";
+constexpr const char* kFirstSlot = "300,135";
+constexpr const char* kSavedCampaigns = "320,255";
+constexpr const char* kResultMenuChoice = "130,432";
+// The result screen's question before it leaves for the main menu: its yes.
+constexpr const char* kLeaveYes = "130,432";
+// The unit screen's page (6 the map page, 1 the mission page) and the map page's selection; the progress record's
+// game kind and edition (bytes +0x1d0 and +0x1d1), the saved-games screen's use word.
+constexpr const char* kUnitPage = "510a38";
+constexpr const char* kMapSelection = "510c3c";
+constexpr const char* kGameKind = "509ee8";
+constexpr const char* kSavedGamesUse = "50c76c";
+// The progress record's side 0: its tally's losses (+0x08) and its state (+0x20; 4 a lost mission).
+constexpr uint32_t kSideZeroLosses = 0x509f50;
+constexpr const char* kSideZeroState = "509f68";
+// The routines whose calls prove the steps: the strikes of the computer's side and the script's count of the
+// player's units.
+constexpr uint32_t kStrikeRule = 0x46b450, kCountSide = 0x441a80;
+// The unit of the mission: the player's runner, entity 0.
+constexpr uint32_t kRunnerSoloId = 0;
+
+std::map<uint32_t, uint64_t> hit_counts(const std::string& output) {
+    std::map<uint32_t, uint64_t> hits;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with("hit ")) continue;
+        std::istringstream fields(line.substr(4));
+        uint32_t address = 0;
+        uint64_t count = 0;
+        fields >> std::hex >> address >> std::dec >> count;
+        hits[address] = count;
+    }
+    return hits;
+}
+
+std::map<uint32_t, uint32_t> peeked_words(const std::string& output) {
+    std::map<uint32_t, uint32_t> words;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with("peek ")) continue;
+        const size_t equals = line.find(" = 0x");
+        if (equals == std::string::npos) continue;
+        words[static_cast<uint32_t>(std::stoul(line.substr(5, equals - 5), nullptr, 16))] =
+            static_cast<uint32_t>(std::stoul(line.substr(equals + 5), nullptr, 16));
+    }
+    return words;
+}
+
+std::string expect_word(const char* at, uint32_t value, uint32_t mask = 0xffffffff) {
+    return std::string(" expect:") + at + "," + hex_text(value) + "," + hex_text(mask);
+}
+
+// A new player's game on the add-on: the campaign item prepares a campaign (game kind 1, the add-on's edition 2)
+// of the add-on's first mission and the turn screen leads to the unit screen, which opens on the campaign's map
+// (the map page, its 3D view of the campaign map); a click on the map's one place selects it, a second click
+// loads its mission (the add-on's first, "addon01") and shows its page (its text and its 3D view); the page's
+// start leads to the mission screen with the player's one runner. The end of a campaign's turn saves the
+// campaign (the saved-games screen in use 3: the first row named "AB") and goes back to the main menu; the
+// saved campaigns item loads it (use 2) and the turn screen plays the round on: the computer's lancers and
+// bastion strike the runner down, and the mission script, counting the player's units at the round's end,
+// gives the player's side the outcome of a lost mission. The turn screen shows the mission over; a click leads
+// to the result screen, whose other outcome scores the player's side as lost (state 4); its menu choice asks
+// whether to leave, and the yes goes back to the main menu.
+TEST_F(WholeRun, ANewGameOfTheCampaignIsLostWhenThePlayersLastUnitIsDestroyed) {
+    std::string script = std::string("move:20,20 wait:0.5") + expect_word(kMenuPage, 0) + " click:" +
+                         kCampaignButton + " wait:3" + expect_word(kModeCurrent, 2) + expect_word(kUnitPage, 6) +
+                         expect_word(kGameKind, 0x201, 0xffff) + " move:" + kMapPlace + " wait:1 shot:map click:" +
+                         kMapPlace + " wait:1" + expect_word(kMapSelection, 52) + " click:" + kMapPlace + " wait:3" +
+                         expect_word(kUnitPage, 1) + expect_word(kProgressStem, 0x6f646461) +
+                         expect_word("509d1c", 0x31306e) + " shot:briefing move:" + kBriefingStart +
+                         " wait:1 click:" + kBriefingStart + " wait:3" + expect_word(kModeCurrent, 3) +
+                         expect_word(kSelectedUnit, kRunnerSoloId, 0xffff) + " shot:start";
+    script += std::string(" click:") + kEndTurnButton + " wait:3" + expect_word(kModeCurrent, 5) +
+              expect_word(kSavedGamesUse, 3) + " move:" + kFirstSlot + " wait:0.3 click:" + kFirstSlot +
+              " wait:0.3 type:AB wait:0.3 key:9 wait:2" + expect_word(kModeCurrent, 1) + " move:" + kSavedCampaigns +
+              " wait:0.3 click:" + kSavedCampaigns + " wait:1" + expect_word(kModeCurrent, 5) +
+              expect_word(kSavedGamesUse, 2) + " shot:load profile move:" + kFirstSlot + " wait:0.3 click:" +
+              kFirstSlot + " wait:2" + expect_word(kModeCurrent, 6) + " wait:30";
+    script += expect_word(kModeCurrent, 6) + expect_word(kTurnPhase, 3) + " peek:" +
+              hex_text(entity_at(kRunnerSoloId) + 20) + " shot:over hits:400000 click:320,240 wait:3" +
+              expect_word(kModeCurrent, 4) + expect_word(kSideZeroState, 4) + " peek:" + hex_text(kSideZeroLosses) +
+              " shot:lost click:" + kResultMenuChoice + " wait:2" + expect_word(kModeCurrent, 4) + " shot:leave click:" +
+              kLeaveYes + " wait:2" + expect_word(kModeCurrent, 1) + expect_word(kMenuPage, 0) + " quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    EXPECT_GT(hits[kStrikeRule], 0u) << "the computer's side struck nothing";
+    EXPECT_GT(hits[kCountSide], 0u) << "the script did not count the player's units";
+    std::map<uint32_t, uint32_t> words = peeked_words(r.output);
+    EXPECT_EQ((words[entity_at(kRunnerSoloId) + 20] >> 16) & 0xff, 0u) << "the runner was not destroyed";
+    EXPECT_EQ(words[kSideZeroLosses], 1u) << "the side's tally does not count the lost runner";
+
+    expect_reference_picture(out_folder() + "/map.png", "campaign_map.png");
+    expect_reference_picture(out_folder() + "/briefing.png", "campaign_briefing.png");
+    expect_reference_picture(out_folder() + "/start.png", "campaign_mission_screen.png");
+    expect_reference_picture(out_folder() + "/load.png", "campaign_load.png");
+    expect_reference_picture(out_folder() + "/over.png", "campaign_mission_lost.png");
+    expect_reference_picture(out_folder() + "/lost.png", "mission_result_lost.png");
+    expect_reference_picture(out_folder() + "/leave.png", "mission_result_leave.png");
+}
+
+}  // namespace
+}  // namespace whole_run
