@@ -326,7 +326,8 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
 // software build's run shows for every seed (the checks of expect_first_turn: the computer's side acted once,
 // engaged and struck, its runner left its cell, the player's side lost strength), and its picture is the
 // reference picture of the outcome it shows (looked at: the mission screen of turn 2 with the units where the
-// computer's answer left them, the computer's runner standing or destroyed), the radar's marks left out.
+// computer's answer left them, the computer's runner standing or destroyed), the radar's marks left out
+// (turn_two_ignored).
 TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByTheProcessorLetsTheComputersSideActByTheSoftwareRunsRules) {
     RunResult r = run(road_first_turn(kGlideEntityTable), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
@@ -334,7 +335,7 @@ TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByTheProcessorLetsTheComputersSideAc
     const UnitState runner = expect_first_turn(r, kGlideEntityTable);
     expect_reference_picture(out_folder() + "/turn2.png",
                              runner.strength == 0 ? "glide_mission_turn2_runner_lost.png" : "glide_mission_turn2.png",
-                             {kRadar});
+                             turn_two_ignored(runner));
 }
 
 // The mission's goal in the 3dfx build by the processor: two turns ended, the turn screen's page of the mission

@@ -64,14 +64,15 @@ TEST_F(WholeRun, AUnitIsSelectedWalksItsPathAndStrikesAnEnemyWhoseStrikeFiresThe
 // them, the rules taking strength from the player's side. Then the second turn begins on the mission screen. The
 // rules' draws differ from run to run (the mission screen seeds them with the clock): whether the computer's
 // runner survives the answer of the player's lancer decides which of two pictures the turn shows, and the
-// radar's marks, which show the units' strength, are not compared.
+// radar's marks, which show the units' strength, are not compared (nor, when the runner was destroyed, the
+// lancer's facing: turn_two_ignored).
 TEST_F(WholeRun, TheEndOfATurnLetsTheComputersSideActAndTheNextTurnBeginsOnTheMissionScreen) {
     RunResult r = run(road_first_turn(), "--addon");
     SCOPED_TRACE(r.output);
     const UnitState runner = expect_first_turn(r);
     expect_reference_picture(out_folder() + "/turn2.png",
                              runner.strength == 0 ? "mission_turn2_runner_lost.png" : "mission_turn2.png",
-                             {kRadar});
+                             turn_two_ignored(runner));
 }
 
 // The player ends two turns: at the end of the second (the turn counter becomes 3) the mission script gives the

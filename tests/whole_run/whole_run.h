@@ -176,6 +176,13 @@ void expect_goal(const RunResult& r);
 // The rectangles of the pictures where the rules' random draws show: the mission screen's radar (its marks show
 // the units' strength) and the result page's figures and best units.
 inline constexpr Rect kRadar = {516, 388, 636, 472};
+// The rectangles of the turn-2 picture left out: the radar, and where the computer's runner was destroyed, the
+// player's lancer of cell (1, 1) as well, whose facing shows which of the units it answered last (runs that
+// destroyed the runner show it turned one way or the other).
+inline constexpr Rect kLancerOne = {300, 220, 336, 248};
+inline std::vector<Rect> turn_two_ignored(const UnitState& runner) {
+    return runner.strength == 0 ? std::vector<Rect>{kRadar, kLancerOne} : std::vector<Rect>{kRadar};
+}
 inline const std::vector<Rect> kResultFigures = {{200, 172, 400, 192}, {470, 148, 565, 172}, {180, 236, 460, 270}};
 
 }  // namespace whole_run
