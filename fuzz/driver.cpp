@@ -1,6 +1,7 @@
 // Runs a fuzz target once over every file of the folders given on the command line (a missing folder holds
 // nothing), in name order, so that the kept seeds and crashers are checked in the normal test suite. A failing
-// input stops the process; the last name printed is the input that failed.
+// input stops the process; the last name printed is the input that failed. `--write-seeds FOLDER` runs the
+// target's seed maker instead, for the targets that have one.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -10,10 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "support.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
+    if (argc == 3 && std::string(argv[1]) == "--write-seeds") {
+        recomp::fuzz::SeedMaker maker = recomp::fuzz::seed_maker();
+        if (maker == nullptr) {
+            std::fprintf(stderr, "this target has no seed maker\n");
+            return 1;
+        }
+        fs::create_directories(argv[2]);
+        maker(argv[2]);
+        return 0;
+    }
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/mod/guest_heap.h"
 #include "sys/guest_memory.h"
 
 namespace recomp::fuzz {
@@ -79,5 +80,27 @@ void clear_guest() {
     madvise(mem, kWindow, MADV_DONTNEED);
     madvise(mem + kWindowEnd, GuestMemory::kSize + GuestMemory::kSlack - kWindowEnd, MADV_DONTNEED);
 }
+
+uint32_t begin_input(CpuContext& ctx) { return guest_heap_top(ctx); }
+
+void end_input(CpuContext& ctx, uint32_t top) {
+    guest_heap_check(ctx);
+    guest_heap_rewind(ctx, top);
+}
+
+namespace {
+SeedMaker& maker_slot() {
+    static SeedMaker maker = nullptr;
+    return maker;
+}
+}  // namespace
+
+bool register_seed_maker(SeedMaker maker) {
+    FUZZ_CHECK(maker_slot() == nullptr);
+    maker_slot() = maker;
+    return true;
+}
+
+SeedMaker seed_maker() { return maker_slot(); }
 
 }  // namespace recomp::fuzz

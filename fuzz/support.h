@@ -1,5 +1,6 @@
-// Helpers the fuzz targets share: checks that stop the run, a scratch folder per process, and one guest address
-// space per process that a target lays its input into and clears after each run.
+// Helpers the fuzz targets share: checks that stop the run, a scratch folder per process, one guest address space
+// per process that a target lays its input into and clears after each run, the guarded guest heap's check at the
+// end of an input, and the seed makers of the targets whose seeds the game's own writers make.
 #pragma once
 
 #include <cstddef>
@@ -34,4 +35,19 @@ inline constexpr uint32_t kWindow = 0x10000, kWindowEnd = 0x70000;
 CpuContext& guest();
 void clear_guest();
 
+// An input on a guest whose heap is guarded (open_game_guest guards it): begin_input answers the heap's top, and
+// end_input checks that every held guest block still has its guard bytes (else the run stops naming the block)
+// and takes the heap back to that top, which stops the run when a block made during the input is still held.
+uint32_t begin_input(CpuContext& ctx);
+void end_input(CpuContext& ctx, uint32_t top);
+
+// A target's seed maker writes its seeds into the folder; the normal build's driver runs it with
+// `fuzz_TARGET --write-seeds FOLDER`. Registered once per target with FUZZ_SEEDS(function).
+using SeedMaker = void (*)(const std::filesystem::path& folder);
+bool register_seed_maker(SeedMaker maker);
+SeedMaker seed_maker();
+
 }  // namespace recomp::fuzz
+
+#define FUZZ_SEEDS(maker) \
+    [[maybe_unused]] static const bool fuzz_seed_maker_registered = ::recomp::fuzz::register_seed_maker(maker)

@@ -21,12 +21,16 @@ constexpr uint32_t kPolygonKind = 0x00, kPolygonNormal = 0x02, kPolygonPlane = 0
 constexpr uint32_t kPolygonsConsidered = 0, kPolygonsFrontFacing = 4;
 
 // Model data whose child offsets lead back into the tree would recurse without end: nodes deeper than this are
-// not walked, and one walk visits at most this many subtrees (nodes and leaves).
+// not walked, and one walk visits at most this many subtrees (nodes and leaves). Such data, or leaves whose
+// records have a length of 0, could still hand a walk the same records billions of times: one walk considers at
+// most this many polygon records, far more than a model holds.
 constexpr unsigned kMaxBspDepth = 1024;
 constexpr unsigned kMaxBspSubtrees = 1u << 16;
+constexpr unsigned kMaxBspPolygons = 1u << 16;
 
 struct Walk {
     unsigned subtrees_left = kMaxBspSubtrees;
+    unsigned polygons_left = kMaxBspPolygons;
 };
 
 // v - c for normal index n (not 0): the block's plane value, negated for a negative index.
@@ -43,10 +47,11 @@ void add_counter(CpuContext& ctx, EngineBuild build, uint32_t counter, uint32_t 
     write32(ctx, address, read32(ctx, address) + amount);
 }
 
-// A leaf of count records from r. A count of 0 or below (not valid model data) draws nothing.
-void draw_leaf(CpuContext& ctx, EngineBuild build, uint32_t r, int32_t count, uint32_t return_to) {
+// A leaf of count records from r. A count of 0 or below (not valid model data) draws nothing; the walk's budget of
+// records ends the leaf early.
+void draw_leaf(CpuContext& ctx, EngineBuild build, uint32_t r, int32_t count, Walk& walk, uint32_t return_to) {
     add_counter(ctx, build, kPolygonsConsidered, static_cast<uint32_t>(count));
-    for (; count > 0; --count) {
+    for (; count > 0 && walk.polygons_left > 0; --count, --walk.polygons_left) {
         const int16_t normal = read_i16(ctx, r + kPolygonNormal);
         const uint32_t length = read16(ctx, r + kPolygonLength);
         if (normal == 0 || plane_distance(ctx, build, normal, read_i32(ctx, r + kPolygonPlane)) < 0) {
@@ -80,7 +85,7 @@ void walk_tree(CpuContext& ctx, EngineBuild build, uint32_t tag, unsigned depth,
         walk_node(ctx, build, tag + 2, depth, walk, return_to);
     } else {
         enter(ctx, at::draw_bsp_leaf[build]);
-        draw_leaf(ctx, build, tag + 2, value, return_to);
+        draw_leaf(ctx, build, tag + 2, value, walk, return_to);
     }
 }
 
@@ -111,7 +116,8 @@ ENGINE_FUNCTION(walk_bsp_node) {
 
 // EDX = the first PolygonRecord, EAX = the polygon count.
 ENGINE_FUNCTION(draw_bsp_leaf) {
-    draw_leaf(ctx, build, ctx.edx, static_cast<int32_t>(ctx.eax), here);
+    Walk walk;
+    draw_leaf(ctx, build, ctx.edx, static_cast<int32_t>(ctx.eax), walk, here);
     return_cdecl_void(ctx);
 }
 

@@ -9,7 +9,19 @@ namespace {
 
 bool is_heap_block(uint32_t p) { return p >= kHeapBase + 16 && p < kHeapEnd; }
 
-void crt_malloc(CpuContext& ctx) { return_cdecl(ctx, guest_alloc(ctx, arg(ctx, 0))); }
+// A block of a size the heap could never hold is refused as the C runtime refuses it, with 0 and ENOMEM, rather
+// than stopping the run: a file that announces a picture of gigabytes is the game's to refuse.
+bool too_large(uint64_t size) { return size > kHeapEnd - kHeapBase - 16; }
+
+uint32_t heap_alloc(CpuContext& ctx, uint64_t size) {
+    if (too_large(size)) {
+        set_errno(ctx, kENOMEM);
+        return 0;
+    }
+    return guest_alloc(ctx, static_cast<uint32_t>(size));
+}
+
+void crt_malloc(CpuContext& ctx) { return_cdecl(ctx, heap_alloc(ctx, arg(ctx, 0))); }
 
 void crt_free(CpuContext& ctx) {
     uint32_t p = arg(ctx, 0);
@@ -19,20 +31,15 @@ void crt_free(CpuContext& ctx) {
 
 void crt_calloc(CpuContext& ctx) {
     uint64_t total = uint64_t(arg(ctx, 0)) * arg(ctx, 1);
-    if (total > 0xFFFFFFE0u) {
-        set_errno(ctx, kENOMEM);
-        return_cdecl(ctx, 0);
-        return;
-    }
-    uint32_t p = guest_alloc(ctx, static_cast<uint32_t>(total));
-    fill_guest(ctx, p, 0, static_cast<uint32_t>(total));
+    uint32_t p = heap_alloc(ctx, total);
+    if (p != 0) fill_guest(ctx, p, 0, static_cast<uint32_t>(total));
     return_cdecl(ctx, p);
 }
 
 void crt_realloc(CpuContext& ctx) {
     uint32_t old = arg(ctx, 0), size = arg(ctx, 1);
     if (old == 0) {
-        return_cdecl(ctx, guest_alloc(ctx, size));
+        return_cdecl(ctx, heap_alloc(ctx, size));
         return;
     }
     if (size == 0) {
@@ -40,7 +47,11 @@ void crt_realloc(CpuContext& ctx) {
         return_cdecl(ctx, 0);
         return;
     }
-    uint32_t p = guest_alloc(ctx, size);
+    uint32_t p = heap_alloc(ctx, size);
+    if (p == 0) {  // the old block stays as it was
+        return_cdecl(ctx, 0);
+        return;
+    }
     if (is_heap_block(old)) {
         uint32_t keep = guest_block_length(ctx, old);
         guest_move(ctx, p, old, keep < size ? keep : size);

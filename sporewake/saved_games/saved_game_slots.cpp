@@ -37,6 +37,9 @@ bool read_slot(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
         return true;
     }
     uint32_t file = read32(ctx, handle);
+    // A file shorter than the text reads as far as it goes, so the text is cleared first: such a slot shows what
+    // its file holds, not the text of the slot read before it.
+    fill_guest(ctx, kSavedGameText, 0, kSavedGameTextSize);
     bool read = game_call(ctx, kReadText, return_to, {file}) != 0;
     bool closed = call_import(ctx, kCloseHandleSlot, return_to, {file}) != 0;
     if (!read || !closed) return false;

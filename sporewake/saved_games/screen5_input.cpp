@@ -117,15 +117,18 @@ uint32_t message(CpuContext& ctx, uint32_t msg, uint32_t next, uint32_t wparam_s
 
 // int __cdecl screen5_input(UINT msg, int* next, WPARAM wparam, LPARAM lparam)
 GUEST_FUNCTION(0x448430, screen5_input) {
-    uint32_t msg = arg(ctx, 0) & 0xffff, next = arg(ctx, 1), wparam = arg(ctx, 2), lparam = arg(ctx, 3);
-    // The arguments' own stack slots: the settings panel writes into msg's, the key class lands in wparam's.
+    uint32_t received = arg(ctx, 0), next = arg(ctx, 1), wparam = arg(ctx, 2), lparam = arg(ctx, 3);
+    uint32_t msg = received & 0xffff;
+    // The arguments' own stack slots: the settings panel writes its code (-1 for none) into msg's, the key class
+    // lands in wparam's. The handler goes on with the message it received, not with that code: the name entry
+    // would otherwise never see a typed character.
     uint32_t msg_slot = ctx.esp + 4, wparam_slot = ctx.esp + 12;
-    if (game_call(ctx, kDisplayFallbackUpdate, here, {arg(ctx, 0), wparam, kScreen5MainEntry}) != 0)
+    if (game_call(ctx, kDisplayFallbackUpdate, here, {received, wparam, kScreen5MainEntry}) != 0)
         return return_cdecl(ctx, kHandled);
-    game_call(ctx, kOptionsMouse, here, {arg(ctx, 0), wparam, lparam, msg_slot});
-    int32_t entry = name_entry(ctx, arg(ctx, 0), next, wparam, lparam, here);
+    game_call(ctx, kOptionsMouse, here, {received, wparam, lparam, msg_slot});
+    int32_t entry = name_entry(ctx, received, next, wparam, lparam, here);
     if (entry >= 0) return return_cdecl(ctx, static_cast<uint32_t>(entry));
-    game_call(ctx, kMusicPlayIfEnabled, here, {arg(ctx, 0), wparam, lparam});
+    game_call(ctx, kMusicPlayIfEnabled, here, {received, wparam, lparam});
     return_cdecl(ctx, message(ctx, msg, next, wparam_slot, wparam, lparam, here));
 }
 

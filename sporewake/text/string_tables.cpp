@@ -77,7 +77,10 @@ GUEST_FUNCTION(0x470b50, strtab_load) {
             if (call_cdecl_at(ctx, kGameScriptLoad, here, {script_word, path}) == 0) {
                 report_message(ctx, here, kScriptLoadFailed, 151);
             } else if (call_cdecl_at(ctx, kGameScriptRun, here, {read32(ctx, script_word)}) == 0) {
+                // The script goes back even so: a text file that fails to run would keep one tracked block for
+                // good at every load.
                 report_message(ctx, here, kScriptRunFailed, 159);
+                call_cdecl_at(ctx, kScriptBlockFree, here, {read32(ctx, script_word)});
             } else if (call_cdecl_at(ctx, kScriptBlockFree, here, {read32(ctx, script_word)}) == 0) {
                 report_message(ctx, here, kScriptFreeFailed, 167);
             } else {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // Slots of IDirectSound and IDirectSoundBuffer used below.
-constexpr uint32_t kCreateSoundBuffer = 0x0C;
+constexpr uint32_t kCreateSoundBuffer = 0x0C, kRelease = 0x08;
 constexpr uint32_t kGetCurrentPosition = 0x10, kGetVolume = 0x18, kGetFrequency = 0x20, kGetStatus = 0x24,
                    kLock = 0x2C, kPlay = 0x30, kSetCurrentPosition = 0x34, kSetVolume = 0x3C, kSetPan = 0x40,
                    kSetFrequency = 0x44, kStop = 0x48;
@@ -108,6 +108,26 @@ TEST_F(AudioTest, LockIsARingOverTheSampleMemory) {
     com(primary, kLock, {0, 100, out, out + 4, 0, 0, 0});
     EXPECT_EQ(read32(ctx, out), 0u);
     EXPECT_EQ(read32(ctx, out + 4), 0u);
+}
+
+// A released buffer leaves the mixer (a looped one stops sounding) and gives its sample memory and object back:
+// loading and releasing a sample again and again takes no more of the guest heap than the first time.
+TEST_F(AudioTest, AReleasedBufferLeavesTheMixerAndGivesItsMemoryBack) {
+    uint32_t ds = dsound();
+    uint32_t b = buffer(ds, 1000);
+    fill_guest(ctx, record(b).data, 0x40, 1000);
+    com(b, kPlay, {0, 0, 1});
+    EXPECT_EQ(com(b, kRelease, {}), 0u);
+    EXPECT_EQ(audio_state(ctx).sound_buffers.count(b), 0u);
+    mix_frames(64);
+    for (float sample : captured) EXPECT_EQ(sample, 0.0f);
+    EXPECT_EQ(com(b, kRelease, {}), 0u);  // a second release changes nothing
+    const uint32_t top = ctx.host_state().heap_top;
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(com(buffer(ds, 1000), kRelease, {}), 0u);
+    // Each load takes the description, format and answer words, which this test keeps; the buffer's own 8-byte
+    // object and 1000 bytes of samples come back each time.
+    EXPECT_LE(ctx.host_state().heap_top - top, 100u * 80);
+    EXPECT_TRUE(audio_state(ctx).sound_buffers.empty());
 }
 
 TEST_F(AudioTest, PlayStopStatusAndFrequency) {

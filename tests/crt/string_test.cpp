@@ -122,5 +122,27 @@ TEST_F(CrtStringTest, StrdupAndHeap) {
     call_cdecl(fn("free"), {c});
 }
 
+TEST_F(CrtStringTest, ASizeTheHeapCouldNeverHoldIsRefusedWithZero) {
+    // The heap spans 1 GiB: larger requests answer 0 and ENOMEM, as the C runtime refuses what it cannot give;
+    // a refused realloc keeps the old block.
+    uint32_t b = call_cdecl(fn("malloc"), {8});
+    put_cstr(b, "kept");
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> args;
+    };
+    const Case cases[] = {{"malloc", {0x7FFFFFFFu}},       {"malloc", {0x40000000u}},       {"??2@YAPAXI@Z", {0xF0000000u}},
+                          {"??_U@YAPAXI@Z", {0x50000000u}}, {"calloc", {0x10, 0x08000000u}}, {"realloc", {0, 0x7FFFFFFFu}},
+                          {"realloc", {b, 0x7FFFFFFFu}}};
+    for (const Case& c : cases) {
+        uint32_t result = c.args.size() == 1 ? call_cdecl(fn(c.name), {c.args[0]})
+                                             : call_cdecl(fn(c.name), {c.args[0], c.args[1]});
+        EXPECT_EQ(result, 0u) << c.name << " " << c.args.back();
+        EXPECT_EQ(read32(ctx, call_cdecl(fn("_errno"), {})), 12u) << c.name;
+    }
+    EXPECT_EQ(get_cstr(b), "kept");
+    EXPECT_NE(call_cdecl(fn("malloc"), {0x1000000}), 0u);  // 16 MiB is served
+}
+
 }  // namespace
 }  // namespace recomp::test

@@ -167,6 +167,23 @@ TEST_P(EngineBspModels, BadTreesEnd) {
     EXPECT_TRUE(primitive_calls().empty());
 }
 
+TEST_P(EngineBspModels, AWalkConsidersAtMostItsBudgetOfPolygonRecords) {
+    // Two nodes whose three children are one leaf of 32,767 records of length 0, the same polygon over and over:
+    // the walk hands it on 65,536 times, not 98,301 times; the counter still adds each leaf's count.
+    uint32_t tree = room(0x40);
+    node(tree, 0, 0, 18);
+    node(tree + 10, 0, 0, 8);
+    write16(ctx, tree + 20, 0x7fff);
+    write16(ctx, tree + 22, 0);
+    write16(ctx, tree + 24, 0);
+    put32(tree + 26, 0);
+    write16(ctx, tree + 30, 0);
+    draw(tree);
+    EXPECT_EQ(primitive_calls().size(), 65536u);
+    EXPECT_EQ(counter(0), 3u * 0x7fff);
+    EXPECT_EQ(counter(1), 65536u);
+}
+
 RECOMP_BOTH_BUILDS(EngineBspModels);
 
 }  // namespace

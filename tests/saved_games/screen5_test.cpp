@@ -214,6 +214,26 @@ TEST_F(Screen5Entry, EndedEntriesSaveAndSetTheNextCode) {
     }
 }
 
+// The settings panel writes its code (-1 when the message was not its own) into the slot of the message
+// argument; the name entry and the music still get the message the handler received, so a typed character
+// reaches the entry.
+TEST_F(Screen5Entry, TheNameEntryGetsTheMessageThatTheSettingsPanelWroteOver) {
+    plan(0x460520).effect = [](CpuContext& c) {
+        write32(c, arg(c, 3), 0xffffffffu);
+        return 0u;
+    };
+    editor = Editor{"Kee", false, false};
+    EXPECT_EQ(input(258, 'e'), 1u);
+    ASSERT_TRUE(called("text_format"));
+    EXPECT_EQ(calls_named("text_format")[0].args[0], 258u);
+    EXPECT_EQ(get_cstr(slot_label_at(6)), std::string("Kee") + kCursorMark);
+    put32(0x5057f0, 0);
+    forget_calls();
+    EXPECT_EQ(input(0x1234), 0u);
+    ASSERT_TRUE(called("music_play_if_enabled"));
+    EXPECT_EQ(calls_named("music_play_if_enabled")[0].args[0], 0x1234u);
+}
+
 TEST_F(Screen5Entry, ATypedLabelStaysInsideItsField) {
     editor = Editor{std::string(128, 'w'), false, false};
     EXPECT_EQ(input(258, 'w'), 1u);

@@ -106,6 +106,21 @@ TEST_F(SavedSlots, LabelsFromTheSlotFiles) {
     EXPECT_EQ(get_cstr(slot_label_at(29)), "29.95Empty");
 }
 
+// A slot file shorter than the slot text (empty, or a few bytes without their NUL) shows what it holds, not the
+// text of the slot read before it.
+TEST_F(SavedSlots, AShortSlotFileShowsOnlyWhatItHolds) {
+    use_game_folder();
+    folder->make_file("dir6/baseg01.sv", std::string("First\0", 6) + std::string(255, 'x'));
+    folder->make_file("dir6/baseg02.sv", "");
+    folder->make_file("dir6/baseg03.sv", "Th");
+    EXPECT_EQ(call_cdecl(saved_at::read_slot_names, {}), 1u);
+    EXPECT_EQ(get_cstr(slot_label_at(1)), "First");
+    EXPECT_EQ(get_cstr(slot_label_at(2)), "");
+    EXPECT_EQ(read32(ctx, slot_used_word(2)), 1u);
+    EXPECT_EQ(get_cstr(slot_label_at(3)), "Th");
+    EXPECT_EQ(read32(ctx, slot_used_word(3)), 1u);
+}
+
 class SavedClick : public SavedSlots {
 protected:
     SavedClick() {

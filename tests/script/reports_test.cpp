@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <random>
+#include <regex>
 
 #include "host/audio/audio_state.h"
 #include "host/ddraw/ddraw_state.h"
 #include "host/glide/glide_state.h"
+#include "host/kernel32/files.h"
+#include "host/mod/guest_heap.h"
 #include "host/script/script_runner.h"
 #include "host/script/script_state.h"
 #include "host/video/frame_pacing.h"
@@ -116,6 +119,27 @@ TEST_F(Reports, ProfileAndHits) {
     EXPECT_EQ(run("hits:15000000"), "hit 400010 2\nhit 401234 7\n");
     ctx.function_call_counts.clear();
     EXPECT_EQ(run("hits:400000"), "");
+}
+
+// The memory report: the heap's top and what its free lists hold (rounded sizes, without headers), the
+// VirtualAlloc top, the game's open files, then the process's resident memory and descriptors.
+TEST_F(Reports, MemoryFigures) {
+    uint32_t a = guest_alloc(ctx, 40), b = guest_alloc(ctx, 100);
+    guest_alloc(ctx, 1);
+    guest_free(ctx, a);
+    guest_free(ctx, b);
+    ctx.host_state().virtual_alloc_top = 0x60020000;
+    open_memory_file(ctx, "C:\\GAME\\A.TXT", {1, 2, 3});
+    char top[16];
+    std::snprintf(top, sizeof top, "%08x", ctx.host_state().heap_top);
+    const std::string line = run("memory");
+    EXPECT_TRUE(line.starts_with(std::string("memory: heap top ") + top + ", 2 free blocks of 160 bytes, " +
+                                 "virtual top 60020000, 1 files open, resident "))
+        << line;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(line, m, std::regex("resident ([0-9]+) KiB, ([0-9]+) descriptors\n$"))) << line;
+    EXPECT_GT(std::stoull(m[1]), 1000u);  // a test program holds more than a megabyte
+    EXPECT_GE(std::stoull(m[2]), 3u);     // standard input, output and error at least
 }
 
 }  // namespace

@@ -188,6 +188,27 @@ TEST_F(Script, ShotAndChanged) {
     EXPECT_EQ(run("changed:menu,0"), "changed 10.0% from menu: ok\n");
 }
 
+// "dump" writes guest bytes to NAME.bin, from an address or from the address a word holds; a range that would
+// leave guest memory writes nothing.
+TEST_F(Script, DumpWritesGuestBytes) {
+    fs::create_directories(out_dir);
+    load("");
+    for (uint32_t i = 0; i < 8; ++i) ctx.mem[0x509d18 + i] = static_cast<uint8_t>(0xa0 + i);
+    put32(0x4feb6c, 0x509d1a);
+    auto read_file = [&](const char* name) {
+        std::ifstream in(out_dir / name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(run("dump:progress,509d18,8"), "dump progress: 8 bytes from 509d18\n");
+    EXPECT_EQ(read_file("progress.bin"), (std::vector<uint8_t>{0xa0, 0xa1, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7}));
+    EXPECT_EQ(run("dump:cells,@4feb6c,3"), "dump cells: 3 bytes from 509d1a\n");
+    EXPECT_EQ(read_file("cells.bin"), (std::vector<uint8_t>{0xa2, 0xa3, 0xa4}));
+    EXPECT_EQ(run("dump:top,fffffffc,5"), "dump top: fffffffc and 5 bytes leave guest memory\n");
+    EXPECT_FALSE(fs::exists(out_dir / "top.bin"));
+    EXPECT_EQ(run("dump:last,fffffffc,4"), "dump last: 4 bytes from fffffffc\n");
+    EXPECT_EQ(read_file("last.bin").size(), 4u);
+}
+
 TEST_F(Script, FrameDifference) {
     RgbPicture a{2, 1, {1, 2, 3, 4, 5, 6}};
     RgbPicture b{2, 1, {1, 2, 3, 4, 5, 7}};

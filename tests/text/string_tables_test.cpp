@@ -209,5 +209,14 @@ TEST_F(StringTableLoad, FailedStepsReportTheirLines) {
     }
 }
 
+TEST_F(StringTableLoad, AScriptThatFailsToRunIsFreedAllTheSame) {
+    text_doubles().plans[0x43f6e0].effect = nullptr;
+    text_doubles().plans[0x43f6e0].result = 0;
+    EXPECT_EQ(reports_of([&] { EXPECT_EQ(call_cdecl(kLoad, {3, 0x2F100000}), 0u); }), (std::vector<uint32_t>{159}));
+    ASSERT_EQ(calls_to(0x43f6a0).size(), 1u);
+    EXPECT_EQ(calls_to(0x43f6a0)[0].args, (std::vector<uint32_t>{33}));
+    EXPECT_EQ(read32(ctx, table(3)), 1u);  // the table stays loaded for the caller's release
+}
+
 }  // namespace
 }  // namespace recomp::test

@@ -442,6 +442,25 @@ void put_result_screen(ModuleImage& m) {
     put_new_texts(m, texts);
 }
 
+// The saved-games screen: its string table, sound, picture library, palette and background block's tag; the
+// click actions by use as the openers expect them (uses 0 and 4 load and continue, 1 and 3 name a slot and save,
+// 2 loads and starts the turn screen); and the screen's ways out after a load and continue of a game saved on
+// the mission screen: over the main menu (12) and over the mission screen (13) both go to the mission screen.
+void put_saved_games(ModuleImage& m) {
+    const std::pair<uint32_t, const char*> texts[] = {
+        {0x4c5c78, "sv.txt"}, {0x4c5c24, "sv.wav"}, {0x4c5c14, "sv.spr"}, {0x4c5c04, "sv.bmp"},
+        {0x4c5be8, "saves picture"},
+    };
+    put_new_texts(m, texts);
+    constexpr uint32_t kNameEntry = 0x449154, kLoad = 0x44925e, kContinue = 0x44928e, kContinueToo = 0x4492b7;
+    m.put_words(0x449304, {kContinue, kNameEntry, kLoad, kNameEntry, kContinueToo});
+    // The actions' index bytes by next code - 4; action 3 leaves the main menu and action 4 the mission screen,
+    // each requesting the mission screen (7).
+    constexpr uint32_t kActionIndex = 0x44a91c;
+    m.put8(kActionIndex + 12 - 4, 3);
+    m.put8(kActionIndex + 13 - 4, 4);
+}
+
 // The entity object name builders: every type leads to the first failure block, so that no entity takes a
 // framework object's scene instance and each is drawn with its type's engine model. The builders' type switches:
 // a byte of case number per type 0..68 (all case 0) and the case addresses.
@@ -534,6 +553,7 @@ void add_executable(SyntheticGame& game) {
     put_pages_and_world(m);
     put_mission_screen(m);
     put_result_screen(m);
+    put_saved_games(m);
     put_name_builders(m);
 
     for (const Slot& s : kImports) m.imports.push_back({s.slot, s.dll, s.name});

@@ -465,6 +465,16 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir4/units.spr", icon_sprites(14, 28, 46));
     game.add_file("dir0/units.bmp", palette_file(1));
 
+    // The saved-games screen: its string table (the exit row 0, an empty slot's text 1, the titles of the five
+    // uses 10 to 13 and 18, the text of a slot without a file in use 4, 19), its click sound, its picture
+    // library (frame 0 the list's panel) and its palette.
+    game.add_file("dir5/en/sv.txt", script({"A01 0 \"EXIT\" ;", "A01 1 \"EMPTY\" ;", "A01 10 \"LOAD GAME\" ;",
+                                              "A01 11 \"SAVE GAME\" ;", "A01 12 \"LOAD\" ;", "A01 13 \"SAVE\" ;",
+                                              "A01 18 \"SIDES\" ;", "A01 19 \"NONE\" ;"}));
+    game.add_file("dir8/sv.wav", wav(140));
+    game.add_file("dir4/sv.spr", icon_sprites(1, 240, 280));
+    game.add_file("dir0/sv.bmp", palette_file(1));
+
     // The loading picture.
     game.add_file("dir0/loading.bmp", page_picture(7));
     // The missions' text pages: section A0 is shown on the turn screen and the unit screen, A1 by the mission

@@ -84,7 +84,7 @@ inline constexpr const char* kUnitsStart = "500,435";        // the unit screen'
 // The entity table, a block of the guest heap: the run's allocations come in the same order every time, so it
 // lies at the same address (in the 3dfx build lower down: Glide's frame-buffer block is taken before it). The
 // word at kEntityTablePointer holds its address.
-inline constexpr uint32_t kEntityTable = 0x2072b6f0, kGlideEntityTable = 0x20695460, kEntitySize = 91;
+inline constexpr uint32_t kEntityTable = 0x2072b690, kGlideEntityTable = 0x20695400, kEntitySize = 91;
 inline constexpr const char* kEntityTablePointer = "5229c4";
 
 // The script steps from the program's start to the mission screen of the first mission on the list, a game

@@ -30,6 +30,21 @@ int32_t saturate_i32(double v) {
 
 void add_ref(CpuContext& ctx) { return_stdcall(ctx, 1, 1); }
 void release(CpuContext& ctx) { return_stdcall(ctx, 1, 0); }
+// A released buffer is gone (Release answers no references left): its record leaves the mixer and its sample
+// memory and object go back to the guest heap. Without this every sample a screen loads and frees stayed, and a
+// looped one kept playing after its release. A second release of the same object finds no record and does
+// nothing.
+void release_buffer(CpuContext& ctx) {
+    AudioState& audio = audio_state(ctx);
+    const uint32_t id = arg(ctx, 0);
+    auto it = audio.sound_buffers.find(id);
+    if (it != audio.sound_buffers.end()) {
+        guest_free(ctx, it->second.data);
+        audio.sound_buffers.erase(it);
+        guest_free(ctx, id);
+    }
+    return_stdcall(ctx, 1, 0);
+}
 void nothing1(CpuContext& ctx) { return_stdcall(ctx, 1, DS_OK); }
 void set_cooperative_level(CpuContext& ctx) { return_stdcall(ctx, 3, DS_OK); }
 
@@ -139,7 +154,7 @@ const ComMethod kDirectSoundMethods[] = {
     {0x04, 1, add_ref}, {0x08, 1, release}, {0x0C, 4, create_sound_buffer}, {0x18, 3, set_cooperative_level}};
 
 const ComMethod kBufferMethods[] = {
-    {0x04, 1, add_ref},       {0x08, 1, release},       {0x10, 3, get_current_position},
+    {0x04, 1, add_ref},       {0x08, 1, release_buffer}, {0x10, 3, get_current_position},
     {0x18, 2, get_volume},    {0x1C, 2, get_pan},       {0x20, 2, get_frequency},
     {0x24, 2, get_status},    {0x2C, 8, lock},          {0x30, 4, play},
     {0x34, 2, set_current_position}, {0x3C, 2, set_volume}, {0x40, 2, set_pan},

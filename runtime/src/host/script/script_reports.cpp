@@ -1,10 +1,16 @@
 // The script's reports on the run: frame rate and where the time went ("fps"), the loudest samples ("audio"),
-// and call counts of the translated functions ("profile", "hits").
+// call counts of the translated functions ("profile", "hits"), and the memory and files held ("memory").
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "host/audio/audio_state.h"
 #include "host/glide/glide_state.h"
+#include "host/kernel32/files.h"
+#include "host/mod/guest_heap.h"
 #include "host/script/script_runner.h"
 #include "host/script/script_state.h"
 #include "host/video/frame_pacing.h"
@@ -97,6 +103,32 @@ void report_hits(CpuContext& ctx, std::string_view base_text) {
                       static_cast<unsigned long long>(count));
         script_print(text);
     }
+}
+
+void report_memory(CpuContext& ctx) {
+    HostState& host = ctx.host_state();
+    const GuestHeapFree free = guest_heap_free(ctx);
+    const size_t game_files = host.has_group<FileTable>() ? host.group<FileTable>().files.size() : 0;
+    uint64_t resident_pages = 0;
+    {
+        std::ifstream statm("/proc/self/statm");
+        uint64_t total = 0;
+        if (!(statm >> total >> resident_pages)) resident_pages = 0;
+    }
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const uint64_t resident_kib = resident_pages * static_cast<uint64_t>(page > 0 ? page : 4096) / 1024;
+    size_t descriptors = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec))
+        ++descriptors;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "memory: heap top %08x, %llu free blocks of %llu bytes, virtual top %08x, %zu files open, "
+                  "resident %llu KiB, %zu descriptors",
+                  host.heap_top, static_cast<unsigned long long>(free.blocks),
+                  static_cast<unsigned long long>(free.bytes), host.virtual_alloc_top, game_files,
+                  static_cast<unsigned long long>(resident_kib), descriptors);
+    script_print(text);
 }
 
 }  // namespace recomp

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <unordered_set>
 
 #include "cpu/memory.h"
@@ -153,6 +154,32 @@ void step_changed(CpuContext& ctx, std::string_view argument) {
     script_print("changed " + fixed(changed, 1) + "% from " + name + ": ok");
 }
 
+// "dump:NAME,ADDRESS,LENGTH": the guest bytes from ADDRESS on into NAME.bin in the output folder, for a test that
+// compares guest records between two moments or two runs. An ADDRESS written "@WORD" is the word held at WORD
+// (a record the game keeps in a block of its heap). A range that would leave guest memory is not written.
+void step_dump(CpuContext& ctx, std::string_view argument) {
+    auto parts = split_all(argument);
+    const std::string name(parts[0]);
+    std::string_view where = parts.size() > 1 ? parts[1] : std::string_view();
+    uint32_t address = 0;
+    if (where.starts_with("@")) address = read32(ctx, script_hex(where.substr(1)));
+    else address = script_hex(where);
+    const uint32_t length = parts.size() > 2 ? script_hex(parts[2]) : 0;
+    if (uint64_t(address) + length > (uint64_t(1) << 32)) {
+        script_print("dump " + name + ": " + hex(address) + " and " + hex(length) + " bytes leave guest memory");
+        return;
+    }
+    const ScriptState& script = ctx.host_state().group<ScriptState>();
+    const std::string path = script.out_folder + "/" + name + ".bin";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(ctx.mem + address), static_cast<std::streamsize>(length));
+    if (!out) {
+        script_print("couldn't write " + path);
+        return;
+    }
+    script_print("dump " + name + ": " + hex(length) + " bytes from " + hex(address));
+}
+
 struct InstallScriptStep {
     InstallScriptStep() { poll_hooks().script_step = &script_step; }
 } install_script_step;
@@ -280,6 +307,8 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
         script_print("poke " + hex(address) + " = " + hex0x(value));
     } else if (name == "expect") {
         step_expect(ctx, argument);
+    } else if (name == "dump") {
+        step_dump(ctx, argument);
     } else if (name == "shot") {
         step_shot(ctx, argument);
     } else if (name == "window") {
@@ -294,6 +323,8 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
         start_profile(ctx);
     } else if (name == "hits") {
         report_hits(ctx, argument);
+    } else if (name == "memory") {
+        report_memory(ctx);
     } else if (name == "quit") {
         end_process("the script ended the run\n", 0);
     } else if (name == "launcher") {

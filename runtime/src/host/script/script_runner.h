@@ -33,11 +33,14 @@ uint32_t script_decimal(std::string_view text);
 uint32_t script_hex(std::string_view text);
 std::optional<double> script_real(std::string_view text);
 
-// The performance and profiling reports ("fps", "audio", "profile", "hits").
+// The performance, profiling and memory reports ("fps", "audio", "profile", "hits", "memory").
 void report_fps(CpuContext& ctx);
 void report_audio(CpuContext& ctx);
 void start_profile(CpuContext& ctx);
 void report_hits(CpuContext& ctx, std::string_view base);
+// "memory": the guest heap's top and free blocks, the VirtualAlloc top, the game's open files, and the process's
+// resident memory and open file descriptors (Linux /proc; 0 where it cannot be read).
+void report_memory(CpuContext& ctx);
 
 // A frame-time figure: the entry at fraction f of the sorted times, the index computed in single precision.
 float frame_time_at(const std::vector<float>& sorted, float fraction);

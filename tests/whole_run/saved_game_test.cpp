@@ -1,0 +1,299 @@
+// Saved games on the synthetic game, driven through the game's own screens: a save from the mission screen with
+// a typed name, a turn played on and the slot loaded again; a save, a new start of the program and the load from
+// the main menu; saved-game files cut short, of a wrong size or of garbage. The game's records are compared byte
+// for byte as the automation dumps them from guest memory and as the saved-game file holds them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "whole_run/synthetic_game.h"
+#include "whole_run/whole_run.h"
+
+namespace whole_run {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// The records a saved game holds, where the game keeps them: (name, address or "@word" holding it, length).
+struct Record {
+    const char* name;
+    const char* where;
+    uint32_t length;
+};
+// The map of every synthetic mission has 8 x 6 cells of 23 bytes; the entity table holds 200 records of 91.
+constexpr uint32_t kCells = 8 * 6, kCellBytes = 23 * kCells;
+constexpr Record kRecords[] = {
+    {"progress", "509d18", 720},    {"turn", "5229d0", 1100},      {"store", "51f2a0", 5460},
+    {"entities", "@5229c4", 18200}, {"cells", "@4feb6c", kCellBytes}, {"world", "4fa528", 724},
+    {"script", "50b850", 109},      {"box", "512590", 28},          {"header", "4fced0", 864},
+    {"mode", "4fea50", 12},
+};
+
+// Where each record lies in the file (the slot text first, then the records in the order save_game writes them).
+constexpr uint32_t kMission = 261 + 720 + 1100 + 5460, kAfterMission = kMission + 204688 + kCellBytes;
+const std::map<std::string, uint32_t> kFileOffsets = {
+    {"progress", 261},
+    {"turn", 981},
+    {"store", 2081},
+    {"header", kMission},
+    {"cells", kMission + 864},
+    {"entities", kMission + 864 + kCellBytes},
+    {"world", kMission + 19064 + kCellBytes},
+    {"mode", kAfterMission},
+    {"script", kAfterMission + 12},
+    {"box", kAfterMission + 12 + 109},
+};
+constexpr uint32_t kFileSize = kAfterMission + 12 + 109 + 28;
+// The mission header's handle of the loaded script block.
+constexpr uint32_t kScriptHandle = 0x353;
+// The progress record's three name fields, stored scrambled in the file.
+constexpr uint32_t kScrambledFrom = 0x16b, kScrambledTo = 0x16b + 75;
+
+// The head-up display's buttons (right column at x 594, rows from y 66 every 31 pixels): right row 8 is action
+// 10, which opens the saved-games screen to save; right row 0 is action 1, which (answering code 0) opens it to
+// load and go on.
+constexpr const char* kSaveButton = "612,328";
+constexpr const char* kLoadButton = "612,80";
+// The saved-games list: rows of 15 pixels from y 129 at x 200..390; the main menu's item 3 opens it to load.
+std::string slot_row(uint32_t row) { return "300," + std::to_string(135 + 15 * row); }
+constexpr const char* kMenuLoadButton = "320,215";
+// The slot table: 132-byte records (used word, label) from 0x50c778.
+uint32_t slot_used(uint32_t slot) { return 0x50c778 + 132 * slot; }
+uint32_t slot_label(uint32_t slot) { return 0x50c77c + 132 * slot; }
+
+// The mission screen's picture with the pointer where the road to it left it, as the reference picture shows it.
+constexpr const char* kShotAtRest = " move:500,435 wait:0.5 shot:loaded quit";
+
+std::string dumps(const std::string& prefix) {
+    std::string words;
+    for (const Record& r : kRecords)
+        words += std::string(" dump:") + prefix + r.name + "," + r.where + "," + hex_text(r.length);
+    return words;
+}
+
+// Names slot `row` of the list "AB": the click begins the entry, Tab (class 1 of the synthetic key table) accepts
+// it, and the screen saves the slot and goes back to the mission screen.
+std::string save_into(uint32_t row) {
+    return std::string(" move:") + kSaveButton + " wait:0.3 click:" + kSaveButton + " wait:1 expect:" + kModeCurrent +
+           ",5 move:" + slot_row(row) + " wait:0.3 click:" + slot_row(row) + " wait:0.3 type:AB wait:0.3 key:9 wait:1" +
+           " expect:" + kModeCurrent + ",3";
+}
+
+Bytes read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+void write_file(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class SavedGame : public WholeRun {
+protected:
+    fs::path saves() const { return fs::path(game_folder()) / "dir6"; }
+    // The user's slot n as the add-on names it in uses 0 and 1.
+    fs::path slot_file(uint32_t n) const {
+        char name[16];
+        std::snprintf(name, sizeof name, "addg%02u.sv", n);
+        return saves() / name;
+    }
+    Bytes dumped(const std::string& name) const { return read_file(fs::path(out_folder()) / (name + ".bin")); }
+
+    // The records dumped under prefix a equal those under prefix b, all but `except`. The mission header's
+    // script handle is the handle of the script block the load made; the file's value has no meaning. With
+    // `reselected`, the unit selected under b is another than under a (a loaded mission screen selects the side's
+    // first unit, as at a mission's start), so the cells' mark (+0) and points left (+12), which the reach scan
+    // of the selected unit writes, are set aside.
+    void expect_same_records(const std::string& a, const std::string& b, const std::string& except = "mode",
+                             bool reselected = false) {
+        for (const Record& r : kRecords) {
+            if (r.name == except) continue;
+            Bytes x = dumped(a + r.name), y = dumped(b + r.name);
+            ASSERT_EQ(x.size(), r.length) << a << r.name;
+            ASSERT_EQ(y.size(), r.length) << b << r.name;
+            if (std::string(r.name) == "header")
+                for (uint32_t i = kScriptHandle; i < kScriptHandle + 4; ++i) x[i] = y[i];
+            if (std::string(r.name) == "cells" && reselected)
+                for (uint32_t i = 0; i < r.length; ++i)
+                    if (i % 23 == 0 || i % 23 == 12) x[i] = y[i];
+            EXPECT_TRUE(x == y) << r.name << " differs between " << a << " and " << b;
+        }
+    }
+    // The records dumped under prefix equal the parts of the saved file (the progress record's scrambled names
+    // and the mode record, which the save wrote while the saved-games screen was current, aside).
+    void expect_file_holds(const Bytes& file, const std::string& prefix) {
+        ASSERT_EQ(file.size(), kFileSize);
+        for (const Record& r : kRecords) {
+            if (std::string(r.name) == "mode") continue;
+            Bytes in_memory = dumped(prefix + r.name);
+            ASSERT_EQ(in_memory.size(), r.length);
+            const uint32_t at = kFileOffsets.at(r.name);
+            size_t differing = 0;
+            for (uint32_t i = 0; i < r.length; ++i) {
+                const bool scrambled = std::string(r.name) == "progress" && i >= kScrambledFrom && i < kScrambledTo;
+                differing += !scrambled && file[at + i] != in_memory[i];
+            }
+            EXPECT_EQ(differing, 0u) << r.name << " in the file";
+        }
+        // Saved from the saved-games screen (5) over the mission screen (3).
+        const uint32_t mode = kFileOffsets.at("mode");
+        EXPECT_EQ(file[mode + 4], 5);
+        EXPECT_EQ(file[mode + 8], 3);
+    }
+};
+
+// An expectation on one byte of an entity's record: the word at the byte's aligned address, its lane masked.
+std::string expect_entity_byte(uint32_t id, uint32_t offset, uint32_t value) {
+    const uint32_t at = entity_at(id) + offset, word = at & ~3u, shift = 8 * (at - word);
+    return " expect:" + hex_text(word) + "," + hex_text(value << shift) + "," + hex_text(0xffu << shift);
+}
+// The entity record's points; the text page shown (a click anywhere closes it and is taken by it alone).
+constexpr uint32_t kEntityPoints = 21;
+constexpr const char* kTextPageActive = "50b2b0";
+std::string close_text_page(const char* button) {
+    return std::string(" expect:") + kTextPageActive + ",1 move:" + button + " wait:0.3 click:" + button +
+           " wait:0.5 expect:" + kTextPageActive + ",0 expect:" + kModeCurrent + ",3";
+}
+
+// In the mission, after the runner's move and strike (the strike's event shows a text page, which the first click
+// on the save button closes), the saved-games screen opened over the mission screen saves slot 0 under a typed
+// name; play goes on with a second strike at the bastion (the runner's points 7 to 6, the bastion's strength down
+// again, the event's page shown again); the slot loaded again brings back the mission screen with the entity
+// table, the map's cells, the progress record, the turn state and the other records as they were at the save.
+// The loaded mission screen starts as a mission does: the lancer selected and the camera at the start's place,
+// whose picture has the runner gone from its start's cell and the map's overview showing it where it walked.
+TEST_F(SavedGame, ASaveAfterAMoveAndAStrikeLoadedAfterPlayingOnBringsBackEveryRecord) {
+    std::string script = road_to_mission_screen() + road_move_and_strike() +
+                         expect_entity_byte(kRunnerOneId, kEntityPoints, 7) + close_text_page(kSaveButton) +
+                         save_into(0) + " expect:" + hex_text(slot_used(0)) + ",1" + dumps("saved_") +
+                         road_strike() +
+                         expect_entity_byte(kRunnerOneId, kEntityPoints, 6) + dumps("played_") +
+                         close_text_page(kLoadButton) + " wait:0.3 click:" + kLoadButton + " wait:1 expect:" +
+                         kModeCurrent + ",5 move:" + slot_row(0) + " wait:0.3 click:" + slot_row(0) +
+                         " wait:2 expect:" + kModeCurrent + ",3" + expect_entity_byte(kRunnerOneId, kEntityPoints, 7) +
+                         dumps("loaded_") + " move:500,435 wait:0.5 shot:loaded quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    ASSERT_EQ(r.status, 0);
+    // The label typed onto the slot's number, in the file's first bytes.
+    Bytes file = read_file(slot_file(0));
+    ASSERT_GE(file.size(), 7u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 7), std::string("0.95AB\0", 7));
+    expect_file_holds(file, "saved_");
+    // The strike played on changed the records the load must bring back.
+    for (const char* name : {"entities"})
+        EXPECT_FALSE(dumped(std::string("saved_") + name) == dumped(std::string("played_") + name)) << name;
+    expect_same_records("saved_", "loaded_", "mode", true);
+    // The loaded mode record asked for the mission screen again (13 over the mission screen, taken as 7).
+    EXPECT_EQ(dumped("loaded_mode"), (Bytes{7, 0, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0}));
+    expect_reference_picture(out_folder() + "/loaded.png", "mission_loaded.png");
+}
+
+// A save, the program's end, a new start and the load from the main menu (its item 3 opens the saved games to
+// load and go on): the same records as at the save, the mission screen again, and the file as it was.
+TEST_F(SavedGame, ASaveLoadedFromTheMainMenuAfterTheProgramStartsAgainBringsBackEveryRecord) {
+    RunResult first = run(road_to_mission_screen() + save_into(0) + dumps("saved_") + " quit", "--addon");
+    {
+        SCOPED_TRACE(first.output);
+        expect_clean_road(first);
+        ASSERT_EQ(first.status, 0);
+    }
+    const Bytes file = read_file(slot_file(0));
+    expect_file_holds(file, "saved_");
+    const auto written = fs::last_write_time(slot_file(0));
+
+    std::string script = std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 move:" + kMenuLoadButton +
+                         " wait:0.3 click:" + kMenuLoadButton + " wait:1 expect:" + kModeCurrent + ",5 expect:" +
+                         hex_text(slot_used(0)) + ",1 expect:" + hex_text(slot_label(0)) + ",35392e30 move:" +
+                         slot_row(0) + " wait:0.3 click:" + slot_row(0) + " wait:2 expect:" + kModeCurrent + ",3" +
+                         dumps("loaded_") + kShotAtRest;
+    RunResult second = run(script, "--addon");
+    SCOPED_TRACE(second.output);
+    expect_clean_road(second);
+    ASSERT_EQ(second.status, 0);
+    expect_same_records("saved_", "loaded_");
+    // 12 (a game saved on the mission screen, loaded over the main menu) leads to the mission screen.
+    EXPECT_EQ(dumped("loaded_mode"), (Bytes{7, 0, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0}));
+    EXPECT_TRUE(read_file(slot_file(0)) == file) << "loading changed the saved game";
+    EXPECT_EQ(fs::last_write_time(slot_file(0)), written);
+    expect_reference_picture(out_folder() + "/loaded.png", "mission_screen.png");
+}
+
+// Saved-game files that are cut short, of a wrong size or garbage, beside a good one: the list shows each slot
+// with the text its file holds (an empty file an empty label, not another slot's), a load of any of them is
+// refused with its reason and leaves the screen and every record as they were, the good slot still loads, and
+// no file changes.
+TEST_F(SavedGame, BrokenSavedGameFilesAreRefusedAndChangeNothing) {
+    RunResult first = run(road_to_mission_screen() + save_into(0) + " quit", "--addon");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const Bytes good = read_file(slot_file(0));
+    ASSERT_EQ(good.size(), kFileSize);
+
+    struct Broken {
+        const char* what;
+        Bytes bytes;
+        const char* reason;
+    };
+    std::mt19937 random(77);
+    Bytes garbage(good.size());
+    for (uint8_t& b : garbage) b = static_cast<uint8_t>(random());
+    garbage[0] = 'G';
+    garbage[1] = 0;
+    Bytes half(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    Bytes short_by_one(good.begin(), good.end() - 1);
+    Bytes huge_map = good;
+    huge_map[kMission + 0x357] = 255;  // the header's map height: 255 x 8 cells
+    Bytes other_version = good;
+    other_version[261 + 0x1d2] = 149;  // saved by another version, in a game against the computer
+    const std::vector<Broken> broken = {
+        {"cut in half", half, "the file is shorter than its parts"},
+        {"one byte short", short_by_one, "the file is shorter than its parts"},
+        {"garbage", garbage, "its map size is outside 1 to 1764 cells"},
+        {"empty", {}, "the file is too short"},
+        {"a map too large", huge_map, "its map size is outside 1 to 1764 cells"},
+        {"another version", other_version, "it was saved by another version of the game"},
+    };
+    for (size_t i = 0; i < broken.size(); ++i) write_file(slot_file(static_cast<uint32_t>(i + 1)), broken[i].bytes);
+    std::map<fs::path, Bytes> before;
+    for (const auto& entry : fs::directory_iterator(saves())) before[entry.path()] = read_file(entry.path());
+
+    // From the main menu: each broken slot clicked in turn, the screen stays; then the good slot loads.
+    std::string script = std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 move:" + kMenuLoadButton +
+                         " wait:0.3 click:" + kMenuLoadButton + " wait:1 expect:" + kModeCurrent + ",5" + dumps("menu_");
+    for (uint32_t slot = 1; slot <= broken.size(); ++slot) {
+        script += " expect:" + hex_text(slot_used(slot)) + ",1";
+        script += " move:" + slot_row(slot) + " wait:0.3 click:" + slot_row(slot) + " wait:0.5 expect:" + kModeCurrent +
+                  ",5";
+    }
+    script += dumps("refused_") + " move:" + slot_row(0) + " wait:0.3 click:" + slot_row(0) + " wait:2 expect:" +
+              kModeCurrent + ",3 quit";
+    // The labels: the empty file's is empty, the garbage file's is its own "G".
+    script = script.replace(script.find(" move:" + slot_row(1)), 0,
+                            " expect:" + hex_text(slot_label(4)) + ",0,ff expect:" + hex_text(slot_label(3)) + ",47,ffff");
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    EXPECT_EQ(r.status, 0);
+    for (size_t i = 0; i < broken.size(); ++i) {
+        const std::string line = "saved game dir6\\addg0" + std::to_string(i + 1) + ".sv refused: " +
+                                 broken[i].reason;
+        EXPECT_NE(r.output.find(line), std::string::npos) << broken[i].what << ": " << line;
+    }
+    // Refused loads changed no record; no file of the folder changed (the mission's automatic saves, written
+    // once the good slot's mission screen starts, aside).
+    expect_same_records("menu_", "refused_", "");
+    for (const auto& [path, bytes] : before) {
+        if (path.filename().string().starts_with("addg3")) continue;
+        EXPECT_TRUE(read_file(path) == bytes) << path;
+    }
+}
+
+}  // namespace
+}  // namespace whole_run
