@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -336,6 +337,31 @@ TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByTheProcessorLetsTheComputersSideAc
     expect_reference_picture(out_folder() + "/turn2.png",
                              runner.strength == 0 ? "glide_mission_turn2_runner_lost.png" : "glide_mission_turn2.png",
                              turn_two_ignored(runner));
+}
+
+// The end of the first turn with Glide drawn by OpenGL (skipped without a display): the checks that hold for
+// every seed, and the turn's picture within the tolerance of the first moves against the processor's reference
+// picture of the outcome it shows, in the mission screen's 3D view, the rectangles of turn_two_ignored left out
+// (Mesa's llvmpipe: none of the view's pixels more than 16 apart, a mean difference of 0.07).
+TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByOpenGlDrawsTheProcessorsPicture) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
+    RunResult r = run(road_first_turn(kGlideEntityTable), glide_switches(1), opengl_environment());
+    SCOPED_TRACE(r.output);
+    if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
+    const UnitState runner = expect_first_turn(r, kGlideEntityTable);
+    Picture gl = shot(out_folder(), "turn2");
+    const Picture processor =
+        reference(runner.strength == 0 ? "glide_mission_turn2_runner_lost.png" : "glide_mission_turn2.png");
+    ASSERT_EQ(gl.width, 640u);
+    ASSERT_EQ(processor.rgb.size(), gl.rgb.size());
+    for (const Rect& left_out : turn_two_ignored(runner))
+        for (uint32_t y = left_out.top; y < left_out.bottom; ++y)
+            for (uint32_t x = left_out.left; x < left_out.right; ++x)
+                for (size_t i = 3 * (size_t(y) * 640 + x), c = 0; c < 3; ++c) gl.rgb[i + c] = processor.rgb[i + c];
+    const Difference d = difference(gl, processor, 16, kMissionView);
+    std::printf("OpenGL against the processor: %.5f of the view's pixels, mean %.4f\n", d.share, d.mean);
+    EXPECT_LT(d.share, 0.001) << "mean " << d.mean;
+    EXPECT_LT(d.mean, 0.5);
 }
 
 // The mission's goal in the 3dfx build by the processor: two turns ended, the turn screen's page of the mission

@@ -207,7 +207,8 @@ UnitState expect_first_turn(const RunResult& r, uint32_t table) {
     const UnitState runner = unit_state(words, kRunnerTwoId, table);
     EXPECT_FALSE(runner.x == 7 && runner.y == 1) << "the computer's runner did not move";
     uint32_t strength = 0;
-    for (uint32_t id : {kLancerOneId, kRunnerOneId, kBastionOneId}) strength += unit_state(words, id, table).strength % 255;
+    for (uint32_t id : {kLancerOneId, kRunnerOneId, kBastionOneId})
+        strength += unit_state(words, id, table).strength % 255;
     EXPECT_LT(strength, 10u + 6u + 20u) << "the computer's side took no strength";
     return runner;
 }
