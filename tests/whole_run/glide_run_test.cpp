@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -224,22 +225,6 @@ TEST_F(WholeRun, TheMissionScreensViewAtScalesOneThreeAndSixShowsOneSceneUnderTh
     }
 }
 
-// The call counts that the script's "hits" step printed, by guest address.
-std::map<uint32_t, uint64_t> hit_counts(const std::string& output) {
-    std::map<uint32_t, uint64_t> hits;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.starts_with("hit ")) continue;
-        std::istringstream fields(line.substr(4));
-        uint32_t address = 0;
-        uint64_t count = 0;
-        fields >> std::hex >> address >> std::dec >> count;
-        hits[address] = count;
-    }
-    return hits;
-}
-
 // The road of a mission's first moves (the runner selected, its walk to cell (4, 4), its strike at the bastion
 // that fires the script's event), with the state peeked after the walk and after the strike and a picture of each
 // saved ("moved", "struck"), the routines' calls counted from the mission screen on. The camera's turn to the
@@ -295,7 +280,7 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsSta
     // The walk, the strike with its shot and damage, the event's text page and camera: once each, as in the
     // software run.
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output), software_hits = hit_counts(software.output);
-    for (uint32_t routine : {0x46e220u, 0x46b450u, 0x46c960u, 0x4247c0u, 0x43e740u, 0x441c40u}) {
+    for (uint32_t routine : {0x46e220u, 0x46b450u, 0x46c960u, 0x423d80u, 0x43e740u, 0x441c40u}) {
         EXPECT_EQ(hits[routine], 1u) << std::hex << routine;
         EXPECT_EQ(software_hits[routine], 1u) << std::hex << routine;
     }
@@ -324,7 +309,7 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
-    for (uint32_t routine : {0x46e220u, 0x46b450u, 0x46c960u, 0x4247c0u, 0x43e740u, 0x441c40u})
+    for (uint32_t routine : {0x46e220u, 0x46b450u, 0x46c960u, 0x423d80u, 0x43e740u, 0x441c40u})
         EXPECT_EQ(hits[routine], 1u) << std::hex << routine;
     for (const char* name : {"moved", "struck"}) {
         const Picture gl = shot(out_folder(), name);
@@ -334,6 +319,61 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
         EXPECT_LT(d.share, 0.001) << name << ": mean " << d.mean;
         EXPECT_LT(d.mean, 0.5) << name;
     }
+}
+
+// The end of the first turn in the 3dfx build, Glide drawn by the processor: the turn screen draws the scene
+// through Glide while the computer's side acts by its standing orders, and the second turn begins on the mission
+// screen. The rules draw from a sequence the mission screen seeds with the clock, so the run is held to what the
+// software build's run shows for every seed (the checks of expect_first_turn: the computer's side acted once,
+// engaged and struck, its runner left its cell, the player's side lost strength), and its picture is the
+// reference picture of the outcome it shows (looked at: the mission screen of turn 2 with the units where the
+// computer's answer left them, the computer's runner standing or destroyed), the radar's marks left out
+// (turn_two_ignored).
+TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByTheProcessorLetsTheComputersSideActByTheSoftwareRunsRules) {
+    RunResult r = run(road_first_turn(kGlideEntityTable), glide_switches(1), processor_environment());
+    SCOPED_TRACE(r.output);
+    EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
+    const UnitState runner = expect_first_turn(r, kGlideEntityTable);
+    expect_reference_picture(out_folder() + "/turn2.png",
+                             runner.strength == 0 ? "glide_mission_turn2_runner_lost.png" : "glide_mission_turn2.png",
+                             turn_two_ignored(runner));
+}
+
+// The end of the first turn with Glide drawn by OpenGL (skipped without a display): the checks that hold for
+// every seed, and the turn's picture within the tolerance of the first moves against the processor's reference
+// picture of the outcome it shows, in the mission screen's 3D view, the rectangles of turn_two_ignored left out
+// (Mesa's llvmpipe: none of the view's pixels more than 16 apart, a mean difference of 0.07).
+TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByOpenGlDrawsTheProcessorsPicture) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
+    RunResult r = run(road_first_turn(kGlideEntityTable), glide_switches(1), opengl_environment());
+    SCOPED_TRACE(r.output);
+    if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
+    const UnitState runner = expect_first_turn(r, kGlideEntityTable);
+    Picture gl = shot(out_folder(), "turn2");
+    const Picture processor =
+        reference(runner.strength == 0 ? "glide_mission_turn2_runner_lost.png" : "glide_mission_turn2.png");
+    ASSERT_EQ(gl.width, 640u);
+    ASSERT_EQ(processor.rgb.size(), gl.rgb.size());
+    for (const Rect& left_out : turn_two_ignored(runner))
+        for (uint32_t y = left_out.top; y < left_out.bottom; ++y)
+            for (uint32_t x = left_out.left; x < left_out.right; ++x)
+                for (size_t i = 3 * (size_t(y) * 640 + x), c = 0; c < 3; ++c) gl.rgb[i + c] = processor.rgb[i + c];
+    const Difference d = difference(gl, processor, 16, kMissionView);
+    std::printf("OpenGL against the processor: %.5f of the view's pixels, mean %.4f\n", d.share, d.mean);
+    EXPECT_LT(d.share, 0.001) << "mean " << d.mean;
+    EXPECT_LT(d.mean, 0.5);
+}
+
+// The mission's goal in the 3dfx build by the processor: two turns ended, the turn screen's page of the mission
+// over drawn through Glide over the scene, the result screen (side 0 won), the main menu and the game's own
+// quit with its exit status, as in the software build; the pictures equal their reference pictures (looked at),
+// the result page (2D alone) the software build's, its figures of the rules' draws left out.
+TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByTheProcessorEndsItOnTheResultScreenAndTheGameQuits) {
+    RunResult r = run(road_goal(), glide_switches(1), processor_environment());
+    SCOPED_TRACE(r.output);
+    expect_goal(r);
+    expect_reference_picture(out_folder() + "/over.png", "glide_turn_mission_over.png");
+    expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png", kResultFigures);
 }
 
 // The engine's video decoder on the road: the game plays no video, but its texture loader hands every texture

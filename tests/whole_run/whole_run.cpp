@@ -140,4 +140,104 @@ void expect_clean_road(const RunResult& r) {
     EXPECT_EQ(r.output.find("expect failed"), std::string::npos);
 }
 
+std::map<uint32_t, uint64_t> hit_counts(const std::string& output) {
+    std::map<uint32_t, uint64_t> hits;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with("hit ")) continue;
+        std::istringstream fields(line.substr(4));
+        uint32_t address = 0;
+        uint64_t count = 0;
+        fields >> std::hex >> address >> std::dec >> count;
+        hits[address] = count;
+    }
+    return hits;
+}
+
+std::map<uint32_t, uint32_t> peeked_words(const std::string& output) {
+    std::map<uint32_t, uint32_t> words;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with("peek ")) continue;
+        const size_t equals = line.find(" = 0x");
+        if (equals == std::string::npos) continue;
+        words[static_cast<uint32_t>(std::stoul(line.substr(5, equals - 5), nullptr, 16))] =
+            static_cast<uint32_t>(std::stoul(line.substr(equals + 5), nullptr, 16));
+    }
+    return words;
+}
+
+std::string peek_units(uint32_t table) {
+    std::string steps;
+    for (uint32_t id = 0; id < 6; ++id)
+        steps += " peek:" + hex_text(entity_at(id, table) + 20) + " peek:" + hex_text(entity_at(id, table) + 64);
+    return steps;
+}
+
+UnitState unit_state(const std::map<uint32_t, uint32_t>& words, uint32_t id, uint32_t table) {
+    const uint32_t at = entity_at(id, table);
+    const uint32_t a = words.count(at + 20) ? words.at(at + 20) : 0;
+    const uint32_t b = words.count(at + 64) ? words.at(at + 64) : 0;
+    return {(a >> 16) & 0xff, (b >> 16) & 0xff, (b >> 24) & 0xff};
+}
+
+std::string road_first_turn(uint32_t table) {
+    return road_to_mission_screen() + road_move_and_strike() + road_close_page() + peek_units(table) +
+           " profile click:" + kEndTurnButton + " wait:0.5 expect:" + kModeCurrent + ",6 wait:30 expect:" +
+           kModeCurrent + ",3 expect:" + kTurnCounter + ",200,ff00" + peek_units(table) +
+           " shot:turn2 hits:400000 quit";
+}
+
+UnitState expect_first_turn(const RunResult& r, uint32_t table) {
+    expect_clean_road(r);
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    EXPECT_GE(hits[kTurnEnd], 2u) << "the end of the turn and the next round";
+    EXPECT_EQ(hits[kActionSequence], 1u) << "the computer's side did not act";
+    EXPECT_GT(hits[kEngage], 0u);
+    EXPECT_GT(hits[kStrikeRule], 0u) << "the computer's side struck nothing";
+    EXPECT_GT(hits[kTakeDamage], 0u);
+
+    // The computer's runner has left its cell, and the player's side has lost strength.
+    std::map<uint32_t, uint32_t> words = peeked_words(r.output);
+    const UnitState runner = unit_state(words, kRunnerTwoId, table);
+    EXPECT_FALSE(runner.x == 7 && runner.y == 1) << "the computer's runner did not move";
+    uint32_t strength = 0;
+    for (uint32_t id : {kLancerOneId, kRunnerOneId, kBastionOneId})
+        strength += unit_state(words, id, table).strength % 255;
+    EXPECT_LT(strength, 10u + 6u + 20u) << "the computer's side took no strength";
+    return runner;
+}
+
+namespace {
+// The result screen's word of side 0's state (ProgressRecord +0x230 + 0x20) and its choice of the main menu; the
+// add-on's main page's credits button and the credits page's quit button.
+constexpr const char* kSideZeroState = "509f68";
+constexpr const char* kResultMenuChoice = "130,432";
+constexpr const char* kAddOnCreditsButton = "320,295";
+constexpr const char* kCreditsQuitButton = "140,435";
+}  // namespace
+
+std::string road_goal() {
+    std::string script = road_to_mission_screen() + road_move_and_strike() + road_close_page() + road_end_turn();
+    script += std::string(" expect:") + kModeCurrent + ",3 expect:" + kTurnCounter + ",200,ff00" + road_end_turn();
+    script += std::string(" expect:") + kModeCurrent + ",6 expect:" + kTurnPhase + ",3 expect:" + kTurnCounter +
+              ",300,ff00 shot:over click:320,240 wait:3 expect:" + kModeCurrent + ",4 expect:" + kSideZeroState +
+              ",3 shot:result click:" + kResultMenuChoice + " wait:2 expect:" + kModeCurrent + ",1 expect:" +
+              kMenuPage + ",0 click:" + kAddOnCreditsButton + " wait:1 expect:" + kMenuPage +
+              ",f click:" + kCreditsQuitButton + " wait:20 expect:" + kMenuPage + ",ffffffff";
+    return script;
+}
+
+void expect_goal(const RunResult& r) {
+    expect_clean_road(r);
+    EXPECT_EQ(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_NE(r.output.find("the game exited with code 1"), std::string::npos);
+    EXPECT_EQ(r.status, 1);
+}
+
 }  // namespace whole_run

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,7 +101,7 @@ inline constexpr const char* kMoveTarget = "305,303";
 inline constexpr const char* kStrikeTarget = "262,350";
 // The entity ids of the road's units, their records in the entity table.
 inline constexpr uint32_t kRunnerOneId = 1, kBastionTwoId = 5;
-inline constexpr uint32_t entity_at(uint32_t id) { return kEntityTable + kEntitySize * id; }
+inline constexpr uint32_t entity_at(uint32_t id, uint32_t table = kEntityTable) { return table + kEntitySize * id; }
 
 // The road of a mission's first moves, from the mission screen of road_to_mission_screen(): the runner is
 // selected and walks to cell (4, 4) (road_move), then strikes the bastion on cell (6, 4), whose strike fires the
@@ -126,5 +127,62 @@ inline std::string road_end_turn() { return std::string(" click:") + kEndTurnBut
 // The checks every road makes of its output: no missing translation or service, no failed expectation, no
 // crash log.
 void expect_clean_road(const RunResult& r);
+
+// The call counts that the script's "hits" step printed, by guest address.
+std::map<uint32_t, uint64_t> hit_counts(const std::string& output);
+// The words that the script's "peek" steps printed, by guest address (the last one printed).
+std::map<uint32_t, uint32_t> peeked_words(const std::string& output);
+
+// The script steps that print the six units' records in the entity table at `table`: the words with their points
+// and strength (+21, +22) and with their cell (+66, +67); a unit's state as the last of them printed it.
+std::string peek_units(uint32_t table = kEntityTable);
+struct UnitState {
+    uint32_t strength, x, y;
+};
+UnitState unit_state(const std::map<uint32_t, uint32_t>& words, uint32_t id, uint32_t table = kEntityTable);
+
+// The routines whose calls prove the steps of the road.
+inline constexpr uint32_t kPathWalk = 0x46e220;        // logic_state_machine_c: the unit's walk along its path
+inline constexpr uint32_t kStrikeRule = 0x46b450;      // rules_resolve_strike
+inline constexpr uint32_t kTakeDamage = 0x46c960;      // rules_entity_take_damage
+inline constexpr uint32_t kShotSpawner = 0x423d80;     // spawn_shot_k69: the volley of the units' strikes
+inline constexpr uint32_t kTextPageRead = 0x43e740;    // text_pages_read_a, the script's command A02
+inline constexpr uint32_t kCameraLookAt = 0x441c40;    // script_cmd_camera_look_at, the script's command L50
+inline constexpr uint32_t kTurnEnd = 0x47d600;         // turn_end_process
+inline constexpr uint32_t kActionSequence = 0x409940;  // run_action_sequence: a side's units act by their orders
+inline constexpr uint32_t kEngage = 0x40a750;          // sequence_step_c: a unit of the sequence engages a target
+// The units of the road: the player's lancer, runner and bastion (ids 0 to 2, side 0) and the computer's
+// (ids 3 to 5); the computer's runner starts on cell (7, 1).
+inline constexpr uint32_t kLancerOneId = 0, kBastionOneId = 2, kRunnerTwoId = 4;
+
+// The road of the end of the first turn, from the mission screen: the first moves, the text page closed, the
+// units' records printed, the turn ended with the head-up display's button (the turn screen takes over, mode 6)
+// and, 30 seconds later, the second turn on the mission screen with the units' records printed again, its
+// picture saved ("turn2") and the routines' calls counted from the end of the turn on. `table` is where the
+// build's run puts the entity table.
+std::string road_first_turn(uint32_t table = kEntityTable);
+// The checks of that road that hold whatever the rules drew: the computer's side acted by its standing orders
+// (the action sequence of side 255 once, its units engaging and striking), its runner left its cell and the
+// player's side lost strength. Returns the computer's runner's state after the turn (its strength 0 when the
+// player's lancer destroyed it).
+UnitState expect_first_turn(const RunResult& r, uint32_t table = kEntityTable);
+
+// The road of the mission's goal, from the mission screen: two turns ended after the first moves; at the end of
+// the second (the turn counter becomes 3) the turn screen shows the mission over ("over"), a click leads to the
+// result screen, side 0 won ("result"), its menu choice back to the main menu, the credits page's quit button
+// ends the game with its own exit status. And the checks of its end: the game exited with code 1.
+std::string road_goal();
+void expect_goal(const RunResult& r);
+// The rectangles of the pictures where the rules' random draws show: the mission screen's radar (its marks show
+// the units' strength) and the result page's figures and best units.
+inline constexpr Rect kRadar = {516, 388, 636, 472};
+// The rectangles of the turn-2 picture left out: the radar, and where the computer's runner was destroyed, the
+// player's lancer of cell (1, 1) as well, whose facing shows which of the units it answered last (runs that
+// destroyed the runner show it turned one way or the other).
+inline constexpr Rect kLancerOne = {300, 220, 336, 248};
+inline std::vector<Rect> turn_two_ignored(const UnitState& runner) {
+    return runner.strength == 0 ? std::vector<Rect>{kRadar, kLancerOne} : std::vector<Rect>{kRadar};
+}
+inline const std::vector<Rect> kResultFigures = {{200, 172, 400, 192}, {470, 148, 565, 172}, {180, 236, 460, 270}};
 
 }  // namespace whole_run
