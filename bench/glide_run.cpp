@@ -39,7 +39,6 @@
 #include "synthetic_game_folder.h"
 #include "whole_run/synthetic_game.h"
 
-extern char** environ;
 
 namespace {
 
@@ -74,39 +73,10 @@ std::string run_program(const std::vector<std::string>& case_env, uint32_t scale
     env_text.push_back("RECOMP_SCRIPT=" + std::string(kRoad));
     env_text.push_back("RECOMP_OUT=" + game.root + "/out");
     env_text.push_back("SDL_AUDIO_DRIVER=dummy");
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        if (!entry.starts_with("RECOMP_") && !entry.starts_with("SDL_AUDIO_DRIVER=")) env_text.push_back(entry);
-    }
-    std::vector<char*> env;
-    for (std::string& e : env_text) env.push_back(e.data());
-    env.push_back(nullptr);
-    std::string program = RECOMP_WHOLE_RUN_GAME, folder = game.root + "/game", addon = "--addon",
-                renderer = "--renderer=Glide", scale_switch = "--scale=" + std::to_string(scale);
-    std::vector<char*> argv{program.data(), folder.data(), addon.data(), renderer.data(), scale_switch.data(), nullptr};
-
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return "";
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(game.root.c_str()) != 0) _exit(126);
-        dup2(pipe_ends[1], 1);
-        dup2(pipe_ends[1], 2);
-        close(pipe_ends[0]);
-        close(pipe_ends[1]);
-        execve(program.c_str(), argv.data(), env.data());
-        _exit(127);
-    }
-    close(pipe_ends[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(n));
-    close(pipe_ends[0]);
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
+    return recomp::bench::run_captured(RECOMP_WHOLE_RUN_GAME,
+                                       {game.root + "/game", "--addon", "--renderer=Glide",
+                                        "--scale=" + std::to_string(scale)},
+                                       env_text, game.root, -1, status);
 }
 
 // The second frame report of the run: "N frames a second", "D% of the time drawing, L% on 2D, ...",

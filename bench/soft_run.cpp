@@ -61,7 +61,6 @@
 #include "synthetic_game_folder.h"
 #include "whole_run/synthetic_game.h"
 
-extern char** environ;
 
 namespace {
 
@@ -279,44 +278,10 @@ constexpr const char* kRoad =
 // The run's output and exit status: this program as the game's, on core `core`, with one worker thread.
 std::string run_child(int core, int& status) {
     const GameFolder& game = game_folder();
-    std::vector<std::string> env_text{"RECOMP_HEADLESS=1", "RECOMP_THREADS=1", "SDL_AUDIO_DRIVER=dummy",
-                                      "RECOMP_SCRIPT=" + std::string(kRoad), "RECOMP_OUT=" + game.root + "/out"};
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        if (!entry.starts_with("RECOMP_") && !entry.starts_with("SDL_AUDIO_DRIVER=")) env_text.push_back(entry);
-    }
-    std::vector<char*> env;
-    for (std::string& e : env_text) env.push_back(e.data());
-    env.push_back(nullptr);
-    std::string program = g_self, run = "--game-run", folder = game.root + "/game", addon = "--addon";
-    std::vector<char*> argv{program.data(), run.data(), folder.data(), addon.data(), nullptr};
-
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return "";
-    pid_t pid = fork();
-    if (pid == 0) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(core, &one);
-        sched_setaffinity(0, sizeof one, &one);
-        if (chdir(game.root.c_str()) != 0) _exit(126);
-        dup2(pipe_ends[1], 1);
-        dup2(pipe_ends[1], 2);
-        close(pipe_ends[0]);
-        close(pipe_ends[1]);
-        execve(program.c_str(), argv.data(), env.data());
-        _exit(127);
-    }
-    close(pipe_ends[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(n));
-    close(pipe_ends[0]);
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
+    return recomp::bench::run_captured(g_self, {"--game-run", game.root + "/game", "--addon"},
+                                       {"RECOMP_HEADLESS=1", "RECOMP_THREADS=1", "SDL_AUDIO_DRIVER=dummy",
+                                        "RECOMP_SCRIPT=" + std::string(kRoad), "RECOMP_OUT=" + game.root + "/out"},
+                                       game.root, core, status);
 }
 
 struct Run {

@@ -2,11 +2,15 @@
 // (with an "out" folder beside it for the automation's pictures), removed when the folder object goes.
 #pragma once
 
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "whole_run/synthetic_game.h"
 
@@ -28,5 +32,54 @@ struct SyntheticGameFolder {
     SyntheticGameFolder& operator=(const SyntheticGameFolder&) = delete;
     std::string root;
 };
+
+// Runs `program` with `args` in `folder`, its standard output and error captured, and returns them with the exit
+// status (-1 when it did not exit). Its environment is `env_text` with this process's own added, less its
+// RECOMP_ words and SDL_AUDIO_DRIVER, which the run sets itself; `core` >= 0 pins it to that core.
+inline std::string run_captured(const std::string& program, const std::vector<std::string>& args,
+                                std::vector<std::string> env_text, const std::string& folder, int core, int& status) {
+    for (char** e = ::environ; *e; ++e) {
+        std::string entry = *e;
+        if (!entry.starts_with("RECOMP_") && !entry.starts_with("SDL_AUDIO_DRIVER=")) env_text.push_back(entry);
+    }
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    std::vector<std::string> argv_text{program};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    status = -1;
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return "";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (core >= 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(core, &one);
+            sched_setaffinity(0, sizeof one, &one);
+        }
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        dup2(pipe_ends[1], 1);
+        dup2(pipe_ends[1], 2);
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+        execve(program.c_str(), argv.data(), env.data());
+        _exit(127);
+    }
+    close(pipe_ends[1]);
+    std::string output;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(n));
+    close(pipe_ends[0]);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return output;
+}
 
 }  // namespace recomp::bench

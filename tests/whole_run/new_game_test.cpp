@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "whole_run/whole_run.h"
@@ -37,35 +36,6 @@ constexpr const char* kSideZeroState = "509f68";
 constexpr uint32_t kStrikeRule = 0x46b450, kCountSide = 0x441a80;
 // The unit of the mission: the player's runner, entity 0.
 constexpr uint32_t kRunnerSoloId = 0;
-
-std::map<uint32_t, uint64_t> hit_counts(const std::string& output) {
-    std::map<uint32_t, uint64_t> hits;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.starts_with("hit ")) continue;
-        std::istringstream fields(line.substr(4));
-        uint32_t address = 0;
-        uint64_t count = 0;
-        fields >> std::hex >> address >> std::dec >> count;
-        hits[address] = count;
-    }
-    return hits;
-}
-
-std::map<uint32_t, uint32_t> peeked_words(const std::string& output) {
-    std::map<uint32_t, uint32_t> words;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.starts_with("peek ")) continue;
-        const size_t equals = line.find(" = 0x");
-        if (equals == std::string::npos) continue;
-        words[static_cast<uint32_t>(std::stoul(line.substr(5, equals - 5), nullptr, 16))] =
-            static_cast<uint32_t>(std::stoul(line.substr(equals + 5), nullptr, 16));
-    }
-    return words;
-}
 
 std::string expect_word(const char* at, uint32_t value, uint32_t mask = 0xffffffff) {
     return std::string(" expect:") + at + "," + hex_text(value) + "," + hex_text(mask);
