@@ -376,6 +376,34 @@ TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByTheProcessorEndsItOnTheResultScr
     expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png", kResultFigures);
 }
 
+// The mission's goal with Glide drawn by OpenGL (skipped without a display): the same road and checks as by the
+// processor; the mission-over page (Glide's scene under the turn screen's 2D) and the result page within the
+// tolerance of the other OpenGL runs against the processor's reference pictures, the result's figures of the
+// rules' draws left out.
+TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
+    RunResult r = run(road_goal(), glide_switches(1), opengl_environment());
+    SCOPED_TRACE(r.output);
+    if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
+    expect_goal(r);
+    for (const auto& [name, reference_name] : {std::pair{"over", "glide_turn_mission_over.png"},
+                                               std::pair{"result", "mission_result_won.png"}}) {
+        Picture gl = shot(out_folder(), name);
+        const Picture processor = reference(reference_name);
+        ASSERT_EQ(gl.width, 640u) << name;
+        ASSERT_EQ(processor.rgb.size(), gl.rgb.size()) << name;
+        if (std::string(name) == "result")
+            for (const Rect& left_out : kResultFigures)
+                for (uint32_t y = left_out.top; y < left_out.bottom; ++y)
+                    for (uint32_t x = left_out.left; x < left_out.right; ++x)
+                        for (size_t i = 3 * (size_t(y) * 640 + x), c = 0; c < 3; ++c) gl.rgb[i + c] = processor.rgb[i + c];
+        const Difference d = difference(gl, processor, 16);
+        std::printf("OpenGL against the processor, %s: %.5f of the pixels, mean %.4f\n", name, d.share, d.mean);
+        EXPECT_LT(d.share, 0.001) << name << ": mean " << d.mean;
+        EXPECT_LT(d.mean, 0.5) << name;
+    }
+}
+
 // The engine's video decoder on the road: the game plays no video, but its texture loader hands every texture
 // that is not 256 x 256 raw texels to the engine's decoder (engine entry 54), and the mission screen's ridge
 // shows such a texture, a VISN frame of 64 x 64 texels. When the mission screen draws it, the texture's record

@@ -164,7 +164,8 @@ std::string close_text_page(const char* button) {
 // In the mission, after the runner's move and strike (the strike's event shows a text page, which the first click
 // on the save button closes), the saved-games screen opened over the mission screen saves slot 0 under a typed
 // name; play goes on with a second strike at the bastion (the runner's points 7 to 6, the bastion's strength down
-// again, the event's page shown again); the slot loaded again brings back the mission screen with the entity
+// again, the event's page shown again) and the end of the turn (the turn screen, the computer's side, turn 2 on
+// the mission screen); the slot loaded again brings back the mission screen with the entity
 // table, the map's cells, the progress record, the turn state and the other records as they were at the save.
 // The loaded mission screen starts as a mission does: the lancer selected and the camera at the start's place,
 // whose picture has the runner gone from its start's cell and the map's overview showing it where it walked.
@@ -172,9 +173,10 @@ TEST_F(SavedGame, ASaveAfterAMoveAndAStrikeLoadedAfterPlayingOnBringsBackEveryRe
     std::string script = road_to_mission_screen() + road_move_and_strike() +
                          expect_entity_byte(kRunnerOneId, kEntityPoints, 7) + close_text_page(kSaveButton) +
                          save_into(0) + " expect:" + hex_text(slot_used(0)) + ",1" + dumps("saved_") +
-                         road_strike() +
-                         expect_entity_byte(kRunnerOneId, kEntityPoints, 6) + dumps("played_") +
-                         close_text_page(kLoadButton) + " wait:0.3 click:" + kLoadButton + " wait:1 expect:" +
+                         road_strike() + expect_entity_byte(kRunnerOneId, kEntityPoints, 6) + road_close_page() +
+                         road_end_turn() + " expect:" + kModeCurrent + ",3 expect:" + kTurnCounter + ",200,ff00" +
+                         dumps("played_") + " move:" + kLoadButton + " wait:0.3 click:" + kLoadButton +
+                         " wait:1 expect:" +
                          kModeCurrent + ",5 move:" + slot_row(0) + " wait:0.3 click:" + slot_row(0) +
                          " wait:2 expect:" + kModeCurrent + ",3" + expect_entity_byte(kRunnerOneId, kEntityPoints, 7) +
                          dumps("loaded_") + " move:500,435 wait:0.5 shot:loaded quit";

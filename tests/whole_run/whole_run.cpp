@@ -34,7 +34,7 @@ std::string WholeRun::out_folder() const { return (fs::path(root_) / "out").stri
 
 RunResult WholeRun::run(const std::string& script, const std::string& switches, const std::string& environment) {
     std::string command = "cd '" + root_ + "' && env " + environment + " SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" + script +
-                          "' RECOMP_OUT='" + out_folder() + "' timeout 120 '" RECOMP_WHOLE_RUN_GAME "' '" +
+                          "' RECOMP_OUT='" + out_folder() + "' timeout 180 '" RECOMP_WHOLE_RUN_GAME "' '" +
                           game_folder() + "' " + switches + " 2>&1";
     RunResult r;
     FILE* pipe = popen(command.c_str(), "r");
