@@ -19,22 +19,7 @@ using visn::FrameBlock;
 using visn::FrameHeader;
 using visn::Layout;
 using visn::Picture;
-
-// The test's frame codes: the zero level in 1 bit (2 for chroma), the escapes in 6 bits (7), every other level in
-// 9 bits, through nodes.
-std::vector<uint8_t> luma_lengths() {
-    std::vector<uint8_t> lengths(129, 9);
-    lengths[58] = 1;
-    for (uint32_t s = 117; s <= 128; ++s) lengths[s] = 6;
-    return lengths;
-}
-std::vector<uint8_t> chroma_lengths() {
-    std::vector<uint8_t> lengths = luma_lengths();
-    lengths[58] = 2;
-    for (uint32_t s = 117; s <= 128; ++s) lengths[s] = 7;
-    return lengths;
-}
-const visn::FrameCodes kCodes{kTestLengthCode, chroma_lengths(), luma_lengths()};
+const visn::FrameCodes kCodes{kTestLengthCode, test_chroma_lengths(), test_luma_lengths()};
 
 constexpr uint32_t kFormat565 = 0x565;
 constexpr uint32_t kMagic = 0x4E534956;
@@ -256,10 +241,10 @@ TEST_P(VisnFrames, BadCodeTablesAbandonTheFrameAfterItsState) {
     std::vector<uint8_t> short_table(128, 7);  // a count of 128
     std::vector<uint8_t> over_full(129, 1);    // 129 codes of 1 bit: refused by the builder
     const Case cases[] = {
-        {"a chroma table of 128 symbols", short_table, luma_lengths()},
-        {"a luma table of 128 symbols", chroma_lengths(), short_table},
-        {"an over-full chroma code", over_full, luma_lengths()},
-        {"an over-full luma code", chroma_lengths(), over_full},
+        {"a chroma table of 128 symbols", short_table, test_luma_lengths()},
+        {"a luma table of 128 symbols", test_chroma_lengths(), short_table},
+        {"an over-full chroma code", over_full, test_luma_lengths()},
+        {"an over-full luma code", test_chroma_lengths(), over_full},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes =

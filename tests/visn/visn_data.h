@@ -13,6 +13,21 @@ namespace recomp::test {
 // The test's length code: complete, every code at most 6 bits.
 inline const std::vector<uint8_t> kTestLengthCode = {2, 3, 4, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 4, 3, 3};
 
+// The test frames' codes: the zero level in 1 bit (2 for chroma), the escapes in 6 bits (7), every other level in
+// 9 bits, through nodes.
+inline std::vector<uint8_t> test_luma_lengths() {
+    std::vector<uint8_t> lengths(129, 9);
+    lengths[58] = 1;
+    for (uint32_t s = 117; s <= 128; ++s) lengths[s] = 6;
+    return lengths;
+}
+inline std::vector<uint8_t> test_chroma_lengths() {
+    std::vector<uint8_t> lengths = test_luma_lengths();
+    lengths[58] = 2;
+    for (uint32_t s = 117; s <= 128; ++s) lengths[s] = 7;
+    return lengths;
+}
+
 // The test's decoder data: the coded order runs down the columns (coded coefficient k at row k % 8, column k / 8),
 // the quality tables fill the dequantisation entries backwards, and the prescale of coefficient j is 0x4000 + j.
 inline uint8_t test_zigzag(uint32_t k) { return static_cast<uint8_t>((k % 8) * 8 + k / 8); }

@@ -137,6 +137,33 @@ Picture shot(const std::string& folder, const std::string& name) {
     return p ? *p : Picture{};
 }
 
+// A Glide picture of a screen against the software build's picture of it: the same polygons in the same places,
+// with the differences of the two ways of drawing (bilinear texels, Glide's edges): a channel more than 48 apart on
+// at most 3% of the pixels and a mean difference below 2.5.
+void expect_software_scene(const Picture& glide, const Picture& software, const char* name) {
+    const Difference d = difference(glide, software, 48);
+    EXPECT_LT(d.share, 0.03) << name << ": mean " << d.mean;
+    EXPECT_LT(d.mean, 2.5) << name;
+}
+
+// A picture drawn by OpenGL against the processor's reference picture of the same screen, within the differences
+// of two rasterizers at edges and in texel filtering: a channel more than 16 apart on at most 0.1% of the pixels
+// of the area and a mean difference below 0.5. The rectangles left out (where the rules' random draws show) are
+// taken from the reference.
+void expect_processor_picture(Picture gl, const Picture& processor, const std::string& name,
+                              const std::vector<Rect>& left_out = {}, Area area = kWhole) {
+    ASSERT_EQ(gl.width, 640u) << name;
+    ASSERT_EQ(processor.rgb.size(), gl.rgb.size()) << name;
+    for (const Rect& r : left_out)
+        for (uint32_t y = r.top; y < r.bottom; ++y)
+            for (uint32_t x = r.left; x < r.right; ++x)
+                for (size_t i = 3 * (size_t(y) * 640 + x), c = 0; c < 3; ++c) gl.rgb[i + c] = processor.rgb[i + c];
+    const Difference d = difference(gl, processor, 16, area);
+    std::printf("OpenGL against the processor, %s: %.5f of the pixels, mean %.4f\n", name.c_str(), d.share, d.mean);
+    EXPECT_LT(d.share, 0.001) << name << ": mean " << d.mean;
+    EXPECT_LT(d.mean, 0.5) << name;
+}
+
 // The mission screen's 3D view on the screen (the head-up display and the unit panel lie around it).
 constexpr Area kMissionView{60, 34, 580, 374};
 
@@ -163,12 +190,8 @@ TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByTheProcessorKeepsTheSo
 
     expect_reference_picture(out_folder() + "/units.png", "glide_unit_screen.png");
     expect_reference_picture(out_folder() + "/mission.png", "glide_mission_screen.png");
-    const Difference units = difference(shot(out_folder(), "units"), software_units, 48);
-    const Difference mission = difference(shot(out_folder(), "mission"), software_mission, 48);
-    EXPECT_LT(units.share, 0.03) << "mean " << units.mean;
-    EXPECT_LT(mission.share, 0.03) << "mean " << mission.mean;
-    EXPECT_LT(units.mean, 2.5);
-    EXPECT_LT(mission.mean, 2.5);
+    expect_software_scene(shot(out_folder(), "units"), software_units, "units");
+    expect_software_scene(shot(out_folder(), "mission"), software_mission, "mission");
 }
 
 // The same road with Glide drawn by OpenGL (a software OpenGL in the display the tests run under; the test needs
@@ -183,15 +206,8 @@ TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByOpenGlDrawsTheProcesso
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_finished_road(r);
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the graphics card"), std::string::npos);
-    for (const char* name : {"units", "mission"}) {
-        const Picture gl = shot(out_folder(), name);
-        const Picture processor = reference(std::string("glide_") + (name == std::string("units") ? "unit" : "mission") +
-                                            "_screen.png");
-        ASSERT_EQ(gl.width, 640u) << name;
-        const Difference d = difference(gl, processor, 16);
-        EXPECT_LT(d.share, 0.001) << name << ": mean " << d.mean;
-        EXPECT_LT(d.mean, 0.5) << name;
-    }
+    expect_processor_picture(shot(out_folder(), "units"), reference("glide_unit_screen.png"), "units");
+    expect_processor_picture(shot(out_folder(), "mission"), reference("glide_mission_screen.png"), "mission");
 }
 
 // The mission screen at scales 1, 3 and 6 by the processor: the 3D view drawn at 1920 x 1440 and 3840 x 2880
@@ -287,12 +303,8 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsSta
 
     expect_reference_picture(out_folder() + "/moved.png", "glide_mission_moved.png");
     expect_reference_picture(out_folder() + "/struck.png", "glide_mission_struck.png");
-    const Difference moved = difference(shot(out_folder(), "moved"), software_moved, 48);
-    const Difference struck = difference(shot(out_folder(), "struck"), software_struck, 48);
-    EXPECT_LT(moved.share, 0.03) << "mean " << moved.mean;
-    EXPECT_LT(struck.share, 0.03) << "mean " << struck.mean;
-    EXPECT_LT(moved.mean, 2.5);
-    EXPECT_LT(struck.mean, 2.5);
+    expect_software_scene(shot(out_folder(), "moved"), software_moved, "moved");
+    expect_software_scene(shot(out_folder(), "struck"), software_struck, "struck");
 }
 
 // The same first moves with Glide drawn by OpenGL (skipped without a display): the same state as the processor's
@@ -311,14 +323,8 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     for (uint32_t routine : {0x46e220u, 0x46b450u, 0x46c960u, 0x423d80u, 0x43e740u, 0x441c40u})
         EXPECT_EQ(hits[routine], 1u) << std::hex << routine;
-    for (const char* name : {"moved", "struck"}) {
-        const Picture gl = shot(out_folder(), name);
-        const Picture processor = reference(std::string("glide_mission_") + name + ".png");
-        ASSERT_EQ(gl.width, 640u) << name;
-        const Difference d = difference(gl, processor, 16);
-        EXPECT_LT(d.share, 0.001) << name << ": mean " << d.mean;
-        EXPECT_LT(d.mean, 0.5) << name;
-    }
+    for (const std::string name : {"moved", "struck"})
+        expect_processor_picture(shot(out_folder(), name), reference("glide_mission_" + name + ".png"), name);
 }
 
 // The end of the first turn in the 3dfx build, Glide drawn by the processor: the turn screen draws the scene
@@ -349,19 +355,10 @@ TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByOpenGlDrawsTheProcessorsPicture) {
     SCOPED_TRACE(r.output);
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     const UnitState runner = expect_first_turn(r, kGlideEntityTable);
-    Picture gl = shot(out_folder(), "turn2");
-    const Picture processor =
-        reference(runner.strength == 0 ? "glide_mission_turn2_runner_lost.png" : "glide_mission_turn2.png");
-    ASSERT_EQ(gl.width, 640u);
-    ASSERT_EQ(processor.rgb.size(), gl.rgb.size());
-    for (const Rect& left_out : turn_two_ignored(runner))
-        for (uint32_t y = left_out.top; y < left_out.bottom; ++y)
-            for (uint32_t x = left_out.left; x < left_out.right; ++x)
-                for (size_t i = 3 * (size_t(y) * 640 + x), c = 0; c < 3; ++c) gl.rgb[i + c] = processor.rgb[i + c];
-    const Difference d = difference(gl, processor, 16, kMissionView);
-    std::printf("OpenGL against the processor: %.5f of the view's pixels, mean %.4f\n", d.share, d.mean);
-    EXPECT_LT(d.share, 0.001) << "mean " << d.mean;
-    EXPECT_LT(d.mean, 0.5);
+    expect_processor_picture(
+        shot(out_folder(), "turn2"),
+        reference(runner.strength == 0 ? "glide_mission_turn2_runner_lost.png" : "glide_mission_turn2.png"),
+        "the turn's view", turn_two_ignored(runner), kMissionView);
 }
 
 // The mission's goal in the 3dfx build by the processor: two turns ended, the turn screen's page of the mission
@@ -386,22 +383,9 @@ TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures
     SCOPED_TRACE(r.output);
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_goal(r);
-    for (const auto& [name, reference_name] : {std::pair{"over", "glide_turn_mission_over.png"},
-                                               std::pair{"result", "mission_result_won.png"}}) {
-        Picture gl = shot(out_folder(), name);
-        const Picture processor = reference(reference_name);
-        ASSERT_EQ(gl.width, 640u) << name;
-        ASSERT_EQ(processor.rgb.size(), gl.rgb.size()) << name;
-        if (std::string(name) == "result")
-            for (const Rect& left_out : kResultFigures)
-                for (uint32_t y = left_out.top; y < left_out.bottom; ++y)
-                    for (uint32_t x = left_out.left; x < left_out.right; ++x)
-                        for (size_t i = 3 * (size_t(y) * 640 + x), c = 0; c < 3; ++c) gl.rgb[i + c] = processor.rgb[i + c];
-        const Difference d = difference(gl, processor, 16);
-        std::printf("OpenGL against the processor, %s: %.5f of the pixels, mean %.4f\n", name, d.share, d.mean);
-        EXPECT_LT(d.share, 0.001) << name << ": mean " << d.mean;
-        EXPECT_LT(d.mean, 0.5) << name;
-    }
+    expect_processor_picture(shot(out_folder(), "over"), reference("glide_turn_mission_over.png"), "over");
+    expect_processor_picture(shot(out_folder(), "result"), reference("mission_result_won.png"), "result",
+                             kResultFigures);
 }
 
 // The engine's video decoder on the road: the game plays no video, but its texture loader hands every texture

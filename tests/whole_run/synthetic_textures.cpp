@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine_binding/startup_files.h"
+#include "visn/visn_data.h"
 #include "visn/visn_reference.h"
 #include "whole_run/synthetic_engine.h"
 #include "whole_run/synthetic_modules.h"
@@ -53,21 +54,6 @@ std::vector<uint8_t> bastion_texture() {
     });
 }
 
-// The codes of the ridge's frame: a zero level in one bit (two for chroma), the other levels in nine, the escapes
-// in six (seven).
-std::vector<uint8_t> luma_lengths() {
-    std::vector<uint8_t> lengths(129, 9);
-    lengths[58] = 1;
-    for (uint32_t s = 117; s <= 128; ++s) lengths[s] = 6;
-    return lengths;
-}
-std::vector<uint8_t> chroma_lengths() {
-    std::vector<uint8_t> lengths = luma_lengths();
-    lengths[58] = 2;
-    for (uint32_t s = 117; s <= 128; ++s) lengths[s] = 7;
-    return lengths;
-}
-
 // The ridge's rock: 8 x 8 tiles of four stone colours, each tile a unit of the frame (its Cb, Cr and Y blocks)
 // with a flat chroma and a luma that darkens from the tile's top to its bottom (the first coded coefficient, the
 // vertical cosine).
@@ -94,7 +80,8 @@ std::vector<visn::FrameBlock> ridge_blocks() {
 const visn::FrameHeader kRidgeHeader{kFrameSize, kFrameSize, kFrameQuality, 2};
 
 std::vector<uint8_t> ridge_frame() {
-    return visn::encode_frame(kRidgeHeader, {recomp::test::kTestLengthCode, chroma_lengths(), luma_lengths()},
+    return visn::encode_frame(kRidgeHeader, {recomp::test::kTestLengthCode, recomp::test::test_chroma_lengths(),
+                                              recomp::test::test_luma_lengths()},
                               ridge_blocks());
 }
 
