@@ -45,7 +45,12 @@ uint32_t draw_file(CpuContext& ctx, uint32_t here, uint32_t path, uint32_t dst, 
              palette = file_header + kHeadersSize;
     if (call_cdecl_at(ctx, platform::kDataFileOpen, here, {file_word, path}) == 0) return fail(ctx, here);
     uint32_t file = read32(ctx, file_word);
-    if (call_cdecl_at(ctx, platform::kFileSize, here, {file, size_word}) == 0) return fail(ctx, here);
+    if (call_cdecl_at(ctx, platform::kFileSize, here, {file, size_word}) == 0) {
+        // The file is closed also when its size cannot be read, so that a failed draw keeps no handle.
+        enter(ctx, kCloseFileHandle);
+        call_import(ctx, kCloseHandleSlot, here, {file});
+        return fail(ctx, here);
+    }
     enter(ctx, kCloseFileHandle);
     if (call_import(ctx, kCloseHandleSlot, here, {file}) == 0) return fail(ctx, here);
     // The headers come first: the reader writes width x height bytes whatever the file holds, so the block takes
@@ -181,17 +186,25 @@ uint32_t save_rect(CpuContext& ctx, uint32_t here, uint32_t name_arg, int32_t x,
     push_args(ctx, {name, kSaveNameFormat, name_arg, read32(ctx, kScreenshotCounter)});
     call(ctx, import_target(ctx, kWsprintfASlot), here);
     ctx.esp += 16;
+    // A failure from here on gives back the pixel block, and closes the file once it is open: a save that cannot
+    // be written (a full disk, a read-only folder) keeps neither a tracked record nor a handle.
+    auto fail_holding = [&](uint32_t open_file) {
+        fail(ctx, here);
+        if (open_file != platform::kInvalidHandle) call_import(ctx, kCloseHandleSlot, here, {open_file});
+        call_cdecl_at(ctx, kTrackedFree, here, {block_handle});
+        return 0u;
+    };
     uint32_t file = call_import(ctx, kCreateFileASlot, here, {name, 0xC0000000u, 0, 0, 4, 0x80, 0});
-    if (file == platform::kInvalidHandle) return fail(ctx, here);
+    if (file == platform::kInvalidHandle) return fail_holding(file);
     uint32_t info_size = kInfoHeaderSize + 4 * read32(ctx, headers + 46);
     const uint32_t parts[][2] = {{headers, kFileHeaderSize},
                                  {headers + kFileHeaderSize, info_size},
                                  {block, record_word(ctx, block_handle, platform::kTrackedSize)}};
     for (const auto& part : parts) {
         if (call_import(ctx, kWriteFileSlot, here, {file, part[0], part[1], written_word, 0}) == 0)
-            return fail(ctx, here);
+            return fail_holding(file);
     }
-    if (call_import(ctx, kCloseHandleSlot, here, {file}) == 0) return fail(ctx, here);
+    if (call_import(ctx, kCloseHandleSlot, here, {file}) == 0) return fail_holding(platform::kInvalidHandle);
     if (call_cdecl_at(ctx, kTrackedFree, here, {block_handle}) == 0) return fail(ctx, here);
     return 1;
 }

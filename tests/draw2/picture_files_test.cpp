@@ -417,6 +417,51 @@ TEST_F(PictureFiles, AFailedDrawGivesBackWhatItTook) {
     }
 }
 
+// A save that cannot be written and a picture whose size cannot be read: more failures than the tracked table
+// has records keep none of them, and every file opened is closed again.
+TEST_F(PictureFiles, AFailedSaveOrSizeReadGivesBackWhatItTook) {
+    struct Case {
+        const char* step;
+        std::function<void()> fail;
+        bool drawing;
+        size_t closes;  // of each failed call
+    } cases[] = {
+        {"create", [&] { plan(0x5255d4).effect = [](CpuContext&) { return 0xFFFFFFFFu; }; }, false, 0},
+        {"file header", [&] { plan(0x5255b4).effect = [](CpuContext&) { return 0u; }; }, false, 1},
+        {"pixels", [&] { plan(0x5255b4).effect = [](CpuContext& c) { return arg(c, 2) == 8 * 8 * 3 ? 0u : 1u; }; },
+         false, 1},
+        {"close", [&] { plan(0x5255ec).result = 0; }, false, 1},
+        {"picture size", [&] { plan(0x438b90).effect = [](CpuContext&) { return 0u; }; }, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        c.fail();
+        for (int i = 0; i < 120; ++i) {
+            uint32_t result = c.drawing ? call_cdecl(kDrawFile, {kPath, kDst, 1280, 0, 0, 0xFFFFFFFFu})
+                                        : save(0, 0, 8, 8, 8, -1, 1.0);
+            ASSERT_EQ(result, 0u);
+        }
+        uint32_t taken = 0;
+        for (uint32_t h = 0; h < 101; ++h) taken += read32(ctx, kTrackedTable + 74 * h) != 0 ? 1 : 0;
+        EXPECT_EQ(taken, 0u);
+        EXPECT_EQ(calls_named("CloseHandle").size(), 120 * c.closes);
+        take_calls();
+        plan(0x5255d4).effect = [](CpuContext&) { return 0x140u; };
+        plan(0x5255b4).effect = [](CpuContext& c2) {
+            write32(c2, arg(c2, 3), arg(c2, 2));
+            return 1u;
+        };
+        plan(0x5255ec).result = 1;
+        plan(0x438b90).effect = [](CpuContext& c2) {
+            write32(c2, arg(c2, 1), 1078 + 100 * 50);
+            return 1u;
+        };
+        EXPECT_EQ(save(0, 0, 8, 8, 8, -1, 1.0), 1u) << "a save works again";
+        EXPECT_EQ(call_cdecl(kDrawFile, {kPath, kDst, 1280, 0, 0, 0xFFFFFFFFu}), 1u) << "a draw works again";
+        take_calls();
+    }
+}
+
 TEST_F(PictureFiles, AHalfSizeSaveKeepsTheLastOfEachTwoByTwoSources) {
     // Source pixel (col, row) of the 640-wide buffer holds an RGB565 value made from both coordinates.
     for (uint32_t row = 34; row < 374; ++row)
