@@ -28,9 +28,6 @@ constexpr uint32_t kStartupText = 0x510780, kDoubleByteLanguage = 0x4c4144;
 constexpr uint32_t kPath = 0x10000, kFontWord = 0x10100, kWidthWord = 0x10104, kText = 0x10200;
 constexpr uint32_t kWidth = 160, kHeight = 120, kPitch = 2 * kWidth;
 
-// display_value_by_index: 2 bytes a pixel.
-void display_value(CpuContext& ctx) { return_cdecl(ctx, arg(ctx, 0) == 2 ? 2 : 0); }
-
 CpuContext& game() {
     static GuestMemory memory;
     static CpuContext ctx;
@@ -40,7 +37,7 @@ CpuContext& game() {
         fuzz::open_game_guest(ctx, memory,
                               {{0x5255d4, "kernel32.dll", "CreateFileA"}, {0x5255d0, "kernel32.dll", "ReadFile"},
                                {0x5255bc, "kernel32.dll", "GetFileSize"}, {0x5255ec, "kernel32.dll", "CloseHandle"}});
-        ctx.guest_functions.insert(kDisplayValue, display_value);
+        ctx.guest_functions.insert(kDisplayValue, fuzz::display_value);
         write_guest_cstr(ctx, kPath, "font.lib");
         write_guest_cstr(ctx, kDoubleByteLanguage, "dbcs");
         write8(ctx, kBytesPerPixel, 2);

@@ -24,6 +24,15 @@ struct ServiceSlot {
     const char* name;
 };
 
+// Puts the C runtime layer's function `name` at guest address `at` and that address in the import slot `slot`.
+inline void bind_crt(CpuContext& ctx, uint32_t slot, uint32_t at, const char* name) {
+    write32(ctx, slot, at);
+    ctx.guest_functions.insert(at, crt::find_crt_function("msvcrt.dll", name));
+}
+
+// A double of display_value_by_index for a display of 2 bytes a pixel.
+inline void display_value(CpuContext& ctx) { return_cdecl(ctx, arg(ctx, 0) == 2 ? 2 : 0); }
+
 // Sets up ctx over memory (the caller keeps both for the process): translations, host state with the guarded
 // heap, the services behind their slots, and malloc (slot 0x5256c8) and free (slot 0x52563c) of the C runtime
 // layer.
@@ -38,10 +47,8 @@ inline void open_game_guest(CpuContext& ctx, GuestMemory& memory, std::initializ
     crt::scratch_address(ctx);
     for (const ServiceSlot& s : services)
         write32(ctx, s.slot, add_host_service(ctx, s.name, resolve_host_import(s.dll, s.name)));
-    write32(ctx, 0x5256c8, 0x7F800000);
-    ctx.guest_functions.insert(0x7F800000, crt::find_crt_function("msvcrt.dll", "malloc"));
-    write32(ctx, 0x52563c, 0x7F800010);
-    ctx.guest_functions.insert(0x7F800010, crt::find_crt_function("msvcrt.dll", "free"));
+    bind_crt(ctx, 0x5256c8, 0x7F800000, "malloc");
+    bind_crt(ctx, 0x52563c, 0x7F800010, "free");
 }
 
 }  // namespace recomp::fuzz

@@ -31,9 +31,6 @@ constexpr uint32_t kBytesPerPixel = 0x512a60, kPixelFormat = 0x512aa0, kSaveName
 constexpr uint32_t kPath = 0x10000, kSaveName = 0x10100;
 constexpr uint32_t kWidth = 640, kHeight = 480, kPitch = 2 * kWidth;
 
-// display_value_by_index: 2 bytes a pixel.
-void display_value(CpuContext& ctx) { return_cdecl(ctx, arg(ctx, 0) == 2 ? 2 : 0); }
-
 struct Guest {
     CpuContext& ctx;
     uint32_t picture;
@@ -49,7 +46,7 @@ Guest& game() {
                            {0x5255b4, "kernel32.dll", "WriteFile"}, {0x5255bc, "kernel32.dll", "GetFileSize"},
                            {0x5255cc, "kernel32.dll", "SetFilePointer"}, {0x5255ec, "kernel32.dll", "CloseHandle"},
                            {0x52584c, "user32.dll", "wsprintfA"}});
-    ctx.guest_functions.insert(0x461e90, display_value);
+    ctx.guest_functions.insert(0x461e90, fuzz::display_value);
     write8(ctx, kBytesPerPixel, 2);
     write_guest_cstr(ctx, kPath, "picture.bmp");
     guest = new Guest{ctx, guest_alloc(ctx, kPitch * kHeight)};

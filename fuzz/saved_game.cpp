@@ -65,11 +65,6 @@ void put_words(CpuContext& ctx, uint32_t at, std::initializer_list<uint32_t> wor
     for (uint32_t w : words) write32(ctx, at, w), at += 4;
 }
 
-void bind_crt(CpuContext& ctx, uint32_t slot, uint32_t at, const char* name) {
-    write32(ctx, slot, at);
-    ctx.guest_functions.insert(at, crt::find_crt_function("msvcrt.dll", name));
-}
-
 CpuContext& game() {
     static GuestMemory memory;
     static CpuContext ctx;
@@ -104,11 +99,11 @@ CpuContext& game() {
         write_guest_cstr(ctx, kSceneryRecord, "entry");
         fuzz::write_file(fuzz::scratch_folder() / "scenery.txt",
                          "scenery\r\nentry rock 0 0 0 1 2 3 0 4 5 6\r\nthe_end!\r\n");
-        bind_crt(ctx, 0x525684, 0x7F800120, "strtok");
-        bind_crt(ctx, 0x5256d8, 0x7F800130, "strncmp");
-        bind_crt(ctx, 0x5256c4, 0x7F800140, "atoi");
-        bind_crt(ctx, 0x5256d0, 0x7F800150, "_ftol");
-        bind_crt(ctx, 0x525618, 0x7F800160, "_CIfmod");
+        fuzz::bind_crt(ctx, 0x525684, 0x7F800120, "strtok");
+        fuzz::bind_crt(ctx, 0x5256d8, 0x7F800130, "strncmp");
+        fuzz::bind_crt(ctx, 0x5256c4, 0x7F800140, "atoi");
+        fuzz::bind_crt(ctx, 0x5256d0, 0x7F800150, "_ftol");
+        fuzz::bind_crt(ctx, 0x525618, 0x7F800160, "_CIfmod");
         // The jump tables of the game's code that a load reaches, with this target's values: those picked by
         // rank, and the cell models' names by kind.
         fuzz::lay_game_jump_tables(ctx);

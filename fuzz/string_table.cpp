@@ -59,11 +59,6 @@ void bounded_dispatch(CpuContext& ctx) {
 // The map's and the entity table's conditions: false.
 void answer_false(CpuContext& ctx) { return_cdecl(ctx, 0); }
 
-void bind_crt(CpuContext& ctx, uint32_t slot, uint32_t at, const char* name) {
-    write32(ctx, slot, at);
-    ctx.guest_functions.insert(at, crt::find_crt_function("msvcrt.dll", name));
-}
-
 CpuContext& game() {
     static GuestMemory memory;
     static CpuContext ctx;
@@ -73,8 +68,8 @@ CpuContext& game() {
         fuzz::open_game_guest(ctx, memory,
                               {{0x5255d4, "kernel32.dll", "CreateFileA"}, {0x5255d0, "kernel32.dll", "ReadFile"},
                                {0x5255bc, "kernel32.dll", "GetFileSize"}, {0x5255ec, "kernel32.dll", "CloseHandle"}});
-        bind_crt(ctx, kSprintfSlot, 0x7F800020, "sprintf");
-        bind_crt(ctx, kAtoiSlot, 0x7F800030, "atoi");
+        fuzz::bind_crt(ctx, kSprintfSlot, 0x7F800020, "sprintf");
+        fuzz::bind_crt(ctx, kAtoiSlot, 0x7F800030, "atoi");
         ctx.guest_functions.insert(0x4632b0, data_path);
         g_dispatch = ctx.guest_functions.find(kDispatch);
         FUZZ_CHECK(g_dispatch != nullptr);

@@ -36,8 +36,6 @@ constexpr uint32_t kTemplate = 0x10000, kHeightOut = 0x10400, kPosOut = 0x10404,
 constexpr uint32_t kWidth = 640, kHeight = 480, kPitch = 2 * kWidth, kFieldRoom = 200;
 
 void answer_one(CpuContext& ctx) { return_cdecl(ctx, 1); }
-// display_value_by_index: 2 bytes a pixel.
-void display_value(CpuContext& ctx) { return_cdecl(ctx, arg(ctx, 0) == 2 ? 2 : 0); }
 
 struct Guest {
     CpuContext& ctx;
@@ -52,7 +50,7 @@ Guest& game() {
     fuzz::open_game_guest(ctx, memory,
                           {{0x5255d4, "kernel32.dll", "CreateFileA"}, {0x5255d0, "kernel32.dll", "ReadFile"},
                            {0x5255bc, "kernel32.dll", "GetFileSize"}, {0x5255ec, "kernel32.dll", "CloseHandle"}});
-    ctx.guest_functions.insert(0x461e90, display_value);
+    ctx.guest_functions.insert(0x461e90, fuzz::display_value);
     ctx.guest_functions.insert(0x436ef0, answer_one);  // the word sound
     write8(ctx, kBytesPerPixel, 2);
     write32(ctx, kPixelFormat, 1);
