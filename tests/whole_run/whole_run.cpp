@@ -92,7 +92,7 @@ std::optional<Picture> read_reference(const std::string& name) {
 void expect_reference_picture(const std::string& shot_path, const std::string& reference_name,
                               const std::vector<Rect>& ignored) {
     auto shot = read_png(shot_path);
-    auto reference = read_png(std::string(RECOMP_WHOLE_RUN_DIR) + "/" + reference_name);
+    auto reference = read_reference(reference_name);
     ASSERT_TRUE(shot) << shot_path;
     ASSERT_TRUE(reference) << reference_name;
     ASSERT_EQ(shot->width, 640u);
