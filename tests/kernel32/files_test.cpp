@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "host/kernel32/files.h"
 #include "host/kernel32/paths.h"
 #include "kernel32/kernel_fixture.h"
@@ -161,6 +163,63 @@ TEST_F(FileTest, FailedHostWritesAndTruncationsAreFailures) {
     uint32_t r = open("ro.dat", GENERIC_READ, OPEN_EXISTING);
     EXPECT_EQ(k32("SetEndOfFile", {r}), 0u);
     EXPECT_EQ(contents_of(host("ro.dat")), "read only");
+}
+
+// Faults put in at the host file layer: a disk that fills after some bytes, a flush and a close that fail.
+TEST_F(FileTest, WritesStopWhereTheDiskIsFull) {
+    uint32_t h = open("out.dat", GENERIC_WRITE, CREATE_ALWAYS);
+    uint32_t done = room(4);
+    ctx.host->group<FileFaults>().write_room = 6;
+    EXPECT_EQ(k32("WriteFile", {h, text("0123"), 4, done, 0}), 1u);
+    EXPECT_EQ(k32("WriteFile", {h, text("456789"), 6, done, 0}), 0u);
+    EXPECT_EQ(read32(ctx, done), 2u);
+    EXPECT_EQ(last_error(), ERROR_DISK_FULL);
+    EXPECT_EQ(k32("WriteFile", {h, text("x"), 1, done, 0}), 0u);
+    EXPECT_EQ(read32(ctx, done), 0u);
+    EXPECT_EQ(k32("CloseHandle", {h}), 1u);
+    EXPECT_EQ(contents_of(host("out.dat")), "012345");
+}
+
+TEST_F(FileTest, ReadsFailWhereTheDiskFails) {
+    make_file(host("in.dat"), "0123456789");
+    uint32_t h = open("in.dat", GENERIC_READ, OPEN_EXISTING);
+    uint32_t buf = room(16), got = room(4);
+    ctx.host->group<FileFaults>().read_room = 6;
+    EXPECT_EQ(k32("ReadFile", {h, buf, 4, got, 0}), 1u);
+    EXPECT_EQ(k32("ReadFile", {h, buf, 4, got, 0}), 0u);
+    EXPECT_EQ(read32(ctx, got), 2u);
+    EXPECT_EQ(last_error(), ERROR_READ_FAULT);
+    EXPECT_EQ(get_cstr(buf).substr(0, 2), "45");
+}
+
+TEST_F(FileTest, FailedFlushesAndClosesAreFailures) {
+    uint32_t h = open("out.dat", GENERIC_WRITE, CREATE_ALWAYS);
+    uint32_t done = room(4);
+    EXPECT_EQ(k32("WriteFile", {h, text("data"), 4, done, 0}), 1u);
+    EXPECT_EQ(k32("FlushFileBuffers", {h}), 1u);
+    FileFaults& faults = ctx.host->group<FileFaults>();
+    faults.flush_error = EIO;
+    EXPECT_EQ(k32("FlushFileBuffers", {h}), 0u);
+    EXPECT_EQ(last_error(), ERROR_WRITE_FAULT);
+    faults.flush_error = ENOSPC;
+    EXPECT_EQ(k32("FlushFileBuffers", {h}), 0u);
+    EXPECT_EQ(last_error(), ERROR_DISK_FULL);
+    EXPECT_EQ(k32("FlushFileBuffers", {h}), 1u) << "a fault is one flush";
+
+    faults.close_error = EIO;
+    ctx.host->last_error = 0;
+    EXPECT_EQ(k32("CloseHandle", {h}), 0u);
+    EXPECT_EQ(last_error(), ERROR_WRITE_FAULT);
+    EXPECT_EQ(k32("GetFileType", {h}), 2u) << "the handle is closed all the same";
+    EXPECT_EQ(k32("CloseHandle", {h}), 1u);
+
+    uint32_t m = memory_file("abc");
+    EXPECT_EQ(k32("FlushFileBuffers", {m}), 1u);
+    faults.close_error = EIO;
+    EXPECT_EQ(k32("CloseHandle", {m}), 1u) << "an in-memory file has no host close";
+    faults.close_error = 0;
+    EXPECT_EQ(k32("FlushFileBuffers", {0x999}), 0u);
+    EXPECT_EQ(last_error(), ERROR_INVALID_HANDLE);
 }
 
 TEST_F(FileTest, InMemoryFiles) {

@@ -137,6 +137,23 @@ TEST_F(PathTest, MoveReplacesTheTargetOrLeavesBothFiles) {
     }
 }
 
+// The read-only attribute of a Windows file becomes a file without write permission: a move onto it is refused,
+// and it keeps its contents and its mode, also for a user whom the permissions do not stop.
+TEST_F(PathTest, MoveOntoAReadOnlyFileIsRefused) {
+    make_file(host("new.sav"), "new");
+    make_file(host("old.sav"), "old");
+    std::filesystem::permissions(host("old.sav"), std::filesystem::perms(0444));
+    ctx.host->last_error = 0;
+    EXPECT_EQ(k32("MoveFileA", {text("new.sav"), text("OLD.SAV")}), 0u);
+    EXPECT_EQ(last_error(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(contents_of(host("old.sav")), "old");
+    EXPECT_EQ(contents_of(host("new.sav")), "new");
+    EXPECT_EQ(std::filesystem::status(host("old.sav")).permissions(), std::filesystem::perms(0444));
+    std::filesystem::permissions(host("old.sav"), std::filesystem::perms(0644));
+    EXPECT_EQ(k32("MoveFileA", {text("new.sav"), text("old.sav")}), 1u);
+    EXPECT_EQ(contents_of(host("old.sav")), "new");
+}
+
 TEST_F(PathTest, FullPathAndCurrentDirectory) {
     uint32_t buf = room(64), part = room(4);
     fill_guest(ctx, buf, 0xAA, 64);

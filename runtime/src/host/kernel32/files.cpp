@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "cpu/kit.h"
 #include "host/kernel32/paths.h"
@@ -62,14 +64,25 @@ int open_flags(uint32_t access, uint32_t disposition) {
     }
 }
 
+FileFaults& file_faults(const CpuContext& ctx) { return ctx.host->group<FileFaults>(); }
+
 // Writes count bytes of guest memory at address to a host descriptor; answers the number written, and sets
 // error to the host's errno when the write stopped early.
 uint32_t write_host(int fd, const CpuContext& ctx, uint32_t address, uint32_t count, int& error) {
     uint32_t n = guest_room(address, count);
     uint32_t done = 0;
     error = 0;
+    std::optional<uint64_t>& room = file_faults(ctx).write_room;
     while (done < n) {
-        ssize_t w = write(fd, guest_ptr(ctx, address) + done, std::min<uint32_t>(n - done, 1u << 30));
+        uint32_t want = std::min<uint32_t>(n - done, 1u << 30);
+        if (room) {
+            if (*room == 0) {
+                error = ENOSPC;
+                break;
+            }
+            want = static_cast<uint32_t>(std::min<uint64_t>(want, *room));
+        }
+        ssize_t w = write(fd, guest_ptr(ctx, address) + done, want);
         if (w < 0) {
             if (errno == EINTR) continue;
             error = errno;
@@ -80,6 +93,7 @@ uint32_t write_host(int fd, const CpuContext& ctx, uint32_t address, uint32_t co
             break;
         }
         done += static_cast<uint32_t>(w);
+        if (room) *room -= static_cast<uint64_t>(w);
     }
     return done;
 }
@@ -171,11 +185,19 @@ uint32_t read_guest_file(CpuContext& ctx, uint32_t handle, uint32_t address, uin
             file->position += n;
             total += n;
         } else {
-            ssize_t n = read(file->fd, guest_ptr(ctx, static_cast<uint32_t>(at)), std::min<uint32_t>(want, 1u << 30));
+            std::optional<uint64_t>& room = file_faults(ctx).read_room;
+            if (room && *room == 0) {
+                if (failed) *failed = true;
+                break;
+            }
+            uint32_t ask = std::min<uint32_t>(want, 1u << 30);
+            if (room) ask = static_cast<uint32_t>(std::min<uint64_t>(ask, *room));
+            ssize_t n = read(file->fd, guest_ptr(ctx, static_cast<uint32_t>(at)), ask);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && failed) *failed = true;
             if (n <= 0) break;
             total += static_cast<uint32_t>(n);
+            if (room) *room -= static_cast<uint64_t>(n);
         }
     }
     return total;
@@ -185,6 +207,21 @@ uint64_t file_size_of(const GuestFile& file) {
     if (file.in_memory()) return file.bytes.size();
     struct stat st;
     return fstat(file.fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+bool close_guest_file(CpuContext& ctx, uint32_t handle, int& error) {
+    error = 0;
+    auto& files = file_table(ctx).files;
+    auto it = files.find(handle);
+    if (it == files.end()) return true;
+    int fd = it->second.fd;
+    it->second.fd = -1;
+    files.erase(it);
+    if (fd < 0) return true;
+    // The descriptor is given up even when close reports an error; it is never closed twice.
+    if (close(fd) != 0) error = errno;
+    if (int fault = std::exchange(file_faults(ctx).close_error, 0); fault != 0 && error == 0) error = fault;
+    return error == 0;
 }
 
 bool file_set_length(GuestFile& file, uint64_t length) {
@@ -304,13 +341,42 @@ void set_end_of_file(CpuContext& ctx) {
     return_stdcall(ctx, 1, ok);
 }
 
+// The file's data on the disk: a host file is synced (an error the file system deferred shows here); an
+// in-memory file has nothing to flush.
+void flush_file_buffers(CpuContext& ctx) {
+    GuestFile* file = find_guest_file(ctx, arg(ctx, 0));
+    uint32_t ok = 1;
+    if (!file) {
+        ok = 0;
+        ctx.host->last_error = ERROR_INVALID_HANDLE;
+    } else if (!file->in_memory()) {
+        int error = 0;
+        while (fsync(file->fd) != 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        if (int fault = std::exchange(file_faults(ctx).flush_error, 0); fault != 0 && error == 0) error = fault;
+        if (error != 0) {
+            ok = 0;
+            ctx.host->last_error = write_error_code(error);
+        }
+    }
+    return_stdcall(ctx, 1, ok);
+}
+
+// A close that fails (a deferred write error) answers 0 with the error, as Windows does; a handle that is no
+// file (an event, a search, a key) changes nothing and answers 1.
 void close_handle(CpuContext& ctx) {
-    file_table(ctx).files.erase(arg(ctx, 0));
-    return_stdcall(ctx, 1, 1);
+    int error = 0;
+    uint32_t ok = close_guest_file(ctx, arg(ctx, 0), error) ? 1 : 0;
+    if (!ok) ctx.host->last_error = write_error_code(error);
+    return_stdcall(ctx, 1, ok);
 }
 
 void lclose(CpuContext& ctx) {
-    file_table(ctx).files.erase(arg(ctx, 0));
+    int error = 0;
+    close_guest_file(ctx, arg(ctx, 0), error);
     return_stdcall(ctx, 1, 0);
 }
 
@@ -327,6 +393,7 @@ HOST_SERVICE("kernel32.dll", "GetFileSize", get_file_size);
 HOST_SERVICE("kernel32.dll", "GetFileInformationByHandle", get_file_information_by_handle);
 HOST_SERVICE("kernel32.dll", "GetFileType", get_file_type);
 HOST_SERVICE("kernel32.dll", "SetEndOfFile", set_end_of_file);
+HOST_SERVICE("kernel32.dll", "FlushFileBuffers", flush_file_buffers);
 HOST_SERVICE("kernel32.dll", "CloseHandle", close_handle);
 HOST_SERVICE("kernel32.dll", "_lclose", lclose);
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,17 @@ struct FileTable {
 
 inline constexpr uint32_t kInvalidHandle = 0xFFFFFFFFu;
 
+// Faults that tests put into the host file services (a host-state group, all off unless a test sets them): host
+// writes that stop with ENOSPC once `write_room` more bytes have gone through, host reads that fail with EIO once
+// `read_room` more bytes have been read, and the next flush or close of a host file failing with the errno given
+// (the close still gives up the descriptor, as the host's does).
+struct FileFaults {
+    std::optional<uint64_t> write_room;
+    std::optional<uint64_t> read_room;
+    int flush_error = 0;
+    int close_error = 0;
+};
+
 // Opens a guest path as CreateFileA does; answers the handle, or kInvalidHandle with last_error set.
 uint32_t open_guest_file(CpuContext& ctx, std::string_view name, uint32_t access, uint32_t disposition);
 
@@ -49,6 +61,10 @@ uint32_t read_guest_file(CpuContext& ctx, uint32_t handle, uint32_t address, uin
 uint64_t file_size_of(const GuestFile& file);
 // Cuts or extends the file to length (zero bytes); the position does not change. False when the host fails.
 bool file_set_length(GuestFile& file, uint64_t length);
+
+// Removes handle from the table and closes its file; false with the host's errno in error when the host's close
+// failed (a write the file system had deferred did not reach the disk). An unknown handle closes nothing.
+bool close_guest_file(CpuContext& ctx, uint32_t handle, int& error);
 
 // The open file under handle, or nullptr.
 GuestFile* find_guest_file(CpuContext& ctx, uint32_t handle);

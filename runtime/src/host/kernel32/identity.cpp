@@ -63,7 +63,6 @@ KERNEL_CONSTANT("WaitForSingleObject", 0, 2);
 KERNEL_CONSTANT("GetCurrentProcessId", 1, 0);
 KERNEL_CONSTANT("GetCurrentThreadId", 1, 0);
 KERNEL_CONSTANT("DisableThreadLibraryCalls", 1, 1);
-KERNEL_CONSTANT("FlushFileBuffers", 1, 1);
 KERNEL_CONSTANT("FreeEnvironmentStringsA", 1, 1);
 KERNEL_CONSTANT("FreeEnvironmentStringsW", 1, 1);
 KERNEL_CONSTANT("FreeLibrary", 1, 1);

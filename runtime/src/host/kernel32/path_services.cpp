@@ -39,11 +39,37 @@ void delete_file_a(CpuContext& ctx) {
     return_stdcall(ctx, 1, ok);
 }
 
-// A file already at the target is replaced in one step (rename), so at every moment one of the two is there.
+// A file that may not be written: read-only for everyone (what the read-only attribute becomes here, which also
+// holds for a user the permissions would not stop) or not writable by this process.
+bool read_only_file(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+// The folder holding path synced, so that a rename in it is on the disk. Nothing depends on it having worked:
+// the rename has happened either way.
+void flush_folder_of(const std::string& path) {
+    std::string folder = fs::path(path).parent_path().string();
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// A file already at the target is replaced in one step (rename), so at every moment one of the two is there; a
+// read-only target is refused with access denied, as Windows refuses it. The folder is flushed after the rename.
 void move_file_a(CpuContext& ctx) {
     std::string from, to;
-    uint32_t ok =
-        mapped(ctx, arg(ctx, 0), from) && mapped(ctx, arg(ctx, 1), to) && rename(from.c_str(), to.c_str()) == 0;
+    uint32_t ok = 0;
+    if (mapped(ctx, arg(ctx, 0), from) && mapped(ctx, arg(ctx, 1), to)) {
+        if (read_only_file(to)) {
+            ctx.host->last_error = ERROR_ACCESS_DENIED;
+        } else if (rename(from.c_str(), to.c_str()) == 0) {
+            flush_folder_of(to);
+            ok = 1;
+        }
+    }
     return_stdcall(ctx, 2, ok);
 }
 
