@@ -10,6 +10,7 @@
 #include "host/kernel32/paths.h"
 #include "host/mod/guest_string.h"
 #include "host/video/frame_pacing.h"
+#include "host/video/player_note.h"
 #include "host/video/timing_overlay.h"
 #include "host/video/video_state.h"
 
@@ -23,12 +24,7 @@ std::optional<uint64_t> setting_value(const CpuContext& ctx, std::string_view ke
 
 bool setting_enabled(const CpuContext& ctx, std::string_view key) { return setting_value(ctx, key).value_or(1) != 0; }
 
-void mod_note(CpuContext& ctx, std::string_view text) {
-    std::string line = "note: " + std::string(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-    if (std::unique_ptr<VideoState>& video = video_output(*ctx.host)) show_note(*video, text);
-}
+void mod_note(CpuContext& ctx, std::string_view text) { player_note(*ctx.host, text); }
 
 bool mod_ask_question(CpuContext& ctx, std::string_view title, std::string_view text, std::string_view first,
                       std::string_view second) {

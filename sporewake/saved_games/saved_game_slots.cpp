@@ -26,8 +26,9 @@ void label_missing(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
     write32(ctx, slot_record(slot), 0);
 }
 
-// A slot's label from its file; false when the file opened but its text or its close failed.
-bool read_slot(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
+}  // namespace
+
+bool read_slot_label(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
     GuestLocals locals(ctx, kNameBufferSize + 4);
     uint32_t name = locals.at, handle = locals.at + kNameBufferSize;
     game_call(ctx, kFileName, return_to, {slot, name});
@@ -49,8 +50,6 @@ bool read_slot(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
     return true;
 }
 
-}  // namespace
-
 // int __cdecl saved_games_set_mode(int value)
 GUEST_FUNCTION(0x448770, saved_games_set_mode) {
     uint32_t value = arg(ctx, 0);
@@ -62,7 +61,7 @@ GUEST_FUNCTION(0x448770, saved_games_set_mode) {
 // file that opened but could not be read or closed.
 GUEST_FUNCTION(0x4488b0, saved_games_read_slot_names) {
     for (uint32_t slot = 0; slot < kUserSlots; ++slot)
-        if (!read_slot(ctx, slot, here)) return return_cdecl(ctx, 0);
+        if (!read_slot_label(ctx, slot, here)) return return_cdecl(ctx, 0);
     return_cdecl(ctx, 1);
 }
 

@@ -102,6 +102,14 @@ inline uint32_t text_length(const CpuContext& ctx, uint32_t address, uint32_t li
 // The room wsprintfA may fill: at most 1024 bytes, the NUL included.
 inline constexpr uint32_t kFormatRoom = 1024;
 
+// The slot's label and used word read again from its file, as the screen's start reads them; false when the file
+// opened but could not be read or closed.
+bool read_slot_label(CpuContext& ctx, uint32_t slot, uint32_t return_to);
+
+// What the player is told on the screen when a save or a load of a slot did not happen.
+inline constexpr char kNotSavedNote[] = "The game could not be saved.";
+inline constexpr char kNotLoadedNote[] = "The saved game could not be loaded.";
+
 // wsprintfA into a buffer of `size` bytes: formatted in full room first, then cut to the buffer with its NUL.
 // Answers the length stored.
 uint32_t format_into(CpuContext& ctx, uint32_t return_to, uint32_t destination, uint32_t size, uint32_t format,

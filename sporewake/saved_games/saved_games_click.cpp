@@ -4,6 +4,7 @@
 
 #include "cpu/failure.h"
 #include "cpu/registration.h"
+#include "host/video/player_note.h"
 #include "sporewake/saved_games/saved_games.h"
 
 namespace sporewake::saved {
@@ -59,12 +60,19 @@ void act(CpuContext& ctx, uint32_t next, uint32_t return_to) {
     switch (block) {
         case kNameEntry: begin_name_entry(ctx, slot, return_to); break;
         case kLoad:
-            if (used && game_call(ctx, kLoadGame, return_to, {slot}) == 1) write32(ctx, next, kNextAfterLoad);
+            if (!used) break;
+            if (game_call(ctx, kLoadGame, return_to, {slot}) == 1)
+                write32(ctx, next, kNextAfterLoad);
+            else
+                player_note(*ctx.host, kNotLoadedNote);
             break;
         case kContinueA:
         case kContinueB:
-            if (used && game_call(ctx, kLoadAndContinue, return_to, {slot}) != 0)
+            if (!used) break;
+            if (game_call(ctx, kLoadAndContinue, return_to, {slot}) != 0)
                 write32(ctx, next, read32(ctx, kModeRequested));
+            else
+                player_note(*ctx.host, kNotLoadedNote);
             break;
         default:
             fail("the saved-games click table at 0x449304 names " + std::to_string(block) +

@@ -1,6 +1,7 @@
 // The saved-games screen's message handler: the name entry of a save, keys, mouse moves and buttons.
 #include "cpu/jump_table.h"
 #include "cpu/registration.h"
+#include "host/video/player_note.h"
 #include "sporewake/jump_tables.h"
 #include "sporewake/saved_games/saved_games.h"
 
@@ -44,7 +45,12 @@ int32_t name_entry(CpuContext& ctx, uint32_t msg, uint32_t next, uint32_t wparam
     bool cancelled = texts_equal(ctx, kTextEditSaved, kCancelMark, kTextEditSize);
     bool empty = label == 0 || texts_equal(ctx, label, kEmptyString, kLabelSize);
     if (!cancelled && !empty) {
-        if (game_call(ctx, kSaveGame, return_to, {selected}) == 0) report(ctx, return_to, {});
+        if (game_call(ctx, kSaveGame, return_to, {selected}) == 0) {
+            report(ctx, return_to, {});
+            // The slot shows what its file holds, and the player is told that the game was not saved.
+            if (!read_slot_label(ctx, selected, return_to)) copy_text_cut(ctx, label, kTextEditSaved, kLabelSize);
+            player_note(*ctx.host, kNotSavedNote);
+        }
         if (mode == kUseNoExit) write32(ctx, next, kNextAfterSave);
     }
     if (mode != kUseNoExit) write32(ctx, next, kNextExit);

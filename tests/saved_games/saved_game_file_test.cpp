@@ -1,8 +1,12 @@
 // The saved-game file: the round trip of all eight records through a slot file, the safe replacement of the
 // slot's file, the checks before a load changes anything, the version rule and the file names.
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+
+#include "host/kernel32/files.h"
 
 #include "saved_games/saved_fixture.h"
 
@@ -120,6 +124,105 @@ TEST_F(SavedGameFile, AFailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_EQ(read32(ctx, slot_used_word(5)), 1u);
     EXPECT_EQ(host_file("dir6/baseg05.sv"), "old file");
     EXPECT_FALSE(host_exists("dir6/baseg05.sv.new"));
+}
+
+// Faults of the disk and the file system, put in at the kernel's file services: every one keeps the slot's old
+// file and leaves no file beside it.
+TEST_F(SavedGameFile, ASaveThatTheDiskFailsKeepsTheOldFile) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::optional<uint64_t> write_room;
+        int flush_error, close_error;
+        bool read_only;
+    } cases[] = {
+        {"disk full at once", 0, 0, 0, false},
+        {"disk full after the head", 8405, 0, 0, false},
+        {"disk full in the last part", kFileSize - 10, 0, 0, false},
+        {"a flush that fails", std::nullopt, EIO, 0, false},
+        {"a close that reports a deferred write error", std::nullopt, 0, EIO, false},
+        {"a read-only slot file", std::nullopt, 0, 0, true},
+    };
+    fs::path old_file = fs::path(folder_path) / "dir6/baseg05.sv";
+    for (const Case& c : cases) {
+        folder->make_file("dir6/baseg05.sv", "old game");
+        if (c.read_only) fs::permissions(old_file, fs::perms(0444));
+        fill_records(5);
+        FileFaults& faults = ctx.host->group<FileFaults>();
+        faults = FileFaults{c.write_room, std::nullopt, c.flush_error, c.close_error};
+        EXPECT_EQ(save(5), 0u) << c.what;
+        faults = FileFaults{};
+        EXPECT_EQ(host_file("dir6/baseg05.sv"), "old game") << c.what;
+        EXPECT_FALSE(host_exists("dir6/baseg05.sv.new")) << c.what;
+        if (c.read_only) {
+            EXPECT_EQ(fs::status(old_file).permissions(), fs::perms(0444)) << c.what;
+            fs::permissions(old_file, fs::perms(0644));
+        }
+        EXPECT_EQ(save(5), 1u) << c.what << ": the next save, without the fault";
+        EXPECT_EQ(host_file("dir6/baseg05.sv").size(), kFileSize) << c.what;
+    }
+}
+
+// A file that passes the checks but cannot be read in a later part leaves every record as it was before the load,
+// with the mission read again from the copy kept aside when one was loaded; the failing read is put in at the
+// kernel's file services (the load reads the head of the file first, then the parts from the start).
+TEST_F(SavedGameFile, ALoadThatFailsPartWayLeavesTheGameAsItWas) {
+    constexpr uint32_t kMissionLoaded = 0x4fd230;
+    struct Case {
+        const char* what;
+        uint32_t read_room;  // bytes of the file that can be read; 0: the entity rule fails instead
+    } cases[] = {
+        {"slot text", 8405 + 100},
+        {"progress record", 8405 + 261 + 10},
+        {"turn state", 8405 + 981 + 10},
+        {"entity store", 8405 + 2081 + 10},
+        {"mission header", 8405 + 7541 + 10},
+        {"mission map and world", 8405 + 7541 + 864 + 1000},
+        {"mode record", 8405 + 212229 + 23 * kCells + 4},
+        {"script state", 8405 + 212241 + 23 * kCells + 50},
+        {"box state", 8405 + 212350 + 23 * kCells + 10},
+        {"entity rule", 0},
+    };
+    fill_records(31);
+    put_text(slot_label_at(5), "Other game");
+    ASSERT_EQ(save(5), 1u);
+    for (bool mission_loaded : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (mission_loaded ? ", a mission loaded" : ", no mission loaded"));
+            fill_records(47);
+            put_text(saved_at::saved_text, "Game being played");
+            put32(kMissionLoaded, mission_loaded ? 1 : 0);
+            std::vector<uint8_t> before = records();
+            forget_calls();
+            if (c.read_room != 0) ctx.host->group<FileFaults>().read_room = c.read_room;
+            else plan(0x4798c0).result = 0;
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(load(5), 0u);
+            std::string out = testing::internal::GetCapturedStdout();
+            ctx.host->group<FileFaults>() = FileFaults{};
+            plan(0x4798c0).result = 1;
+            std::vector<uint8_t> after = records();
+            if (!mission_loaded) {
+                // Without a mission the blocks behind the header belong to no game: only the records count.
+                size_t rest = 7541 - 261 + 864;
+                std::fill(after.begin() + rest, after.begin() + rest + kMissionRest, 0);
+                std::fill(before.begin() + rest, before.begin() + rest + kMissionRest, 0);
+            }
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(get_cstr(saved_at::saved_text), "Game being played");
+            EXPECT_NE(out.find("saved game C:\\GAME\\dir6\\baseg05.sv failed part-way; the game before the load is "
+                               "back\n"),
+                      std::string::npos)
+                << out;
+            std::vector<MenuCall> reads = calls_named("mission_header_read");
+            bool released = called("mission_unload");
+            if (mission_loaded && released) {
+                ASSERT_FALSE(reads.empty());
+                EXPECT_NE(reads.back().args[0], reads.front().args[0]) << "the mission is read again from its copy";
+            }
+        }
+    }
+    EXPECT_TRUE(ctx.host->group<FileTable>().files.empty()) << "the file and the copy are closed";
 }
 
 TEST_F(SavedGameFile, ASaveWhoseFileCannotBeOpenedFailsWithTheSlotMarkedUsed) {

@@ -1,5 +1,7 @@
 // The saved-games screen: its start and leave, the frame's title and rows, and the message handler with the name
 // entry of a save.
+#include <filesystem>
+
 #include "saved_games/saved_fixture.h"
 
 namespace recomp::test {
@@ -211,6 +213,36 @@ TEST_F(Screen5Entry, EndedEntriesSaveAndSetTheNextCode) {
         }
         EXPECT_EQ(read32(ctx, next), c.next) << c.mode << " " << c.text << " " << c.cancel;
         EXPECT_EQ(get_cstr(slot_label_at(6)), c.text);
+    }
+}
+
+// A save that fails is told to the player, and the slot shows the label its file holds (or the label of a slot
+// without a file), not the name typed; the screen's next code is as after a save.
+TEST_F(Screen5Entry, AFailedSaveIsToldAndTheSlotKeepsWhatItsFileHolds) {
+    use_game_folder();
+    strings()[1] = "Empty";
+    put32(saved_at::mode, 1);
+    plan(0x448ad0).result = 0;
+    struct Case {
+        bool file;
+        const char* label;
+    } cases[] = {{true, "Old name"}, {false, "6.95Empty"}};
+    for (const Case& c : cases) {
+        if (c.file)
+            folder->make_file("dir6/baseg06.sv", std::string("Old name\0", 9) + std::string(252, 'x'));
+        else
+            std::filesystem::remove(std::filesystem::path(folder_path) / "dir6/baseg06.sv");
+        put32(next, 0);
+        put32(0x5057f0, 1);
+        put_text(0x5058ae, "Old name");
+        editor = Editor{"New name", true, false};
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(input(258, 'a'), 1u);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(called("save_game"));
+        EXPECT_NE(out.find("note: The game could not be saved.\n"), std::string::npos) << out;
+        EXPECT_EQ(get_cstr(slot_label_at(6)), c.label);
+        EXPECT_EQ(read32(ctx, next), 10u);
     }
 }
 

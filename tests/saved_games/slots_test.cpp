@@ -162,7 +162,12 @@ TEST_F(SavedClick, LoadingUses) {
         plan(0x448e60).result = c.result;
         plan(0x448d50).result = c.result;
         select(2, 6);
+        testing::internal::CaptureStdout();
         EXPECT_EQ(click(), c.next) << c.mode << " " << c.used;
+        // A load that was tried and failed is told to the player.
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  c.used && c.result == 0 ? "note: The saved game could not be loaded.\n" : "")
+            << c.mode << " " << c.used;
         EXPECT_EQ(calls_named("sound_sample_play").size(), 1u);
         if (*c.callee) {
             ASSERT_EQ(calls_named(c.callee).size(), 1u);
