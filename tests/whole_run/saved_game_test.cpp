@@ -3,6 +3,9 @@
 // the main menu; saved-game files cut short, of a wrong size or of garbage. The game's records are compared byte
 // for byte as the automation dumps them from guest memory and as the saved-game file holds them.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -295,6 +298,83 @@ TEST_F(SavedGame, BrokenSavedGameFilesAreRefusedAndChangeNothing) {
         if (path.filename().string().starts_with("addg3")) continue;
         EXPECT_TRUE(read_file(path) == bytes) << path;
     }
+}
+
+// The save folder put on a small file system of its own, which the files already in it fill but for a few pages:
+// a size-limited tmpfs over the folder, in a mount namespace of this test process (and a user namespace of its
+// own where the process may not mount), which the program's runs inherit. Unmounted when it goes out of scope.
+class FullSaveFolder {
+public:
+    explicit FullSaveFolder(const fs::path& folder) : folder_(folder) {
+        constexpr uint64_t kPage = 4096, kPagesLeft = 4;
+        std::map<fs::path, Bytes> files;
+        uint64_t pages = kPagesLeft;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            files[entry.path().filename()] = read_file(entry.path());
+            pages += (files[entry.path().filename()].size() + kPage - 1) / kPage;
+        }
+        if (!own_mount_namespace()) return;
+        const std::string options = "size=" + std::to_string(pages * kPage);
+        if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) return;
+        mounted_ = true;
+        for (const auto& [name, bytes] : files) write_file(folder / name, bytes);
+    }
+    ~FullSaveFolder() {
+        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    static bool write_text(const char* path, const std::string& text) {
+        std::ofstream out(path);
+        out << text;
+        return static_cast<bool>(out.flush());
+    }
+    // Mounts made from now on stay in this process and its children.
+    static bool own_mount_namespace() {
+        if (unshare(CLONE_NEWNS) != 0) {
+            const uid_t uid = getuid();
+            const gid_t gid = getgid();
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+            write_text("/proc/self/setgroups", "deny");
+            if (!write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+                !write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+                return false;
+        }
+        return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }
+
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+// A game saved, then, on a full disk, a game played on and saved into the same slot: the save fails, the player is
+// told so, the slot keeps its label and its file the old game, and the slot loaded brings the old game back.
+TEST_F(SavedGame, ASaveOntoAFullDiskKeepsTheOldGameWhichThenLoads) {
+    RunResult first = run(road_to_mission_screen() + save_into(0) + dumps("saved_") + " quit", "--addon");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const Bytes old_game = read_file(slot_file(0));
+    ASSERT_EQ(old_game.size(), kFileSize);
+
+    FullSaveFolder full(saves());
+    if (!full.mounted()) GTEST_SKIP() << "this machine gives the test no file system of its own to fill";
+    // The slot's label as its file holds it: "0.95AB".
+    const std::string old_label = " expect:" + hex_text(slot_label(0)) + ",35392e30 expect:" +
+                                  hex_text(slot_label(0) + 4) + ",4241,ffffff";
+    std::string script = road_to_mission_screen() + road_move_and_strike() + close_text_page(kSaveButton) +
+                         save_into(0) + old_label + dumps("unsaved_") + " move:" + kLoadButton +
+                         " wait:0.3 click:" + kLoadButton + " wait:1 expect:" + kModeCurrent + ",5 move:" +
+                         slot_row(0) + " wait:0.3 click:" + slot_row(0) + " wait:2 expect:" + kModeCurrent + ",3" +
+                         dumps("loaded_") + " quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("note: The game could not be saved.\n"), std::string::npos);
+    EXPECT_TRUE(read_file(slot_file(0)) == old_game) << "the failed save changed the old game's file";
+    EXPECT_FALSE(fs::exists(slot_file(0).string() + ".new"));
+    EXPECT_FALSE(dumped("saved_entities") == dumped("unsaved_entities")) << "the game played on is another";
+    expect_same_records("saved_", "loaded_", "mode", true);
 }
 
 }  // namespace
