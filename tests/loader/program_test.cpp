@@ -285,7 +285,8 @@ TEST_F(ProgramTest, LauncherStartsWithTheDefaultPlaceThatHoldsTheGame) {
         for (const char* place : c.games) make_game(folder / place);
         std::string expected = c.folder;
         if (expected.starts_with("bin")) expected = fs::canonical(bin).string() + expected.substr(3);
-        Outcome r = run((bin / "probe").string(), here, {}, {{"PROBE_MODE", "launcher-quit"}, {"RECOMP_HEADLESS", nullptr}});
+        Outcome r =
+            run((bin / "probe").string(), here, {}, {{"PROBE_MODE", "launcher-quit"}, {"RECOMP_HEADLESS", nullptr}});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.out.ends_with("probe: launcher got folder '" + expected + "' fullscreen on\n")) << r.out;
     }

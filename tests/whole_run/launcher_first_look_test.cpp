@@ -105,7 +105,8 @@ TEST_F(LauncherFirstLook, StartsWithTheFolderTheDefaultSearchFindsAndShowsItFoun
         // The picture is the one the launcher shows when given that folder as the argument.
         const std::string absolute = fs::canonical(folder / c.place).string();
         const Look given = look(c.name, "'" + absolute + "'");
-        EXPECT_EQ(first_look_line(given.output), "first look: folder '" + absolute + "', " + line.substr(line.find("Found: ")));
+        EXPECT_EQ(first_look_line(given.output),
+                  "first look: folder '" + absolute + "', " + line.substr(line.find("Found: ")));
         if (!first.picture) continue;  // no window for the picture
         ASSERT_TRUE(given.picture);
         EXPECT_EQ(first.picture->width, given.picture->width);
@@ -134,7 +135,9 @@ TEST_F(LauncherFirstLook, RememberedFolderAndArgumentComeFirstAndNoGameGivesNoFo
     EXPECT_EQ(line.find("Found"), std::string::npos) << line;
     lay_game(here("nowhere") / "game");
     const Look found = look("nowhere");
-    if (nowhere.picture && found.picture) EXPECT_FALSE(nowhere.picture->rgb == found.picture->rgb);
+    if (nowhere.picture && found.picture) {
+        EXPECT_FALSE(nowhere.picture->rgb == found.picture->rgb);
+    }
 }
 
 }  // namespace
