@@ -82,6 +82,19 @@ TEST_F(HeapTest, StringReadsStopAtTheTopOfTheSpace) {
     EXPECT_EQ(copy_to_guest(ctx, 0xFFFFFFFCu, "abcdefgh", 8), 4u);
 }
 
+// An empty host buffer may have no storage at all: a copy of no bytes, or one cut to none at the top of the space,
+// touches neither pointer (tools/sanitize stops at a null pointer handed to the C library's copy).
+TEST_F(HeapTest, CopiesOfNoBytesTakeANullHostPointer) {
+    write32(ctx, 0x1000, 0x11223344);
+    const std::vector<uint8_t> none;
+    std::vector<uint8_t> into;
+    EXPECT_EQ(copy_to_guest(ctx, 0x1000, none.data(), 0), 0u);
+    EXPECT_EQ(copy_from_guest(ctx, into.data(), 0x1000, 0), 0u);
+    EXPECT_EQ(copy_to_guest(ctx, 0x1000, nullptr, 0), 0u);
+    EXPECT_EQ(copy_from_guest(ctx, nullptr, 0x1000, 0), 0u);
+    EXPECT_EQ(read32(ctx, 0x1000), 0x11223344u);
+}
+
 TEST_F(HeapTest, AddressesWrapModuloTwoToThe32) {
     write32(ctx, 0x10, 0xAABBCCDD);
     uint32_t base = 0xFFFFFFF0u;

@@ -484,6 +484,8 @@ TEST_P(EngineCollision, TreeWalksOfQueryBatchesLeaveWhatThePlainWalkLeaves) {
         put32(at + 4, static_cast<uint32_t>(y));
         put32(at + 8, static_cast<uint32_t>(z));
     };
+    // Sums near the ends of the int range wrap as the game's 32-bit sums do.
+    const auto wrap = [](int64_t v) { return static_cast<int32_t>(v); };
     const uint32_t block = query(0), block_size = 0x1e8 + 12 * 34, margin = 0x100;
     const uint32_t tree = room(0x8000);
     int hits = 0, in_range = 0;
@@ -558,12 +560,14 @@ TEST_P(EngineCollision, TreeWalksOfQueryBatchesLeaveWhatThePlainWalkLeaves) {
                 const int kind = pick(0, 2), side = pick(0, 1) ? 1 : -1;
                 const double t = kind == 0 ? side : kind == 1 ? side * pick(900, 999) / 1000.0 : pick(-1000, 1000) / 1000.0;
                 int32_t crossing[3];
-                for (uint32_t a = 0; a < 3; ++a) crossing[a] = centre[a] + static_cast<int32_t>(std::lround(half[a] * t));
-                if (!segment) crossing[1] += pick(-radius, radius);
-                for (uint32_t p : squares[c]) put32(p + 4, static_cast<uint32_t>(position[1] - crossing[1]));
+                for (uint32_t a = 0; a < 3; ++a) crossing[a] = wrap(int64_t{centre[a]} + std::lround(half[a] * t));
+                if (!segment) crossing[1] = wrap(int64_t{crossing[1]} + pick(-radius, radius));
+                for (uint32_t p : squares[c]) put32(p + 4, static_cast<uint32_t>(wrap(int64_t{position[1]} - crossing[1])));
                 const int32_t size = pick(0, 1) ? pick(1, 6) : pick(6, 300);
-                const int32_t low_x = crossing[0] - pick(0, size), high_x = crossing[0] + pick(0, size);
-                const int32_t low_z = crossing[2] - pick(0, size), high_z = crossing[2] + pick(0, size);
+                const int32_t low_x = wrap(int64_t{crossing[0]} - pick(0, size));
+                const int32_t high_x = wrap(int64_t{crossing[0]} + pick(0, size));
+                const int32_t low_z = wrap(int64_t{crossing[2]} - pick(0, size));
+                const int32_t high_z = wrap(int64_t{crossing[2]} + pick(0, size));
                 vertex(c, 0, low_x, crossing[1], low_z);
                 vertex(c, 1, high_x, crossing[1], low_z);
                 vertex(c, 2, high_x, crossing[1], high_z);
@@ -574,12 +578,13 @@ TEST_P(EngineCollision, TreeWalksOfQueryBatchesLeaveWhatThePlainWalkLeaves) {
                 const int32_t side = pick(0, 1) ? 1 : -1, reach = radius + pick(-10, 40);
                 int32_t at_cluster[3];
                 for (uint32_t a = 0; a < 3; ++a) {
-                    if (kind == 0) at_cluster[a] = centre[a] + side * half[a] + (pick(0, 1) ? reach : -reach);
-                    else if (kind == 1) at_cluster[a] = centre[a] + pick(-radius - 20, radius + 20);
+                    if (kind == 0) at_cluster[a] = wrap(int64_t{centre[a]} + side * half[a] + (pick(0, 1) ? reach : -reach));
+                    else if (kind == 1) at_cluster[a] = wrap(int64_t{centre[a]} + pick(-radius - 20, radius + 20));
                     else at_cluster[a] = origin[a] + pick(-3000, 3000);
                 }
                 for (uint32_t v = 0; v < kClusterSize; ++v)
-                    vertex(c, v, at_cluster[0] + pick(-40, 40), at_cluster[1] + pick(-40, 40), at_cluster[2] + pick(-40, 40));
+                    vertex(c, v, wrap(int64_t{at_cluster[0]} + pick(-40, 40)), wrap(int64_t{at_cluster[1]} + pick(-40, 40)),
+                           wrap(int64_t{at_cluster[2]} + pick(-40, 40)));
             }
             for (uint32_t e = 0; e < 6; ++e)
                 for (uint32_t a = 0; a < 3; ++a)

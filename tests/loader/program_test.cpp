@@ -238,7 +238,7 @@ TEST_F(ProgramTest, LauncherDecidesUnlessPlayOrHeadless) {
     make_game(root / "game");
     Outcome quit = run(RECOMP_STARTUP_PROBE, root, {}, {{"PROBE_MODE", "launcher-quit"}, {"RECOMP_HEADLESS", nullptr}});
     EXPECT_EQ(quit.status, 0);
-    EXPECT_EQ(quit.out, "probe: launcher prepared for game\nprobe: launcher got folder '' fullscreen on\n");
+    EXPECT_EQ(quit.out, "probe: launcher prepared for game\nprobe: launcher got folder 'game' fullscreen on\n");
 
     Outcome play = run(RECOMP_STARTUP_PROBE, root, {"elsewhere", "--WINDOW"},
                        {{"PROBE_MODE", "launcher-play"}, {"RECOMP_HEADLESS", nullptr}});
@@ -249,12 +249,47 @@ TEST_F(ProgramTest, LauncherDecidesUnlessPlayOrHeadless) {
     EXPECT_NE(play.out.find("probe: command line probe.exe -b -x\n"), std::string::npos) << play.out;
 
     Outcome window = run(RECOMP_STARTUP_PROBE, root, {"--window"}, {{"PROBE_MODE", "launcher-quit"}, {"RECOMP_HEADLESS", nullptr}});
-    EXPECT_EQ(window.out, "probe: launcher prepared for game\nprobe: launcher got folder '' fullscreen off\n");
+    EXPECT_EQ(window.out, "probe: launcher prepared for game\nprobe: launcher got folder 'game' fullscreen off\n");
 
     Outcome skipped = run(RECOMP_STARTUP_PROBE, root, {"--Play"}, {{"PROBE_MODE", "launcher-quit"}, {"RECOMP_HEADLESS", nullptr}});
     EXPECT_EQ(skipped.status, 0);
     EXPECT_TRUE(skipped.out.ends_with("the game's entry point returned\n")) << skipped.out;
     EXPECT_EQ(skipped.out.find("launcher got"), std::string::npos);
+}
+
+// Without a folder argument the launcher starts with the first of the default places that holds the game: game in
+// the current folder, game beside the program, the current folder, the program's folder; with the game in none of
+// them, with no folder.
+TEST_F(ProgramTest, LauncherStartsWithTheDefaultPlaceThatHoldsTheGame) {
+    if (!have_fixtures()) GTEST_SKIP() << "no i686-w64-mingw32 cross-compiler";
+    struct Case {
+        std::vector<const char*> games;  // below the case's folder: "here" is the current folder, "bin" the program's
+        const char* folder;              // as the launcher gets it; "bin" stands for the program's folder
+    };
+    const Case cases[] = {
+        {{"here/game"}, "game"},
+        {{"bin/game"}, "bin/game"},
+        {{"here"}, "."},
+        {{"bin"}, "bin"},
+        {{"bin/game", "here/game"}, "game"},
+        {{"bin", "here"}, "."},
+        {{}, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = root / ("case" + std::to_string(n++)), here = folder / "here", bin = folder / "bin";
+        SCOPED_TRACE(folder.filename().string());
+        fs::create_directories(here);
+        fs::create_directories(bin);
+        fs::copy_file(RECOMP_STARTUP_PROBE, bin / "probe");
+        for (const char* place : c.games) make_game(folder / place);
+        std::string expected = c.folder;
+        if (expected.starts_with("bin")) expected = fs::canonical(bin).string() + expected.substr(3);
+        Outcome r =
+            run((bin / "probe").string(), here, {}, {{"PROBE_MODE", "launcher-quit"}, {"RECOMP_HEADLESS", nullptr}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out.ends_with("probe: launcher got folder '" + expected + "' fullscreen on\n")) << r.out;
+    }
 }
 
 }  // namespace

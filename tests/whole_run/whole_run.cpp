@@ -29,6 +29,8 @@ WholeRun::~WholeRun() {
     if (!std::getenv("WHOLE_RUN_KEEP")) fs::remove_all(root_, ec);
 }
 
+std::string whole_run_program() { return RECOMP_WHOLE_RUN_GAME; }
+
 std::string WholeRun::game_folder() const { return (fs::path(root_) / "game").string(); }
 std::string WholeRun::out_folder() const { return (fs::path(root_) / "out").string(); }
 

@@ -38,6 +38,9 @@ protected:
     std::string root_;
 };
 
+// The program the runs start: a program like the game's own with the digests of the synthetic modules.
+std::string whole_run_program();
+
 // The calls of the watched routines, in the order they began: "NAME(...)" begins one, "  = eax" ends the
 // innermost open one with its result. Depth 0 are WinMain's own calls.
 struct StepCall {
@@ -54,7 +57,9 @@ struct Picture {
     std::vector<uint8_t> rgb;
 };
 std::optional<Picture> read_png(const std::string& path);
-// The reference picture of that name in tests/whole_run.
+// The reference picture of that name in tests/whole_run. A new one is a run's saved picture (WHOLE_RUN_KEEP keeps
+// the run's folder), looked at and then stored compressed, `optipng -o2 -strip all NAME.png` (the program saves
+// its pictures uncompressed; the pixels stay the same).
 std::optional<Picture> read_reference(const std::string& name);
 
 // The pixels of a saved picture that differ from the reference picture of that name in tests/whole_run; fails

@@ -42,19 +42,20 @@ inline uint32_t read_fs32(const CpuContext& ctx, uint32_t offset) { return read3
 inline void write_fs32(CpuContext& ctx, uint32_t offset, uint32_t v) { write32(ctx, ctx.fs_base + offset, v); }
 
 // Host-side block copies with a guest address and a guest-supplied length. They never reach past the top of
-// the 4 GiB space: the length is cut at 2^32 and the number of bytes copied is returned.
+// the 4 GiB space: the length is cut at 2^32 and the number of bytes copied is returned. A copy of no bytes
+// touches neither pointer, so an empty host buffer may give a null one.
 inline uint32_t guest_room(uint32_t address, uint32_t length) {
     uint64_t room = (uint64_t(1) << 32) - address;
     return length < room ? length : static_cast<uint32_t>(room);
 }
 inline uint32_t copy_to_guest(CpuContext& ctx, uint32_t address, const void* src, uint32_t length) {
     uint32_t n = guest_room(address, length);
-    std::memcpy(ctx.mem + address, src, n);
+    if (n != 0) std::memcpy(ctx.mem + address, src, n);
     return n;
 }
 inline uint32_t copy_from_guest(const CpuContext& ctx, void* dst, uint32_t address, uint32_t length) {
     uint32_t n = guest_room(address, length);
-    std::memcpy(dst, ctx.mem + address, n);
+    if (n != 0) std::memcpy(dst, ctx.mem + address, n);
     return n;
 }
 inline uint32_t fill_guest(CpuContext& ctx, uint32_t address, uint8_t value, uint32_t length) {

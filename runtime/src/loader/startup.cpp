@@ -96,7 +96,9 @@ int start_up(const GameDescription& description, const std::vector<std::string>&
             folder_given |= !arg.starts_with("--");
             window |= arg == "--window";
         }
-        if (!folder_given) choices.folder.clear();
+        // Without a folder argument the launcher starts with the default place that holds the game, or with no
+        // folder; a folder its settings remember comes before either.
+        if (!folder_given) choices.folder = find_default_game_folder(description, program_file_folder()).value_or("");
         choices.fullscreen = !window;
         auto chosen = shown.run(description, choices, args);
         if (!chosen) return 0;
@@ -159,18 +161,23 @@ uint32_t choose_scale(const std::vector<std::string>& args, const char* recomp_s
     return value < 1 ? 1 : value > 6 ? 6 : value;
 }
 
-std::string choose_game_folder(const GameDescription& description, const std::vector<std::string>& args,
-                               const std::optional<std::string>& own_folder) {
-    for (const std::string& arg : args)
-        if (is_folder_argument(arg)) return arg;
-    if (description.modules.empty()) return "game";
+std::optional<std::string> find_default_game_folder(const GameDescription& description,
+                                                    const std::optional<std::string>& own_folder) {
+    if (description.modules.empty()) return std::nullopt;
     std::vector<std::string> candidates{"game"};
     if (own_folder) candidates.push_back(*own_folder + "/game");
     candidates.push_back(".");
     if (own_folder) candidates.push_back(*own_folder);
     for (const std::string& candidate : candidates)
         if (find_game_file(candidate, description.modules.front().file)) return candidate;
-    return "game";
+    return std::nullopt;
+}
+
+std::string choose_game_folder(const GameDescription& description, const std::vector<std::string>& args,
+                               const std::optional<std::string>& own_folder) {
+    for (const std::string& arg : args)
+        if (is_folder_argument(arg)) return arg;
+    return find_default_game_folder(description, own_folder).value_or("game");
 }
 
 LaunchChoices read_choices(const GameDescription& description, const std::vector<std::string>& args,

@@ -35,6 +35,11 @@ int run_program(const GameDescription& description, const std::vector<std::strin
 // The steps of run_program, for tests.
 bool launcher_wanted(const std::vector<std::string>& args);
 uint32_t choose_scale(const std::vector<std::string>& args, const char* recomp_scale);
+// The first of the default places (game in the current folder, game beside the program, the current folder, the
+// program's folder) that holds the game's executable; none when none does.
+std::optional<std::string> find_default_game_folder(const GameDescription& description,
+                                                    const std::optional<std::string>& program_file_folder);
+// The folder argument, else the default place found, else "game".
 std::string choose_game_folder(const GameDescription& description, const std::vector<std::string>& args,
                                const std::optional<std::string>& program_file_folder);
 LaunchChoices read_choices(const GameDescription& description, const std::vector<std::string>& args,

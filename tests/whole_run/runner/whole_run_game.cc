@@ -2,12 +2,21 @@
 // of the folder's modules in place of the release's.
 //
 //   whole_run_game FOLDER [program arguments...]
+//
+// With WHOLE_RUN_FIRST_LOOK set, the program is started as a user starts it, with only the arguments after FOLDER
+// (FOLDER then only gives the digests), and the launcher shows its first look instead of running: it prints the
+// folder and the game files' status it starts with ("first look: folder 'F', STATUS"), saves its picture as
+// first_look.png in RECOMP_OUT (with a window) and quits.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cpu/context.h"
 #include "description.h"
+#include "host/launcher/launcher_run.h"
+#include "host/launcher/launcher_settings.h"
+#include "host/launcher/launcher_status.h"
 #include "loader/module_hooks.h"
 #include "loader/module_loader.h"
 #include "host/video/sdl_message_box.h"
@@ -53,6 +62,19 @@ void watch_steps(CpuContext& ctx, const RunningModule& module) {
 }
 const ModuleLoadedHookRegistration watch_hook{watch_steps};
 
+// The launcher's first look: the choices it is given with the settings it remembers read in, as it starts.
+std::optional<LaunchChoices> first_look(const GameDescription& d, const LaunchChoices& given,
+                                        const std::vector<std::string>& args) {
+    LaunchChoices c = given;
+    load_launcher_settings(d, args, c);
+    std::printf("first look: folder '%s', %s\n", c.folder.c_str(), game_files_status(d, c.folder).text.c_str());
+    std::fflush(stdout);
+    setenv("RECOMP_SCRIPT", "launcher:first_look", 1);
+    launcher_prepare(d, c);
+    unsetenv("RECOMP_SCRIPT");
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,8 +92,11 @@ int main(int argc, char** argv) {
     d.default_command_line = std::string(whole_run::kCommandLine);
     // The software engine unless the run asks for the 3dfx build (--renderer=Glide).
     d.renderers = {{"-directx", "Software"}, {"-3dfx", "Glide"}};
-    std::vector<std::string> args{folder, "--play"};
+    const bool look = std::getenv("WHOLE_RUN_FIRST_LOOK") != nullptr;
+    std::vector<std::string> args;
+    if (!look) args = {folder, "--play"};
     for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
+    if (look) set_launcher({nullptr, &first_look});
     use_sdl_message_box();
     return run_program(d, args);
 }
