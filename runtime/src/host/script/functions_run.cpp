@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "cpu/registration.h"
@@ -39,17 +40,14 @@ void keep_functions_run(CpuContext& ctx) {
 
 std::string functions_run_text(CpuContext& ctx) {
     const auto& earlier = ctx.host_state().group<FunctionsRunRecord>().earlier;
-    std::string text;
-    bool named = false;
+    std::error_code ec;
+    std::string text = "program " + std::filesystem::read_symlink("/proc/self/exe", ec).string() + "\n";
     for (const GuestFunctionEntry& f : registered_guest_functions()) {
         Dl_info info{};
         const void* code = reinterpret_cast<const void*>(f.fn);
         uintptr_t offset = 0;
-        if (::dladdr(code, &info) && info.dli_fbase) {
+        if (::dladdr(code, &info) && info.dli_fbase)
             offset = reinterpret_cast<uintptr_t>(code) - reinterpret_cast<uintptr_t>(info.dli_fbase);
-            if (!named && info.dli_fname) text += std::string("program ") + info.dli_fname + "\n";
-            named = true;
-        }
         const bool ran = earlier.contains(f.address) || ctx.function_call_counts.contains(f.address);
         char head[64];
         std::snprintf(head, sizeof head, "%08x %d %llx ", f.address, ran ? 1 : 0, static_cast<unsigned long long>(offset));
