@@ -177,8 +177,8 @@ TEST_F(SavedGame, ASaveAfterAMoveAndAStrikeLoadedAfterPlayingOnBringsBackEveryRe
                          road_end_turn() + " expect:" + kModeCurrent + ",3 expect:" + kTurnCounter + ",200,ff00" +
                          dumps("played_") + " move:" + kLoadButton + " frames:9 click:" + kLoadButton + " until:" +
                          kModeCurrent + ",5 frames:20 move:" + slot_row(0) + " frames:6 click:" + slot_row(0) +
-                         " until:" + kModeCurrent + ",3 frames:60" + expect_entity_byte(kRunnerOneId, kEntityPoints, 7) +
-                         dumps("loaded_") + kShotAtRest;
+                         " until:" + kModeCurrent + ",3 frames:60" +
+                         expect_entity_byte(kRunnerOneId, kEntityPoints, 7) + dumps("loaded_") + kShotAtRest;
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
@@ -267,11 +267,12 @@ TEST_F(SavedGame, BrokenSavedGameFilesAreRefusedAndChangeNothing) {
 
     // From the main menu: each broken slot clicked in turn, the screen stays; then the good slot loads.
     std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" + kMenuLoadButton +
-                         " frames:6 click:" + kMenuLoadButton + " until:" + kModeCurrent + ",5 frames:20" + dumps("menu_");
+                         " frames:6 click:" + kMenuLoadButton + " until:" + kModeCurrent + ",5 frames:20" +
+                         dumps("menu_");
     for (uint32_t slot = 1; slot <= broken.size(); ++slot) {
         script += " expect:" + hex_text(slot_used(slot)) + ",1";
-        script += " move:" + slot_row(slot) + " frames:6 click:" + slot_row(slot) + " frames:10 expect:" + kModeCurrent +
-                  ",5";
+        script += " move:" + slot_row(slot) + " frames:6 click:" + slot_row(slot) + " frames:10 expect:" +
+                  kModeCurrent + ",5";
     }
     script += dumps("refused_") + " move:" + slot_row(0) + " frames:6 click:" + slot_row(0) + " until:" +
               kModeCurrent + ",3 quit";

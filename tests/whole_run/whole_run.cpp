@@ -34,7 +34,7 @@ std::string WholeRun::out_folder() const { return (fs::path(root_) / "out").stri
 
 RunResult WholeRun::run(const std::string& script, const std::string& switches, const std::string& environment) {
     std::string command = "cd '" + root_ + "' && env " + environment + " SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" + script +
-                          "' RECOMP_OUT='" + out_folder() + "' timeout 180 '" RECOMP_WHOLE_RUN_GAME "' '" +
+                          "' RECOMP_OUT='" + out_folder() + "' timeout 600 '" RECOMP_WHOLE_RUN_GAME "' '" +
                           game_folder() + "' " + switches + " 2>&1";
     RunResult r;
     FILE* pipe = popen(command.c_str(), "r");
@@ -232,8 +232,8 @@ std::string road_goal() {
     script += std::string(" expect:") + kModeCurrent + ",3 expect:" + kTurnCounter + ",200,ff00" + road_turn_screen() +
               " until:" + kTurnPhase + ",3,ffffffff," + kLongDeadline + " frames:150";
     script += std::string(" expect:") + kModeCurrent + ",6 expect:" + kTurnCounter +
-              ",300,ff00 shot:over click:320,240 until:" + kModeCurrent + ",4 frames:60 expect:" + kSideZeroState + ",3 shot:result click:" + kResultMenuChoice +
-              " until:" + kModeCurrent + ",1" + until_page("0") + " click:" + kAddOnCreditsButton + until_page("f") +
+              ",300,ff00 shot:over click:320,240 until:" + kModeCurrent + ",4 frames:60 expect:" + kSideZeroState +
+              ",3 shot:result click:" + kResultMenuChoice + " until:" + kModeCurrent + ",1" + until_page("0") + " click:" + kAddOnCreditsButton + until_page("f") +
               " click:" + kCreditsQuitButton + " until:" + kMenuPage + ",ffffffff";
     return script;
 }

@@ -173,9 +173,9 @@ inline constexpr uint32_t kLancerOneId = 0, kBastionOneId = 2, kRunnerTwoId = 4;
 
 // The road of the end of the first turn, from the mission screen: the first moves, the text page closed, the
 // units' records printed, the turn ended with the head-up display's button (the turn screen takes over, mode 6)
-// and, after the computer's side acted, the second turn on the mission screen with the units' records printed again, its
-// picture saved ("turn2") and the routines' calls counted from the end of the turn on. `table` is where the
-// build's run puts the entity table.
+// and, after the computer's side acted, the second turn on the mission screen with the units' records printed
+// again, its picture saved ("turn2") and the routines' calls counted from the end of the turn on. `table` is where
+// the build's run puts the entity table.
 std::string road_first_turn(uint32_t table = kEntityTable);
 // The checks of that road that hold whatever the rules drew: the computer's side acted by its standing orders
 // (the action sequence of side 255 once, its units engaging and striking), its runner left its cell and the

@@ -50,7 +50,8 @@ std::string functions_run_text(CpuContext& ctx) {
             offset = reinterpret_cast<uintptr_t>(code) - reinterpret_cast<uintptr_t>(info.dli_fbase);
         const bool ran = earlier.contains(f.address) || ctx.function_call_counts.contains(f.address);
         char head[64];
-        std::snprintf(head, sizeof head, "%08x %d %llx ", f.address, ran ? 1 : 0, static_cast<unsigned long long>(offset));
+        std::snprintf(head, sizeof head, "%08x %d %llx ", f.address, ran ? 1 : 0,
+                      static_cast<unsigned long long>(offset));
         text += head;
         text += f.name;
         text += '\n';

@@ -106,8 +106,8 @@ void step_expect(CpuContext& ctx, std::string_view argument) {
 }
 
 MonoClock::time_point after(double seconds) {
-    return pacing_now() +
-           std::chrono::duration_cast<MonoClock::duration>(std::chrono::duration<double>(std::min(seconds, kLongestWait)));
+    const std::chrono::duration<double> wait(std::min(seconds, kLongestWait));
+    return pacing_now() + std::chrono::duration_cast<MonoClock::duration>(wait);
 }
 
 // The frames the game has shown: its flips, and Glide's buffer swaps in the 3dfx build.
