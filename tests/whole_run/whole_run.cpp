@@ -234,7 +234,8 @@ std::string road_goal() {
     script += std::string(" expect:") + kModeCurrent + ",6 expect:" + kTurnCounter +
               ",300,ff00 shot:over click:320,240 until:" + kModeCurrent + ",4 frames:60 expect:" + kSideZeroState +
               ",3 shot:result click:" + kResultMenuChoice + " until:" + kModeCurrent + ",1" + until_page("0") +
-              " click:" + kAddOnCreditsButton + until_page("f") + " click:" + kCreditsQuitButton + " until:" + kMenuPage + ",ffffffff";
+              " click:" + kAddOnCreditsButton + until_page("f") + " click:" + kCreditsQuitButton + " until:" +
+              kMenuPage + ",ffffffff";
     return script;
 }
 
