@@ -5,11 +5,14 @@
 #include <random>
 #include <regex>
 
+#include "cpu/registration.h"
+
 #include "host/audio/audio_state.h"
 #include "host/ddraw/ddraw_state.h"
 #include "host/glide/glide_state.h"
 #include "host/kernel32/files.h"
 #include "host/mod/guest_heap.h"
+#include "host/script/functions_run.h"
 #include "host/script/script_runner.h"
 #include "host/script/script_state.h"
 #include "host/video/frame_pacing.h"
@@ -17,6 +20,10 @@
 
 namespace recomp {
 namespace {
+
+GUEST_FUNCTION(0x7E003000, counted_by_the_record) { return_cdecl(ctx, here); }
+GUEST_FUNCTION(0x7E003010, kept_by_the_record) { return_cdecl(ctx, here); }
+GUEST_FUNCTION(0x7E003020, never_called) { return_cdecl(ctx, here); }
 
 MonoClock::time_point g_now = MonoClock::time_point{} + std::chrono::hours(2);
 MonoClock::time_point fake_now() { return g_now; }
@@ -119,6 +126,23 @@ TEST_F(Reports, ProfileAndHits) {
     EXPECT_EQ(run("hits:15000000"), "hit 400010 2\nhit 401234 7\n");
     ctx.function_call_counts.clear();
     EXPECT_EQ(run("hits:400000"), "");
+}
+
+// A run that keeps the record of the functions it called: "profile" keeps the addresses counted before it cleared
+// the counts, "hits" leaves the count on, and the record marks each table entry called before or after.
+TEST_F(Reports, TheFunctionsRunRecordKeepsWhatProfileAndHitsWouldDrop) {
+    ctx.host_state().group<FunctionsRunRecord>().folder = "/nowhere";
+    ctx.trace_calls = true;
+    ctx.function_call_counts[0x7E003010] = 1;
+    run("profile");
+    ctx.function_call_counts[0x7E003000] = 3;
+    run("hits:7e000000");
+    EXPECT_TRUE(ctx.trace_calls);
+    const std::string text = functions_run_text(ctx);
+    EXPECT_TRUE(text.starts_with("program /")) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("\\n7e003000 1 [0-9a-f]+ counted_by_the_record\\n"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("\\n7e003010 1 [0-9a-f]+ kept_by_the_record\\n"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("\\n7e003020 0 [0-9a-f]+ never_called\\n"))) << text;
 }
 
 // The memory report: the heap's top and what its free lists hold (rounded sizes, without headers), the

@@ -116,6 +116,39 @@ TEST_F(Script, WaitsThatDoNotWait) {
     EXPECT_EQ(taken().size(), 2u);
 }
 
+// "frames:N" holds the script until N more frames were shown, however long they take; "until" holds it until the
+// word (masked) holds the value, and then prints the expectation met.
+TEST_F(Script, FramesWaitForShownFramesWhateverTheClockSays) {
+    load("frames:3 key:65");
+    ddraw_state(ctx).flip_count = 10;
+    poll();
+    advance(100);
+    ddraw_state(ctx).flip_count = 12;
+    poll();
+    EXPECT_TRUE(taken().empty());
+    ddraw_state(ctx).flip_count = 13;
+    poll();
+    EXPECT_EQ(taken().size(), 2u);
+    for (const char* frames : {"frames:0", "frames:x", "frames:-2", "frames"}) {
+        load(std::string(frames) + " key:65");
+        poll();
+        EXPECT_EQ(taken().size(), 2u) << frames;
+    }
+}
+
+TEST_F(Script, UntilHoldsTheScriptUntilTheWordHoldsTheValue) {
+    load("until:509d18,500,ff00 key:65");
+    EXPECT_EQ(poll(), "");
+    advance(100);
+    write32(ctx, 0x509d18, 0x4ff);
+    EXPECT_EQ(poll(), "");
+    EXPECT_TRUE(taken().empty());
+    write32(ctx, 0x509d18, 0x5ff);
+    EXPECT_EQ(poll(), "expect 509d18 = 0x500: ok\n");
+    EXPECT_EQ(taken().size(), 2u);
+    EXPECT_FALSE(host().group<ScriptState>().until);
+}
+
 TEST_F(Script, KeysAndTyping) {
     run("key:65");
     EXPECT_EQ(taken(), (Msgs{{DOWN, 65, 0}, {UP, 65, 0}}));
@@ -247,6 +280,12 @@ protected:
         run_script_word(ctx, word);                               \
     }
 
+#define RUN_TO_END_POLL()                                         \
+    {                                                             \
+        if (!std::freopen(printed.c_str(), "w", stdout)) _Exit(9); \
+        poll_hooks().script_step(ctx);                            \
+    }
+
 TEST_F(ScriptEnd, QuitEndsWithStatusZero) {
     EXPECT_EXIT(RUN_TO_END("quit"), testing::ExitedWithCode(0), "");
     EXPECT_EQ(printed_text(), "the script ended the run\n");
@@ -255,6 +294,26 @@ TEST_F(ScriptEnd, QuitEndsWithStatusZero) {
 TEST_F(ScriptEnd, FailedExpectEndsWithStatusThree) {
     EXPECT_EXIT(RUN_TO_END("expect:509d18,5"), testing::ExitedWithCode(3), "");
     EXPECT_EQ(printed_text(), "expect failed: 509d18 holds 0x0, not 0x5\n");
+}
+
+// An "until" not met by its deadline (given, or two minutes) ends the run as a failed expectation.
+TEST_F(ScriptEnd, UntilPastItsDeadlineFails) {
+    load("until:509d18,5,ff,2.5 key:65");
+    poll();
+    advance(2.4);
+    poll();
+    EXPECT_TRUE(host().group<ScriptState>().until);
+    advance(0.2);
+    EXPECT_EXIT(RUN_TO_END_POLL(), testing::ExitedWithCode(3), "");
+    EXPECT_EQ(printed_text(), "expect failed: 509d18 holds 0x0, not 0x5 after 2.5 seconds\n");
+    load("until:509d18,5");
+    poll();
+    advance(119.9);
+    poll();
+    EXPECT_TRUE(host().group<ScriptState>().until);
+    advance(0.2);
+    EXPECT_EXIT(RUN_TO_END_POLL(), testing::ExitedWithCode(3), "");
+    EXPECT_EQ(printed_text(), "expect failed: 509d18 holds 0x0, not 0x5 after 120 seconds\n");
 }
 
 TEST_F(ScriptEnd, ChangedBeforeAnyShotFails) {

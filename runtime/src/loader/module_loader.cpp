@@ -20,6 +20,7 @@
 #include "host/mod/host_state.h"
 #include "host/mod/service_registry.h"
 #include "host/registry/registry.h"
+#include "host/script/functions_run.h"
 #include "host/script/script_state.h"
 #include "loader/game_files.h"
 #include "loader/module_hooks.h"
@@ -190,6 +191,7 @@ GameRun load_game(const GameDescription& description, const std::string& folder,
     configure_import_trace(ctx, std::getenv("RECOMP_TRACE"));
 
     take_script_setup(ctx, script.steps, modules);
+    start_functions_run_record(ctx);
     place_and_bind(ctx, modules);
 
     for (size_t i = 0; i < description.add_ons.size() && i < add_ons.size(); ++i)

@@ -39,9 +39,19 @@ void build_command_line(CpuContext& ctx) {
     host.environment_w = host.environment_a;
 }
 
+namespace {
+std::function<void()>& process_end_report() {
+    static std::function<void()> report;
+    return report;
+}
+}  // namespace
+
+void set_process_end_report(std::function<void()> report) { process_end_report() = std::move(report); }
+
 void end_process(std::string_view line, uint32_t code) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::cout.flush();
+    if (process_end_report()) process_end_report()();
     std::fflush(nullptr);
     std::_Exit(static_cast<int>(code));
 }

@@ -1,6 +1,7 @@
 // The process services' shared pieces: module lookup by name and the guest command line and environment.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -18,5 +19,7 @@ void build_command_line(CpuContext& ctx);
 
 // The game ends the process: the line is printed, standard output flushed, and the process exits with code.
 [[noreturn]] void end_process(std::string_view line, uint32_t code);
+// What end_process does after its line, before the process exits (the functions-run record of a measured run).
+void set_process_end_report(std::function<void()> report);
 
 }  // namespace recomp

@@ -11,6 +11,7 @@
 #include "host/glide/glide_state.h"
 #include "host/kernel32/files.h"
 #include "host/mod/guest_heap.h"
+#include "host/script/functions_run.h"
 #include "host/script/script_runner.h"
 #include "host/script/script_state.h"
 #include "host/video/frame_pacing.h"
@@ -86,12 +87,14 @@ void report_audio(CpuContext& ctx) {
 }
 
 void start_profile(CpuContext& ctx) {
+    keep_functions_run(ctx);
     ctx.function_call_counts.clear();
     ctx.trace_calls = true;
 }
 
 void report_hits(CpuContext& ctx, std::string_view base_text) {
-    ctx.trace_calls = false;
+    // A run that keeps the record of the functions it called goes on counting.
+    ctx.trace_calls = keeps_functions_run_record(ctx);
     const uint64_t base = script_hex(base_text);
     std::vector<std::pair<uint32_t, uint64_t>> hits;
     for (const auto& [address, count] : ctx.function_call_counts)

@@ -9,6 +9,7 @@
 #include "cpu/memory.h"
 #include "host/dinput/gamepad.h"
 #include "host/dinput/keyboard.h"
+#include "host/glide/glide_state.h"
 #include "host/kernel32/process.h"
 #include "host/mod/message_poll.h"
 #include "host/mod/messages.h"
@@ -25,6 +26,8 @@ namespace {
 
 // Longer waits are taken as this long, so the deadline stays within the clock's range.
 constexpr double kLongestWait = 1e9;
+// How long "until" holds the script when its step gives no time.
+constexpr double kUntilSeconds = 120;
 
 std::string hex(uint32_t v) {
     char text[16];
@@ -100,6 +103,47 @@ void step_expect(CpuContext& ctx, std::string_view argument) {
         return;
     }
     end_process("expect failed: " + hex(address) + " holds " + hex0x(held) + ", not " + hex0x(value) + "\n", 3);
+}
+
+MonoClock::time_point after(double seconds) {
+    const std::chrono::duration<double> wait(std::min(seconds, kLongestWait));
+    return pacing_now() + std::chrono::duration_cast<MonoClock::duration>(wait);
+}
+
+// The frames the game has shown: its flips, and Glide's buffer swaps in the 3dfx build.
+uint64_t frames_shown(CpuContext& ctx) {
+    const GlideState* glide = glide_state(ctx);
+    return ddraw_state(ctx).flip_count + (glide ? glide->frames : 0);
+}
+
+// "until:ADDRESS,VALUE[,MASK[,SECONDS]]": an expectation that holds the script until it is met, for at most
+// SECONDS (default kUntilSeconds), so that a road waits for the game's state rather than for a time that depends
+// on how fast the frames come.
+void step_until(CpuContext& ctx, std::string_view argument) {
+    auto parts = split_all(argument);
+    ScriptState::Until until;
+    until.address = script_hex(parts[0]);
+    until.value = parts.size() > 1 ? script_hex(parts[1]) : 0;
+    until.mask = parts.size() > 2 ? script_hex(parts[2]) : 0xFFFFFFFFu;
+    auto seconds = parts.size() > 3 ? script_real(parts[3]) : std::nullopt;
+    until.seconds = seconds && std::isfinite(*seconds) && *seconds > 0 ? *seconds : kUntilSeconds;
+    until.deadline = after(until.seconds);
+    ctx.host_state().group<ScriptState>().until = until;
+}
+
+// Whether the script's "until" is met (it is then done with); past its deadline the run fails.
+bool until_met(CpuContext& ctx, ScriptState& script) {
+    const ScriptState::Until& until = *script.until;
+    const uint32_t held = read32(ctx, until.address) & until.mask;
+    if (held == (until.value & until.mask)) {
+        script_print("expect " + hex(until.address) + " = " + hex0x(held) + ": ok");
+        script.until.reset();
+        return true;
+    }
+    if (pacing_now() < until.deadline) return false;
+    end_process("expect failed: " + hex(until.address) + " holds " + hex0x(held) + ", not " + hex0x(until.value) +
+                    " after " + plain(until.seconds) + " seconds\n",
+                3);
 }
 
 std::optional<RgbPicture> current_screen(CpuContext& ctx) {
@@ -261,9 +305,12 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
     if (name == "wait") {
         // A wait that is negative, infinite or not a number does not wait.
         auto seconds = script_real(argument);
-        if (seconds && std::isfinite(*seconds) && *seconds > 0)
-            script.wait_until = pacing_now() + std::chrono::duration_cast<MonoClock::duration>(
-                                                   std::chrono::duration<double>(std::min(*seconds, kLongestWait)));
+        if (seconds && std::isfinite(*seconds) && *seconds > 0) script.wait_until = after(*seconds);
+    } else if (name == "frames") {
+        const uint32_t frames = script_decimal(argument);
+        if (frames > 0) script.wait_frames_until = frames_shown(ctx) + frames;
+    } else if (name == "until") {
+        step_until(ctx, argument);
     } else if (name == "key") {
         step_key(ctx, script_decimal(argument));
     } else if (name == "type") {
@@ -338,6 +385,8 @@ void script_step(CpuContext& ctx) {
     ScriptState& script = ctx.host_state().group<ScriptState>();
     for (;;) {
         if (pacing_now() < script.wait_until) return;
+        if (frames_shown(ctx) < script.wait_frames_until) return;
+        if (script.until && !until_met(ctx, script)) return;
         if (script.steps.empty()) return;
         std::string word = std::move(script.steps.front());
         script.steps.pop_front();

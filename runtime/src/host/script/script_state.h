@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "host/mod/host_state.h"
@@ -16,6 +17,15 @@ struct ScriptState {
     bool answer = true;             // the current answer to questions
     std::string out_folder = ".";
     MonoClock::time_point wait_until{};   // no step runs before this time
+    uint64_t wait_frames_until = 0;       // nor before this many frames were shown ("frames")
+    // "until": the script holds until the word at `address`, masked, holds the value; past the deadline the run
+    // fails.
+    struct Until {
+        uint32_t address = 0, value = 0, mask = 0xFFFFFFFFu;
+        double seconds = 0;
+        MonoClock::time_point deadline{};
+    };
+    std::optional<Until> until;
     uint64_t report_frames = 0;           // frames counted at the last "fps" report
     MonoClock::time_point report_time{};  // time of the last "fps" report
 };
