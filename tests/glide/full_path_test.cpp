@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -324,7 +325,9 @@ TEST(GlideFullPath, RowConstantShortCutsGiveTheOnePixelLoopsPixels) {
                     std::array<float, 7> step = running_step;
                     if (flat) step[kOow] = 0.0f;
                     if (!flat) step[kOow] = -oow / 200.0f;
-                    add(std::string("fog ") + table_name + " at w " + std::to_string(1.0f / oow) +
+                    char w_text[32];
+                    std::snprintf(w_text, sizeof w_text, "%g", double(1.0f / oow));
+                    add(std::string("fog ") + table_name + " at w " + w_text +
                             (flat ? "" : " running"),
                         rs, {90, 140, 220, 120.0f, oow}, step);
                 }
