@@ -157,9 +157,9 @@ bool saturates(const Row& row, const float* attr) {
 }
 
 // Every sampler kind, with colours, w and t running along the row, and s running so far that its texel
-// position saturates partway across: the wide form stops at the group of the first such pixel, hands over
-// the attributes of that pixel stepped one pixel at a time, and has drawn the row up to there as the one-pixel
-// loop does; the one-pixel loop then finishes the row as it would alone.
+// position saturates partway across: the wide form stops at the group holding the first such pixel, hands
+// over the attributes of that group's first pixel stepped one pixel at a time, and has drawn the row up to
+// there as the one-pixel loop does; the one-pixel loop then finishes the row as it would alone.
 TEST(GlideFullPath, WideFormsHandOverWhereATextureCoordinateSaturates) {
     const std::vector<RasterWidth> forms = wide_forms();
     if (forms.empty()) GTEST_SKIP() << "no wide forms on this processor";
