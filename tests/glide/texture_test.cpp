@@ -73,6 +73,47 @@ TEST_F(GlideTextureTest, MipMapDownloadReadsEveryLevel) {
     EXPECT_EQ(tex->s_scale, 1.0f);
 }
 
+// A download of every value of every format, 8-bit ones as a 16 x 16 level and 16-bit ones as a 256 x 256
+// level, each followed by a smaller level of other values: every texel is the value's own decoding, through
+// the palette of that download for the formats that have one, and unknown formats give opaque magenta.
+TEST_F(GlideTextureTest, DownloadsDecodeEveryValueOfEveryFormat) {
+    open();
+    const uint32_t data = 0x100000;
+    std::array<uint32_t, 256> palettes[2];
+    for (uint32_t i = 0; i < 256; ++i) {
+        palettes[0][i] = 0x5A000000u | (i * 0x00010307u & 0xFFFFFF);  // the top byte is not the alpha
+        palettes[1][i] = 0xFF000000u | ((255 - i) * 0x00050301u & 0xFFFFFF);
+    }
+    for (uint32_t format = 0; format < 16; ++format)
+        for (const std::array<uint32_t, 256>& palette : palettes) {
+            const bool wide = format > 7;
+            // LOD 0 and 1 of 256 x 256 and 128 x 128, or LOD 4 and 5 of 16 x 16 and 8 x 8.
+            const uint32_t large = wide ? 0 : 4, first_count = wide ? 65536 : 256, second_count = first_count / 4;
+            auto value = [&](uint32_t i) { return i < first_count ? i : ((i - first_count) * 37 + 11) % first_count; };
+            for (uint32_t i = 0; i < first_count + second_count; ++i) {
+                if (wide)
+                    write16(ctx, data + 2 * i, uint16_t(value(i)));
+                else
+                    write8(ctx, data + i, uint8_t(value(i)));
+            }
+            auto tex = decode_mip_map(ctx, palette, large + 1, large, 3, format, data);
+            ASSERT_EQ(tex->levels.size(), 2u) << format;
+            ASSERT_EQ(tex->levels[0].texels.size(), first_count) << format;
+            ASSERT_EQ(tex->levels[1].texels.size(), second_count) << format;
+            size_t wrong = 0;
+            uint32_t first_wrong = 0;
+            for (uint32_t i = 0; i < first_count + second_count; ++i) {
+                uint32_t got = i < first_count ? tex->levels[0].texels[i] : tex->levels[1].texels[i - first_count];
+                if (got != decode_texel(format, value(i), palette) && wrong++ == 0) first_wrong = value(i);
+            }
+            EXPECT_EQ(wrong, 0u) << "format " << format << ", first at value " << std::hex << first_wrong;
+        }
+    // The palette formats differ with the palette, the others do not look at it.
+    EXPECT_NE(decode_texel(5, 7, palettes[0]), decode_texel(5, 7, palettes[1]));
+    EXPECT_NE(decode_texel(14, 0x8007, palettes[0]), decode_texel(14, 0x8007, palettes[1]));
+    EXPECT_EQ(decode_texel(10, 0x1234, palettes[0]), decode_texel(10, 0x1234, palettes[1]));
+}
+
 TEST_F(GlideTextureTest, WideTextureScales) {
     open();
     auto tex = decode_mip_map(ctx, {}, 5, 5, 0, 3, 0x1000);

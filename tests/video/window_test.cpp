@@ -45,19 +45,19 @@ void sink_motion(CpuContext&, float x, float y, float&, float&, MonoClock::time_
 class RealWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Saved before any skip: TearDown puts them back whether or not the test ran.
+        saved_sources = picture_sources();
+        saved_sink = input_sink();
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
-        saved_sources = picture_sources();
         picture_sources() = PictureSources{};
         picture_sources().current_picture = known_source;
-        saved_sink = input_sink();
         input_sink() = InputSink{};
         input_sink().keyboard_key_event = sink_key;
         input_sink().mouse_motion = sink_motion;
         sink_log.clear();
     }
     void TearDown() override {
-        if (!sdl_library()) return;
         picture_sources() = saved_sources;
         input_sink() = saved_sink;
         close(video_output(ctx.host_state()));
