@@ -137,9 +137,9 @@ TEST_F(TargetMarks, TheEnemyScanSkipsItsOwnIndexTheSidesTheGameKindSparesAndRefu
     enum Reached { kSkipped, kChecked, kTurned, kMarked };
     struct Case { uint8_t table_index; uint32_t game_kind_check; uint8_t side, target_side; bool refuse; Reached reached; };
     const Case cases[] = {{0, 0, 0, 1, false, kMarked},  {5, 0, 0, 1, false, kSkipped}, {6, 0, 0, 1, false, kMarked},
-                          {0, 1, 0, 1, false, kChecked}, {0, 1, 4, 3, false, kChecked}, {0, 1, 0, 5, false, kMarked},
-                          {0, 1, 5, 1, false, kMarked},  {0, 0, 4, 3, false, kMarked},  {0, 0, 0, 1, true, kTurned},
-                          {0, 0, 2, 2, false, kSkipped}};
+                          {0, 1, 0, 1, false, kChecked}, {0, 1, 4, 3, false, kChecked}, {0, 1, 3, 4, false, kChecked},
+                          {0, 1, 0, 5, false, kMarked},  {0, 1, 5, 1, false, kMarked},  {0, 0, 4, 3, false, kMarked},
+                          {0, 0, 0, 1, true, kTurned},   {0, 0, 2, 2, false, kSkipped}};
     for (const Case& c : cases) {
         make_flat_map(8, 8);
         entries_rated.clear();
