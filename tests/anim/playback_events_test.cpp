@@ -133,6 +133,48 @@ TEST_F(PlaybackEvents, AStepOverTwoCycleBoundariesWalksThreeWindowsTheMiddleOneB
                                            {request, 4.5f, {m[0]}}}));
 }
 
+TEST_F(PlaybackEvents, WindowsStartAtTheRangeStartAndRunBackwardsWhenReversed) {
+    // Range [1, 3] of a clip with markers 0.5, 1.5, 2.5 and 3.5: cycles of 2, three loops.
+    struct Case {
+        const char* name;
+        uint32_t reverse, ping_pong;
+        float time;
+        std::vector<std::pair<int, float>> events;  // marker index, offset
+    };
+    const Case cases[] = {
+        // Window [0.25, 1.25] of the cycle: clip time [1.25, 2.25] forwards, [1.75, 2.75] backwards.
+        {"forwards", 0, 0, 0.25f, {{1, 0.25f}}},
+        {"reversed", 1, 0, 0.25f, {{2, 0.75f}}},
+        // From 1.25 over the end of the first cycle: [1.25, 2] and [0, 0.25]; the second cycle runs backwards.
+        {"ping-pong", 0, 1, 1.25f, {{2, 0.25f}}},
+        // Reversed, the first cycle runs backwards ([1, 1.75]) and the second forwards ([1, 1.25]).
+        {"ping-pong reversed", 1, 1, 1.25f, {{1, 0.5f}}},
+        // From 1.5: [1, 1.5] backwards, then [1, 1.5] forwards in the second cycle, 2 later.
+        {"ping-pong reversed over a boundary", 1, 1, 1.5f, {{1, 0.5f}, {1, 2.5f}}},
+    };
+    for (const Case& c : cases) {
+        uint32_t node = node_with({0.5f, 1.5f, 2.5f, 3.5f}, 4.0f);
+        std::vector<uint32_t> m = markers(clip);
+        out = guest_alloc(ctx, 16);
+        call_thiscall(0x110014d3, out, {});
+        write_f32(ctx, node + kStartField, 1.0f);
+        write_f32(ctx, node + kEndField, 3.0f);
+        put32(node + kLoopsField, 3);
+        put32(node + kReverseField, c.reverse);
+        put32(node + kPingPongField, c.ping_pong);
+        write_f32(ctx, node + kSpeedField, 1.0f);
+        write_f32(ctx, node + kTimeField, c.time);
+        std::vector<Event> want;
+        for (auto [index, offset] : c.events) want.push_back({request, offset, {m[static_cast<size_t>(index)]}});
+        EXPECT_EQ(collect(node, 1, 1.0f), want.size()) << c.name;
+        EXPECT_EQ(events(), want) << c.name;
+        // Nothing of the node changes.
+        EXPECT_EQ(read_f32(ctx, node + kTimeField), c.time) << c.name;
+        EXPECT_EQ(read_f32(ctx, node + kStartField), 1.0f) << c.name;
+        EXPECT_EQ(read32(ctx, node + kReverseField), c.reverse) << c.name;
+    }
+}
+
 TEST_F(PlaybackEvents, AStepClampedToTheTotalReportsNothingBeyondTheEnd) {
     uint32_t node = node_with({0.5f, 1.5f});
     std::vector<uint32_t> m = markers(clip);

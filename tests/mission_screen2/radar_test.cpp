@@ -95,6 +95,39 @@ TEST_F(Radar, MarkedUnitsOfAnySideAndForeignUnitsAreDrawn) {
     EXPECT_EQ(last_clip(), (std::vector<uint32_t>{0, 0, 640, 480}));
 }
 
+TEST_F(Radar, ATurnedCameraTurnsTheCompassAndTheUnitsAboutTheCentre) {
+    view().camera = {{1, 2, 3}, {4, 5, 6}};
+    unit(3, 10, 10, 1, 0);   // the selected unit
+    unit(4, 20, 10, 2, 0);   // 23 radar pixels to the right
+    unit(5, 10, 20, 2, 0);   // 17 radar pixels above
+    select(3, 10, 10);
+    // The heading is the low half of engine_map_span's second result; 1024 is a quarter turn.
+    struct Case { int32_t heading; int32_t north[2], right[2], above[2]; };
+    for (const Case& c : {Case{0x00010400, {25, 0}, {0, 23}, {17, 0}},
+                          Case{0x00000800, {0, 25}, {-23, 0}, {0, 17}},
+                          Case{0x0000fc00, {-25, 0}, {0, -23}, {-17, 0}}}) {
+        world().calls.clear();
+        view().heading = c.heading;
+        EXPECT_EQ(call_cdecl(kRadarDraw, {0x03000000, 1280}), 1u);
+        auto span = calls_to(kViewEngineMapSpan);
+        ASSERT_EQ(span.size(), 1u);
+        EXPECT_EQ((std::vector<uint32_t>(span[0].args.begin(), span[0].args.begin() + 7)),
+                  (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 0}));
+        auto drawn = calls_to(kViewSpriteDrawClipped);
+        ASSERT_EQ(frames(), (std::vector<uint32_t>{6, 7, 8, 9, 2, 2, 11})) << c.heading;
+        auto at = [&](size_t i) {
+            return std::vector<int32_t>{static_cast<int32_t>(drawn[i].args[4]) - 546 + 4,
+                                        static_cast<int32_t>(drawn[i].args[5]) - 422 + 3};
+        };
+        EXPECT_EQ(at(0), (std::vector<int32_t>{c.north[0], c.north[1]})) << c.heading;
+        EXPECT_EQ(at(1), (std::vector<int32_t>{-c.north[0], -c.north[1]})) << c.heading;
+        EXPECT_EQ(at(2), (std::vector<int32_t>{c.north[1], -c.north[0]})) << c.heading;
+        EXPECT_EQ(at(3), (std::vector<int32_t>{-c.north[1], c.north[0]})) << c.heading;
+        EXPECT_EQ(at(4), (std::vector<int32_t>{c.right[0], c.right[1]})) << c.heading;
+        EXPECT_EQ(at(5), (std::vector<int32_t>{c.above[0], c.above[1]})) << c.heading;
+    }
+}
+
 TEST_F(Radar, ForeignAndMarkedUnitsShowOnlyTheForeignIndicator) {
     unit(3, 10, 10, 1, 0);
     unit(4, 10, 12, 1, 1);

@@ -1,24 +1,29 @@
 // The effect area marking: the patterns, the first mark that stays, and the anchor pass.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <tuple>
 
+#include "cpu/registration.h"
 #include "support/rules_fixture.h"
 
 namespace recomp::test {
 namespace {
 
 using namespace rules_data;
-constexpr uint32_t kMarkArea = 0x46aa10, kSuccessValue = 0x46a270;
+constexpr uint32_t kMarkArea = 0x46aa10, kSuccessValue = 0x46a270, kMapStep = 0x4308c0;
+
+bool rating_fails = false;  // the success rating answers 0
 
 class EffectArea : public RulesTest {
 protected:
     EffectArea() {
         make_flat_map(9, 9);
+        rating_fails = false;
         register_function(kSuccessValue, [](CpuContext& c) {
             write32(c, arg(c, 5), 50);
-            return_cdecl(c, 1);
+            return_cdecl(c, rating_fails ? 0 : 1);
         });
     }
     uint32_t mark_area(uint32_t kind, uint32_t tx, uint32_t ty, uint32_t sx = 0, uint32_t sy = 0, uint32_t f = 0) {
@@ -124,6 +129,78 @@ TEST_F(EffectArea, BadKindsAndPointsOffTheMapMarkNothing) {
         EXPECT_EQ(marked(), Marks{}) << "the old area marks are reset first";
     }
     EXPECT_EQ(mark_area(kPatternB, 4, 4, 0, 200), 0u) << "S off the map";
+}
+
+TEST_F(EffectArea, AFailureKeepsTheMarksMadeAndSkipsTheAnchorPass) {
+    GuestFn real_step = nullptr;
+    for (const GuestFunctionEntry& f : registered_guest_functions())
+        if (f.address == kMapStep) real_step = f.fn;
+    ASSERT_NE(real_step, nullptr);
+    // A step that stays on the map by its answer but leads off it.
+    auto step_off_the_map = [this] {
+        register_function(kMapStep, [](CpuContext& c) {
+            write32(c, arg(c, 3), arg(c, 1) + 20);
+            write32(c, arg(c, 4), arg(c, 2));
+            return_cdecl(c, 1);
+        });
+    };
+    auto ghost = [this](uint32_t x, uint32_t y) { write16(ctx, cell(x, y) + 7, 9); };  // record 9 is free
+    auto source_and_targets = [this] {
+        place_unit(0, 0, 4, 0, 1, 0);
+        place_unit(1, 4, 4, 1, 1, 0);
+    };
+    struct Case {
+        const char* name;
+        uint32_t kind, tx, ty, sx, sy, facing;
+        std::function<void()> setup;
+        uint32_t result;
+        std::vector<uint32_t> lines;
+        Marks marks;
+    };
+    const Case cases[] = {
+        {"no failure", kPatternB, 1, 1, 0, 0, 0, [] {}, 1, {}, {{1, 1, 0x50}}},
+        {"C: a neighbour's entity is missing", kPatternC, 0, 0, 4, 4, 0, [&] { ghost(5, 4); }, 0, {898},
+         {{4, 4, 0x50}, {8, 7, 31}}},
+        {"D: a neighbour's entity is missing", kPatternD, 0, 0, 4, 4, 0, [&] { ghost(5, 4); }, 0, {953},
+         {{4, 4, 0x50}, {8, 7, 31}}},
+        {"J: an entity is missing", kPatternJ, 5, 4, 0, 4, 3, [&] { ghost(1, 0); }, 0, {1109}, {{8, 7, 31}}},
+        {"M: a target entity is missing", kPatternM, 5, 4, 0, 4, 3,
+         [&] {
+             source_and_targets();
+             ghost(6, 4);
+         },
+         0, {1378}, {{4, 4, 0x50}, {8, 7, 31}}},
+        {"M: the source entity is missing", kPatternM, 5, 4, 0, 4, 3, [&] { place_unit(1, 4, 4, 1, 1, 0); }, 0,
+         {1386}, {{8, 7, 31}}},
+        {"M: the rating fails", kPatternM, 5, 4, 0, 4, 3,
+         [&] {
+             source_and_targets();
+             rating_fails = true;
+         },
+         0, {1399}, {{8, 7, 31}}},
+        {"the anchor pass meets a missing entity", kPatternB, 1, 1, 0, 0, 0, [&] { ghost(0, 0); }, 0, {1463},
+         {{1, 1, 0x50}, {8, 7, 31}}},
+        {"C: a step leads to no cell", kPatternC, 0, 0, 4, 4, 0, step_off_the_map, 0, {888},
+         {{4, 4, 0x50}, {8, 7, 31}}},
+        {"D: a step leads to no cell", kPatternD, 0, 0, 4, 4, 0, step_off_the_map, 0, {943},
+         {{4, 4, 0x50}, {8, 7, 31}}},
+    };
+    for (const Case& c : cases) {
+        make_flat_map(9, 9);
+        for (uint32_t id = 0; id < 10; ++id) write8(ctx, entity(id) + 22, 0);
+        rating_fails = false;
+        register_function(kMapStep, real_step);
+        // An entity anchored on (7, 7) that covers (8, 7), where an enemy-target mark stands: the anchor pass
+        // would set it to 1.
+        place_unit(7, 7, 7, 1, 1, 0);
+        write16(ctx, cell(8, 7) + 7, 7);
+        set_byte(8, 7, 0, 31);
+        c.setup();
+        map_log().calls.clear();
+        EXPECT_EQ(mark_area(c.kind, c.tx, c.ty, c.sx, c.sy, c.facing), c.result) << c.name;
+        EXPECT_EQ(report_lines(), c.lines) << c.name;
+        EXPECT_EQ(marked(), c.marks) << c.name;
+    }
 }
 
 }  // namespace

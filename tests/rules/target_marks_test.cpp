@@ -100,6 +100,84 @@ TEST_F(TargetMarks, TheEnemyScanSkipsFriendsHiddenAndUntargetable) {
     EXPECT_EQ(marks(), want);
 }
 
+TEST_F(TargetMarks, EntriesFortySevenAndFortyFivePassOverTheirOwnKindsOfTarget) {
+    // Entry 47 passes over targets of strength 4 or more, of type size 1 or of kind 2; entry 45 over targets of
+    // kind 3; other entries of the enemy scan over neither. Both tests follow the rating.
+    struct Case { uint8_t idx, strength, size, kind; bool marked; };
+    const Case cases[] = {{47, 3, 0, 0, true},  {47, 4, 0, 0, false}, {47, 3, 1, 0, false}, {47, 3, 0, 2, false},
+                          {47, 3, 2, 3, true},  {45, 3, 0, 3, false}, {45, 4, 1, 2, true},  {45, 3, 0, 1, true},
+                          {3, 4, 1, 2, true},   {3, 3, 0, 3, true}};
+    for (const Case& c : cases) {
+        make_flat_map(8, 8);
+        entries_rated.clear();
+        uint32_t u = actor(c.idx);
+        uint32_t t = place_unit(5, 4, 4, 1, 2, 0);
+        write8(ctx, t + 22, c.strength);
+        write8(ctx, type_record(2) + 123, c.size);
+        write8(ctx, type_record(2) + 121, c.kind);
+        values = {{t, 60}};
+        EXPECT_EQ(call_cdecl(kScan, {u}), 1u);
+        EXPECT_EQ(byte(4, 4, 0), c.marked ? 32 : 1)
+            << "entry " << int(c.idx) << ", strength " << int(c.strength) << ", size " << int(c.size) << ", kind "
+            << int(c.kind);
+        EXPECT_EQ(entries_rated, std::vector<uint32_t>{c.idx}) << "entry " << int(c.idx);
+    }
+}
+
+std::vector<uint32_t> turns_asked;  // the records logic_entity_turn was asked about, with the kind
+bool turn_refuses = false;
+
+TEST_F(TargetMarks, TheEnemyScanSkipsItsOwnIndexTheSidesTheGameKindSparesAndRefusedTurns) {
+    register_function(0x46f210, [](CpuContext& c) {
+        turns_asked.push_back(arg(c, 1));
+        turns_asked.push_back(arg(c, 2));
+        return_cdecl(c, turn_refuses ? 0 : 1);
+    });
+    // The target is record 5; a test that skips it keeps the later ones (the turn, the rating) from being made.
+    enum Reached { kSkipped, kChecked, kTurned, kMarked };
+    struct Case { uint8_t table_index; uint32_t game_kind_check; uint8_t side, target_side; bool refuse; Reached reached; };
+    const Case cases[] = {{0, 0, 0, 1, false, kMarked},  {5, 0, 0, 1, false, kSkipped}, {6, 0, 0, 1, false, kMarked},
+                          {0, 1, 0, 1, false, kChecked}, {0, 1, 4, 3, false, kChecked}, {0, 1, 3, 4, false, kChecked},
+                          {0, 1, 0, 5, false, kMarked},  {0, 1, 5, 1, false, kMarked},  {0, 0, 4, 3, false, kMarked},
+                          {0, 0, 0, 1, true, kTurned},   {0, 0, 2, 2, false, kSkipped}};
+    for (const Case& c : cases) {
+        make_flat_map(8, 8);
+        entries_rated.clear();
+        turns_asked.clear();
+        map_log().calls.clear();
+        map_log().progress_check = c.game_kind_check;
+        turn_refuses = c.refuse;
+        uint32_t u = actor(3);
+        write8(ctx, u + 68, c.table_index);
+        write8(ctx, u + 69, c.side);
+        uint32_t t = place_unit(5, 4, 4, c.target_side, 1, 0);
+        values = {{t, 60}};
+        std::string name = "index " + std::to_string(c.table_index) + ", game kind check " + std::to_string(c.game_kind_check) +
+                           ", sides " + std::to_string(c.side) + "/" + std::to_string(c.target_side);
+        EXPECT_EQ(call_cdecl(kScan, {u}), 1u) << name;
+        EXPECT_EQ(calls_to(kProgressCheckCFn).size(), c.reached >= kChecked ? 1u : 0u) << name;
+        EXPECT_EQ(turns_asked, c.reached >= kTurned ? (std::vector<uint32_t>{t, 2}) : std::vector<uint32_t>{})
+            << name;
+        EXPECT_EQ(entries_rated.size(), c.reached == kMarked ? 1u : 0u) << name;
+        EXPECT_EQ(byte(4, 4, 0), c.reached == kMarked ? 32 : 1) << name;
+    }
+}
+
+TEST_F(TargetMarks, AnEntryIndexPastTheTablesIsReportedAndMarksNothing) {
+    uint32_t t = place_unit(5, 4, 4, 1, 1, 0);
+    values = {{t, 60}};
+    EXPECT_EQ(call_cdecl(kScan, {actor(48)}), 1u);
+    EXPECT_EQ(report_lines(), std::vector<uint32_t>{2556});
+    EXPECT_TRUE(entries_rated.empty());
+    EXPECT_EQ(marks(), std::vector<int>(64, 1));
+    // A unit that cannot use the entry is refused before the report.
+    map_log().calls.clear();
+    uint32_t u = actor(48);
+    write8(ctx, u + 25, 1);
+    EXPECT_EQ(call_cdecl(kScan, {u}), 0u);
+    EXPECT_TRUE(report_lines().empty());
+}
+
 TEST_F(TargetMarks, TheAlternateEntryRatesWhileTheIndexDispatches) {
     uint32_t u = actor(3);
     write8(ctx, u + 64, 2);  // a mishap: the alternate entry

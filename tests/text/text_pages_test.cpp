@@ -405,6 +405,96 @@ TEST_F(CurrentTextPage, ShowDrawsTheFrameOfTheStyleAndRaisesTheLimits) {
     EXPECT_EQ(calls_to(0x43e0a0).size(), 1u);
 }
 
+TEST_F(CurrentTextPage, TheCaptionedFramesAndTheUnshadedBoxDrawTheirRectanglesAndCaption) {
+    // The table in another order than the routines' addresses: the style picks a routine by its entry.
+    put_words(0x43f100, {0x43eec2, 0x43efbe, 0x43ee2b, 0x43ed47});
+    ASSERT_EQ(call_cdecl(kReadB, {0x20300000, 100, 50, 200, 100, 'A', 'B', 0x20300100}), 1u);  // text height 60
+    put32(0x50b4bc, 0);  // the shade word of the box style
+    struct Rect { uint32_t x, y, w, h, colour; };
+    struct Case { uint8_t style; Rect tint, outline; bool caption; uint32_t cx, cy; };
+    const Case cases[] = {{3, {94, 26, 206, 80, 'G'}, {95, 26, 204, 79, 0x0320}, true, 100, 42},
+                          {0, {94, 48, 206, 54, 'B'}, {94, 48, 206, 54, 0x0013}, true, 95, 45},
+                          {1, {94, 46, 202, 56, 'R'}, {94, 46, 202, 56, 0x6000}, false, 0, 0}};
+    for (const Case& c : cases) {
+        put_bytes(kStyle, {c.style});
+        clear_calls();
+        EXPECT_EQ(call_cdecl(kShow, {kBuffer, 1280, 1}), 1u);
+        ASSERT_EQ(calls_to(kTint).size(), 1u) << int(c.style);
+        EXPECT_EQ(calls_to(kTint)[0].args,
+                  (std::vector<uint32_t>{kBuffer, 1280, c.tint.x, c.tint.y, c.tint.w, c.tint.h, c.tint.colour}))
+            << int(c.style);
+        ASSERT_EQ(calls_to(kOutline).size(), 1u) << int(c.style);
+        EXPECT_EQ(calls_to(kOutline)[0].args, (std::vector<uint32_t>{kBuffer, 1280, c.outline.x, c.outline.y,
+                                                                     c.outline.w, c.outline.h, c.outline.colour}))
+            << int(c.style);
+        EXPECT_TRUE(calls_to(kDarken).empty());
+        if (c.caption) {
+            ASSERT_EQ(calls_to(0x439be0).size(), 1u);
+            EXPECT_EQ(calls_to(0x439be0)[0].args, (std::vector<uint32_t>{8, kBuffer, 1280}));
+            ASSERT_EQ(calls_to(0x439610).size(), 1u);
+            EXPECT_EQ(calls_to(0x439610)[0].args,
+                      (std::vector<uint32_t>{8, kCaption, c.cx, c.cy, 0, 0xffff, 0x632c, 0, 0, 0}));
+        } else {
+            EXPECT_TRUE(calls_to(0x439610).empty()) << int(c.style);
+        }
+        EXPECT_EQ(calls_to(0x43e0a0).size(), 1u);
+    }
+    // Without the frame only the text is drawn.
+    clear_calls();
+    call_cdecl(kShow, {kBuffer, 1280, 0});
+    EXPECT_TRUE(calls_to(kTint).empty());
+    EXPECT_TRUE(calls_to(kOutline).empty());
+    EXPECT_EQ(calls_to(0x43e0a0).size(), 1u);
+}
+
+TEST_F(CurrentTextPage, ReaderBShowsItsCaptionAtOnceAndFallsBackToTheStarSection) {
+    // The parse finds only the section "**".
+    stand_in<0x43d820>(5).effect = [](CpuContext& c) {
+        if (arg(c, 3) != '*' || arg(c, 4) != '*') return 0u;
+        write32(c, 0x50a440 + 513 * 2, 1);
+        write32(c, arg(c, 2), 60);
+        return 1u;
+    };
+    put32(0x50b4bc, 9);   // the shade word: reader b leaves it
+    put32(kChoice, 4);    // and the choice
+    uint32_t result = 0;
+    EXPECT_EQ(reports_of([&] { result = call_cdecl(kReadB, {0x20300000, 100, 50, 200, 100, 'A', 'B', 0x20300100}); }),
+              (std::vector<uint32_t>{}));
+    EXPECT_EQ(result, 1u);
+    auto parses = calls_to(0x43d820);
+    ASSERT_EQ(parses.size(), 2u);
+    EXPECT_EQ(parses[0].args, (std::vector<uint32_t>{2, kTemplate, kHeightOut, 'A', 'B'}));
+    EXPECT_EQ(parses[1].args, (std::vector<uint32_t>{2, kTemplate, kHeightOut, '*', '*'}));
+    EXPECT_EQ(get_cstr(kTemplate + 0x24), "data|" + std::string(text_data::kOtherName) + "|story");
+    EXPECT_EQ(read32(ctx, kTemplate + 8), 100u);
+    EXPECT_EQ(read32(ctx, kTemplate + 20), 100u);
+    EXPECT_EQ(read8(ctx, kStyle), 2u);
+    for (uint32_t word : {0x50b4c4u, 0x50b4c8u, 0x50b4ccu, 0x50b4d0u}) EXPECT_EQ(read32(ctx, word), 0xFFFFFFFFu);
+    EXPECT_EQ(get_cstr(kCaption), "Title");
+    EXPECT_EQ(read32(ctx, 0x50b4bc), 9u);
+    EXPECT_EQ(read32(ctx, kChoice), 4u);
+    EXPECT_EQ(read32(ctx, kActive), 1u);
+    // Found at the first try: one parse.
+    clear_calls();
+    ASSERT_EQ(call_cdecl(kReadB, {0x20300000, 100, 50, 200, 100, '*', '*', 0x20300100}), 1u);
+    EXPECT_EQ(calls_to(0x43d820).size(), 1u);
+    // Neither section: 0, no report, the closed page stays closed and its look as it was.
+    EXPECT_EQ(call_cdecl(kClose, {}), 1u);
+    put_bytes(kStyle, {1});
+    put32(kRevealLines, 3);
+    put_text(0x20300200, "Other");
+    stand_in<0x43d820>(5, 0);
+    clear_calls();
+    EXPECT_EQ(reports_of([&] { result = call_cdecl(kReadB, {0x20300000, 100, 50, 200, 100, 'A', 'B', 0x20300200}); }),
+              (std::vector<uint32_t>{}));
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(calls_to(0x43d820).size(), 2u);
+    EXPECT_EQ(read32(ctx, kActive), 0u);
+    EXPECT_EQ(read8(ctx, kStyle), 1u);
+    EXPECT_EQ(read32(ctx, kRevealLines), 3u);
+    EXPECT_EQ(get_cstr(kCaption), "Title");
+}
+
 TEST_F(CurrentTextPage, ReaderDWithShadeDarkensTheBox) {
     put_words(0x43f100, {0x43ed47, 0x43ee2b, 0x43eec2, 0x43efbe});
     put_text(0x4c4000, "%s/%s/%s");

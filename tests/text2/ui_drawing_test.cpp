@@ -386,6 +386,63 @@ TEST_F(ItemIcons, LayoutsPlaceTheIconsInTheirCells) {
     EXPECT_TRUE(sprites().empty());
 }
 
+TEST_F(ItemIcons, EveryIconHasItsFrameAndItsCellInBothLayouts) {
+    // Set 2's frames get origins of their own, so an icon placed by another frame's origin is seen.
+    uint32_t set = kSets + 0x20000;
+    for (uint32_t f = 0; f < 12; ++f) {
+        put32(set + 32 + 36 * f + 0x1c, f + 1);
+        put32(set + 32 + 36 * f + 0x20, 2 * f + 1);
+    }
+    struct Case { uint32_t item, frame; int32_t column0, row0, column1, row1; };
+    const Case cases[] = {{0, 0, 0, 0, 0, 0},  {1, 1, 0, 0, 0, 0},  {5, 2, 1, 0, 1, 0},   {14, 4, 2, 0, 2, 0},
+                          {3, 6, 0, 1, 3, 0},  {4, 7, 0, 1, 3, 0},  {17, 5, 2, 2, 4, 0},  {6, 3, 1, 1, 0, 1},
+                          {15, 8, 2, 1, 1, 1}, {16, 9, 2, 1, 1, 1}, {7, 10, 0, 2, 2, 1},  {9, 11, 1, 2, 3, 1}};
+    auto icon = [](const Case& c, uint32_t layout) {
+        int32_t across = layout == 0 ? 18 : 19, down = layout == 0 ? 18 : 15;
+        int32_t column = layout == 0 ? c.column0 : c.column1, row = layout == 0 ? c.row0 : c.row1;
+        return Sprite{2, c.frame, 100 + column * across - static_cast<int32_t>(c.frame + 1),
+                      200 + row * down - static_cast<int32_t>(2 * c.frame + 1)};
+    };
+    for (uint32_t layout : {0u, 1u}) {
+        std::vector<Sprite> all;
+        for (const Case& c : cases) {
+            EXPECT_EQ(icons({c.item}, 1, layout), (std::vector<Sprite>{icon(c, layout)}))
+                << "item " << c.item << ", layout " << layout;
+            for (const Text2Call& call : calls_to(kSprite)) {
+                EXPECT_EQ(call.args[2], 0x2C000000u);
+                EXPECT_EQ(call.args[3], 320u);
+            }
+            all.push_back(icon(c, layout));
+        }
+        // All carried: drawn in the table's order, the later icon of a shared cell over the earlier.
+        EXPECT_EQ(icons({9, 7, 16, 15, 6, 17, 4, 3, 14, 5, 1, 0}, 1, layout), all) << "layout " << layout;
+    }
+    // Items without an icon draw nothing; items 3 and 4 need a refund value that is neither 0 nor 255.
+    EXPECT_TRUE(icons({2, 8, 10, 11, 12, 13, 18, 19, 20}, 1, 0).empty());
+    for (int refund : {0, 255}) EXPECT_TRUE(icons({3, 4}, static_cast<uint8_t>(refund), 1).empty()) << refund;
+    EXPECT_EQ(icons({3, 4}, 254, 1).size(), 2u);
+}
+
+TEST_F(ItemIcons, AFreeRecordDrawsNothingAndKeepsTheTargetColoursAndClip) {
+    for (uint32_t i = 0; i < 21; ++i) write8(ctx, kRecord + 33 + i, 1);
+    write8(ctx, kRecord + 88, 1);
+    write8(ctx, kRecord + 22, 0);
+    put32(kBlitTable, 0x2A000000);
+    text2_calls().clear();
+    call_cdecl(kIcons, {kRecord, 0x2C000000, 320, 100, 200, 0});
+    EXPECT_TRUE(text2_calls().empty());
+    EXPECT_EQ(read32(ctx, kTargetBuffer), kBuffer);
+    EXPECT_EQ(read32(ctx, kTargetPitch), kPitch);
+    EXPECT_EQ(read32(ctx, kBlitTable), 0x2A000000u);
+    // A live record of the same items sets all three.
+    write8(ctx, kRecord + 22, 1);
+    call_cdecl(kIcons, {kRecord, 0x2C000000, 320, 100, 200, 0});
+    ASSERT_EQ(calls_to(kClip).size(), 1u);
+    EXPECT_EQ(calls_to(kClip)[0].args, (std::vector<uint32_t>{0, 0, 640, 480}));
+    EXPECT_EQ(read32(ctx, kTargetPitch), 320u);
+    EXPECT_EQ(read32(ctx, kBlitTable), kTables + 0x2000);
+}
+
 TEST_F(UiDrawing, TheStripCoversTheBottomRowsInWholeWords) {
     stand_in<kCopyRect>(6);
     uint32_t bpp = 1;
