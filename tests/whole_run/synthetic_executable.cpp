@@ -68,9 +68,11 @@ constexpr Slot kImports[] = {
     {0x525568, "KERNEL32.dll", "GetDiskFreeSpaceA"},
     {0x52556c, "KERNEL32.dll", "GetSystemInfo"},
     {0x525570, "KERNEL32.dll", "ReleaseMutex"},
+    {0x525574, "KERNEL32.dll", "lstrcpyA"},
     {0x525578, "KERNEL32.dll", "GetCurrentDirectoryA"},
     {0x525584, "KERNEL32.dll", "SetCurrentDirectoryA"},
     {0x525588, "KERNEL32.dll", "GetTickCount"},
+    {0x52558c, "KERNEL32.dll", "lstrlenA"},
     {0x525594, "KERNEL32.dll", "FindClose"},
     {0x525598, "KERNEL32.dll", "SetPriorityClass"},
     {0x52559c, "KERNEL32.dll", "GetCurrentProcess"},
@@ -108,12 +110,14 @@ constexpr Slot kImports[] = {
     {0x525634, "MSVCRT.dll", "memcpy"},
     {0x525638, "MSVCRT.dll", "?name@type_info@@QBEPBDXZ"},
     {0x52563c, "MSVCRT.dll", "free"},
+    {0x525640, "MSVCRT.dll", "strrchr"},
     {0x525680, "MSVCRT.dll", "??2@YAPAXI@Z"},
     {0x525684, "MSVCRT.dll", "strtok"},
     {0x525688, "MSVCRT.dll", "cos"},
     {0x52568c, "MSVCRT.dll", "sin"},
     {0x525690, "MSVCRT.dll", "_EH_prolog"},
     {0x525694, "MSVCRT.dll", "fabs"},
+    {0x52569c, "MSVCRT.dll", "fmod"},
     {0x5256a8, "MSVCRT.dll", "_strupr"},
     {0x5256b4, "MSVCRT.dll", "_filelength"},
     {0x5256c0, "MSVCRT.dll", "sprintf"},
@@ -127,6 +131,7 @@ constexpr Slot kImports[] = {
     {0x5257b0, "USER32.dll", "FindWindowA"},
     {0x5257bc, "USER32.dll", "SetCursor"},
     {0x5257c0, "USER32.dll", "SetCursorPos"},
+    {0x5257c4, "USER32.dll", "wvsprintfA"},
     {0x5257c8, "USER32.dll", "LoadCursorA"},
     {0x5257cc, "USER32.dll", "LoadIconA"},
     {0x5257d0, "USER32.dll", "RegisterClassA"},
@@ -425,12 +430,15 @@ void put_unit_screen(ModuleImage& m) {
     constexpr uint32_t kText = 0x454e00, kUnit = 0x454e10, kDefault = 0x454e20, kDirect = 0x454e30,
                        kMapView = 0x454e40, kSceneView = 0x454e50;
     m.put_words(0x454f5c, {kText, kUnit, kDefault, kDefault, kDirect, kMapView, kDefault, kSceneView});
-    // The mission step of the campaign map's code 52: the mission case (case entry 1), whose name the text
-    // source's case 38 gives (the add-on's first mission).
-    constexpr uint32_t kMissionCode = 52;
-    m.put8(0x45cf8c + kMissionCode - 1, 1);
+    // The mission step of the campaign map's codes 52 and 53: the mission case (case entry 1), whose name the
+    // text source's case 38 gives for 52 (the add-on's first mission) and its case 2, the first of the unit
+    // screen's own names, for 53 (the add-on's second).
+    constexpr uint32_t kFirstMissionCode = 52, kSecondMissionCode = 53;
+    m.put8(0x45cf8c + kFirstMissionCode - 1, 1);
+    m.put8(0x45cf8c + kSecondMissionCode - 1, 1);
     m.put32(0x45cf2c + 4, 0x45ce3b);
-    m.put32(0x45c538 + 4 * (kMissionCode - 51), 0x45c219 + 10 * 37);
+    m.put32(0x45c538 + 4 * (kFirstMissionCode - 51), 0x45c219 + 10 * 37);
+    m.put32(0x45c538 + 4 * (kSecondMissionCode - 51), 0x45c219 + 10 * 1);
 }
 
 // The mission screen: its string table, its four sounds (the first two the picture pages'), the blocks' tags,
@@ -532,6 +540,10 @@ void add_executable(SyntheticGame& game) {
         {0x4c5e70, "nl\\"}, {0x4c5f74, "text3.txt"}, {0x4c5f68, "text4.txt"}, {0x4cc914, "%s%s"},
         // the cursor's sprites (data directory 4) and palette (directory 0)
         {0x4caf84, "cursor.spr"}, {0x4caf5c, "cursor.bmp"},
+        // the engine's resource set and scene of a new empty mission (made when the progress record names no
+        // mission), those of the synthetic missions; the first of the unit screen's mission names, which the
+        // add-on campaign map's code 53 gives (the add-on's second mission)
+        {0x4c1978, "syn"}, {0x4c197c, "scene"}, {0x4cadbc, "addon02"},
         // the five sprite sets of the screens' elements (directory 4) and their palettes (directory 0)
         {0x4ccb40, "ui0.spr"}, {0x4ccaf4, "ui1.spr"}, {0x4ccadc, "ui2.spr"}, {0x4ccac0, "ui3.spr"},
         {0x4ccaa8, "ui4.spr"}, {0x4ccafc, "ui0.bmp"}, {0x4ccaec, "ui1.bmp"}, {0x4ccacc, "ui2.bmp"},

@@ -452,8 +452,9 @@ void add_data_files(SyntheticGame& game) {
                                            "I36 0 0 4 0 60 420 3 0 ;", "I36 1 0 2 0 420 420 3 0 ;", "*"}));
     game.add_file("dir5/en/unit1.txt", script({"A01 1 \"ROSTER\" ;"}));
     game.add_file("dir4/unit.res", "unit screen resources");
-    // The sound of the add-on campaign's mission page for the place of code 52 (52 + 50).
+    // The sounds of the add-on campaign's mission page for the places of codes 52 and 53 (the code + 50).
     game.add_file("dir14/mp102.wav", wav(140));
+    game.add_file("dir14/mp103.wav", wav(140));
     game.add_file("dir0/unit.bmp", page_picture(6));
 
     // The mission screen: its string table and its two sounds of its own; the head-up display's buttons (frames

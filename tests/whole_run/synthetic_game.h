@@ -93,11 +93,15 @@ struct SyntheticMission {
     uint8_t number = 0;
     // The mission's units: none named gives those of synthetic_units().
     std::vector<SyntheticUnit> units = {};
-    // A campaign's map, which the unit screen's map page shows: no units, and each cell's object byte gives the
-    // code of the mission it leads to.
-    uint8_t map_code = 0;
+    // A campaign's map, which the unit screen's map page shows: no units, and the places whose object bytes give
+    // the codes of the missions they lead to, side by side from the middle of the map eastwards.
+    std::vector<uint8_t> map_codes = {};
     // The mission is lost when the player's side has no unit left at the end of a turn or round.
     bool lost_without_units = false;
+    // The header's next mission: the mission that the result screen's continue leads to after this one.
+    std::string next = {};
+    // A strike on this cell (x, y) gives the player's side the outcome of a won mission; none when x is -1.
+    int32_t goal_x = -1, goal_y = -1;
 };
 const std::vector<SyntheticMission>& synthetic_missions();
 

@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kHeaderSize = 0x360, kCellSize = 23, kEntitySize = 91, kEntityCount = 200;
 constexpr size_t kWorldBlockSize = 724, kTableBSize = 66, kTableBStored = 150, kTableDSize = 70, kTableDStored = 2500;
 // The header's fields.
-constexpr size_t kScriptName = 0x105, kSideStartPoints = 0x20a, kOptionA = 0x21a, kOptionB = 0x21e,
+constexpr size_t kNextMission = 0, kScriptName = 0x105, kSideStartPoints = 0x20a, kOptionA = 0x21a, kOptionB = 0x21e,
                  kMissionKind = 0x222, kMissionNumber = 0x223, kCameraHeightLimit = 0x224, kSceneName = 0x244, kResourceSet = 0x349,
                  kScriptBlock = 0x353, kMapHeight = 0x357, kMapWidth = 0x35b, kMusicTrack = 0x35f;
 // A map cell's fields.
@@ -49,11 +49,12 @@ constexpr uint32_t kCampaignMapSize = 36, kCampaignPlace = 17;
 // A whole mission file on the map of synthetic_map(), or on a campaign's larger map with the same heights.
 std::vector<uint8_t> mission_file(const SyntheticMission& m) {
     SyntheticMap map = synthetic_map();
-    if (m.map_code != 0) map.width = map.height = kCampaignMapSize;
+    if (!m.map_codes.empty()) map.width = map.height = kCampaignMapSize;
     const size_t cells = map.width * map.height;
     std::vector<uint8_t> b(kHeaderSize + kCellSize * cells + kEntitySize * kEntityCount + kWorldBlockSize +
                                kTableBSize * kTableBStored + kTableDSize * kTableDStored,
                            0);
+    put_text(b, kNextMission, m.next);
     put_text(b, kScriptName, m.stem);
     for (uint32_t side = 0; side < 4; ++side) put32(b, kSideStartPoints + 4 * side, 1000 + 500 * side);
     put32(b, kOptionA, 4);
@@ -61,7 +62,7 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
     b[kMissionKind] = m.kind;
     b[kMissionNumber] = m.number;
     put32(b, kCameraHeightLimit, 19200);
-    put_text(b, kSceneName, m.map_code != 0 ? "camp" : "scene");
+    put_text(b, kSceneName, !m.map_codes.empty() ? "camp" : "scene");
     put_text(b, kResourceSet, "syn");
     put32(b, kScriptBlock, 0xFFFFFFFFu);
     put32(b, kMapHeight, map.height);
@@ -98,10 +99,12 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
 
     // The units, each on its cell, which names it.
     const size_t entities_at = cells_at + kCellSize * cells;
-    if (m.map_code != 0) {
-        // A campaign's map names one place, in the middle of its island: the kind of that cell's object is the
-        // code of the mission it leads to.
-        b[cells_at + kCellSize * (kCampaignPlace * map.width + kCampaignPlace) + kCellObjectByte] = m.map_code;
+    if (!m.map_codes.empty()) {
+        // A campaign's map names its places on its island, the first in the middle: the kind of a place's
+        // object is the code of the mission it leads to.
+        for (size_t i = 0; i < m.map_codes.size(); ++i)
+            b[cells_at + kCellSize * (kCampaignPlace * map.width + kCampaignPlace + i) + kCellObjectByte] =
+                m.map_codes[i];
         return b;
     }
     const std::vector<SyntheticUnit>& units = m.units.empty() ? synthetic_units() : m.units;
@@ -123,6 +126,9 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
     }
     return b;
 }
+
+// The object kind that marks a mission's goal as reached, on the map's far corner.
+constexpr uint32_t kGoalMark = 200;
 
 // A mission script, run with variable A naming the event (1 the end of a turn with B the turn number, 3 a strike
 // with B and C the struck cell, 5 a new round, 6 the mission read). When the bastion on cell (6, 4) is struck
@@ -148,6 +154,20 @@ std::string mission_script(const SyntheticMission& m) {
     // The loss: at the end of a turn (A 1) or of a round (A 5), variable D counts the player's units (command
     // E20, side 0); none left gives the player's side the outcome of a lost mission (P68 0 2: the state of a
     // side that lost).
+    // The goal: a strike on the goal cell (A 3, the struck cell in B and C) gives the player's side the outcome
+    // code 3, the state of a side that won, whose result page offers to continue with the next mission. The
+    // strike also marks the map's far corner (its object kind, command Q71, which a saved game keeps), and every
+    // end of a turn after the round's script (A 1, reading the kind with F25) gives the won outcome again while
+    // the mark stands, over the loss of the player's last unit that the round's end may have given.
+    if (m.goal_x >= 0) {
+        const std::string goal[] = {
+            ">c01 _A 3 ;", "&c01 _B " + std::to_string(m.goal_x) + " ;", "&c01 _C " + std::to_string(m.goal_y) + " ;",
+            "P68 0 3 ;",   "Q71 7 5 " + std::to_string(kGoalMark) + " ;",   "*",
+            ">c01 _A 1 ;", "F25 _E 7 5 ;",  "*",
+            ">c01 _A 1 ;", "&c01 _E " + std::to_string(kGoalMark) + " ;", "P68 0 3 ;", "*",
+        };
+        for (const std::string& line : goal) text += line + "\r\n";
+    }
     if (m.lost_without_units) {
         for (const char* event : {"5"}) {
             for (const std::string& line : {std::string(">c01 _A ") + event + " ;", std::string("E20 _D 0 ;"), std::string("*"),
@@ -188,13 +208,21 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         {"_C_101", 1, "Harbour raid"}, {"_C_102", 5, "Twin bridges"}, {"_C_103", 2, "Night convoy"},
         {"ridge", 1, ""},
         // The add-on's first mission, where a new game begins: the player's one runner before the computer's
-        // lancers and bastion (a mission of kind 1, which a game against the computer offers as well).
+        // lancers and bastion (a mission of kind 1, which a game against the computer offers as well). A strike
+        // on the lancer of cell (4, 2) wins it; the add-on's second mission follows.
         {"addon01", 1, "", 2, {{"RUNNER SOLO", 2, 0, 2, 2, 1}, {"LANCER EAST", 1, 0xff, 4, 2, 5},
-                            {"LANCER WEST", 1, 0xff, 4, 3, 5}, {"BASTION EAST", 3, 0xff, 6, 3, 6}}, 0, true},
-        // The add-on campaign's map (the unit screen's map page), whose one place leads to mission code 52, the
-        // add-on's first mission; the place belongs to object set 2, that of mission number 2. Its kind 2 keeps
-        // it off the list of a game against the computer.
-        {"addmap", 2, "", 0, {}, 52},
+                            {"LANCER WEST", 1, 0xff, 4, 3, 5}, {"BASTION EAST", 3, 0xff, 6, 3, 6}}, {}, true,
+         "addon02", 4, 2},
+        // The add-on campaign's second and third missions, chained by their next-mission fields (kind 2 keeps
+        // them off the list of a game against the computer). The second is mission number 3, whose unit screen
+        // opens on the campaign's map; the third, number 180, opens the unit screen on its end page.
+        {"addon02", 2, "", 3, {{"RUNNER SOLO", 2, 0, 2, 2, 1}, {"LANCER EAST", 1, 0xff, 4, 2, 5}}, {}, true,
+         "addon03", 4, 2},
+        {"addon03", 2, "", 180, {{"RUNNER SOLO", 2, 0, 2, 2, 1}, {"LANCER EAST", 1, 0xff, 4, 2, 5}}, {}, true},
+        // The add-on campaign's map (the unit screen's map page), whose places lead to mission code 52, the
+        // add-on's first mission, and code 53, its second; the first belongs to object set 2, that of mission
+        // number 2, the second to set 3. Its kind 2 keeps it off the list of a game against the computer.
+        {"addmap", 2, "", 0, {}, {52, 53}},
     };
     return missions;
 }

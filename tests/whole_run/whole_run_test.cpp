@@ -116,8 +116,8 @@ TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
     EXPECT_NE(r.output.find("expect 50fdf8 = 0xc: ok"), std::string::npos) << "the sides page was not shown";
     EXPECT_NE(r.output.find("expect 50fdf8 = 0xa: ok"), std::string::npos) << "the set-up page was not shown";
     EXPECT_EQ(r.output.find("expect failed"), std::string::npos);
-    // Every one of the seven files had its header read; four titles went into the list.
-    EXPECT_NE(r.output.find("hit 419520 7\n"), std::string::npos) << "mission_header_peek";
+    // Every one of the nine files had its header read; four titles went into the list.
+    EXPECT_NE(r.output.find("hit 419520 9\n"), std::string::npos) << "mission_header_peek";
     EXPECT_NE(r.output.find("hit 43d6f0 4\n"), std::string::npos) << "page_list_add";
     EXPECT_EQ(r.status, 0);
     expect_reference_picture(out_folder() + "/missions.png", "mission_list.png");

@@ -1,0 +1,74 @@
+// The add-on campaign played on from one mission to the next: its first mission won, the result screen's
+// continue, and the unit screen of the mission that the won mission's header names next.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "whole_run/whole_run.h"
+
+namespace whole_run {
+namespace {
+
+// The add-on's main page's campaign item; the campaign map's place of the add-on's first mission and the mission
+// page's start button; the lancer of cell (4, 2) in the mission screen's first camera; the saved-games screen's
+// first row and the main menu's saved campaigns item; the result page's continue.
+constexpr const char* kCampaignButton = "320,92";
+constexpr const char* kMapPlace = "320,205";
+constexpr const char* kBriefingStart = "500,435";
+constexpr const char* kGoalLancer = "255,258";
+constexpr const char* kFirstSlot = "300,135";
+constexpr const char* kSavedCampaigns = "320,255";
+constexpr const char* kContinueChoice = "320,432";
+// The unit screen's page and mission byte (the header's mission number); the saved-games screen's use word; the
+// progress record's side 0 state (+0x20 of its entry: 2 a side that won).
+constexpr const char* kUnitPage = "510a38";
+constexpr const char* kMissionByte = "510c58";
+constexpr const char* kSavedGamesUse = "50c76c";
+constexpr const char* kSideZeroState = "509f68";
+
+std::string expect_word(const char* at, uint32_t value, uint32_t mask = 0xffffffff) {
+    return std::string(" expect:") + at + "," + hex_text(value) + "," + hex_text(mask);
+}
+
+// A new game of the add-on campaign up to its first mission's screen, as the lost campaign's road takes it.
+std::string road_to_first_mission() {
+    return std::string("move:20,20 wait:0.5") + expect_word(kMenuPage, 0) + " click:" + kCampaignButton + " wait:3" +
+           expect_word(kModeCurrent, 2) + expect_word(kUnitPage, 6) + " move:" + kMapPlace + " wait:1 click:" +
+           kMapPlace + " wait:1 click:" + kMapPlace + " wait:3" + expect_word(kUnitPage, 1) + " move:" +
+           kBriefingStart + " wait:1 click:" + kBriefingStart + " wait:3" + expect_word(kModeCurrent, 3);
+}
+
+// The first mission's goal: the runner strikes the lancer of cell (4, 2); the end of the turn saves the campaign
+// and goes back to the main menu, the saved campaign is loaded and the turn screen plays on: the end of the turn
+// decides the mission, won.
+std::string road_to_won_mission() {
+    return road_to_first_mission() + " click:" + kGoalLancer + " wait:10" + expect_word(kModeCurrent, 3) +
+           " click:" + kEndTurnButton + " wait:3" + expect_word(kModeCurrent, 5) + expect_word(kSavedGamesUse, 3) +
+           " move:" + kFirstSlot + " wait:0.3 click:" + kFirstSlot + " wait:0.3 type:AB wait:0.3 key:9 wait:2" +
+           expect_word(kModeCurrent, 1) + " move:" + kSavedCampaigns + " wait:0.3 click:" + kSavedCampaigns +
+           " wait:1" + expect_word(kModeCurrent, 5) + " move:" + kFirstSlot + " wait:0.3 click:" + kFirstSlot +
+           " wait:2" + expect_word(kModeCurrent, 6) + " wait:30" + expect_word(kTurnPhase, 3);
+}
+
+// The add-on campaign's first mission is won when the player's runner strikes the lancer of cell (4, 2): the
+// turn screen shows the mission over and a click leads to the result screen, which scores the player's side as
+// won (state 2) and offers to continue. Continue makes the mission that the won mission's header names next (the
+// add-on's second, mission number 3) the one to play: the turn screen loads it and leads to the unit screen,
+// which opens on the campaign's map for that mission.
+TEST_F(WholeRun, TheResultScreensContinueAfterAWonCampaignMissionLeadsToTheNextMissionsUnitScreen) {
+    std::string script = road_to_won_mission() + " shot:over click:320,240 wait:3" + expect_word(kModeCurrent, 4) +
+                         expect_word(kSideZeroState, 2) + " move:" + kContinueChoice + " wait:1 shot:won click:" +
+                         kContinueChoice + " wait:5" + expect_word(kModeCurrent, 2) + expect_word(kMissionByte, 3) +
+                         expect_word(kUnitPage, 6) + " shot:next quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+    expect_reference_picture(out_folder() + "/over.png", "campaign_mission_won.png");
+    expect_reference_picture(out_folder() + "/won.png", "campaign_result_won.png", kResultFigures);
+    expect_reference_picture(out_folder() + "/next.png", "campaign_next_map.png");
+}
+
+}  // namespace
+}  // namespace whole_run
