@@ -69,6 +69,8 @@ void put_model_scene(ModuleImage& m) {
         {kSecondObject, "opening run"},      {kTrackList, ""},
     };
     for (auto [address, t] : texts) m.put_text(address, t);
+    // The data objects' class answers its type name as a NamedObject does (the scene asks it of a description).
+    m.put32(0x4b3924, 0x49a91f);
     // The object client's scene, apart from the world's, and the names of its view object.
     m.put_text(0x4cd380, "units");
     m.put_text(0x4cd374, "view");
