@@ -223,6 +223,12 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         // add-on's first mission, and code 53, its second; the first belongs to object set 2, that of mission
         // number 2, the second to set 3. Its kind 2 keeps it off the list of a game against the computer.
         {"addmap", 2, "", 0, {}, {52, 53}},
+        // The base game's first mission, where its new campaign begins: mission number 1, whose unit screen
+        // opens on the campaign's opening scene, and the base campaign's map, which the map page shows after it;
+        // the map's one place leads to code 200, a model scene of the mission steps. Their kind 2 keeps them off
+        // the list of a game against the computer.
+        {"base01", 2, "", 1},
+        {"basemap", 2, "", 0, {}, {200}},
     };
     return missions;
 }

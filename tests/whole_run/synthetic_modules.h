@@ -17,6 +17,7 @@ void add_mission_files(SyntheticGame& game);   // the mission files (synthetic_m
 void add_object_files(SyntheticGame& game);    // the object data files (synthetic_objects.cpp)
 void add_engine_data(SyntheticGame& game);     // the engine's data files (synthetic_engine_data.cpp)
 void add_textures(SyntheticGame& game);        // the textures (synthetic_textures.cpp)
+void add_scenes(SyntheticGame& game);          // the model scenes' data (synthetic_scenes.cpp)
 
 // The address of the translated function of that name within [low, high), or 0.
 uint32_t translated_address(std::string_view name, uint32_t low, uint32_t high);

@@ -1,0 +1,88 @@
+// The unit screen's model scenes as the game plays them: the base game's new campaign opens on its opening scene
+// (the unit screen's entry with mission number 1 and the new game's opening-scene word), which plays its phase
+// and gives way to the campaign's map.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "whole_run/whole_run.h"
+
+namespace whole_run {
+namespace {
+
+// The main page's campaign item.
+constexpr const char* kCampaignButton = "320,92";
+// The unit screen's page (8 the model scene, 6 the map page), the screen's mission number and opening-scene word.
+constexpr const char* kUnitPage = "510a38";
+constexpr const char* kMissionByte = "510c58";
+constexpr const char* kOpeningScene = "510d48";
+// The model scene's words: open, playing, its client, its phase counter and its kind.
+constexpr const char* kSceneActive = "514270";
+constexpr const char* kSceneRunning = "514274";
+constexpr const char* kScenePhase = "514280";
+constexpr const char* kSceneKind = "514284";
+constexpr uint32_t kSceneClient = 0x51427c;
+// The model scene's routines: open, start, one frame, close, the phase loader; the object client's load of the
+// archives and its run of the entry's two objects; the framework's read of an archive's object list; the
+// screen's scene page opener and closer and the mission step.
+constexpr uint32_t kSceneOpen = 0x4653e0, kSceneStart = 0x465b70, kSceneFrame = 0x4658b0, kSceneClose = 0x465c00,
+                   kLoadPhase = 0x465cc0, kClientLoad = 0x47f8a0, kClientRun = 0x47fd00, kObjectListRead = 0x483b39,
+                   kScenePageOpen = 0x456fc0, kScenePageClose = 0x457180;
+
+std::string expect_word(const char* at, uint32_t value, uint32_t mask = 0xffffffff) {
+    return std::string(" expect:") + at + "," + hex_text(value) + "," + hex_text(mask);
+}
+
+// The state of a scene that has been played and closed: neither open nor playing, its kind kept, one phase
+// loaded (the second load found no further phase).
+std::string expect_played_scene(uint32_t kind) {
+    return expect_word(kSceneActive, 0) + expect_word(kSceneRunning, 0) + expect_word(kSceneKind, kind) +
+           expect_word(kScenePhase, 1);
+}
+
+// A new campaign of the base game (the add-on is not installed): the campaign item prepares it with the
+// opening-scene word set, and the unit screen's entry, finding mission number 1, opens the opening scene (kind 0)
+// over the whole screen: the scene loads its one phase (the one entry's two archives, each holding a named
+// object of its own) and plays it; the client reports that no node class takes the first object, so the phase
+// is played out at its first frame. The scene then ends by itself: the screen closes it and opens the map page
+// on the campaign's map.
+std::string scene_road() {
+    return std::string("move:20,20 wait:0.5") + expect_word(kMenuPage, 0) + " profile click:" + kCampaignButton +
+           " wait:5" + expect_word(kModeCurrent, 2) + expect_word(kMissionByte, 1) + expect_word(kOpeningScene, 0) +
+           expect_word(kUnitPage, 6) + expect_played_scene(0) + " peek:" + hex_text(kSceneClient) +
+           " hits:400000 quit";
+}
+
+void expect_scene_road(const RunResult& r) {
+    expect_clean_road(r);
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    // The scene opened, started and closed by the screen, its phase loaded and the next phase looked for.
+    for (uint32_t routine : {kScenePageOpen, kScenePageClose, kSceneOpen, kSceneStart, kSceneClose, kClientLoad,
+                             kClientRun})
+        EXPECT_EQ(hits[routine], 1u) << hex_text(routine);
+    EXPECT_EQ(hits[kLoadPhase], 2u);
+    EXPECT_GE(hits[kSceneFrame], 1u);
+    // The load read the entry's two archives.
+    EXPECT_GE(hits[kObjectListRead], 2u);
+    EXPECT_NE(peeked_words(r.output)[kSceneClient], 0u);
+}
+
+TEST_F(WholeRun, ANewCampaignOpensOnItsOpeningScene) {
+    RunResult r = run(scene_road());
+    SCOPED_TRACE(r.output);
+    expect_scene_road(r);
+}
+
+// The same road in the 3dfx build, Glide drawn by the processor: the scenes' full-size frames go through the
+// display's end and new beginning around the engine's drawing.
+TEST_F(WholeRun, TheModelScenesInThe3dfxBuild) {
+    RunResult r = run(scene_road(), "--renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu");
+    SCOPED_TRACE(r.output);
+    expect_scene_road(r);
+}
+
+}  // namespace
+}  // namespace whole_run
