@@ -73,7 +73,7 @@ TEST_F(WholeRun, ANewGameOfTheCampaignIsLostWhenThePlayersLastUnitIsDestroyed) {
               " frames:6 type:AB frames:6 key:9" + until_word(kModeCurrent, 1) + " frames:40 move:" + kSavedCampaigns +
               " frames:6 click:" + kSavedCampaigns + until_word(kModeCurrent, 5) + " frames:20" +
               expect_word(kSavedGamesUse, 2) + " shot:load profile move:" + kFirstSlot + " frames:6 click:" +
-              kFirstSlot + until_word(kModeCurrent, 6) + until_word(kTurnPhase, 3, kLongDeadline) + " frames:150";
+              kFirstSlot + until_word(kModeCurrent, 6) + until_word(kTurnPhase, 3, kLongDeadline) + " frames:300";
     script += expect_word(kModeCurrent, 6) + expect_word(kTurnPhase, 3) + " peek:" +
               hex_text(entity_at(kRunnerSoloId) + 20) + " shot:over hits:400000 click:320,240" +
               until_word(kModeCurrent, 4) + " frames:60" + expect_word(kSideZeroState, 4) + " peek:" +

@@ -227,12 +227,12 @@ constexpr const char* kAddOnCreditsButton = "320,295";
 constexpr const char* kCreditsQuitButton = "140,435";
 }  // namespace
 
-// The second end of a turn waits for the turn screen's phase of the mission over, then for five seconds of the
+// The second end of a turn waits for the turn screen's phase of the mission over, then for ten seconds of the
 // page's frames before its picture.
 std::string road_goal() {
     std::string script = road_to_mission_screen() + road_move_and_strike() + road_close_page() + road_end_turn();
     script += std::string(" expect:") + kModeCurrent + ",3 expect:" + kTurnCounter + ",200,ff00" + road_turn_screen() +
-              " until:" + kTurnPhase + ",3,ffffffff," + kLongDeadline + " frames:150";
+              " until:" + kTurnPhase + ",3,ffffffff," + kLongDeadline + " frames:300";
     script += std::string(" expect:") + kModeCurrent + ",6 expect:" + kTurnCounter +
               ",300,ff00 shot:over click:320,240 until:" + kModeCurrent + ",4 frames:60 expect:" + kSideZeroState +
               ",3 shot:result click:" + kResultMenuChoice + " until:" + kModeCurrent + ",1" + until_page("0") +
