@@ -6,19 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "whole_run/archive_bytes.h"
 #include "whole_run/synthetic_modules.h"
 
 namespace whole_run {
 namespace {
 
-void u16(std::vector<uint8_t>& b, uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void u32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-void text(std::vector<uint8_t>& b, std::string_view t) {
-    u32(b, static_cast<uint32_t>(t.size()));
-    b.insert(b.end(), t.begin(), t.end());
-}
+using archive_bytes::text;
+using archive_bytes::u16;
+using archive_bytes::u32;
 
 // The scene's projection factor (the client's projection is the viewport's width times it) and the scene's
 // time per millisecond.
