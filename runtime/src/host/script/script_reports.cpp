@@ -40,7 +40,7 @@ void report_fps(CpuContext& ctx) {
     HostState& host = ctx.host_state();
     ScriptState& script = host.group<ScriptState>();
     GlideState* glide = glide_state(ctx);
-    const uint64_t frames = ddraw_state(ctx).flip_count + (glide ? glide->frames : 0);
+    const uint64_t frames = frames_shown(ctx);
     const MonoClock::time_point now = pacing_now();
     const double elapsed = std::chrono::duration<double>(now - script.report_time).count();
     const uint64_t shown = frames - script.report_frames;

@@ -110,12 +110,6 @@ MonoClock::time_point after(double seconds) {
     return pacing_now() + std::chrono::duration_cast<MonoClock::duration>(wait);
 }
 
-// The frames the game has shown: its flips, and Glide's buffer swaps in the 3dfx build.
-uint64_t frames_shown(CpuContext& ctx) {
-    const GlideState* glide = glide_state(ctx);
-    return ddraw_state(ctx).flip_count + (glide ? glide->frames : 0);
-}
-
 // "until:ADDRESS,VALUE[,MASK[,SECONDS]]": an expectation that holds the script until it is met, for at most
 // SECONDS (default kUntilSeconds), so that a road waits for the game's state rather than for a time that depends
 // on how fast the frames come.
@@ -229,6 +223,11 @@ struct InstallScriptStep {
 } install_script_step;
 
 }  // namespace
+
+uint64_t frames_shown(CpuContext& ctx) {
+    const GlideState* glide = glide_state(ctx);
+    return ddraw_state(ctx).flip_count + (glide ? glide->frames : 0);
+}
 
 void script_print(const std::string& line) {
     std::string text = line + "\n";

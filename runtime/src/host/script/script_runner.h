@@ -33,6 +33,9 @@ uint32_t script_decimal(std::string_view text);
 uint32_t script_hex(std::string_view text);
 std::optional<double> script_real(std::string_view text);
 
+// The frames the game has shown: its flips, and Glide's buffer swaps in the 3dfx build.
+uint64_t frames_shown(CpuContext& ctx);
+
 // The performance, profiling and memory reports ("fps", "audio", "profile", "hits", "memory").
 void report_fps(CpuContext& ctx);
 void report_audio(CpuContext& ctx);
