@@ -116,17 +116,19 @@ TEST_F(Script, WaitsThatDoNotWait) {
     EXPECT_EQ(taken().size(), 2u);
 }
 
-// "frames:N" holds the script until N more frames were shown, however long they take; "until" holds it until the
+// "frames:N" holds the script until the game ran N more frames (turns of its message loop that found no message),
+// however long they take and whether or not they were flipped; "until" holds it until the
 // word (masked) holds the value, and then prints the expectation met.
-TEST_F(Script, FramesWaitForShownFramesWhateverTheClockSays) {
+TEST_F(Script, FramesWaitForTheGamesFramesWhateverTheClockSays) {
     load("frames:3 key:65");
-    ddraw_state(ctx).flip_count = 10;
+    host().loop_turns = 10;
     poll();
     advance(100);
-    ddraw_state(ctx).flip_count = 12;
+    ddraw_state(ctx).flip_count = 20;
+    host().loop_turns = 12;
     poll();
     EXPECT_TRUE(taken().empty());
-    ddraw_state(ctx).flip_count = 13;
+    host().loop_turns = 13;
     poll();
     EXPECT_EQ(taken().size(), 2u);
     for (const char* frames : {"frames:0", "frames:x", "frames:-2", "frames"}) {

@@ -19,35 +19,33 @@ constexpr const char* kGoalLancer = "255,258";
 constexpr const char* kFirstSlot = "300,135";
 constexpr const char* kSavedCampaigns = "320,255";
 constexpr const char* kContinueChoice = "320,432";
-// The unit screen's page and mission byte (the header's mission number); the saved-games screen's use word; the
+// The unit screen's page, the map page's selection and the mission byte (the header's mission number); the saved-games screen's use word; the
 // progress record's side 0 state (+0x20 of its entry: 2 a side that won).
 constexpr const char* kUnitPage = "510a38";
+constexpr const char* kMapSelection = "510c3c";
 constexpr const char* kMissionByte = "510c58";
 constexpr const char* kSavedGamesUse = "50c76c";
 constexpr const char* kSideZeroState = "509f68";
 
-std::string expect_word(const char* at, uint32_t value, uint32_t mask = 0xffffffff) {
-    return std::string(" expect:") + at + "," + hex_text(value) + "," + hex_text(mask);
-}
-
 // A new game of the add-on campaign up to its first mission's screen, as the lost campaign's road takes it.
 std::string road_to_first_mission() {
-    return std::string("move:20,20 wait:0.5") + expect_word(kMenuPage, 0) + " click:" + kCampaignButton + " wait:3" +
-           expect_word(kModeCurrent, 2) + expect_word(kUnitPage, 6) + " move:" + kMapPlace + " wait:1 click:" +
-           kMapPlace + " wait:1 click:" + kMapPlace + " wait:3" + expect_word(kUnitPage, 1) + " move:" +
-           kBriefingStart + " wait:1 click:" + kBriefingStart + " wait:3" + expect_word(kModeCurrent, 3);
+    return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " click:" + kCampaignButton +
+           until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) + " frames:75 move:" + kMapPlace +
+           " frames:25 click:" + kMapPlace + until_word(kMapSelection, 52) + " frames:25 click:" + kMapPlace +
+           until_word(kUnitPage, 1) + " frames:75 move:" + kBriefingStart + " frames:25 click:" + kBriefingStart +
+           until_word(kModeCurrent, 3) + " frames:90";
 }
 
-// The first mission's goal: the runner strikes the lancer of cell (4, 2); the end of the turn saves the campaign
-// and goes back to the main menu, the saved campaign is loaded and the turn screen plays on: the end of the turn
-// decides the mission, won.
+// The first mission's goal: the runner strikes the lancer of cell (4, 2) (ten seconds of the mission screen's
+// frames for the strike's presentation); the end of the turn saves the campaign and goes back to the main menu,
+// the saved campaign is loaded and the turn screen plays on: the end of the turn decides the mission, won.
 std::string road_to_won_mission() {
-    return road_to_first_mission() + " click:" + kGoalLancer + " wait:10" + expect_word(kModeCurrent, 3) +
-           " click:" + kEndTurnButton + " wait:3" + expect_word(kModeCurrent, 5) + expect_word(kSavedGamesUse, 3) +
-           " move:" + kFirstSlot + " wait:0.3 click:" + kFirstSlot + " wait:0.3 type:AB wait:0.3 key:9 wait:2" +
-           expect_word(kModeCurrent, 1) + " move:" + kSavedCampaigns + " wait:0.3 click:" + kSavedCampaigns +
-           " wait:1" + expect_word(kModeCurrent, 5) + " move:" + kFirstSlot + " wait:0.3 click:" + kFirstSlot +
-           " wait:2" + expect_word(kModeCurrent, 6) + " wait:30" + expect_word(kTurnPhase, 3);
+    return road_to_first_mission() + " click:" + kGoalLancer + " frames:300" + expect_word(kModeCurrent, 3) +
+           " click:" + kEndTurnButton + until_word(kModeCurrent, 5) + " frames:60" + expect_word(kSavedGamesUse, 3) +
+           " move:" + kFirstSlot + " frames:6 click:" + kFirstSlot + " frames:6 type:AB frames:6 key:9" +
+           until_word(kModeCurrent, 1) + " frames:40 move:" + kSavedCampaigns + " frames:6 click:" +
+           kSavedCampaigns + until_word(kModeCurrent, 5) + " frames:20 move:" + kFirstSlot + " frames:6 click:" +
+           kFirstSlot + until_word(kModeCurrent, 6) + until_word(kTurnPhase, 3, kLongDeadline) + " frames:300";
 }
 
 // The add-on campaign's first mission is won when the player's runner strikes the lancer of cell (4, 2): the
@@ -56,10 +54,10 @@ std::string road_to_won_mission() {
 // add-on's second, mission number 3) the one to play: the turn screen loads it and leads to the unit screen,
 // which opens on the campaign's map for that mission.
 TEST_F(WholeRun, TheResultScreensContinueAfterAWonCampaignMissionLeadsToTheNextMissionsUnitScreen) {
-    std::string script = road_to_won_mission() + " shot:over click:320,240 wait:3" + expect_word(kModeCurrent, 4) +
-                         expect_word(kSideZeroState, 2) + " move:" + kContinueChoice + " wait:1 shot:won click:" +
-                         kContinueChoice + " wait:5" + expect_word(kModeCurrent, 2) + expect_word(kMissionByte, 3) +
-                         expect_word(kUnitPage, 6) + " shot:next quit";
+    std::string script = road_to_won_mission() + " shot:over click:320,240" + until_word(kModeCurrent, 4) +
+                         " frames:60" + expect_word(kSideZeroState, 2) + " move:" + kContinueChoice +
+                         " frames:20 shot:won click:" + kContinueChoice + until_word(kModeCurrent, 2) +
+                         until_word(kUnitPage, 6) + " frames:125" + expect_word(kMissionByte, 3) + " shot:next quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);

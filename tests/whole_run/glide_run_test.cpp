@@ -66,11 +66,11 @@ void expect_same_state(const std::vector<std::string>& glide, const std::vector<
 // The road to the mission screen of the first mission on the list, with the state peeked on the unit screen and
 // on the mission screen and a picture of each saved ("units", "mission").
 std::string road_with_state(uint32_t entity_table) {
-    return std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
-           " wait:0.5 expect:" + kMenuPage + ",c click:" + kSidesStartButton + " wait:0.5 expect:" + kMenuPage +
-           ",a click:" + kFirstRow + " wait:0.5 expect:" + kMissionStem + "," + kStemStart + " click:" + kSetUpStart +
-           " wait:2 expect:" + kModeCurrent + ",2" + state_peeks(entity_table) + " shot:units click:" + kUnitsStart +
-           " wait:2 expect:" + kModeCurrent + ",3" + state_peeks(entity_table) + " shot:mission quit";
+    return std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
+           until_page("c") + " click:" + kSidesStartButton + until_page("a") + " click:" + kFirstRow + " until:" +
+           kMissionStem + "," + kStemStart + " frames:10 click:" + kSetUpStart + " until:" + kModeCurrent +
+           ",2 frames:50" + state_peeks(entity_table) + " shot:units click:" + kUnitsStart + " until:" + kModeCurrent +
+           ",3 frames:60" + state_peeks(entity_table) + " shot:mission quit";
 }
 
 void expect_finished_road(const RunResult& r) {
@@ -216,9 +216,9 @@ TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByOpenGlDrawsTheProcesso
 // most 1% of the view's pixels, 0.35% in the run, and a mean difference below 1), and the game's own 2D around the view and over it is the 2D of scale 1, each of
 // its pixels drawn as a block of 3 x 3 or 6 x 6.
 TEST_F(WholeRun, TheMissionScreensViewAtScalesOneThreeAndSixShowsOneSceneUnderTheGames2d) {
-    // The head-up display's parts come within the mission screen's first frames, which take longer at a larger
-    // scale: the picture is saved a while later.
-    const std::string road = road_to_mission_screen() + " wait:6 shot:mission quit";
+    // The head-up display's parts come within the mission screen's first frames: the picture is saved some
+    // frames later.
+    const std::string road = road_to_mission_screen() + " frames:180 shot:mission quit";
     const Picture one = reference("glide_mission_screen.png");
     ASSERT_EQ(one.width, 640u);
     for (uint32_t scale : {3u, 6u}) {
@@ -244,17 +244,11 @@ TEST_F(WholeRun, TheMissionScreensViewAtScalesOneThreeAndSixShowsOneSceneUnderTh
 // The road of a mission's first moves (the runner selected, its walk to cell (4, 4), its strike at the bastion
 // that fires the script's event), with the state peeked after the walk and after the strike and a picture of each
 // saved ("moved", "struck"), the routines' calls counted from the mission screen on. The camera's turn to the
-// selected unit, the walk and the strike take a number of frames: a slower drawer is given `slack` seconds more
-// for each (the clicks are the shared road's, road_move() and road_strike(), with its waits made longer).
-std::string first_moves_with_state(uint32_t entity_table, uint32_t slack = 0) {
-    std::string moves = road_move() + state_peeks(entity_table) + " shot:moved" + road_strike();
-    if (slack != 0) {
-        const std::string more = " wait:" + std::to_string(slack);
-        moves = std::string(" click:") + kRunnerOne + " wait:1" + more + " expect:" + kSelectedUnit + "," +
-                hex_text(kRunnerOneId) + ",ffff click:" + kMoveTarget + " wait:6" + more + state_peeks(entity_table) +
-                " shot:moved click:" + kStrikeTarget + " wait:10" + more;
-    }
-    return road_to_mission_screen() + " profile" + moves + state_peeks(entity_table) + " shot:struck hits:400000 quit";
+// selected unit, the walk and the strike take a number of frames, which the shared road waits for however fast
+// the drawer gives them (road_move() and road_strike()).
+std::string first_moves_with_state(uint32_t entity_table) {
+    return road_to_mission_screen() + " profile" + road_move() + state_peeks(entity_table) + " shot:moved" +
+           road_strike() + state_peeks(entity_table) + " shot:struck hits:400000 quit";
 }
 
 // The mission's first moves in the 3dfx build, Glide drawn by the processor: the clicks on the 3D view pick the
@@ -313,9 +307,8 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsSta
 TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
     // A software OpenGL draws fewer frames a second than the processor's drawer (a handful on a busy machine): the
-    // camera's turn, the walk and the strike's presentation (which waits up to 100 frames for its shot) are given
-    // more time.
-    RunResult r = run(first_moves_with_state(kGlideEntityTable, 10), glide_switches(1), opengl_environment());
+    // road waits for frames, not for a time.
+    RunResult r = run(first_moves_with_state(kGlideEntityTable), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_clean_road(r);

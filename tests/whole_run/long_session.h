@@ -15,22 +15,22 @@ namespace whole_run {
 
 // The script of `cycles` cycles, ending the run with "quit".
 inline std::string long_session_script(uint32_t cycles) {
-    // The mission screen's first frames are long ones (seconds on a busy machine; a click among them was seen
-    // lost): the leave waits a second before its click, and gives the question and the way back to the menu
-    // time of their own.
-    const std::string leave = " wait:1 move:30,328 wait:0.5 click:30,328 wait:1.5 expect:4fea54,4 key:9 wait:1"
-                              " expect:4fea54,1 expect:50fdf8,0";
-    std::string s = "move:20,20 wait:0.5 expect:50fdf8,0";
+    // Each step that changes the screen waits for the word that shows it, then for some frames of the new screen
+    // (the mission screen's first frames are long ones, seconds on a busy machine, and a click among them was
+    // seen lost); the reports' waits are times, the second "fps" measuring one second of frames.
+    const std::string leave = " frames:30 move:30,328 frames:15 click:30,328 until:4fea54,4 frames:30 key:9"
+                              " until:4fea54,1 until:50fdf8,0 frames:10";
+    std::string s = "move:20,20 frames:10 expect:50fdf8,0";
     for (uint32_t c = 0; c < cycles; ++c) {
-        s += " click:320,175 wait:0.3 expect:50fdf8,c click:320,395 wait:0.3 expect:50fdf8,a click:260," +
+        s += " click:320,175 until:50fdf8,c frames:10 click:320,395 until:50fdf8,a frames:10 click:260," +
              std::to_string(72 + 28 * (c % 2)) +
-             " wait:0.3 click:500,435 wait:1.5 expect:4fea54,2 click:500,435 wait:1.5 expect:4fea54,3";
+             " frames:6 click:500,435 until:4fea54,2 frames:40 click:500,435 until:4fea54,3 frames:45";
         if (c == 0)
-            s += " move:612,328 wait:0.3 click:612,328 wait:0.5 expect:4fea54,5 move:300,135 wait:0.3 click:300,135"
-                 " wait:0.3 type:AB wait:0.3 key:9 wait:0.5 expect:4fea54,3";
+            s += " move:612,328 frames:9 click:612,328 until:4fea54,5 frames:10 move:300,135 frames:6 click:300,135"
+                 " frames:6 type:AB frames:6 key:9 until:4fea54,3 frames:15";
         s += leave;
-        s += " move:320,215 wait:0.3 click:320,215 wait:0.5 expect:4fea54,5 move:300,135 wait:0.3 click:300,135"
-             " wait:1.5 expect:4fea54,3 wait:0.5 fps wait:1 fps memory";
+        s += " move:320,215 frames:6 click:320,215 until:4fea54,5 frames:10 move:300,135 frames:6 click:300,135"
+             " until:4fea54,3 frames:45 wait:0.5 fps wait:1 fps memory";
         s += leave;
     }
     return s + " quit";

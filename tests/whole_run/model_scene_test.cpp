@@ -30,10 +30,6 @@ constexpr uint32_t kSceneOpen = 0x4653e0, kSceneStart = 0x465b70, kSceneFrame = 
                    kLoadPhase = 0x465cc0, kClientLoad = 0x47f8a0, kClientRun = 0x47fd00, kObjectListRead = 0x483b39,
                    kScenePageOpen = 0x456fc0, kScenePageClose = 0x457180;
 
-std::string expect_word(const char* at, uint32_t value, uint32_t mask = 0xffffffff) {
-    return std::string(" expect:") + at + "," + hex_text(value) + "," + hex_text(mask);
-}
-
 // The state of a scene that has been played and closed: neither open nor playing, its kind kept, one phase
 // loaded (the second load found no further phase).
 std::string expect_played_scene(uint32_t kind) {
@@ -48,9 +44,9 @@ std::string expect_played_scene(uint32_t kind) {
 // is played out at its first frame. The scene then ends by itself: the screen closes it and opens the map page
 // on the campaign's map.
 std::string scene_road() {
-    return std::string("move:20,20 wait:0.5") + expect_word(kMenuPage, 0) + " profile click:" + kCampaignButton +
-           " wait:5" + expect_word(kModeCurrent, 2) + expect_word(kMissionByte, 1) + expect_word(kOpeningScene, 0) +
-           expect_word(kUnitPage, 6) + expect_played_scene(0) + " peek:" + hex_text(kSceneClient) +
+    return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " profile click:" + kCampaignButton +
+           until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) + " frames:25" + expect_word(kMissionByte, 1) +
+           expect_word(kOpeningScene, 0) + expect_played_scene(0) + " peek:" + hex_text(kSceneClient) +
            " hits:400000 quit";
 }
 

@@ -37,10 +37,6 @@ constexpr uint32_t kStrikeRule = 0x46b450, kCountSide = 0x441a80;
 // The unit of the mission: the player's runner, entity 0.
 constexpr uint32_t kRunnerSoloId = 0;
 
-std::string expect_word(const char* at, uint32_t value, uint32_t mask = 0xffffffff) {
-    return std::string(" expect:") + at + "," + hex_text(value) + "," + hex_text(mask);
-}
-
 // A new player's game on the add-on: the campaign item prepares a campaign (game kind 1, the add-on's edition 2)
 // of the add-on's first mission and the turn screen leads to the unit screen, which opens on the campaign's map
 // (the map page, its 3D view of the campaign map); a click on the map's one place selects it, a second click
@@ -53,25 +49,29 @@ std::string expect_word(const char* at, uint32_t value, uint32_t mask = 0xffffff
 // to the result screen, whose other outcome scores the player's side as lost (state 4); its menu choice asks
 // whether to leave, and the yes goes back to the main menu.
 TEST_F(WholeRun, ANewGameOfTheCampaignIsLostWhenThePlayersLastUnitIsDestroyed) {
-    std::string script = std::string("move:20,20 wait:0.5") + expect_word(kMenuPage, 0) + " click:" +
-                         kCampaignButton + " wait:3" + expect_word(kModeCurrent, 2) + expect_word(kUnitPage, 6) +
-                         expect_word(kGameKind, 0x201, 0xffff) + " move:" + kMapPlace + " wait:1 shot:map click:" +
-                         kMapPlace + " wait:1" + expect_word(kMapSelection, 52) + " click:" + kMapPlace + " wait:3" +
-                         expect_word(kUnitPage, 1) + expect_word(kProgressStem, 0x6f646461) +
+    // Each step that changes the screen waits for the word that shows it, then for as many of the new screen's
+    // frames as it shows in the time the road gives it (the unit screen 25 a second, the mission screen 30, the
+    // menus and the saved-games screen 20).
+    std::string script = std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " click:" +
+                         kCampaignButton + until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) + " frames:75" +
+                         expect_word(kGameKind, 0x201, 0xffff) + " move:" + kMapPlace + " frames:25 shot:map click:" +
+                         kMapPlace + until_word(kMapSelection, 52) + " frames:25 click:" + kMapPlace +
+                         until_word(kUnitPage, 1) + " frames:75" + expect_word(kProgressStem, 0x6f646461) +
                          expect_word("509d1c", 0x31306e) + " shot:briefing move:" + kBriefingStart +
-                         " wait:1 click:" + kBriefingStart + " wait:3" + expect_word(kModeCurrent, 3) +
+                         " frames:25 click:" + kBriefingStart + until_word(kModeCurrent, 3) + " frames:90" +
                          expect_word(kSelectedUnit, kRunnerSoloId, 0xffff) + " shot:start";
-    script += std::string(" click:") + kEndTurnButton + " wait:3" + expect_word(kModeCurrent, 5) +
-              expect_word(kSavedGamesUse, 3) + " move:" + kFirstSlot + " wait:0.3 click:" + kFirstSlot +
-              " wait:0.3 type:AB wait:0.3 key:9 wait:2" + expect_word(kModeCurrent, 1) + " move:" + kSavedCampaigns +
-              " wait:0.3 click:" + kSavedCampaigns + " wait:1" + expect_word(kModeCurrent, 5) +
-              expect_word(kSavedGamesUse, 2) + " shot:load profile move:" + kFirstSlot + " wait:0.3 click:" +
-              kFirstSlot + " wait:2" + expect_word(kModeCurrent, 6) + " wait:30";
+    script += std::string(" click:") + kEndTurnButton + until_word(kModeCurrent, 5) + " frames:60" +
+              expect_word(kSavedGamesUse, 3) + " move:" + kFirstSlot + " frames:6 click:" + kFirstSlot +
+              " frames:6 type:AB frames:6 key:9" + until_word(kModeCurrent, 1) + " frames:40 move:" + kSavedCampaigns +
+              " frames:6 click:" + kSavedCampaigns + until_word(kModeCurrent, 5) + " frames:20" +
+              expect_word(kSavedGamesUse, 2) + " shot:load profile move:" + kFirstSlot + " frames:6 click:" +
+              kFirstSlot + until_word(kModeCurrent, 6) + until_word(kTurnPhase, 3, kLongDeadline) + " frames:300";
     script += expect_word(kModeCurrent, 6) + expect_word(kTurnPhase, 3) + " peek:" +
-              hex_text(entity_at(kRunnerSoloId) + 20) + " shot:over hits:400000 click:320,240 wait:3" +
-              expect_word(kModeCurrent, 4) + expect_word(kSideZeroState, 4) + " peek:" + hex_text(kSideZeroLosses) +
-              " shot:lost click:" + kResultMenuChoice + " wait:2" + expect_word(kModeCurrent, 4) + " shot:leave click:" +
-              kLeaveYes + " wait:2" + expect_word(kModeCurrent, 1) + expect_word(kMenuPage, 0) + " quit";
+              hex_text(entity_at(kRunnerSoloId) + 20) + " shot:over hits:400000 click:320,240" +
+              until_word(kModeCurrent, 4) + " frames:60" + expect_word(kSideZeroState, 4) + " peek:" +
+              hex_text(kSideZeroLosses) + " shot:lost click:" + kResultMenuChoice + " frames:40" +
+              expect_word(kModeCurrent, 4) + " shot:leave click:" + kLeaveYes + until_word(kModeCurrent, 1) +
+              until_word(kMenuPage, 0) + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);

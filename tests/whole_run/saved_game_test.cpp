@@ -71,7 +71,7 @@ uint32_t slot_used(uint32_t slot) { return 0x50c778 + 132 * slot; }
 uint32_t slot_label(uint32_t slot) { return 0x50c77c + 132 * slot; }
 
 // The mission screen's picture with the pointer where the road to it left it, as the reference picture shows it.
-constexpr const char* kShotAtRest = " move:500,435 wait:0.5 shot:loaded quit";
+constexpr const char* kShotAtRest = " move:500,435 frames:15 shot:loaded quit";
 
 std::string dumps(const std::string& prefix) {
     std::string words;
@@ -83,9 +83,9 @@ std::string dumps(const std::string& prefix) {
 // Names slot `row` of the list "AB": the click begins the entry, Tab (class 1 of the synthetic key table) accepts
 // it, and the screen saves the slot and goes back to the mission screen.
 std::string save_into(uint32_t row) {
-    return std::string(" move:") + kSaveButton + " wait:0.3 click:" + kSaveButton + " wait:1 expect:" + kModeCurrent +
-           ",5 move:" + slot_row(row) + " wait:0.3 click:" + slot_row(row) + " wait:0.3 type:AB wait:0.3 key:9 wait:1" +
-           " expect:" + kModeCurrent + ",3";
+    return std::string(" move:") + kSaveButton + " frames:9 click:" + kSaveButton + " until:" + kModeCurrent +
+           ",5 frames:20 move:" + slot_row(row) + " frames:6 click:" + slot_row(row) +
+           " frames:6 type:AB frames:6 key:9 until:" + kModeCurrent + ",3 frames:30";
 }
 
 Bytes read_file(const fs::path& path) {
@@ -160,8 +160,8 @@ std::string expect_entity_byte(uint32_t id, uint32_t offset, uint32_t value) {
 constexpr uint32_t kEntityPoints = 21;
 constexpr const char* kTextPageActive = "50b2b0";
 std::string close_text_page(const char* button) {
-    return std::string(" expect:") + kTextPageActive + ",1 move:" + button + " wait:0.3 click:" + button +
-           " wait:0.5 expect:" + kTextPageActive + ",0 expect:" + kModeCurrent + ",3";
+    return std::string(" expect:") + kTextPageActive + ",1 move:" + button + " frames:9 click:" + button +
+           " until:" + kTextPageActive + ",0 frames:15 expect:" + kModeCurrent + ",3";
 }
 
 // In the mission, after the runner's move and strike (the strike's event shows a text page, which the first click
@@ -178,11 +178,10 @@ TEST_F(SavedGame, ASaveAfterAMoveAndAStrikeLoadedAfterPlayingOnBringsBackEveryRe
                          save_into(0) + " expect:" + hex_text(slot_used(0)) + ",1" + dumps("saved_") +
                          road_strike() + expect_entity_byte(kRunnerOneId, kEntityPoints, 6) + road_close_page() +
                          road_end_turn() + " expect:" + kModeCurrent + ",3 expect:" + kTurnCounter + ",200,ff00" +
-                         dumps("played_") + " move:" + kLoadButton + " wait:0.3 click:" + kLoadButton +
-                         " wait:1 expect:" +
-                         kModeCurrent + ",5 move:" + slot_row(0) + " wait:0.3 click:" + slot_row(0) +
-                         " wait:2 expect:" + kModeCurrent + ",3" + expect_entity_byte(kRunnerOneId, kEntityPoints, 7) +
-                         dumps("loaded_") + " move:500,435 wait:0.5 shot:loaded quit";
+                         dumps("played_") + " move:" + kLoadButton + " frames:9 click:" + kLoadButton + " until:" +
+                         kModeCurrent + ",5 frames:20 move:" + slot_row(0) + " frames:6 click:" + slot_row(0) +
+                         " until:" + kModeCurrent + ",3 frames:60" +
+                         expect_entity_byte(kRunnerOneId, kEntityPoints, 7) + dumps("loaded_") + kShotAtRest;
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
@@ -214,10 +213,10 @@ TEST_F(SavedGame, ASaveLoadedFromTheMainMenuAfterTheProgramStartsAgainBringsBack
     expect_file_holds(file, "saved_");
     const auto written = fs::last_write_time(slot_file(0));
 
-    std::string script = std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 move:" + kMenuLoadButton +
-                         " wait:0.3 click:" + kMenuLoadButton + " wait:1 expect:" + kModeCurrent + ",5 expect:" +
+    std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" + kMenuLoadButton +
+                         " frames:6 click:" + kMenuLoadButton + " until:" + kModeCurrent + ",5 frames:20 expect:" +
                          hex_text(slot_used(0)) + ",1 expect:" + hex_text(slot_label(0)) + ",35392e30 move:" +
-                         slot_row(0) + " wait:0.3 click:" + slot_row(0) + " wait:2 expect:" + kModeCurrent + ",3" +
+                         slot_row(0) + " frames:6 click:" + slot_row(0) + " until:" + kModeCurrent + ",3 frames:60" +
                          dumps("loaded_") + kShotAtRest;
     RunResult second = run(script, "--addon");
     SCOPED_TRACE(second.output);
@@ -270,14 +269,15 @@ TEST_F(SavedGame, BrokenSavedGameFilesAreRefusedAndChangeNothing) {
     for (const auto& entry : fs::directory_iterator(saves())) before[entry.path()] = read_file(entry.path());
 
     // From the main menu: each broken slot clicked in turn, the screen stays; then the good slot loads.
-    std::string script = std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 move:" + kMenuLoadButton +
-                         " wait:0.3 click:" + kMenuLoadButton + " wait:1 expect:" + kModeCurrent + ",5" + dumps("menu_");
+    std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" + kMenuLoadButton +
+                         " frames:6 click:" + kMenuLoadButton + " until:" + kModeCurrent + ",5 frames:20" +
+                         dumps("menu_");
     for (uint32_t slot = 1; slot <= broken.size(); ++slot) {
         script += " expect:" + hex_text(slot_used(slot)) + ",1";
-        script += " move:" + slot_row(slot) + " wait:0.3 click:" + slot_row(slot) + " wait:0.5 expect:" + kModeCurrent +
-                  ",5";
+        script += " move:" + slot_row(slot) + " frames:6 click:" + slot_row(slot) + " frames:10 expect:" +
+                  kModeCurrent + ",5";
     }
-    script += dumps("refused_") + " move:" + slot_row(0) + " wait:0.3 click:" + slot_row(0) + " wait:2 expect:" +
+    script += dumps("refused_") + " move:" + slot_row(0) + " frames:6 click:" + slot_row(0) + " until:" +
               kModeCurrent + ",3 quit";
     // The labels: the empty file's is empty, the garbage file's is its own "G".
     script = script.replace(script.find(" move:" + slot_row(1)), 0,
@@ -363,8 +363,8 @@ TEST_F(SavedGame, ASaveOntoAFullDiskKeepsTheOldGameWhichThenLoads) {
                                   hex_text(slot_label(0) + 4) + ",4241,ffffff";
     std::string script = road_to_mission_screen() + road_move_and_strike() + close_text_page(kSaveButton) +
                          save_into(0) + old_label + dumps("unsaved_") + " move:" + kLoadButton +
-                         " wait:0.3 click:" + kLoadButton + " wait:1 expect:" + kModeCurrent + ",5 move:" +
-                         slot_row(0) + " wait:0.3 click:" + slot_row(0) + " wait:2 expect:" + kModeCurrent + ",3" +
+                         " frames:9 click:" + kLoadButton + " until:" + kModeCurrent + ",5 frames:20 move:" +
+                         slot_row(0) + " frames:6 click:" + slot_row(0) + " until:" + kModeCurrent + ",3 frames:60" +
                          dumps("loaded_") + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);

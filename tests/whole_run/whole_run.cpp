@@ -36,7 +36,7 @@ std::string WholeRun::out_folder() const { return (fs::path(root_) / "out").stri
 
 RunResult WholeRun::run(const std::string& script, const std::string& switches, const std::string& environment) {
     std::string command = "cd '" + root_ + "' && env " + environment + " SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" + script +
-                          "' RECOMP_OUT='" + out_folder() + "' timeout 180 '" RECOMP_WHOLE_RUN_GAME "' '" +
+                          "' RECOMP_OUT='" + out_folder() + "' timeout 600 '" RECOMP_WHOLE_RUN_GAME "' '" +
                           game_folder() + "' " + switches + " 2>&1";
     RunResult r;
     FILE* pipe = popen(command.c_str(), "r");
@@ -119,21 +119,33 @@ std::string hex_text(uint32_t v) {
     return text;
 }
 
+std::string expect_word(const char* at, uint32_t value, uint32_t mask) {
+    return std::string(" expect:") + at + "," + hex_text(value) + "," + hex_text(mask);
+}
+
+std::string until_word(const char* at, uint32_t value, const char* deadline) {
+    return std::string(" until:") + at + "," + hex_text(value) + (deadline ? std::string(",ffffffff,") + deadline : "");
+}
+
+std::string until_page(const char* page) { return std::string(" until:") + kMenuPage + "," + page + " frames:10"; }
+
+// The unit screen (25 frames a second) and the mission screen (30) are given two seconds of frames after they
+// became current.
 std::string road_to_mission_screen() {
-    return std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 click:" + kSkirmishButton + " wait:0.5 expect:" +
-           kMenuPage + ",c click:" + kSidesStartButton + " wait:0.5 expect:" + kMenuPage + ",a click:" + kFirstRow +
-           " wait:0.5 click:" + kSetUpStart + " wait:2 expect:" + kModeCurrent + ",2 click:" + kUnitsStart +
-           " wait:2 expect:" + kModeCurrent + ",3";
+    return std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton + until_page("c") +
+           " click:" + kSidesStartButton + until_page("a") + " click:" + kFirstRow + " until:" + kMissionStem + "," +
+           kStemStart + " frames:10 click:" + kSetUpStart + " until:" + kModeCurrent + ",2 frames:50 click:" +
+           kUnitsStart + " until:" + kModeCurrent + ",3 frames:60";
 }
 
-// The walk and the strike's presentation each take a few seconds of frames: the strike waits up to 100 frames
-// for its shot's impact.
+// The camera's turn to the selected unit takes a second of frames, the walk and the strike's presentation each a
+// few seconds: the strike waits up to 100 frames for its shot's impact.
 std::string road_move() {
-    return std::string(" click:") + kRunnerOne + " wait:1 expect:" + kSelectedUnit + "," + hex_text(kRunnerOneId) +
-           ",ffff click:" + kMoveTarget + " wait:6";
+    return std::string(" click:") + kRunnerOne + " until:" + kSelectedUnit + "," + hex_text(kRunnerOneId) +
+           ",ffff frames:30 click:" + kMoveTarget + " frames:180";
 }
 
-std::string road_strike() { return std::string(" click:") + kStrikeTarget + " wait:10"; }
+std::string road_strike() { return std::string(" click:") + kStrikeTarget + " frames:300"; }
 
 void expect_clean_road(const RunResult& r) {
     EXPECT_EQ(r.crash_log, "");
@@ -187,9 +199,8 @@ UnitState unit_state(const std::map<uint32_t, uint32_t>& words, uint32_t id, uin
 
 std::string road_first_turn(uint32_t table) {
     return road_to_mission_screen() + road_move_and_strike() + road_close_page() + peek_units(table) +
-           " profile click:" + kEndTurnButton + " wait:0.5 expect:" + kModeCurrent + ",6 wait:30 expect:" +
-           kModeCurrent + ",3 expect:" + kTurnCounter + ",200,ff00" + peek_units(table) +
-           " shot:turn2 hits:400000 quit";
+           " profile" + road_end_turn() + " expect:" + kTurnCounter + ",200,ff00" +
+           peek_units(table) + " shot:turn2 hits:400000 quit";
 }
 
 UnitState expect_first_turn(const RunResult& r, uint32_t table) {
@@ -224,14 +235,17 @@ constexpr const char* kAddOnCreditsButton = "320,295";
 constexpr const char* kCreditsQuitButton = "140,435";
 }  // namespace
 
+// The second end of a turn waits for the turn screen's phase of the mission over, then for ten seconds of the
+// page's frames before its picture.
 std::string road_goal() {
     std::string script = road_to_mission_screen() + road_move_and_strike() + road_close_page() + road_end_turn();
-    script += std::string(" expect:") + kModeCurrent + ",3 expect:" + kTurnCounter + ",200,ff00" + road_end_turn();
-    script += std::string(" expect:") + kModeCurrent + ",6 expect:" + kTurnPhase + ",3 expect:" + kTurnCounter +
-              ",300,ff00 shot:over click:320,240 wait:3 expect:" + kModeCurrent + ",4 expect:" + kSideZeroState +
-              ",3 shot:result click:" + kResultMenuChoice + " wait:2 expect:" + kModeCurrent + ",1 expect:" +
-              kMenuPage + ",0 click:" + kAddOnCreditsButton + " wait:1 expect:" + kMenuPage +
-              ",f click:" + kCreditsQuitButton + " wait:20 expect:" + kMenuPage + ",ffffffff";
+    script += std::string(" expect:") + kModeCurrent + ",3 expect:" + kTurnCounter + ",200,ff00" + road_turn_screen() +
+              " until:" + kTurnPhase + ",3,ffffffff," + kLongDeadline + " frames:300";
+    script += std::string(" expect:") + kModeCurrent + ",6 expect:" + kTurnCounter +
+              ",300,ff00 shot:over click:320,240 until:" + kModeCurrent + ",4 frames:60 expect:" + kSideZeroState +
+              ",3 shot:result click:" + kResultMenuChoice + " until:" + kModeCurrent + ",1" + until_page("0") +
+              " click:" + kAddOnCreditsButton + until_page("f") + " click:" + kCreditsQuitButton + " until:" +
+              kMenuPage + ",ffffffff";
     return script;
 }
 

@@ -80,6 +80,7 @@ inline constexpr const char* kModeCurrent = "4fea54";   // ModeRecord: the curre
 inline constexpr const char* kMissionStem = "50fb90";   // the menu's chosen mission
 inline constexpr const char* kProgressStem = "509d18";  // the progress record's current mission
 inline constexpr const char* kSelectedUnit = "5162f8";  // the unit panel's selected entity (u16)
+inline constexpr const char* kTextPageShown = "50b2b0"; // the mission screen's text page is shown (1)
 inline constexpr const char* kStemStart = "315f435f";   // "_C_1"
 inline constexpr const char* kSkirmishButton = "320,175";    // the add-on's main page: game against the computer
 inline constexpr const char* kSidesStartButton = "320,395";  // the sides page's start
@@ -91,6 +92,18 @@ inline constexpr const char* kUnitsStart = "500,435";        // the unit screen'
 // word at kEntityTablePointer holds its address.
 inline constexpr uint32_t kEntityTable = 0x2072b690, kGlideEntityTable = 0x20695400, kEntitySize = 91;
 inline constexpr const char* kEntityTablePointer = "5229c4";
+
+// The roads wait for what the game shows, not for a time: a step that changes a page or a mode is followed by an
+// "until" of the word that shows the change (the run fails when it has not come within the step's deadline),
+// then by some frames of the new page before the next click or picture ("frames", as many as the page shows in
+// the time the road used to wait), so that a machine that draws fewer frames a second takes the same road.
+// The deadline of a step that waits for the computer's side to act, which takes some 600 frames.
+inline constexpr const char* kLongDeadline = "300";
+// The steps after a click that shows a menu page: the page's word, then ten frames of it (half a second).
+std::string until_page(const char* page);
+// An "expect" of the word at `at`, masked; an "until" of it (within `deadline` seconds when given).
+std::string expect_word(const char* at, uint32_t value, uint32_t mask = 0xffffffff);
+std::string until_word(const char* at, uint32_t value, const char* deadline = nullptr);
 
 // The script steps from the program's start to the mission screen of the first mission on the list, a game
 // against the computer (run with --addon): main page, sides page, set-up page, its first row, start, the unit
@@ -122,12 +135,18 @@ inline constexpr const char* kTurnCounter = "509e1c";  // the progress record's 
 inline constexpr const char* kTurnPhase = "5229d4";    // the turn screen's phase (3: the mission is over)
 
 // A key that closes the text page the mission script opened (road_strike ends with it shown).
-inline std::string road_close_page() { return " key:13 wait:1"; }
+inline std::string road_close_page() { return std::string(" key:13 until:") + kTextPageShown + ",0 frames:30"; }
 // The end of the player's turn on the mission screen: the turn screen takes over (mode 6), the round's end lets
 // the computer's side act by its standing orders while the turn screen draws the scene, and the next turn
 // begins on the mission screen (mode 3) unless the mission is over; the computer's actions take some 20 seconds
-// of frames (the step waits 30).
-inline std::string road_end_turn() { return std::string(" click:") + kEndTurnButton + " wait:30"; }
+// of frames. road_turn_screen() ends with the turn screen current; road_end_turn() waits for the next turn on
+// the mission screen and eight seconds of its frames.
+inline std::string road_turn_screen() {
+    return std::string(" click:") + kEndTurnButton + " until:" + kModeCurrent + ",6";
+}
+inline std::string road_end_turn() {
+    return road_turn_screen() + " until:" + kModeCurrent + ",3,ffffffff," + kLongDeadline + " frames:240";
+}
 
 // The checks every road makes of its output: no missing translation or service, no failed expectation, no
 // crash log.
@@ -162,9 +181,9 @@ inline constexpr uint32_t kLancerOneId = 0, kBastionOneId = 2, kRunnerTwoId = 4;
 
 // The road of the end of the first turn, from the mission screen: the first moves, the text page closed, the
 // units' records printed, the turn ended with the head-up display's button (the turn screen takes over, mode 6)
-// and, 30 seconds later, the second turn on the mission screen with the units' records printed again, its
-// picture saved ("turn2") and the routines' calls counted from the end of the turn on. `table` is where the
-// build's run puts the entity table.
+// and, after the computer's side acted, the second turn on the mission screen with the units' records printed
+// again, its picture saved ("turn2") and the routines' calls counted from the end of the turn on. `table` is where
+// the build's run puts the entity table.
 std::string road_first_turn(uint32_t table = kEntityTable);
 // The checks of that road that hold whatever the rules drew: the computer's side acted by its standing orders
 // (the action sequence of side 255 once, its units engaging and striking), its runner left its cell and the

@@ -76,9 +76,9 @@ constexpr const char* kQuitButton = "140,435";
 // on the credits' quit button ends the game by its own way out: the message loop ends, game_shutdown runs and
 // WinMain answers 1, the game's exit status after a quit.
 TEST_F(WholeRun, TheScriptMovesThroughTwoMenuPagesAndQuits) {
-    const std::string script = std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 shot:main click:" +
-                               kCreditsButton + " wait:0.5 expect:" + kMenuPage + ",f changed:main,5 shot:credits" +
-                               " click:" + kQuitButton + " wait:20 expect:" + kMenuPage + ",ffffffff";
+    const std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 shot:main click:" +
+                               kCreditsButton + until_page("f") + " changed:main,5 shot:credits click:" + kQuitButton +
+                               " until:" + kMenuPage + ",ffffffff";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
     EXPECT_EQ(r.crash_log, "");
@@ -106,9 +106,8 @@ constexpr const char* kRowTexts[] = {"508bd4", "508c4b", "508cc2", "508d39"};
 constexpr const char* kRowStarts[] = {"62726148", "6e697754", "6f646461", "67646972"};  // "Harb", "Twin", "addo", "ridg"
 
 TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
-    std::string script = std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
-                         " wait:0.5 expect:" + kMenuPage + ",c profile click:" + kSidesStartButton +
-                         " wait:0.5 expect:" + kMenuPage + ",a hits:400000";
+    std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
+                         until_page("c") + " profile click:" + kSidesStartButton + until_page("a") + " hits:400000";
     for (size_t row = 0; row < 4; ++row) script += std::string(" expect:") + kRowTexts[row] + "," + kRowStarts[row];
     script += " shot:missions quit";
     RunResult r = run(script, "--addon");
@@ -140,12 +139,12 @@ constexpr UnitAfterLoad kUnitsAfterLoad[] = {{1, 1, 0, 1, 10},    {1, 3, 0, 2, 6
                                              {6, 2, 0xff, 1, 10}, {7, 1, 0xff, 2, 6}, {6, 4, 0xff, 3, 20}};
 
 TEST_F(WholeRun, AGameAgainstTheComputerGoesFromTheMissionListToTheMissionScreensThreeDimensionalView) {
-    std::string script = std::string("move:20,20 wait:0.5 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
-                         " wait:0.5 expect:" + kMenuPage + ",c click:" + kSidesStartButton + " wait:0.5 expect:" +
-                         kMenuPage + ",a click:" + kFirstRow + " wait:0.5 expect:" + kMissionStem + "," +
-                         kStemStart + " click:" + kSetUpStart + " wait:2 expect:" + kModeCurrent + ",2 expect:" +
-                         kProgressStem + "," + kStemStart + " shot:units click:" + kUnitsStart + " wait:2 expect:" +
-                         kModeCurrent + ",3 expect:" + kSelectedUnit + ",0,ffff";
+    std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
+                         until_page("c") + " click:" + kSidesStartButton + until_page("a") + " click:" + kFirstRow +
+                         " until:" + kMissionStem + "," + kStemStart + " frames:10 click:" + kSetUpStart + " until:" +
+                         kModeCurrent + ",2 frames:50 expect:" + kProgressStem + "," + kStemStart +
+                         " shot:units click:" + kUnitsStart + " until:" + kModeCurrent + ",3 frames:60 expect:" +
+                         kSelectedUnit + ",0,ffff";
     for (size_t i = 0; i < std::size(kUnitsAfterLoad); ++i) {
         const UnitAfterLoad& u = kUnitsAfterLoad[i];
         const uint32_t e = kEntityTable + kEntitySize * static_cast<uint32_t>(i);

@@ -79,6 +79,19 @@ TEST_F(MessagePoll, EmptyQueueLeavesTheMsgUntouchedButRunsEveryStep) {
     EXPECT_EQ(get_bytes(kMsg, kMsgSize), std::vector<uint8_t>(kMsgSize, 0xCC));
 }
 
+// Each peek that finds nothing is a turn of the game's loop, which then runs a frame; a peek that finds a
+// message, and the empty polls inside GetMessageA's wait, are not.
+TEST_F(MessagePoll, OnlyPeeksThatFindNoMessageCountAsTurnsOfTheGamesLoop) {
+    poll_hooks().audio_mix = nullptr;
+    EXPECT_EQ(user32("PeekMessageA", {kMsg, 0, 0, 0, 1}), 0u);
+    EXPECT_EQ(user32("PeekMessageA", {kMsg, 0, 0, 0, 1}), 0u);
+    host().messages.push_back({WM_KEYDOWN, 1, 0});
+    EXPECT_EQ(user32("PeekMessageA", {kMsg, 0, 0, 0, 1}), 1u);
+    queue_after() = polls() + 3;
+    EXPECT_EQ(user32("GetMessageA", {kMsg, 0, 0, 0}), 1u);
+    EXPECT_EQ(host().loop_turns, 2u);
+}
+
 TEST_F(MessagePoll, QuitIsAMessageLikeAnyForPeekAndEndsGetMessage) {
     poll_hooks().audio_mix = nullptr;
     host().messages.push_back({WM_QUIT, 3, 0});

@@ -73,6 +73,9 @@ struct HostState {
     uint32_t display_width = 640, display_height = 480;
     double asleep_seconds = 0.0;
     double present_seconds = 0.0;
+    // Turns of the game's message loop: PeekMessageA calls that found no message, after each of which the game
+    // runs one frame of its current screen, whatever the build draws with.
+    uint64_t loop_turns = 0;
     uint32_t last_error = 0;
     uint32_t virtual_alloc_top = 0x60000000u;
     uint32_t next_handle = 0x100;

@@ -229,6 +229,8 @@ uint64_t frames_shown(CpuContext& ctx) {
     return ddraw_state(ctx).flip_count + (glide ? glide->frames : 0);
 }
 
+uint64_t frames_run(CpuContext& ctx) { return ctx.host_state().loop_turns; }
+
 void script_print(const std::string& line) {
     std::string text = line + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -307,7 +309,7 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
         if (seconds && std::isfinite(*seconds) && *seconds > 0) script.wait_until = after(*seconds);
     } else if (name == "frames") {
         const uint32_t frames = script_decimal(argument);
-        if (frames > 0) script.wait_frames_until = frames_shown(ctx) + frames;
+        if (frames > 0) script.wait_frames_until = frames_run(ctx) + frames;
     } else if (name == "until") {
         step_until(ctx, argument);
     } else if (name == "key") {
@@ -384,7 +386,7 @@ void script_step(CpuContext& ctx) {
     ScriptState& script = ctx.host_state().group<ScriptState>();
     for (;;) {
         if (pacing_now() < script.wait_until) return;
-        if (frames_shown(ctx) < script.wait_frames_until) return;
+        if (frames_run(ctx) < script.wait_frames_until) return;
         if (script.until && !until_met(ctx, script)) return;
         if (script.steps.empty()) return;
         std::string word = std::move(script.steps.front());

@@ -35,6 +35,8 @@ std::optional<double> script_real(std::string_view text);
 
 // The frames the game has shown: its flips, and Glide's buffer swaps in the 3dfx build.
 uint64_t frames_shown(CpuContext& ctx);
+// The frames the game has run: the turns of its message loop that found no message ("frames").
+uint64_t frames_run(CpuContext& ctx);
 
 // The performance, profiling and memory reports ("fps", "audio", "profile", "hits", "memory").
 void report_fps(CpuContext& ctx);

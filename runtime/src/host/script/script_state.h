@@ -17,7 +17,7 @@ struct ScriptState {
     bool answer = true;             // the current answer to questions
     std::string out_folder = ".";
     MonoClock::time_point wait_until{};   // no step runs before this time
-    uint64_t wait_frames_until = 0;       // nor before this many frames were shown ("frames")
+    uint64_t wait_frames_until = 0;       // nor before the game ran this many frames ("frames")
     // "until": the script holds until the word at `address`, masked, holds the value; past the deadline the run
     // fails.
     struct Until {

@@ -13,6 +13,7 @@ namespace {
 
 void peek_message(CpuContext& ctx) {
     bool copied = message_poll(ctx, arg(ctx, 0), arg(ctx, 4));
+    if (!copied) ++ctx.host_state().loop_turns;
     return_stdcall(ctx, 5, copied ? 1 : 0);
 }
 
