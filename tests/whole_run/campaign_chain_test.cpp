@@ -21,7 +21,6 @@ constexpr const char* kSavedCampaigns = "320,255";
 constexpr const char* kContinueChoice = "320,432";
 // The unit screen's page, the map page's selection and the mission byte (the header's mission number); the saved-games screen's use word; the
 // progress record's side 0 state (+0x20 of its entry: 2 a side that won).
-constexpr const char* kUnitPage = "510a38";
 constexpr const char* kMapSelection = "510c3c";
 constexpr const char* kMissionByte = "510c58";
 constexpr const char* kSavedGamesUse = "50c76c";

@@ -14,7 +14,6 @@ namespace {
 // The main page's campaign item.
 constexpr const char* kCampaignButton = "320,92";
 // The unit screen's page (8 the model scene, 6 the map page), the screen's mission number and opening-scene word.
-constexpr const char* kUnitPage = "510a38";
 constexpr const char* kMissionByte = "510c58";
 constexpr const char* kOpeningScene = "510d48";
 // The model scene's words: open, playing, its client, its phase counter and its kind.

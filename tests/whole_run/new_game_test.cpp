@@ -24,7 +24,6 @@ constexpr const char* kResultMenuChoice = "130,432";
 constexpr const char* kLeaveYes = "130,432";
 // The unit screen's page (6 the map page, 1 the mission page) and the map page's selection; the progress record's
 // game kind and edition (bytes +0x1d0 and +0x1d1), the saved-games screen's use word.
-constexpr const char* kUnitPage = "510a38";
 constexpr const char* kMapSelection = "510c3c";
 constexpr const char* kGameKind = "509ee8";
 constexpr const char* kSavedGamesUse = "50c76c";

@@ -445,11 +445,13 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir5/en/unit0.txt", script({"A01 0 \"LOADING\" ;", "A01 1 \"UNITS\" ;", "A01 2 \"START\" ;",
                                                  "A01 3 \"MENU\" ;", "A01 4 \"MAP\" ;"}));
     // The unit screen's page script: variable A names the page (0 the progress page with its start, menu and
-    // map buttons; 1 the mission page of a campaign with its way back to the map and its start).
+    // map buttons; 1 the mission page of a campaign with its way back to the map and its start; 10 the map
+    // overview with the start of the mission).
     game.add_file("dir5/unit.scr", script({"# the pages of the unit screen", ">c01 _A 0 ;",
                                            "I36 0 0 2 0 420 420 3 0 ;", "I36 1 0 3 0 60 420 3 0 ;",
                                            "I36 2 0 4 0 240 420 3 0 ;", "*", ">c01 _A 1 ;",
-                                           "I36 0 0 4 0 60 420 3 0 ;", "I36 1 0 2 0 420 420 3 0 ;", "*"}));
+                                           "I36 0 0 4 0 60 420 3 0 ;", "I36 1 0 2 0 420 420 3 0 ;", "*",
+                                           ">c01 _A 10 ;", "I36 0 0 2 0 420 420 3 0 ;", "*"}));
     game.add_file("dir5/en/unit1.txt", script({"A01 1 \"ROSTER\" ;"}));
     game.add_file("dir4/unit.res", "unit screen resources");
     // The sounds of the add-on campaign's mission page for the places of codes 52 and 53 (the code + 50).

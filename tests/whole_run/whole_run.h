@@ -87,6 +87,8 @@ inline constexpr const char* kSidesStartButton = "320,395";  // the sides page's
 inline constexpr const char* kFirstRow = "260,72";           // the set-up page's mission list, first row
 inline constexpr const char* kSetUpStart = "500,435";        // the set-up page's start
 inline constexpr const char* kUnitsStart = "500,435";        // the unit screen's progress page: start
+inline constexpr const char* kUnitsMapButton = "320,435";    // the progress page's map button
+inline constexpr const char* kUnitPage = "510a38";           // the unit screen's page
 // The entity table, a block of the guest heap: the run's allocations come in the same order every time, so it
 // lies at the same address (in the 3dfx build lower down: Glide's frame-buffer block is taken before it). The
 // word at kEntityTablePointer holds its address.

@@ -127,8 +127,9 @@ TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
 // "_C_101" (its stem goes to the menu's word at 0x50fb90), the set-up page's start button (record 20 at 420,
 // 420) asks for the turn screen (request 16). Its first turn opens with the turn announcement, which moves on by
 // itself in a game of one side and asks for the unit screen; the unit screen opens its progress page with the
-// mission's text page over its 3D view of the map, whose start button (record 0 at 420, 420) asks for the
-// mission screen (request 7). The mission screen draws the map's cells and the units in its 3D view through
+// mission's text page over its 3D view of the map; its map button (record 2 at 240, 420) opens the map overview
+// (page 10, the whole map from high above under the head-up display), whose start button (record 0 at 420, 420)
+// asks for the mission screen (request 7). The mission screen draws the map's cells and the units in its 3D view through
 // the software engine's span buffer, with the head-up display and the unit panel of the first unit around it.
 // Each unit of the mission file in the entity table: its cell and side (the word at +66: x, y, its own id,
 // side), its type (+76) and its strength after the load set the full values of its type (+22).
@@ -143,7 +144,8 @@ TEST_F(WholeRun, AGameAgainstTheComputerGoesFromTheMissionListToTheMissionScreen
                          until_page("c") + " click:" + kSidesStartButton + until_page("a") + " click:" + kFirstRow +
                          " until:" + kMissionStem + "," + kStemStart + " frames:10 click:" + kSetUpStart + " until:" +
                          kModeCurrent + ",2 frames:50 expect:" + kProgressStem + "," + kStemStart +
-                         " shot:units click:" + kUnitsStart + " until:" + kModeCurrent + ",3 frames:60 expect:" +
+                         " shot:units click:" + kUnitsMapButton + " until:" + kUnitPage + ",a frames:25" +
+                         " shot:overview click:" + kUnitsStart + " until:" + kModeCurrent + ",3 frames:60 expect:" +
                          kSelectedUnit + ",0,ffff";
     for (size_t i = 0; i < std::size(kUnitsAfterLoad); ++i) {
         const UnitAfterLoad& u = kUnitsAfterLoad[i];
@@ -164,6 +166,7 @@ TEST_F(WholeRun, AGameAgainstTheComputerGoesFromTheMissionListToTheMissionScreen
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     EXPECT_EQ(r.status, 0);
     expect_reference_picture(out_folder() + "/units.png", "unit_screen.png");
+    expect_reference_picture(out_folder() + "/overview.png", "unit_screen_overview.png");
     expect_reference_picture(out_folder() + "/mission.png", "mission_screen.png");
 }
 
