@@ -426,6 +426,18 @@ void put_unit_screen(ModuleImage& m) {
     // The mission page's items: 0 back to the map, 1 start the mission, 2 on to the mission text's second part
     // and 3 back to its first.
     m.put_words(0x45be08, {0x45a866, 0x45a8d5, 0x45a89f, 0x45a8ba});
+    // The roster page's items: its nine rows (0 to 8) choose a unit, the rows' buttons (10 to 18) dismiss it,
+    // 19 and 20 scroll, 27 recruits, 28 undoes the group's changes and 29 leaves; the others do nothing.
+    constexpr uint32_t kRosterChoose = 0x45b682, kRosterDismiss = 0x45b713, kRosterUp = 0x45b799,
+                       kRosterDown = 0x45b7c1, kRosterRecruit = 0x45b7f8, kRosterUndo = 0x45b8cb,
+                       kRosterLeave = 0x45b919;
+    m.put_words(0x45be68, {kRosterChoose, kRosterDismiss, kRosterUp, kRosterDown, kRosterRecruit, kRosterUndo,
+                           kRosterLeave, kNoAction});
+    for (uint32_t item = 0; item < 30; ++item) {
+        uint8_t entry = item <= 8 ? 0 : item >= 10 && item <= 18 ? 1 : item == 19 ? 2 : item == 20 ? 3
+                      : item == 27 ? 4 : item == 28 ? 5 : item == 29 ? 6 : 7;
+        m.put8(0x45be88 + item, entry);
+    }
     // The redraw's page switch, pages 1 to 8 (the mission text, the unit view, the default, the default, the
     // direct text page, the map view, the default, the model scene): the blocks of the redraw.
     constexpr uint32_t kText = 0x454e00, kUnit = 0x454e10, kDefault = 0x454e20, kDirect = 0x454e30,
@@ -438,6 +450,13 @@ void put_unit_screen(ModuleImage& m) {
     m.put8(0x45cf8c + kFirstMissionCode - 1, 1);
     m.put8(0x45cf8c + kSecondMissionCode - 1, 1);
     m.put32(0x45cf2c + 4, 0x45ce3b);
+    // The base campaign map's code 10: the second presentation (case entry 3), which flies over the mission that
+    // the name format makes of its number and opens the roster page with recruits allowed; the flight's picture.
+    constexpr uint32_t kPresentationCode = 10;
+    m.put8(0x45cf8c + kPresentationCode - 1, 3);
+    m.put32(0x45cf2c + 12, 0x45c836);
+    m.put_text(0x4c1710, "fly%d");
+    m.put_text(0x4c16ec, "fly.bmp");
     m.put32(0x45c538 + 4 * (kFirstMissionCode - 51), 0x45c219 + 10 * 37);
     m.put32(0x45c538 + 4 * (kSecondMissionCode - 51), 0x45c219 + 10 * 1);
 }

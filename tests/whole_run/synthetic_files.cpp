@@ -443,21 +443,30 @@ void add_data_files(SyntheticGame& game) {
 
     // The unit screen: its two string tables, resource file and panel picture.
     game.add_file("dir5/en/unit0.txt", script({"A01 0 \"LOADING\" ;", "A01 1 \"UNITS\" ;", "A01 2 \"START\" ;",
-                                                 "A01 3 \"MENU\" ;", "A01 4 \"MAP\" ;"}));
+                                                 "A01 3 \"MENU\" ;", "A01 4 \"MAP\" ;", "A01 5 \"ROW\" ;",
+                                                 "A01 6 \"LEAVE\" ;", "A01 7 \"RECRUIT\" ;"}));
     // The unit screen's page script: variable A names the page (0 the progress page with its start, menu and
     // map buttons; 1 the mission page of a campaign with its way back to the map and its start; 10 the map
-    // overview with the start of the mission).
+    // overview with the start of the mission; 4 the roster page with its nine rows, its recruit button and its
+    // way back).
     game.add_file("dir5/unit.scr", script({"# the pages of the unit screen", ">c01 _A 0 ;",
                                            "I36 0 0 2 0 420 420 3 0 ;", "I36 1 0 3 0 60 420 3 0 ;",
                                            "I36 2 0 4 0 240 420 3 0 ;", "*", ">c01 _A 1 ;",
                                            "I36 0 0 4 0 60 420 3 0 ;", "I36 1 0 2 0 420 420 3 0 ;", "*",
-                                           ">c01 _A 10 ;", "I36 0 0 2 0 420 420 3 0 ;", "*"}));
+                                           ">c01 _A 10 ;", "I36 0 0 2 0 420 420 3 0 ;", "*", ">c01 _A 4 ;",
+                                           "I36 0 0 5 0 60 96 3 0 ;", "I36 1 0 5 0 60 126 3 0 ;",
+                                           "I36 2 0 5 0 60 156 3 0 ;", "I36 3 0 5 0 60 186 3 0 ;",
+                                           "I36 4 0 5 0 60 216 3 0 ;", "I36 5 0 5 0 60 246 3 0 ;",
+                                           "I36 6 0 5 0 60 276 3 0 ;", "I36 7 0 5 0 60 306 3 0 ;",
+                                           "I36 8 0 5 0 60 336 3 0 ;", "I36 27 0 7 0 60 420 3 0 ;",
+                                           "I36 29 0 6 0 420 420 3 0 ;", "*"}));
     game.add_file("dir5/en/unit1.txt", script({"A01 1 \"ROSTER\" ;"}));
     game.add_file("dir4/unit.res", "unit screen resources");
     // The sounds of the add-on campaign's mission page for the places of codes 52 and 53 (the code + 50).
     game.add_file("dir14/mp102.wav", wav(140));
     game.add_file("dir14/mp103.wav", wav(140));
     game.add_file("dir0/unit.bmp", page_picture(6));
+    game.add_file("dir0/fly.bmp", page_picture(8));
 
     // The mission screen: its string table and its two sounds of its own; the head-up display's buttons (frames
     // 0 to 39) and radar marks with their palettes; the unit panel's buttons and palette.

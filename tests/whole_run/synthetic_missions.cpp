@@ -225,10 +225,13 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         {"addmap", 2, "", 0, {}, {52, 53}},
         // The base game's first mission, where its new campaign begins: mission number 1, whose unit screen
         // opens on the campaign's opening scene, and the base campaign's map, which the map page shows after it;
-        // the map's one place leads to code 200, a model scene of the mission steps. Their kind 2 keeps them off
-        // the list of a game against the computer.
+        // the map's places (kinds of object set 1) lead to code 10, a presentation of the mission steps that
+        // flies over a mission and opens the roster page, and code 51, a model scene of the mission steps. Their
+        // kind 2 keeps them off the list of a game against the computer.
         {"base01", 2, "", 1},
-        {"basemap", 2, "", 0, {}, {200}},
+        {"basemap", 2, "", 0, {}, {10, 51}},
+        // The mission that the second presentation flies over: the player's runner and bastion on its map.
+        {"fly2", 2, "", 0, {{"RUNNER FLY", 2, 0, 2, 2, 1}, {"BASTION FLY", 3, 0, 5, 3, 6}}},
     };
     return missions;
 }

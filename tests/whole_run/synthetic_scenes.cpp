@@ -30,8 +30,9 @@ constexpr uint32_t kResourceFormat = 0x4cb664, kTextureFormat = 0x4cb650, kMaths
 // The one-entry handler's four names and its track list.
 constexpr uint32_t kFirstArchive = 0x4cbb24, kFirstObject = 0x4cbb18, kSecondArchive = 0x4cbaf8,
                    kSecondObject = 0x4cbae8, kTrackList = 0x4cbae0;
-// The code of the campaign map's place that the mission step plays as a model scene.
-constexpr uint32_t kSceneStepCode = 200;
+// The code of the campaign map's place that the mission step plays as a model scene (one of the kinds that
+// object set 1, that of mission number 1, marks).
+constexpr uint32_t kSceneStepCode = 51;
 
 void put_double(ModuleImage& m, uint32_t at, double v) {
     uint64_t bits;
@@ -74,7 +75,7 @@ void put_model_scene(ModuleImage& m) {
     m.put_text(0x4cd388, "v");
     // The base campaign's map, which the map page loads in a campaign of the base game.
     m.put_text(0x4ca948, "basemap");
-    // The mission step of the base campaign map's code 200: the scene case of mode 1 (case entry 2).
+    // The mission step of the base campaign map's code 51: the scene case of mode 1 (case entry 2).
     m.put8(0x45cf8c + kSceneStepCode - 1, 2);
     m.put32(0x45cf2c + 8, 0x45ce17);
 }

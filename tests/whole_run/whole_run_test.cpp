@@ -98,7 +98,7 @@ TEST_F(WholeRun, TheScriptMovesThroughTwoMenuPagesAndQuits) {
 // The game against the computer reaches the set-up page's mission list: the add-on's main page offers it (item
 // 2 at 240, 160), the sides page's start button (record 10 at 240, 380) builds page 10, whose list search reads
 // the header of every mission file of data directory 9 and lists the missions whose kind the rules offer to a
-// game of kind 3 with one side: of the eleven files, those of kind 2 (the campaigns' later missions and maps) and
+// game of kind 3 with one side: of the twelve files, those of kind 2 (the campaigns' later missions and maps) and
 // the file too short for a header stay out. The list box sorts its rows; a title of table 4 shows without its
 // "#" and the file name it is keyed by, the reference picture shows the four rows.
 // Text records 0 to 3, the list's first rows: the first four characters of each title.
@@ -116,8 +116,8 @@ TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
     EXPECT_NE(r.output.find("expect 50fdf8 = 0xc: ok"), std::string::npos) << "the sides page was not shown";
     EXPECT_NE(r.output.find("expect 50fdf8 = 0xa: ok"), std::string::npos) << "the set-up page was not shown";
     EXPECT_EQ(r.output.find("expect failed"), std::string::npos);
-    // Every one of the eleven files had its header read; four titles went into the list.
-    EXPECT_NE(r.output.find("hit 419520 11\n"), std::string::npos) << "mission_header_peek";
+    // Every one of the twelve files had its header read; four titles went into the list.
+    EXPECT_NE(r.output.find("hit 419520 12\n"), std::string::npos) << "mission_header_peek";
     EXPECT_NE(r.output.find("hit 43d6f0 4\n"), std::string::npos) << "page_list_add";
     EXPECT_EQ(r.status, 0);
     expect_reference_picture(out_folder() + "/missions.png", "mission_list.png");
