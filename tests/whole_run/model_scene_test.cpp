@@ -1,6 +1,6 @@
 // The unit screen's model scenes as the game plays them: the base game's new campaign opens on its opening scene
 // (the unit screen's entry with mission number 1 and the new game's opening-scene word), which plays its phase
-// and gives way to the campaign's map.
+// and gives way to the campaign's map, where a place's step plays a scene of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,8 +11,10 @@
 namespace whole_run {
 namespace {
 
-// The main page's campaign item.
+// The main page's campaign item; the base campaign map's place of code 51 and the map page's selection.
 constexpr const char* kCampaignButton = "320,92";
+constexpr const char* kScenePlace = "320,205";
+constexpr const char* kMapSelection = "510c3c";
 // The unit screen's page (8 the model scene, 6 the map page), the screen's mission number and opening-scene word.
 constexpr const char* kMissionByte = "510c58";
 constexpr const char* kOpeningScene = "510d48";
@@ -41,12 +43,16 @@ std::string expect_played_scene(uint32_t kind) {
 // over the whole screen: the scene loads its one phase (the one entry's two archives, each holding a named
 // object of its own) and plays it; the client reports that no node class takes the first object, so the phase
 // is played out at its first frame. The scene then ends by itself: the screen closes it and opens the map page
-// on the campaign's map.
+// on the campaign's map. The map's place of code 51 is a step of the campaign played as a model scene of mode 1:
+// a click selects it, a second click plays the scene (kind 1) in the unit screen's view, which ends as the
+// first did and gives the map page back.
 std::string scene_road() {
     return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " profile click:" + kCampaignButton +
            until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) + " frames:25" + expect_word(kMissionByte, 1) +
-           expect_word(kOpeningScene, 0) + expect_played_scene(0) + " peek:" + hex_text(kSceneClient) +
-           " hits:400000 quit";
+           expect_word(kOpeningScene, 0) + expect_played_scene(0) + " move:" + kScenePlace + " frames:25 click:" +
+           kScenePlace + until_word(kMapSelection, 51) + " frames:25 click:" + kScenePlace +
+           until_word(kSceneKind, 1) + until_word(kSceneActive, 0) + until_word(kUnitPage, 6) + " frames:25" +
+           expect_played_scene(1) + " peek:" + hex_text(kSceneClient) + " hits:400000 quit";
 }
 
 void expect_scene_road(const RunResult& r) {
@@ -54,11 +60,11 @@ void expect_scene_road(const RunResult& r) {
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     EXPECT_EQ(r.status, 0);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
-    // The scene opened, started and closed by the screen, its phase loaded and the next phase looked for.
+    // Each scene opened, started and closed by the screen, its phase loaded and the next phase looked for.
     for (uint32_t routine : {kScenePageOpen, kScenePageClose, kSceneOpen, kSceneStart, kSceneClose, kClientLoad,
                              kClientRun})
-        EXPECT_EQ(hits[routine], 1u) << hex_text(routine);
-    EXPECT_EQ(hits[kLoadPhase], 2u);
+        EXPECT_EQ(hits[routine], 2u) << hex_text(routine);
+    EXPECT_EQ(hits[kLoadPhase], 4u);
     EXPECT_GE(hits[kSceneFrame], 1u);
     // The load read the entry's two archives.
     EXPECT_GE(hits[kObjectListRead], 2u);
