@@ -441,7 +441,8 @@ void add_data_files(SyntheticGame& game) {
                           ">c01 _A 1 ;", "J41 4 0 24 240 200 160 24 ;", "I36 0 0 25 0 60 420 3 0 ;",
                           "I36 1 0 26 0 420 420 3 0 ;", "*", ">c01 _A 2 ;", "I36 0 0 27 0 420 420 3 0 ;", "*"}));
 
-    // The unit screen: its two string tables, resource file and panel picture.
+    // The unit screen: its two string tables (the second also names the campaign maps' places by their codes),
+    // resource file and panel picture.
     game.add_file("dir5/en/unit0.txt", script({"A01 0 \"LOADING\" ;", "A01 1 \"UNITS\" ;", "A01 2 \"START\" ;",
                                                  "A01 3 \"MENU\" ;", "A01 4 \"MAP\" ;", "A01 5 \"ROW\" ;",
                                                  "A01 6 \"LEAVE\" ;", "A01 7 \"RECRUIT\" ;"}));
@@ -460,7 +461,8 @@ void add_data_files(SyntheticGame& game) {
                                            "I36 6 0 5 0 60 276 3 0 ;", "I36 7 0 5 0 60 306 3 0 ;",
                                            "I36 8 0 5 0 60 336 3 0 ;", "I36 27 0 7 0 60 420 3 0 ;",
                                            "I36 29 0 6 0 420 420 3 0 ;", "*"}));
-    game.add_file("dir5/en/unit1.txt", script({"A01 1 \"ROSTER\" ;"}));
+    game.add_file("dir5/en/unit1.txt", script({"A01 1 \"ROSTER\" ;", "A01 10 \"LOOKOUT\" ;", "A01 51 \"GROVE\" ;",
+                                                 "A01 52 \"HARBOUR\" ;", "A01 53 \"BRIDGES\" ;"}));
     game.add_file("dir4/unit.res", "unit screen resources");
     // The sounds of the add-on campaign's mission page for the places of codes 52 and 53 (the code + 50).
     game.add_file("dir14/mp102.wav", wav(140));
