@@ -9,19 +9,17 @@
 namespace whole_run {
 namespace {
 
-// The add-on's main page's campaign item; the campaign map's place of the add-on's first mission and the mission
-// page's start button; the lancer of cell (4, 2) in the mission screen's first camera; the saved-games screen's
-// first row and the main menu's saved campaigns item; the result page's continue.
-constexpr const char* kCampaignButton = "320,92";
+// The campaign map's place of the add-on's first mission and the mission page's start button; the lancer of cell
+// (4, 2) in the mission screen's first camera; the saved-games screen's first row and the main menu's saved
+// campaigns item; the result page's continue.
 constexpr const char* kMapPlace = "320,205";
 constexpr const char* kBriefingStart = "500,435";
 constexpr const char* kGoalLancer = "255,258";
 constexpr const char* kFirstSlot = "300,135";
 constexpr const char* kSavedCampaigns = "320,255";
 constexpr const char* kContinueChoice = "320,432";
-// The unit screen's page, the map page's selection and the mission byte (the header's mission number); the saved-games screen's use word; the
-// progress record's side 0 state (+0x20 of its entry: 2 a side that won).
-constexpr const char* kMapSelection = "510c3c";
+// The unit screen's mission byte (the header's mission number); the saved-games screen's use word; the progress
+// record's side 0 state (+0x20 of its entry: 2 a side that won).
 constexpr const char* kMissionByte = "510c58";
 constexpr const char* kSavedGamesUse = "50c76c";
 constexpr const char* kSideZeroState = "509f68";

@@ -19,6 +19,14 @@ namespace {
 constexpr uint32_t kCycles = 5;
 // What the resident memory may change by after the first cycle, in KiB (pages the allocators touch again).
 constexpr uint64_t kResidentNoiseKib = 512;
+// Built with the address checker (tools/sanitize), the program keeps freed blocks in the checker's quarantine
+// until it is full and the checker's own records grow with them: the resident memory then measures the checker,
+// not the program, and is not compared.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMeasuresTheProgram = false;
+#else
+constexpr bool kResidentMeasuresTheProgram = true;
+#endif
 
 TEST_F(WholeRun, ALongSessionOfMissionsAndLoadsGrowsNothingAfterItsFirstCycle) {
     RunResult r = run(long_session_script(kCycles), "--addon");
@@ -37,7 +45,9 @@ TEST_F(WholeRun, ALongSessionOfMissionsAndLoadsGrowsNothingAfterItsFirstCycle) {
         EXPECT_EQ(f.virtual_top, first.virtual_top) << "cycle " << c;
         EXPECT_EQ(f.game_files, 0u) << "cycle " << c;
         EXPECT_EQ(f.descriptors, first.descriptors) << "cycle " << c;
-        EXPECT_LE(f.resident_kib, first.resident_kib + kResidentNoiseKib) << "cycle " << c;
+        if (kResidentMeasuresTheProgram) {
+            EXPECT_LE(f.resident_kib, first.resident_kib + kResidentNoiseKib) << "cycle " << c;
+        }
         // The frame limiter paces the mission screen at its 30 frames a second, 33.3 ms in the middle.
         EXPECT_GT(f.frame_ms, 30.0) << "cycle " << c;
         EXPECT_LT(f.frame_ms, 40.0) << "cycle " << c;

@@ -11,11 +11,9 @@
 namespace whole_run {
 namespace {
 
-// The main page's campaign item; the base campaign map's place of code 51 and the map page's selection.
-constexpr const char* kCampaignButton = "320,92";
+// The base campaign map's place of code 51.
 constexpr const char* kScenePlace = "320,205";
-constexpr const char* kMapSelection = "510c3c";
-// The unit screen's page (8 the model scene, 6 the map page), the screen's mission number and opening-scene word.
+// The unit screen's mission number and opening-scene word.
 constexpr const char* kMissionByte = "510c58";
 constexpr const char* kOpeningScene = "510d48";
 // The model scene's words: open, playing, its client, its phase counter and its kind.

@@ -11,10 +11,9 @@
 namespace whole_run {
 namespace {
 
-// The add-on's main page's campaign item; the campaign map's place of the add-on's first mission (the view's
-// middle) and the mission page's start button; the saved-games screen's first row and the main menu's saved
-// campaigns item, which loads a campaign (use 2) and goes on to the turn screen.
-constexpr const char* kCampaignButton = "320,92";
+// The campaign map's place of the add-on's first mission (the view's middle) and the mission page's start
+// button; the saved-games screen's first row and the main menu's saved campaigns item, which loads a campaign
+// (use 2) and goes on to the turn screen.
 constexpr const char* kMapPlace = "320,205";
 constexpr const char* kBriefingStart = "500,435";
 constexpr const char* kFirstSlot = "300,135";
@@ -22,9 +21,7 @@ constexpr const char* kSavedCampaigns = "320,255";
 constexpr const char* kResultMenuChoice = "130,432";
 // The result screen's question before it leaves for the main menu: its yes.
 constexpr const char* kLeaveYes = "130,432";
-// The unit screen's page (6 the map page, 1 the mission page) and the map page's selection; the progress record's
-// game kind and edition (bytes +0x1d0 and +0x1d1), the saved-games screen's use word.
-constexpr const char* kMapSelection = "510c3c";
+// The progress record's game kind and edition (bytes +0x1d0 and +0x1d1), the saved-games screen's use word.
 constexpr const char* kGameKind = "509ee8";
 constexpr const char* kSavedGamesUse = "50c76c";
 // The progress record's side 0: its tally's losses (+0x08) and its state (+0x20; 4 a lost mission).

@@ -10,12 +10,9 @@
 namespace whole_run {
 namespace {
 
-// The base game's main page's campaign item; the base campaign map's place of code 10 (east of the map's
-// middle), the roster page's recruit button; the map page's selection.
-constexpr const char* kCampaignButton = "320,92";
+// The base campaign map's place of code 10 (east of the map's middle) and the roster page's recruit button.
 constexpr const char* kPresentationPlace = "335,209";
 constexpr const char* kRecruitButton = "140,435";
-constexpr const char* kMapSelection = "510c3c";
 // The unit screen's mission flag (recruits allowed) and chosen unit (none).
 constexpr const char* kMissionFlag = "510c5e";
 constexpr const char* kChosenUnit = "510a48";
@@ -49,7 +46,8 @@ TEST_F(WholeRun, ThePresentationPlaceFliesOverItsMissionAndOpensTheRosterPage) {
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     for (uint32_t routine : {kFlyover, kCameraPathFly, kRosterOpen, kClick})
         EXPECT_EQ(hits[routine], 1u) << hex_text(routine);
-    for (uint32_t routine : {kRosterFill, kRosterUpdate, kRosterDraw}) EXPECT_GE(hits[routine], 1u) << hex_text(routine);
+    for (uint32_t routine : {kRosterFill, kRosterUpdate, kRosterDraw})
+        EXPECT_GE(hits[routine], 1u) << hex_text(routine);
     expect_reference_picture(out_folder() + "/roster.png", "unit_screen_roster.png");
 }
 

@@ -226,6 +226,13 @@ UnitState expect_first_turn(const RunResult& r, uint32_t table) {
     return runner;
 }
 
+std::string turn_two_reference(const RunResult& r, const std::string& prefix, uint32_t table) {
+    std::map<uint32_t, uint32_t> words = peeked_words(r.output);
+    for (uint32_t id : {kLancerOneId, kRunnerOneId, kBastionOneId})
+        if (unit_state(words, id, table).strength == 0) return "";
+    return prefix + (unit_state(words, kRunnerTwoId, table).strength == 0 ? "_runner_lost.png" : ".png");
+}
+
 namespace {
 // The result screen's word of side 0's state (ProgressRecord +0x230 + 0x20) and its choice of the main menu; the
 // add-on's main page's credits button and the credits page's quit button.

@@ -89,6 +89,8 @@ inline constexpr const char* kSetUpStart = "500,435";        // the set-up page'
 inline constexpr const char* kUnitsStart = "500,435";        // the unit screen's progress page: start
 inline constexpr const char* kUnitsMapButton = "320,435";    // the progress page's map button
 inline constexpr const char* kUnitPage = "510a38";           // the unit screen's page
+inline constexpr const char* kMapSelection = "510c3c";       // the unit screen's map page: the selected place
+inline constexpr const char* kCampaignButton = "320,92";     // the main page's campaign item (either edition)
 // The entity table, a block of the guest heap: the run's allocations come in the same order every time, so it
 // lies at the same address (in the 3dfx build lower down: Glide's frame-buffer block is taken before it). The
 // word at kEntityTablePointer holds its address.
@@ -192,6 +194,10 @@ std::string road_first_turn(uint32_t table = kEntityTable);
 // player's side lost strength. Returns the computer's runner's state after the turn (its strength 0 when the
 // player's lancer destroyed it).
 UnitState expect_first_turn(const RunResult& r, uint32_t table = kEntityTable);
+// The reference picture of the second turn's outcome: `prefix` + ".png" with the computer's runner standing,
+// `prefix` + "_runner_lost.png" with it destroyed; "" when the rules' draws destroyed one of the player's units,
+// an outcome that no reference picture shows (some seeds give it).
+std::string turn_two_reference(const RunResult& r, const std::string& prefix, uint32_t table = kEntityTable);
 
 // The road of the mission's goal, from the mission screen: two turns ended after the first moves; at the end of
 // the second (the turn counter becomes 3) the turn screen shows the mission over ("over"), a click leads to the
