@@ -300,22 +300,25 @@ TEST_F(ScriptEnd, FailedExpectEndsWithStatusThree) {
 
 // An "until" not met by its deadline (given, or two minutes) ends the run as a failed expectation.
 TEST_F(ScriptEnd, UntilPastItsDeadlineFails) {
-    load("until:509d18,5,ff,2.5 key:65");
-    poll();
-    advance(2.4);
-    poll();
-    EXPECT_TRUE(host().group<ScriptState>().until);
-    advance(0.2);
-    EXPECT_EXIT(RUN_TO_END_POLL(), testing::ExitedWithCode(3), "");
-    EXPECT_EQ(printed_text(), "expect failed: 509d18 holds 0x0, not 0x5 after 2.5 seconds\n");
-    load("until:509d18,5");
-    poll();
-    advance(119.9);
-    poll();
-    EXPECT_TRUE(host().group<ScriptState>().until);
-    advance(0.2);
-    EXPECT_EXIT(RUN_TO_END_POLL(), testing::ExitedWithCode(3), "");
-    EXPECT_EQ(printed_text(), "expect failed: 509d18 holds 0x0, not 0x5 after 120 seconds\n");
+    struct Case {
+        const char* script;
+        double seconds;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"until:509d18,5,ff,2.5 key:65", 2.5, "expect failed: 509d18 holds 0x0, not 0x5 after 2.5 seconds\n"},
+        {"until:509d18,5", 120, "expect failed: 509d18 holds 0x0, not 0x5 after 120 seconds\n"},
+    };
+    for (const Case& c : cases) {
+        load(c.script);
+        poll();
+        advance(c.seconds - 0.1);
+        poll();
+        EXPECT_TRUE(host().group<ScriptState>().until) << c.script;
+        advance(0.2);
+        EXPECT_EXIT(RUN_TO_END_POLL(), testing::ExitedWithCode(3), "");
+        EXPECT_EQ(printed_text(), c.report);
+    }
 }
 
 TEST_F(ScriptEnd, ChangedBeforeAnyShotFails) {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -58,13 +57,9 @@ protected:
                                     home.string() + "' RECOMP_OUT='" + out.string() + "' timeout 180 '" +
                                     program.string() + "' '" + game_folder() + "' " + arguments + " 2>&1";
         Look result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return result;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-        const int status = pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << result.output;
+        const std::optional<int> status = run_command(command, result.output);
+        if (!status) return result;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << result.output;
         result.picture = read_png((out / "first_look.png").string());
         return result;
     }

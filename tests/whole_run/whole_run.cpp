@@ -34,18 +34,23 @@ std::string whole_run_program() { return RECOMP_WHOLE_RUN_GAME; }
 std::string WholeRun::game_folder() const { return (fs::path(root_) / "game").string(); }
 std::string WholeRun::out_folder() const { return (fs::path(root_) / "out").string(); }
 
+std::optional<int> run_command(const std::string& command, std::string& output) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    return pclose(pipe);
+}
+
 RunResult WholeRun::run(const std::string& script, const std::string& switches, const std::string& environment) {
     std::string command = "cd '" + root_ + "' && env " + environment + " SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" + script +
                           "' RECOMP_OUT='" + out_folder() + "' timeout 600 '" RECOMP_WHOLE_RUN_GAME "' '" +
                           game_folder() + "' " + switches + " 2>&1";
     RunResult r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
-    int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::optional<int> status = run_command(command, r.output);
+    if (!status) return r;
+    r.status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
     std::ifstream log(fs::path(root_) / "recomp-crash.log");
     std::stringstream text;
     text << log.rdbuf();

@@ -18,6 +18,10 @@ struct RunResult {
     std::string crash_log;  // recomp-crash.log, when the run wrote one
 };
 
+// Runs a shell command and appends what it prints to `output`; its wait status (as pclose gives it), or nothing
+// when the command could not be started.
+std::optional<int> run_command(const std::string& command, std::string& output);
+
 // A run's environment without a window, sound device or message boxes.
 inline constexpr const char* kHeadless = "RECOMP_HEADLESS=1";
 
