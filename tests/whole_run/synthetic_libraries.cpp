@@ -1,6 +1,7 @@
 // The synthetic tools library and the two C runtime DLLs.
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "cpu/registration.h"
 #include "msvcrt/core/crt_exports.h"
@@ -84,6 +85,14 @@ void add_tools_library(SyntheticGame& game) {
     ModuleImage m("Wendlock.dll", kToolBase, 0x20000, true);
     m.entry = kToolEntry;
     m.put32(kToolInitializers, kKindNamesInit);
+    // The library's texts: the number formats of its string conversions, the kind names of its reports (codes
+    // 2, 1 and 0) and the pieces of a report's text.
+    const std::pair<uint32_t, const char*> texts[] = {
+        {0x1100d56c, "%d"},    {0x1100d570, "%u"},    {0x1100d574, "%g"}, {0x1100d578, "Notice"},
+        {0x1100d580, "Problem"}, {0x1100d58c, "Failure"}, {0x1100d5e8, ")"}, {0x1100d5ec, " in "},
+        {0x1100d5f8, " (at "}, {0x1100d604, ": "},
+    };
+    for (auto [address, text] : texts) m.put_text(address, text);
     for (const Slot& s : kToolImports) m.imports.push_back({s.slot, s.dll, s.name});
     // The entries the executable imports, named after their addresses.
     for (auto [slot, entry] : recomp::test::tool_library_slots()) {

@@ -1,0 +1,60 @@
+// A game folder with damaged object data files, as a user's copy may be after a failed copy from the CD: the
+// start-up check of data directory 12 meets a file that is missing and a file that holds an object of a class
+// the game does not know. The object framework reports each through the tools library's reporter to the game's
+// error handler, whose message box the system prints (and answers yes), and the game goes on to the main menu.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "whole_run/archive_bytes.h"
+#include "whole_run/whole_run.h"
+
+namespace whole_run {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first object data file of each kind that the start-up check reads.
+fs::path data_file(const std::string& game, const std::string& name) {
+    for (const char* folder : {"obj", "anm"}) {
+        fs::path p = fs::path(game) / "dir12" / folder / name;
+        if (fs::exists(p)) return p;
+    }
+    return {};
+}
+
+size_t count_of(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(WholeRun, DamagedObjectDataFilesAreReportedAndTheGameGoesOnToTheMainMenu) {
+    const fs::path missing = data_file(game_folder(), "f1"), unknown = data_file(game_folder(), "f2");
+    ASSERT_FALSE(missing.empty());
+    ASSERT_FALSE(unknown.empty());
+    fs::remove(missing);
+    std::vector<uint8_t> b;
+    archive_bytes::u32(b, 1);
+    archive_bytes::text(b, "ClassZZ");
+    std::ofstream(unknown, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                   static_cast<std::streamsize>(b.size()));
+
+    RunResult r = run(std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " quit");
+    SCOPED_TRACE(r.output);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.crash_log, "");
+    // One message box for each damaged file, captioned with the report's kind (the synthetic library's name of
+    // code 0) and naming the file with the system's error number, or the class.
+    EXPECT_EQ(count_of(r.output, "message box: "), 2u);
+    const std::string path = "dir12\\" + missing.parent_path().filename().string() + "\\f1";
+    EXPECT_NE(r.output.find("message box: Failure: cannot open " + path + ", errno 2"), std::string::npos);
+    EXPECT_NE(r.output.find("message box: Failure: no class ClassZZ is known"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace whole_run
