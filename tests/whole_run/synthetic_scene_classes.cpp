@@ -2,8 +2,7 @@
 // clip (registered class F3, a Folder of tracks), the object group of registered class F5 (with its Hierarchy),
 // the six track classes and the six key classes, each with its vtables (the executable's own entries in their
 // slots), its virtual-base table and the run-time type records through which the framework casts what it reads;
-// the key classes' names that the tracks compare, the track base's table of archive layouts, and the lists'
-// and the markers' comparator's entries that reading and releasing these objects reach.
+// the key classes' names that the tracks compare, and the track base's table of archive layouts.
 #include <initializer_list>
 
 #include "whole_run/synthetic_modules.h"
@@ -76,13 +75,6 @@ constexpr NamedClass kObjectGroup{0x4b380c, 0x4b37e8, 0x4b37f4, 0x48, 0x4a5a50, 
 // markers, keys of one class, the controller alone.
 constexpr uint32_t kLayoutTable = 0x4a2ea8;
 constexpr uint32_t kLayouts[4] = {0x4a271f, 0x4a29e3, 0x4a2cec, 0x4a2e57};
-
-// The framework's ObjectList: a list node's disposal releases the reference it holds, so that an object read
-// into a list lives as long as a list or a reference keeps it.
-constexpr uint32_t kObjectListVtable = 0x4b1174;
-constexpr uint32_t kObjectListSlots[3] = {0x409890, 0x4097f0, 0x409870};
-// The markers' comparator: slot 1 compares two markers by time.
-constexpr uint32_t kMarkerComparatorVtable = 0x4b387c, kMarkerComparatorSlots[2] = {0x4a3f00, 0x483517};
 
 // A base class descriptor of a hierarchy: its type, the bases it contains, and where it lies (a fixed offset,
 // or through the virtual-base table at +4 of the complete object).
@@ -171,8 +163,6 @@ void put_scene_classes(ModuleImage& m) {
         records.locator(c->object_base_vtable, c->base, c->type, h);
     }
     for (uint32_t v = 0; v < 4; ++v) m.put32(kLayoutTable + 4 * v, kLayouts[v]);
-    for (uint32_t i = 0; i < 3; ++i) m.put32(kObjectListVtable + 4 * i, kObjectListSlots[i]);
-    for (uint32_t i = 0; i < 2; ++i) m.put32(kMarkerComparatorVtable + 4 * i, kMarkerComparatorSlots[i]);
 }
 
 }  // namespace whole_run
