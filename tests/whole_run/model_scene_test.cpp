@@ -36,11 +36,56 @@ std::string expect_played_scene(uint32_t kind) {
            expect_word(kScenePhase, 1);
 }
 
+// What each scene's load reads from its two archives and what the close gives back, by routine: the opening's
+// object group with its two models and its hierarchy of two nodes, bound to the models; the run's clip with its
+// markers, its hierarchy of one node and one track of each class, with their keys and controllers (the scalar
+// track of the older layout, whose keys the track builds itself; the spline rotation track prepares its keys);
+// the close releases the client's objects, and with the clip and the group their members.
+struct SceneRoutine {
+    uint32_t address;
+    uint64_t per_scene;
+    const char* what;
+};
+constexpr SceneRoutine kSceneObjects[] = {
+    {0x4ae400, 1, "the F5 class's read"},
+    {0x4a021f, 1, "the object group's read"},
+    {0x4a05ef, 1, "the group's hierarchy bound to its members"},
+    {0x4ae330, 2, "the F4 class's read (the group's models)"},
+    {0x48471d, 2, "a hierarchy's read"},
+    {0x48432c, 3, "a hierarchy node's read"},
+    {0x4a5c40, 1, "the clip's read"},
+    {0x49cba6, 1, "the folder's read"},
+    {0x4ae490, 1, "the scalar track's read"},
+    {0x4ae520, 1, "the position track's read"},
+    {0x4ae5b0, 1, "the rotation track's read"},
+    {0x4ae640, 1, "the scale track's read"},
+    {0x4ae6d0, 1, "the spline position track's read"},
+    {0x4ae760, 1, "the spline rotation track's read"},
+    {0x4a879c, 2, "a scalar key's read"},
+    {0x4a9683, 3, "a position key's read"},
+    {0x4aa59a, 2, "a rotation key's read"},
+    {0x4ab4f6, 2, "a scale key's read"},
+    {0x4ac57d, 2, "a spline position key's read"},
+    {0x4ad83e, 3, "a spline rotation key's read"},
+    {0x4a26d5, 6, "the track base's read"},
+    {0x49b4e7, 6, "a controller's read"},
+    {0x4a8124, 1, "the scalar track's keys built from the older layout"},
+    {0x4ad53e, 1, "the spline rotation keys prepared"},
+    {0x4ae350, 1, "the F5 class's deleting destructor"},
+    {0x4a5b70, 1, "the clip's deleting destructor"},
+    {0x4ae420, 1, "the scalar track's deleting destructor"},
+    {0x4ae4b0, 1, "the position track's deleting destructor"},
+    {0x4ae540, 1, "the rotation track's deleting destructor"},
+    {0x4ae5d0, 1, "the scale track's deleting destructor"},
+    {0x4ae660, 1, "the spline position track's deleting destructor"},
+    {0x4ae6f0, 1, "the spline rotation track's deleting destructor"},
+};
+
 // A new campaign of the base game (the add-on is not installed): the campaign item prepares it with the
 // opening-scene word set, and the unit screen's entry, finding mission number 1, opens the opening scene (kind 0)
-// over the whole screen: the scene loads its one phase (the one entry's two archives, each holding a named
-// object of its own) and plays it; the client reports that no node class takes the first object, so the phase
-// is played out at its first frame. The scene then ends by itself: the screen closes it and opens the map page
+// over the whole screen: the scene loads its one phase (the one entry's two archives: an object group and an
+// animation clip) and plays it; the client reports that no node class takes the group, so the phase is played
+// out at its first frame. The scene then ends by itself: the screen closes it and opens the map page
 // on the campaign's map. The map's place of code 51 is a step of the campaign played as a model scene of mode 1:
 // a click selects it, a second click plays the scene (kind 1) in the unit screen's view, which ends as the
 // first did and gives the map page back.
@@ -64,8 +109,9 @@ void expect_scene_road(const RunResult& r) {
         EXPECT_EQ(hits[routine], 2u) << hex_text(routine);
     EXPECT_EQ(hits[kLoadPhase], 4u);
     EXPECT_GE(hits[kSceneFrame], 1u);
-    // The load read the entry's two archives.
+    // The load read the entry's two archives, and the close gave their objects back.
     EXPECT_GE(hits[kObjectListRead], 2u);
+    for (const SceneRoutine& step : kSceneObjects) EXPECT_EQ(hits[step.address], 2 * step.per_scene) << step.what;
     EXPECT_NE(peeked_words(r.output)[kSceneClient], 0u);
 }
 

@@ -111,6 +111,7 @@ constexpr Slot kImports[] = {
     {0x525638, "MSVCRT.dll", "?name@type_info@@QBEPBDXZ"},
     {0x52563c, "MSVCRT.dll", "free"},
     {0x525640, "MSVCRT.dll", "strrchr"},
+    {0x52564c, "MSVCRT.dll", "atan2"},
     {0x525680, "MSVCRT.dll", "??2@YAPAXI@Z"},
     {0x525684, "MSVCRT.dll", "strtok"},
     {0x525688, "MSVCRT.dll", "cos"},
@@ -119,6 +120,7 @@ constexpr Slot kImports[] = {
     {0x525694, "MSVCRT.dll", "fabs"},
     {0x52569c, "MSVCRT.dll", "fmod"},
     {0x5256a8, "MSVCRT.dll", "_strupr"},
+    {0x5256ac, "MSVCRT.dll", "acos"},
     {0x5256b4, "MSVCRT.dll", "_filelength"},
     {0x5256c0, "MSVCRT.dll", "sprintf"},
     {0x5256c4, "MSVCRT.dll", "atoi"},
@@ -322,7 +324,7 @@ void put_scene(ModuleImage& m) {
     m.put_words(0x4b3324, {0x4a3510});  // ObjectRegistryInterface
     m.put_words(0x4b335c, {0x4a35a0, 0, 0, 0, 0, 0x498b3b, 0x498d27, 0x498f66, 0x4991fe, 0, 0x49958c, 0x499432});
     m.put_words(0x4b1184, {0x404680, 0x404510});  // ErrorReportHandler
-    m.put_words(0x4b1174, {0, 0, kFreeNode});       // the global object list
+    m.put_words(0x4b1174, {0x409890, 0x4097f0, 0x409870});  // ObjectList: a node's disposal releases its object
     m.put_words(0x4b3214, {0x4a3140});                          // SceneBase
     m.put_words(0x4b32a4, {0x4a31d0, 0,        0,        0,        0,        0x496882, 0x496fa1, 0x49689e,
                            0x4971e6, 0x497991, 0x497364, 0x49761d, 0,        0,        0x497a0a, 0,
@@ -330,7 +332,7 @@ void put_scene(ModuleImage& m) {
     for (const recomp::test::TypedListData& l : recomp::test::kTypedLists)
         m.put_words(l.vtable, {l.deleting, l.clone, l.destroy == 0x7E0F0100 ? kFreeNode : l.destroy});
     m.put_words(recomp::test::kNamedValueComparatorBaseVtable, {0x4a3df0, 0});
-    m.put_words(recomp::test::kNamedValueComparatorVtable, {0x4a3f00, 0});
+    m.put_words(recomp::test::kNamedValueComparatorVtable, {0x4a3f00, 0x483517});  // slot 1: by time
     constexpr uint32_t kCreates[14] = {0x489740, 0x489dc0, 0x48a400, 0x48ab40, 0x48b280, 0x48b930, 0x48bfa0,
                                        0x48c610, 0x48cca0, 0x48d310, 0x48d980, 0x48e010, 0x48e680, 0x48ed10};
     size_t i = 0;

@@ -1,8 +1,12 @@
 // The synthetic game's model scenes: the executable's data of the unit screen's model scene (its directory
 // formats, kind tables, phase handlers and entry names) and the scenes' files in data directory 13, the engine's
-// folders of the scenes and the object archives that the scene's object client plays.
+// folders of the scenes and the object archives that the scene's object client plays: an object group of
+// models with its hierarchy, and an animation clip with markers, a hierarchy and a track of each class with its
+// keys (the classes' tables in the executable: synthetic_scene_classes.cpp).
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -80,22 +84,160 @@ void put_model_scene(ModuleImage& m) {
     m.put32(0x45cf2c + 8, 0x45ce17);
 }
 
-// An archive of named objects of the registered class F4 (a NamedObject with one text of its own): name and
-// kind of each.
-std::vector<uint8_t> named_objects_archive(const std::vector<std::pair<std::string, uint16_t>>& objects) {
-    std::vector<uint8_t> b;
-    u32(b, static_cast<uint32_t>(objects.size()));
-    for (const auto& [name, kind] : objects) {
-        text(b, "ClassF4");
-        u16(b, 0);
-        text(b, "scene");
-        u16(b, 0);
-        text(b, "data");
-        text(b, name);
-        u16(b, kind);
-        u32(b, 0);
+// The scenes' objects as the framework's write methods lay them down: each object its class name and its body,
+// every body its version first. The descriptions' type names select no node class of the synthetic game: the
+// scene reports that no class takes the opening's instance, and the phase ends at its first frame.
+class SceneWriter {
+public:
+    std::vector<uint8_t> bytes;
+
+    void word16(uint16_t v) { u16(bytes, v); }
+    void word(uint32_t v) { u32(bytes, v); }
+    void name(std::string_view t) { text(bytes, t); }
+    void real(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        u32(bytes, bits);
     }
-    return b;
+    // The NamedObject part: version 0, type name, name, kind, no children.
+    void named(std::string_view type, std::string_view object_name, uint16_t kind) {
+        word16(0);
+        name(type);
+        name(object_name);
+        word16(kind);
+        word(0);
+    }
+    // A model's description (registered class F4): the engine model's name, then the NamedObject part.
+    void model(std::string_view object_name) {
+        name("ClassF4");
+        word16(0);
+        name(object_name);
+        named("model", object_name, 1);
+    }
+    // A hierarchy of version 0: each node with its class name, its name, its parent's name (the root's is the
+    // root marker) and its matrix by rows, here a translation.
+    struct HierarchyNode {
+        std::string_view node, parent;
+        float x, y, z;
+    };
+    void hierarchy(std::initializer_list<HierarchyNode> nodes) {
+        name("Hierarchy");
+        word16(0);
+        word(static_cast<uint32_t>(nodes.size()));
+        for (const HierarchyNode& n : nodes) {
+            name("HierarchyNode");
+            word16(0);
+            name(n.node);
+            name(n.parent);
+            const float translation[3] = {n.x, n.y, n.z};
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column)
+                    real(column == 3 && row < 3 ? translation[row] : row == column ? 1.0f : 0.0f);
+        }
+    }
+    // A track's controller: version 0, its word, the node and the channel it drives, no path, the NamedObject
+    // part of a parameter's description (kind 3).
+    void controller(std::string_view track, std::string_view node, std::string_view channel) {
+        word16(0);
+        word(0);
+        name(node);
+        name(channel);
+        word(0);
+        named("track", track, 3);
+    }
+    // Keys of one class: each its version, its time and its values.
+    struct Key {
+        float time;
+        std::vector<float> values;
+    };
+    void keys(const std::vector<Key>& list) {
+        for (const Key& k : list) {
+            word16(0);
+            real(k.time);
+            for (float v : k.values) real(v);
+        }
+    }
+    // A track as its class writes it: version 1, the key count, the key class's name and the keys, then the
+    // track base of version 3 (the controller alone).
+    void track(std::string_view track_class, std::string_view key_class, std::string_view track_name,
+               std::string_view node, std::string_view channel, const std::vector<Key>& list) {
+        name(track_class);
+        word16(1);
+        word(static_cast<uint32_t>(list.size()));
+        name(key_class);
+        keys(list);
+        word16(3);
+        controller(track_name, node, channel);
+    }
+    // A track of the older layout: version 0, the track base of version 1 (keys of one class and markers), the
+    // controller; the track builds its keys from the key objects read.
+    void old_track(std::string_view track_class, std::string_view key_class, std::string_view track_name,
+                   std::string_view node, std::string_view channel, const std::vector<Key>& list,
+                   std::initializer_list<std::pair<float, std::string_view>> markers) {
+        name(track_class);
+        word16(0);
+        word16(1);
+        word(static_cast<uint32_t>(list.size()));
+        name(key_class);
+        keys(list);
+        word(static_cast<uint32_t>(markers.size()));
+        for (auto [time, marker] : markers) {
+            real(time);
+            name(marker);
+        }
+        controller(track_name, node, channel);
+    }
+};
+
+// The opening's instance: an object group (registered class F5) of the two models of the campaign's first unit,
+// with the hierarchy that places the turret on the hull.
+std::vector<uint8_t> opening_objects() {
+    SceneWriter w;
+    w.word(1);
+    w.name("ClassF5");
+    w.word16(0);
+    w.word16(0);
+    w.word(2);
+    w.model("hull");
+    w.model("turret");
+    w.word16(1);
+    w.hierarchy({{"hull", "<root>", 0.0f, 0.0f, 0.0f}, {"turret", "hull", 0.0f, 0.0f, 20.0f}});
+    w.named("group", "opening", 0);
+    return w.bytes;
+}
+
+// The opening's run: an animation clip (registered class F3, version 1: its own markers, out of time order)
+// holding one track of each class, each driving a channel of the hull or the turret, and a hierarchy whose root
+// gives the clip its position. The scalar track is of the older layout, with a marker of its own.
+std::vector<uint8_t> opening_run() {
+    const float h = 0.70710678f;
+    SceneWriter w;
+    w.word(1);
+    w.name("ClassF3");
+    w.word16(1);
+    w.word(2);
+    w.real(2.0f);
+    w.name("fire");
+    w.real(0.5f);
+    w.name("start");
+    w.word16(0);
+    w.word(6);
+    w.old_track("ScalarTr", "ScalarKey", "fade", "hull", "visibility", {{0.0f, {0.0f}}, {1.0f, {1.0f}}},
+                {{1.5f, "halfway"}});
+    w.track("PosTrack", "PosKey", "drive", "hull", "position",
+            {{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {0.0f, 40.0f, 0.0f}}, {3.0f, {0.0f, 120.0f, 0.0f}}});
+    w.track("RotTrack", "RotKey", "aim", "turret", "rotation",
+            {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {2.0f, {0.0f, 0.0f, h, h}}});
+    w.track("ScaleTr", "ScaleKey", "bob", "hull", "height", {{0.0f, {0.0f, 0.0f, 1.0f}}, {2.0f, {4.0f, 1.0f, 0.0f}}});
+    w.track("SplPosTr", "SplPosKey", "swing", "turret", "position",
+            {{0.0f, {0.0f, 0.0f, 20.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+             {3.0f, {0.0f, 5.0f, 20.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f}}});
+    w.track("SplRotTr", "SplRotKey", "turn", "hull", "rotation",
+            {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {1.0f, {0.0f, 0.0f, h, h}}, {3.0f, {0.0f, 0.0f, 1.0f, 0.0f}}});
+    w.word16(1);
+    w.hierarchy({{"origin", "<root>", 0.0f, 10.0f, 0.0f}});
+    w.named("clip", "opening run", 2);
+    return w.bytes;
 }
 
 }  // namespace
@@ -107,8 +249,9 @@ void add_scenes(SyntheticGame& game) {
     for (const GameFile& f : game.files)
         if (f.path.starts_with("dir10/syn/")) engine.push_back({"dir13/" + f.path.substr(10), f.bytes});
     for (GameFile& f : engine) game.files.push_back(std::move(f));
-    game.add_file("dir13/scene.obj", named_objects_archive({{"opening", 0}}));
-    game.add_file("dir13/scene.anm", named_objects_archive({{"opening run", 2}}));
+    put_scene_classes(game.module("Sporewake.exe"));
+    game.add_file("dir13/scene.obj", opening_objects());
+    game.add_file("dir13/scene.anm", opening_run());
 }
 
 }  // namespace whole_run
