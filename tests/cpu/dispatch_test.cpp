@@ -85,6 +85,27 @@ TEST_F(DispatchTest, GuestCallFromTranslatedCodePushesReturnAddress) {
     EXPECT_EQ(ctx.esp, esp);
 }
 
+// A range of code without translations whose handler runs what it recognises: here a byte 1 at the target,
+// answered with 77 (the handler pops the return address as the code it stands for would).
+constexpr uint32_t kUnplacedBegin = 0x7F600000, kUnplacedEnd = 0x7F600100;
+bool run_marked(CpuContext& c, uint32_t target) {
+    if (read8(c, target) != 1) return false;
+    return_stdcall(c, 0, 77);
+    return true;
+}
+const UnplacedCodeRegistration kUnplaced{kUnplacedBegin, kUnplacedEnd, run_marked};
+
+TEST_F(DispatchTest, AnUnplacedRangesHandlerRunsWhatItRecognisesAndTheRestFails) {
+    write8(ctx, kUnplacedBegin + 0x10, 1);
+    EXPECT_EQ(call_stdcall(kUnplacedBegin + 0x10, {}), 77u);
+    EXPECT_FAILURE(call_indirect(ctx, kUnplacedBegin + 0x20), "no recompiled code at 0x7f600020: discovery missed it");
+    write8(ctx, kUnplacedEnd, 1);
+    EXPECT_FAILURE(call_indirect(ctx, kUnplacedEnd), "no recompiled code at 0x7f600100: discovery missed it");
+    // A translation at an address of the range takes the call.
+    register_function(kUnplacedBegin + 0x10, add_two);
+    EXPECT_EQ(call_stdcall(kUnplacedBegin + 0x10, {1, 2}), 3u);
+}
+
 TEST_F(DispatchTest, KeptRegistersComeBack) {
     register_function(0x404000, [](CpuContext& c) {
         c.ebx = c.esi = c.edi = c.ebp = 0;

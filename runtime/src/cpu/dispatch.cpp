@@ -1,6 +1,7 @@
 #include "cpu/dispatch.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "cpu/failure.h"
 #include "cpu/format.h"
@@ -9,6 +10,31 @@
 namespace recomp {
 
 void fail_no_code(uint32_t target) { fail("no recompiled code at " + hex8(target) + ": discovery missed it"); }
+
+namespace {
+
+struct UnplacedRange {
+    uint32_t begin, end;
+    UnplacedCodeHandler handler;
+};
+
+std::vector<UnplacedRange>& unplaced_ranges() {
+    static std::vector<UnplacedRange> ranges;
+    return ranges;
+}
+
+}  // namespace
+
+UnplacedCodeRegistration::UnplacedCodeRegistration(uint32_t begin, uint32_t end, UnplacedCodeHandler handler) {
+    unplaced_ranges().push_back({begin, end, handler});
+}
+
+void run_unplaced_code(CpuContext& ctx, uint32_t target) {
+    for (const UnplacedRange& r : unplaced_ranges()) {
+        if (target >= r.begin && target < r.end && r.handler(ctx, target)) return;
+    }
+    fail_no_code(target);
+}
 
 void call_watched(CpuContext& ctx, uint32_t target, GuestFn fn) {
     auto it = ctx.watched.find(target);

@@ -8,8 +8,19 @@
 
 namespace recomp {
 
+// Code of a module that no translation stands for at its address but whose shape is known (the game's small
+// adjusting entries, which lie where no description places them): a module enters an address range and a
+// handler, and a call that finds no translation in that range asks the handler, which reads the code at the
+// target and answers whether it ran it. The ranges are entered while the program starts, like the translations.
+using UnplacedCodeHandler = bool (*)(CpuContext& ctx, uint32_t target);
+struct UnplacedCodeRegistration {
+    UnplacedCodeRegistration(uint32_t begin, uint32_t end, UnplacedCodeHandler handler);
+};
+
 // Slow paths, out of line.
 [[noreturn]] void fail_no_code(uint32_t target);
+// Runs the code at a target without a translation through the handler of its range, or fails as fail_no_code.
+void run_unplaced_code(CpuContext& ctx, uint32_t target);
 void call_watched(CpuContext& ctx, uint32_t target, GuestFn fn);
 void call_service(CpuContext& ctx, uint32_t target);
 
@@ -18,8 +29,10 @@ void call_service(CpuContext& ctx, uint32_t target);
 inline void call_indirect(CpuContext& ctx, uint32_t target) {
     if (target < kServiceBase) [[likely]] {
         GuestFn fn = ctx.guest_functions.find(target);
-        if (!fn) [[unlikely]]
-            fail_no_code(target);
+        if (!fn) [[unlikely]] {
+            run_unplaced_code(ctx, target);
+            return;
+        }
         if (!ctx.watched.empty()) [[unlikely]] {
             call_watched(ctx, target, fn);
             return;
