@@ -54,6 +54,10 @@ constexpr Slot kImports[] = {
     {0x525518, "GDI32.dll", "BitBlt"},
     {0x52551c, "GDI32.dll", "SetDIBColorTable"},
     {0x525520, "GDI32.dll", "RealizePalette"},
+    {0x525528, "GDI32.dll", "SetBkMode"},
+    {0x52552c, "GDI32.dll", "SetTextAlign"},
+    {0x525530, "GDI32.dll", "SetBkColor"},
+    {0x525534, "GDI32.dll", "SetTextColor"},
     {0x525538, "GDI32.dll", "GetStockObject"},
     {0x52553c, "GDI32.dll", "CreateFontA"},
     {0x525540, "GDI32.dll", "TextOutA"},
@@ -73,6 +77,7 @@ constexpr Slot kImports[] = {
     {0x525584, "KERNEL32.dll", "SetCurrentDirectoryA"},
     {0x525588, "KERNEL32.dll", "GetTickCount"},
     {0x52558c, "KERNEL32.dll", "lstrlenA"},
+    {0x525590, "KERNEL32.dll", "GetLocalTime"},
     {0x525594, "KERNEL32.dll", "FindClose"},
     {0x525598, "KERNEL32.dll", "SetPriorityClass"},
     {0x52559c, "KERNEL32.dll", "GetCurrentProcess"},
@@ -98,6 +103,9 @@ constexpr Slot kImports[] = {
     {0x5255ec, "KERNEL32.dll", "CloseHandle"},
     {0x5255f0, "KERNEL32.dll", "GetFileInformationByHandle"},
     {0x5255fc, "MSVCRT.dll", "rand"},
+    {0x525600, "MSVCRT.dll", "fopen"},
+    {0x525604, "MSVCRT.dll", "_strdate"},
+    {0x525608, "MSVCRT.dll", "fprintf"},
     {0x52560c, "MSVCRT.dll", "_strupr"},
     {0x525610, "MSVCRT.dll", "_itoa"},
     {0x525614, "MSVCRT.dll", "sqrt"},
@@ -122,6 +130,7 @@ constexpr Slot kImports[] = {
     {0x5256a8, "MSVCRT.dll", "_strupr"},
     {0x5256ac, "MSVCRT.dll", "acos"},
     {0x5256b4, "MSVCRT.dll", "_filelength"},
+    {0x5256b8, "MSVCRT.dll", "fclose"},
     {0x5256c0, "MSVCRT.dll", "sprintf"},
     {0x5256c4, "MSVCRT.dll", "atoi"},
     {0x5256c8, "MSVCRT.dll", "malloc"},
@@ -131,6 +140,7 @@ constexpr Slot kImports[] = {
     {0x5256d8, "MSVCRT.dll", "strncmp"},
     {0x5257ac, "USER32.dll", "SetWindowPos"},
     {0x5257b0, "USER32.dll", "FindWindowA"},
+    {0x5257b8, "USER32.dll", "SetWindowTextA"},
     {0x5257bc, "USER32.dll", "SetCursor"},
     {0x5257c0, "USER32.dll", "SetCursorPos"},
     {0x5257c4, "USER32.dll", "wvsprintfA"},
@@ -146,13 +156,20 @@ constexpr Slot kImports[] = {
     {0x5257ec, "USER32.dll", "DispatchMessageA"},
     {0x5257f0, "USER32.dll", "GetDC"},
     {0x5257f4, "USER32.dll", "CreateWindowExA"},
+    {0x5257f8, "USER32.dll", "EnableWindow"},
+    {0x5257fc, "USER32.dll", "CheckDlgButton"},
     {0x525800, "USER32.dll", "DestroyWindow"},
     {0x525804, "USER32.dll", "ClientToScreen"},
     {0x525808, "USER32.dll", "GetWindowDC"},
     {0x52580c, "USER32.dll", "GetWindowRect"},
+    {0x525810, "USER32.dll", "IsDlgButtonChecked"},
+    {0x52581c, "USER32.dll", "GetDlgItem"},
     {0x525820, "USER32.dll", "SendMessageA"},
+    {0x525824, "USER32.dll", "EndDialog"},
     {0x525828, "USER32.dll", "ReleaseDC"},
     {0x52582c, "USER32.dll", "GetSystemMetrics"},
+    {0x525830, "USER32.dll", "BeginPaint"},
+    {0x525834, "USER32.dll", "EndPaint"},
     {0x525838, "USER32.dll", "DialogBoxParamA"},
     {0x52583c, "USER32.dll", "DefWindowProcA"},
     {0x525840, "USER32.dll", "ClipCursor"},
@@ -170,6 +187,8 @@ constexpr Slot kImports[] = {
     {0x525878, "audio.dll", "mixerGetNumDevs"},
     {0x52587c, "audio.dll", "mixerSetControlDetails"},
     {0x525880, "audio.dll", "mixerOpen"},
+    {0x525888, "COMDLG32.dll", "GetOpenFileNameA"},
+    {0x52588c, "COMDLG32.dll", "GetSaveFileNameA"},
 };
 
 // The static initialisers the executable's C start-up code runs before WinMain, in address order.
@@ -440,11 +459,13 @@ void put_unit_screen(ModuleImage& m) {
                       : item == 27 ? 4 : item == 28 ? 5 : item == 29 ? 6 : 7;
         m.put8(0x45be88 + item, entry);
     }
-    // The redraw's page switch, pages 1 to 8 (the mission text, the unit view, the default, the default, the
-    // direct text page, the map view, the default, the model scene): the blocks of the redraw.
+    // The redraw's page switch, pages 1 to 8 (the mission text, the unit view, the direct text page, the default,
+    // the default, the map view, the default, the model scene): the blocks of the redraw. The roster and refill
+    // pages (4 and 5) draw into the panel's picture, which the default copies to the display; the screen never
+    // shows page 3.
     constexpr uint32_t kText = 0x454e00, kUnit = 0x454e10, kDefault = 0x454e20, kDirect = 0x454e30,
                        kMapView = 0x454e40, kSceneView = 0x454e50;
-    m.put_words(0x454f5c, {kText, kUnit, kDefault, kDefault, kDirect, kMapView, kDefault, kSceneView});
+    m.put_words(0x454f5c, {kText, kUnit, kDirect, kDefault, kDefault, kMapView, kDefault, kSceneView});
     // The mission step of the campaign map's codes 52 and 53: the mission case (case entry 1), whose name the
     // text source's case 38 gives for 52 (the add-on's first mission) and its case 2, the first of the unit
     // screen's own names, for 53 (the add-on's second).
@@ -477,9 +498,9 @@ void put_mission_screen(ModuleImage& m) {
     put_new_texts(m, texts);
 }
 
-// The mission result screen: its string table, sprite library (the frame behind each row of figures), the
-// animation's set and palette picture (neither is given: the notice page shows none), the CD track it plays,
-// the results page's panel picture and the page script; the formats of its figures and its best units' lines.
+// The mission result screen: its string table, sprite library (the frame behind each row of figures), the notice
+// page's animation and palette picture, the CD track it plays, the results page's panel picture and the page
+// script; the formats of its figures and its best units' lines.
 void put_result_screen(ModuleImage& m) {
     const std::pair<uint32_t, const char*> texts[] = {
         {0x4caeb4, "result.txt"}, {0x4cae4c, "result.spr"}, {0x4cae40, "%sres.spr"}, {0x4cae34, "%sres.bmp"},

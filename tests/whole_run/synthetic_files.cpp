@@ -328,7 +328,11 @@ void add_data_files(SyntheticGame& game) {
                           "R75 11 \"mor\" 11 \"#\" 0 0 ;",
                           "R77 1 \"LANCER\" \"lancer\" \"L\" 0 4 10 255 0 0 0 0 0 0 0 20 ;",
                           "R77 2 \"RUNNER\" \"runner\" \"R\" 0 12 6 255 0 0 0 0 0 0 0 2 ;",
-                          "R77 3 \"BASTION\" \"bastion\" \"B\" 0 0 20 255 0 0 0 1 0 0 0 10 ;"}));
+                          "R77 3 \"BASTION\" \"bastion\" \"B\" 0 0 20 255 0 0 0 1 0 0 0 10 ;",
+                          // the types of the records that the base campaign's group starts with: scouts
+                          // and their leader
+                          "R77 0 \"SCOUT\" \"runner\" \"S\" 0 10 8 255 0 0 0 0 0 0 0 2 ;",
+                          "R77 23 \"LEADER\" \"lancer\" \"C\" 0 6 12 255 0 0 0 0 0 0 0 2 ;"}));
     game.add_file("dir5/data.txt", "# the definitions of the synthetic game\r\n.#END\r\n");
     // The head-up display's four sprite sets (data directory 4) with their palettes (directory 0), and its
     // sound (directory 8).
@@ -367,7 +371,8 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir0/smenu.bmp", page_picture(3));
     game.add_file("dir0/credits.bmp", page_picture(4));
     // The menu's page script: game variable A names the page (7 the main page, 13 the splash page, 15 the
-    // credits, 12 the sides of a game against the computer, 10 the game set-up page with its mission list);
+    // credits, 12 the sides of a game against the computer, 10 the game set-up page with its mission list, 0 the
+    // connection types of a network game);
     // "c01" is its equality test, "I36" defines a button (number, font, label, first face, x, y, pieces, pressed
     // look) and "J41" a label without a face (number, font, label, x, y, width, height), here the mission list's
     // ten rows, whose label 49 the table doesn't hold: they start empty.
@@ -393,6 +398,13 @@ void add_data_files(SyntheticGame& game) {
                           "J41 9 0 49 60 312 400 24 ;",
                           "I36 10 0 42 0 460 60 3 0 ;", "I36 11 0 43 0 460 284 3 0 ;",
                           "I36 19 0 31 0 60 420 3 0 ;", "I36 20 0 41 0 420 420 3 0 ;",
+                          "*",
+                          // 0 the connection types of a network game: the list's five rows (empty: the
+                          // network services offer none) and its scrolling
+                          ">c01 _A 0 ;",
+                          "J41 0 0 49 60 60 400 24 ;", "J41 1 0 49 60 88 400 24 ;", "J41 2 0 49 60 116 400 24 ;",
+                          "J41 3 0 49 60 144 400 24 ;", "J41 4 0 49 60 172 400 24 ;",
+                          "I36 5 0 42 0 460 60 3 0 ;", "I36 6 0 43 0 460 172 3 0 ;",
                           "*"}));
     game.add_file("dir4/menu.res", "menu resources");
     game.add_file("dir4/menu.rec", button_faces());
@@ -401,10 +413,11 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir0/cursor.bmp", palette_file(3));
 
     // The turn screen: its string table (the announcement's title of the first turn, 20, and of the later ones,
-    // 12; the notices 22, 25 and 26), its background picture, second palette, graphics library and two sounds.
+    // 12; the notices 22, 25 and 26; the prompt under a notice, 125), its background picture, second palette,
+    // graphics library and two sounds.
     game.add_file("dir5/en/turn.txt", script({"A01 12 \"TURN\" ;", "A01 20 \"FIRST TURN\" ;",
                                                 "A01 22 \"MISSION OVER\" ;", "A01 25 \"MISSION WON\" ;",
-                                                "A01 26 \"MISSION LOST\" ;"}));
+                                                "A01 26 \"MISSION LOST\" ;", "A01 125 \"PRESS A KEY\" ;"}));
     game.add_file("dir0/frame.bmp", page_picture(5));
     game.add_file("dir0/tp.bmp", palette_file(2));
     game.add_file("dir4/trn.res", "turn screen resources");
@@ -435,6 +448,9 @@ void add_data_files(SyntheticGame& game) {
                           "A01 43 \"BEST UNITS\" ;", "A01 45 \"POINTS\" ;", "A01 46 \"UNITS\" ;"}));
     game.add_file("dir4/result.spr", icon_sprites(1, 490, 44));
     game.add_file("dir0/result.bmp", page_picture(7));
+    // The notice page's animation (eight frames of a growing bar, drawn centred on the page) and its palette.
+    game.add_file("dir4/res.spr", icon_sprites(8, 120, 40));
+    game.add_file("dir0/res.bmp", palette_file(2));
     game.add_file("dir5/result.scr",
                   script({"# the pages of the mission result screen", ">c01 _A 0 ;", "I36 0 0 10 0 60 420 3 0 ;",
                           "I36 1 0 11 0 240 420 3 0 ;", "I36 2 0 12 0 420 420 3 0 ;", "I36 3 0 13 0 420 380 3 0 ;", "*",
@@ -445,7 +461,11 @@ void add_data_files(SyntheticGame& game) {
     // resource file and panel picture.
     game.add_file("dir5/en/unit0.txt", script({"A01 0 \"LOADING\" ;", "A01 1 \"UNITS\" ;", "A01 2 \"START\" ;",
                                                  "A01 3 \"MENU\" ;", "A01 4 \"MAP\" ;", "A01 5 \"ROW\" ;",
-                                                 "A01 6 \"LEAVE\" ;", "A01 7 \"RECRUIT\" ;"}));
+                                                 "A01 6 \"LEAVE\" ;", "A01 7 \"RECRUIT\" ;", "A01 30 \"TAKE\" ;",
+                                                 "A01 31 \"BACK\" ;", "A01 32 \"ON\" ;", "A01 33 \"RAISE\" ;",
+                                                 "A01 34 \"ACTIONS\" ;", "A01 35 \"ITEMS\" ;", "A01 36 \"PICTURE\" ;",
+                                                 "A01 37 \"UNDO\" ;", "A01 38 \"PREVIOUS\" ;", "A01 39 \"NEXT\" ;",
+                                                 "A01 40 \"ROSTER\" ;", "A01 41 \"SWITCH\" ;", "A01 42 \"BACK\" ;"}));
     // The unit screen's page script: variable A names the page (0 the progress page with its start, menu and
     // map buttons; 1 the mission page of a campaign with its way back to the map and its start; 10 the map
     // overview with the start of the mission; 4 the roster page with its nine rows, its recruit button and its
@@ -460,7 +480,18 @@ void add_data_files(SyntheticGame& game) {
                                            "I36 4 0 5 0 60 216 3 0 ;", "I36 5 0 5 0 60 246 3 0 ;",
                                            "I36 6 0 5 0 60 276 3 0 ;", "I36 7 0 5 0 60 306 3 0 ;",
                                            "I36 8 0 5 0 60 336 3 0 ;", "I36 27 0 7 0 60 420 3 0 ;",
-                                           "I36 29 0 6 0 420 420 3 0 ;", "*"}));
+                                           "I36 29 0 6 0 420 420 3 0 ;", "*",
+                                           // 2 the group page: the chosen unit's name box (string 110) and its
+                                           // buttons; 5 the refill page: its switch and its way back
+                                           ">c01 _A 2 ;", "J41 3 0 110 240 20 160 24 ;",
+                                           "I36 0 0 30 0 0 370 3 0 ;", "I36 1 0 31 0 160 370 3 0 ;",
+                                           "I36 2 0 32 0 320 370 3 0 ;", "I36 5 0 33 0 480 370 3 0 ;",
+                                           "I36 6 0 34 0 0 405 3 0 ;", "I36 7 0 35 0 160 405 3 0 ;",
+                                           "I36 8 0 36 0 320 405 3 0 ;", "I36 18 0 37 0 480 405 3 0 ;",
+                                           "I36 20 0 38 0 0 440 3 0 ;", "I36 21 0 39 0 160 440 3 0 ;",
+                                           "I36 19 0 40 0 320 440 3 0 ;", "I36 17 0 6 0 480 440 3 0 ;", "*",
+                                           ">c01 _A 5 ;", "I36 0 0 41 0 0 440 3 0 ;", "I36 1 0 42 0 480 440 3 0 ;",
+                                           "*"}));
     game.add_file("dir5/en/unit1.txt", script({"A01 1 \"ROSTER\" ;", "A01 10 \"LOOKOUT\" ;", "A01 51 \"GROVE\" ;",
                                                  "A01 52 \"HARBOUR\" ;", "A01 53 \"BRIDGES\" ;"}));
     game.add_file("dir4/unit.res", "unit screen resources");
@@ -504,7 +535,9 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir5/en/mission.txt", "{:A0}NO BRIEFING.{*}\r\n{:B0}NO BRIEFING.{*}\r\n");
 
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
-    game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;"}));
+    // Table 3 names the three records that the base campaign's group starts with (60 to 62).
+    game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;", "A01 60 \"ASTER\" ;", "A01 61 \"BRAMBLE\" ;",
+                                                 "A01 62 \"CINDER\" ;"}));
     // Table 4 also holds the missions' titles, under the numbers their file names carry.
     std::vector<std::string> table4{"A01 1 \"Table four\" ;"};
     for (const SyntheticMission& m : synthetic_missions())

@@ -242,6 +242,7 @@ SyntheticGame make_synthetic_game() {
     add_engine_data(game);
     add_textures(game);
     add_scenes(game);
+    add_unit_pages(game);
     return game;
 }
 

@@ -31,6 +31,7 @@ constexpr Slot kToolImports[] = {
     {0x1100e210, "MSVCRT.dll", "strstr"},
     {0x1100e214, "MSVCRT.dll", "_strupr"},
     {0x1100e218, "MSVCRT.dll", "strchr"},
+    {0x1100e21c, "MSVCRT.dll", "__CxxFrameHandler"},
     {0x1100e220, "MSVCRT.dll", "_stricmp"},
     {0x1100e224, "MSVCRT.dll", "strcmp"},
     {0x1100e228, "MSVCRT.dll", "_strnicmp"},

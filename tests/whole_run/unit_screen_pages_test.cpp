@@ -10,16 +10,41 @@
 namespace whole_run {
 namespace {
 
-// The base campaign map's place of code 10 (east of the map's middle) and the roster page's recruit button.
+// The base campaign map's place of code 10 (east of the map's middle) and the roster page's recruit button and
+// first row; the group page's buttons: the actions' and the items' refill lists and the way back to the map; the
+// refill page's first row, its switch between the two lists and its way back to the group page.
 constexpr const char* kPresentationPlace = "335,209";
 constexpr const char* kRecruitButton = "140,435";
-// The unit screen's mission flag (recruits allowed) and chosen unit (none).
+constexpr const char* kFirstRosterRow = "140,111";
+constexpr const char* kActionsButton = "80,420";
+constexpr const char* kItemsButton = "240,420";
+constexpr const char* kLeaveGroupButton = "560,455";
+constexpr const char* kFirstRefillRow = "240,85";
+constexpr const char* kSwitchButton = "80,455";
+constexpr const char* kRefillBackButton = "560,455";
+// The unit screen's mission flag (recruits allowed), chosen unit, refill list shown (1 the actions, 2 the items)
+// with the entry chosen in each, and the unit's model shown (1) and picture.
 constexpr const char* kMissionFlag = "510c5e";
 constexpr const char* kChosenUnit = "510a48";
+constexpr const char* kListMode = "510a44";
+constexpr const char* kListActions = "510a3c";
+constexpr const char* kListItems = "510a40";
+constexpr const char* kModelShown = "510a94";
+constexpr const char* kPictureHandle = "510a98";
+// The first four letters of the group's fourth record, a recruit's ("Unit 4").
+constexpr const char* kFourthUnitName = "51f3b1";
+constexpr uint32_t kRecruitName = 0x74696e55;
+// The first action entry the start-up script defines (the refill list's first row).
+constexpr uint32_t kFirstActionEntry = 3;
 // The flight over the presentation's mission, its camera path, the roster page's opener, list, update and
 // drawing, and the click dispatch (the recruit button's click).
 constexpr uint32_t kFlyover = 0x417510, kCameraPathFly = 0x417000, kRosterOpen = 0x45c0c0, kRosterFill = 0x459500,
                    kRosterUpdate = 0x459a10, kRosterDraw = 0x4595f0, kClick = 0x45a770;
+// The group page's opener, update, drawing and the unit model's making and removal; the two lists' entry
+// updates; the refill page's opener and drawing; the release of the listed entry's picture.
+constexpr uint32_t kGroupOpen = 0x45bf20, kGroupUpdate = 0x458270, kGroupDraw = 0x458550, kModelCreate = 0x458170,
+                   kModelRemove = 0x458210, kActionsEntryUpdate = 0x457da0, kItemsEntryUpdate = 0x457b00,
+                   kRefillOpen = 0x45a170, kRefillDraw = 0x459ca0, kPictureRelease = 0x4584b0;
 
 // A new campaign of the base game up to its map page, after the opening scene.
 std::string road_to_campaign_map() {
@@ -27,28 +52,55 @@ std::string road_to_campaign_map() {
            until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) + " frames:25";
 }
 
+// A click on the unit screen that opens the page of that number, some frames of it, and the pointer moved out
+// of the way before a picture.
+std::string click_to_page(const char* at, uint32_t page) {
+    return std::string(" click:") + at + until_word(kUnitPage, page) + " frames:50 move:320,20 frames:10";
+}
+
 // The base campaign's map has a place of code 10, a presentation of the campaign's steps: a click selects it,
 // a second click plays it. The presentation flies the camera over the mission that the name format makes of its
 // number, then opens the roster page (page 4) of the current group with recruits allowed. A new campaign of the
-// base game has no points yet, so the recruit button adds no unit: the nine rows stay empty.
-TEST_F(WholeRun, ThePresentationPlaceFliesOverItsMissionAndOpensTheRosterPage) {
+// base game starts with the group's three records and 100 points, enough for the recruit button to add a fourth.
+// The roster's first row opens the group page (page 2) on that unit, whose model the page makes; the actions
+// button opens the refill page (page 5) on the action entries, whose first row goes back to the group page with
+// that entry listed; the items button opens the refill page on the item entries, its switch turns to the other
+// list and back, and its way back returns to the group page with no item listed; the group page's way out
+// removes the unit's model, releases the entry's picture and leads to the campaign's map.
+TEST_F(WholeRun, ThePresentationPlaceOpensTheRosterPageWhoseUnitsOpenTheGroupAndRefillPages) {
     std::string script = road_to_campaign_map() + " profile move:" + kPresentationPlace + " frames:25 click:" +
                          kPresentationPlace + until_word(kMapSelection, 10) + " frames:25 click:" +
                          kPresentationPlace + until_word(kUnitPage, 4) + " frames:50" +
                          expect_word(kMissionFlag, 1, 0xff) + expect_word(kChosenUnit, 0xffffffff) +
                          " click:" + kRecruitButton + " frames:25" + expect_word(kUnitPage, 4) +
-                         " move:320,20 frames:10 shot:roster hits:400000 quit";
+                         expect_word(kFourthUnitName, kRecruitName) +
+                         " move:320,20 frames:10 shot:roster" + click_to_page(kFirstRosterRow, 2) +
+                         expect_word(kChosenUnit, 0) + expect_word(kModelShown, 1) + " shot:group" +
+                         click_to_page(kActionsButton, 5) + expect_word(kListMode, 1) + " shot:refill" +
+                         click_to_page(kFirstRefillRow, 2) + expect_word(kListActions, kFirstActionEntry) +
+                         click_to_page(kItemsButton, 5) + expect_word(kListMode, 2) + " click:" + kSwitchButton +
+                         " frames:10" + expect_word(kListMode, 1) + " click:" + kSwitchButton + " frames:10" +
+                         expect_word(kListMode, 2) + click_to_page(kRefillBackButton, 2) +
+                         expect_word(kListItems, 0xffffffff) + click_to_page(kLeaveGroupButton, 6) +
+                         expect_word(kModelShown, 0) + expect_word(kPictureHandle, 0xffffffff) + " hits:400000 quit";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     EXPECT_EQ(r.status, 0);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
-    for (uint32_t routine : {kFlyover, kCameraPathFly, kRosterOpen, kClick})
+    for (uint32_t routine : {kFlyover, kCameraPathFly, kRosterOpen, kItemsEntryUpdate, kPictureRelease})
         EXPECT_EQ(hits[routine], 1u) << hex_text(routine);
-    for (uint32_t routine : {kRosterFill, kRosterUpdate, kRosterDraw})
+    // The group page opens three times (from the roster and twice from the refill page), its unit model with it;
+    // the refill page four times (from the group page twice, and by each switch).
+    for (uint32_t routine : {kGroupOpen, kModelCreate, kModelRemove}) EXPECT_EQ(hits[routine], 3u) << hex_text(routine);
+    for (uint32_t routine : {kRefillOpen, kRefillDraw}) EXPECT_EQ(hits[routine], 4u) << hex_text(routine);
+    for (uint32_t routine : {kRosterFill, kRosterUpdate, kRosterDraw, kClick, kGroupUpdate, kGroupDraw,
+                             kActionsEntryUpdate})
         EXPECT_GE(hits[routine], 1u) << hex_text(routine);
     expect_reference_picture(out_folder() + "/roster.png", "unit_screen_roster.png");
+    expect_reference_picture(out_folder() + "/group.png", "unit_screen_group.png");
+    expect_reference_picture(out_folder() + "/refill.png", "unit_screen_refill.png");
 }
 
 }  // namespace

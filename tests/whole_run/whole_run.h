@@ -98,7 +98,7 @@ inline constexpr const char* kCampaignButton = "320,92";     // the main page's 
 // The entity table, a block of the guest heap: the run's allocations come in the same order every time, so it
 // lies at the same address (in the 3dfx build lower down: Glide's frame-buffer block is taken before it). The
 // word at kEntityTablePointer holds its address.
-inline constexpr uint32_t kEntityTable = 0x2072b690, kGlideEntityTable = 0x20695400, kEntitySize = 91;
+inline constexpr uint32_t kEntityTable = 0x2072ba40, kGlideEntityTable = 0x206957b0, kEntitySize = 91;
 inline constexpr const char* kEntityTablePointer = "5229c4";
 
 // The roads wait for what the game shows, not for a time: a step that changes a page or a mode is followed by an

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,35 @@ TEST_F(WholeRun, TheScriptMovesThroughTwoMenuPagesAndQuits) {
     for (const StepCall& c : step_calls(r.output)) shut_down |= c.depth == 0 && c.name == "game_shutdown" && c.returned;
     EXPECT_TRUE(shut_down) << "WinMain did not shut the game down";
     expect_reference_picture(out_folder() + "/main.png", "main_page.png");
+}
+
+// The add-on's main page offers the network game (item 1 at 240, 120): it prepares a game of kind 2 and shows
+// the connection types (page 1). The network services of this system offer no connection type, so the list's
+// five rows stay empty and choosing one does nothing; its scrolling buttons (records 5 and 6) keep the page.
+constexpr const char* kNetworkButton = "320,135";
+constexpr const char* kProvidersDown = "540,187";
+constexpr const char* kProvidersUp = "540,75";
+constexpr const char* kFirstProviderRow = "260,72";
+constexpr const char* kGameKind = "509ee8";  // the progress record's game kind (its low byte)
+// The connection types' page builder, the list's filling and its rows shown.
+constexpr uint32_t kProvidersPage = 0x44c580, kProvidersFill = 0x44c410, kProviderRows = 0x44c4e0;
+
+TEST_F(WholeRun, TheNetworkGameShowsTheConnectionTypesWithNoneOffered) {
+    std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 profile click:" +
+                         kNetworkButton + until_page("1") + expect_word(kGameKind, 2, 0xff) + " click:" +
+                         kFirstProviderRow + " frames:10 click:" + kProvidersDown + " frames:10 click:" +
+                         kProvidersUp + " frames:10" + expect_word(kMenuPage, 1) +
+                         " move:320,20 frames:10 shot:providers hits:400000 quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    EXPECT_EQ(hits[kProvidersPage], 1u);
+    EXPECT_EQ(hits[kProvidersFill], 1u);
+    EXPECT_GE(hits[kProviderRows], 1u);
+    expect_reference_picture(out_folder() + "/providers.png", "network_providers.png");
 }
 
 // The game against the computer reaches the set-up page's mission list: the add-on's main page offers it (item

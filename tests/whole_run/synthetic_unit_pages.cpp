@@ -1,0 +1,70 @@
+// The synthetic executable's tables of the unit screen's group and refill pages: which action each of the
+// pages' text records carries out when the player activates it (the click dispatch's item tables).
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "whole_run/synthetic_modules.h"
+
+namespace whole_run {
+namespace {
+
+constexpr uint32_t kNoAction = 0x45bda3;
+
+// A text of our own where the executable holds none yet.
+void put_new_text(ModuleImage& m, uint32_t address, const char* text) {
+    for (size_t i = 0; i <= std::strlen(text); ++i)
+        if (m.memory.at(address - m.base + i) != 0)
+            throw std::runtime_error("the synthetic text " + std::string(text) + " would overwrite another");
+    m.put_text(address, text);
+}
+
+// The group page's items (0 to 21): 0 takes the listed entry, 1 and 2 step through the lists, 3 (the name box)
+// renames the unit, 5 raises it, 6 and 7 open the refill page on the actions or on the items, 8 shows or hides
+// the entry's picture, 17 leaves for the map page, 18 undoes the unit's changes, 19 keeps the name and goes back
+// to the roster page, 20 and 21 choose the previous and the next unit; the others do nothing.
+void put_group_page_items(ModuleImage& m) {
+    constexpr uint32_t kApply = 0x45a970, kRename = 0x45abfb, kKeepName = 0x45ad2d, kRaise = 0x45adb9,
+                       kPreviousEntry = 0x45af03, kNextEntry = 0x45b07b, kPreviousUnit = 0x45b1c0,
+                       kNextUnit = 0x45b23e, kToActions = 0x45b2d6, kToItems = 0x45b3c9, kPictureToggle = 0x45b4bc,
+                       kUndoUnit = 0x45b507, kLeave = 0x45b583;
+    m.put_words(0x45be18, {kApply, kRename, kKeepName, kRaise, kPreviousEntry, kNextEntry, kPreviousUnit, kNextUnit,
+                           kToActions, kToItems, kPictureToggle, kUndoUnit, kLeave, kNoAction});
+    constexpr uint8_t kNone = 13;
+    const uint8_t entries[22] = {0,     4,     5,     1,     kNone, 3,     8,     9,  10, kNone, kNone,
+                                 kNone, kNone, kNone, kNone, kNone, kNone, 12,    11, 2,  6,     7};
+    for (uint32_t item = 0; item < 22; ++item) m.put8(0x45be50 + item, entries[item]);
+}
+
+// The refill page's items (0 to 27): 0 switches between the two lists, 1 goes back to the group page without an
+// entry, 4 and on are the list's rows (the page's text records of its entries); 2 and 3 do nothing.
+void put_refill_page_items(ModuleImage& m) {
+    constexpr uint32_t kSwitchList = 0x45b957, kChooseRow = 0x45b9b3;
+    m.put_words(0x45bea8, {kSwitchList, kChooseRow, kNoAction, kNoAction, kNoAction, kNoAction});
+    for (uint32_t item = 0; item < 28; ++item)
+        m.put8(0x45bec0 + item, item == 0 ? 0 : item == 1 || item >= 4 ? 1 : 2);
+}
+
+// The group page shows the chosen unit's model, which only a unit whose type names a framework object has: the
+// type of the base campaign's starting records (type 0) takes the side name builder's name block of the type
+// switch's default, which names one of the object data files.
+void put_unit_model_name(ModuleImage& m) {
+    constexpr uint32_t kTypeCases = 0x42d788, kCaseBlocks = 0x42d71c, kDefaultName = 0x42d6ec;
+    constexpr uint32_t kScoutType = 0;
+    m.put8(kTypeCases + kScoutType, 1);
+    m.put32(kCaseBlocks + 4, kDefaultName);
+}
+
+}  // namespace
+
+void add_unit_pages(SyntheticGame& game) {
+    ModuleImage& exe = game.module("Sporewake.exe");
+    // The group page's panel picture: the unit screen's own.
+    put_new_text(exe, 0x4cab64, "unit.bmp");
+    put_group_page_items(exe);
+    put_refill_page_items(exe);
+    put_unit_model_name(exe);
+}
+
+}  // namespace whole_run
