@@ -199,6 +199,20 @@ TEST_F(Script, MemorySteps) {
     EXPECT_EQ(run("peek:FFFFFFFF0"), "peek 0 = 0x5\n");  // too large reads as 0
 }
 
+TEST_F(Script, AnAddressAfterAnAtSignIsTheWordThereAndAnOffset) {
+    put32(0x509d18, 0x20000);
+    put32(0x20042, 7);
+    EXPECT_EQ(run("peek:@509d18+42"), "peek 20042 = 0x7\n");
+    EXPECT_EQ(run("expect:@509d18+42,7"), "expect 20042 = 0x7: ok\n");
+    EXPECT_EQ(run("peek:@509d18"), "peek 20000 = 0x0\n");
+    // An until reads the pointer each time it looks: the block may move while it waits.
+    load("until:@509d18+4,9 key:65");
+    EXPECT_EQ(poll(), "");
+    put32(0x509d18, 0x30000);
+    put32(0x30004, 9);
+    EXPECT_EQ(poll(), "expect 30004 = 0x9: ok\n");
+}
+
 TEST_F(Script, AnswersAndOddWords) {
     run("answer:no");
     EXPECT_FALSE(host().group<ScriptState>().answer);

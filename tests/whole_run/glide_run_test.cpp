@@ -31,13 +31,13 @@ std::string opengl_environment() { return "RECOMP_GLIDE=gpu RECOMP_NO_VSYNC=1 LI
 
 // The words whose values prove a step of the road: the mode record's current mode, the menu's page and chosen
 // mission, the progress record's mission, the selected unit and every word of the six units' records in the
-// entity table (which lies where the build's run puts it). The script peeks them, so that two runs can be
-// compared value by value.
-std::string state_peeks(uint32_t entity_table) {
-    std::string script = std::string(" expect:") + kEntityTablePointer + "," + hex_text(entity_table);
+// entity table (found through its pointer: it lies where the build's run puts it). The script peeks them, so
+// that two runs can be compared value by value.
+std::string state_peeks() {
+    std::string script;
     for (const char* word : {kModeCurrent, kMenuPage, kMissionStem, kProgressStem, kSelectedUnit})
         script += std::string(" peek:") + word;
-    for (uint32_t a = entity_table; a < entity_table + 6 * kEntitySize; a += 4) script += " peek:" + hex_text(a);
+    for (uint32_t a = 0; a < 6 * kEntitySize; a += 4) script += " peek:" + entity_word(0, a);
     return script;
 }
 // The values the run peeked, in order.
@@ -66,12 +66,12 @@ void expect_same_state(const std::vector<std::string>& glide, const std::vector<
 
 // The road to the mission screen of the first mission on the list, with the state peeked on the unit screen and
 // on the mission screen and a picture of each saved ("units", "mission").
-std::string road_with_state(uint32_t entity_table) {
+std::string road_with_state() {
     return std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
            until_page("c") + " click:" + kSidesStartButton + until_page("a") + " click:" + kFirstRow + " until:" +
            kMissionStem + "," + kStemStart + " frames:10 click:" + kSetUpStart + " until:" + kModeCurrent +
-           ",2 frames:50" + state_peeks(entity_table) + " shot:units click:" + kUnitsStart + " until:" + kModeCurrent +
-           ",3 frames:60" + state_peeks(entity_table) + " shot:mission quit";
+           ",2 frames:50" + state_peeks() + " shot:units click:" + kUnitsStart + " until:" + kModeCurrent +
+           ",3 frames:60" + state_peeks() + " shot:mission quit";
 }
 
 void expect_finished_road(const RunResult& r) {
@@ -177,11 +177,11 @@ constexpr Area kMissionView{60, 34, 580, 374};
 // ways of drawing (bilinear texels, Glide's edges): a channel more than 48 apart on at most 3% of the pixels (the
 // run shows 0.03% and 1.3%), a mean difference below 2.5 (0.16 and 1.26).
 TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByTheProcessorKeepsTheSoftwareRunsState) {
-    RunResult software = run(road_with_state(kEntityTable), software_switches());
+    RunResult software = run(road_with_state(), software_switches());
     expect_finished_road(software);
     const Picture software_units = shot(out_folder(), "units"), software_mission = shot(out_folder(), "mission");
 
-    RunResult r = run(road_with_state(kGlideEntityTable), glide_switches(1), processor_environment());
+    RunResult r = run(road_with_state(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
     expect_finished_road(r);
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
@@ -202,7 +202,7 @@ TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByTheProcessorKeepsTheSo
 // below 0.5 (Mesa's llvmpipe gives none above 9 and means of 0.01 and 0.04).
 TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
-    RunResult r = run(road_with_state(kGlideEntityTable), glide_switches(1), opengl_environment());
+    RunResult r = run(road_with_state(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_finished_road(r);
@@ -247,9 +247,9 @@ TEST_F(WholeRun, TheMissionScreensViewAtScalesOneThreeAndSixShowsOneSceneUnderTh
 // saved ("moved", "struck"), the routines' calls counted from the mission screen on. The camera's turn to the
 // selected unit, the walk and the strike take a number of frames, which the shared road waits for however fast
 // the drawer gives them (road_move() and road_strike()).
-std::string first_moves_with_state(uint32_t entity_table) {
-    return road_to_mission_screen() + " profile" + road_move() + state_peeks(entity_table) + " shot:moved" +
-           road_strike() + state_peeks(entity_table) + " shot:struck hits:400000 quit";
+std::string first_moves_with_state() {
+    return road_to_mission_screen() + " profile" + road_move() + state_peeks() + " shot:moved" +
+           road_strike() + state_peeks() + " shot:struck hits:400000 quit";
 }
 
 // The mission's first moves in the 3dfx build, Glide drawn by the processor: the clicks on the 3D view pick the
@@ -262,12 +262,12 @@ std::string first_moves_with_state(uint32_t entity_table) {
 // the road to the mission screen (the run: 2.2% and 2.1% of the pixels, means of 2.34 and 2.24, the view nearer
 // the ridge's filtered texels).
 TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsState) {
-    RunResult software = run(first_moves_with_state(kEntityTable), software_switches());
+    RunResult software = run(first_moves_with_state(), software_switches());
     expect_clean_road(software);
     EXPECT_EQ(software.status, 0);
     const Picture software_moved = shot(out_folder(), "moved"), software_struck = shot(out_folder(), "struck");
 
-    RunResult r = run(first_moves_with_state(kGlideEntityTable), glide_switches(1), processor_environment());
+    RunResult r = run(first_moves_with_state(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
@@ -309,7 +309,7 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
     // A software OpenGL draws fewer frames a second than the processor's drawer (a handful on a busy machine): the
     // road waits for frames, not for a time.
-    RunResult r = run(first_moves_with_state(kGlideEntityTable), glide_switches(1), opengl_environment());
+    RunResult r = run(first_moves_with_state(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_clean_road(r);
@@ -330,11 +330,11 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
 // computer's answer left them, the computer's runner standing or destroyed; none for a draw that destroyed one of
 // the player's units), the radar's marks left out (turn_two_ignored).
 TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByTheProcessorLetsTheComputersSideActByTheSoftwareRunsRules) {
-    RunResult r = run(road_first_turn(kGlideEntityTable), glide_switches(1), processor_environment());
+    RunResult r = run(road_first_turn(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
-    const UnitState runner = expect_first_turn(r, kGlideEntityTable);
-    const std::string reference = turn_two_reference(r, "glide_mission_turn2", kGlideEntityTable);
+    const UnitState runner = expect_first_turn(r);
+    const std::string reference = turn_two_reference(r, "glide_mission_turn2");
     if (reference.empty()) {
         std::cout << "no reference picture shows this outcome: a unit of the player's was lost\n";
     } else {
@@ -348,11 +348,11 @@ TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByTheProcessorLetsTheComputersSideAc
 // (Mesa's llvmpipe: none of the view's pixels more than 16 apart, a mean difference of 0.07).
 TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByOpenGlDrawsTheProcessorsPicture) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
-    RunResult r = run(road_first_turn(kGlideEntityTable), glide_switches(1), opengl_environment());
+    RunResult r = run(road_first_turn(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
-    const UnitState runner = expect_first_turn(r, kGlideEntityTable);
-    const std::string name = turn_two_reference(r, "glide_mission_turn2", kGlideEntityTable);
+    const UnitState runner = expect_first_turn(r);
+    const std::string name = turn_two_reference(r, "glide_mission_turn2");
     if (name.empty()) {
         std::cout << "no reference picture shows this outcome: a unit of the player's was lost\n";
     } else {

@@ -12,11 +12,6 @@
 namespace whole_run {
 namespace {
 
-// An expectation on one byte of an entity's record: the word at the byte's aligned address, its lane masked.
-std::string expect_entity_byte(uint32_t id, uint32_t offset, uint32_t value, uint32_t mask = 0xff) {
-    const uint32_t at = entity_at(id) + offset, word = at & ~3u, shift = 8 * (at - word);
-    return " expect:" + hex_text(word) + "," + hex_text(value << shift) + "," + hex_text(mask << shift);
-}
 
 // The routines whose calls prove the steps of the road, besides those of whole_run.h.
 constexpr uint32_t kEffectAlloc = 0x420950;     // effect_alloc

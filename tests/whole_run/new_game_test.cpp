@@ -63,7 +63,7 @@ TEST_F(WholeRun, ANewGameOfTheCampaignIsLostWhenThePlayersLastUnitIsDestroyed) {
               expect_word(kSavedGamesUse, 2) + " shot:load profile move:" + kFirstSlot + " frames:6 click:" +
               kFirstSlot + until_word(kModeCurrent, 6) + until_word(kTurnPhase, 3, kLongDeadline) + " frames:300";
     script += expect_word(kModeCurrent, 6) + expect_word(kTurnPhase, 3) + " peek:" +
-              hex_text(entity_at(kRunnerSoloId) + 20) + " shot:over hits:400000 click:320,240" +
+              kEntityTablePointer + " peek:" + entity_word(kRunnerSoloId, 20) + " shot:over hits:400000 click:320,240" +
               until_word(kModeCurrent, 4) + " frames:60" + expect_word(kSideZeroState, 4) + " peek:" +
               hex_text(kSideZeroLosses) + " shot:lost click:" + kResultMenuChoice + " frames:40" +
               expect_word(kModeCurrent, 4) + " shot:leave click:" + kLeaveYes + until_word(kModeCurrent, 1) +
@@ -78,7 +78,7 @@ TEST_F(WholeRun, ANewGameOfTheCampaignIsLostWhenThePlayersLastUnitIsDestroyed) {
     EXPECT_GT(hits[kStrikeRule], 0u) << "the computer's side struck nothing";
     EXPECT_GT(hits[kCountSide], 0u) << "the script did not count the player's units";
     std::map<uint32_t, uint32_t> words = peeked_words(r.output);
-    EXPECT_EQ((words[entity_at(kRunnerSoloId) + 20] >> 16) & 0xff, 0u) << "the runner was not destroyed";
+    EXPECT_EQ(unit_state(words, kRunnerSoloId).strength, 0u) << "the runner was not destroyed";
     EXPECT_EQ(words[kSideZeroLosses], 1u) << "the side's tally does not count the lost runner";
 
     expect_reference_picture(out_folder() + "/map.png", "campaign_map.png");

@@ -151,11 +151,6 @@ protected:
     }
 };
 
-// An expectation on one byte of an entity's record: the word at the byte's aligned address, its lane masked.
-std::string expect_entity_byte(uint32_t id, uint32_t offset, uint32_t value) {
-    const uint32_t at = entity_at(id) + offset, word = at & ~3u, shift = 8 * (at - word);
-    return " expect:" + hex_text(word) + "," + hex_text(value << shift) + "," + hex_text(0xffu << shift);
-}
 // The entity record's points; the text page shown (a click anywhere closes it and is taken by it alone).
 constexpr uint32_t kEntityPoints = 21;
 constexpr const char* kTextPageActive = "50b2b0";

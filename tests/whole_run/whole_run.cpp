@@ -188,27 +188,35 @@ std::map<uint32_t, uint32_t> peeked_words(const std::string& output) {
     return words;
 }
 
-std::string peek_units(uint32_t table) {
-    std::string steps;
-    for (uint32_t id = 0; id < 6; ++id)
-        steps += " peek:" + hex_text(entity_at(id, table) + 20) + " peek:" + hex_text(entity_at(id, table) + 64);
+std::string entity_word(uint32_t id, uint32_t offset) {
+    return std::string("@") + kEntityTablePointer + "+" + hex_text(kEntitySize * id + offset);
+}
+
+std::string expect_entity_byte(uint32_t id, uint32_t offset, uint32_t value, uint32_t mask) {
+    return " expect:" + entity_word(id, offset) + "," + hex_text(value) + "," + hex_text(mask);
+}
+
+std::string peek_units() {
+    std::string steps = std::string(" peek:") + kEntityTablePointer;
+    for (uint32_t id = 0; id < 6; ++id) steps += " peek:" + entity_word(id, 20) + " peek:" + entity_word(id, 64);
     return steps;
 }
 
-UnitState unit_state(const std::map<uint32_t, uint32_t>& words, uint32_t id, uint32_t table) {
-    const uint32_t at = entity_at(id, table);
+UnitState unit_state(const std::map<uint32_t, uint32_t>& words, uint32_t id) {
+    const uint32_t pointer = static_cast<uint32_t>(std::stoul(kEntityTablePointer, nullptr, 16));
+    const uint32_t at = entity_at(id, words.count(pointer) ? words.at(pointer) : 0);
     const uint32_t a = words.count(at + 20) ? words.at(at + 20) : 0;
     const uint32_t b = words.count(at + 64) ? words.at(at + 64) : 0;
     return {(a >> 16) & 0xff, (b >> 16) & 0xff, (b >> 24) & 0xff};
 }
 
-std::string road_first_turn(uint32_t table) {
-    return road_to_mission_screen() + road_move_and_strike() + road_close_page() + peek_units(table) +
+std::string road_first_turn() {
+    return road_to_mission_screen() + road_move_and_strike() + road_close_page() + peek_units() +
            " profile" + road_end_turn() + " expect:" + kTurnCounter + ",200,ff00" +
-           peek_units(table) + " shot:turn2 hits:400000 quit";
+           peek_units() + " shot:turn2 hits:400000 quit";
 }
 
-UnitState expect_first_turn(const RunResult& r, uint32_t table) {
+UnitState expect_first_turn(const RunResult& r) {
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     EXPECT_EQ(r.status, 0);
@@ -222,20 +230,20 @@ UnitState expect_first_turn(const RunResult& r, uint32_t table) {
 
     // The computer's runner has left its cell, and the player's side has lost strength.
     std::map<uint32_t, uint32_t> words = peeked_words(r.output);
-    const UnitState runner = unit_state(words, kRunnerTwoId, table);
+    const UnitState runner = unit_state(words, kRunnerTwoId);
     EXPECT_FALSE(runner.x == 7 && runner.y == 1) << "the computer's runner did not move";
     uint32_t strength = 0;
     for (uint32_t id : {kLancerOneId, kRunnerOneId, kBastionOneId})
-        strength += unit_state(words, id, table).strength % 255;
+        strength += unit_state(words, id).strength % 255;
     EXPECT_LT(strength, 10u + 6u + 20u) << "the computer's side took no strength";
     return runner;
 }
 
-std::string turn_two_reference(const RunResult& r, const std::string& prefix, uint32_t table) {
+std::string turn_two_reference(const RunResult& r, const std::string& prefix) {
     std::map<uint32_t, uint32_t> words = peeked_words(r.output);
     for (uint32_t id : {kLancerOneId, kRunnerOneId, kBastionOneId})
-        if (unit_state(words, id, table).strength == 0) return "";
-    return prefix + (unit_state(words, kRunnerTwoId, table).strength == 0 ? "_runner_lost.png" : ".png");
+        if (unit_state(words, id).strength == 0) return "";
+    return prefix + (unit_state(words, kRunnerTwoId).strength == 0 ? "_runner_lost.png" : ".png");
 }
 
 namespace {

@@ -95,11 +95,15 @@ inline constexpr const char* kUnitsMapButton = "320,435";    // the progress pag
 inline constexpr const char* kUnitPage = "510a38";           // the unit screen's page
 inline constexpr const char* kMapSelection = "510c3c";       // the unit screen's map page: the selected place
 inline constexpr const char* kCampaignButton = "320,92";     // the main page's campaign item (either edition)
-// The entity table, a block of the guest heap: the run's allocations come in the same order every time, so it
-// lies at the same address (in the 3dfx build lower down: Glide's frame-buffer block is taken before it). The
-// word at kEntityTablePointer holds its address.
-inline constexpr uint32_t kEntityTable = 0x2072ba40, kGlideEntityTable = 0x206957b0, kEntitySize = 91;
+// The entity table, a block of the guest heap whose address the word at kEntityTablePointer holds: it moves with
+// every change of what the game allocates before it, and lies elsewhere in each engine build, so the scripts
+// reach its records through the pointer ("@5229c4+OFFSET").
+inline constexpr uint32_t kEntitySize = 91;
 inline constexpr const char* kEntityTablePointer = "5229c4";
+// The script address of the byte at `offset` in entity id's record.
+std::string entity_word(uint32_t id, uint32_t offset);
+// An "expect" of that byte: the word that begins with it, its low byte masked.
+std::string expect_entity_byte(uint32_t id, uint32_t offset, uint32_t value, uint32_t mask = 0xff);
 
 // The roads wait for what the game shows, not for a time: a step that changes a page or a mode is followed by an
 // "until" of the word that shows the change (the run fails when it has not come within the step's deadline),
@@ -127,7 +131,7 @@ inline constexpr const char* kMoveTarget = "305,303";
 inline constexpr const char* kStrikeTarget = "262,350";
 // The entity ids of the road's units, their records in the entity table.
 inline constexpr uint32_t kRunnerOneId = 1, kBastionTwoId = 5;
-inline constexpr uint32_t entity_at(uint32_t id, uint32_t table = kEntityTable) { return table + kEntitySize * id; }
+inline constexpr uint32_t entity_at(uint32_t id, uint32_t table) { return table + kEntitySize * id; }
 
 // The road of a mission's first moves, from the mission screen of road_to_mission_screen(): the runner is
 // selected and walks to cell (4, 4) (road_move), then strikes the bastion on cell (6, 4), whose strike fires the
@@ -165,13 +169,13 @@ std::map<uint32_t, uint64_t> hit_counts(const std::string& output);
 // The words that the script's "peek" steps printed, by guest address (the last one printed).
 std::map<uint32_t, uint32_t> peeked_words(const std::string& output);
 
-// The script steps that print the six units' records in the entity table at `table`: the words with their points
-// and strength (+21, +22) and with their cell (+66, +67); a unit's state as the last of them printed it.
-std::string peek_units(uint32_t table = kEntityTable);
+// The script steps that print the entity table's address and the six units' records in it: the words with their
+// points and strength (+21, +22) and with their cell (+66, +67); a unit's state as the last of them printed it.
+std::string peek_units();
 struct UnitState {
     uint32_t strength, x, y;
 };
-UnitState unit_state(const std::map<uint32_t, uint32_t>& words, uint32_t id, uint32_t table = kEntityTable);
+UnitState unit_state(const std::map<uint32_t, uint32_t>& words, uint32_t id);
 
 // The routines whose calls prove the steps of the road.
 inline constexpr uint32_t kPathWalk = 0x46e220;        // logic_state_machine_c: the unit's walk along its path
@@ -190,18 +194,17 @@ inline constexpr uint32_t kLancerOneId = 0, kBastionOneId = 2, kRunnerTwoId = 4;
 // The road of the end of the first turn, from the mission screen: the first moves, the text page closed, the
 // units' records printed, the turn ended with the head-up display's button (the turn screen takes over, mode 6)
 // and, after the computer's side acted, the second turn on the mission screen with the units' records printed
-// again, its picture saved ("turn2") and the routines' calls counted from the end of the turn on. `table` is where
-// the build's run puts the entity table.
-std::string road_first_turn(uint32_t table = kEntityTable);
+// again, its picture saved ("turn2") and the routines' calls counted from the end of the turn on.
+std::string road_first_turn();
 // The checks of that road that hold whatever the rules drew: the computer's side acted by its standing orders
 // (the action sequence of side 255 once, its units engaging and striking), its runner left its cell and the
 // player's side lost strength. Returns the computer's runner's state after the turn (its strength 0 when the
 // player's lancer destroyed it).
-UnitState expect_first_turn(const RunResult& r, uint32_t table = kEntityTable);
+UnitState expect_first_turn(const RunResult& r);
 // The reference picture of the second turn's outcome: `prefix` + ".png" with the computer's runner standing,
 // `prefix` + "_runner_lost.png" with it destroyed; "" when the rules' draws destroyed one of the player's units,
 // an outcome that no reference picture shows (some seeds give it).
-std::string turn_two_reference(const RunResult& r, const std::string& prefix, uint32_t table = kEntityTable);
+std::string turn_two_reference(const RunResult& r, const std::string& prefix);
 
 // The road of the mission's goal, from the mission screen: two turns ended after the first moves; at the end of
 // the second (the turn counter becomes 3) the turn screen shows the mission over ("over"), a click leads to the

@@ -179,10 +179,10 @@ TEST_F(WholeRun, AGameAgainstTheComputerGoesFromTheMissionListToTheMissionScreen
                          kSelectedUnit + ",0,ffff";
     for (size_t i = 0; i < std::size(kUnitsAfterLoad); ++i) {
         const UnitAfterLoad& u = kUnitsAfterLoad[i];
-        const uint32_t e = kEntityTable + kEntitySize * static_cast<uint32_t>(i);
-        script += " expect:" + hex_text(e + 66) + "," + hex_text(u.x | u.y << 8 | uint32_t(i) << 16 | u.side << 24);
-        script += " expect:" + hex_text(e + 76) + "," + hex_text(u.type) + ",ff";
-        script += " expect:" + hex_text(e + 22) + "," + hex_text(u.strength) + ",ff";
+        const uint32_t id = static_cast<uint32_t>(i);
+        script += " expect:" + entity_word(id, 66) + "," + hex_text(u.x | u.y << 8 | id << 16 | u.side << 24);
+        script += " expect:" + entity_word(id, 76) + "," + hex_text(u.type) + ",ff";
+        script += " expect:" + entity_word(id, 22) + "," + hex_text(u.strength) + ",ff";
     }
     script += " shot:mission quit";
     RunResult r = run(script, "--addon");

@@ -94,7 +94,7 @@ uint32_t step_move(CpuContext& ctx, std::string_view argument) {
 
 void step_expect(CpuContext& ctx, std::string_view argument) {
     auto parts = split_all(argument);
-    const uint32_t address = script_hex(parts[0]);
+    const uint32_t address = resolve(ctx, script_address(parts[0]));
     const uint32_t value = parts.size() > 1 ? script_hex(parts[1]) : 0;
     const uint32_t mask = parts.size() > 2 ? script_hex(parts[2]) : 0xFFFFFFFFu;
     const uint32_t held = read32(ctx, address) & mask;
@@ -116,7 +116,7 @@ MonoClock::time_point after(double seconds) {
 void step_until(CpuContext& ctx, std::string_view argument) {
     auto parts = split_all(argument);
     ScriptState::Until until;
-    until.address = script_hex(parts[0]);
+    until.address = script_address(parts[0]);
     until.value = parts.size() > 1 ? script_hex(parts[1]) : 0;
     until.mask = parts.size() > 2 ? script_hex(parts[2]) : 0xFFFFFFFFu;
     auto seconds = parts.size() > 3 ? script_real(parts[3]) : std::nullopt;
@@ -128,14 +128,15 @@ void step_until(CpuContext& ctx, std::string_view argument) {
 // Whether the script's "until" is met (it is then done with); past its deadline the run fails.
 bool until_met(CpuContext& ctx, ScriptState& script) {
     const ScriptState::Until& until = *script.until;
-    const uint32_t held = read32(ctx, until.address) & until.mask;
+    const uint32_t address = resolve(ctx, until.address);
+    const uint32_t held = read32(ctx, address) & until.mask;
     if (held == (until.value & until.mask)) {
-        script_print("expect " + hex(until.address) + " = " + hex0x(held) + ": ok");
+        script_print("expect " + hex(address) + " = " + hex0x(held) + ": ok");
         script.until.reset();
         return true;
     }
     if (pacing_now() < until.deadline) return false;
-    end_process("expect failed: " + hex(until.address) + " holds " + hex0x(held) + ", not " + hex0x(until.value) +
+    end_process("expect failed: " + hex(address) + " holds " + hex0x(held) + ", not " + hex0x(until.value) +
                     " after " + plain(until.seconds) + " seconds\n",
                 3);
 }
@@ -249,6 +250,23 @@ uint32_t script_decimal(std::string_view text) {
     return static_cast<uint32_t>(value);
 }
 
+ScriptAddress script_address(std::string_view text) {
+    ScriptAddress a;
+    if (text.starts_with('@')) {
+        const size_t plus = text.find('+');
+        a.indirect = true;
+        a.pointer = script_hex(text.substr(1, plus == std::string_view::npos ? std::string_view::npos : plus - 1));
+        a.offset = plus == std::string_view::npos ? 0 : script_hex(text.substr(plus));
+    } else {
+        a.offset = script_hex(text);
+    }
+    return a;
+}
+
+uint32_t resolve(const CpuContext& ctx, const ScriptAddress& address) {
+    return (address.indirect ? read32(ctx, address.pointer) : 0) + address.offset;
+}
+
 uint32_t script_hex(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return 0;
@@ -345,7 +363,7 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
     } else if (name == "answer") {
         script.answer = argument != "no";
     } else if (name == "peek") {
-        const uint32_t address = script_hex(argument);
+        const uint32_t address = resolve(ctx, script_address(argument));
         script_print("peek " + hex(address) + " = " + hex0x(read32(ctx, address)));
     } else if (name == "poke") {
         auto parts = split_all(argument);

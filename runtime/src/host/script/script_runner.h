@@ -12,6 +12,7 @@
 
 #include "cpu/context.h"
 #include "host/ddraw/ddraw_state.h"
+#include "host/script/script_state.h"
 
 namespace recomp {
 
@@ -31,6 +32,8 @@ struct ScriptPictures {
 // Argument forms: malformed text reads as 0 (none for script_real).
 uint32_t script_decimal(std::string_view text);
 uint32_t script_hex(std::string_view text);
+ScriptAddress script_address(std::string_view text);
+uint32_t resolve(const CpuContext& ctx, const ScriptAddress& address);
 std::optional<double> script_real(std::string_view text);
 
 // The frames the game has shown: its flips, and Glide's buffer swaps in the 3dfx build.

@@ -11,6 +11,13 @@
 
 namespace recomp {
 
+// The address of a script step: a hexadecimal address, or "@POINTER+OFFSET", the word at POINTER plus OFFSET
+// (both hexadecimal, "+OFFSET" optional), read when the step looks, for a block the game allocates.
+struct ScriptAddress {
+    bool indirect = false;
+    uint32_t pointer = 0, offset = 0;
+};
+
 struct ScriptState {
     std::deque<std::string> steps;  // empty when no script was given
     bool active = false;            // RECOMP_SCRIPT is set and holds more than white space
@@ -21,7 +28,8 @@ struct ScriptState {
     // "until": the script holds until the word at `address`, masked, holds the value; past the deadline the run
     // fails.
     struct Until {
-        uint32_t address = 0, value = 0, mask = 0xFFFFFFFFu;
+        ScriptAddress address;
+        uint32_t value = 0, mask = 0xFFFFFFFFu;
         double seconds = 0;
         MonoClock::time_point deadline{};
     };
