@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "whole_run/synthetic_modules.h"
+#include "whole_run/synthetic_unit_kinds.h"
 
 namespace whole_run {
 namespace {
@@ -21,6 +22,11 @@ std::string script_of(const Lines& lines) {
 }
 std::string script(std::initializer_list<std::string_view> lines) { return script_of(lines); }
 std::string script(const std::vector<std::string>& lines) { return script_of(lines); }
+std::string script(std::initializer_list<std::string_view> lines, const std::vector<std::string>& more) {
+    std::vector<std::string> all(lines.begin(), lines.end());
+    all.insert(all.end(), more.begin(), more.end());
+    return script_of(all);
+}
 
 void le16(std::vector<uint8_t>& b, uint16_t v) {
     b.push_back(uint8_t(v));
@@ -328,7 +334,8 @@ void add_data_files(SyntheticGame& game) {
                           "R75 11 \"mor\" 11 \"#\" 0 0 ;",
                           "R77 1 \"LANCER\" \"lancer\" \"L\" 0 4 10 255 0 0 0 0 0 0 0 20 ;",
                           "R77 2 \"RUNNER\" \"runner\" \"R\" 0 12 6 255 0 0 0 0 0 0 0 2 ;",
-                          "R77 3 \"BASTION\" \"bastion\" \"B\" 0 0 20 255 0 0 0 1 0 0 0 10 ;"}));
+                          "R77 3 \"BASTION\" \"bastion\" \"B\" 0 0 20 255 0 0 0 1 0 0 0 10 ;"},
+                         unit_kind_definitions()));
     game.add_file("dir5/data.txt", "# the definitions of the synthetic game\r\n.#END\r\n");
     // The head-up display's four sprite sets (data directory 4) with their palettes (directory 0), and its
     // sound (directory 8).
