@@ -323,7 +323,8 @@ void add_data_files(SyntheticGame& game) {
     // model, marker; then the bytes +0, base points, base strength, the limit of byte +25 (255: none), +4, +5,
     // +6, class, kind, +122, the cells covered beside its own and the range value): a gun carriage that shoots
     // far, a runner that moves far and a bastion that cannot move (class 1), each with its action entry (3, 7,
-    // 11: entries the map's target scan reads as strikes at enemies).
+    // 11: entries the map's target scan reads as strikes at enemies); then the weapons of the units' kinds and
+    // the battles' types (synthetic_unit_kinds.cpp).
     game.add_file("dir5/start.txt",
                   script({"# the start-up script of the synthetic game",
                           "R74 3 \"CANNON\" 1 6 100 4 1 0 0 0 0 1 0 0 255 3 0 0 3 ;",

@@ -146,6 +146,14 @@ std::vector<SyntheticMission> with_unit_kind_missions(std::vector<SyntheticMissi
         }
         missions.push_back(std::move(m));
     }
+    SyntheticMission orders{kOrdersMission, 2, ""};
+    const UnitKindTarget& wall = unit_kind_targets()[4];
+    orders.units = {{"WALL WEST", wall.type, 0, 3, 2, 1}, {"WALL EAST", wall.type, 0, 4, 3, 1}};
+    constexpr Place kRunnerPlaces[kOrderModes] = {{0, 0}, {2, 0}, {4, 0}, {6, 0}, {0, 5}, {2, 5}, {4, 5}, {6, 5}, {7, 3}};
+    for (uint8_t mode = 0; mode < kOrderModes; ++mode)
+        orders.units.push_back({"RUNNER MODE " + std::to_string(mode), 2, 0xff, kRunnerPlaces[mode].x,
+                                kRunnerPlaces[mode].y, 1, 0, mode, 1, 1});
+    missions.push_back(std::move(orders));
     return missions;
 }
 

@@ -25,10 +25,10 @@ std::pair<uint32_t, uint32_t> stem_words(const std::string& stem) {
     return {words[0], words[1]};
 }
 
-// A game against the computer on battle n, which the mission list does not offer: the set-up page's first row
+// A game against the computer on a mission that the mission list does not offer: the set-up page's first row
 // chosen, then the menu's mission replaced by the battle's before the start.
-std::string road_to_battle(size_t n) {
-    const auto [first, second] = stem_words(kUnitKindBattles[n]);
+std::string road_to_mission(const std::string& mission) {
+    const auto [first, second] = stem_words(mission);
     const uint32_t stem = static_cast<uint32_t>(std::stoul(kMissionStem, nullptr, 16));
     return std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
            until_page("c") + " click:" + kSidesStartButton + until_page("a") + " click:" + kFirstRow + " until:" +
@@ -59,7 +59,7 @@ constexpr uint32_t kEffectAlloc = 0x420950;
 // computer's gunners strikes the target beside it once, with the four points its weapon needs. Then the third
 // round begins on the mission screen.
 std::string road_battle(size_t n) {
-    return road_to_battle(n) + dump_battle_units("before") + " shot:battle" + road_end_turn() + " profile" +
+    return road_to_mission(kUnitKindBattles[n]) + dump_battle_units("before") + " shot:battle" + road_end_turn() + " profile" +
            road_end_turn() + " expect:" + kTurnCounter + ",200,ff00" + dump_battle_units("after") +
            " shot:struck hits:400000 quit";
 }
@@ -122,6 +122,21 @@ TEST_F(WholeRun, TheComputersGunnersStrikeThePlayersUnitsWithTheOtherWeapons) {
     expect_battle(r, out_folder(), 1);
     expect_reference_picture(out_folder() + "/battle.png", "battle_second.png");
     expect_reference_picture(out_folder() + "/struck.png", "battle_second_struck.png");
+}
+
+// The computer's standing orders: its runners, one in each mode of the orders, act at the end of the second
+// round (they advance, engage the player's walls, wait, alert their group or keep away from the enemy).
+TEST_F(WholeRun, TheComputersRunnersActByEachModeOfTheirStandingOrders) {
+    RunResult r = run(road_to_mission(kOrdersMission) + road_end_turn() + " profile" + road_end_turn() +
+                          " expect:" + kTurnCounter + ",200,ff00 hits:400000 quit",
+                      "--addon");
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    EXPECT_EQ(hits[kActionSequence], 1u) << "the computer's side did not act";
+    EXPECT_GT(hits[kEngage], 0u);
 }
 
 }  // namespace

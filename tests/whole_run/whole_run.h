@@ -96,9 +96,10 @@ inline constexpr const char* kUnitPage = "510a38";           // the unit screen'
 inline constexpr const char* kMapSelection = "510c3c";       // the unit screen's map page: the selected place
 inline constexpr const char* kCampaignButton = "320,92";     // the main page's campaign item (either edition)
 // The entity table, a block of the guest heap: the run's allocations come in the same order every time, so it
-// lies at the same address (in the 3dfx build lower down: Glide's frame-buffer block is taken before it). The
+// lies at the same address (in the 3dfx build lower down: Glide's frame-buffer block is taken before it; the
+// start-up script's text, read into a block before it, moves it with the script's length). The
 // word at kEntityTablePointer holds its address.
-inline constexpr uint32_t kEntityTable = 0x2072b690, kGlideEntityTable = 0x20695400, kEntitySize = 91;
+inline constexpr uint32_t kEntityTable = 0x2072c1c0, kGlideEntityTable = 0x20695f30, kEntitySize = 91;
 inline constexpr const char* kEntityTablePointer = "5229c4";
 
 // The roads wait for what the game shows, not for a time: a step that changes a page or a mode is followed by an
