@@ -83,8 +83,6 @@ struct SyntheticUnit {
     uint32_t x, y;
     uint8_t direction;
     uint8_t action = 0;
-    // The standing orders of a unit of the computer's side: its mode (0..10), the mode's value and its group.
-    uint8_t mode = 0, param = 0, group = 0;
 };
 
 // The mission files of the game folder (data directory 9): the file's stem, the header's mission kind, and for a

@@ -29,7 +29,7 @@ constexpr uint32_t kCellModel = 0;
 // An entity record's fields.
 constexpr size_t kEntityName = 0, kEntityPoints = 21, kEntityStrength = 22, kEntityX = 66, kEntityY = 67,
                  kEntityIndex = 68, kEntitySide = 69, kEntityDirection = 70, kEntityType = 76, kEntityRank = 77,
-                 kEntityAction = 63, kEntityMode = 71, kEntityParam = 72, kEntityGroup = 78;
+                 kEntityAction = 63;
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
@@ -124,9 +124,6 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
         b[e + kEntityDirection] = u.direction;
         b[e + kEntityType] = u.type;
         b[e + kEntityRank] = 1;
-        b[e + kEntityMode] = u.mode;
-        b[e + kEntityParam] = u.param;
-        b[e + kEntityGroup] = u.group;
         b[e + kEntityAction] = u.action != 0                       ? u.action
                                : u.type < std::size(kActionEntryOfType) ? kActionEntryOfType[u.type]
                                                                        : 0;

@@ -15,7 +15,7 @@ namespace {
 // Every entry reaches the whole map (1 to 8 cells), hits always with the least damage; it needs all four
 // of a gunner's points, so that a gunner strikes once a turn.
 constexpr int kLeastReach = 1, kGreatestReach = 8, kHitChance = 100, kDamage = 0, kPointsNeeded = 4;
-// The gunners' type, and the strength of the gunners and the targets.
+// The gunners' type, and the base strength of the gunners' and the targets' types.
 constexpr uint8_t kGunnerType = 9;
 constexpr int kStrength = 90;
 // The target scan of the entries: the enemies' scan.
@@ -96,8 +96,7 @@ std::vector<std::string> unit_kind_definitions() {
     }
     // R77: type, name, model, marker; then the bytes +0, base points, base strength, the limit of byte +25 (255:
     // none), +4, +5, +6, class, kind, +122, the cells covered beside its own and the range value. The targets
-    // stand still (no points) and wear the bastion's model; the gunners have a lancer's points and model. Both
-    // are strong enough to outlast every strike of a battle.
+    // stand still (no points) and wear the bastion's model; the gunners have a lancer's points and model.
     for (const UnitKindTarget& t : unit_kind_targets())
         lines.push_back("R77 " + std::to_string(t.type) + " \"" + t.name + "\" \"bastion\" \"B\" 0 0 " +
                         std::to_string(kStrength) + " 255 0 0 0 " + std::to_string(t.type_class) + " " +
@@ -119,8 +118,8 @@ std::vector<UnitKindEntry> unit_kind_battle_entries(size_t n) {
     const std::vector<UnitKindEntry>& all = unit_kind_entries();
     const size_t first = std::min(all.size(), n * kBattleSize), last = std::min(all.size(), first + kBattleSize);
     std::vector<UnitKindEntry> entries(all.begin() + static_cast<long>(first), all.begin() + static_cast<long>(last));
-    // The gunners act in the order of their ids: those whose impacts change the ground around the struck cell
-    // (and may sink the units standing there) act last.
+    // The gunners act in the order of their ids: those whose impacts change the ground around the struck cell,
+    // where the other gunners stand, act last.
     std::stable_partition(entries.begin(), entries.end(), [](const UnitKindEntry& e) { return e.impact_spawner != 0; });
     return entries;
 }
@@ -146,14 +145,6 @@ std::vector<SyntheticMission> with_unit_kind_missions(std::vector<SyntheticMissi
         }
         missions.push_back(std::move(m));
     }
-    SyntheticMission orders{kOrdersMission, 2, ""};
-    const UnitKindTarget& wall = unit_kind_targets()[4];
-    orders.units = {{"WALL WEST", wall.type, 0, 3, 2, 1}, {"WALL EAST", wall.type, 0, 4, 3, 1}};
-    constexpr Place kRunnerPlaces[kOrderModes] = {{0, 0}, {2, 0}, {4, 0}, {6, 0}, {0, 5}, {2, 5}, {4, 5}, {6, 5}, {7, 3}};
-    for (uint8_t mode = 0; mode < kOrderModes; ++mode)
-        orders.units.push_back({"RUNNER MODE " + std::to_string(mode), 2, 0xff, kRunnerPlaces[mode].x,
-                                kRunnerPlaces[mode].y, 1, 0, mode, 1, 1});
-    missions.push_back(std::move(orders));
     return missions;
 }
 

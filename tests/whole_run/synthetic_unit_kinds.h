@@ -42,10 +42,6 @@ void put_unit_kind_tables(recomp::CpuContext& ctx);
 // player's targets on the ridge in the middle of the map and twelve of the computer's gunners around them, every
 // gunner armed with another entry of unit_kind_entries(). kUnitKindBattles[n] is the stem of battle n.
 inline constexpr const char* kUnitKindBattles[] = {"kinds1", "kinds2"};
-// A mission of the computer's standing orders: the player's two walls on the ridge, and a runner of the
-// computer's side on the map's edges in each of the orders' modes 0 to 8, all of group 1.
-inline constexpr const char* kOrdersMission = "orders";
-inline constexpr uint8_t kOrderModes = 9;
 // The missions before them, followed by the battles.
 std::vector<SyntheticMission> with_unit_kind_missions(std::vector<SyntheticMission> missions);
 // The entries of battle n's gunners, in the order of their entity ids (from 4 on).

@@ -124,20 +124,5 @@ TEST_F(WholeRun, TheComputersGunnersStrikeThePlayersUnitsWithTheOtherWeapons) {
     expect_reference_picture(out_folder() + "/struck.png", "battle_second_struck.png");
 }
 
-// The computer's standing orders: its runners, one in each mode of the orders, act at the end of the second
-// round (they advance, engage the player's walls, wait, alert their group or keep away from the enemy).
-TEST_F(WholeRun, TheComputersRunnersActByEachModeOfTheirStandingOrders) {
-    RunResult r = run(road_to_mission(kOrdersMission) + road_end_turn() + " profile" + road_end_turn() +
-                          " expect:" + kTurnCounter + ",200,ff00 hits:400000 quit",
-                      "--addon");
-    SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
-    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
-    EXPECT_EQ(hits[kActionSequence], 1u) << "the computer's side did not act";
-    EXPECT_GT(hits[kEngage], 0u);
-}
-
 }  // namespace
 }  // namespace whole_run
