@@ -19,6 +19,7 @@
 #include "support/game_fixture_scene.h"
 #include "support/game_fixture_unit_screen.h"
 #include "whole_run/synthetic_modules.h"
+#include "whole_run/synthetic_unit_kinds.h"
 
 namespace whole_run {
 namespace {
@@ -251,6 +252,8 @@ public:
         write8(ctx, recomp::test::rules_data::kPatternIndexTable + 11, 11);
         // The presentation of their strikes: a volley of kind-69 sprites whose flight signals the impact.
         for (uint32_t entry : {3u, 7u, 11u}) recomp::test::action_data::route_kind(ctx, entry, 0x40ce7d);
+        // The action entries of the units' kinds: their scans, areas and presentations.
+        put_unit_kind_tables(ctx);
     }
     std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "whole_run/synthetic_modules.h"
+#include "whole_run/synthetic_unit_kinds.h"
 
 namespace whole_run {
 namespace {
@@ -21,6 +22,11 @@ std::string script_of(const Lines& lines) {
 }
 std::string script(std::initializer_list<std::string_view> lines) { return script_of(lines); }
 std::string script(const std::vector<std::string>& lines) { return script_of(lines); }
+std::string script(std::initializer_list<std::string_view> lines, const std::vector<std::string>& more) {
+    std::vector<std::string> all(lines.begin(), lines.end());
+    all.insert(all.end(), more.begin(), more.end());
+    return script_of(all);
+}
 
 void le16(std::vector<uint8_t>& b, uint16_t v) {
     b.push_back(uint8_t(v));
@@ -317,7 +323,8 @@ void add_data_files(SyntheticGame& game) {
     // model, marker; then the bytes +0, base points, base strength, the limit of byte +25 (255: none), +4, +5,
     // +6, class, kind, +122, the cells covered beside its own and the range value): a gun carriage that shoots
     // far, a runner that moves far and a bastion that cannot move (class 1), each with its action entry (3, 7,
-    // 11: entries the map's target scan reads as strikes at enemies).
+    // 11: entries the map's target scan reads as strikes at enemies); then the weapons of the units' kinds and
+    // the battles' types (synthetic_unit_kinds.cpp).
     game.add_file("dir5/start.txt",
                   script({"# the start-up script of the synthetic game",
                           "R74 3 \"CANNON\" 1 6 100 4 1 0 0 0 0 1 0 0 255 3 0 0 3 ;",
@@ -332,7 +339,8 @@ void add_data_files(SyntheticGame& game) {
                           // the types of the records that the base campaign's group starts with: scouts
                           // and their leader
                           "R77 0 \"SCOUT\" \"runner\" \"S\" 0 10 8 255 0 0 0 0 0 0 0 2 ;",
-                          "R77 23 \"LEADER\" \"lancer\" \"C\" 0 6 12 255 0 0 0 0 0 0 0 2 ;"}));
+                          "R77 23 \"LEADER\" \"lancer\" \"C\" 0 6 12 255 0 0 0 0 0 0 0 2 ;"},
+                         unit_kind_definitions()));
     game.add_file("dir5/data.txt", "# the definitions of the synthetic game\r\n.#END\r\n");
     // The head-up display's four sprite sets (data directory 4) with their palettes (directory 0), and its
     // sound (directory 8).

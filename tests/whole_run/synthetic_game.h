@@ -74,13 +74,15 @@ struct SyntheticGame {
 
 SyntheticGame make_synthetic_game();
 
-// The units of a synthetic mission: name, entity type (1 lancer, 2 runner, 3 bastion), side (0xff
-// neutral), cell and direction (0..7).
+// The units of a synthetic mission: name, entity type (1 lancer, 2 runner, 3 bastion; the battles' types of
+// synthetic_unit_kinds.h from 4 on), side (0xff neutral), cell and direction (0..7); the unit's action entry, 0
+// for its type's (3, 7 and 11; none for the types from 4 on).
 struct SyntheticUnit {
     std::string name;
     uint8_t type, side;
     uint32_t x, y;
     uint8_t direction;
+    uint8_t action = 0;
 };
 
 // The mission files of the game folder (data directory 9): the file's stem, the header's mission kind, and for a

@@ -1,10 +1,12 @@
 // The synthetic game's mission files (data directory 9) and their scripts: whole missions of our own in the
 // game's file layout. A mission file is its header, the map's cells, the 200 entity records, the world globals,
 // table B's and table D's stored records.
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "whole_run/synthetic_modules.h"
+#include "whole_run/synthetic_unit_kinds.h"
 
 namespace whole_run {
 namespace {
@@ -40,7 +42,8 @@ void put_text(std::vector<uint8_t>& b, size_t at, std::string_view text) {
     for (char c : text) b[at++] = static_cast<uint8_t>(c);
 }
 
-// The action entry of each unit type's units (the start-up script's entries 3, 7 and 11).
+// The action entry of each unit type's units (the start-up script's entries 3, 7 and 11); the other types'
+// units have none unless the mission names one.
 constexpr uint8_t kActionEntryOfType[4] = {0, 3, 7, 11};
 
 // The campaign map's size: the unit screen's map page looks at its middle, world point (56800, 56800).
@@ -121,7 +124,9 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
         b[e + kEntityDirection] = u.direction;
         b[e + kEntityType] = u.type;
         b[e + kEntityRank] = 1;
-        b[e + kEntityAction] = kActionEntryOfType[u.type];
+        b[e + kEntityAction] = u.action != 0                       ? u.action
+                               : u.type < std::size(kActionEntryOfType) ? kActionEntryOfType[u.type]
+                                                                       : 0;
         put16(b, cells_at + kCellSize * (u.y * map.width + u.x) + kCellEntity, static_cast<uint16_t>(i));
     }
     return b;
@@ -204,7 +209,8 @@ const std::vector<SyntheticUnit>& synthetic_units() {
 const std::vector<SyntheticMission>& synthetic_missions() {
     // Kinds 1 and 5 are offered to a game of kind 3 with one side (rule A of the synthetic executable's table);
     // kind 2 is not. Names of the form "_C_nnn" take their titles from string table 4.
-    static const std::vector<SyntheticMission> missions = {
+    // The battles of the units' kinds (synthetic_unit_kinds.cpp) follow.
+    static const std::vector<SyntheticMission> missions = with_unit_kind_missions({
         {"_C_101", 1, "Harbour raid"}, {"_C_102", 5, "Twin bridges"}, {"_C_103", 2, "Night convoy"},
         {"ridge", 1, ""},
         // The add-on's first mission, where a new game begins: the player's one runner before the computer's
@@ -232,7 +238,7 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         {"basemap", 2, "", 0, {}, {10, 51}},
         // The mission that the second presentation flies over: the player's runner and bastion on its map.
         {"fly2", 2, "", 0, {{"RUNNER FLY", 2, 0, 2, 2, 1}, {"BASTION FLY", 3, 0, 5, 3, 6}}},
-    };
+    });
     return missions;
 }
 

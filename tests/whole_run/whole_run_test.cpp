@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "whole_run/synthetic_game.h"
 #include "whole_run/whole_run.h"
 
 namespace whole_run {
@@ -146,8 +147,9 @@ TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
     EXPECT_NE(r.output.find("expect 50fdf8 = 0xc: ok"), std::string::npos) << "the sides page was not shown";
     EXPECT_NE(r.output.find("expect 50fdf8 = 0xa: ok"), std::string::npos) << "the set-up page was not shown";
     EXPECT_EQ(r.output.find("expect failed"), std::string::npos);
-    // Every one of the twelve files had its header read; four titles went into the list.
-    EXPECT_NE(r.output.find("hit 419520 12\n"), std::string::npos) << "mission_header_peek";
+    // Every one of the files (the missions and a broken one) had its header read; four titles went into the list.
+    EXPECT_NE(r.output.find("hit 419520 " + std::to_string(synthetic_missions().size() + 1) + "\n"), std::string::npos)
+        << "mission_header_peek";
     EXPECT_NE(r.output.find("hit 43d6f0 4\n"), std::string::npos) << "page_list_add";
     EXPECT_EQ(r.status, 0);
     expect_reference_picture(out_folder() + "/missions.png", "mission_list.png");
