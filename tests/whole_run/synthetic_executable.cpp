@@ -230,6 +230,9 @@ public:
         write8(ctx, recomp::test::rules_data::kPatternIndexTable + 11, 11);
         // The presentation of their strikes: a volley of kind-69 sprites whose flight signals the impact.
         for (uint32_t entry : {3u, 7u, 11u}) recomp::test::action_data::route_kind(ctx, entry, 0x40ce7d);
+        // The effect kinds' handlers: the approaching effect's flight (kind 52) and the area rain's falling
+        // models (kind 25) move on and signal at the end of their lives, which the presentations wait for.
+        for (uint32_t kind : {25u, 52u}) put32(0x420814 + 4 * kind, 0x41f4c0);
     }
     std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
 };

@@ -19,6 +19,11 @@ void add_engine_data(SyntheticGame& game);     // the engine's data files (synth
 void add_textures(SyntheticGame& game);        // the textures (synthetic_textures.cpp)
 void add_scenes(SyntheticGame& game);          // the model scenes' data (synthetic_scenes.cpp)
 
+// The mission of scripted events (synthetic_script_missions.cpp): its stem, and the script of a mission of that
+// stem ("" for the other missions, whose scripts synthetic_missions.cpp makes).
+inline constexpr const char* kScriptedMission = "ridge";
+std::string scripted_mission_script(const std::string& stem);
+
 // The address of the translated function of that name within [low, high), or 0.
 uint32_t translated_address(std::string_view name, uint32_t low, uint32_t high);
 // The name under which the synthetic tools library exports the entry at that address.
