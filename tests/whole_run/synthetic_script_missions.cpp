@@ -50,6 +50,12 @@ std::string scripted_mission_script(const std::string& stem) {
         "B09 \"2\" ;",
         "T84 1 ;",
         "N60 \"RIDGE\" \"ridge\" \"events\" ;",
+        // The cells around the computer's runner (7, 1) lead on to the map's corner (0, 0): terrain 9 and
+        // object kind 6 there, terrain 10 and the same kind at the corner. A unit that walks onto one of them
+        // is carried to the corner, or removed when a unit holds the corner.
+        "S81 6 0 9 ;", "S81 6 1 9 ;", "S81 7 0 9 ;", "S81 7 2 9 ;", "S81 6 2 9 ;",
+        "Q71 6 0 6 ;", "Q71 6 1 6 ;", "Q71 7 0 6 ;", "Q71 7 2 6 ;", "Q71 6 2 6 ;",
+        "S81 0 0 10 ;", "Q71 0 0 6 ;",
         "P68 7 0 ;",
         "P68 8 0 ;",
         "P68 9 0 ;",
