@@ -254,6 +254,9 @@ public:
         for (uint32_t entry : {3u, 7u, 11u}) recomp::test::action_data::route_kind(ctx, entry, 0x40ce7d);
         // The action entries of the units' kinds: their scans, areas and presentations.
         put_unit_kind_tables(ctx);
+        // The effect kinds' handlers: the approaching effect's flight (kind 52) and the area rain's falling
+        // models (kind 25) move on and signal at the end of their lives, which the presentations wait for.
+        for (uint32_t kind : {25u, 52u}) put32(0x420814 + 4 * kind, 0x41f4c0);
     }
     std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
 };

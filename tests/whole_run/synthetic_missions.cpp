@@ -245,7 +245,8 @@ const std::vector<SyntheticMission>& synthetic_missions() {
 void add_mission_files(SyntheticGame& game) {
     for (const SyntheticMission& m : synthetic_missions()) {
         game.add_file("dir9/" + m.stem + ".msn", mission_file(m));
-        game.add_file("dir9/" + m.stem + ".scr", mission_script(m));
+        const std::string scripted = scripted_mission_script(m.stem);
+        game.add_file("dir9/" + m.stem + ".scr", scripted.empty() ? mission_script(m) : scripted);
     }
     // A file the search finds whose header can't be read: shorter than a header.
     game.add_file("dir9/broken.msn", std::vector<uint8_t>(kHeaderSize / 2, 0x5a));

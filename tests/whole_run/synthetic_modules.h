@@ -22,6 +22,11 @@ void add_unit_pages(SyntheticGame& game);      // the unit screen's group and re
 // The executable's tables of the classes that the model scenes' archives hold (synthetic_scene_classes.cpp).
 void put_scene_classes(ModuleImage& m);
 
+// The mission of scripted events (synthetic_script_missions.cpp): its stem, and the script of a mission of that
+// stem ("" for the other missions, whose scripts synthetic_missions.cpp makes).
+inline constexpr const char* kScriptedMission = "ridge";
+std::string scripted_mission_script(const std::string& stem);
+
 // The address of the translated function of that name within [low, high), or 0.
 uint32_t translated_address(std::string_view name, uint32_t low, uint32_t high);
 // The name under which the synthetic tools library exports the entry at that address.
