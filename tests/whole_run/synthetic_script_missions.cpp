@@ -37,10 +37,10 @@ std::string scripted_mission_script(const std::string& stem) {
         // the progress message, a line for the file list, the counters.
         ">c01 _A 6 ;",
         "Q73 5 1 2 3 \"MARSH\" ;",
-        "R74 20 \"BLAST\" 1 3 100 2 1 0 0 0 0 1 0 0 255 3 0 0 20 ;",
-        "R75 20 \"bla\" 20 \"#\" 0 0 ;",
+        "R74 30 \"BLAST\" 1 3 100 2 1 0 0 0 0 1 0 0 255 3 0 0 30 ;",
+        "R75 30 \"bla\" 30 \"#\" 0 0 ;",
         "R76 4 \"SUPPLY\" 1 2 3 4 5 6 7 8 9 \"S\" ;",
-        "R77 9 \"SCOUT\" \"runner\" \"S\" 0 12 6 255 0 0 0 0 3 0 0 2 ;",
+        "R77 10 \"SCOUT\" \"runner\" \"S\" 0 12 6 255 0 0 0 0 3 0 0 2 ;",
         "T83 2 \"one\" \"two\" \"three\" \"four\" \"five\" \"six\" ;",
         "A01 30 \"RIDGE EVENTS\" ;",
         "C10 0 0 800 600 0 ;",
@@ -91,9 +91,9 @@ std::string scripted_mission_script(const std::string& stem) {
     // down from above, a unit flown in, falling objects.
     add({"N59 2 0 ;", "P67 5 3 4 ;", "C12 2 2 0 4 ;", "C12 2 2 1 4 ;", "O63 2 2 0 1 ;", "A05 5 0 0 1 2 3 ;",
          "A04 5 0 ;", "N57 5 0 ;", "N58 5 0 ;", "O61 5 0 ;", "U87 5 0 ;", "D18 5 0 1 ;", "U88 1 3 ;", "B08 2 0 ;",
-         "D16 2 2 10 -1 ;", "D15 3 10 1 ;", "P66 3 0 20 9 ;", "G28 5 3 5 1 2 ;",
+         "D16 2 2 10 -1 ;", "D15 3 10 1 ;", "P66 3 0 30 10 ;", "G28 5 3 5 1 2 ;",
          "O65 1 1 3 2 3 1 \"stage5\" 60 ;", "*"});
-    // The scout (type 9, class 3) on cell (3, 0), then removed with the entities around it; counter 8 counts
+    // The scout (type 10, class 3) on cell (3, 0), then removed with the entities around it; counter 8 counts
     // whether the player's side's tally holds a removal.
     add(counted({"&c13 255 3 0 ;"}));
     add(kOnStrike);
