@@ -20,6 +20,9 @@ void add_textures(SyntheticGame& game);        // the textures (synthetic_textur
 void add_scenes(SyntheticGame& game);          // the model scenes' data (synthetic_scenes.cpp)
 // The executable's tables of the classes that the model scenes' archives hold (synthetic_scene_classes.cpp).
 void put_scene_classes(ModuleImage& m);
+// The executable's tables of the framework's node classes that the model scenes build
+// (synthetic_node_classes.cpp).
+void put_node_classes(ModuleImage& m);
 
 // The address of the translated function of that name within [low, high), or 0.
 uint32_t translated_address(std::string_view name, uint32_t low, uint32_t high);
