@@ -277,11 +277,33 @@ void put_value_parameters(ModuleImage& m, Records& r) {
                                 0, 0, kParameterDisconnect});
         m.put_words(p.framework, {p.destroy, e.dispatch(), e.object_name()});
         put_node_interface(m, p.iface, e, e.clear(), 0x49a3f2);
-        const uint32_t h = r.hierarchy({{p.type, 0}, {kChildNodeType, 0}, {kNodeHandleType, ni}});
+        const uint32_t h = r.hierarchy(
+            {{p.type, 0}, {kChildNodeType, 0}, {kSceneNodeMemberType, 0}, {kNodeHandleType, ni}});
         for (auto [vtable, offset] :
              {std::pair{p.primary, 0u}, {p.framework, fo}, {p.iface, ni}, {p.iface_b, nib}})
             r.locator(vtable, offset, p.type, h);
     }
+}
+
+// SceneNode (0x64 bytes): primary +0, the Node part +8, its member list +0x34, FrameworkObject +0x54,
+// NodeInterface +0x5c. A child of an instance, built from an object group's description: its members are the
+// nodes of the group's objects.
+void put_scene_node(ModuleImage& m, Records& r) {
+    constexpr uint32_t kSceneNodeType = 0x4f7410;
+    const ne::ClassEntries& e = ne::kSceneNodeEntries;
+    m.put_words(0x4b1bb8, {0, 0x50, 0x58});
+    m.put_words(0x4b1ba8, {0, 0x4c, 0x54});
+    m.put_words(0x4b1ba0, {0, 0xFFFFFFF4u});
+    // Primary: the build from a group (0, a child's init), the member count (2), the n-th member (3), adding
+    // and removing a member (4, 5), the notices of a change (11, 13: nothing to do).
+    m.put_words(0x4b1c14, {0x49b952, 0, 0x49bd67, 0x49bd89, 0x49be70, 0x49bf49, 0, 0, 0, 0, 0, kNothing, 0,
+                           kNothing});
+    m.put_words(0x4b1bfc, {0x4954c0, e.dispatch(), e.object_name()});
+    // NodeInterface: the scene node's clear (slot 1).
+    put_node_interface(m, 0x4b1bcc, e, 0x494a10, 0x49a3f2);
+    const uint32_t h = r.hierarchy({{kSceneNodeType, 0}, {kChildNodeType, 0}, {kNodeHandleType, 0x5c}});
+    for (auto [vtable, offset] : {std::pair{0x4b1c14u, 0u}, {0x4b1bfcu, 0x54u}, {0x4b1bccu, 0x5cu}})
+        r.locator(vtable, offset, kSceneNodeType, h);
 }
 
 // The node parts' lists, each a ToolList with a vtable of its own: its deleting destructor, its copy of a list
@@ -336,6 +358,7 @@ void put_node_classes(ModuleImage& m) {
     put_animated_node(m, r);
     put_parameters(m, r);
     put_value_parameters(m, r);
+    put_scene_node(m, r);
 }
 
 }  // namespace whole_run

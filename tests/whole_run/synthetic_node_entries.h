@@ -31,6 +31,7 @@ struct NodeClassLayout {
 inline constexpr NodeClassLayout kNodeKind0Layout{0xa4, 0xac, 0x0c};
 inline constexpr NodeClassLayout kModelNodeLayout{0x148, 0x150, 0x04};
 inline constexpr NodeClassLayout kAnimatedNodeLayout{0x88, 0x90, 0x08};
+inline constexpr NodeClassLayout kSceneNodeLayout{0x54, 0x5c, 0x08};
 
 // The distance K of an entry from a NodeInterface to the Node routines, and from a FrameworkObject to them.
 constexpr uint32_t interface_shift(const NodeClassLayout& l) { return l.node_interface - (l.node_part + 0x30); }
@@ -105,10 +106,14 @@ inline constexpr ClassEntries kFloatParameterEntries = value_parameter_entries(0
 inline constexpr ClassEntries kVec3ParameterEntries = value_parameter_entries(0x7E800A00, {0x54, 0x5c, 0x08});
 inline constexpr ClassEntries kMatrixParameterEntries = value_parameter_entries(0x7E800B00, {0x88, 0x90, 0x08});
 
+// SceneNode: its deleting destructor and its clear have translated entries of their own.
+inline constexpr ClassEntries kSceneNodeEntries{0x7E800C00, kSceneNodeLayout};
+
 inline constexpr ClassEntries kClassEntries[] = {
-    kNodeKind0Entries,    kModelNodeEntries,     kAnimatedNodeEntries,  kParameterEntries[0],
-    kParameterEntries[1], kParameterEntries[2],  kParameterEntries[3],  kParameterEntries[4],
-    kParameterEntries[5], kFloatParameterEntries, kVec3ParameterEntries, kMatrixParameterEntries};
+    kNodeKind0Entries,    kModelNodeEntries,      kAnimatedNodeEntries,  kParameterEntries[0],
+    kParameterEntries[1], kParameterEntries[2],   kParameterEntries[3],  kParameterEntries[4],
+    kParameterEntries[5], kFloatParameterEntries, kVec3ParameterEntries, kMatrixParameterEntries,
+    kSceneNodeEntries};
 
 // Entry i of a class (those a class has no use for are not made: their target is 0).
 constexpr Entry entry_of(const ClassEntries& c, unsigned i) {

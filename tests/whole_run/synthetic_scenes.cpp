@@ -213,7 +213,7 @@ public:
 
 // The opening's instance: an object group (registered class F5) of the two models of the campaign's first unit,
 // with the hierarchy that places the turret on the hull; its children are three parameters of the instance, one
-// of each value class.
+// of each value class, and a scene node whose members are two more.
 std::vector<uint8_t> opening_objects() {
     SceneWriter w;
     w.word(1);
@@ -225,10 +225,19 @@ std::vector<uint8_t> opening_objects() {
     w.model("turret");
     w.word16(1);
     w.hierarchy({{"hull", "<root>", 0.0f, 0.0f, 0.0f}, {"turret", "hull", 0.0f, 0.0f, 20.0f}});
-    w.named("NodeKind0", "opening", 0, 3);
+    w.named("NodeKind0", "opening", 0, 4);
     w.description("FloatParameter", "scale", 3);
     w.description("Vec3Parameter", "offset", 3);
     w.description("MatrixParameter", "frame", 3);
+    // A scene node of two parameters: an object group without a hierarchy.
+    w.name("ClassF5");
+    w.word16(0);
+    w.word16(0);
+    w.word(2);
+    w.description("FloatParameter", "gain", 3);
+    w.description("Vec3Parameter", "aim", 3);
+    w.word16(0);
+    w.named("SceneNode", "props", 2);
     return w.bytes;
 }
 
