@@ -129,10 +129,10 @@ public:
         named(type, object_name, kind);
     }
     // A model's description (registered class F4): the engine model's name, then the NamedObject part.
-    void model(std::string_view object_name) {
+    void model(std::string_view object_name, std::string_view engine_model) {
         name("ClassF4");
         word16(0);
-        name(object_name);
+        name(engine_model);
         named("ModelNode", object_name, 1);
     }
     // A hierarchy of version 0: each node with its class name, its name, its parent's name (the root's is the
@@ -211,9 +211,9 @@ public:
     }
 };
 
-// The opening's instance: an object group (registered class F5) of the two models of the campaign's first unit,
-// with the hierarchy that places the turret on the hull; its children are three parameters of the instance, one
-// of each value class, and a scene node whose members are two more.
+// The opening's instance: an object group (registered class F5) of two models of the engine's resources (the
+// hull a lancer, the turret a runner), with the hierarchy that places the turret on the hull; its children are
+// three parameters of the instance, one of each value class, and a scene node whose members are two more.
 std::vector<uint8_t> opening_objects() {
     SceneWriter w;
     w.word(1);
@@ -221,8 +221,8 @@ std::vector<uint8_t> opening_objects() {
     w.word16(0);
     w.word16(0);
     w.word(2);
-    w.model("hull");
-    w.model("turret");
+    w.model("hull", "lancer");
+    w.model("turret", "runner");
     w.word16(1);
     w.hierarchy({{"hull", "<root>", 0.0f, 0.0f, 0.0f}, {"turret", "hull", 0.0f, 0.0f, 20.0f}});
     w.named("NodeKind0", "opening", 0, 4);
