@@ -47,10 +47,10 @@ struct SceneRoutine {
     const char* what;
 };
 constexpr SceneRoutine kSceneObjects[] = {
-    {0x4ae400, 1, "the F5 class's read"},
-    {0x4a021f, 1, "the object group's read"},
-    {0x4a05ef, 1, "the group's hierarchy bound to its members"},
-    {0x4ae330, 2, "the F4 class's read (the group's models)"},
+    {0x4ae400, 2, "the F5 class's read (the group, and the group of its scene node)"},
+    {0x4a021f, 2, "the object group's read"},
+    {0x4a05ef, 2, "a group's hierarchy bound to its members"},
+    {0x4ae330, 7, "the F4 class's read (the group's models and its parameters, the scene node's parameters)"},
     {0x48471d, 2, "a hierarchy's read"},
     {0x48432c, 3, "a hierarchy node's read"},
     {0x4a5c40, 1, "the clip's read"},
@@ -71,7 +71,7 @@ constexpr SceneRoutine kSceneObjects[] = {
     {0x49b4e7, 6, "a controller's read"},
     {0x4a8124, 1, "the scalar track's keys built from the older layout"},
     {0x4ad53e, 1, "the spline rotation keys prepared"},
-    {0x4ae350, 1, "the F5 class's deleting destructor"},
+    {0x4ae350, 2, "the F5 class's deleting destructor"},
     {0x4a5b70, 1, "the clip's deleting destructor"},
     {0x4ae420, 1, "the scalar track's deleting destructor"},
     {0x4ae4b0, 1, "the position track's deleting destructor"},
@@ -81,11 +81,78 @@ constexpr SceneRoutine kSceneObjects[] = {
     {0x4ae6f0, 1, "the spline rotation track's deleting destructor"},
 };
 
+// The nodes each scene builds from its archives and gives back, by routine: the group becomes the scene's
+// instance (a NodeKind0) with its model tree (a root model node made by the instance and one model node for each
+// of the hierarchy's two nodes, each bound and attached under its parent) and its children: three parameters (one
+// of each value class, each bound to its description) and a scene node built from a group of two more. The clip
+// becomes the animated node attached to the instance, with one parameter node for each of its six tracks, bound
+// to the track, the first giving the clip's length. Every node is attached to its description by the Node part.
+// The played node's control plays the clip to its end; the end and the markers come as events to the client's
+// two handlers. The close gives every node back to its class, which deletes it.
+constexpr SceneRoutine kSceneNodes[] = {
+    {0x48ab40, 1, "NodeKind0's create"},
+    {0x48a400, 3, "ModelNode's create"},
+    {0x489dc0, 1, "AnimatedNode's create"},
+    {0x48b930, 1, "the scalar track's parameter created"},
+    {0x48bfa0, 1, "the position track's parameter created"},
+    {0x48c610, 1, "the rotation track's parameter created"},
+    {0x48cca0, 1, "the scale track's parameter created"},
+    {0x48d310, 1, "the spline position track's parameter created"},
+    {0x48d980, 1, "the spline rotation track's parameter created"},
+    {0x48e010, 2, "a float parameter created (the instance's, the scene node's)"},
+    {0x48e680, 2, "a vector parameter created (the instance's, the scene node's)"},
+    {0x48ed10, 1, "the instance's matrix parameter created"},
+    {0x489740, 1, "the instance's scene node created"},
+    {0x4998ca, 17, "the Node part's attach of each node"},
+    {0x49ae07, 11, "the parameter base's binding (a track parameter's to its track, a value parameter's init)"},
+    {0x499f5a, 4, "a child added to the instance (three parameters and the scene node)"},
+    {0x4a7228, 1, "the instance's tree root made and its tree walked"},
+    {0x49ed2c, 1, "the tree visit of the group's hierarchy"},
+    {0x49fccf, 2, "a hierarchy node's model node made"},
+    {0x4a5e23, 3, "a model node bound (its engine model looked up)"},
+    {0x4a6114, 2, "a model node attached under its parent"},
+    {0x49efa6, 1, "the run attached to the instance"},
+    {0x4a0a01, 1, "the animated node's clip bound"},
+    {0x49b952, 2, "a scene node's members made (the clip's tracks, the group's parameters)"},
+    {0x4a7aa2, 1, "the scalar parameter bound to its track"},
+    {0x4a88cb, 1, "the position parameter bound to its track"},
+    {0x4a97f3, 1, "the rotation parameter bound to its track"},
+    {0x4aa738, 1, "the scale parameter bound to its track"},
+    {0x4ab671, 1, "the spline position parameter bound to its track"},
+    {0x4ac7d3, 1, "the spline rotation parameter bound to its track"},
+    {0x4a7a53, 1, "the clip's length from its first track"},
+    {0x4a0ebb, 1, "the control's speed set by the client"},
+    {0x4a1019, 1, "the control's loop count set by the client"},
+    {0x480730, 1, "the end of the clip delivered to the client's end handler"},
+    {0x480300, 1, "the clip's markers delivered to the client's command handler"},
+    {0x494a80, 1, "the instance's release"},
+    {0x4948a0, 3, "a model node's release"},
+    {0x4955d0, 1, "the animated node's clear"},
+    {0x494a10, 1, "the scene node's clear"},
+    {0x494e50, 6, "a track parameter's clear"},
+    {0x48a9c0, 17, "a node given back to its class"},
+    {0x494090, 2, "the float parameter's deleting destructor"},
+    {0x4942c0, 2, "the vector parameter's deleting destructor"},
+    {0x4954c0, 1, "SceneNode's deleting destructor"},
+    {0x494490, 1, "the matrix parameter's deleting destructor"},
+    {0x494a30, 1, "NodeKind0's deleting destructor"},
+    {0x491170, 3, "ModelNode's deleting destructor"},
+    {0x490f50, 1, "AnimatedNode's deleting destructor"},
+    {0x494d10, 1, "the scalar parameter's deleting destructor"},
+    {0x494f30, 1, "the position parameter's deleting destructor"},
+    {0x494ff0, 1, "the rotation parameter's deleting destructor"},
+    {0x4950b0, 1, "the scale parameter's deleting destructor"},
+    {0x495170, 1, "the spline position parameter's deleting destructor"},
+    {0x495230, 1, "the spline rotation parameter's deleting destructor"},
+};
+// The instance's update, which advances the attached animated node and then the model tree.
+constexpr uint32_t kInstanceUpdate = 0x494b90, kAnimatedNodeAdvance = 0x4a0c50;
+
 // A new campaign of the base game (the add-on is not installed): the campaign item prepares it with the
 // opening-scene word set, and the unit screen's entry, finding mission number 1, opens the opening scene (kind 0)
 // over the whole screen: the scene loads its one phase (the one entry's two archives: an object group and an
-// animation clip) and plays it; the client reports that no node class takes the group, so the phase is played
-// out at its first frame. The scene then ends by itself: the screen closes it and opens the map page
+// animation clip), builds its instance with the model tree and the animated node, and plays the clip to its
+// end. The scene then ends by itself: the screen closes it and opens the map page
 // on the campaign's map. The map's place of code 51 is a step of the campaign played as a model scene of mode 1:
 // a click selects it, a second click plays the scene (kind 1) in the unit screen's view, which ends as the
 // first did and gives the map page back.
@@ -108,10 +175,15 @@ void expect_scene_road(const RunResult& r) {
                              kClientRun})
         EXPECT_EQ(hits[routine], 2u) << hex_text(routine);
     EXPECT_EQ(hits[kLoadPhase], 4u);
-    EXPECT_GE(hits[kSceneFrame], 1u);
+    // Each scene's clip played over frames: the first frame of a phase starts the clock, so the end came at a
+    // later one, after the instance had advanced the animated node.
+    EXPECT_GE(hits[kSceneFrame], 4u);
+    EXPECT_GE(hits[kInstanceUpdate], 2u);
+    EXPECT_GE(hits[kAnimatedNodeAdvance], hits[kInstanceUpdate]);
     // The load read the entry's two archives, and the close gave their objects back.
     EXPECT_GE(hits[kObjectListRead], 2u);
     for (const SceneRoutine& step : kSceneObjects) EXPECT_EQ(hits[step.address], 2 * step.per_scene) << step.what;
+    for (const SceneRoutine& step : kSceneNodes) EXPECT_EQ(hits[step.address], 2 * step.per_scene) << step.what;
     EXPECT_NE(peeked_words(r.output)[kSceneClient], 0u);
 }
 

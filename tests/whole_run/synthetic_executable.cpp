@@ -342,9 +342,11 @@ void put_data_object_class(ModuleImage& m) {
 // The scene side's vtables: the registry, the scene classes, the typed lists (as the scene fixture lays them,
 // their node disposal freeing the node only) and the node classes' descriptors. A descriptor's admission test
 // and its drop notice are our choice of the synthetic data: the class-name routine, which answers non-zero and
-// changes nothing.
+// changes nothing; so is its release of a node the scene gives back: the list routine that deletes a node
+// through its FrameworkObject (given the node's NodeInterface, whose own virtual-base table leads there too).
 void put_scene(ModuleImage& m) {
-    constexpr uint32_t kFreeNode = 0x4af753, kDescriptorName = 0x48dff0, kDescriptorKind = 0x48cc80;
+    constexpr uint32_t kFreeNode = 0x4af753, kDescriptorName = 0x48dff0, kDescriptorKind = 0x48cc80,
+                       kReleaseNode = 0x48a9c0;
     m.put_words(0x4b1d54, {0x489b30});  // FrameworkObject
     m.put_words(0x4b3324, {0x4a3510});  // ObjectRegistryInterface
     m.put_words(0x4b335c, {0x4a35a0, 0, 0, 0, 0, 0x498b3b, 0x498d27, 0x498f66, 0x4991fe, 0, 0x49958c, 0x499432});
@@ -363,7 +365,7 @@ void put_scene(ModuleImage& m) {
     size_t i = 0;
     for (const recomp::test::NodeDescriptorData& d : recomp::test::kNodeDescriptors) {
         m.put_words(d.vtable, {d.deleting, kDescriptorName, kDescriptorName, kDescriptorName, kDescriptorKind,
-                               kCreates[i++]});
+                               kCreates[i++], kReleaseNode});
         m.put_text(d.type + 8, std::string(".?AV") + d.name + "@@");
     }
     const std::pair<uint32_t, const char*> texts[] = {

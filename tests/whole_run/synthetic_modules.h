@@ -21,6 +21,9 @@ void add_scenes(SyntheticGame& game);          // the model scenes' data (synthe
 void add_unit_pages(SyntheticGame& game);      // the unit screen's group and refill pages (synthetic_unit_pages.cpp)
 // The executable's tables of the classes that the model scenes' archives hold (synthetic_scene_classes.cpp).
 void put_scene_classes(ModuleImage& m);
+// The executable's tables of the framework's node classes that the model scenes build
+// (synthetic_node_classes.cpp).
+void put_node_classes(ModuleImage& m);
 
 // The mission of scripted events (synthetic_script_missions.cpp): its stem, and the script of a mission of that
 // stem ("" for the other missions, whose scripts synthetic_missions.cpp makes).

@@ -21,9 +21,10 @@ using archive_bytes::u16;
 using archive_bytes::u32;
 
 // The scene's projection factor (the client's projection is the viewport's width times it) and the scene's
-// time per millisecond.
+// time per millisecond: the clips' times are in units of half a second, so that the opening's run of 3 units
+// plays for a second and a half, over many frames.
 constexpr double kProjectionFactor = 1.0;
-constexpr float kTimePerMillisecond = 1.0f;
+constexpr float kTimePerMillisecond = 0.002f;
 
 // The kinds of the scenes the game opens (0 the campaign's opening, 1 the closing, and those of the mission
 // steps): every kind uses the first directory set and the one-entry handler.
@@ -84,9 +85,22 @@ void put_model_scene(ModuleImage& m) {
     m.put32(0x45cf2c + 8, 0x45ce17);
 }
 
+// The parameter node class that plays a track of each class: one of the first parameter group per track family
+// (synthetic_node_classes.cpp).
+std::string_view parameter_of(std::string_view track_class) {
+    constexpr std::pair<std::string_view, std::string_view> kFamilies[] = {
+        {"ScalarTr", "ParameterA"}, {"PosTrack", "ParameterB"}, {"RotTrack", "ParameterC"},
+        {"ScaleTr", "ParameterD"},  {"SplPosTr", "ParameterE"}, {"SplRotTr", "ParameterF"},
+    };
+    for (auto [track, parameter] : kFamilies)
+        if (track == track_class) return parameter;
+    return "";
+}
+
 // The scenes' objects as the framework's write methods lay them down: each object its class name and its body,
-// every body its version first. The descriptions' type names select no node class of the synthetic game: the
-// scene reports that no class takes the opening's instance, and the phase ends at its first frame.
+// every body its version first. The descriptions' kinds and type names select the node classes the scene builds
+// for them: the group a NodeKind0 (the scene's instance), its models ModelNodes, the clip an AnimatedNode and
+// each track a parameter node of its family.
 class SceneWriter {
 public:
     std::vector<uint8_t> bytes;
@@ -99,20 +113,27 @@ public:
         std::memcpy(&bits, &v, 4);
         u32(bytes, bits);
     }
-    // The NamedObject part: version 0, type name, name, kind, no children.
-    void named(std::string_view type, std::string_view object_name, uint16_t kind) {
+    // The NamedObject part: version 0, type name, name, kind, the number of children (the children follow).
+    void named(std::string_view type, std::string_view object_name, uint16_t kind, uint32_t children = 0) {
         word16(0);
         name(type);
         name(object_name);
         word16(kind);
-        word(0);
+        word(children);
     }
-    // A model's description (registered class F4): the engine model's name, then the NamedObject part.
-    void model(std::string_view object_name) {
+    // A child's description (registered class F4, no engine model): the node class it asks for by its type name.
+    void description(std::string_view type, std::string_view object_name, uint16_t kind) {
         name("ClassF4");
         word16(0);
-        name(object_name);
-        named("model", object_name, 1);
+        name("");
+        named(type, object_name, kind);
+    }
+    // A model's description (registered class F4): the engine model's name, then the NamedObject part.
+    void model(std::string_view object_name, std::string_view engine_model) {
+        name("ClassF4");
+        word16(0);
+        name(engine_model);
+        named("ModelNode", object_name, 1);
     }
     // A hierarchy of version 0: each node with its class name, its name, its parent's name (the root's is the
     // root marker) and its matrix by rows, here a translation.
@@ -137,13 +158,14 @@ public:
     }
     // A track's controller: version 0, its word, the node and the channel it drives, no path, the NamedObject
     // part of a parameter's description (kind 3).
-    void controller(std::string_view track, std::string_view node, std::string_view channel) {
+    void controller(std::string_view track, std::string_view node, std::string_view channel,
+                    std::string_view parameter) {
         word16(0);
         word(0);
         name(node);
         name(channel);
         word(0);
-        named("track", track, 3);
+        named(parameter, track, 3);
     }
     // Keys of one class: each its version, its time and its values.
     struct Key {
@@ -167,7 +189,7 @@ public:
         name(key_class);
         keys(list);
         word16(3);
-        controller(track_name, node, channel);
+        controller(track_name, node, channel, parameter_of(track_class));
     }
     // A track of the older layout: version 0, the track base of version 1 (keys of one class and markers), the
     // controller; the track builds its keys from the key objects read.
@@ -185,12 +207,13 @@ public:
             real(time);
             name(marker);
         }
-        controller(track_name, node, channel);
+        controller(track_name, node, channel, parameter_of(track_class));
     }
 };
 
-// The opening's instance: an object group (registered class F5) of the two models of the campaign's first unit,
-// with the hierarchy that places the turret on the hull.
+// The opening's instance: an object group (registered class F5) of two models of the engine's resources (the
+// hull a lancer, the turret a runner), with the hierarchy that places the turret on the hull; its children are
+// three parameters of the instance, one of each value class, and a scene node whose members are two more.
 std::vector<uint8_t> opening_objects() {
     SceneWriter w;
     w.word(1);
@@ -198,11 +221,23 @@ std::vector<uint8_t> opening_objects() {
     w.word16(0);
     w.word16(0);
     w.word(2);
-    w.model("hull");
-    w.model("turret");
+    w.model("hull", "lancer");
+    w.model("turret", "runner");
     w.word16(1);
     w.hierarchy({{"hull", "<root>", 0.0f, 0.0f, 0.0f}, {"turret", "hull", 0.0f, 0.0f, 20.0f}});
-    w.named("group", "opening", 0);
+    w.named("NodeKind0", "opening", 0, 4);
+    w.description("FloatParameter", "scale", 3);
+    w.description("Vec3Parameter", "offset", 3);
+    w.description("MatrixParameter", "frame", 3);
+    // A scene node of two parameters: an object group without a hierarchy.
+    w.name("ClassF5");
+    w.word16(0);
+    w.word16(0);
+    w.word(2);
+    w.description("FloatParameter", "gain", 3);
+    w.description("Vec3Parameter", "aim", 3);
+    w.word16(0);
+    w.named("SceneNode", "props", 2);
     return w.bytes;
 }
 
@@ -236,7 +271,7 @@ std::vector<uint8_t> opening_run() {
             {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {1.0f, {0.0f, 0.0f, h, h}}, {3.0f, {0.0f, 0.0f, 1.0f, 0.0f}}});
     w.word16(1);
     w.hierarchy({{"origin", "<root>", 0.0f, 10.0f, 0.0f}});
-    w.named("clip", "opening run", 2);
+    w.named("AnimatedNode", "opening run", 2);
     return w.bytes;
 }
 
@@ -250,6 +285,7 @@ void add_scenes(SyntheticGame& game) {
         if (f.path.starts_with("dir10/syn/")) engine.push_back({"dir13/" + f.path.substr(10), f.bytes});
     for (GameFile& f : engine) game.files.push_back(std::move(f));
     put_scene_classes(game.module("Sporewake.exe"));
+    put_node_classes(game.module("Sporewake.exe"));
     game.add_file("dir13/scene.obj", opening_objects());
     game.add_file("dir13/scene.anm", opening_run());
 }
