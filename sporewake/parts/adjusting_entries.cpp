@@ -50,8 +50,8 @@ std::optional<AdjustingEntry> read_adjusting_entry(const CpuContext& ctx, uint32
 
 bool run_adjusting_entry(CpuContext& ctx, uint32_t target) {
     const std::optional<AdjustingEntry> entry = read_adjusting_entry(ctx, target);
-    // An entry continues in a routine outside the entries' stretch, never in itself or another entry.
-    if (!entry || in_adjusting_stretch(entry->target)) return false;
+    // An entry continues in a translated routine, never in itself or another entry read from its bytes.
+    if (!entry || (in_adjusting_stretch(entry->target) && !ctx.guest_functions.find(entry->target))) return false;
     if (entry->by_displacement) ctx.ecx -= read32(ctx, ctx.ecx - 4);
     ctx.ecx -= static_cast<uint32_t>(entry->distance);
     call_indirect(ctx, entry->target);

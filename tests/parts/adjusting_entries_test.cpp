@@ -69,6 +69,14 @@ TEST_F(AdjustingEntries, AnEntryMovesThisAndContinuesInItsRoutine) {
     }
 }
 
+TEST_F(AdjustingEntries, AnEntryMayContinueInATranslatedEntry) {
+    constexpr uint32_t kTranslatedEntry = 0x494010;
+    ASSERT_EQ(ctx.guest_functions.find(kTranslatedEntry), nullptr);
+    register_function(kTranslatedEntry, routine);
+    lay(kEntryA, {0x83, 0xe9, 0x08}, kTranslatedEntry);
+    EXPECT_EQ(call_thiscall(kEntryA, object + 0x20, {0}), object + 0x18);
+}
+
 TEST_F(AdjustingEntries, AShortJumpReachesItsRoutine) {
     constexpr uint32_t kNear = 0x4a5770;  // just past the stretch
     register_function(kNear, routine);
@@ -88,7 +96,7 @@ TEST_F(AdjustingEntries, OtherCodeStopsTheRunAsUntranslatedCode) {
         {"a jump that moves nothing", kEntryA, {0xe9, 0, 0, 0, 0}},
         {"the displacement word read after a move", kEntryA, {0x83, 0xe9, 0x10, 0x2b, 0x49, 0xfc, 0xe9, 0, 0, 0, 0}},
         {"no jump within the entry", kEntryA, {0x83, 0xe9, 1, 0x83, 0xe9, 1, 0x83, 0xe9, 1, 0x83, 0xe9, 1, 0x83, 0xe9, 1, 0x90}},
-        {"a jump into the entries' stretch", kEntryA,
+        {"a jump to another entry without a translation", kEntryA,
          {0x2b, 0x49, 0xfc, 0xe9, uint8_t(into_stretch), uint8_t(into_stretch >> 8), uint8_t(into_stretch >> 16),
           uint8_t(into_stretch >> 24)}},
         {"an entry outside the stretches", 0x496000, {0x2b, 0x49, 0xfc, 0xe9, 0, 0, 0, 0}},

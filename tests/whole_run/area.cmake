@@ -1,7 +1,6 @@
 # The program's whole start-up on the synthetic game: a program like the game's own, run by the tests as a child
 # process, with the digests of the synthetic modules.
-add_executable(whole_run_game ${CMAKE_CURRENT_SOURCE_DIR}/whole_run/runner/whole_run_game.cc
-                              ${CMAKE_CURRENT_SOURCE_DIR}/whole_run/runner/node_entries.cc)
+add_executable(whole_run_game ${CMAKE_CURRENT_SOURCE_DIR}/whole_run/runner/whole_run_game.cc)
 recomp_warnings(whole_run_game)
 target_include_directories(whole_run_game PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(whole_run_game PRIVATE sporewake_description)

@@ -14,10 +14,15 @@
 // its instance attaches and the playback control at +0x50.
 //
 // The NodeInterface operations of the Node part and the FrameworkObject's dispatch are reached through adjusting
-// entries: the game's own lie at addresses nothing we have gives, so the synthetic game supplies its own
-// (synthetic_node_entries.h, registered by the runner). Where the game's entry is translated, the tables use it.
+// entries: the game's own lie at addresses nothing we have gives, so the synthetic game lays its own as code
+// (synthetic_node_entries.h). Where the game's entry is translated, the tables use it.
+#include <algorithm>
 #include <initializer_list>
+#include <stdexcept>
 #include <utility>
+#include <vector>
+
+#include "cpu/registration.h"
 
 #include "whole_run/synthetic_modules.h"
 #include "whole_run/synthetic_node_entries.h"
@@ -339,9 +344,28 @@ void put_marker_groups(ModuleImage& m) {
     m.put_words(0x4b17e4, {0x485250, 0x483561});
 }
 
+// The entries' code: this -= [this - 4] (sub ecx,[ecx-4]), this -= K (sub ecx,K), then a jump to the routine,
+// each where no translated routine begins.
+void put_adjusting_entries(ModuleImage& m) {
+    std::vector<uint32_t> translated;
+    for (const recomp::GuestFunctionEntry& e : recomp::registered_guest_functions()) translated.push_back(e.address);
+    std::sort(translated.begin(), translated.end());
+    for (const ne::Entry& e : ne::kEntries.entries) {
+        if (e.target == 0) continue;
+        if (std::binary_search(translated.begin(), translated.end(), e.address))
+            throw std::runtime_error("a translated routine begins at a synthetic adjusting entry's place");
+        const uint32_t jump_from = e.address + 14;
+        const uint32_t rel = e.target - jump_from;
+        m.put_bytes(e.address, {0x2b, 0x49, 0xfc, 0x81, 0xe9, uint8_t(e.shift), uint8_t(e.shift >> 8),
+                                uint8_t(e.shift >> 16), uint8_t(e.shift >> 24), 0xe9, uint8_t(rel),
+                                uint8_t(rel >> 8), uint8_t(rel >> 16), uint8_t(rel >> 24)});
+    }
+}
+
 }  // namespace
 
 void put_node_classes(ModuleImage& m) {
+    put_adjusting_entries(m);
     put_marker_groups(m);
     put_node_lists(m);
     put_client_handlers(m);

@@ -1,13 +1,14 @@
-// The synthetic game's own adjusting entries of the node classes' interface tables.
+// The synthetic game's adjusting entries of the node classes' interface tables.
 //
 // A node class's tables reach the operations of the Node part (and of the scene node) through small entries that
 // correct `this` for the class's layout and then continue in the shared routine: this := this - [this - 4] - K,
 // K being the class's fixed distance between where the interface lies in the class and where it lies in the
-// layout the routine works on. The game's own entries lie at addresses that nothing we have gives, so the
-// synthetic game brings its own, one function each at a test-only guest address from 0x7E800000 on. The
-// generator puts these addresses into the synthetic executable's tables (synthetic_node_classes.cpp); the runner
-// registers the functions (runner/node_entries.cc), so a second registration at one address stops it at start.
-// Where the game's own entry is a translated function, the tables use that one, not ours.
+// layout the routine works on. The game's own entries lie among the node classes' routines where its layout puts
+// them, at addresses nothing we have gives; the program runs such an entry from its bytes where a call meets it
+// and no translation stands there. The synthetic game lays its own entries as code of that shape in the same
+// stretch of its executable, each class's in a run of 16-byte places that no translated routine begins in (the
+// generator stops when one does), and puts their addresses into its tables (synthetic_node_classes.cpp). Where
+// the game's own entry is a translated function, the tables use that one, not ours.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +43,7 @@ constexpr uint32_t object_to_interface_shift(const NodeClassLayout& l) {
 }
 
 struct Entry {
-    uint32_t address;  // the entry's test-only guest address
+    uint32_t address;  // the entry's place in the executable
     uint32_t shift;    // K
     uint32_t target;   // the routine it continues in
 };
@@ -80,13 +81,14 @@ struct ClassEntries {
 inline constexpr NodeClassLayout kParameterLayout{0x50, 0x58, 0x08};
 inline constexpr uint32_t kParameterClear = 0x494e50;
 
-inline constexpr ClassEntries kNodeKind0Entries{0x7E800000, kNodeKind0Layout};
-inline constexpr ClassEntries kModelNodeEntries{0x7E800100, kModelNodeLayout, kModelNodeDestroy,
+inline constexpr ClassEntries kNodeKind0Entries{0x4940a0, kNodeKind0Layout};
+inline constexpr ClassEntries kModelNodeEntries{0x4946d0, kModelNodeLayout, kModelNodeDestroy,
                                                 kModelNodeLayout.framework_object};
-inline constexpr ClassEntries kAnimatedNodeEntries{0x7E800200, kAnimatedNodeLayout, kAnimatedNodeDestroy,
+inline constexpr ClassEntries kAnimatedNodeEntries{0x4947a0, kAnimatedNodeLayout, kAnimatedNodeDestroy,
                                                    kAnimatedNodeLayout.framework_object - 0x50};
+inline constexpr uint32_t kParameterEntryPlaces[6] = {0x4953d0, 0x4954e0, 0x493fb0, 0x4941e0, 0x4943b0, 0x494580};
 constexpr ClassEntries parameter_entries(unsigned family) {
-    return {0x7E800300 + 0x100 * family, kParameterLayout, 0, 0, kParameterClear, 0x58 - 0x50};
+    return {kParameterEntryPlaces[family], kParameterLayout, 0, 0, kParameterClear, 0x58 - 0x50};
 }
 // The six parameter classes of the first group, one for each track family (scalar, position, rotation, scale,
 // spline position, spline rotation).
@@ -102,12 +104,12 @@ inline constexpr uint32_t kNodeClearChildren = 0x499d78;
 constexpr ClassEntries value_parameter_entries(uint32_t first, NodeClassLayout l) {
     return {first, l, 0, 0, kNodeClearChildren, interface_shift(l)};
 }
-inline constexpr ClassEntries kFloatParameterEntries = value_parameter_entries(0x7E800900, {0x4c, 0x54, 0x08});
-inline constexpr ClassEntries kVec3ParameterEntries = value_parameter_entries(0x7E800A00, {0x54, 0x5c, 0x08});
-inline constexpr ClassEntries kMatrixParameterEntries = value_parameter_entries(0x7E800B00, {0x88, 0x90, 0x08});
+inline constexpr ClassEntries kFloatParameterEntries = value_parameter_entries(0x4956f0, {0x4c, 0x54, 0x08});
+inline constexpr ClassEntries kVec3ParameterEntries = value_parameter_entries(0x4942d0, {0x54, 0x5c, 0x08});
+inline constexpr ClassEntries kMatrixParameterEntries = value_parameter_entries(0x4944a0, {0x88, 0x90, 0x08});
 
 // SceneNode: its deleting destructor and its clear have translated entries of their own.
-inline constexpr ClassEntries kSceneNodeEntries{0x7E800C00, kSceneNodeLayout};
+inline constexpr ClassEntries kSceneNodeEntries{0x494e60, kSceneNodeLayout};
 
 inline constexpr ClassEntries kClassEntries[] = {
     kNodeKind0Entries,    kModelNodeEntries,      kAnimatedNodeEntries,  kParameterEntries[0],
@@ -126,7 +128,7 @@ constexpr Entry entry_of(const ClassEntries& c, unsigned i) {
     return {at, c.clear_shift, c.clear_target};
 }
 
-// Every entry the runner registers, in class order.
+// Every entry of the synthetic executable, in class order.
 inline constexpr unsigned kEntryCount = ClassEntries::kCount * std::size(kClassEntries);
 struct EntryTable {
     Entry entries[kEntryCount];
