@@ -26,6 +26,7 @@
 
 #include "whole_run/synthetic_modules.h"
 #include "whole_run/synthetic_node_entries.h"
+#include "whole_run/type_records.h"
 
 namespace whole_run {
 namespace {
@@ -84,39 +85,25 @@ void put_node_interface(ModuleImage& m, uint32_t vtable, const ne::ClassEntries&
 }
 
 // The run-time type records: one class hierarchy per node class, listing the class and each type it is cast to
-// at the sub-object where that type lies; one complete-object locator per vtable.
+// at the sub-object where that type lies (attributes 3: multiple and virtual inheritance); one complete-object
+// locator per vtable.
 class Records {
 public:
-    explicit Records(ModuleImage& m) : m_(m) {}
+    explicit Records(ModuleImage& m) : records_(m, kRecords) {}
     struct Base {
         uint32_t type, offset;
     };
     uint32_t hierarchy(std::initializer_list<Base> bases) {
-        const uint32_t count = static_cast<uint32_t>(bases.size());
-        const uint32_t chd = take(0x10), array = take(4 * count);
-        m_.put_words(chd, {0, 3, count, array});
-        uint32_t i = 0;
-        for (const Base& b : bases) {
-            const uint32_t bcd = take(0x18);
-            m_.put_words(bcd, {b.type, 0, b.offset, 0xFFFFFFFFu, 0, 0});
-            m_.put32(array + 4 * i++, bcd);
-        }
-        return chd;
+        std::vector<BaseRecord> list;
+        for (const Base& b : bases) list.push_back({b.type, 0, static_cast<int32_t>(b.offset), false});
+        return records_.hierarchy(list, 3);
     }
     void locator(uint32_t vtable, uint32_t offset, uint32_t type, uint32_t hierarchy) {
-        const uint32_t col = take(0x14);
-        m_.put_words(col, {0, offset, 0, type, hierarchy});
-        m_.put32(vtable - 4, col);
+        records_.locator(vtable, offset, type, hierarchy);
     }
 
 private:
-    uint32_t take(uint32_t size) {
-        const uint32_t at = next_;
-        next_ += size;
-        return at;
-    }
-    ModuleImage& m_;
-    uint32_t next_ = kRecords;
+    TypeRecords records_;
 };
 
 // NodeKind0 (0xc8 bytes): primary +0 (SceneInstance, and the owner its tree's model nodes notify), ScaleInterface

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "whole_run/synthetic_modules.h"
+#include "whole_run/type_records.h"
 
 namespace whole_run {
 namespace {
@@ -76,49 +77,6 @@ constexpr NamedClass kObjectGroup{0x4b380c, 0x4b37e8, 0x4b37f4, 0x48, 0x4a5a50, 
 constexpr uint32_t kLayoutTable = 0x4a2ea8;
 constexpr uint32_t kLayouts[4] = {0x4a271f, 0x4a29e3, 0x4a2cec, 0x4a2e57};
 
-// A base class descriptor of a hierarchy: its type, the bases it contains, and where it lies (a fixed offset,
-// or through the virtual-base table at +4 of the complete object).
-struct BaseRecord {
-    uint32_t type, contained;
-    int32_t offset;
-    bool through_vbtable;
-};
-
-class TypeRecords {
-public:
-    explicit TypeRecords(ModuleImage& m) : m_(m) {}
-    // A class hierarchy (the class itself first) and its base class descriptors; answers the hierarchy.
-    uint32_t hierarchy(std::initializer_list<BaseRecord> bases, bool virtual_bases) {
-        const uint32_t count = static_cast<uint32_t>(bases.size());
-        const uint32_t chd = take(0x10), array = take(4 * count);
-        m_.put_words(chd, {0, virtual_bases ? 2u : 0u, count, array});
-        uint32_t i = 0;
-        for (const BaseRecord& b : bases) {
-            const uint32_t bcd = take(0x18);
-            const uint32_t mdisp = b.through_vbtable ? 0 : static_cast<uint32_t>(b.offset);
-            const uint32_t pdisp = b.through_vbtable ? 4 : 0xFFFFFFFFu, vdisp = b.through_vbtable ? 4 : 0;
-            m_.put_words(bcd, {b.type, b.contained, mdisp, pdisp, vdisp, 0});
-            m_.put32(array + 4 * i++, bcd);
-        }
-        return chd;
-    }
-    // The complete-object locator of a vtable of the sub-object at `offset` of a class, in the word before it.
-    void locator(uint32_t vtable, uint32_t offset, uint32_t type, uint32_t hierarchy) {
-        const uint32_t col = take(0x14);
-        m_.put_words(col, {0, offset, 0, type, hierarchy});
-        m_.put32(vtable - 4, col);
-    }
-
-private:
-    uint32_t take(uint32_t size) {
-        const uint32_t at = next_;
-        next_ += size;
-        return at;
-    }
-    ModuleImage& m_;
-    uint32_t next_ = kRecords;
-};
-
 void put_named_class(ModuleImage& m, const NamedClass& c) {
     for (uint32_t i = 0; i < 4; ++i) m.put32(c.vtable + 4 * i, kNamedSlots[i]);
     m.put_words(c.vbtable, {0, c.base - 4});
@@ -128,7 +86,7 @@ void put_named_class(ModuleImage& m, const NamedClass& c) {
 }  // namespace
 
 void put_scene_classes(ModuleImage& m) {
-    TypeRecords records(m);
+    TypeRecords records(m, kRecords);
     m.put_text(kAnimTrackType + 8, ".?AVAnimTrack@@");
     m.put_text(kAnimKeyType + 8, ".?AVAnimKey@@");
     for (const KeyClass& k : kKeys) {
@@ -136,7 +94,7 @@ void put_scene_classes(ModuleImage& m) {
         m.put_text(k.name_literal, k.name);
         // A key is an AnimKey, which is an ObjectBase, all at +0.
         uint32_t h = records.hierarchy(
-            {{k.type, 2, 0, false}, {kAnimKeyType, 1, 0, false}, {kObjectBaseType, 0, 0, false}}, false);
+            {{k.type, 2, 0, false}, {kAnimKeyType, 1, 0, false}, {kObjectBaseType, 0, 0, false}}, 0);
         records.locator(k.vtable, 0, k.type, h);
     }
     for (const TrackClass& t : kTracks) {
@@ -149,7 +107,7 @@ void put_scene_classes(ModuleImage& m) {
                                         {kAnimTrackType, 2, 0, false},
                                         {kNamedObjectType, 1, 0, false},
                                         {kObjectBaseType, 0, 0, true}},
-                                       true);
+                                       2);
         records.locator(t.vtable, 0, t.type, h);
         records.locator(t.object_base_vtable, kTrackBase, t.type, h);
     }
@@ -158,7 +116,7 @@ void put_scene_classes(ModuleImage& m) {
         put_named_class(m, *c);
         // The clip is a Folder and the F5 class an ObjectGroup: NamedObjects at +0 with ObjectBase virtual.
         uint32_t h = records.hierarchy(
-            {{c->type, 2, 0, false}, {kNamedObjectType, 1, 0, false}, {kObjectBaseType, 0, 0, true}}, true);
+            {{c->type, 2, 0, false}, {kNamedObjectType, 1, 0, false}, {kObjectBaseType, 0, 0, true}}, 2);
         records.locator(c->vtable, 0, c->type, h);
         records.locator(c->object_base_vtable, c->base, c->type, h);
     }
