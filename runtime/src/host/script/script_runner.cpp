@@ -194,15 +194,12 @@ void step_changed(CpuContext& ctx, std::string_view argument) {
 }
 
 // "dump:NAME,ADDRESS,LENGTH": the guest bytes from ADDRESS on into NAME.bin in the output folder, for a test that
-// compares guest records between two moments or two runs. An ADDRESS written "@WORD" is the word held at WORD
-// (a record the game keeps in a block of its heap). A range that would leave guest memory is not written.
+// compares guest records between two moments or two runs. ADDRESS may be "@POINTER+OFFSET" (a record the game
+// keeps in a block of its heap). A range that would leave guest memory is not written.
 void step_dump(CpuContext& ctx, std::string_view argument) {
     auto parts = split_all(argument);
     const std::string name(parts[0]);
-    std::string_view where = parts.size() > 1 ? parts[1] : std::string_view();
-    uint32_t address = 0;
-    if (where.starts_with("@")) address = read32(ctx, script_hex(where.substr(1)));
-    else address = script_hex(where);
+    const uint32_t address = resolve(ctx, script_address(parts.size() > 1 ? parts[1] : std::string_view()));
     const uint32_t length = parts.size() > 2 ? script_hex(parts[2]) : 0;
     if (uint64_t(address) + length > (uint64_t(1) << 32)) {
         script_print("dump " + name + ": " + hex(address) + " and " + hex(length) + " bytes leave guest memory");
