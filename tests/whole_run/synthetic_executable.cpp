@@ -567,6 +567,9 @@ void put_pages_and_world(ModuleImage& m) {
         {0x4c0464, "beacon"}, {0x4c0470, "nobody"}, {0x4c045c, "sky"},
     };
     put_new_texts(m, texts);
+    // The text page's frame by its style, the switch's four blocks in the order of their addresses: styles 0
+    // and 2 a frame under the caption, 1 the red title band over the blue box, 3 the shaded box.
+    m.put_words(0x43f100, {0x43ed47, 0x43ee2b, 0x43eec2, 0x43efbe});
 }
 
 }  // namespace
