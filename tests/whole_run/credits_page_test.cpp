@@ -19,8 +19,8 @@ constexpr const char* kTitleString = "50a010";
 TEST_F(WholeRun, TheCreditsPageShowsItsTitleAreaAndTheButtonsOfEveryLookItsScriptDefines) {
     const std::string script = std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " click:" +
                                kCreditsButton + until_page("f") + " move:20,20 frames:10" +
-                               expect_word(kPageOriginY, 12) + expect_word(kTitleInUse, 1) + expect_word(kTitleString, 50) +
-                               " shot:credits quit";
+                               expect_word(kPageOriginY, 12) + expect_word(kTitleInUse, 1) +
+                               expect_word(kTitleString, 50) + " shot:credits quit";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
     expect_clean_road(r);

@@ -635,6 +635,7 @@ void add_executable(SyntheticGame& game) {
     put_unit_screen(m);
     put_pages_and_world(m);
     put_mission_screen(m);
+    put_mission_goals(m);
     put_result_screen(m);
     put_saved_games(m);
     put_name_builders(m);

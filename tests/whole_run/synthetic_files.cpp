@@ -370,7 +370,7 @@ void add_data_files(SyntheticGame& game) {
                           "A01 12 \"SKIRMISH\" ;", "A01 13 \"LOAD\" ;", "A01 14 \"SAVED\" ;",
                           "A01 15 \"CREDITS\" ;", "A01 20 \"ENTER\" ;", "A01 30 \"QUIT\" ;",
                           "A01 31 \"BACK\" ;", "A01 40 \"PLAYER\" ;", "A01 41 \"START\" ;",
-                          "A01 42 \"UP\" ;", "A01 43 \"DOWN\" ;", "A01 50 \"THE CREDITS\" ;",
+                          "A01 42 \"UP\" ;", "A01 43 \"DOWN\" ;", "A01 44 \"TWO SIDES\" ;", "A01 50 \"THE CREDITS\" ;",
                           "A01 51 \"THANKS\" ;", "A01 52 \"MORE\" ;", "A01 53 \"FOR TESTS\" ;",
                           "A01 161 \"0SYNTHETIC\" ;",
                           "A01 162 \"2A GAME MADE FOR TESTS\" ;",
@@ -405,6 +405,8 @@ void add_data_files(SyntheticGame& game) {
                           "*",
                           ">c01 _A 12 ;",
                           "I36 0 0 40 0 240 120 3 0 ;", "I36 1 0 40 0 240 160 3 0 ;", "I36 10 0 41 0 240 380 3 0 ;",
+                          // the choice of two sides (item 5)
+                          "I36 5 0 44 0 240 220 3 0 ;",
                           "*",
                           ">c01 _A 10 ;",
                           "J41 0 0 49 60 60 400 24 ;", "J41 1 0 49 60 88 400 24 ;", "J41 2 0 49 60 116 400 24 ;",

@@ -24,6 +24,8 @@ void put_scene_classes(ModuleImage& m);
 // The executable's tables of the framework's node classes that the model scenes build
 // (synthetic_node_classes.cpp).
 void put_node_classes(ModuleImage& m);
+// The executable's tables of the mission goals of a game of several sides (synthetic_mission_goals.cpp).
+void put_mission_goals(ModuleImage& m);
 
 // The mission of scripted events (synthetic_script_missions.cpp): its stem, and the script of a mission of that
 // stem ("" for the other missions, whose scripts synthetic_missions.cpp makes).
