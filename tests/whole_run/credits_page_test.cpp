@@ -1,7 +1,8 @@
 // The credits page as the menu's page script lays it out: besides its two buttons and the credits' lines, a
 // title in a text area placed from the page's origin, two framed buttons of the other looks, a face without a
-// label and a label without a face. Their records are the page's buttons 2 to 5, which the credits' handler
-// leaves without an action.
+// label, a label without a face, and a button whose label is too wide for its face in the large font and is
+// defined again with the page's second font. Their records are the page's buttons 2 to 6, which the credits'
+// handler leaves without an action.
 #include <gtest/gtest.h>
 
 #include <string>

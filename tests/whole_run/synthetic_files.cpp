@@ -372,6 +372,7 @@ void add_data_files(SyntheticGame& game) {
                           "A01 31 \"BACK\" ;", "A01 40 \"PLAYER\" ;", "A01 41 \"START\" ;",
                           "A01 42 \"UP\" ;", "A01 43 \"DOWN\" ;", "A01 44 \"TWO SIDES\" ;", "A01 50 \"THE CREDITS\" ;",
                           "A01 51 \"THANKS\" ;", "A01 52 \"MORE\" ;", "A01 53 \"FOR TESTS\" ;",
+                          "A01 54 \"MANY THANKS TO ALL\" ;",
                           "A01 161 \"0SYNTHETIC\" ;",
                           "A01 162 \"2A GAME MADE FOR TESTS\" ;",
                           "A01 163 \"1NOTHING HERE IS REAL\" ;", "A01 164 \"#END\" ;"}));
@@ -397,11 +398,12 @@ void add_data_files(SyntheticGame& game) {
                           "*",
                           ">c01 _A 15 ;",
                           "I36 0 0 30 0 60 420 3 0 ;", "I36 1 0 31 0 420 420 3 0 ;",
-                          // the credits' title, an area placed from the page's origin, and buttons of the
-                          // other looks: two framed ones, a face alone and a label
+                          // the credits' title, an area placed from the page's origin, buttons of the other
+                          // looks (two framed ones, a face alone and a label) and a button whose label is too
+                          // wide for the large font
                           "H31 0 12 640 468 ;", "H32 0 0 50 40 8 0 4 3 0 0 0 ;",
                           "I37 2 0 51 0 60 380 3 ;", "I39 3 0 52 0 60 340 3 ;", "I38 4 0 280 340 ;",
-                          "J42 5 0 53 60 300 160 24 ;",
+                          "J42 5 0 53 60 300 160 24 ;", "I36 6 0 54 0 240 420 3 0 ;",
                           "*",
                           ">c01 _A 12 ;",
                           "I36 0 0 40 0 240 120 3 0 ;", "I36 1 0 40 0 240 160 3 0 ;", "I36 10 0 41 0 240 380 3 0 ;",
