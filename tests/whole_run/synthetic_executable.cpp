@@ -192,9 +192,10 @@ constexpr Slot kImports[] = {
     {0x52588c, "COMDLG32.dll", "GetSaveFileNameA"},
 };
 
-// The static initialisers the executable's C start-up code runs before WinMain, in address order.
-constexpr uint32_t kInitializers[] = {0x404450, 0x404610, 0x465340, 0x465380, 0x482dbb,
-                                     0x483280, 0x4832f4, 0x495890, 0x4af2a2};
+// The static initialisers the executable's C start-up code runs before WinMain: the class list's first, so that
+// its exit routine comes last of all, then the others in address order.
+constexpr uint32_t kInitializers[] = {0x4af2a2, 0x404450, 0x404610, 0x465340, 0x465380, 0x482dbb, 0x483280,
+                                     0x4832f4, 0x495890, 0x496160, 0x49620c, 0x4a5c60, 0x4a5cd4, 0x4a5d77};
 
 // The per-area fixtures' test values of the executable's data, laid down in a fixture's guest memory.
 class FixtureValues : public recomp::test::GameTest {

@@ -488,7 +488,7 @@ void add_data_files(SyntheticGame& game) {
     // The unit screen's page script: variable A names the page (0 the progress page with its start, menu and
     // map buttons; 1 the mission page of a campaign with its way back to the map and its start; 10 the map
     // overview with the start of the mission; 4 the roster page with its nine rows, its recruit button and its
-    // way back).
+    // way back; 6 the campaign's map with its way back to the main menu).
     game.add_file("dir5/unit.scr", script({"# the pages of the unit screen", ">c01 _A 0 ;",
                                            "I36 0 0 2 0 420 420 3 0 ;", "I36 1 0 3 0 60 420 3 0 ;",
                                            "I36 2 0 4 0 240 420 3 0 ;", "*", ">c01 _A 1 ;",
@@ -499,7 +499,8 @@ void add_data_files(SyntheticGame& game) {
                                            "I36 4 0 5 0 60 216 3 0 ;", "I36 5 0 5 0 60 246 3 0 ;",
                                            "I36 6 0 5 0 60 276 3 0 ;", "I36 7 0 5 0 60 306 3 0 ;",
                                            "I36 8 0 5 0 60 336 3 0 ;", "I36 27 0 7 0 60 420 3 0 ;",
-                                           "I36 29 0 6 0 420 420 3 0 ;", "*",
+                                           "I36 29 0 6 0 420 420 3 0 ;", "*", ">c01 _A 6 ;",
+                                           "I36 0 0 3 0 60 420 3 0 ;", "*",
                                            // 2 the group page: the chosen unit's name box (string 110) and its
                                            // buttons; 5 the refill page: its switch and its way back
                                            ">c01 _A 2 ;", "J41 3 0 110 240 20 160 24 ;",

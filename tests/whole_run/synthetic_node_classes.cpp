@@ -52,22 +52,13 @@ constexpr std::pair<uint32_t, const char*> kTypeNames[] = {
     {0x4f7628, ".?AVTimed@@"},                {0x4f80d0, ".?AVChildNode@@"},
 };
 
-// The static names that the nodes compare: the playback control's query name and the scale provider's, the
-// second query name, the model channels' names and the model query name, each with the text of the executable
-// the game builds it from. The game builds them at start-up (static initialisers the synthetic executable does
-// not run); the synthetic executable holds them built, each a ToolString that refers to its text as the tools
-// library's constructor makes one without a copy, so that the start-up allocates nothing beyond what the runs'
-// fixed heap addresses expect.
-struct StaticName {
-    uint32_t name, text;
-    const char* words;
+// The texts of the executable that the static initialisers build the nodes' static names from: the playback
+// control's query name and the scale provider's, the second query name, the model channels' names and the model
+// query name.
+constexpr std::pair<uint32_t, const char*> kStaticNameTexts[] = {
+    {0x4f78c8, "control"},  {0x4f78dc, "scale"},      {0x4f827c, "drawn"}, {0x4f828c, "position"},
+    {0x4f8298, "rotation"}, {0x4f82a8, "visibility"}, {0x4f82b4, "model"},
 };
-constexpr StaticName kStaticNames[] = {
-    {0x5242b0, 0x4f78c8, "control"},  {0x5242b8, 0x4f78dc, "scale"},    {0x5242d0, 0x4f827c, "drawn"},
-    {0x5242e0, 0x4f828c, "position"}, {0x5242e8, 0x4f8298, "rotation"}, {0x5242f0, 0x4f82a8, "visibility"},
-    {0x5242c8, 0x4f82b4, "model"},
-};
-constexpr uint32_t kToolStringVtable = 0x11007074;
 // The F4 objects that a NodeKind0 makes for its tree root describe a model node: their type name.
 constexpr uint32_t kF4TypeName = 0x4f8304;
 
@@ -358,10 +349,7 @@ void put_node_classes(ModuleImage& m) {
     put_client_handlers(m);
     put_timed_entry_comparator(m);
     for (auto [type, name] : kTypeNames) m.put_text(type + 8, name);
-    for (const StaticName& n : kStaticNames) {
-        m.put_text(n.text, n.words);
-        m.put_words(n.name, {kToolStringVtable, n.text});
-    }
+    for (auto [text, words] : kStaticNameTexts) m.put_text(text, words);
     m.put_text(kF4TypeName, "ModelNode");
     Records r(m);
     put_node_kind0(m, r);
