@@ -21,6 +21,8 @@ constexpr const char* kSceneActive = "514270";
 constexpr const char* kSceneRunning = "514274";
 constexpr const char* kScenePhase = "514280";
 constexpr const char* kSceneKind = "514284";
+// The scene's time per millisecond (an f32 of the game's data).
+constexpr const char* kSceneTimeFactor = "4b157c";
 constexpr uint32_t kSceneClient = 0x51427c;
 // The model scene's routines: open, start, one frame, close, the phase loader; the object client's load of the
 // archives and its run of the entry's two objects; the framework's read of an archive's object list; the
@@ -62,11 +64,11 @@ constexpr SceneRoutine kSceneObjects[] = {
     {0x4ae6d0, 1, "the spline position track's read"},
     {0x4ae760, 1, "the spline rotation track's read"},
     {0x4a879c, 2, "a scalar key's read"},
-    {0x4a9683, 3, "a position key's read"},
-    {0x4aa59a, 2, "a rotation key's read"},
+    {0x4a9683, 4, "a position key's read"},
+    {0x4aa59a, 4, "a rotation key's read"},
     {0x4ab4f6, 2, "a scale key's read"},
-    {0x4ac57d, 2, "a spline position key's read"},
-    {0x4ad83e, 3, "a spline rotation key's read"},
+    {0x4ac57d, 4, "a spline position key's read"},
+    {0x4ad83e, 5, "a spline rotation key's read"},
     {0x4a26d5, 6, "the track base's read"},
     {0x49b4e7, 6, "a controller's read"},
     {0x4a8124, 1, "the scalar track's keys built from the older layout"},
@@ -121,10 +123,17 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x4ab671, 1, "the spline position parameter bound to its track"},
     {0x4ac7d3, 1, "the spline rotation parameter bound to its track"},
     {0x4a7a53, 1, "the clip's length from its first track"},
+    {0x49c5fc, 1, "the animated node started as the instance attaches it"},
+    {0x49b287, 6, "a track parameter connected to its channel as its animated node starts"},
+    {0x49afec, 6, "a track parameter's node and channel resolved (found by name under the instance's tree)"},
+    {0x4a6598, 6, "a channel looked up by name on the model node a track names"},
+    {0x4a6653, 5, "a model node's channel given its source (all but the scale track's, whose channel no node has)"},
+    {0x4a675a, 14, "a channel cleared (as its parameter goes, and the three of each model node as it goes)"},
+    {0x49b308, 11, "a parameter disconnected as its children are cleared"},
     {0x4a0ebb, 1, "the control's speed set by the client"},
     {0x4a1019, 1, "the control's loop count set by the client"},
     {0x480730, 1, "the end of the clip delivered to the client's end handler"},
-    {0x480300, 1, "the clip's markers delivered to the client's command handler"},
+    {0x480300, 3, "the clip's markers (its two and its scalar track's) delivered to the client's command handler"},
     {0x494a80, 1, "the instance's release"},
     {0x4948a0, 3, "a model node's release"},
     {0x4955d0, 1, "the animated node's clear"},
@@ -147,6 +156,11 @@ constexpr SceneRoutine kSceneNodes[] = {
 };
 // The instance's update, which advances the attached animated node and then the model tree.
 constexpr uint32_t kInstanceUpdate = 0x494b90, kAnimatedNodeAdvance = 0x4a0c50;
+// The track parameters' evaluations (the spline scalar family has no track here), the position family's key
+// search, the quaternion blends and the animated node's position.
+constexpr uint32_t kScalarEvaluate = 0x4a7d49, kPositionEvaluate = 0x4a8b72, kRotationEvaluate = 0x4a9a9a,
+                   kSplinePositionEvaluate = 0x4ab918, kSplineRotationEvaluate = 0x4aca7a, kSlerp = 0x4aedc7,
+                   kSquad = 0x4aef75, kClipPosition = 0x49c5ac, kPositionFindKeys = 0x4a89af;
 
 // A new campaign of the base game (the add-on is not installed): the campaign item prepares it with the
 // opening-scene word set, and the unit screen's entry, finding mission number 1, opens the opening scene (kind 0)
@@ -156,9 +170,17 @@ constexpr uint32_t kInstanceUpdate = 0x494b90, kAnimatedNodeAdvance = 0x4a0c50;
 // on the campaign's map. The map's place of code 51 is a step of the campaign played as a model scene of mode 1:
 // a click selects it, a second click plays the scene (kind 1) in the unit screen's view, which ends as the
 // first did and gives the map page back.
+//
+// The scene's clock is the host's, so the road sets its pace: the scene's time per millisecond (game data) is 0
+// when the opening begins, so that its first frames play the clip at time 0; then 2 (units per millisecond) for
+// a while, which carries the clip past its models' move and its markers into the long hold of their second pose;
+// then so much that the next frame ends the clip, and the map's scene at its first step.
 std::string scene_road() {
-    return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " profile click:" + kCampaignButton +
-           until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) + " frames:25" + expect_word(kMissionByte, 1) +
+    return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " poke:" + kSceneTimeFactor +
+           ",0 profile click:" + kCampaignButton + until_word(kModeCurrent, 2) + until_word(kSceneRunning, 1) +
+           " frames:10 poke:" + kSceneTimeFactor + ",40000000 wait:0.3 frames:5" +
+           " poke:" + kSceneTimeFactor + ",49742400" + until_word(kUnitPage, 6) + " frames:25" +
+           expect_word(kMissionByte, 1) +
            expect_word(kOpeningScene, 0) + expect_played_scene(0) + " move:" + kScenePlace + " frames:25 click:" +
            kScenePlace + until_word(kMapSelection, 51) + " frames:25 click:" + kScenePlace +
            until_word(kSceneKind, 1) + until_word(kSceneActive, 0) + until_word(kUnitPage, 6) + " frames:25" +
@@ -180,6 +202,14 @@ void expect_scene_road(const RunResult& r) {
     EXPECT_GE(hits[kSceneFrame], 4u);
     EXPECT_GE(hits[kInstanceUpdate], 2u);
     EXPECT_GE(hits[kAnimatedNodeAdvance], hits[kInstanceUpdate]);
+    // At each update the model nodes ask the sources of their channels: each moves its key cursors to the clip's
+    // time and evaluates its track there (the hull's position, rotation and visibility, the turret's position
+    // and rotation), the rotations through the quaternion blends; a position under the tree's root is moved by
+    // the clip's position.
+    for (uint32_t routine : {kScalarEvaluate, kPositionEvaluate, kRotationEvaluate, kSplinePositionEvaluate,
+                             kSplineRotationEvaluate, kSlerp, kSquad, kClipPosition})
+        EXPECT_GE(hits[routine], 2u) << hex_text(routine);
+    EXPECT_GE(hits[kPositionFindKeys], 2u);
     // The load read the entry's two archives, and the close gave their objects back.
     EXPECT_GE(hits[kObjectListRead], 2u);
     for (const SceneRoutine& step : kSceneObjects) EXPECT_EQ(hits[step.address], 2 * step.per_scene) << step.what;

@@ -21,8 +21,7 @@ using archive_bytes::u16;
 using archive_bytes::u32;
 
 // The scene's projection factor (the client's projection is the viewport's width times it) and the scene's
-// time per millisecond: the clips' times are in units of half a second, so that the opening's run of 3 units
-// plays for a second and a half, over many frames.
+// time per millisecond: the clips' times are in units of half a second.
 constexpr double kProjectionFactor = 1.0;
 constexpr float kTimePerMillisecond = 0.002f;
 
@@ -243,32 +242,47 @@ std::vector<uint8_t> opening_objects() {
 
 // The opening's run: an animation clip (registered class F3, version 1: its own markers, out of time order)
 // holding one track of each class, each driving a channel of the hull or the turret, and a hierarchy whose root
-// gives the clip its position. The scalar track is of the older layout, with a marker of its own.
+// gives the clip its position. The scalar track is of the older layout, with a marker of its own. The models
+// stand still until time 1, move to their second pose by time 2 (the hull forward and turned a quarter, the
+// turret turned and lifted) and hold it to the clip's end, a long while later: so a frame at time 0 and any frame
+// after time 3 show the two poses, whatever the frames' times (the spline rotation's segment from 2 to 3 bends
+// towards its neighbours; from 3 on its keys agree). The scale track drives a channel the hull does not have.
+// The markers all lie before time 1.
 std::vector<uint8_t> opening_run() {
     const float h = 0.70710678f;
+    constexpr float kEnd = 100000.0f;
     SceneWriter w;
     w.word(1);
     w.name("ClassF3");
     w.word16(1);
     w.word(2);
-    w.real(2.0f);
+    w.real(0.75f);
     w.name("fire");
     w.real(0.5f);
     w.name("start");
     w.word16(0);
     w.word(6);
-    w.old_track("ScalarTr", "ScalarKey", "fade", "hull", "visibility", {{0.0f, {0.0f}}, {1.0f, {1.0f}}},
-                {{1.5f, "halfway"}});
+    w.old_track("ScalarTr", "ScalarKey", "fade", "hull", "visibility", {{0.0f, {1.0f}}, {kEnd, {1.0f}}},
+                {{0.25f, "halfway"}});
     w.track("PosTrack", "PosKey", "drive", "hull", "position",
-            {{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {0.0f, 40.0f, 0.0f}}, {3.0f, {0.0f, 120.0f, 0.0f}}});
+            {{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {0.0f, 0.0f, 0.0f}}, {2.0f, {0.0f, 40.0f, 0.0f}},
+             {kEnd, {0.0f, 40.0f, 0.0f}}});
     w.track("RotTrack", "RotKey", "aim", "turret", "rotation",
-            {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {2.0f, {0.0f, 0.0f, h, h}}});
-    w.track("ScaleTr", "ScaleKey", "bob", "hull", "height", {{0.0f, {0.0f, 0.0f, 1.0f}}, {2.0f, {4.0f, 1.0f, 0.0f}}});
+            {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {1.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {2.0f, {0.0f, 0.0f, h, h}},
+             {kEnd, {0.0f, 0.0f, h, h}}});
+    w.track("ScaleTr", "ScaleKey", "bob", "hull", "height",
+            {{0.0f, {0.0f, 0.0f, 1.0f}}, {kEnd, {4.0f, 1.0f, 0.0f}}});
     w.track("SplPosTr", "SplPosKey", "swing", "turret", "position",
-            {{0.0f, {0.0f, 0.0f, 20.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
-             {3.0f, {0.0f, 5.0f, 20.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f}}});
+            {{0.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+             {1.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+             {2.0f, {0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+             {kEnd, {0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}});
     w.track("SplRotTr", "SplRotKey", "turn", "hull", "rotation",
-            {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {1.0f, {0.0f, 0.0f, h, h}}, {3.0f, {0.0f, 0.0f, 1.0f, 0.0f}}});
+            {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
+             {1.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
+             {2.0f, {0.0f, 0.0f, h, h}},
+             {3.0f, {0.0f, 0.0f, h, h}},
+             {kEnd, {0.0f, 0.0f, h, h}}});
     w.word16(1);
     w.hierarchy({{"origin", "<root>", 0.0f, 10.0f, 0.0f}});
     w.named("AnimatedNode", "opening run", 2);
