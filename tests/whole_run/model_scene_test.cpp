@@ -105,7 +105,11 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x48e680, 2, "a vector parameter created (the instance's, the scene node's)"},
     {0x48ed10, 1, "the instance's matrix parameter created"},
     {0x489740, 1, "the instance's scene node created"},
-    {0x4998ca, 17, "the Node part's attach of each node"},
+    {0x4998ca, 18, "the Node part's attach of each node (the view node's too)"},
+    {0x48b280, 1, "NodeKind5's create (the client's view node)"},
+    {0x492250, 1, "the view node's part built"},
+    {0x49e4e3, 1, "the view node placed behind and above the scene's origin"},
+    {0x497cf9, 1, "the view node made the scene's active object"},
     {0x49ae07, 11, "the parameter base's binding (a track parameter's to its track, a value parameter's init)"},
     {0x499f5a, 4, "a child added to the instance (three parameters and the scene node)"},
     {0x4a7228, 1, "the instance's tree root made and its tree walked"},
@@ -160,7 +164,7 @@ constexpr uint32_t kInstanceUpdate = 0x494b90, kAnimatedNodeAdvance = 0x4a0c50;
 // search, the quaternion blends and the animated node's position.
 constexpr uint32_t kScalarEvaluate = 0x4a7d49, kPositionEvaluate = 0x4a8b72, kRotationEvaluate = 0x4a9a9a,
                    kSplinePositionEvaluate = 0x4ab918, kSplineRotationEvaluate = 0x4aca7a, kSlerp = 0x4aedc7,
-                   kSquad = 0x4aef75, kClipPosition = 0x49c5ac, kPositionFindKeys = 0x4a89af;
+                   kSquad = 0x4aef75, kClipPosition = 0x49c5ac, kPositionFindKeys = 0x4a89af, kPushCamera = 0x4a786c;
 
 // A new campaign of the base game (the add-on is not installed): the campaign item prepares it with the
 // opening-scene word set, and the unit screen's entry, finding mission number 1, opens the opening scene (kind 0)
@@ -172,19 +176,28 @@ constexpr uint32_t kScalarEvaluate = 0x4a7d49, kPositionEvaluate = 0x4a8b72, kRo
 // first did and gives the map page back.
 //
 // The scene's clock is the host's, so the road sets its pace: the scene's time per millisecond (game data) is 0
-// when the opening begins, so that its first frames play the clip at time 0; then 2 (units per millisecond) for
-// a while, which carries the clip past its models' move and its markers into the long hold of their second pose;
-// then so much that the next frame ends the clip, and the map's scene at its first step.
+// when the opening begins, so that its first frames, one of which the road takes, play the clip at time 0; then 2
+// (units per millisecond) for a while, which carries the clip past its models' move and its markers into the long
+// hold of their second pose (its times are then even numbers of units, whole milliseconds apart: every frame
+// shows one of the two poses), and the road takes a second frame; then so much that the next frame ends the
+// clip, and the map's scene at its first step.
 std::string scene_road() {
     return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " poke:" + kSceneTimeFactor +
            ",0 profile click:" + kCampaignButton + until_word(kModeCurrent, 2) + until_word(kSceneRunning, 1) +
-           " frames:10 poke:" + kSceneTimeFactor + ",40000000 wait:0.3 frames:5" +
+           " frames:10 shot:scene_still poke:" + kSceneTimeFactor + ",40000000 wait:0.3 frames:5 shot:scene_moved" +
            " poke:" + kSceneTimeFactor + ",49742400" + until_word(kUnitPage, 6) + " frames:25" +
            expect_word(kMissionByte, 1) +
            expect_word(kOpeningScene, 0) + expect_played_scene(0) + " move:" + kScenePlace + " frames:25 click:" +
            kScenePlace + until_word(kMapSelection, 51) + " frames:25 click:" + kScenePlace +
            until_word(kSceneKind, 1) + until_word(kSceneActive, 0) + until_word(kUnitPage, 6) + " frames:25" +
            expect_played_scene(1) + " peek:" + hex_text(kSceneClient) + " hits:400000 quit";
+}
+
+// The opening's frames: at time 0, and after the move (the full-size scene draws over its last frame, so the
+// models' first pose stays beside the second: the track of their move).
+void expect_scene_pictures(const std::string& out, const std::string& prefix) {
+    expect_reference_picture(out + "/scene_still.png", prefix + "model_scene_still.png");
+    expect_reference_picture(out + "/scene_moved.png", prefix + "model_scene_moved.png");
 }
 
 void expect_scene_road(const RunResult& r) {
@@ -206,8 +219,9 @@ void expect_scene_road(const RunResult& r) {
     // time and evaluates its track there (the hull's position, rotation and visibility, the turret's position
     // and rotation), the rotations through the quaternion blends; a position under the tree's root is moved by
     // the clip's position.
+    // The scene's update pushes its active object, the view node, to the engine as the camera.
     for (uint32_t routine : {kScalarEvaluate, kPositionEvaluate, kRotationEvaluate, kSplinePositionEvaluate,
-                             kSplineRotationEvaluate, kSlerp, kSquad, kClipPosition})
+                             kSplineRotationEvaluate, kSlerp, kSquad, kClipPosition, kPushCamera})
         EXPECT_GE(hits[routine], 2u) << hex_text(routine);
     EXPECT_GE(hits[kPositionFindKeys], 2u);
     // The load read the entry's two archives, and the close gave their objects back.
@@ -221,6 +235,7 @@ TEST_F(WholeRun, ANewCampaignOpensOnItsOpeningScene) {
     RunResult r = run(scene_road());
     SCOPED_TRACE(r.output);
     expect_scene_road(r);
+    expect_scene_pictures(out_folder(), "");
 }
 
 // The same road in the 3dfx build, Glide drawn by the processor: the scenes' full-size frames go through the
@@ -229,6 +244,7 @@ TEST_F(WholeRun, TheModelScenesInThe3dfxBuild) {
     RunResult r = run(scene_road(), "--renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu");
     SCOPED_TRACE(r.output);
     expect_scene_road(r);
+    expect_scene_pictures(out_folder(), "glide_");
 }
 
 }  // namespace

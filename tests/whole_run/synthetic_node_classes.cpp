@@ -43,7 +43,7 @@ constexpr uint32_t kRecords = 0x530000;
 constexpr uint32_t kNodeKind0Type = 0x4f7550, kModelNodeType = 0x4f74c8, kAnimatedNodeType = 0x4f74a0;
 constexpr uint32_t kNodeHandleType = 0x4c27c8, kSceneInstanceType = 0x4f7568, kSceneMemberType = 0x4f75b0,
                    kSceneTreeType = 0x4f74f8, kAttachableType = 0x4c27e8, kPlaybackControlType = 0x4c0228,
-                   kQueriedType = 0x4c0208;
+                   kQueriedType = 0x4c0208, kViewNodeType = 0x4cd350;
 // Their names (each within the room its descriptor has before the next one).
 constexpr std::pair<uint32_t, const char*> kTypeNames[] = {
     {kNodeHandleType, ".?AVNodeHandle@@"},    {kSceneInstanceType, ".?AVSceneInstance@@"},
@@ -51,6 +51,7 @@ constexpr std::pair<uint32_t, const char*> kTypeNames[] = {
     {kAttachableType, ".?AVAttachable@@"},    {kPlaybackControlType, ".?AVPlaybackControl@@"},
     {kQueriedType, ".?AVQueried@@"},          {0x4f7648, ".?AVSceneNodeMember@@"},
     {0x4f7628, ".?AVTimed@@"},                {0x4f80d0, ".?AVChildNode@@"},
+    {kViewNodeType, ".?AVViewNode@@"},
 };
 
 // The static names that the nodes compare: the playback control's query name and the scale provider's, the
@@ -287,6 +288,31 @@ void put_value_parameters(ModuleImage& m, Records& r) {
     }
 }
 
+// NodeKind5 (0x98 bytes): primary +0 (the object client's view node and the scene's active object), the
+// transform node with its matrix at +0x30 (its Node part at +8), FrameworkObject +0x74, NodeInterface +0x7c,
+// NodeInterfaceB +0x84, NodeTransformInterface +0x90 (through which the client places it).
+void put_node_kind5(ModuleImage& m, Records& r) {
+    constexpr uint32_t kNodeKind5Type = 0x4f75c8;
+    const ne::ClassEntries& e = ne::kNodeKind5Entries;
+    m.put_words(0x4b2350, {0, 0x70, 0x78, 0x80, 0x8c});
+    m.put_words(0x4b2338, {0, 0x6c, 0x74, 0x7c, 0x88});
+    m.put_words(0x4b2330, {0, 0xFFFFFFF4u});
+    m.put_words(0x4b2320, {0, 0xFFFFFFECu, 0xFFFFFFF4u});
+    m.put_words(0x4b2310, {0, 0xFFFFFFE0u, 0xFFFFFFE8u, 0xFFFFFFF0u});
+    // Primary: the value the client hands a new view node (0: a routine that takes one word and does nothing,
+    // the reference being empty), whether the node is pushed as the camera (1: always), the scene's update of
+    // its active object (2: the node's matrix pushed to the engine as the camera).
+    m.put_words(0x4b23ec, {0x49c913, 0x42c490, 0x4a786c});
+    m.put_words(0x4b23d4, {0x494bb0, e.dispatch(), e.object_name()});
+    put_node_interface(m, 0x4b23a4, e, e.clear(), 0x49a3f2);
+    // NodeTransformInterface: the transform node's matrix, read (0) and replaced (1).
+    m.put_words(0x4b236c, {0x49e4b8, 0x49e4e3});
+    const uint32_t h = r.hierarchy({{kNodeKind5Type, 0}, {kViewNodeType, 0}, {kNodeHandleType, 0x7c}});
+    for (auto [vtable, offset] : {std::pair{0x4b23ecu, 0u}, {0x4b23d4u, 0x74u}, {0x4b23a4u, 0x7cu},
+                                  {0x4b238cu, 0x84u}, {0x4b236cu, 0x90u}})
+        r.locator(vtable, offset, kNodeKind5Type, h);
+}
+
 // SceneNode (0x64 bytes): primary +0, the Node part +8, its member list +0x34, FrameworkObject +0x54,
 // NodeInterface +0x5c. A child of an instance, built from an object group's description: its members are the
 // nodes of the group's objects.
@@ -377,7 +403,7 @@ void put_framework_constants(ModuleImage& m) {
     put_f32(0x4b38f8, 3.0f);
     put_f32(0x4b38fc, 1.0f);
     put_f32(0x4b38e8, 16384.0f);
-    put_f32(0x4b38ec, 1.0f);
+    put_f32(0x4b38ec, 32.0f);
 }
 
 }  // namespace
@@ -402,6 +428,7 @@ void put_node_classes(ModuleImage& m) {
     put_parameters(m, r);
     put_value_parameters(m, r);
     put_scene_node(m, r);
+    put_node_kind5(m, r);
 }
 
 }  // namespace whole_run

@@ -72,9 +72,10 @@ void put_model_scene(ModuleImage& m) {
     for (auto [address, t] : texts) m.put_text(address, t);
     // The data objects' class answers its type name as a NamedObject does (the scene asks it of a description).
     m.put32(0x4b3924, 0x49a91f);
-    // The object client's scene, apart from the world's, and the names of its view object.
+    // The object client's scene, apart from the world's, and the class and the name of its view node (a node
+    // with a transform of its own, which the scene pushes to the engine as the camera).
     m.put_text(0x4cd380, "units");
-    m.put_text(0x4cd374, "view");
+    m.put_text(0x4cd374, "NodeKind5");
     m.put_text(0x4cd368, "camera");
     m.put_text(0x4cd388, "v");
     // The base campaign's map, which the map page loads in a campaign of the base game.
@@ -243,13 +244,14 @@ std::vector<uint8_t> opening_objects() {
 // The opening's run: an animation clip (registered class F3, version 1: its own markers, out of time order)
 // holding one track of each class, each driving a channel of the hull or the turret, and a hierarchy whose root
 // gives the clip its position. The scalar track is of the older layout, with a marker of its own. The models
-// stand still until time 1, move to their second pose by time 2 (the hull forward and turned a quarter, the
-// turret turned and lifted) and hold it to the clip's end, a long while later: so a frame at time 0 and any frame
+// stand still until time 1, move to their second pose by time 2 (the hull to the side and turned an eighth, the
+// turret turned a quarter and lifted) and hold it to the clip's end, a long while later: so a frame at time 0 and any frame
 // after time 3 show the two poses, whatever the frames' times (the spline rotation's segment from 2 to 3 bends
 // towards its neighbours; from 3 on its keys agree). The scale track drives a channel the hull does not have.
 // The markers all lie before time 1.
 std::vector<uint8_t> opening_run() {
-    const float h = 0.70710678f;
+    // A quarter turn's and an eighth's quaternion components about the vertical axis.
+    const float h = 0.70710678f, s = 0.38268343f, c = 0.92387953f;
     constexpr float kEnd = 100000.0f;
     SceneWriter w;
     w.word(1);
@@ -265,8 +267,8 @@ std::vector<uint8_t> opening_run() {
     w.old_track("ScalarTr", "ScalarKey", "fade", "hull", "visibility", {{0.0f, {1.0f}}, {kEnd, {1.0f}}},
                 {{0.25f, "halfway"}});
     w.track("PosTrack", "PosKey", "drive", "hull", "position",
-            {{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {0.0f, 0.0f, 0.0f}}, {2.0f, {0.0f, 40.0f, 0.0f}},
-             {kEnd, {0.0f, 40.0f, 0.0f}}});
+            {{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {0.0f, 0.0f, 0.0f}}, {2.0f, {60.0f, 0.0f, 0.0f}},
+             {kEnd, {60.0f, 0.0f, 0.0f}}});
     w.track("RotTrack", "RotKey", "aim", "turret", "rotation",
             {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {1.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {2.0f, {0.0f, 0.0f, h, h}},
              {kEnd, {0.0f, 0.0f, h, h}}});
@@ -280,9 +282,9 @@ std::vector<uint8_t> opening_run() {
     w.track("SplRotTr", "SplRotKey", "turn", "hull", "rotation",
             {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
              {1.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
-             {2.0f, {0.0f, 0.0f, h, h}},
-             {3.0f, {0.0f, 0.0f, h, h}},
-             {kEnd, {0.0f, 0.0f, h, h}}});
+             {2.0f, {0.0f, 0.0f, s, c}},
+             {3.0f, {0.0f, 0.0f, s, c}},
+             {kEnd, {0.0f, 0.0f, s, c}}});
     w.word16(1);
     w.hierarchy({{"origin", "<root>", 0.0f, 10.0f, 0.0f}});
     w.named("AnimatedNode", "opening run", 2);
