@@ -21,9 +21,10 @@ using archive_bytes::u16;
 using archive_bytes::u32;
 
 // The scene's projection factor (the client's projection is the viewport's width times it) and the scene's
-// time per millisecond: the clips' times are in units of half a second.
+// time per millisecond: the clips' times are in units of ten microseconds, so that the opening's run of 100000
+// units plays for a second.
 constexpr double kProjectionFactor = 1.0;
-constexpr float kTimePerMillisecond = 0.002f;
+constexpr float kTimePerMillisecond = 100.0f;
 
 // The kinds of the scenes the game opens (0 the campaign's opening, 1 the closing, and those of the mission
 // steps): every kind uses the first directory set and the one-entry handler.
