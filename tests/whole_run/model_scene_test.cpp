@@ -131,9 +131,9 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x49b287, 6, "a track parameter connected to its channel as its animated node starts"},
     {0x49afec, 6, "a track parameter's node and channel resolved (found by name under the instance's tree)"},
     {0x4a6598, 6, "a channel looked up by name on the model node a track names"},
-    {0x4a6653, 5, "a model node's channel given its source (all but the scale track's, whose channel no node has)"},
-    {0x4a675a, 14, "a channel cleared (as its parameter goes, and the three of each model node as it goes)"},
-    {0x49b308, 11, "a parameter disconnected as its children are cleared"},
+    {0x4a6653, 6, "a model node's channel given its source"},
+    {0x4a675a, 15, "a channel cleared (as its parameter goes, and the three of each model node as it goes)"},
+    {0x49b308, 12, "a parameter disconnected (as its children are cleared, or its channel as its node goes)"},
     {0x4a0ebb, 1, "the control's speed set by the client"},
     {0x4a1019, 1, "the control's loop count set by the client"},
     {0x480730, 1, "the end of the clip delivered to the client's end handler"},
@@ -160,9 +160,10 @@ constexpr SceneRoutine kSceneNodes[] = {
 };
 // The instance's update, which advances the attached animated node and then the model tree.
 constexpr uint32_t kInstanceUpdate = 0x494b90, kAnimatedNodeAdvance = 0x4a0c50;
-// The track parameters' evaluations (the spline scalar family has no track here), the position family's key
-// search, the quaternion blends and the animated node's position.
+// The track parameters' evaluations, the position family's key search, the quaternion blends, the animated
+// node's position and the camera's push.
 constexpr uint32_t kScalarEvaluate = 0x4a7d49, kPositionEvaluate = 0x4a8b72, kRotationEvaluate = 0x4a9a9a,
+                   kSplineScalarEvaluate = 0x4aa9df,
                    kSplinePositionEvaluate = 0x4ab918, kSplineRotationEvaluate = 0x4aca7a, kSlerp = 0x4aedc7,
                    kSquad = 0x4aef75, kClipPosition = 0x49c5ac, kPositionFindKeys = 0x4a89af, kPushCamera = 0x4a786c;
 
@@ -216,12 +217,12 @@ void expect_scene_road(const RunResult& r) {
     EXPECT_GE(hits[kInstanceUpdate], 2u);
     EXPECT_GE(hits[kAnimatedNodeAdvance], hits[kInstanceUpdate]);
     // At each update the model nodes ask the sources of their channels: each moves its key cursors to the clip's
-    // time and evaluates its track there (the hull's position, rotation and visibility, the turret's position
-    // and rotation), the rotations through the quaternion blends; a position under the tree's root is moved by
-    // the clip's position.
+    // time and evaluates its track there (each model's position, rotation and visibility), the rotations through
+    // the quaternion blends; a position under the tree's root is moved by the clip's position.
     // The scene's update pushes its active object, the view node, to the engine as the camera.
-    for (uint32_t routine : {kScalarEvaluate, kPositionEvaluate, kRotationEvaluate, kSplinePositionEvaluate,
-                             kSplineRotationEvaluate, kSlerp, kSquad, kClipPosition, kPushCamera})
+    for (uint32_t routine : {kScalarEvaluate, kPositionEvaluate, kRotationEvaluate, kSplineScalarEvaluate,
+                             kSplinePositionEvaluate, kSplineRotationEvaluate, kSlerp, kSquad, kClipPosition,
+                             kPushCamera})
         EXPECT_GE(hits[routine], 2u) << hex_text(routine);
     EXPECT_GE(hits[kPositionFindKeys], 2u);
     // The load read the entry's two archives, and the close gave their objects back.

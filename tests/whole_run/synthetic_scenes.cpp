@@ -248,8 +248,8 @@ std::vector<uint8_t> opening_objects() {
 // stand still until time 1, move to their second pose by time 2 (the hull to the side and turned an eighth, the
 // turret turned a quarter and lifted) and hold it to the clip's end, a long while later: so a frame at time 0 and any frame
 // after time 3 show the two poses, whatever the frames' times (the spline rotation's segment from 2 to 3 bends
-// towards its neighbours; from 3 on its keys agree). The scale track drives a channel the hull does not have.
-// The markers all lie before time 1.
+// towards its neighbours; from 3 on its keys agree). The scalar tracks keep both models shown. The markers all
+// lie before time 1.
 std::vector<uint8_t> opening_run() {
     // A quarter turn's and an eighth's quaternion components about the vertical axis.
     const float h = 0.70710678f, s = 0.38268343f, c = 0.92387953f;
@@ -273,8 +273,8 @@ std::vector<uint8_t> opening_run() {
     w.track("RotTrack", "RotKey", "aim", "turret", "rotation",
             {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {1.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {2.0f, {0.0f, 0.0f, h, h}},
              {kEnd, {0.0f, 0.0f, h, h}}});
-    w.track("ScaleTr", "ScaleKey", "bob", "hull", "height",
-            {{0.0f, {0.0f, 0.0f, 1.0f}}, {kEnd, {4.0f, 1.0f, 0.0f}}});
+    w.track("ScaleTr", "ScaleKey", "bob", "turret", "visibility",
+            {{0.0f, {1.0f, 0.0f, 0.0f}}, {kEnd, {1.0f, 0.0f, 0.0f}}});
     w.track("SplPosTr", "SplPosKey", "swing", "turret", "position",
             {{0.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
              {1.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
