@@ -160,9 +160,9 @@ public:
     // A track's controller: version 0, its word, the node and the channel it drives, no path, the NamedObject
     // part of a parameter's description (kind 3).
     void controller(std::string_view track, std::string_view node, std::string_view channel,
-                    std::string_view parameter) {
+                    std::string_view parameter, uint32_t controller_word = 0) {
         word16(0);
-        word(0);
+        word(controller_word);
         name(node);
         name(channel);
         word(0);
@@ -182,15 +182,17 @@ public:
     }
     // A track as its class writes it: version 1, the key count, the key class's name and the keys, then the
     // track base of version 3 (the controller alone).
+    // The controller's word is the track's priority on its channel.
     void track(std::string_view track_class, std::string_view key_class, std::string_view track_name,
-               std::string_view node, std::string_view channel, const std::vector<Key>& list) {
+               std::string_view node, std::string_view channel, const std::vector<Key>& list,
+               uint32_t priority = 0) {
         name(track_class);
         word16(1);
         word(static_cast<uint32_t>(list.size()));
         name(key_class);
         keys(list);
         word16(3);
-        controller(track_name, node, channel, parameter_of(track_class));
+        controller(track_name, node, channel, parameter_of(track_class), priority);
     }
     // A track of the older layout: version 0, the track base of version 1 (keys of one class and markers), the
     // controller; the track builds its keys from the key objects read.
@@ -243,13 +245,14 @@ std::vector<uint8_t> opening_objects() {
 }
 
 // The opening's run: an animation clip (registered class F3, version 1: its own markers, out of time order)
-// holding one track of each class, each driving a channel of the hull or the turret, and a hierarchy whose root
+// holding a track of each class, each driving a channel of the hull or the turret, and a hierarchy whose root
 // gives the clip its position. The scalar track is of the older layout, with a marker of its own. The models
 // stand still until time 1, move to their second pose by time 2 (the hull to the side and turned an eighth, the
-// turret turned a quarter and lifted) and hold it to the clip's end, a long while later: so a frame at time 0 and any frame
-// after time 3 show the two poses, whatever the frames' times (the spline rotation's segment from 2 to 3 bends
-// towards its neighbours; from 3 on its keys agree). The scalar tracks keep both models shown. The markers all
-// lie before time 1.
+// turret turned a quarter and lifted) and hold it to the clip's end, a long while later: so a frame at time 0 and
+// any frame after time 3 show the two poses, whatever the frames' times (the spline rotation's segment from 2 to 3
+// bends towards its neighbours; from 3 on its keys agree). The scalar tracks keep both models shown. The hull's
+// position has two tracks: the one that would hold it in place takes the channel first and gives it up to the
+// one of higher priority that moves it. The markers all lie before time 1.
 std::vector<uint8_t> opening_run() {
     // A quarter turn's and an eighth's quaternion components about the vertical axis.
     const float h = 0.70710678f, s = 0.38268343f, c = 0.92387953f;
@@ -264,12 +267,14 @@ std::vector<uint8_t> opening_run() {
     w.real(0.5f);
     w.name("start");
     w.word16(0);
-    w.word(6);
+    w.word(7);
     w.old_track("ScalarTr", "ScalarKey", "fade", "hull", "visibility", {{0.0f, {1.0f}}, {kEnd, {1.0f}}},
                 {{0.25f, "halfway"}});
+    w.track("PosTrack", "PosKey", "park", "hull", "position", {{0.0f, {0.0f, 0.0f, 0.0f}}, {kEnd, {0.0f, 0.0f, 0.0f}}});
     w.track("PosTrack", "PosKey", "drive", "hull", "position",
             {{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {0.0f, 0.0f, 0.0f}}, {2.0f, {60.0f, 0.0f, 0.0f}},
-             {kEnd, {60.0f, 0.0f, 0.0f}}});
+             {kEnd, {60.0f, 0.0f, 0.0f}}},
+            1);
     w.track("RotTrack", "RotKey", "aim", "turret", "rotation",
             {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {1.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {2.0f, {0.0f, 0.0f, h, h}},
              {kEnd, {0.0f, 0.0f, h, h}}});
