@@ -21,6 +21,8 @@ constexpr const char* kSceneActive = "514270";
 constexpr const char* kSceneRunning = "514274";
 constexpr const char* kScenePhase = "514280";
 constexpr const char* kSceneKind = "514284";
+// The scene's time per millisecond (an f32 of the game's data).
+constexpr const char* kSceneTimeFactor = "4b157c";
 constexpr uint32_t kSceneClient = 0x51427c;
 // The model scene's routines: open, start, one frame, close, the phase loader; the object client's load of the
 // archives and its run of the entry's two objects; the framework's read of an archive's object list; the
@@ -38,9 +40,9 @@ std::string expect_played_scene(uint32_t kind) {
 
 // What each scene's load reads from its two archives and what the close gives back, by routine: the opening's
 // object group with its two models and its hierarchy of two nodes, bound to the models; the run's clip with its
-// markers, its hierarchy of one node and one track of each class, with their keys and controllers (the scalar
-// track of the older layout, whose keys the track builds itself; the spline rotation track prepares its keys);
-// the close releases the client's objects, and with the clip and the group their members.
+// markers, its hierarchy of one node and a track of each class (two position tracks), with their keys and
+// controllers (the scalar track of the older layout, whose keys the track builds itself; the spline rotation track
+// prepares its keys); the close releases the client's objects, and with the clip and the group their members.
 struct SceneRoutine {
     uint32_t address;
     uint64_t per_scene;
@@ -56,25 +58,25 @@ constexpr SceneRoutine kSceneObjects[] = {
     {0x4a5c40, 1, "the clip's read"},
     {0x49cba6, 1, "the folder's read"},
     {0x4ae490, 1, "the scalar track's read"},
-    {0x4ae520, 1, "the position track's read"},
+    {0x4ae520, 2, "the position tracks' read"},
     {0x4ae5b0, 1, "the rotation track's read"},
     {0x4ae640, 1, "the scale track's read"},
     {0x4ae6d0, 1, "the spline position track's read"},
     {0x4ae760, 1, "the spline rotation track's read"},
     {0x4a879c, 2, "a scalar key's read"},
-    {0x4a9683, 3, "a position key's read"},
-    {0x4aa59a, 2, "a rotation key's read"},
+    {0x4a9683, 6, "a position key's read"},
+    {0x4aa59a, 4, "a rotation key's read"},
     {0x4ab4f6, 2, "a scale key's read"},
-    {0x4ac57d, 2, "a spline position key's read"},
-    {0x4ad83e, 3, "a spline rotation key's read"},
-    {0x4a26d5, 6, "the track base's read"},
-    {0x49b4e7, 6, "a controller's read"},
+    {0x4ac57d, 4, "a spline position key's read"},
+    {0x4ad83e, 5, "a spline rotation key's read"},
+    {0x4a26d5, 7, "the track base's read"},
+    {0x49b4e7, 7, "a controller's read"},
     {0x4a8124, 1, "the scalar track's keys built from the older layout"},
     {0x4ad53e, 1, "the spline rotation keys prepared"},
     {0x4ae350, 2, "the F5 class's deleting destructor"},
     {0x4a5b70, 1, "the clip's deleting destructor"},
     {0x4ae420, 1, "the scalar track's deleting destructor"},
-    {0x4ae4b0, 1, "the position track's deleting destructor"},
+    {0x4ae4b0, 2, "the position tracks' deleting destructor"},
     {0x4ae540, 1, "the rotation track's deleting destructor"},
     {0x4ae5d0, 1, "the scale track's deleting destructor"},
     {0x4ae660, 1, "the spline position track's deleting destructor"},
@@ -85,16 +87,18 @@ constexpr SceneRoutine kSceneObjects[] = {
 // instance (a NodeKind0) with its model tree (a root model node made by the instance and one model node for each
 // of the hierarchy's two nodes, each bound and attached under its parent) and its children: three parameters (one
 // of each value class, each bound to its description) and a scene node built from a group of two more. The clip
-// becomes the animated node attached to the instance, with one parameter node for each of its six tracks, bound
-// to the track, the first giving the clip's length. Every node is attached to its description by the Node part.
-// The played node's control plays the clip to its end; the end and the markers come as events to the client's
-// two handlers. The close gives every node back to its class, which deletes it.
+// becomes the animated node attached to the instance, with one parameter node for each of its seven tracks,
+// bound to the track, the first giving the clip's length. Every node is attached to its description by the Node
+// part. The client's view node, a NodeKind5, is made by class name. Started as the instance attaches it, the
+// animated node connects each parameter to the channel its track names on a model node. The played node's
+// control plays the clip to its end; the end and the markers come as events to the client's two handlers. The
+// close gives every node back to its class, which deletes it.
 constexpr SceneRoutine kSceneNodes[] = {
     {0x48ab40, 1, "NodeKind0's create"},
     {0x48a400, 3, "ModelNode's create"},
     {0x489dc0, 1, "AnimatedNode's create"},
     {0x48b930, 1, "the scalar track's parameter created"},
-    {0x48bfa0, 1, "the position track's parameter created"},
+    {0x48bfa0, 2, "the position tracks' parameters created"},
     {0x48c610, 1, "the rotation track's parameter created"},
     {0x48cca0, 1, "the scale track's parameter created"},
     {0x48d310, 1, "the spline position track's parameter created"},
@@ -103,8 +107,12 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x48e680, 2, "a vector parameter created (the instance's, the scene node's)"},
     {0x48ed10, 1, "the instance's matrix parameter created"},
     {0x489740, 1, "the instance's scene node created"},
-    {0x4998ca, 17, "the Node part's attach of each node"},
-    {0x49ae07, 11, "the parameter base's binding (a track parameter's to its track, a value parameter's init)"},
+    {0x4998ca, 19, "the Node part's attach of each node (the view node's too)"},
+    {0x48b280, 1, "NodeKind5's create (the client's view node)"},
+    {0x492250, 1, "the view node's part built"},
+    {0x49e4e3, 1, "the view node placed behind and above the scene's origin"},
+    {0x497cf9, 1, "the view node made the scene's active object"},
+    {0x49ae07, 12, "the parameter base's binding (a track parameter's to its track, a value parameter's init)"},
     {0x499f5a, 4, "a child added to the instance (three parameters and the scene node)"},
     {0x4a7228, 1, "the instance's tree root made and its tree walked"},
     {0x49ed2c, 1, "the tree visit of the group's hierarchy"},
@@ -115,22 +123,30 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x4a0a01, 1, "the animated node's clip bound"},
     {0x49b952, 2, "a scene node's members made (the clip's tracks, the group's parameters)"},
     {0x4a7aa2, 1, "the scalar parameter bound to its track"},
-    {0x4a88cb, 1, "the position parameter bound to its track"},
+    {0x4a88cb, 2, "the position parameters bound to their tracks"},
     {0x4a97f3, 1, "the rotation parameter bound to its track"},
     {0x4aa738, 1, "the scale parameter bound to its track"},
     {0x4ab671, 1, "the spline position parameter bound to its track"},
     {0x4ac7d3, 1, "the spline rotation parameter bound to its track"},
     {0x4a7a53, 1, "the clip's length from its first track"},
+    {0x49c5fc, 1, "the animated node started as the instance attaches it"},
+    {0x49b287, 7, "a track parameter connected to its channel as its animated node starts"},
+    {0x49afec, 7, "a track parameter's node and channel resolved (found by name under the instance's tree)"},
+    {0x4a6598, 7, "a channel looked up by name on the model node a track names"},
+    {0x4a6653, 7, "a model node's channel given its source (the hull's position twice)"},
+    {0x49afc8, 2, "the priorities of the hull's two position tracks compared"},
+    {0x4a675a, 16, "a channel cleared (for a source of higher priority, as a parameter goes, each model node's three)"},
+    {0x49b308, 14, "a parameter disconnected (as its children are cleared, or its channel as its node goes)"},
     {0x4a0ebb, 1, "the control's speed set by the client"},
     {0x4a1019, 1, "the control's loop count set by the client"},
     {0x480730, 1, "the end of the clip delivered to the client's end handler"},
-    {0x480300, 1, "the clip's markers delivered to the client's command handler"},
+    {0x480300, 3, "the clip's markers (its two and its scalar track's) delivered to the client's command handler"},
     {0x494a80, 1, "the instance's release"},
     {0x4948a0, 3, "a model node's release"},
     {0x4955d0, 1, "the animated node's clear"},
     {0x494a10, 1, "the scene node's clear"},
-    {0x494e50, 6, "a track parameter's clear"},
-    {0x48a9c0, 17, "a node given back to its class"},
+    {0x494e50, 7, "a track parameter's clear"},
+    {0x48a9c0, 18, "a node given back to its class"},
     {0x494090, 2, "the float parameter's deleting destructor"},
     {0x4942c0, 2, "the vector parameter's deleting destructor"},
     {0x4954c0, 1, "SceneNode's deleting destructor"},
@@ -139,7 +155,7 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x491170, 3, "ModelNode's deleting destructor"},
     {0x490f50, 1, "AnimatedNode's deleting destructor"},
     {0x494d10, 1, "the scalar parameter's deleting destructor"},
-    {0x494f30, 1, "the position parameter's deleting destructor"},
+    {0x494f30, 2, "the position parameters' deleting destructor"},
     {0x494ff0, 1, "the rotation parameter's deleting destructor"},
     {0x4950b0, 1, "the scale parameter's deleting destructor"},
     {0x495170, 1, "the spline position parameter's deleting destructor"},
@@ -147,6 +163,12 @@ constexpr SceneRoutine kSceneNodes[] = {
 };
 // The instance's update, which advances the attached animated node and then the model tree.
 constexpr uint32_t kInstanceUpdate = 0x494b90, kAnimatedNodeAdvance = 0x4a0c50;
+// The track parameters' evaluations, the position family's key search, the quaternion blends, the animated
+// node's position and the camera's push.
+constexpr uint32_t kScalarEvaluate = 0x4a7d49, kPositionEvaluate = 0x4a8b72, kRotationEvaluate = 0x4a9a9a,
+                   kSplineScalarEvaluate = 0x4aa9df,
+                   kSplinePositionEvaluate = 0x4ab918, kSplineRotationEvaluate = 0x4aca7a, kSlerp = 0x4aedc7,
+                   kSquad = 0x4aef75, kClipPosition = 0x49c5ac, kPositionFindKeys = 0x4a89af, kPushCamera = 0x4a786c;
 
 // A new campaign of the base game (the add-on is not installed): the campaign item prepares it with the
 // opening-scene word set, and the unit screen's entry, finding mission number 1, opens the opening scene (kind 0)
@@ -156,13 +178,30 @@ constexpr uint32_t kInstanceUpdate = 0x494b90, kAnimatedNodeAdvance = 0x4a0c50;
 // on the campaign's map. The map's place of code 51 is a step of the campaign played as a model scene of mode 1:
 // a click selects it, a second click plays the scene (kind 1) in the unit screen's view, which ends as the
 // first did and gives the map page back.
+//
+// The scene's clock is the host's, so the road sets its pace: the scene's time per millisecond (game data) is 0
+// when the opening begins, so that its first frames, one of which the road takes, play the clip at time 0; then 2
+// (units per millisecond) for a while, which carries the clip past its models' move and its markers into the long
+// hold of their second pose (its times are then even numbers of units, whole milliseconds apart: every frame
+// shows one of the two poses), and the road takes a second frame; then so much that the next frame ends the
+// clip, and the map's scene at its first step.
 std::string scene_road() {
-    return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " profile click:" + kCampaignButton +
-           until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) + " frames:25" + expect_word(kMissionByte, 1) +
+    return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " poke:" + kSceneTimeFactor +
+           ",0 profile click:" + kCampaignButton + until_word(kModeCurrent, 2) + until_word(kSceneRunning, 1) +
+           " frames:10 shot:scene_still poke:" + kSceneTimeFactor + ",40000000 wait:0.3 frames:5 shot:scene_moved" +
+           " poke:" + kSceneTimeFactor + ",49742400" + until_word(kUnitPage, 6) + " frames:25" +
+           expect_word(kMissionByte, 1) +
            expect_word(kOpeningScene, 0) + expect_played_scene(0) + " move:" + kScenePlace + " frames:25 click:" +
            kScenePlace + until_word(kMapSelection, 51) + " frames:25 click:" + kScenePlace +
            until_word(kSceneKind, 1) + until_word(kSceneActive, 0) + until_word(kUnitPage, 6) + " frames:25" +
            expect_played_scene(1) + " peek:" + hex_text(kSceneClient) + " hits:400000 quit";
+}
+
+// The opening's frames: at time 0, and after the move (the full-size scene draws over its last frame, so the
+// models' first pose stays beside the second: the track of their move).
+void expect_scene_pictures(const std::string& out, const std::string& prefix) {
+    expect_reference_picture(out + "/scene_still.png", prefix + "model_scene_still.png");
+    expect_reference_picture(out + "/scene_moved.png", prefix + "model_scene_moved.png");
 }
 
 void expect_scene_road(const RunResult& r) {
@@ -180,6 +219,15 @@ void expect_scene_road(const RunResult& r) {
     EXPECT_GE(hits[kSceneFrame], 4u);
     EXPECT_GE(hits[kInstanceUpdate], 2u);
     EXPECT_GE(hits[kAnimatedNodeAdvance], hits[kInstanceUpdate]);
+    // At each update the model nodes ask the sources of their channels: each moves its key cursors to the clip's
+    // time and evaluates its track there (each model's position, rotation and visibility), the rotations through
+    // the quaternion blends; a position under the tree's root is moved by the clip's position.
+    // The scene's update pushes its active object, the view node, to the engine as the camera.
+    for (uint32_t routine : {kScalarEvaluate, kPositionEvaluate, kRotationEvaluate, kSplineScalarEvaluate,
+                             kSplinePositionEvaluate, kSplineRotationEvaluate, kSlerp, kSquad, kClipPosition,
+                             kPushCamera})
+        EXPECT_GE(hits[routine], 2u) << hex_text(routine);
+    EXPECT_GE(hits[kPositionFindKeys], 2u);
     // The load read the entry's two archives, and the close gave their objects back.
     EXPECT_GE(hits[kObjectListRead], 2u);
     for (const SceneRoutine& step : kSceneObjects) EXPECT_EQ(hits[step.address], 2 * step.per_scene) << step.what;
@@ -191,6 +239,7 @@ TEST_F(WholeRun, ANewCampaignOpensOnItsOpeningScene) {
     RunResult r = run(scene_road());
     SCOPED_TRACE(r.output);
     expect_scene_road(r);
+    expect_scene_pictures(out_folder(), "");
 }
 
 // The same road in the 3dfx build, Glide drawn by the processor: the scenes' full-size frames go through the
@@ -199,6 +248,7 @@ TEST_F(WholeRun, TheModelScenesInThe3dfxBuild) {
     RunResult r = run(scene_road(), "--renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu");
     SCOPED_TRACE(r.output);
     expect_scene_road(r);
+    expect_scene_pictures(out_folder(), "glide_");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 // entries: the game's own lie at addresses nothing we have gives, so the synthetic game lays its own as code
 // (synthetic_node_entries.h). Where the game's entry is translated, the tables use it.
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <stdexcept>
 #include <utility>
@@ -42,7 +43,7 @@ constexpr uint32_t kRecords = 0x530000;
 constexpr uint32_t kNodeKind0Type = 0x4f7550, kModelNodeType = 0x4f74c8, kAnimatedNodeType = 0x4f74a0;
 constexpr uint32_t kNodeHandleType = 0x4c27c8, kSceneInstanceType = 0x4f7568, kSceneMemberType = 0x4f75b0,
                    kSceneTreeType = 0x4f74f8, kAttachableType = 0x4c27e8, kPlaybackControlType = 0x4c0228,
-                   kQueriedType = 0x4c0208;
+                   kQueriedType = 0x4c0208, kViewNodeType = 0x4cd350;
 // Their names (each within the room its descriptor has before the next one).
 constexpr std::pair<uint32_t, const char*> kTypeNames[] = {
     {kNodeHandleType, ".?AVNodeHandle@@"},    {kSceneInstanceType, ".?AVSceneInstance@@"},
@@ -50,6 +51,7 @@ constexpr std::pair<uint32_t, const char*> kTypeNames[] = {
     {kAttachableType, ".?AVAttachable@@"},    {kPlaybackControlType, ".?AVPlaybackControl@@"},
     {kQueriedType, ".?AVQueried@@"},          {0x4f7648, ".?AVSceneNodeMember@@"},
     {0x4f7628, ".?AVTimed@@"},                {0x4f80d0, ".?AVChildNode@@"},
+    {kViewNodeType, ".?AVViewNode@@"},
 };
 
 // The texts of the executable that the static initialisers build the nodes' static names from: the playback
@@ -154,11 +156,14 @@ void put_animated_node(ModuleImage& m, Records& r) {
     m.put_words(0x4b1d80, {0, 0x84, 0x8c});
     m.put_words(0x4b1d70, {0, 0x80, 0x88});
     m.put_words(0x4b1d68, {0, 0xFFFFFFF4u});
-    // Primary: bind the clip (0), the member count (2) and the n-th member (3) of the scene node, the test
-    // whether the node plays (10: the parent it was bound under, which a bound node has), the start and the
-    // built notice (11, 13: nothing to do), the advance by a step (14), which the setters' notice calls with 0.
-    m.put_words(0x4b1e3c, {0x4a0a01, 0, 0x49bd67, 0x49bd89, 0, 0, 0, 0, 0, 0, 0x49bd4b, kNothing, 0, kNothing,
-                           0x4a0c50});
+    // Primary: bind the clip (0), the scope in which its parameters look their nodes up (1: the tree it was
+    // bound under, whose search finds a model node by name), the member count (2) and the n-th member (3) of the
+    // scene node, the offset a channel under the tree's root adds (9: the clip's position), the test whether the
+    // node plays (10: the parent it was bound under, which a bound node has), the start (11: every member
+    // connected to its channel), the built notice (13: nothing to do), the advance by a step (14), which the
+    // setters' notice calls with 0.
+    m.put_words(0x4b1e3c, {0x4a0a01, 0x49bd4b, 0x49bd67, 0x49bd89, 0, 0, 0, 0, 0, 0x49c5ac, 0x49bd4b, 0x49c5fc, 0,
+                           kNothing, 0x4a0c50});
     // PlaybackControl: deleting destructor, then the control's operations from slot 2 on.
     m.put_words(0x4b1ddc, {ne::kAnimatedNodeDestroy, 0,        0x4a0d86, 0x4a0d9c, 0x4a0db8, 0x4a0de9,
                            0x4a0e1a,                 0x4a0e4b, 0x4a0e67, 0x4a0e83, 0x4a0e9f, 0x4a0ebb,
@@ -202,8 +207,10 @@ constexpr ParameterClass kParameters[6] = {
 // The parameters' scene-node member type and the type through which the animated node asks its first member for
 // the clip's length.
 constexpr uint32_t kSceneNodeMemberType = 0x4f7648, kTimedType = 0x4f7628;
-// The parameter base's scope (the animated node it was bound for) and its disconnection.
-constexpr uint32_t kParameterScope = 0x49af90, kParameterDisconnect = 0x49b308;
+// The parameter base's scope (the animated node it was bound for), its resolution, connection test, controller
+// word, connection and disconnection.
+constexpr uint32_t kParameterScope = 0x49af90, kParameterResolve = 0x49afec, kParameterIsConnected = 0x49af74,
+                   kParameterSourceWord = 0x49afc8, kParameterConnect = 0x49b287, kParameterDisconnect = 0x49b308;
 
 void put_parameters(ModuleImage& m, Records& r) {
     for (unsigned f = 0; f < 6; ++f) {
@@ -213,9 +220,13 @@ void put_parameters(ModuleImage& m, Records& r) {
         m.put_words(p.vb8, {0, 0x48, 0x50, 0x58});
         m.put_words(p.vb5c, {0, 0xFFFFFFF4u});
         m.put_words(p.vb64, {0, 0xFFFFFFECu, 0xFFFFFFF4u});
-        // Primary: bind to a track (0, the scene node's init of its members), the scope (3, the animated node
-        // whose clip time the key search reads), disconnect (9, the clear's), evaluate (10), duration (11).
-        m.put_words(p.primary, {p.bind, 0, 0, kParameterScope, 0, 0, 0, 0, 0, kParameterDisconnect, p.evaluate,
+        // Primary: bind to a track (0, the scene node's init of its members), resolve the track's node and
+        // channel (1), the connection test (2), the scope (3, the animated node whose clip time the key search
+        // reads), the priority on a channel (5: the track's controller word), connect (8, the member's start
+        // when its animated node starts), disconnect (9, the clear's and the channel's when the source leaves),
+        // evaluate (10), duration (11).
+        m.put_words(p.primary, {p.bind, kParameterResolve, kParameterIsConnected, kParameterScope, 0,
+                                kParameterSourceWord, 0, 0, kParameterConnect, kParameterDisconnect, p.evaluate,
                                 p.duration});
         m.put_words(p.framework, {p.destroy, e.dispatch(), e.object_name()});
         put_node_interface(m, p.iface, e, e.clear(), 0x49a3f2);
@@ -245,7 +256,7 @@ constexpr ValueParameterClass kValueParameters[3] = {
 };
 // The type a node's child is cast to before its init; the parameter base's binding, resolve and connection test.
 constexpr uint32_t kChildNodeType = 0x4f80d0;
-constexpr uint32_t kBindSourceRef = 0x49ae07, kParameterResolve = 0x49afec, kParameterIsConnected = 0x49af74;
+constexpr uint32_t kBindSourceRef = 0x49ae07;
 
 void put_value_parameters(ModuleImage& m, Records& r) {
     for (const ValueParameterClass& p : kValueParameters) {
@@ -266,6 +277,31 @@ void put_value_parameters(ModuleImage& m, Records& r) {
              {std::pair{p.primary, 0u}, {p.framework, fo}, {p.iface, ni}, {p.iface_b, nib}})
             r.locator(vtable, offset, p.type, h);
     }
+}
+
+// NodeKind5 (0x98 bytes): primary +0 (the object client's view node and the scene's active object), the
+// transform node with its matrix at +0x30 (its Node part at +8), FrameworkObject +0x74, NodeInterface +0x7c,
+// NodeInterfaceB +0x84, NodeTransformInterface +0x90 (through which the client places it).
+void put_node_kind5(ModuleImage& m, Records& r) {
+    constexpr uint32_t kNodeKind5Type = 0x4f75c8;
+    const ne::ClassEntries& e = ne::kNodeKind5Entries;
+    m.put_words(0x4b2350, {0, 0x70, 0x78, 0x80, 0x8c});
+    m.put_words(0x4b2338, {0, 0x6c, 0x74, 0x7c, 0x88});
+    m.put_words(0x4b2330, {0, 0xFFFFFFF4u});
+    m.put_words(0x4b2320, {0, 0xFFFFFFECu, 0xFFFFFFF4u});
+    m.put_words(0x4b2310, {0, 0xFFFFFFE0u, 0xFFFFFFE8u, 0xFFFFFFF0u});
+    // Primary: the value the client hands a new view node (0: a routine that takes one word and does nothing,
+    // the reference being empty), whether the node is pushed as the camera (1: always), the scene's update of
+    // its active object (2: the node's matrix pushed to the engine as the camera).
+    m.put_words(0x4b23ec, {0x49c913, 0x42c490, 0x4a786c});
+    m.put_words(0x4b23d4, {0x494bb0, e.dispatch(), e.object_name()});
+    put_node_interface(m, 0x4b23a4, e, e.clear(), 0x49a3f2);
+    // NodeTransformInterface: the transform node's matrix, read (0) and replaced (1).
+    m.put_words(0x4b236c, {0x49e4b8, 0x49e4e3});
+    const uint32_t h = r.hierarchy({{kNodeKind5Type, 0}, {kViewNodeType, 0}, {kNodeHandleType, 0x7c}});
+    for (auto [vtable, offset] : {std::pair{0x4b23ecu, 0u}, {0x4b23d4u, 0x74u}, {0x4b23a4u, 0x7cu},
+                                  {0x4b238cu, 0x84u}, {0x4b236cu, 0x90u}})
+        r.locator(vtable, offset, kNodeKind5Type, h);
 }
 
 // SceneNode (0x64 bytes): primary +0, the Node part +8, its member list +0x34, FrameworkObject +0x54,
@@ -340,9 +376,31 @@ void put_adjusting_entries(ModuleImage& m) {
     }
 }
 
+// The framework's constants that its nodes and parameters read: the index that stands for no child or channel
+// (a channel's index runs from 0, so it lies past every index); the key evaluations' thresholds (two keys closer
+// in time than the span threshold are not blended; of those the first is taken up to the nearest-key threshold),
+// the elapsed time that needs no division and the visibility a channel must pass, the spline blend's weight and
+// one; the factors from the model nodes' matrices to the engine's records (its 2.14 rotations, its world units).
+void put_framework_constants(ModuleImage& m) {
+    auto put_f32 = [&m](uint32_t at, float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        m.put32(at, bits);
+    };
+    m.put32(0x4b17c8, 0xFFFFFFFFu);
+    put_f32(0x4b38e0, 0.0001f);
+    put_f32(0x4b38f4, 0.5f);
+    put_f32(0x4b38f0, 0.0f);
+    put_f32(0x4b38f8, 3.0f);
+    put_f32(0x4b38fc, 1.0f);
+    put_f32(0x4b38e8, 16384.0f);
+    put_f32(0x4b38ec, 32.0f);
+}
+
 }  // namespace
 
 void put_node_classes(ModuleImage& m) {
+    put_framework_constants(m);
     put_adjusting_entries(m);
     put_marker_groups(m);
     put_node_lists(m);
@@ -358,6 +416,7 @@ void put_node_classes(ModuleImage& m) {
     put_parameters(m, r);
     put_value_parameters(m, r);
     put_scene_node(m, r);
+    put_node_kind5(m, r);
 }
 
 }  // namespace whole_run

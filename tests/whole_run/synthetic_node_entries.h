@@ -110,12 +110,17 @@ inline constexpr ClassEntries kMatrixParameterEntries = value_parameter_entries(
 
 // SceneNode: its deleting destructor and its clear have translated entries of their own.
 inline constexpr ClassEntries kSceneNodeEntries{0x494e60, kSceneNodeLayout};
+// NodeKind5: the transform node (with the Node part) at +8; its deleting destructor has a translated entry, its
+// clear is the Node part's. The stretch of the classes' tables has no free run of thirteen places left, so its
+// entries lie in the node parts' stretch, whose entries run from their bytes in the same way.
+inline constexpr ClassEntries kNodeKind5Entries{0x4a5560, {0x74, 0x7c, 0x08}, 0, 0, kNodeClearChildren,
+                                                interface_shift({0x74, 0x7c, 0x08})};
 
 inline constexpr ClassEntries kClassEntries[] = {
     kNodeKind0Entries,    kModelNodeEntries,      kAnimatedNodeEntries,  kParameterEntries[0],
     kParameterEntries[1], kParameterEntries[2],   kParameterEntries[3],  kParameterEntries[4],
     kParameterEntries[5], kFloatParameterEntries, kVec3ParameterEntries, kMatrixParameterEntries,
-    kSceneNodeEntries};
+    kSceneNodeEntries,    kNodeKind5Entries};
 
 // Entry i of a class (those a class has no use for are not made: their target is 0).
 constexpr Entry entry_of(const ClassEntries& c, unsigned i) {

@@ -21,10 +21,10 @@ using archive_bytes::u16;
 using archive_bytes::u32;
 
 // The scene's projection factor (the client's projection is the viewport's width times it) and the scene's
-// time per millisecond: the clips' times are in units of half a second, so that the opening's run of 3 units
-// plays for a second and a half, over many frames.
+// time per millisecond: the clips' times are in units of ten microseconds, so that the opening's run of 100000
+// units plays for a second.
 constexpr double kProjectionFactor = 1.0;
-constexpr float kTimePerMillisecond = 0.002f;
+constexpr float kTimePerMillisecond = 100.0f;
 
 // The kinds of the scenes the game opens (0 the campaign's opening, 1 the closing, and those of the mission
 // steps): every kind uses the first directory set and the one-entry handler.
@@ -73,9 +73,10 @@ void put_model_scene(ModuleImage& m) {
     for (auto [address, t] : texts) m.put_text(address, t);
     // The data objects' class answers its type name as a NamedObject does (the scene asks it of a description).
     m.put32(0x4b3924, 0x49a91f);
-    // The object client's scene, apart from the world's, and the names of its view object.
+    // The object client's scene, apart from the world's, and the class and the name of its view node (a node
+    // with a transform of its own, which the scene pushes to the engine as the camera).
     m.put_text(0x4cd380, "units");
-    m.put_text(0x4cd374, "view");
+    m.put_text(0x4cd374, "NodeKind5");
     m.put_text(0x4cd368, "camera");
     m.put_text(0x4cd388, "v");
     // The base campaign's map, which the map page loads in a campaign of the base game.
@@ -159,9 +160,9 @@ public:
     // A track's controller: version 0, its word, the node and the channel it drives, no path, the NamedObject
     // part of a parameter's description (kind 3).
     void controller(std::string_view track, std::string_view node, std::string_view channel,
-                    std::string_view parameter) {
+                    std::string_view parameter, uint32_t controller_word = 0) {
         word16(0);
-        word(0);
+        word(controller_word);
         name(node);
         name(channel);
         word(0);
@@ -181,15 +182,17 @@ public:
     }
     // A track as its class writes it: version 1, the key count, the key class's name and the keys, then the
     // track base of version 3 (the controller alone).
+    // The controller's word is the track's priority on its channel.
     void track(std::string_view track_class, std::string_view key_class, std::string_view track_name,
-               std::string_view node, std::string_view channel, const std::vector<Key>& list) {
+               std::string_view node, std::string_view channel, const std::vector<Key>& list,
+               uint32_t priority = 0) {
         name(track_class);
         word16(1);
         word(static_cast<uint32_t>(list.size()));
         name(key_class);
         keys(list);
         word16(3);
-        controller(track_name, node, channel, parameter_of(track_class));
+        controller(track_name, node, channel, parameter_of(track_class), priority);
     }
     // A track of the older layout: version 0, the track base of version 1 (keys of one class and markers), the
     // controller; the track builds its keys from the key objects read.
@@ -242,33 +245,52 @@ std::vector<uint8_t> opening_objects() {
 }
 
 // The opening's run: an animation clip (registered class F3, version 1: its own markers, out of time order)
-// holding one track of each class, each driving a channel of the hull or the turret, and a hierarchy whose root
-// gives the clip its position. The scalar track is of the older layout, with a marker of its own.
+// holding a track of each class, each driving a channel of the hull or the turret, and a hierarchy whose root
+// gives the clip its position. The scalar track is of the older layout, with a marker of its own. The models
+// stand still until time 1, move to their second pose by time 2 (the hull to the side and turned an eighth, the
+// turret turned a quarter and lifted) and hold it to the clip's end, a long while later: so a frame at time 0 and
+// any frame after time 3 show the two poses, whatever the frames' times (the spline rotation's segment from 2 to 3
+// bends towards its neighbours; from 3 on its keys agree). The scalar tracks keep both models shown. The hull's
+// position has two tracks: the one that would hold it in place takes the channel first and gives it up to the
+// one of higher priority that moves it. The markers all lie before time 1.
 std::vector<uint8_t> opening_run() {
-    const float h = 0.70710678f;
+    // A quarter turn's and an eighth's quaternion components about the vertical axis.
+    const float h = 0.70710678f, s = 0.38268343f, c = 0.92387953f;
+    constexpr float kEnd = 100000.0f;
     SceneWriter w;
     w.word(1);
     w.name("ClassF3");
     w.word16(1);
     w.word(2);
-    w.real(2.0f);
+    w.real(0.75f);
     w.name("fire");
     w.real(0.5f);
     w.name("start");
     w.word16(0);
-    w.word(6);
-    w.old_track("ScalarTr", "ScalarKey", "fade", "hull", "visibility", {{0.0f, {0.0f}}, {1.0f, {1.0f}}},
-                {{1.5f, "halfway"}});
+    w.word(7);
+    w.old_track("ScalarTr", "ScalarKey", "fade", "hull", "visibility", {{0.0f, {1.0f}}, {kEnd, {1.0f}}},
+                {{0.25f, "halfway"}});
+    w.track("PosTrack", "PosKey", "park", "hull", "position", {{0.0f, {0.0f, 0.0f, 0.0f}}, {kEnd, {0.0f, 0.0f, 0.0f}}});
     w.track("PosTrack", "PosKey", "drive", "hull", "position",
-            {{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {0.0f, 40.0f, 0.0f}}, {3.0f, {0.0f, 120.0f, 0.0f}}});
+            {{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {0.0f, 0.0f, 0.0f}}, {2.0f, {60.0f, 0.0f, 0.0f}},
+             {kEnd, {60.0f, 0.0f, 0.0f}}},
+            1);
     w.track("RotTrack", "RotKey", "aim", "turret", "rotation",
-            {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {2.0f, {0.0f, 0.0f, h, h}}});
-    w.track("ScaleTr", "ScaleKey", "bob", "hull", "height", {{0.0f, {0.0f, 0.0f, 1.0f}}, {2.0f, {4.0f, 1.0f, 0.0f}}});
+            {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {1.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {2.0f, {0.0f, 0.0f, h, h}},
+             {kEnd, {0.0f, 0.0f, h, h}}});
+    w.track("ScaleTr", "ScaleKey", "bob", "turret", "visibility",
+            {{0.0f, {1.0f, 0.0f, 0.0f}}, {kEnd, {1.0f, 0.0f, 0.0f}}});
     w.track("SplPosTr", "SplPosKey", "swing", "turret", "position",
-            {{0.0f, {0.0f, 0.0f, 20.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
-             {3.0f, {0.0f, 5.0f, 20.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f}}});
+            {{0.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+             {1.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+             {2.0f, {0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+             {kEnd, {0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}});
     w.track("SplRotTr", "SplRotKey", "turn", "hull", "rotation",
-            {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {1.0f, {0.0f, 0.0f, h, h}}, {3.0f, {0.0f, 0.0f, 1.0f, 0.0f}}});
+            {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
+             {1.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
+             {2.0f, {0.0f, 0.0f, s, c}},
+             {3.0f, {0.0f, 0.0f, s, c}},
+             {kEnd, {0.0f, 0.0f, s, c}}});
     w.word16(1);
     w.hierarchy({{"origin", "<root>", 0.0f, 10.0f, 0.0f}});
     w.named("AnimatedNode", "opening run", 2);
