@@ -166,5 +166,33 @@ TEST_F(WholeRun, TheUnitPanelsButtonsAndTheCellMenusGiveTheSelectedUnitItsOrders
     expect_reference_picture(out_folder() + "/panel.png", "mission_controls_panel.png");
 }
 
+// The settings strip under the mission screen's bottom edge (columns 35 pixels wide from x 6, from y 450): the
+// left button steps a setting forward, the right one back. The sounds' side swaps, the units' volume goes up and
+// back down, the rules' switch goes off, the 3D view's resolution halves, and the rules' level, which the mission
+// screen keeps as the mission began, stays.
+TEST_F(WholeRun, TheSettingsStripUnderTheMissionScreensEdgeStepsTheSettings) {
+    constexpr const char* kStereoSign = "5129d8";
+    constexpr const char* kUnitVolume = "5129ec";
+    constexpr const char* kRulesLevel = "5129f0";
+    constexpr const char* kRulesSwitch = "5129f4";
+    constexpr const char* kViewResolution = "5129fc";
+    constexpr uint32_t kStepRulesLevel = 0x460780;  // options_step_rules_level
+    std::string s = road_to_mission_screen() + " profile" + expect_at(kStereoSign, 1) +
+                    expect_at(kUnitVolume, 0xfffffe00) + expect_at(kRulesLevel, 0) + expect_at(kRulesSwitch, 1) +
+                    expect_at(kViewResolution, 2) + " move:23,465 frames:10";
+    s += " click:23,465 frames:10" + expect_at(kStereoSign, 0xffffffff);
+    s += " click:128,465 frames:10" + expect_at(kUnitVolume, 0) + " rclick:128,465 frames:10" +
+         expect_at(kUnitVolume, 0xfffffe00);
+    s += " click:198,465 frames:10" + expect_at(kRulesSwitch, 0);
+    s += " click:233,465 frames:10" + expect_at(kViewResolution, 1);
+    s += " click:268,465 frames:10 rclick:268,465 frames:10" + expect_at(kRulesLevel, 0);
+    s += expect_word(kModeCurrent, 3) + " hits:400000 quit";
+    RunResult r = run(s, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(hit_counts(r.output)[kStepRulesLevel], 2u) << "the rules' level was not asked to step";
+}
+
 }  // namespace
 }  // namespace whole_run
