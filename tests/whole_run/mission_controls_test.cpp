@@ -1,6 +1,7 @@
 // The mission screen's controls as a player uses them, in the first turn of the synthetic game's first mission
 // against the computer: the head-up display's buttons and keys, the view modes and the camera steered by the
-// right button (dragged, alone or with the left button held, and clicked), the radar, and the unit panel.
+// right button (dragged, alone or with the left button held, and clicked), the radar, the unit panel, the cell
+// menu and the settings strip; and the computer's units under each kind of standing order.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -65,9 +66,9 @@ constexpr const char* kOverviewButton = "610,267";    // right, row 6: the overv
 // choose the overview, the tactical and the close view; the space bar switches the close view and the unit focus.
 constexpr uint32_t kF2 = 113, kF3 = 114, kF8 = 119, kF10 = 121, kF11 = 122, kF12 = 123, kSpace = 32, kEnter = 13;
 
-// A point of the view where the right button drags, and one beside it where the pointer rests after a drag: the
-// view swallows the pointer's first move after a drag (the one its own warp of the pointer makes), so the road
-// moves the pointer once before it clicks again.
+// A drag of the right button between two points, the pointer then moved once more: the view swallows the
+// pointer's first move after a drag (the one its own warp of the pointer makes), and a click reads the pointer
+// where the last move it took left it.
 std::string drag(const char* from, const char* to, const std::string& steps_before_release = "") {
     return std::string(" rdown:") + from + " frames:5 move:" + to + " frames:5" + steps_before_release +
            " rup frames:5 move:321,201 frames:25";
