@@ -170,8 +170,9 @@ GUEST_FUNCTION(0x4536e0, hud_give_up_notice) {
     return_cdecl(ctx, 1);
 }
 
-// int __cdecl hud_focus_next_unit(void): the unit focus on the next unit of the current side whose byte +79 is
-// clear. 1 when a unit was focused, else 0.
+// int __cdecl hud_focus_next_unit(void): the unit focus on the next unit that the entity searches find for the
+// current side (the units of the other sides whose byte +79 is clear), on from the last one focused. The next
+// search takes the side first, then the id. 1 when a unit was focused, else 0.
 GUEST_FUNCTION(0x453cf0, hud_focus_next_unit) {
     uint32_t side = current_side(ctx);
     uint32_t previous = read32(ctx, kNextUnitCycle), id;
@@ -182,7 +183,7 @@ GUEST_FUNCTION(0x453cf0, hud_focus_next_unit) {
             return return_cdecl(ctx, 0);
         }
     } else {
-        id = call_cdecl_at(ctx, kNextOfSideFlag79Clear, here, {previous, side}) & 0xffff;
+        id = call_cdecl_at(ctx, kNextOfSideFlag79Clear, here, {side, previous}) & 0xffff;
         if (id == kNoEntity) return return_cdecl(ctx, 0);
     }
     write32(ctx, kNextUnitCycle, id);

@@ -169,8 +169,9 @@ TEST_F(HudDispatch, NextUnitCyclesThroughTheSide) {
     world().calls.clear();
     answer(kViewNextFlag79Clear, 7);  // wraps round to the same unit
     EXPECT_EQ(call_cdecl(kFocusNext, {}), 1u);
-    EXPECT_EQ(calls_to(kViewNextFlag79Clear).at(0).args[0], 7u);
-    EXPECT_EQ(calls_to(kViewNextFlag79Clear).at(0).args[1], 2u);
+    // The search takes the side, then the id to go on from (as its siblings of the entity table do).
+    EXPECT_EQ(calls_to(kViewNextFlag79Clear).at(0).args[0], 2u);
+    EXPECT_EQ(calls_to(kViewNextFlag79Clear).at(0).args[1], 7u);
 
     world().calls.clear();
     answer(kViewNextFlag79Clear, 0xffff);

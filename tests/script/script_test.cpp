@@ -156,6 +156,8 @@ TEST_F(Script, KeysAndTyping) {
     EXPECT_EQ(taken(), (Msgs{{DOWN, 65, 0}, {UP, 65, 0}}));
     run("key:8");
     EXPECT_EQ(taken(), (Msgs{{DOWN, 8, 0}, {CHAR, 8, 0}, {UP, 8, 0}}));
+    run("key:32");
+    EXPECT_EQ(taken(), (Msgs{{DOWN, 32, 0}, {CHAR, 32, 0}, {UP, 32, 0}}));
     run("key:x");
     EXPECT_EQ(taken(), (Msgs{{DOWN, 0, 0}, {UP, 0, 0}}));
     run("type:aZ!\xc3\xa9");
@@ -171,6 +173,14 @@ TEST_F(Script, MouseSteps) {
     run("click:10,20");
     const uint32_t at = 10 + 20 * 65536;
     EXPECT_EQ(taken(), (Msgs{{0x200, 0, at}, {0x201, 1, at}, {0x202, 0, at}}));
+    run("rclick:10,20");
+    EXPECT_EQ(taken(), (Msgs{{0x200, 0, at}, {0x204, 2, at}, {0x205, 0, at}}));
+    // A drag: the button held at one place, the pointer moved, the button let go where the pointer is.
+    for (const char* word : {"rdown:10,20", "move:30,40", "rup"}) run(word);
+    const uint32_t to = 30 + 40 * 65536;
+    EXPECT_EQ(taken(), (Msgs{{0x200, 0, at}, {0x204, 2, at}, {0x200, 0, to}, {0x205, 0, to}}));
+    for (const char* word : {"down:30,40", "up"}) run(word);
+    EXPECT_EQ(taken(), (Msgs{{0x200, 0, to}, {0x201, 1, to}, {0x202, 0, to}}));
 }
 
 TEST_F(Script, GamepadSteps) {

@@ -58,11 +58,11 @@ constexpr uint32_t kScriptHandle = 0x353;
 // The progress record's three name fields, stored scrambled in the file.
 constexpr uint32_t kScrambledFrom = 0x16b, kScrambledTo = 0x16b + 75;
 
-// The head-up display's buttons (right column at x 594, rows from y 66 every 31 pixels): right row 8 is action
-// 10, which opens the saved-games screen to save; right row 0 is action 1, which (answering code 0) opens it to
+// The head-up display's buttons (columns at x 11 and 594, rows from y 66 every 31 pixels): right row 8 is action
+// 10, which opens the saved-games screen to save; left row 3 is action 5, which (answering code 8) opens it to
 // load and go on.
 constexpr const char* kSaveButton = "612,328";
-constexpr const char* kLoadButton = "612,80";
+constexpr const char* kLoadButton = "30,174";
 // The saved-games list: rows of 15 pixels from y 129 at x 200..390; the main menu's item 3 opens it to load.
 std::string slot_row(uint32_t row) { return "300," + std::to_string(135 + 15 * row); }
 constexpr const char* kMenuLoadButton = "320,215";

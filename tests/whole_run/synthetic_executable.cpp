@@ -241,6 +241,13 @@ public:
     // strike areas and shots of the synthetic units' action entries.
     void put_play_switch_tables() {
         put_words(0x41bfec, {0x41bc8a, 0x41bef2, 0x41bf80, 0x41bbe7, 0x41bc29, 0x41bf80});
+        // The head-up display's codes: 0, which its view, selection, cursor and text-page actions answer, writes the
+        // automatic save 32 and stays on the screen (as code 6 does); code 8 (action 5, the left column's fourth
+        // row) opens the saved-games screen to load. The space bar (key class 32) names no action, so that it
+        // switches between the close view and the unit focus.
+        put32(0x41de04, 0x41dad0);
+        put32(0x41de04 + 4 * 8, 0x41da3c);
+        write8(ctx, 0x451430 + 32, 18);
         put_words(0x405c80, {0x405700, 0x405710, 0x405720, 0x405710, 0x405730});
         put_words(0x405c94, {0x405800, 0x405810, 0x405820, 0x405830, 0x405830});
         put_words(0x4072cc, {0x407100, 0x407110, 0x407120, 0x407130, 0x407130});

@@ -83,6 +83,9 @@ struct SyntheticUnit {
     uint32_t x, y;
     uint8_t direction;
     uint8_t action = 0;
+    // The standing order that the computer's side carries out for the unit (its mode and the mode's parameter),
+    // and its group.
+    uint8_t mode = 0, param = 0, group = 0;
 };
 
 // The mission files of the game folder (data directory 9): the file's stem, the header's mission kind, and for a

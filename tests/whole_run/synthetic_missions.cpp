@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "whole_run/synthetic_modules.h"
+#include "whole_run/synthetic_order_missions.h"
 #include "whole_run/synthetic_unit_kinds.h"
 
 namespace whole_run {
@@ -29,7 +30,7 @@ constexpr uint32_t kCellModel = 0;
 // An entity record's fields.
 constexpr size_t kEntityName = 0, kEntityPoints = 21, kEntityStrength = 22, kEntityX = 66, kEntityY = 67,
                  kEntityIndex = 68, kEntitySide = 69, kEntityDirection = 70, kEntityType = 76, kEntityRank = 77,
-                 kEntityAction = 63;
+                 kEntityAction = 63, kEntityMode = 71, kEntityParam = 72, kEntityGroup = 78;
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
@@ -127,6 +128,9 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
         b[e + kEntityAction] = u.action != 0                       ? u.action
                                : u.type < std::size(kActionEntryOfType) ? kActionEntryOfType[u.type]
                                                                        : 0;
+        b[e + kEntityMode] = u.mode;
+        b[e + kEntityParam] = u.param;
+        b[e + kEntityGroup] = u.group;
         put16(b, cells_at + kCellSize * (u.y * map.width + u.x) + kCellEntity, static_cast<uint16_t>(i));
     }
     return b;
@@ -210,7 +214,7 @@ const std::vector<SyntheticMission>& synthetic_missions() {
     // Kinds 1 and 5 are offered to a game of kind 3 with one side (rule A of the synthetic executable's table);
     // kind 2 is not. Names of the form "_C_nnn" take their titles from string table 4.
     // The battles of the units' kinds (synthetic_unit_kinds.cpp) follow.
-    static const std::vector<SyntheticMission> missions = with_unit_kind_missions({
+    static const std::vector<SyntheticMission> missions = with_order_missions(with_unit_kind_missions({
         {"_C_101", 1, "Harbour raid"}, {"_C_102", 5, "Twin bridges"}, {"_C_103", 2, "Night convoy"},
         {"ridge", 1, ""},
         // The add-on's first mission, where a new game begins: the player's one runner before the computer's
@@ -238,7 +242,7 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         {"basemap", 2, "", 0, {}, {10, 51}},
         // The mission that the second presentation flies over: the player's runner and bastion on its map.
         {"fly2", 2, "", 0, {{"RUNNER FLY", 2, 0, 2, 2, 1}, {"BASTION FLY", 3, 0, 5, 3, 6}}},
-    });
+    }));
     return missions;
 }
 

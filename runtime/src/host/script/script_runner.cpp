@@ -67,7 +67,7 @@ void queue(CpuContext& ctx, uint32_t message, uint32_t wparam, uint32_t lparam) 
 
 void step_key(CpuContext& ctx, uint32_t vk) {
     queue(ctx, WM_KEYDOWN, vk, 0);
-    if (vk == 8 || vk == 9 || vk == 13 || vk == 27) queue(ctx, WM_CHAR, vk, 0);
+    if (vk == 8 || vk == 9 || vk == 13 || vk == 27 || vk == 32) queue(ctx, WM_CHAR, vk, 0);
     queue(ctx, WM_KEYUP, vk, 0);
 }
 
@@ -337,6 +337,19 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
         const uint32_t lparam = step_move(ctx, argument);
         queue(ctx, WM_LBUTTONDOWN, 1, lparam);
         queue(ctx, WM_LBUTTONUP, 0, lparam);
+    } else if (name == "rclick") {
+        const uint32_t lparam = step_move(ctx, argument);
+        queue(ctx, WM_RBUTTONDOWN, 2, lparam);
+        queue(ctx, WM_RBUTTONUP, 0, lparam);
+    } else if (name == "down" || name == "rdown") {
+        // A button pressed and held: the pointer moves there first; later moves drag with it.
+        const uint32_t lparam = step_move(ctx, argument);
+        if (name == "down") queue(ctx, WM_LBUTTONDOWN, 1, lparam);
+        else queue(ctx, WM_RBUTTONDOWN, 2, lparam);
+    } else if (name == "up" || name == "rup") {
+        // The held button let go where the pointer is, without moving it (a move would drag once more).
+        const uint32_t lparam = host.cursor_x + host.cursor_y * 65536u;
+        queue(ctx, name == "up" ? WM_LBUTTONUP : WM_RBUTTONUP, 0, lparam);
     } else if (name == "pad") {
         script_print("pad " + argument + " at " + cursor_text(host));
         const uint32_t button = argument == "start" ? 6 : argument == "east" ? 1 : 0;
