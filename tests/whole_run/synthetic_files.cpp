@@ -511,7 +511,9 @@ void add_data_files(SyntheticGame& game) {
                                            "I36 20 0 38 0 0 440 3 0 ;", "I36 21 0 39 0 160 440 3 0 ;",
                                            "I36 19 0 40 0 320 440 3 0 ;", "I36 17 0 6 0 480 440 3 0 ;", "*",
                                            ">c01 _A 5 ;", "I36 0 0 41 0 0 440 3 0 ;", "I36 1 0 42 0 480 440 3 0 ;",
-                                           "*"}));
+                                           "*",
+                                           // 11 the closing page: its way back to the main menu
+                                           ">c01 _A 11 ;", "I36 0 0 6 0 420 420 3 0 ;", "*"}));
     game.add_file("dir5/en/unit1.txt", script({"A01 1 \"ROSTER\" ;", "A01 10 \"LOOKOUT\" ;", "A01 51 \"GROVE\" ;",
                                                  "A01 52 \"HARBOUR\" ;", "A01 53 \"BRIDGES\" ;"}));
     game.add_file("dir4/unit.res", "unit screen resources");
@@ -520,6 +522,9 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir14/mp103.wav", wav(140));
     game.add_file("dir0/unit.bmp", page_picture(6));
     game.add_file("dir0/fly.bmp", page_picture(8));
+    // The unit screen's closing page: its picture and its sound.
+    game.add_file("dir0/end.bmp", page_picture(9));
+    game.add_file("dir14/end.wav", wav(180));
 
     // The mission screen: its string table and its two sounds of its own; the head-up display's buttons (frames
     // 0 to 39) and radar marks with their palettes; the unit panel's buttons and palette.
@@ -555,9 +560,14 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir5/en/mission.txt", "{:A0}NO BRIEFING.{*}\r\n{:B0}NO BRIEFING.{*}\r\n");
 
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
-    // Table 3 names the three records that the base campaign's group starts with (60 to 62).
+    // Table 3 names the three records that the base campaign's group starts with (60 to 62), and from 230 holds
+    // the lines of the unit screen's closing page, each led by its kind (1 ruled, 2 plain, 3 light, 4 none),
+    // up to the marker that ends them.
     game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;", "A01 60 \"ASTER\" ;", "A01 61 \"BRAMBLE\" ;",
-                                                 "A01 62 \"CINDER\" ;"}));
+                                                 "A01 62 \"CINDER\" ;", "A01 230 \"1THE CAMPAIGN IS OVER\" ;",
+                                                 "A01 231 \"4\" ;", "A01 232 \"2THE ISLAND IS HELD\" ;",
+                                                 "A01 233 \"3A GAME MADE FOR TESTS\" ;", "A01 234 \"#END\" ;",
+                                                 "A01 235 \"2NEVER SHOWN\" ;"}));
     // Table 4 also holds the missions' titles, under the numbers their file names carry.
     std::vector<std::string> table4{"A01 1 \"Table four\" ;"};
     for (const SyntheticMission& m : synthetic_missions())

@@ -243,6 +243,7 @@ SyntheticGame make_synthetic_game() {
     add_textures(game);
     add_scenes(game);
     add_unit_pages(game);
+    add_end_page(game);
     return game;
 }
 

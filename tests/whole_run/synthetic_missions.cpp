@@ -160,27 +160,33 @@ std::string mission_script(const SyntheticMission& m) {
     };
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
-    // The loss: at the end of a turn (A 1) or of a round (A 5), variable D counts the player's units (command
-    // E20, side 0); none left gives the player's side the outcome of a lost mission (P68 0 2: the state of a
-    // side that lost).
-    // The goal: a strike on the goal cell (A 3, the struck cell in B and C) gives the player's side the outcome
-    // code 3, the state of a side that won, whose result page offers to continue with the next mission. The
-    // strike also marks the map's far corner (its object kind, command Q71, which a saved game keeps), and every
-    // end of a turn after the round's script (A 1, reading the kind with F25) gives the won outcome again while
-    // the mark stands, over the loss of the player's last unit that the round's end may have given.
+    // The event's variables (A, B, C) are the game's, which condition c01 compares; what the script's commands
+    // count and read (E20, F25) goes into the script's own variables, which condition c04 compares and every run
+    // of the script starts afresh.
+    // The loss: at the end of a round (A 5), variable D counts the player's units (command E20, side 0); none
+    // left gives the player's side the outcome of a lost mission (P68 0 2: the state of a side that lost).
+    // The goal: the outcome codes are the campaign's, kept from one mission to the next, so a mission with a
+    // goal clears the player's code when it is read (A 6, also when a saved game brings it back). A strike on
+    // the goal cell (A 3, the struck cell in B and C) gives the player's side the outcome code 3, the state of a
+    // side that won, whose result page offers to continue with the next mission. The strike also marks the
+    // map's far corner (its object kind, command Q71, which a saved game keeps), and every end of a turn after
+    // the round's script (A 1, reading the kind with F25) gives the won outcome again while the mark stands,
+    // over the code that the read cleared and the loss of the player's last unit that the round's end may have
+    // given.
     if (m.goal_x >= 0) {
         const std::string goal[] = {
+            ">c01 _A 6 ;", "P68 0 0 ;", "*",
             ">c01 _A 3 ;", "&c01 _B " + std::to_string(m.goal_x) + " ;", "&c01 _C " + std::to_string(m.goal_y) + " ;",
             "P68 0 3 ;",   "Q71 7 5 " + std::to_string(kGoalMark) + " ;",   "*",
             ">c01 _A 1 ;", "F25 _E 7 5 ;",  "*",
-            ">c01 _A 1 ;", "&c01 _E " + std::to_string(kGoalMark) + " ;", "P68 0 3 ;", "*",
+            ">c01 _A 1 ;", "&c04 _E " + std::to_string(kGoalMark) + " ;", "P68 0 3 ;", "*",
         };
         for (const std::string& line : goal) text += line + "\r\n";
     }
     if (m.lost_without_units) {
         for (const char* event : {"5"}) {
             for (const std::string& line : {std::string(">c01 _A ") + event + " ;", std::string("E20 _D 0 ;"), std::string("*"),
-                                           std::string(">c01 _A ") + event + " ;", std::string("&c01 _D 0 ;"),
+                                           std::string(">c01 _A ") + event + " ;", std::string("&c04 _D 0 ;"),
                                            std::string("P68 0 2 ;"), std::string("*")})
                 text += line + "\r\n";
         }

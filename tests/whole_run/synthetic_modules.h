@@ -19,6 +19,7 @@ void add_engine_data(SyntheticGame& game);     // the engine's data files (synth
 void add_textures(SyntheticGame& game);        // the textures (synthetic_textures.cpp)
 void add_scenes(SyntheticGame& game);          // the model scenes' data (synthetic_scenes.cpp)
 void add_unit_pages(SyntheticGame& game);      // the unit screen's group and refill pages (synthetic_unit_pages.cpp)
+void add_end_page(SyntheticGame& game);        // the unit screen's closing page (synthetic_end_page.cpp)
 // The executable's tables of the classes that the model scenes' archives hold (synthetic_scene_classes.cpp).
 void put_scene_classes(ModuleImage& m);
 // The executable's tables of the framework's node classes that the model scenes build
