@@ -1,0 +1,171 @@
+// The rules' own events in a game against the computer: the computer's round sets off a timed charge among the
+// player's units and carries its runner onto a held cell; the player's workers push crates and use the objects
+// on the cells they face with the unit panel's button.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "whole_run/synthetic_rule_missions.h"
+#include "whole_run/whole_run.h"
+
+namespace whole_run {
+namespace {
+
+// The two words of a stem of up to seven characters as the game keeps it.
+std::pair<uint32_t, uint32_t> stem_words(const std::string& stem) {
+    uint32_t words[2] = {0, 0};
+    std::memcpy(words, stem.data(), std::min<size_t>(stem.size(), 7));
+    return {words[0], words[1]};
+}
+
+// A game against the computer on a mission that the mission list does not offer: the set-up page's first row
+// chosen, then the menu's mission replaced by this one before the start.
+std::string road_to_mission(const std::string& mission) {
+    const auto [first, second] = stem_words(mission);
+    const uint32_t stem = static_cast<uint32_t>(std::stoul(kMissionStem, nullptr, 16));
+    return std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
+           until_page("c") + " click:" + kSidesStartButton + until_page("a") + " click:" + kFirstRow + " until:" +
+           kMissionStem + "," + kStemStart + " frames:10 poke:" + hex_text(stem) + "," + hex_text(first) + " poke:" +
+           hex_text(stem + 4) + "," + hex_text(second) + " click:" + kSetUpStart + " until:" + kModeCurrent +
+           ",2 frames:50 click:" + kUnitsStart + " until:" + kModeCurrent + ",3 frames:60" +
+           expect_word(kProgressStem, first);
+}
+
+// The first unit records and the map's cells (8 x 6), dumped into NAME.bin and NAME_cells.bin of the run's output
+// folder.
+constexpr uint32_t kDumpedUnits = 12, kMapCells = 48, kCellSize = 23;
+std::string dump_state(const std::string& name) {
+    return " dump:" + name + ",@" + kEntityTablePointer + "," + hex_text(kDumpedUnits * kEntitySize) + " dump:" +
+           name + "_cells,@4feb6c," + hex_text(kMapCells * kCellSize);
+}
+std::vector<uint8_t> read_dump(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A unit's bytes and a cell's in the dumps.
+constexpr uint32_t kPoints = 21, kStrength = 22, kX = 66, kY = 67;
+constexpr uint32_t kCellObjectKind = 11, kCellTerrain = 13;
+struct Dump {
+    std::vector<uint8_t> units, cells;
+    uint8_t unit(uint32_t id, uint32_t offset) const { return units.at(kEntitySize * id + offset); }
+    uint8_t cell(uint32_t x, uint32_t y, uint32_t offset) const { return cells.at(kCellSize * (8 * y + x) + offset); }
+};
+Dump read_state(const std::string& out, const std::string& name) {
+    Dump d{read_dump(out + "/" + name + ".bin"), read_dump(out + "/" + name + "_cells.bin")};
+    EXPECT_EQ(d.units.size(), kDumpedUnits * kEntitySize);
+    EXPECT_EQ(d.cells.size(), kMapCells * kCellSize);
+    d.units.resize(kDumpedUnits * kEntitySize);
+    d.cells.resize(kMapCells * kCellSize);
+    return d;
+}
+
+// The routines whose calls prove the events.
+constexpr uint32_t kAreaBlast = 0x4702c0;        // rules_entity_interaction: a charge or a mine goes off
+constexpr uint32_t kTimedCountdown = 0x40b2d0;   // sequence_step_d: the computer's round counts the charges down
+constexpr uint32_t kPairedMove = 0x470150;       // rules_entity_move_to_paired_cell
+constexpr uint32_t kLostOnHeldCell = 0x416840;   // present_event_tail_f
+constexpr uint32_t kActAhead = 0x46dc60, kPush = 0x46d530, kPushSoundStart = 0x416470, kPushSoundEnd = 0x416a90;
+constexpr uint32_t kUseText = 0x410780, kCellLift = 0x416ad0, kModelPlaced = 0x416cf0, kCellRemade = 0x46d170;
+
+// The charge mission's units: the player's two runners and lancer, the computer's runner and bastion, the charge.
+enum ChargeUnit : uint32_t { kWestRunner, kEastRunner, kCornerLancer, kAwayRunner, kAwayBastion, kCharge };
+
+// The mission begins in a round whose end the computer's side sits out; at the end of the second round the
+// computer's sequence counts the charge down (strength 1: it goes off, and its class passes the blast on to the
+// player's runners beside it, which it destroys) and the computer's runner steps onto a cell that leads to the
+// map's held corner, where it is lost.
+TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorner) {
+    RunResult r = run(road_to_mission(kChargeMission) + dump_state("before") + " shot:start" + road_end_turn() +
+                          " profile" + road_end_turn() + dump_state("after") + " shot:after hits:400000 quit",
+                      "--addon");
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    EXPECT_EQ(r.status, 0);
+
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    EXPECT_EQ(hits[kActionSequence], 1u) << "the computer's side did not act";
+    EXPECT_EQ(hits[kTimedCountdown], 1u);
+    EXPECT_EQ(hits[kAreaBlast], 1u) << "the charge did not go off";
+    EXPECT_EQ(hits[kPairedMove], 1u);
+    EXPECT_EQ(hits[kLostOnHeldCell], 1u) << "the runner was not lost on the held corner";
+
+    const Dump before = read_state(out_folder(), "before"), after = read_state(out_folder(), "after");
+    EXPECT_EQ(before.unit(kCharge, kStrength), 1);
+    EXPECT_EQ(before.unit(kCharge, kX), 2);
+    EXPECT_EQ(before.unit(kCharge, kY), 5);
+    for (uint32_t id : {kWestRunner, kEastRunner, kCharge, kAwayRunner}) {
+        EXPECT_NE(before.unit(id, kStrength), 0) << "unit " << id;
+        EXPECT_EQ(after.unit(id, kStrength), 0) << "unit " << id;
+    }
+    for (uint32_t id : {kCornerLancer, kAwayBastion})
+        EXPECT_EQ(after.unit(id, kStrength), before.unit(id, kStrength)) << "unit " << id;
+    // The corner still holds the lancer; the runner's walk ended on a cell of terrain 9.
+    EXPECT_EQ(after.unit(kCornerLancer, kX), 0);
+    EXPECT_EQ(after.cell(after.unit(kAwayRunner, kX), after.unit(kAwayRunner, kY), kCellTerrain), 9);
+    expect_reference_picture(out_folder() + "/start.png", "rule_charge_start.png");
+    expect_reference_picture(out_folder() + "/after.png", "rule_charge_after.png");
+}
+
+// The works' units: the nine workers, the two crates, the computer's bastion.
+enum WorksUnit : uint32_t {
+    kPushToBog, kPushToMine, kLift, kPlant, kGuard, kCount, kDrop, kRemake, kClearMine, kCrateOne, kCrateTwo
+};
+constexpr uint32_t kWorkers = 9;
+
+// In the second turn (the first lets no unit act) the first worker is selected with a click and each worker in
+// turn presses the panel's button of the cell ahead (key 'H'), which spends its one point and selects the next.
+TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
+    std::string road = road_to_mission(kWorksMission) + road_end_turn() + dump_state("before") + " shot:start" +
+                       " profile click:318,203 until:" + kSelectedUnit + ",0,ffff frames:30";
+    for (uint32_t i = 0; i < kWorkers; ++i) road += " type:H frames:60";
+    RunResult r = run(road + dump_state("after") + " shot:after hits:400000 quit", "--addon");
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    EXPECT_EQ(r.status, 0);
+
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    EXPECT_EQ(hits[kPush], 2u);
+    EXPECT_EQ(hits[kPushSoundStart], 2u);
+    EXPECT_EQ(hits[kPushSoundEnd], 2u);
+    EXPECT_EQ(hits[kUseText], 2u) << "the guard's and the counter's objects";
+    EXPECT_EQ(hits[kCellLift], 2u);
+    EXPECT_EQ(hits[kModelPlaced], 1u);
+    EXPECT_EQ(hits[kCellRemade], 1u);
+
+    const Dump before = read_state(out_folder(), "before"), after = read_state(out_folder(), "after");
+    for (uint32_t id = 0; id < kWorkers; ++id) {
+        EXPECT_EQ(before.unit(id, kPoints), 1) << "worker " << id;
+        EXPECT_EQ(after.unit(id, kX), before.unit(id, kX)) << "worker " << id;
+    }
+    for (uint32_t id = kPushToBog; id <= kRemake; ++id) EXPECT_EQ(after.unit(id, kPoints), 0) << "worker " << id;
+    // The first crate was pushed two cells west into the bog and sank; the second three cells to the map's edge.
+    EXPECT_EQ(after.unit(kCrateOne, kStrength), 0);
+    EXPECT_EQ(after.unit(kCrateOne, kX), 0);
+    EXPECT_EQ(after.unit(kCrateTwo, kStrength), before.unit(kCrateTwo, kStrength));
+    EXPECT_EQ(after.unit(kCrateTwo, kX), 0);
+    EXPECT_EQ(after.unit(kCrateTwo, kY), 1);
+    // The objects used: the lifted cells keep kinds 37 and 36, the placed model kind 71, the protection and the
+    // counter are used up; the remade cell is a cell of terrain 1 with kind 26.
+    EXPECT_EQ(after.cell(2, 2, kCellObjectKind), 37);
+    EXPECT_EQ(after.cell(5, 3, kCellObjectKind), 36);
+    EXPECT_EQ(after.cell(2, 3, kCellObjectKind), 71);
+    EXPECT_EQ(after.cell(2, 4, kCellObjectKind), 0);
+    EXPECT_EQ(after.cell(2, 5, kCellObjectKind), 0);
+    EXPECT_EQ(after.cell(5, 4, kCellObjectKind), 26);
+    EXPECT_EQ(after.cell(5, 4, kCellTerrain), 1);
+    EXPECT_EQ(after.unit(kGuard, 51), 1) << "the guard is protected";
+    EXPECT_EQ(after.unit(kGuard, 58), 4) << "for four turns";
+    expect_reference_picture(out_folder() + "/start.png", "rule_works_start.png");
+    expect_reference_picture(out_folder() + "/after.png", "rule_works_after.png");
+}
+
+}  // namespace
+}  // namespace whole_run
