@@ -52,7 +52,8 @@ std::vector<uint8_t> read_dump(const std::string& path) {
 
 // A unit's bytes and a cell's in the dumps.
 constexpr uint32_t kPoints = 21, kStrength = 22, kX = 66, kY = 67;
-constexpr uint32_t kCellObjectKind = 11, kCellTerrain = 13;
+constexpr uint32_t kCellObjectKind = 11, kCellTerrain = 13, kCellModelState = 16;
+constexpr uint8_t kMine = 2, kNoModel = 0xff;
 struct Dump {
     std::vector<uint8_t> units, cells;
     uint8_t unit(uint32_t id, uint32_t offset) const { return units.at(kEntitySize * id + offset); }
@@ -74,6 +75,7 @@ constexpr uint32_t kPairedMove = 0x470150;       // rules_entity_move_to_paired_
 constexpr uint32_t kLostOnHeldCell = 0x416840;   // present_event_tail_f
 constexpr uint32_t kActAhead = 0x46dc60, kPush = 0x46d530, kPushSoundStart = 0x416470, kPushSoundEnd = 0x416a90;
 constexpr uint32_t kUseText = 0x410780, kCellLift = 0x416ad0, kModelPlaced = 0x416cf0, kCellRemade = 0x46d170;
+constexpr uint32_t kMineCleared = 0x416de0;  // present_event_tail_j
 
 // The charge mission's units: the player's two runners and lancer, the computer's runner and bastion, the charge.
 enum ChargeUnit : uint32_t { kWestRunner, kEastRunner, kCornerLancer, kAwayRunner, kAwayBastion, kCharge };
@@ -120,12 +122,19 @@ enum WorksUnit : uint32_t {
 };
 constexpr uint32_t kWorkers = 9;
 
-// In the second turn (the first lets no unit act) the first worker is selected with a click and each worker in
-// turn presses the panel's button of the cell ahead (key 'H'), which spends its one point and selects the next.
+// The end of the first turn lays two mines. In the second turn (the first lets no unit act) the first worker is
+// selected with a click and each worker in turn presses the panel's button of the cell ahead (key 'H'), which
+// spends its one point and selects the next.
 TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     std::string road = road_to_mission(kWorksMission) + road_end_turn() + dump_state("before") + " shot:start" +
                        " profile click:318,203 until:" + kSelectedUnit + ",0,ffff frames:30";
-    for (uint32_t i = 0; i < kWorkers; ++i) road += " type:H frames:60";
+    // Each press waits for the next worker's selection (the nearest with points, the lower id on a tie), the last
+    // for its worker's points spent.
+    constexpr uint32_t kOrder[kWorkers] = {kPushToBog, kPushToMine, kLift, kPlant, kGuard, kCount, kRemake, kDrop,
+                                           kClearMine};
+    for (uint32_t i = 0; i + 1 < kWorkers; ++i)
+        road += std::string(" type:H until:") + kSelectedUnit + "," + hex_text(kOrder[i + 1]) + ",ffff frames:120";
+    road += " type:H frames:120";
     RunResult r = run(road + dump_state("after") + " shot:after hits:400000 quit", "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
@@ -139,19 +148,27 @@ TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     EXPECT_EQ(hits[kCellLift], 2u);
     EXPECT_EQ(hits[kModelPlaced], 1u);
     EXPECT_EQ(hits[kCellRemade], 1u);
+    EXPECT_EQ(hits[kAreaBlast], 1u) << "the crate pushed onto the mine";
+    EXPECT_EQ(hits[kMineCleared], 1u);
 
     const Dump before = read_state(out_folder(), "before"), after = read_state(out_folder(), "after");
     for (uint32_t id = 0; id < kWorkers; ++id) {
         EXPECT_EQ(before.unit(id, kPoints), 1) << "worker " << id;
         EXPECT_EQ(after.unit(id, kX), before.unit(id, kX)) << "worker " << id;
     }
-    for (uint32_t id = kPushToBog; id <= kRemake; ++id) EXPECT_EQ(after.unit(id, kPoints), 0) << "worker " << id;
-    // The first crate was pushed two cells west into the bog and sank; the second three cells to the map's edge.
+    for (uint32_t id = 0; id < kWorkers; ++id) EXPECT_EQ(after.unit(id, kPoints), 0) << "worker " << id;
+    // The first crate was pushed two cells west into the bog and sank; the second one cell onto the mine, which
+    // went off and destroyed it. The other mine was cleared.
     EXPECT_EQ(after.unit(kCrateOne, kStrength), 0);
     EXPECT_EQ(after.unit(kCrateOne, kX), 0);
-    EXPECT_EQ(after.unit(kCrateTwo, kStrength), before.unit(kCrateTwo, kStrength));
-    EXPECT_EQ(after.unit(kCrateTwo, kX), 0);
+    EXPECT_NE(before.unit(kCrateTwo, kStrength), 0);
+    EXPECT_EQ(after.unit(kCrateTwo, kStrength), 0);
+    EXPECT_EQ(after.unit(kCrateTwo, kX), 1);
     EXPECT_EQ(after.unit(kCrateTwo, kY), 1);
+    for (auto [x, y] : {std::pair<uint32_t, uint32_t>{1, 1}, {5, 5}}) {
+        EXPECT_EQ(before.cell(x, y, kCellModelState), kMine) << x << "," << y;
+        EXPECT_EQ(after.cell(x, y, kCellModelState), kNoModel) << x << "," << y;
+    }
     // The objects used: the lifted cells keep kinds 37 and 36, the placed model kind 71, the protection and the
     // counter are used up; the remade cell is a cell of terrain 1 with kind 26.
     EXPECT_EQ(after.cell(2, 2, kCellObjectKind), 37);

@@ -277,6 +277,8 @@ const std::vector<std::string>& synthetic_model_names() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all = {"cell", "beacon", "terrain", "sky", "lancer", "runner", "bastion"};
         for (std::string& name : effect_model_names()) all.push_back(std::move(name));
+        // The model of a mine, a cell model in state 2 (a unit that walks or is pushed onto it sets it off).
+        all.push_back("fx_state2");
         return all;
     }();
     return names;

@@ -76,12 +76,16 @@ std::string rule_mission_script(const std::string& stem) {
         return text_of({
             "# the works",
             ">c01 _A 6 ;",
-            // A bog in the map's corner (terrain 7 of class 3: what is pushed into it sinks), mines (cell models of
-            // state 2) on cells (1, 1) and (5, 5), and the objects the workers use: kinds 24 and 25 (a cell lifted
-            // and let down), 26 (a model placed), 19 (protection), 13 (the progress counter) and 27.
+            // A bog in the map's corner (terrain 7 of class 3: what is pushed into it sinks) and the objects the
+            // workers use: kinds 24 and 25 (a cell lifted and let down), 26 (a model placed), 19 (protection), 13
+            // (the progress counter) and 27. Counter 12 marks the mines laid.
             "Q73 7 3 1 0 \"BOG\" ;", "S81 0 0 7 ;",
-            "O64 1 1 1 1 0 0 ;", "O64 5 5 1 1 0 0 ;",
             "Q71 2 2 24 ;", "Q71 2 3 26 ;", "Q71 2 4 19 ;", "Q71 2 5 13 ;", "Q71 5 3 25 ;", "Q71 5 4 27 ;",
+            "P68 12 0 ;",
+            "*",
+            // The first end of a turn lays the mines (cell models of state 2, which the mission's load would
+            // clear) on cells (1, 1) and (5, 5).
+            ">c01 _A 1 ;", "&c09 12 0 ;", "O64 1 1 1 1 0 0 ;", "O64 5 5 1 1 0 0 ;", "K44 12 1 ;",
             "*",
         });
     if (stem != kChargeMission) return "";
