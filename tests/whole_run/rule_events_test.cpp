@@ -73,17 +73,18 @@ constexpr uint32_t kAreaBlast = 0x4702c0;        // rules_entity_interaction: a 
 constexpr uint32_t kTimedCountdown = 0x40b2d0;   // sequence_step_d: the computer's round counts the charges down
 constexpr uint32_t kPairedMove = 0x470150;       // rules_entity_move_to_paired_cell
 constexpr uint32_t kLostOnHeldCell = 0x416840;   // present_event_tail_f
+constexpr uint32_t kLeapMove = 0x46ef50, kLeap = 0x411460;  // rules_entity_script_action, present_event_q
 constexpr uint32_t kActAhead = 0x46dc60, kPush = 0x46d530, kPushSoundStart = 0x416470, kPushSoundEnd = 0x416a90;
 constexpr uint32_t kUseText = 0x410780, kCellLift = 0x416ad0, kModelPlaced = 0x416cf0, kCellRemade = 0x46d170;
 constexpr uint32_t kMineCleared = 0x416de0;  // present_event_tail_j
 
 // The charge mission's units: the player's two runners and lancer, the computer's runner and bastion, the charge.
-enum ChargeUnit : uint32_t { kWestRunner, kEastRunner, kCornerLancer, kAwayRunner, kAwayBastion, kCharge };
+enum ChargeUnit : uint32_t { kWestRunner, kEastRunner, kCornerLancer, kAwayRunner, kAwayBastion, kLeaper, kCharge };
 
 // The mission begins in a round whose end the computer's side sits out; at the end of the second round the
 // computer's sequence counts the charge down (strength 1: it goes off, and its class passes the blast on to the
-// player's runners beside it, which it destroys) and the computer's runner steps onto a cell that leads to the
-// map's held corner, where it is lost.
+// player's runners beside it, which it destroys), the computer's runner steps onto a cell that leads to the
+// map's held corner, where it is lost, and its leaper leaps across the map towards the player's lancer.
 TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorner) {
     RunResult r = run(road_to_mission(kChargeMission) + dump_state("before") + " shot:start" + road_end_turn() +
                           " profile" + road_end_turn() + dump_state("after") + " shot:after hits:400000 quit",
@@ -98,6 +99,8 @@ TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorn
     EXPECT_EQ(hits[kAreaBlast], 1u) << "the charge did not go off";
     EXPECT_EQ(hits[kPairedMove], 1u);
     EXPECT_EQ(hits[kLostOnHeldCell], 1u) << "the runner was not lost on the held corner";
+    EXPECT_EQ(hits[kLeapMove], 1u);
+    EXPECT_EQ(hits[kLeap], 1u) << "the leaper did not leap";
 
     const Dump before = read_state(out_folder(), "before"), after = read_state(out_folder(), "after");
     EXPECT_EQ(before.unit(kCharge, kStrength), 1);
@@ -107,8 +110,12 @@ TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorn
         EXPECT_NE(before.unit(id, kStrength), 0) << "unit " << id;
         EXPECT_EQ(after.unit(id, kStrength), 0) << "unit " << id;
     }
-    for (uint32_t id : {kCornerLancer, kAwayBastion})
+    for (uint32_t id : {kCornerLancer, kAwayBastion, kLeaper})
         EXPECT_EQ(after.unit(id, kStrength), before.unit(id, kStrength)) << "unit " << id;
+    // The leaper landed beside the lancer, beyond the four cells its points walk.
+    EXPECT_EQ(after.unit(kLeaper, kX), 1);
+    EXPECT_EQ(after.unit(kLeaper, kY), 1);
+    EXPECT_EQ(after.unit(kLeaper, kPoints), 0);
     // The corner still holds the lancer; the runner's walk ended on a cell of terrain 9.
     EXPECT_EQ(after.unit(kCornerLancer, kX), 0);
     EXPECT_EQ(after.cell(after.unit(kAwayRunner, kX), after.unit(kAwayRunner, kY), kCellTerrain), 9);

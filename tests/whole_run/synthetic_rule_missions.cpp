@@ -10,6 +10,8 @@ namespace {
 constexpr uint8_t kTimedSide = 0xfc, kTimedType = 31;
 // The crate that a unit pushes (types 30 and 32 to 35 may be pushed), on the same side as the charge; the worker.
 constexpr uint8_t kCrateType = 32, kWorkerType = 33;
+// The leaper: a type of class 15, whose units may leap up to seven cells beyond their walk.
+constexpr uint8_t kLeaperType = 36;
 // The player's side, the computer's.
 constexpr uint8_t kPlayer = 0, kComputer = 0xff;
 // The types: the lancer, runner and bastion of the start-up script.
@@ -34,6 +36,7 @@ std::vector<std::string> with_rule_mission_definitions(std::vector<std::string> 
     lines.push_back("R77 " + timed + " \"CHARGE\" \"bastion\" \"T\" 0 0 1 255 0 0 0 12 2 0 0 10 ;");
     lines.push_back("R77 " + crate + " \"CRATE\" \"bastion\" \"X\" 0 0 5 255 0 0 0 0 2 0 0 10 ;");
     lines.push_back("R77 " + worker + " \"WORKER\" \"runner\" \"W\" 0 1 10 255 0 0 0 0 0 0 0 2 ;");
+    lines.push_back("R77 " + std::to_string(kLeaperType) + " \"LEAPER\" \"lancer\" \"J\" 0 4 10 255 0 0 0 15 0 0 0 20 ;");
     return lines;
 }
 
@@ -47,6 +50,8 @@ std::vector<SyntheticMission> with_rule_missions(std::vector<SyntheticMission> m
         {"LANCER CORNER", kLancer, kPlayer, 0, 0, 1},
         {"RUNNER AWAY", kRunner, kComputer, 7, 1, 5},
         {"BASTION AWAY", kBastion, kComputer, 6, 4, 6},
+        // The computer's leaper in the far corner, with the cannon's entry.
+        {"LEAPER AWAY", kLeaperType, kComputer, 7, 5, 5, 3},
     };
     missions.push_back(std::move(charge));
 
