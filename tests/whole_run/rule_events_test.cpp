@@ -77,6 +77,7 @@ constexpr uint32_t kLeapMove = 0x46ef50, kLeap = 0x411460;  // rules_entity_scri
 constexpr uint32_t kActAhead = 0x46dc60, kPush = 0x46d530, kPushSoundStart = 0x416470, kPushSoundEnd = 0x416a90;
 constexpr uint32_t kUseText = 0x410780, kCellLift = 0x416ad0, kModelPlaced = 0x416cf0, kCellRemade = 0x46d170;
 constexpr uint32_t kMineCleared = 0x416de0;  // present_event_tail_j
+constexpr uint32_t kScriptedSource = 0x41df10, kScriptedSourceUpdate = 0x41e1a0;
 
 // The charge mission's units: the player's two runners and lancer, the computer's runner and bastion, the charge.
 enum ChargeUnit : uint32_t { kWestRunner, kEastRunner, kCornerLancer, kAwayRunner, kAwayBastion, kLeaper, kCharge };
@@ -129,12 +130,12 @@ enum WorksUnit : uint32_t {
 };
 constexpr uint32_t kWorkers = 9;
 
-// The end of the first turn lays two mines. In the second turn (the first lets no unit act) the first worker is
+// The end of the first turn lays two mines and six scripted effect sources. In the second turn (the first lets no unit act) the first worker is
 // selected with a click and each worker in turn presses the panel's button of the cell ahead (key 'H'), which
 // spends its one point and selects the next.
 TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
-    std::string road = road_to_mission(kWorksMission) + road_end_turn() + dump_state("before") + " shot:start" +
-                       " profile click:318,203 until:" + kSelectedUnit + ",0,ffff frames:30";
+    std::string road = road_to_mission(kWorksMission) + " profile" + road_end_turn() + dump_state("before") +
+                       " shot:start click:318,203 until:" + kSelectedUnit + ",0,ffff frames:30";
     // Each press waits for the next worker's selection (the nearest with points, the lower id on a tie), the last
     // for its worker's points spent.
     constexpr uint32_t kOrder[kWorkers] = {kPushToBog, kPushToMine, kLift, kPlant, kGuard, kCount, kRemake, kDrop,
@@ -157,6 +158,8 @@ TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     EXPECT_EQ(hits[kCellRemade], 1u);
     EXPECT_EQ(hits[kAreaBlast], 1u) << "the crate pushed onto the mine";
     EXPECT_EQ(hits[kMineCleared], 1u);
+    EXPECT_EQ(hits[kScriptedSource], 6u);
+    EXPECT_GT(hits[kScriptedSourceUpdate], 0u);
 
     const Dump before = read_state(out_folder(), "before"), after = read_state(out_folder(), "after");
     for (uint32_t id = 0; id < kWorkers; ++id) {

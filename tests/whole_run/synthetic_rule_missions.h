@@ -1,6 +1,6 @@
 // Missions in which the rules' own events happen: a timed charge that goes off among the player's units, a
-// walker carried onto a held cell, a leap; crates pushed into a bog and onto a mine, the objects that units use. Their scripts lay the ground when the mission
-// is read; the computer's side sets the events off at the end of a round.
+// walker carried onto a held cell, a leap; crates pushed into a bog and onto a mine, the objects that units use.
+// Their scripts lay the ground when the mission is read or a turn ends.
 #pragma once
 
 #include <string>
