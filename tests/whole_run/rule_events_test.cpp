@@ -52,8 +52,9 @@ std::vector<uint8_t> read_dump(const std::string& path) {
 
 // A unit's bytes and a cell's in the dumps.
 constexpr uint32_t kPoints = 21, kStrength = 22, kX = 66, kY = 67;
-constexpr uint32_t kCellObjectKind = 11, kCellTerrain = 13, kCellModelState = 16;
-constexpr uint8_t kMine = 2, kNoModel = 0xff;
+constexpr uint32_t kCellObjectKind = 11, kCellTerrain = 13, kCellModelState = 16, kCellModelBKind = 18,
+                   kCellModelBState = 19;
+constexpr uint8_t kMine = 2, kLinkB = 4, kNoModel = 0xff;
 struct Dump {
     std::vector<uint8_t> units, cells;
     uint8_t unit(uint32_t id, uint32_t offset) const { return units.at(kEntitySize * id + offset); }
@@ -74,6 +75,7 @@ constexpr uint32_t kTimedCountdown = 0x40b2d0;   // sequence_step_d: the compute
 constexpr uint32_t kPairedMove = 0x470150;       // rules_entity_move_to_paired_cell
 constexpr uint32_t kLostOnHeldCell = 0x416840;   // present_event_tail_f
 constexpr uint32_t kLeapMove = 0x46ef50, kLeap = 0x411460;  // rules_entity_script_action, present_event_q
+constexpr uint32_t kLinkBRelease = 0x470ab0, kCellBlast = 0x4157b0;  // rules_cells_kind4_event, present_event_ae
 constexpr uint32_t kActAhead = 0x46dc60, kPush = 0x46d530, kPushSoundStart = 0x416470, kPushSoundEnd = 0x416a90;
 constexpr uint32_t kUseText = 0x410780, kCellLift = 0x416ad0, kModelPlaced = 0x416cf0, kCellRemade = 0x46d170;
 constexpr uint32_t kMineCleared = 0x416de0;  // present_event_tail_j
@@ -85,18 +87,20 @@ enum ChargeUnit : uint32_t { kWestRunner, kEastRunner, kCornerLancer, kAwayRunne
 // The mission begins in a round whose end the computer's side sits out; at the end of the second round the
 // computer's sequence counts the charge down (strength 1: it goes off, and its class passes the blast on to the
 // player's runners beside it, which it destroys), the computer's runner steps onto a cell that leads to the
-// map's held corner, where it is lost, and its leaper leaps across the map towards the player's lancer.
+// map's held corner, where it is lost, and its leaper leaps across the map towards the player's lancer. The
+// third round's end releases the cell model that the first laid.
 TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorner) {
     RunResult r = run(road_to_mission(kChargeMission) + dump_state("before") + " shot:start" + road_end_turn() +
-                          " profile" + road_end_turn() + dump_state("after") + " shot:after hits:400000 quit",
+                          " profile" + road_end_turn() + dump_state("after") + " shot:after" + road_end_turn() +
+                          dump_state("third") + " hits:400000 quit",
                       "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
-    EXPECT_EQ(hits[kActionSequence], 1u) << "the computer's side did not act";
-    EXPECT_EQ(hits[kTimedCountdown], 1u);
+    EXPECT_EQ(hits[kActionSequence], 2u) << "the computer's side did not act in both rounds";
+    EXPECT_EQ(hits[kTimedCountdown], 2u);
     EXPECT_EQ(hits[kAreaBlast], 1u) << "the charge did not go off";
     EXPECT_EQ(hits[kPairedMove], 1u);
     EXPECT_EQ(hits[kLostOnHeldCell], 1u) << "the runner was not lost on the held corner";
@@ -120,8 +124,17 @@ TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorn
     // The corner still holds the lancer; the runner's walk ended on a cell of terrain 9.
     EXPECT_EQ(after.unit(kCornerLancer, kX), 0);
     EXPECT_EQ(after.cell(after.unit(kAwayRunner, kX), after.unit(kAwayRunner, kY), kCellTerrain), 9);
+    // The first end of a turn laid a cell model of link B, kind 2, on cell (1, 2); the second round's end made
+    // it kind 1, the third's released it with a blast.
+    const Dump third = read_state(out_folder(), "third");
+    EXPECT_EQ(after.cell(1, 2, kCellModelBState), kLinkB);
+    EXPECT_EQ(after.cell(1, 2, kCellModelBKind), 1);
+    EXPECT_EQ(third.cell(1, 2, kCellModelBState), kNoModel);
+    EXPECT_EQ(hits[kLinkBRelease], 2u) << "one a round's end";
+    EXPECT_EQ(hits[kCellBlast], 1u);
     expect_reference_picture(out_folder() + "/start.png", "rule_charge_start.png");
-    expect_reference_picture(out_folder() + "/after.png", "rule_charge_after.png");
+    // The cell model stands at a drawn offset from its cell's middle.
+    expect_reference_picture(out_folder() + "/after.png", "rule_charge_after.png", {{350, 262, 405, 310}});
 }
 
 // The works' units: the nine workers, the two crates, the computer's bastion.

@@ -83,14 +83,14 @@ std::string rule_mission_script(const std::string& stem) {
             ">c01 _A 6 ;",
             // A bog in the map's corner (terrain 7 of class 3: what is pushed into it sinks) and the objects the
             // workers use: kinds 24 and 25 (a cell lifted and let down), 26 (a model placed), 19 (protection), 13
-            // (the progress counter) and 27. Counter 12 marks the mines laid.
+            // (the progress counter) and 27. Counter 6 marks the mines laid.
             "Q73 7 3 1 0 \"BOG\" ;", "S81 0 0 7 ;",
             "Q71 2 2 24 ;", "Q71 2 3 26 ;", "Q71 2 4 19 ;", "Q71 2 5 13 ;", "Q71 5 3 25 ;", "Q71 5 4 27 ;",
-            "P68 12 0 ;",
+            "P68 6 0 ;",
             "*",
             // The first end of a turn lays the mines (cell models of state 2, which the mission's load would
             // clear) on cells (1, 1) and (5, 5).
-            ">c01 _A 1 ;", "&c09 12 0 ;", "O64 1 1 1 1 0 0 ;", "O64 5 5 1 1 0 0 ;", "K44 12 1 ;",
+            ">c01 _A 1 ;", "&c09 6 0 ;", "O64 1 1 1 1 0 0 ;", "O64 5 5 1 1 0 0 ;", "K44 6 1 ;",
             // It also sets up the scripted effect sources of types 0 to 5 (slots 0 to 5) above the cells of the
             // east edge, in script units (a cell is 200): each spawns its lasting model; no bursts.
             "B07 0 0 1400 0 100 0 0 1 ;", "B07 1 1 1400 200 100 0 0 1 ;", "B07 2 2 1400 400 100 0 0 1 ;",
@@ -108,6 +108,11 @@ std::string rule_mission_script(const std::string& stem) {
         "S81 0 0 10 ;", "Q71 0 0 6 ;",
         // The charge on cell (2, 5), beside the runners.
         "K45 " + std::to_string(kTimedSide) + " " + std::to_string(kTimedType) + " \"CHARGE\" 0 0 2 5 0 ;",
+        "P68 6 0 ;",
+        "*",
+        // The first end of a turn lays a link-B cell model of kind 2 on cell (1, 2), of height 0 (one try on the
+        // one cell of the area); counter 6 marks it laid.
+        ">c01 _A 1 ;", "&c09 6 0 ;", "S80 1 2 0 1 1 1 ;", "K44 6 1 ;",
         "*",
     });
 }
