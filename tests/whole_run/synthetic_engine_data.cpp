@@ -277,6 +277,10 @@ const std::vector<std::string>& synthetic_model_names() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all = {"cell", "beacon", "terrain", "sky", "lancer", "runner", "bastion"};
         for (std::string& name : effect_model_names()) all.push_back(std::move(name));
+        // The model of a mine, a cell model in state 2 (a unit that walks or is pushed onto it sets it off), and
+        // the models of the cell models in link B, of kinds 2 and 1 (the round's end makes a kind 2 one kind 1,
+        // the next releases it with a blast).
+        for (const char* name : {"fx_state2", "fx_b1", "fx_b2"}) all.push_back(name);
         return all;
     }();
     return names;

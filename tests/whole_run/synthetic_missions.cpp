@@ -7,6 +7,7 @@
 
 #include "whole_run/synthetic_modules.h"
 #include "whole_run/synthetic_order_missions.h"
+#include "whole_run/synthetic_rule_missions.h"
 #include "whole_run/synthetic_unit_kinds.h"
 
 namespace whole_run {
@@ -219,8 +220,10 @@ const std::vector<SyntheticUnit>& synthetic_units() {
 const std::vector<SyntheticMission>& synthetic_missions() {
     // Kinds 1 and 5 are offered to a game of kind 3 with one side (rule A of the synthetic executable's table);
     // kind 2 is not. Names of the form "_C_nnn" take their titles from string table 4.
-    // The battles of the units' kinds (synthetic_unit_kinds.cpp) follow.
-    static const std::vector<SyntheticMission> missions = with_order_missions(with_unit_kind_missions({
+    // The battles of the units' kinds (synthetic_unit_kinds.cpp), the missions of the computer's orders
+    // (synthetic_order_missions.cpp) and those of the rules' events (synthetic_rule_missions.cpp) follow.
+    static const std::vector<SyntheticMission> missions =
+        with_rule_missions(with_order_missions(with_unit_kind_missions({
         {"_C_101", 1, "Harbour raid"}, {"_C_102", 5, "Twin bridges"}, {"_C_103", 2, "Night convoy"},
         {"ridge", 1, ""},
         // The add-on's first mission, where a new game begins: the player's one runner before the computer's
@@ -248,14 +251,15 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         {"basemap", 2, "", 0, {}, {10, 51}},
         // The mission that the second presentation flies over: the player's runner and bastion on its map.
         {"fly2", 2, "", 0, {{"RUNNER FLY", 2, 0, 2, 2, 1}, {"BASTION FLY", 3, 0, 5, 3, 6}}},
-    }));
+    })));
     return missions;
 }
 
 void add_mission_files(SyntheticGame& game) {
     for (const SyntheticMission& m : synthetic_missions()) {
         game.add_file("dir9/" + m.stem + ".msn", mission_file(m));
-        const std::string scripted = scripted_mission_script(m.stem);
+        std::string scripted = scripted_mission_script(m.stem);
+        if (scripted.empty()) scripted = rule_mission_script(m.stem);
         game.add_file("dir9/" + m.stem + ".scr", scripted.empty() ? mission_script(m) : scripted);
     }
     // A file the search finds whose header can't be read: shorter than a header.

@@ -1,0 +1,120 @@
+// The missions of the rules' own events.
+#include "whole_run/synthetic_rule_missions.h"
+
+#include <utility>
+
+namespace whole_run {
+namespace {
+
+// The timed charge: the side and type that the computer's sequence counts down each round (strength 1 goes off).
+constexpr uint8_t kTimedSide = 0xfc, kTimedType = 31;
+// The crate that a unit pushes (types 30 and 32 to 35 may be pushed), on the same side as the charge; the worker.
+constexpr uint8_t kCrateType = 32, kWorkerType = 33;
+// The leaper: a type of class 15, whose units may leap up to seven cells beyond their walk.
+constexpr uint8_t kLeaperType = 36;
+// The player's side, the computer's.
+constexpr uint8_t kPlayer = 0, kComputer = 0xff;
+// The types: the lancer, runner and bastion of the start-up script.
+constexpr uint8_t kLancer = 1, kRunner = 2, kBastion = 3;
+// The map's directions.
+constexpr uint8_t kWest = 0, kEast = 2;
+
+std::string text_of(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text + ".#END\r\n";
+}
+
+}  // namespace
+
+std::vector<std::string> with_rule_mission_definitions(std::vector<std::string> lines) {
+    // The charge: no points, strength 1, class 12 (its blast passes on to its neighbours), kind 2 (it stays on the
+    // map though its side takes no part in the game). The crate: no points, strength 5, kind 2; a unit pushes it.
+    // The worker: one point, so that each of the player's workers acts once a turn.
+    const std::string timed = std::to_string(kTimedType), crate = std::to_string(kCrateType),
+                      worker = std::to_string(kWorkerType);
+    lines.push_back("R77 " + timed + " \"CHARGE\" \"bastion\" \"T\" 0 0 1 255 0 0 0 12 2 0 0 10 ;");
+    lines.push_back("R77 " + crate + " \"CRATE\" \"bastion\" \"X\" 0 0 5 255 0 0 0 0 2 0 0 10 ;");
+    lines.push_back("R77 " + worker + " \"WORKER\" \"runner\" \"W\" 0 1 10 255 0 0 0 0 0 0 0 2 ;");
+    lines.push_back("R77 " + std::to_string(kLeaperType) + " \"LEAPER\" \"lancer\" \"J\" 0 4 10 255 0 0 0 15 0 0 0 20 ;");
+    return lines;
+}
+
+std::vector<SyntheticMission> with_rule_missions(std::vector<SyntheticMission> missions) {
+    SyntheticMission charge{kChargeMission, 2, ""};
+    charge.units = {
+        // The player's two runners in the south-west, where the script lays the charge beside them.
+        {"RUNNER WEST", kRunner, kPlayer, 2, 4, 1},
+        {"RUNNER EAST", kRunner, kPlayer, 3, 4, 1},
+        // The player's lancer holds the map's corner, where the cells around the computer's runner lead.
+        {"LANCER CORNER", kLancer, kPlayer, 0, 0, 1},
+        {"RUNNER AWAY", kRunner, kComputer, 7, 1, 5},
+        {"BASTION AWAY", kBastion, kComputer, 6, 4, 6},
+        // The computer's leaper in the far corner, with the cannon's entry.
+        {"LEAPER AWAY", kLeaperType, kComputer, 7, 5, 5, 3},
+    };
+    missions.push_back(std::move(charge));
+
+    // The works: the player's workers on the ridge (column 3) face west, those east of it (column 4) face east;
+    // each uses what lies on the cell it faces.
+    SyntheticMission works{kWorksMission, 2, ""};
+    works.units = {
+        {"WORKER PUSH", kWorkerType, kPlayer, 3, 0, kWest},
+        {"WORKER MINE", kWorkerType, kPlayer, 3, 1, kWest},
+        {"WORKER LIFT", kWorkerType, kPlayer, 3, 2, kWest},
+        {"WORKER PLANT", kWorkerType, kPlayer, 3, 3, kWest},
+        {"WORKER GUARD", kWorkerType, kPlayer, 3, 4, kWest},
+        {"WORKER COUNT", kWorkerType, kPlayer, 3, 5, kWest},
+        {"WORKER DROP", kWorkerType, kPlayer, 4, 3, kEast},
+        {"WORKER SLIDE", kWorkerType, kPlayer, 4, 4, kEast},
+        {"WORKER CLEAR", kWorkerType, kPlayer, 4, 5, kEast},
+        {"CRATE ONE", kCrateType, kTimedSide, 2, 0, 0},
+        {"CRATE TWO", kCrateType, kTimedSide, 2, 1, 0},
+        {"BASTION AWAY", kBastion, kComputer, 7, 0, 6},
+    };
+    missions.push_back(std::move(works));
+    return missions;
+}
+
+std::string rule_mission_script(const std::string& stem) {
+    if (stem == kWorksMission)
+        return text_of({
+            "# the works",
+            ">c01 _A 6 ;",
+            // A bog in the map's corner (terrain 7 of class 3: what is pushed into it sinks) and the objects the
+            // workers use: kinds 24 and 25 (a cell lifted and let down), 26 (a model placed), 19 (protection), 13
+            // (the progress counter) and 27. Counter 6 marks the mines laid.
+            "Q73 7 3 1 0 \"BOG\" ;", "S81 0 0 7 ;",
+            "Q71 2 2 24 ;", "Q71 2 3 26 ;", "Q71 2 4 19 ;", "Q71 2 5 13 ;", "Q71 5 3 25 ;", "Q71 5 4 27 ;",
+            "P68 6 0 ;",
+            "*",
+            // The first end of a turn lays the mines (cell models of state 2, which the mission's load would
+            // clear) on cells (1, 1) and (5, 5).
+            ">c01 _A 1 ;", "&c09 6 0 ;", "O64 1 1 1 1 0 0 ;", "O64 5 5 1 1 0 0 ;", "K44 6 1 ;",
+            // It also sets up the scripted effect sources of types 0 to 5 (slots 0 to 5) above the cells of the
+            // east edge, in script units (a cell is 200): each spawns its lasting model; no bursts.
+            "B07 0 0 1400 0 100 0 0 1 ;", "B07 1 1 1400 200 100 0 0 1 ;", "B07 2 2 1400 400 100 0 0 1 ;",
+            "B07 3 3 1400 600 100 0 0 1 ;", "B07 4 4 1400 800 100 0 0 1 ;", "B07 5 5 1400 1000 100 0 0 1 ;",
+            "*",
+        });
+    if (stem != kChargeMission) return "";
+    return text_of({
+        "# the rules' events",
+        ">c01 _A 6 ;",
+        // The cells around the computer's runner (7, 1) lead to the map's corner (0, 0): terrain 9 and object
+        // kind 6 there, terrain 10 and the same kind at the corner.
+        "S81 6 0 9 ;", "S81 6 1 9 ;", "S81 7 0 9 ;", "S81 7 2 9 ;", "S81 6 2 9 ;",
+        "Q71 6 0 6 ;", "Q71 6 1 6 ;", "Q71 7 0 6 ;", "Q71 7 2 6 ;", "Q71 6 2 6 ;",
+        "S81 0 0 10 ;", "Q71 0 0 6 ;",
+        // The charge on cell (2, 5), beside the runners.
+        "K45 " + std::to_string(kTimedSide) + " " + std::to_string(kTimedType) + " \"CHARGE\" 0 0 2 5 0 ;",
+        "P68 6 0 ;",
+        "*",
+        // The first end of a turn lays a link-B cell model of kind 2 on cell (1, 2), of height 0 (one try on the
+        // one cell of the area); counter 6 marks it laid.
+        ">c01 _A 1 ;", "&c09 6 0 ;", "S80 1 2 0 1 1 1 ;", "K44 6 1 ;",
+        "*",
+    });
+}
+
+}  // namespace whole_run
