@@ -233,6 +233,9 @@ public:
         recomp::test::put_mission_screen_switch_tables(ctx);
         recomp::test::put_unit_panel_switch_tables(ctx);
         put_play_switch_tables();
+        // Where the password screen places its panel (x, y of the prompt's frame).
+        put32(0x4cb1ec, 200);
+        put32(0x4cb1f0, 150);
     }
     // The switch tables of a mission's play that no area fixture lays: the mission screen's mouse buttons
     // (0x201..0x206: left press, left release, none, right press, right release, none), an entity animation's

@@ -540,10 +540,13 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir0/units.bmp", palette_file(1));
 
     // The saved-games screen: its string table (the exit row 0, an empty slot's text 1, the titles of the five
-    // uses 10 to 13 and 18, the text of a slot without a file in use 4, 19), its click sound, its picture
-    // library (frame 0 the list's panel) and its palette.
+    // uses 10 to 13 and 18, the text of a slot without a file in use 4, 19; the password screen's prompts 14, 15
+    // and 17 and its title 16), its click sound, its picture library (frame 0 the list's panel, which the
+    // password screen draws too) and its palette.
     game.add_file("dir5/en/sv.txt", script({"A01 0 \"EXIT\" ;", "A01 1 \"EMPTY\" ;", "A01 10 \"LOAD GAME\" ;",
                                               "A01 11 \"SAVE GAME\" ;", "A01 12 \"LOAD\" ;", "A01 13 \"SAVE\" ;",
+                                              "A01 14 \"CHOOSE A PASSWORD\" ;", "A01 15 \"ENTER THE PASSWORD\" ;",
+                                              "A01 16 \"PASSWORD\" ;", "A01 17 \"WRONG PASSWORD\" ;",
                                               "A01 18 \"SIDES\" ;", "A01 19 \"NONE\" ;"}));
     game.add_file("dir8/sv.wav", wav(140));
     game.add_file("dir4/sv.spr", icon_sprites(1, 240, 280));
