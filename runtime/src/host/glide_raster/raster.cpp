@@ -80,6 +80,7 @@ struct Triangle {
     int32_t bx0, bx1, by0, by1;
     Sampler sampler;
     bool textured, fast;
+    bool sampled;  // textured, and the rules read the texel
     void (*fast_row)(const Triangle&, int32_t, int32_t, float*, uint32_t*, float*);
     FastRowWideFn fast_wide;
     FullRowWideFn full_wide;
@@ -145,6 +146,7 @@ bool set_up(const RasterJob& job, const QueuedTriangle& qt, int32_t y0, int32_t 
         t.sampler.clamp_s = rs.clamp_s;
         t.sampler.clamp_t = rs.clamp_t;
     }
+    t.sampled = t.textured && reads_texel(rs);
     t.fast = is_fast(batch, t.textured);
     if (t.fast) {
         t.fast_row = pick_fast_row(rs.bilinear, rs.clamp_s, rs.clamp_t);
@@ -251,7 +253,7 @@ void full_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
     const Sampler& s = t.sampler;
     const bool bilinear = rs.bilinear;
     if (t.full_wide) {
-        FullRowArgs args{&rs, &s, t.textured, {}, t.fog_table};
+        FullRowArgs args{&rs, &s, t.sampled, {}, t.fog_table};
         for (int a = 0; a < kAttrCount; ++a) args.step[a] = t.step[a];
         begin = t.full_wide(args, attr, begin, end, colour, depth);
     }
@@ -259,7 +261,7 @@ void full_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
         float w = 1.0f / attr[kOow];
         if (depth_passes(rs, w, depth[x])) {
             uint32_t texel = 0xFFFFFFFFu;
-            if (t.textured) {
+            if (t.sampled) {
                 float u = attr[kSow] * w * s.kx, v = attr[kTow] * w * s.ky;
                 texel = sample(s, bilinear, u, v);
             }
