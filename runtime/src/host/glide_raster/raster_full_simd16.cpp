@@ -226,6 +226,9 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     make_pair(ba, args, attr, 2, 3);
     make_pair(st, args, attr, 5, 6);
     make_pair(ww, args, attr, 4, 4);
+    // Without a texture to sample the row is never handed over, so s and t, which only find texels, need not
+    // be stepped: the attributes past the row's end are never used.
+    if (!args.textured) st.stepped = false;
     const bool flat_w = !ww.stepped;
     const __m512 row_w = _mm512_div_ps(splat16(1.0f), splat16(attr[4]));
 
