@@ -10,10 +10,11 @@
 // current); the child prints at each the current mode, the game thread's and the process's processor time, the
 // wall time, the time the program slept (the game's frame limiter, the frame pacing) and the effects the game
 // counted in its last pass over them. The measured window is the 30 frames (about a second) with the most
-// effects; they are the strikes' presentations. Counters a frame of that window: frame_ms (the game thread's processor time: the game's frame, the
-// engine, the host's presentation), process_ms (every thread's), busy_ms (wall time less sleep), effects; and the
-// same over the mission screen's own frames of the run (mission_*: its busiest second by effects, the units of the
-// battle on the map) and the longest single frame of the game thread (longest_ms).
+// effects; they are the strikes' presentations. Counters a frame of that window: frame_ms (the game thread's
+// processor time: the game's frame, the engine, the host's presentation), process_ms (every thread's), busy_ms
+// (wall time less sleep), effects; the same over the mission screen's own frames of the run (mission_*: its
+// busiest second by effects, the units of the battle on the map); the longest single frame of the game thread
+// (longest_ms).
 //
 // BM_BusiestFrameOfTheSoftwareBuild: the software build at 640 x 480, on one core (the child is bound to the
 // core the benchmark runs on: start it under taskset to choose it), one worker thread. Manual time: frame_ms.
