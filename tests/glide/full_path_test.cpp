@@ -229,7 +229,8 @@ TEST(GlideFullPath, WideFormsHandOverWhereATextureCoordinateSaturates) {
 // factors of the alpha the wide forms work out once; alphas that only look constant (of the texel); rows of
 // one colour constant by the state; and rows of one w whose table fog they work out once, at w below 1, on an
 // entry, between entries and far beyond the table, with tables that fog nothing, some or everything; and rows
-// drawn without sampling, whose s and t the wide forms need not step. Each against the one-pixel loop, with every sampler kind and with and without the depth test.
+// drawn without sampling, whose s and t the wide forms need not step. Each against the one-pixel loop, with every
+// sampler kind and with and without the depth test.
 TEST(GlideFullPath, RowConstantShortCutsGiveTheOnePixelLoopsPixels) {
     const std::vector<RasterWidth> forms = wide_forms();
     if (forms.empty()) GTEST_SKIP() << "no wide forms on this processor";

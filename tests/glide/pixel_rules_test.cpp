@@ -141,7 +141,8 @@ TEST(GlidePixelRules, ShadeTable) {
 TEST(GlidePixelRules, ATexelTheRulesDoNotReadChangesNoPixel) {
     const uint32_t factors[] = {0, 1, 2, 3, 4, 8, 9, 10, 11, 12};
     const uint32_t functions[] = {1, 3, 7};
-    const uint32_t texels[][2] = {{0x00000000u, 0xFFFFFFFFu}, {0x80102030u, 0x10F0E0D0u}, {0xFF405060u, 0x00405060u}};
+    const uint32_t texels[][2] = {
+        {0x00000000u, 0xFFFFFFFFu}, {0x80102030u, 0x10F0E0D0u}, {0xFF405060u, 0x00405060u}};
     const PixelInputs base{100, 150, 200, 90, 1.0f, 0};
     uint64_t skipped = 0;
     for (bool chroma : {false, true})
