@@ -154,7 +154,10 @@ bool set_up(const RasterJob& job, const QueuedTriangle& qt, int32_t y0, int32_t 
         t.fast_row = pick_fast_row(rs.bilinear, rs.clamp_s, rs.clamp_t);
         t.fast_wide = pick_fast_row_wide(rs.bilinear, rs.clamp_s, rs.clamp_t);
     } else {
-        t.full_wide = pick_full_row_wide(rs.bilinear, rs.clamp_s, rs.clamp_t);
+        t.full_wide = nullptr;
+        if (raster_dedicated_paths && additive_texel_rules(rs, t.sampled))
+            t.full_wide = pick_additive_row_wide(rs.bilinear, rs.clamp_s, rs.clamp_t);
+        if (!t.full_wide) t.full_wide = pick_full_row_wide(rs.bilinear, rs.clamp_s, rs.clamp_t);
         t.fog_table = &job.fog_tables[qt.batch];
     }
     for (int i = 0; i < 3; ++i) {
@@ -163,7 +166,7 @@ bool set_up(const RasterJob& job, const QueuedTriangle& qt, int32_t y0, int32_t 
     }
     for (int a = 0; a < kAttrCount; ++a)
         t.step[a] = float(t.d[0] * t.value[a][0] + t.d[1] * t.value[a][1] + t.d[2] * t.value[a][2]);
-    t.flat = !t.fast && raster_flat_rows && flat_rules(rs, t.sampled) && t.step[kR] == 0.0f &&
+    t.flat = !t.fast && raster_dedicated_paths && flat_rules(rs, t.sampled) && t.step[kR] == 0.0f &&
              t.step[kG] == 0.0f && t.step[kB] == 0.0f && t.step[kA] == 0.0f;
     return true;
 }

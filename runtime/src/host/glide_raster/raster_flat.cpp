@@ -6,7 +6,7 @@
 
 namespace recomp {
 
-bool raster_flat_rows = true;
+bool raster_dedicated_paths = true;
 
 bool flat_rules(const RenderState& rs, bool sampled) {
     const bool replace = rs.blend_source == 4 && rs.blend_dest == 0;

@@ -16,8 +16,9 @@ struct FlatRow {
     uint32_t depth_function;
 };
 
-// Whether the rasterizer draws rows of one colour this way; tests turn it off to compare with the full path.
-extern bool raster_flat_rows;
+// Whether the rasterizer takes its dedicated paths: rows of one colour (below) and additive textured rows
+// (additive_texel_rules). Tests turn them off to compare them with the full path.
+extern bool raster_dedicated_paths;
 
 // Whether shade_pixel can give a row the same result at every pixel: no texel is read, no table fog (which
 // follows w) and no blending with what the buffer holds. The iterated colour and alpha must then also stay the
