@@ -166,8 +166,9 @@ bool set_up(const RasterJob& job, const QueuedTriangle& qt, int32_t y0, int32_t 
     }
     for (int a = 0; a < kAttrCount; ++a)
         t.step[a] = float(t.d[0] * t.value[a][0] + t.d[1] * t.value[a][1] + t.d[2] * t.value[a][2]);
-    t.flat = !t.fast && raster_dedicated_paths && flat_rules(rs, t.sampled) && t.step[kR] == 0.0f &&
-             t.step[kG] == 0.0f && t.step[kB] == 0.0f && t.step[kA] == 0.0f;
+    t.flat = !t.fast && raster_dedicated_paths && (flat_rows_wide() || !t.full_wide) &&
+             flat_rules(rs, t.sampled) && t.step[kR] == 0.0f && t.step[kG] == 0.0f && t.step[kB] == 0.0f &&
+             t.step[kA] == 0.0f;
     return true;
 }
 

@@ -58,10 +58,14 @@ template <bool Stepped>
 
 }  // namespace
 
+bool flat_rows_wide() {
+    return raster_widest == RasterWidth::sixteen && raster_width_available(RasterWidth::sixteen);
+}
+
 void draw_flat_row(const FlatRow& row, float oow, float d_oow, int32_t x, int32_t end, uint32_t* colour,
                    float* depth) {
 #if defined(__x86_64__)
-    if (raster_widest == RasterWidth::sixteen && raster_width_available(RasterWidth::sixteen)) {
+    if (flat_rows_wide()) {
         // A step of 0 leaves every value but -0 as it is; -0 becomes +0 after the first pixel.
         if (d_oow == 0.0f && oow != 0.0f)
             flat_row_16<false>(row, oow, d_oow, x, end, colour, depth);

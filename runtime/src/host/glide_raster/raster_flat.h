@@ -25,6 +25,10 @@ extern bool raster_dedicated_paths;
 // same along the row, which the caller checks by their steps.
 bool flat_rules(const RenderState& rs, bool sampled);
 
+// Whether rows of one colour are drawn sixteen pixels at a time (otherwise one at a time, which is no quicker
+// than the full path's eight-pixel form).
+bool flat_rows_wide();
+
 // Pixels [x, end) of a row of one colour; oow is the value at x, stepped by d_oow after each pixel in single
 // precision as the full path steps it, and w = 1 / oow is compared with and written to the depth buffer.
 void draw_flat_row(const FlatRow& row, float oow, float d_oow, int32_t x, int32_t end, uint32_t* colour,
