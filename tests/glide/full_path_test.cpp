@@ -228,8 +228,9 @@ TEST(GlideFullPath, WideFormsHandOverWhereATextureCoordinateSaturates) {
 // The row-constant short cuts: rows of one colour (every colour step 0) whose alpha, alpha test and blend
 // factors of the alpha the wide forms work out once; alphas that only look constant (of the texel); rows of
 // one colour constant by the state; and rows of one w whose table fog they work out once, at w below 1, on an
-// entry, between entries and far beyond the table, with tables that fog nothing, some or everything. Each
-// against the one-pixel loop, with every sampler kind and with and without the depth test.
+// entry, between entries and far beyond the table, with tables that fog nothing, some or everything; and rows
+// drawn without sampling, whose s and t the wide forms need not step. Each against the one-pixel loop, with every
+// sampler kind and with and without the depth test.
 TEST(GlideFullPath, RowConstantShortCutsGiveTheOnePixelLoopsPixels) {
     const std::vector<RasterWidth> forms = wide_forms();
     if (forms.empty()) GTEST_SKIP() << "no wide forms on this processor";
@@ -331,6 +332,20 @@ TEST(GlideFullPath, RowConstantShortCutsGiveTheOnePixelLoopsPixels) {
                             (flat ? "" : " running"),
                         rs, {90, 140, 220, 120.0f, oow}, step);
                 }
+    // Rows drawn without sampling (rules that read no texel), s running far past a texel column: the wide
+    // forms go the whole row.
+    for (CombineState colour : {CombineState{3, 8, 1, 2, false}, CombineState{1, 0, 0, 0, false}})
+        for (bool flat : {true, false}) {
+            RenderState rs;
+            rs.colour_combine = colour;
+            rs.alpha_combine = {1, 0, 0, 0, false};
+            rs.constant_colour = 0x80336699u;
+            if (!flat) rs.blend_source = 4, rs.blend_dest = 4;
+            add("unsampled " + std::to_string(colour.function) + (flat ? "" : " running"), rs,
+                {90, 140, 220, 120.0f, 0.5f}, flat ? flat_step : running_step);
+            cases.back().row.textured = false;
+            cases.back().row.step[kSow] = 3e6f;
+        }
 
     size_t compared = 0;
     for (const Case& base : cases)

@@ -136,6 +136,59 @@ TEST(GlidePixelRules, ShadeTable) {
     }
 }
 
+// A drawer skips the texture where reads_texel says the rules do not read it: over the combine units' inputs and
+// factors, the chroma key and an alpha test, every state it answers false for shades two unlike texels alike.
+TEST(GlidePixelRules, ATexelTheRulesDoNotReadChangesNoPixel) {
+    const uint32_t factors[] = {0, 1, 2, 3, 4, 8, 9, 10, 11, 12};
+    const uint32_t functions[] = {1, 3, 7};
+    const uint32_t texels[][2] = {
+        {0x00000000u, 0xFFFFFFFFu}, {0x80102030u, 0x10F0E0D0u}, {0xFF405060u, 0x00405060u}};
+    const PixelInputs base{100, 150, 200, 90, 1.0f, 0};
+    uint64_t skipped = 0;
+    for (bool chroma : {false, true})
+        for (uint32_t other = 0; other < 3; ++other)
+            for (uint32_t alpha_other = 0; alpha_other < 3; ++alpha_other)
+                for (uint32_t factor : factors)
+                    for (uint32_t alpha_factor : factors)
+                        for (uint32_t function : functions) {
+                            RenderState rs;
+                            rs.chroma_key = chroma;
+                            rs.chroma_value = 0x405060;
+                            rs.colour_combine = {function, factor, 1, other, false};
+                            rs.alpha_combine = {function, alpha_factor, 0, alpha_other, false};
+                            rs.constant_colour = 0x7F336699u;
+                            rs.alpha_test = 4;
+                            rs.alpha_reference = 60;
+                            rs.blend_source = 1;
+                            rs.blend_dest = 5;
+                            if (reads_texel(rs)) continue;
+                            ++skipped;
+                            for (const auto& pair : texels) {
+                                PixelInputs a = base, b = base;
+                                a.texel = pair[0];
+                                b.texel = pair[1];
+                                uint32_t colour_a = 0x204060, colour_b = 0x204060;
+                                EXPECT_EQ(shade_pixel(rs, a, &colour_a), shade_pixel(rs, b, &colour_b));
+                                EXPECT_EQ(colour_a, colour_b) << "function " << function << ", factors " << factor
+                                                              << " and " << alpha_factor;
+                            }
+                        }
+    EXPECT_GT(skipped, 0u);
+    // And where the texel shows, it is read.
+    RenderState rs;
+    rs.colour_combine = {3, 8, 0, 1, false};
+    EXPECT_TRUE(reads_texel(rs));
+    rs = RenderState{};
+    rs.chroma_key = true;
+    EXPECT_TRUE(reads_texel(rs));
+    rs = RenderState{};
+    rs.alpha_combine = {3, 4, 0, 2, false};
+    EXPECT_TRUE(reads_texel(rs));
+    rs = RenderState{};
+    rs.colour_combine = {3, 8, 1, 2, false};  // the constant colour alone
+    EXPECT_FALSE(reads_texel(rs));
+}
+
 TEST(GlidePixelRules, DepthTestOnlyWithADepthMode) {
     RenderState rs;
     EXPECT_TRUE(depth_passes(rs, 5, 1));

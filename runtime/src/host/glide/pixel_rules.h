@@ -188,6 +188,15 @@ inline bool shade_pixel(const RenderState& rs, const PixelInputs& in, uint32_t* 
     return true;
 }
 
+// Whether shade_pixel's result can depend on the texel: the chroma key, a combine unit whose other input is the
+// texture, or a factor made of the texel's alpha. Otherwise a drawer need not sample the texture at all.
+inline bool reads_texel(const RenderState& rs) {
+    const CombineState& ac = rs.alpha_combine;
+    const CombineState& cc = rs.colour_combine;
+    auto texel_alpha_factor = [](uint32_t factor) { return factor == 4 || factor == 12; };
+    return rs.chroma_key || ac.other == 1 || cc.other == 1 || texel_alpha_factor(ac.factor) ||
+           texel_alpha_factor(cc.factor);
+}
 
 // The depth test (true when depth_mode is 0).
 inline bool depth_passes(const RenderState& rs, float w, float stored) {

@@ -13,6 +13,7 @@
 
 #include "host/glide/glide_queue.h"
 #include "host/glide/pixel_rules.h"
+#include "host/glide_raster/raster_flat.h"
 #include "host/glide_raster/raster_setup.h"
 #include "host/glide_raster/raster_full_simd.h"
 #include "host/glide_raster/raster_simd.h"
@@ -80,6 +81,8 @@ struct Triangle {
     int32_t bx0, bx1, by0, by1;
     Sampler sampler;
     bool textured, fast;
+    bool sampled;  // textured, and the rules read the texel
+    bool flat;     // every pixel of a row may get the same colour (see flat_row)
     void (*fast_row)(const Triangle&, int32_t, int32_t, float*, uint32_t*, float*);
     FastRowWideFn fast_wide;
     FullRowWideFn full_wide;
@@ -145,12 +148,16 @@ bool set_up(const RasterJob& job, const QueuedTriangle& qt, int32_t y0, int32_t 
         t.sampler.clamp_s = rs.clamp_s;
         t.sampler.clamp_t = rs.clamp_t;
     }
+    t.sampled = t.textured && reads_texel(rs);
     t.fast = is_fast(batch, t.textured);
     if (t.fast) {
         t.fast_row = pick_fast_row(rs.bilinear, rs.clamp_s, rs.clamp_t);
         t.fast_wide = pick_fast_row_wide(rs.bilinear, rs.clamp_s, rs.clamp_t);
     } else {
-        t.full_wide = pick_full_row_wide(rs.bilinear, rs.clamp_s, rs.clamp_t);
+        t.full_wide = nullptr;
+        if (raster_dedicated_paths && additive_texel_rules(rs, t.sampled))
+            t.full_wide = pick_additive_row_wide(rs.bilinear, rs.clamp_s, rs.clamp_t);
+        if (!t.full_wide) t.full_wide = pick_full_row_wide(rs.bilinear, rs.clamp_s, rs.clamp_t);
         t.fog_table = &job.fog_tables[qt.batch];
     }
     for (int i = 0; i < 3; ++i) {
@@ -159,6 +166,9 @@ bool set_up(const RasterJob& job, const QueuedTriangle& qt, int32_t y0, int32_t 
     }
     for (int a = 0; a < kAttrCount; ++a)
         t.step[a] = float(t.d[0] * t.value[a][0] + t.d[1] * t.value[a][1] + t.d[2] * t.value[a][2]);
+    t.flat = !t.fast && raster_dedicated_paths && (flat_rows_wide() || !t.full_wide) &&
+             flat_rules(rs, t.sampled) && t.step[kR] == 0.0f && t.step[kG] == 0.0f && t.step[kB] == 0.0f &&
+             t.step[kA] == 0.0f;
     return true;
 }
 
@@ -251,7 +261,7 @@ void full_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
     const Sampler& s = t.sampler;
     const bool bilinear = rs.bilinear;
     if (t.full_wide) {
-        FullRowArgs args{&rs, &s, t.textured, {}, t.fog_table};
+        FullRowArgs args{&rs, &s, t.sampled, {}, t.fog_table};
         for (int a = 0; a < kAttrCount; ++a) args.step[a] = t.step[a];
         begin = t.full_wide(args, attr, begin, end, colour, depth);
     }
@@ -259,7 +269,7 @@ void full_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
         float w = 1.0f / attr[kOow];
         if (depth_passes(rs, w, depth[x])) {
             uint32_t texel = 0xFFFFFFFFu;
-            if (t.textured) {
+            if (t.sampled) {
                 float u = attr[kSow] * w * s.kx, v = attr[kTow] * w * s.ky;
                 texel = sample(s, bilinear, u, v);
             }
@@ -268,6 +278,26 @@ void full_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
         }
         for (int a = 0; a < kAttrCount; ++a) attr[a] += t.step[a];
     }
+}
+
+// A row of a flat triangle: the colour of its first pixel and of the others (whose iterated values have had
+// a step of 0 added, which turns -0 into +0) are worked out once. When they agree only the depth test is left
+// per pixel; otherwise the full path draws the row. False when the full path is to draw it.
+bool flat_row(const Triangle& t, int32_t begin, int32_t end, const float* attr, uint32_t* colour, float* depth) {
+    const RenderState& rs = *t.rs;
+    uint32_t first = 0, rest = 0;
+    PixelInputs in{attr[kR], attr[kG], attr[kB], attr[kA], 1.0f, 0xFFFFFFFFu};
+    const bool first_drawn = shade_pixel(rs, in, &first);
+    in.r += t.step[kR];
+    in.g += t.step[kG];
+    in.b += t.step[kB];
+    in.a += t.step[kA];
+    const bool rest_drawn = shade_pixel(rs, in, &rest);
+    if (first_drawn != rest_drawn || first != rest) return false;
+    if (!first_drawn) return true;  // the alpha test discards every pixel
+    FlatRow row{first, rs.colour_mask, rs.depth_mask, rs.depth_mode != 0, rs.depth_function};
+    draw_flat_row(row, attr[kOow], t.step[kOow], begin, end, colour, depth);
+    return true;
 }
 
 void draw_rows(const RasterJob& job, const Triangle& t, int32_t j0, int32_t j1) {
@@ -280,7 +310,7 @@ void draw_rows(const RasterJob& job, const Triangle& t, int32_t j0, int32_t j1) 
         float* depth = job.depth + size_t(j) * job.width;
         if (t.fast) {
             t.fast_row(t, begin, end, attr, colour, depth);
-        } else {
+        } else if (!t.flat || !flat_row(t, begin, end, attr, colour, depth)) {
             full_row(t, begin, end, attr, colour, depth);
         }
     }

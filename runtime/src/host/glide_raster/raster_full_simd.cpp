@@ -369,9 +369,16 @@ FullRowWideFn pick_full_row_wide(bool bilinear, bool clamp_s, bool clamp_t) {
     return kRows[(bilinear ? 4 : 0) | (clamp_s ? 1 : 0) | (clamp_t ? 2 : 0)];
 }
 
+FullRowWideFn pick_additive_row_wide(bool bilinear, bool clamp_s, bool clamp_t) {
+    if (raster_widest == RasterWidth::sixteen && raster_width_available(RasterWidth::sixteen))
+        return pick_additive_row_16(bilinear, clamp_s, clamp_t);
+    return nullptr;
+}
+
 #else
 
 FullRowWideFn pick_full_row_wide(bool, bool, bool) { return nullptr; }
+FullRowWideFn pick_additive_row_wide(bool, bool, bool) { return nullptr; }
 
 #endif
 

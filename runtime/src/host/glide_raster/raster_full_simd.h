@@ -32,4 +32,19 @@ FullRowWideFn pick_full_row_wide(bool bilinear, bool clamp_s, bool clamp_t);
 // The sixteen-pixel form (AVX-512); only for processors that have it.
 FullRowWideFn pick_full_row_16(bool bilinear, bool clamp_s, bool clamp_t);
 
+// Whether a row's pixels are its texels added to the frame: the colour unit passes the texel's colour on
+// unchanged, both blend factors are one, no alpha test, no fog, the colour is written (the chroma key and
+// the depth rules may be anything).
+inline bool additive_texel_rules(const RenderState& rs, bool sampled) {
+    const CombineState& cc = rs.colour_combine;
+    const uint32_t fog = rs.fog_mode & 3;
+    return sampled && cc.function == 3 && cc.factor == 8 && cc.other == 1 && !cc.invert && rs.blend_source == 4 &&
+           rs.blend_dest == 4 && rs.alpha_test == 7 && (fog == 0 || fog == 3) && rs.colour_mask;
+}
+
+// The sixteen-pixel form for rows of additive_texel_rules, or none where that form is not allowed (then the
+// full path's forms draw them).
+FullRowWideFn pick_additive_row_wide(bool bilinear, bool clamp_s, bool clamp_t);
+FullRowWideFn pick_additive_row_16(bool bilinear, bool clamp_s, bool clamp_t);
+
 }  // namespace recomp

@@ -203,7 +203,10 @@ WIDE16 __m512i pack16(__m512i r, __m512i g, __m512i b) {
     return _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(r, 16), _mm512_slli_epi32(g, 8)), b);
 }
 
-template <bool Bilinear, bool ClampS, bool ClampT>
+// Additive: the texel added to the frame (see additive_texel_rules); the iterated colour and alpha and the
+// combine units play no part, and the channel sums of integers below 511 are exact in single precision, so
+// the blend is a saturating byte add.
+template <bool Bilinear, bool ClampS, bool ClampT, bool Additive = false>
 [[gnu::target("avx512f,avx512bw,avx512dq,avx512vl")]] int32_t full_row_16(const FullRowArgs& args, float* attr,
                                                                           int32_t x, int32_t end,
                                                                           uint32_t* colour, float* depth) {
@@ -226,6 +229,10 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     make_pair(ba, args, attr, 2, 3);
     make_pair(st, args, attr, 5, 6);
     make_pair(ww, args, attr, 4, 4);
+    // Without a texture to sample the row is never handed over, so s and t, which only find texels, need not
+    // be stepped: the attributes past the row's end are never used.
+    if (!args.textured) st.stepped = false;
+    if constexpr (Additive) rg.stepped = ba.stepped = false;
     const bool flat_w = !ww.stepped;
     const __m512 row_w = _mm512_div_ps(splat16(1.0f), splat16(attr[4]));
 
@@ -264,6 +271,12 @@ template <bool Bilinear, bool ClampS, bool ClampT>
             }
         }
         if (rs.chroma_key) alive &= _mm512_cmpneq_epi32_mask(_mm512_and_si512(texel, rgb), chroma);
+        if constexpr (Additive) {
+            const __m512i dst = _mm512_maskz_loadu_epi32(alive, colour + x);
+            _mm512_mask_storeu_epi32(colour + x, alive, _mm512_and_si512(_mm512_adds_epu8(texel, dst), rgb));
+            if (rs.depth_mask) _mm512_mask_storeu_ps(depth + x, alive, w);
+            continue;
+        }
         const V16 tex = unpack16(texel);
 
         const __m512 local_alpha = ac.local == 1 ? constant.a : it.a;
@@ -319,9 +332,20 @@ FullRowWideFn pick_full_row_16(bool bilinear, bool clamp_s, bool clamp_t) {
     return kRows[(bilinear ? 4 : 0) | (clamp_s ? 1 : 0) | (clamp_t ? 2 : 0)];
 }
 
+FullRowWideFn pick_additive_row_16(bool bilinear, bool clamp_s, bool clamp_t) {
+    static constexpr FullRowWideFn kRows[8] = {
+        full_row_16<false, false, false, true>, full_row_16<false, true, false, true>,
+        full_row_16<false, false, true, true>,  full_row_16<false, true, true, true>,
+        full_row_16<true, false, false, true>,  full_row_16<true, true, false, true>,
+        full_row_16<true, false, true, true>,   full_row_16<true, true, true, true>,
+    };
+    return kRows[(bilinear ? 4 : 0) | (clamp_s ? 1 : 0) | (clamp_t ? 2 : 0)];
+}
+
 #else
 
 FullRowWideFn pick_full_row_16(bool, bool, bool) { return nullptr; }
+FullRowWideFn pick_additive_row_16(bool, bool, bool) { return nullptr; }
 
 #endif
 

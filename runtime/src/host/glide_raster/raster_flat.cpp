@@ -1,0 +1,80 @@
+#include "host/glide_raster/raster_flat.h"
+
+#include "host/glide/pixel_rules.h"
+#include "host/glide_raster/raster_simd.h"
+#include "host/glide_raster/texel_simd16.h"
+
+namespace recomp {
+
+bool raster_dedicated_paths = true;
+
+bool flat_rules(const RenderState& rs, bool sampled) {
+    const bool replace = rs.blend_source == 4 && rs.blend_dest == 0;
+    return !sampled && (rs.fog_mode & 3) != 2 && (replace || !rs.colour_mask);
+}
+
+namespace {
+
+void flat_row_1(const FlatRow& row, float oow, float d_oow, int32_t x, int32_t end, uint32_t* colour,
+                float* depth) {
+    for (; x < end; ++x) {
+        float w = 1.0f / oow;
+        if (!row.depth_test || compare_passes(row.depth_function, w, depth[x])) {
+            if (row.write_colour) colour[x] = row.colour;
+            if (row.write_depth) depth[x] = w;
+        }
+        oow += d_oow;
+    }
+}
+
+#if defined(__x86_64__)
+using namespace texel_simd16;
+
+template <bool Stepped>
+[[gnu::target("avx512f,avx512bw,avx512dq,avx512vl")]] void flat_row_16(const FlatRow& row, float oow, float d_oow,
+                                                                     int32_t x, int32_t end, uint32_t* colour,
+                                                                     float* depth) {
+    const __m512i c = _mm512_set1_epi32(int32_t(row.colour));
+    __m512 start = _mm512_set1_ps(oow);
+    PairSteps steps;
+    __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), start);
+    if constexpr (Stepped) make_pair_steps(steps, d_oow, d_oow);
+    for (; x < end; x += 16) {
+        const int n = end - x < 16 ? end - x : 16;
+        __mmask16 alive = __mmask16((1u << n) - 1);
+        if constexpr (Stepped) {
+            // Both halves step the same value: the low halves of two eight-step runs are the sixteen pixels.
+            __m512 first8 = step_eight(start, steps);
+            __m512 next8 = step_eight(start, steps);
+            w = _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(1, 0, 1, 0)));
+        }
+        if (row.depth_test) alive &= compare16(row.depth_function, w, _mm512_maskz_loadu_ps(alive, depth + x));
+        if (!alive) continue;
+        if (row.write_colour) _mm512_mask_storeu_epi32(colour + x, alive, c);
+        if (row.write_depth) _mm512_mask_storeu_ps(depth + x, alive, w);
+    }
+}
+#endif
+
+}  // namespace
+
+bool flat_rows_wide() {
+    return raster_widest == RasterWidth::sixteen && raster_width_available(RasterWidth::sixteen);
+}
+
+void draw_flat_row(const FlatRow& row, float oow, float d_oow, int32_t x, int32_t end, uint32_t* colour,
+                   float* depth) {
+#if defined(__x86_64__)
+    if (flat_rows_wide()) {
+        // A step of 0 leaves every value but -0 as it is; -0 becomes +0 after the first pixel.
+        if (d_oow == 0.0f && oow != 0.0f)
+            flat_row_16<false>(row, oow, d_oow, x, end, colour, depth);
+        else
+            flat_row_16<true>(row, oow, d_oow, x, end, colour, depth);
+        return;
+    }
+#endif
+    flat_row_1(row, oow, d_oow, x, end, colour, depth);
+}
+
+}  // namespace recomp

@@ -1,0 +1,226 @@
+// Rows of one colour (the layers drawn in a constant or unchanging iterated colour, depth tested and written)
+// and additive textured rows take their own paths; their pixels and depths must be those of the full path, pixel
+// by pixel, whatever the state, the triangle, the texture and what the buffers already hold.
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "host/glide_raster/raster_flat.h"
+#include "host/glide_raster/raster_full_simd.h"
+#include "host/glide_raster/raster_simd.h"
+#include "support/glide_fixture.h"
+
+namespace recomp::test {
+namespace {
+
+struct Forms {
+    Forms(bool flat, RasterWidth width) {
+        raster_dedicated_paths = flat;
+        raster_widest = width;
+    }
+    ~Forms() {
+        raster_dedicated_paths = true;
+        raster_widest = RasterWidth::sixteen;
+    }
+};
+
+class GlideDedicatedPathsTest : public GlideTest {};
+
+// The states: every depth function with and without the test and the write; the constant colour or an iterated
+// one that is the same at the three corners (extreme values among them); the alpha unit and test; fog by the
+// iterated alpha; no colour write; a texture bound that no rule reads. Some states are not flat (table fog,
+// blending, an iterated colour that changes) and go the full way either way.
+std::vector<RenderState> states() {
+    std::vector<RenderState> out;
+    for (uint32_t k = 0; k < 96; ++k) {
+        RenderState r;
+        r.depth_function = k % 8;
+        r.depth_mode = (k / 8) % 3 == 0 ? 0 : 3;
+        r.depth_mask = (k / 8) % 4 != 1;
+        r.constant_colour = 0x80C04020u + k * 0x01070503u;
+        r.colour_combine = k % 3 == 0 ? CombineState{1, 0, 1, 0, false}
+                                      : (k % 3 == 1 ? CombineState{1, 0, 0, 0, k % 5 == 0}
+                                                    : CombineState{4, 3, 1, 2, false});
+        r.alpha_combine = k % 4 == 0 ? CombineState{1, 0, 0, 0, false} : CombineState{1, 0, 1, 0, false};
+        r.alpha_test = k % 7 == 0 ? 4 : 7;
+        r.alpha_reference = 100.0f;
+        r.fog_mode = k % 6 == 0 ? 1 : (k % 11 == 0 ? 3 : 0);
+        r.fog_colour = 0x3070B0;
+        r.colour_mask = k % 9 != 4;
+        if (k % 13 == 6) r.fog_mode = 2;
+        if (k % 17 == 8) r.blend_source = 1, r.blend_dest = 5;
+        out.push_back(r);
+    }
+    return out;
+}
+
+TEST_F(GlideDedicatedPathsTest, OneColourRowsGiveTheFullPathsPixelsAndDepths) {
+    const std::vector<RenderState> table = states();
+    const float inf = INFINITY, nan = NAN;
+    // Colours the three corners share: plain, beyond the range, negative zero, infinite, not a number.
+    const float shared[6] = {200.0f, 300.0f, -0.0f, -inf, nan, 17.5f};
+    std::vector<uint32_t> pictures[4];
+    std::vector<float> depths[4];
+    const bool flat[4] = {false, true, false, true};
+    const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
+                                   RasterWidth::one_pixel};
+    for (int run = 0; run < 4; ++run) {
+        Forms forms(flat[run], widths[run]);
+        open(2, run % 2 == 0 ? 1 : 8);
+        std::mt19937 rng(2468);
+        for (uint32_t& p : state().colour_buffers[0]) p = rng() & 0xFFFFFF;
+        std::uniform_real_distribution<float> stored_w(0.5f, 6.0f);
+        for (float& d : state().depth_buffer) d = stored_w(rng);
+        auto tex = std::make_shared<DecodedTexture>();
+        tex->levels.push_back({std::vector<uint32_t>(16 * 16, 0xFF00FF00u), 16, 16});
+        std::uniform_real_distribution<float> coord(-40.0f, 680.0f), oow(0.15f, 2.0f);
+        for (size_t k = 0; k < table.size(); ++k)
+            for (int shape = 0; shape < 4; ++shape) {
+                rs() = table[k];
+                if (k % 2 == 0)
+                    use_texture(tex);
+                else
+                    state().textures.texture_source.reset();
+                TestVertex v[3];
+                const float c = shared[(k + size_t(shape)) % 6];
+                const bool ramp = k % 10 == 3 && shape == 1;  // an iterated colour that changes
+                const float w_all = shape == 0 ? oow(rng) : (shape == 3 ? -0.0f : 0.0f);
+                for (int i = 0; i < 3; ++i) {
+                    v[i] = {coord(rng), coord(rng) * 0.75f, c, c, ramp ? float(i * 90) : c, c, oow(rng)};
+                    // Rows of one w (facing the viewer, or at w of -0 and so infinite) and sloping ones.
+                    if (shape == 0 || shape == 3) v[i].oow = w_all;
+                }
+                if (shape == 2) {  // a wide quad over the whole screen of one w
+                    rs().depth_function = 6;
+                    rect(-1, -1, 641, 481, {0, 0, c, c, c, c, 0.4f + 0.1f * float(k % 5)});
+                } else {
+                    triangle(v[0], v[1], v[2]);
+                }
+            }
+        flush();
+        pictures[run] = state().colour_buffers[0];
+        depths[run] = state().depth_buffer;
+    }
+    for (int run = 1; run < 4; ++run) {
+        EXPECT_TRUE(pictures[0] == pictures[run]) << "run " << run;
+        ASSERT_EQ(depths[0].size(), depths[run].size());
+        EXPECT_EQ(std::memcmp(depths[0].data(), depths[run].data(), depths[0].size() * 4), 0) << "run " << run;
+    }
+}
+
+// Only the depth test decides at each pixel of a flat row; the rows below pass it at every other group of
+// sixteen, the w stepping across the stored depth.
+TEST_F(GlideDedicatedPathsTest, DepthFunctionsAlongASlopeOfW) {
+    for (RasterWidth width : {RasterWidth::sixteen, RasterWidth::eight, RasterWidth::one_pixel})
+        for (uint32_t fn = 0; fn < 8; ++fn) {
+            std::vector<uint32_t> picture[2];
+            std::vector<float> depth[2];
+            for (int run = 0; run < 2; ++run) {
+                Forms forms(run == 1, width);
+                open();
+                for (size_t i = 0; i < state().depth_buffer.size(); ++i)
+                    state().depth_buffer[i] = (i % 640) / 16 % 2 == 0 ? 1.0f : 3.0f;
+                rs().depth_mode = 3;
+                rs().depth_function = fn;
+                rs().colour_combine = {1, 0, 1, 0, false};
+                rs().constant_colour = 0x00123456u;
+                TestVertex a{0, 0}, b{640, 0}, c{0, 40};
+                a.oow = c.oow = 1.0f;
+                b.oow = 1.0f / 3.0f;
+                triangle(a, b, c);
+                flush();
+                picture[run] = state().colour_buffers[0];
+                depth[run] = state().depth_buffer;
+            }
+            EXPECT_TRUE(picture[0] == picture[1]) << "function " << fn;
+            EXPECT_TRUE(depth[0] == depth[1]) << "function " << fn;
+        }
+}
+
+// Texels added to the frame, with every sampler kind, the chroma key on and off, the depth rules, texture
+// coordinates from magnified to shrunk (mip levels) and far enough out to saturate, and states next to the
+// additive one that are not it (blending by alpha, an inverted colour unit, an alpha test, fog).
+TEST_F(GlideDedicatedPathsTest, AdditiveTexelRowsGiveTheFullPathsPixelsAndDepths) {
+    std::vector<RenderState> table;
+    for (uint32_t k = 0; k < 128; ++k) {
+        RenderState r;
+        r.bilinear = (k & 1) != 0;
+        r.clamp_s = (k & 2) != 0;
+        r.clamp_t = (k & 4) != 0;
+        r.chroma_key = (k & 8) != 0;
+        r.chroma_value = k % 3 == 0 ? 0x00000000u : 0x80FF00FFu;
+        r.depth_mode = (k / 16) % 3 == 0 ? 0 : 3;
+        r.depth_function = k % 8;
+        r.depth_mask = (k / 16) % 2 == 1;
+        r.colour_combine = {3, 8, k % 2, 1, false};
+        r.alpha_combine = {1, 0, 0, 0, false};
+        r.blend_source = 4, r.blend_dest = 4;
+        r.fog_mode = k % 5 == 0 ? 3 : 0;
+        switch (k % 16) {
+            case 5: r.blend_source = 1, r.blend_dest = 5; break;
+            case 9: r.colour_combine.invert = true; break;
+            case 11: r.alpha_test = 4, r.alpha_reference = 100.0f; break;
+            case 14: r.fog_mode = 2; break;
+            default: break;
+        }
+        table.push_back(r);
+    }
+    size_t additive = 0;
+    for (const RenderState& r : table) additive += additive_texel_rules(r, true);
+    EXPECT_GT(additive, table.size() / 2);
+
+    std::vector<uint32_t> pictures[4];
+    std::vector<float> depths[4];
+    const bool dedicated[4] = {false, true, true, false};
+    const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
+                                   RasterWidth::one_pixel};
+    for (int run = 0; run < 4; ++run) {
+        Forms forms(dedicated[run], widths[run]);
+        open(2, run == 1 ? 8 : 1);
+        std::mt19937 rng(1357);
+        for (uint32_t& p : state().colour_buffers[0]) p = rng() & 0xFFFFFF;
+        std::uniform_real_distribution<float> stored_w(0.5f, 6.0f);
+        for (float& d : state().depth_buffer) d = stored_w(rng);
+        const uint32_t palette[3] = {0x80FF00FFu, 0x00000000u, 0xC0F0F0F0u};
+        auto tex = std::make_shared<DecodedTexture>();
+        for (uint32_t side = 64; side >= 1; side /= 2) {
+            TextureLevel level{std::vector<uint32_t>(size_t(side) * side), side, side};
+            for (uint32_t& t : level.texels) t = rng() % 3 == 0 ? palette[rng() % 3] : rng();
+            tex->levels.push_back(std::move(level));
+        }
+        use_texture(tex);
+        std::uniform_real_distribution<float> coord(-40.0f, 680.0f), oow(0.2f, 1.0f), start(-200.0f, 200.0f);
+        const float ranges[4] = {15.0f, 70.0f, 600.0f, 3.0e9f};  // magnified, one to one, shrunk, saturating
+        for (size_t k = 0; k < table.size(); ++k)
+            for (int shape = 0; shape < 3; ++shape) {
+                rs() = table[k];
+                TestVertex v[3];
+                const float range = ranges[(k + size_t(shape)) % 4];
+                const float w_all = oow(rng);
+                for (TestVertex& x : v) {
+                    const float a = float(rng() % 256);  // the alpha test's, where there is one
+                    x = {coord(rng), coord(rng) * 0.75f, 255, 255, 255, a, shape == 0 ? w_all : oow(rng)};
+                    x.sow = (start(rng) + range * float(rng() % 2)) * x.oow;
+                    x.tow = (start(rng) + range * float(rng() % 2)) * x.oow;
+                }
+                triangle(v[0], v[1], v[2]);
+            }
+        flush();
+        pictures[run] = state().colour_buffers[0];
+        depths[run] = state().depth_buffer;
+    }
+    for (int run = 1; run < 4; ++run) {
+        EXPECT_TRUE(pictures[0] == pictures[run]) << "run " << run;
+        ASSERT_EQ(depths[0].size(), depths[run].size());
+        EXPECT_EQ(std::memcmp(depths[0].data(), depths[run].data(), depths[0].size() * 4), 0) << "run " << run;
+    }
+    // The additive form is another function than the full path's, and none where sixteen are not allowed.
+    if (raster_width_available(RasterWidth::sixteen)) {
+        EXPECT_NE(pick_additive_row_wide(true, false, false), pick_full_row_wide(true, false, false));
+    }
+    Forms one(true, RasterWidth::eight);
+    EXPECT_EQ(pick_additive_row_wide(true, false, false), nullptr);
+}
+
+}  // namespace
+}  // namespace recomp::test
