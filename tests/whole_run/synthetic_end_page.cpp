@@ -8,17 +8,13 @@
 #include "whole_run/synthetic_modules.h"
 
 namespace whole_run {
-namespace {
 
-// A text of our own where the executable holds none yet.
 void put_new_text(ModuleImage& m, uint32_t address, const char* text) {
     for (size_t i = 0; i <= std::strlen(text); ++i)
         if (m.memory.at(address - m.base + i) != 0)
             throw std::runtime_error("the synthetic text " + std::string(text) + " would overwrite another");
     m.put_text(address, text);
 }
-
-}  // namespace
 
 void add_end_page(SyntheticGame& game) {
     ModuleImage& exe = game.module("Sporewake.exe");

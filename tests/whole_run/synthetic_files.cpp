@@ -518,9 +518,10 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir5/en/unit1.txt", script({"A01 1 \"ROSTER\" ;", "A01 10 \"LOOKOUT\" ;", "A01 51 \"GROVE\" ;",
                                                  "A01 52 \"HARBOUR\" ;", "A01 53 \"BRIDGES\" ;"}));
     game.add_file("dir4/unit.res", "unit screen resources");
-    // The sounds of the add-on campaign's mission page for the places of codes 52 and 53 (the code + 50).
+    // The sounds of the add-on campaign's mission page for the places of codes 52, 53 and 54 (the code + 50).
     game.add_file("dir14/mp102.wav", wav(140));
     game.add_file("dir14/mp103.wav", wav(140));
+    game.add_file("dir14/mp104.wav", wav(140));
     game.add_file("dir0/unit.bmp", page_picture(6));
     game.add_file("dir0/fly.bmp", page_picture(8));
     // The unit screen's closing page: its picture and its sound.

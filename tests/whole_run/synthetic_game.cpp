@@ -244,6 +244,7 @@ SyntheticGame make_synthetic_game() {
     add_scenes(game);
     add_unit_pages(game);
     add_end_page(game);
+    add_side_mission(game);
     return game;
 }
 

@@ -238,10 +238,17 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         {"addon02", 2, "", 3, {{"RUNNER SOLO", 2, 0, 2, 2, 1}, {"LANCER EAST", 1, 0xff, 4, 2, 5}}, {}, true,
          "addon03", 4, 2},
         {"addon03", 2, "", 180, {{"RUNNER SOLO", 2, 0, 2, 2, 1}, {"LANCER EAST", 1, 0xff, 4, 2, 5}}, {}, true},
+        // A side mission of the add-on campaign (number 4), offered beside its second by the map's place of code
+        // 54, and the mission that follows it, number 255, whose unit screen plays the campaign's final scene.
+        {"addon04", 2, "", 4, {{"RUNNER SOLO", 2, 0, 2, 2, 1}, {"LANCER EAST", 1, 0xff, 4, 2, 5}}, {}, true,
+         "addon05", 4, 2},
+        {"addon05", 2, "", 255, {{"RUNNER SOLO", 2, 0, 2, 2, 1}, {"LANCER EAST", 1, 0xff, 4, 2, 5}}, {}, true},
         // The add-on campaign's map (the unit screen's map page), whose places lead to mission code 52, the
-        // add-on's first mission, and code 53, its second; the first belongs to object set 2, that of mission
-        // number 2, the second to set 3. Its kind 2 keeps it off the list of a game against the computer.
-        {"addmap", 2, "", 0, {}, {52, 53}},
+        // add-on's first mission, code 53, its second, and code 54, its side mission, four cells east of the
+        // second's place so that the view's middle still picks the second; the first belongs to object set 2,
+        // that of mission number 2, the others to set 3. Its kind 2 keeps it off the list of a game against the
+        // computer.
+        {"addmap", 2, "", 0, {}, {52, 53, 0, 0, 0, 54}},
         // The base game's first mission, where its new campaign begins: mission number 1, whose unit screen
         // opens on the campaign's opening scene, and the base campaign's map, which the map page shows after it;
         // the map's places (kinds of object set 1) lead to code 10, a presentation of the mission steps that

@@ -20,6 +20,9 @@ void add_textures(SyntheticGame& game);        // the textures (synthetic_textur
 void add_scenes(SyntheticGame& game);          // the model scenes' data (synthetic_scenes.cpp)
 void add_unit_pages(SyntheticGame& game);      // the unit screen's group and refill pages (synthetic_unit_pages.cpp)
 void add_end_page(SyntheticGame& game);        // the unit screen's closing page (synthetic_end_page.cpp)
+void add_side_mission(SyntheticGame& game);    // the add-on campaign's side mission (synthetic_side_mission.cpp)
+// A text of our own where the executable holds none yet (synthetic_end_page.cpp).
+void put_new_text(ModuleImage& m, uint32_t address, const char* text);
 // The executable's tables of the classes that the model scenes' archives hold (synthetic_scene_classes.cpp).
 void put_scene_classes(ModuleImage& m);
 // The executable's tables of the framework's node classes that the model scenes build

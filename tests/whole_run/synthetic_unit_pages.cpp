@@ -12,14 +12,6 @@ namespace {
 
 constexpr uint32_t kNoAction = 0x45bda3;
 
-// A text of our own where the executable holds none yet.
-void put_new_text(ModuleImage& m, uint32_t address, const char* text) {
-    for (size_t i = 0; i <= std::strlen(text); ++i)
-        if (m.memory.at(address - m.base + i) != 0)
-            throw std::runtime_error("the synthetic text " + std::string(text) + " would overwrite another");
-    m.put_text(address, text);
-}
-
 // The group page's items (0 to 21): 0 takes the listed entry, 1 and 2 step through the lists, 3 (the name box)
 // renames the unit, 5 raises it, 6 and 7 open the refill page on the actions or on the items, 8 shows or hides
 // the entry's picture, 17 leaves for the map page, 18 undoes the unit's changes, 19 keeps the name and goes back
