@@ -11,52 +11,21 @@
 namespace whole_run {
 namespace {
 
-// The campaign map's place (either mission's) and the mission page's start button; the lancer of cell (4, 2) in
-// the mission screen's first camera of a turn; the saved-games screen's first row and the main menu's saved
-// campaigns item; the mission over picture's click; the result page's continue; the closing page's way back.
-constexpr const char* kMapPlace = "320,205";
-constexpr const char* kBriefingStart = "500,435";
-constexpr const char* kGoalLancer = "255,258";
-constexpr const char* kFirstSlot = "300,135";
-constexpr const char* kSavedCampaigns = "320,255";
+// The mission over picture's click and the closing page's way back; the progress record's outcome code of side 0;
+// the closing page's text height (the rows of the display its lines may cover) and its sound's slot.
 constexpr const char* kMissionOver = "320,240";
-constexpr const char* kContinueChoice = "320,432";
 constexpr const char* kLeaveEndPage = "500,435";
-// The unit screen's mission byte (the header's mission number); the saved-games screen's use word; the progress
-// record's outcome code of side 0 and its side 0 state (+0x20 of its entry: 2 a side that won); the closing
-// page's text height (the rows of the display its lines may cover) and its sound's slot.
-constexpr const char* kMissionByte = "510c58";
-constexpr const char* kSavedGamesUse = "50c76c";
 constexpr const char* kSideZeroOutcome = "509f18";
-constexpr const char* kSideZeroState = "509f68";
 constexpr const char* kEndTextHeight = "5107e8";
 constexpr uint32_t kEndSoundSlot = 0x510da8;
 // The closing page's opener and its text's drawing.
 constexpr uint32_t kEndPageOpen = 0x457430, kEndTextDraw = 0x4571f0;
 
-// The end of a campaign's turn on the mission screen: the campaign is saved in the first row under `name`, the
-// main menu's saved campaigns item loads it and the turn screen plays the end of the turn.
-std::string save_and_load(const char* name) {
-    return std::string(" click:") + kEndTurnButton + until_word(kModeCurrent, 5) + " frames:60" +
-           expect_word(kSavedGamesUse, 3) + " move:" + kFirstSlot + " frames:6 click:" + kFirstSlot +
-           " frames:6 type:" + name + " frames:6 key:9" + until_word(kModeCurrent, 1) + " frames:40 move:" +
-           kSavedCampaigns + " frames:6 click:" + kSavedCampaigns + until_word(kModeCurrent, 5) +
-           " frames:20 move:" + kFirstSlot + " frames:6 click:" + kFirstSlot + until_word(kModeCurrent, 6);
-}
-
-// From the unit screen's map page, the map's place selected and its mission loaded, and the mission page's
-// start.
-std::string start_mission(uint32_t code) {
-    return std::string(" move:") + kMapPlace + " frames:25 click:" + kMapPlace + until_word(kMapSelection, code) +
-           " frames:25 click:" + kMapPlace + until_word(kUnitPage, 1) + " frames:75 move:" + kBriefingStart +
-           " frames:25 click:" + kBriefingStart + until_word(kModeCurrent, 3) + " frames:90";
-}
-
 // A won mission, from its mission screen in a turn of play: the runner strikes the lancer of cell (4, 2) (ten
 // seconds of frames for the strike's presentation), which gives side 0 the outcome of a won mission; the end of
 // the turn saves the campaign, and the loaded campaign's turn screen decides the mission, won; the mission over
 // picture leads to the result screen, whose continue leads to the next mission's unit screen.
-std::string win_and_continue(const char* name) {
+std::string win_and_continue(const std::string& name) {
     return std::string(" click:") + kGoalLancer + " frames:300" + expect_word(kSideZeroOutcome, 3) +
            save_and_load(name) + until_word(kTurnPhase, 3, kLongDeadline) + " frames:300 click:" + kMissionOver +
            until_word(kModeCurrent, 4) + " frames:60" + expect_word(kSideZeroState, 2) + " move:" + kContinueChoice +
@@ -72,23 +41,19 @@ std::string win_and_continue(const char* name) {
 // a scene: its sound, and its lines of string table 3 revealed from the top down, a row more each frame, until
 // they cover the whole display. The page's button leads back to the main menu, which opens on the credits.
 TEST_F(WholeRun, TheCampaignsLastUnitScreenShowsTheClosingPageAfterItsSecondMissionIsWon) {
-    std::string script = std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " click:" +
-                         kCampaignButton + until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) + " frames:75" +
-                         start_mission(52) + expect_word(kTurnCounter, 0x100, 0xff00) + win_and_continue("AB") +
-                         until_word(kUnitPage, 6) + " frames:125" + expect_word(kMissionByte, 3) + start_mission(53) +
-                         expect_word(kTurnCounter, 0, 0xff00) + expect_word(kSelectedUnit, 0xffff, 0xffff) +
-                         save_and_load("CD") + until_word(kModeCurrent, 3) + " frames:90" +
-                         expect_word(kTurnCounter, 0x100, 0xff00) + expect_word(kSelectedUnit, 0, 0xffff) +
-                         expect_word(kSideZeroOutcome, 0) + " profile" + win_and_continue("EF") +
-                         until_word(kUnitPage, 11) + until_word(kEndTextHeight, 480) + " frames:10" +
-                         expect_word(kMissionByte, 180) + " peek:" + hex_text(kEndSoundSlot) +
-                         " move:600,300 frames:10 shot:end hits:400000 move:" + kLeaveEndPage + " frames:10 click:" +
-                         kLeaveEndPage + until_word(kModeCurrent, 1) + until_word(kMenuPage, 15) + " quit";
+    std::string script =
+        std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + road_campaign_item() +
+        road_campaign_mission(52) + expect_word(kTurnCounter, 0x100, 0xff00) + win_and_continue("AB") +
+        until_word(kUnitPage, 6) + " frames:125" + expect_word(kMissionByte, 3) + road_campaign_mission(53) +
+        expect_word(kTurnCounter, 0, 0xff00) + expect_word(kSelectedUnit, 0xffff, 0xffff) + save_and_load("CD") +
+        until_word(kModeCurrent, 3) + " frames:90" + expect_word(kTurnCounter, 0x100, 0xff00) +
+        expect_word(kSelectedUnit, 0, 0xffff) + expect_word(kSideZeroOutcome, 0) + " profile" + win_and_continue("EF") +
+        until_word(kUnitPage, 11) + until_word(kEndTextHeight, 480) + " frames:10" + expect_word(kMissionByte, 180) +
+        " peek:" + hex_text(kEndSoundSlot) + " move:600,300 frames:10 shot:end hits:400000 move:" + kLeaveEndPage +
+        " frames:10 click:" + kLeaveEndPage + until_word(kModeCurrent, 1) + until_word(kMenuPage, 15) + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kEndPageOpen], 1u);
     // The text was drawn at every redraw from the page's opening until it covered the display, 470 of them.
