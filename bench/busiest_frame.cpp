@@ -36,20 +36,14 @@
 
 #include "cpu/context.h"
 #include "cpu/kit.h"
-#include "description.h"
+#include "game_program.h"
 #include "host/mod/host_state.h"
-#include "host/video/sdl_message_box.h"
-#include "loader/game_files.h"
 #include "loader/module_hooks.h"
 #include "loader/module_loader.h"
-#include "loader/startup.h"
-#include "sys/sha256.h"
 #include "synthetic_game_folder.h"
-#include "whole_run/synthetic_game.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using recomp::CpuContext;
 using recomp::GuestFn;
 
@@ -60,7 +54,6 @@ constexpr uint32_t kModeCurrent = 0x4fea54;
 constexpr uint32_t kEffectsCounted = 0x4fe640;  // the effects the last pass over the table counted
 
 GuestFn g_present = nullptr;
-bool g_child = false;
 
 uint64_t clock_ns(clockid_t id) {
     timespec t{};
@@ -82,7 +75,7 @@ void present_frame(CpuContext& ctx) {
 }
 
 void watch_frames(CpuContext& ctx, const recomp::RunningModule& module) {
-    if (!g_child || module.name != "sporewake.exe") return;
+    if (!recomp::bench::in_game_child || module.name != "sporewake.exe") return;
     g_present = ctx.guest_functions.find(kDisplayPresent);
     if (!g_present) return;
     ctx.guest_functions.insert(kDisplayPresent, &present_frame);
@@ -90,28 +83,7 @@ void watch_frames(CpuContext& ctx, const recomp::RunningModule& module) {
 }
 const recomp::ModuleLoadedHookRegistration frames_hook{watch_frames};
 
-// The program as the whole-run tests' runner has it: the synthetic game's modules by their digests, the software
-// build unless asked for another.
-int run_game(int argc, char** argv) {
-    g_child = true;
-    const std::string folder = argv[2];
-    recomp::GameDescription d = recomp::sporewake_description();
-    std::vector<uint8_t> bytes;
-    for (recomp::GameModule& m : d.modules) {
-        auto path = recomp::find_game_file(folder, m.file);
-        if (path && recomp::read_whole_file(*path, bytes)) m.sha256 = recomp::sha256_hex(bytes);
-    }
-    d.default_command_line = std::string(whole_run::kCommandLine);
-    d.renderers = {{"-directx", "Software"}, {"-3dfx", "Glide"}};
-    std::vector<std::string> args{folder, "--play"};
-    for (int i = 3; i < argc; ++i) args.emplace_back(argv[i]);
-    recomp::use_sdl_message_box();
-    return recomp::run_program(d, args);
-}
-
 // --- The benchmarks ------------------------------------------------------------------------------------------------
-
-std::string g_self;
 
 struct GameFolder : recomp::bench::SyntheticGameFolder {
     GameFolder() : SyntheticGameFolder("busiest-frame") {}
@@ -160,7 +132,7 @@ Run run_once(const std::vector<std::string>& switches, const std::vector<std::st
     env_text.push_back("RECOMP_SCRIPT=" + std::string(kRoad));
     env_text.push_back("RECOMP_OUT=" + game.root + "/out");
     int status = -1;
-    const std::string output = recomp::bench::run_captured(g_self, args, env_text, game.root, core, status);
+    const std::string output = recomp::bench::run_captured(recomp::bench::self_path, args, env_text, game.root, core, status);
     if (status != 0) {
         r.failure = "the run ended with status " + std::to_string(status);
         return r;
@@ -269,12 +241,4 @@ BENCHMARK(BM_BusiestFrameOfThe3dfxBuild)->Unit(benchmark::kMillisecond)->UseManu
 }  // namespace
 
 // As the game's program when asked (the benchmarks' child), else the benchmarks.
-int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], "--game-run") == 0) return run_game(argc, argv);
-    g_self = fs::canonical("/proc/self/exe").string();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return recomp::bench::self_run_main(argc, argv); }

@@ -51,20 +51,14 @@
 #include "cpu/context.h"
 #include "cpu/kit.h"
 #include "cpu/registration.h"
-#include "description.h"
-#include "host/video/sdl_message_box.h"
-#include "loader/game_files.h"
+#include "game_program.h"
 #include "loader/module_hooks.h"
 #include "loader/module_loader.h"
-#include "loader/startup.h"
-#include "sys/sha256.h"
 #include "synthetic_game_folder.h"
-#include "whole_run/synthetic_game.h"
 
 
 namespace {
 
-namespace fs = std::filesystem;
 using recomp::CpuContext;
 using recomp::GuestFn;
 
@@ -199,7 +193,6 @@ constexpr std::array<GuestFn, kSlots> make_timed(std::index_sequence<I...>) {
 }
 constexpr std::array<GuestFn, kSlots> kTimed = make_timed(std::make_index_sequence<kSlots>());
 
-bool g_child = false;
 
 void enter_timer(CpuContext& ctx, uint32_t address, Stage stage, Role role) {
     const GuestFn fn = ctx.guest_functions.find(address);
@@ -220,7 +213,7 @@ Stage engine_stage(std::string_view name) {
 
 // Once the executable is loaded (every translated routine is in the table by then): the timers.
 void time_stages(CpuContext& ctx, const recomp::RunningModule& module) {
-    if (!g_child || module.name != "sporewake.exe") return;
+    if (!recomp::bench::in_game_child || module.name != "sporewake.exe") return;
     enter_timer(ctx, kScreen3Main, kGame, Role::frame);
     enter_timer(ctx, kRunModeEntry, kGame, Role::mode_entry);
     enter_timer(ctx, kSwitchMode, kGame, Role::mode_switch);
@@ -237,28 +230,7 @@ void time_stages(CpuContext& ctx, const recomp::RunningModule& module) {
 }
 const recomp::ModuleLoadedHookRegistration timers_hook{time_stages};
 
-// The program as the whole-run tests' runner has it: the synthetic game's modules by their digests, the software
-// build unless asked for another.
-int run_game(int argc, char** argv) {
-    g_child = true;
-    const std::string folder = argv[2];
-    recomp::GameDescription d = recomp::sporewake_description();
-    std::vector<uint8_t> bytes;
-    for (recomp::GameModule& m : d.modules) {
-        auto path = recomp::find_game_file(folder, m.file);
-        if (path && recomp::read_whole_file(*path, bytes)) m.sha256 = recomp::sha256_hex(bytes);
-    }
-    d.default_command_line = std::string(whole_run::kCommandLine);
-    d.renderers = {{"-directx", "Software"}, {"-3dfx", "Glide"}};
-    std::vector<std::string> args{folder, "--play"};
-    for (int i = 3; i < argc; ++i) args.emplace_back(argv[i]);
-    recomp::use_sdl_message_box();
-    return recomp::run_program(d, args);
-}
-
 // --- The benchmarks ------------------------------------------------------------------------------------------------
-
-std::string g_self;
 
 // The synthetic game written once into a folder of its own, removed at the end of the program.
 struct GameFolder : recomp::bench::SyntheticGameFolder {
@@ -278,7 +250,7 @@ constexpr const char* kRoad =
 // The run's output and exit status: this program as the game's, on core `core`, with one worker thread.
 std::string run_child(int core, int& status) {
     const GameFolder& game = game_folder();
-    return recomp::bench::run_captured(g_self, {"--game-run", game.root + "/game", "--addon"},
+    return recomp::bench::run_captured(recomp::bench::self_path, {"--game-run", game.root + "/game", "--addon"},
                                        {"RECOMP_HEADLESS=1", "RECOMP_THREADS=1", "SDL_AUDIO_DRIVER=dummy",
                                         "RECOMP_SCRIPT=" + std::string(kRoad), "RECOMP_OUT=" + game.root + "/out"},
                                        game.root, core, status);
@@ -414,12 +386,4 @@ BENCHMARK(BM_StartClickToTheMissionScreen)->Unit(benchmark::kMillisecond)->UseMa
 }  // namespace
 
 // As the game's program when asked (the benchmarks' child), else the benchmarks.
-int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], "--game-run") == 0) return run_game(argc, argv);
-    g_self = fs::canonical("/proc/self/exe").string();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return recomp::bench::self_run_main(argc, argv); }

@@ -26,6 +26,24 @@ struct Forms {
 
 class GlideDedicatedPathsTest : public GlideTest {};
 
+// The pictures and depth buffers of four runs of the same drawing, each by other forms of the rows; every run
+// must give the first one's pixels and depths, bit for bit.
+struct FourRuns {
+    std::vector<uint32_t> pictures[4];
+    std::vector<float> depths[4];
+    void keep(int run, const GlideState& s) {
+        pictures[run] = s.colour_buffers[0];
+        depths[run] = s.depth_buffer;
+    }
+};
+void expect_runs_alike(const FourRuns& r) {
+    for (int run = 1; run < 4; ++run) {
+        EXPECT_TRUE(r.pictures[0] == r.pictures[run]) << "run " << run;
+        ASSERT_EQ(r.depths[0].size(), r.depths[run].size());
+        EXPECT_EQ(std::memcmp(r.depths[0].data(), r.depths[run].data(), r.depths[0].size() * 4), 0) << "run " << run;
+    }
+}
+
 // The states: every depth function with and without the test and the write; the constant colour or an iterated
 // one that is the same at the three corners (extreme values among them); the alpha unit and test; fog by the
 // iterated alpha; no colour write; a texture bound that no rule reads. Some states are not flat (table fog,
@@ -59,8 +77,7 @@ TEST_F(GlideDedicatedPathsTest, OneColourRowsGiveTheFullPathsPixelsAndDepths) {
     const float inf = INFINITY, nan = NAN;
     // Colours the three corners share: plain, beyond the range, negative zero, infinite, not a number.
     const float shared[6] = {200.0f, 300.0f, -0.0f, -inf, nan, 17.5f};
-    std::vector<uint32_t> pictures[4];
-    std::vector<float> depths[4];
+    FourRuns runs;
     const bool flat[4] = {false, true, false, true};
     const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
                                    RasterWidth::one_pixel};
@@ -98,14 +115,9 @@ TEST_F(GlideDedicatedPathsTest, OneColourRowsGiveTheFullPathsPixelsAndDepths) {
                 }
             }
         flush();
-        pictures[run] = state().colour_buffers[0];
-        depths[run] = state().depth_buffer;
+        runs.keep(run, state());
     }
-    for (int run = 1; run < 4; ++run) {
-        EXPECT_TRUE(pictures[0] == pictures[run]) << "run " << run;
-        ASSERT_EQ(depths[0].size(), depths[run].size());
-        EXPECT_EQ(std::memcmp(depths[0].data(), depths[run].data(), depths[0].size() * 4), 0) << "run " << run;
-    }
+    expect_runs_alike(runs);
 }
 
 // Only the depth test decides at each pixel of a flat row; the rows below pass it at every other group of
@@ -169,8 +181,7 @@ TEST_F(GlideDedicatedPathsTest, AdditiveTexelRowsGiveTheFullPathsPixelsAndDepths
     for (const RenderState& r : table) additive += additive_texel_rules(r, true);
     EXPECT_GT(additive, table.size() / 2);
 
-    std::vector<uint32_t> pictures[4];
-    std::vector<float> depths[4];
+    FourRuns runs;
     const bool dedicated[4] = {false, true, true, false};
     const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
                                    RasterWidth::one_pixel};
@@ -206,14 +217,9 @@ TEST_F(GlideDedicatedPathsTest, AdditiveTexelRowsGiveTheFullPathsPixelsAndDepths
                 triangle(v[0], v[1], v[2]);
             }
         flush();
-        pictures[run] = state().colour_buffers[0];
-        depths[run] = state().depth_buffer;
+        runs.keep(run, state());
     }
-    for (int run = 1; run < 4; ++run) {
-        EXPECT_TRUE(pictures[0] == pictures[run]) << "run " << run;
-        ASSERT_EQ(depths[0].size(), depths[run].size());
-        EXPECT_EQ(std::memcmp(depths[0].data(), depths[run].data(), depths[0].size() * 4), 0) << "run " << run;
-    }
+    expect_runs_alike(runs);
     // The additive form is another function than the full path's, and none where sixteen are not allowed.
     if (raster_width_available(RasterWidth::sixteen)) {
         EXPECT_NE(pick_additive_row_wide(true, false, false), pick_full_row_wide(true, false, false));

@@ -9,28 +9,10 @@
 namespace whole_run {
 namespace {
 
-// The campaign map's place of the add-on's first mission and the mission page's start button; the lancer of cell
-// (4, 2) in the mission screen's first camera; the saved-games screen's first row and the main menu's saved
-// campaigns item; the result page's continue.
-constexpr const char* kMapPlace = "320,205";
-constexpr const char* kBriefingStart = "500,435";
-constexpr const char* kGoalLancer = "255,258";
-constexpr const char* kFirstSlot = "300,135";
-constexpr const char* kSavedCampaigns = "320,255";
-constexpr const char* kContinueChoice = "320,432";
-// The unit screen's mission byte (the header's mission number); the saved-games screen's use word; the progress
-// record's side 0 state (+0x20 of its entry: 2 a side that won).
-constexpr const char* kMissionByte = "510c58";
-constexpr const char* kSavedGamesUse = "50c76c";
-constexpr const char* kSideZeroState = "509f68";
-
 // A new game of the add-on campaign up to its first mission's screen, as the lost campaign's road takes it.
 std::string road_to_first_mission() {
-    return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " click:" + kCampaignButton +
-           until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) + " frames:75 move:" + kMapPlace +
-           " frames:25 click:" + kMapPlace + until_word(kMapSelection, 52) + " frames:25 click:" + kMapPlace +
-           until_word(kUnitPage, 1) + " frames:75 move:" + kBriefingStart + " frames:25 click:" + kBriefingStart +
-           until_word(kModeCurrent, 3) + " frames:90";
+    return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + road_campaign_item() +
+           road_campaign_mission(52);
 }
 
 // The first mission's goal: the runner strikes the lancer of cell (4, 2) (ten seconds of the mission screen's
@@ -38,11 +20,7 @@ std::string road_to_first_mission() {
 // the saved campaign is loaded and the turn screen plays on: the end of the turn decides the mission, won.
 std::string road_to_won_mission() {
     return road_to_first_mission() + " click:" + kGoalLancer + " frames:300" + expect_word(kModeCurrent, 3) +
-           " click:" + kEndTurnButton + until_word(kModeCurrent, 5) + " frames:60" + expect_word(kSavedGamesUse, 3) +
-           " move:" + kFirstSlot + " frames:6 click:" + kFirstSlot + " frames:6 type:AB frames:6 key:9" +
-           until_word(kModeCurrent, 1) + " frames:40 move:" + kSavedCampaigns + " frames:6 click:" +
-           kSavedCampaigns + until_word(kModeCurrent, 5) + " frames:20 move:" + kFirstSlot + " frames:6 click:" +
-           kFirstSlot + until_word(kModeCurrent, 6) + until_word(kTurnPhase, 3, kLongDeadline) + " frames:300";
+           save_and_load("AB") + until_word(kTurnPhase, 3, kLongDeadline) + " frames:300";
 }
 
 // The add-on campaign's first mission is won when the player's runner strikes the lancer of cell (4, 2): the
@@ -57,9 +35,7 @@ TEST_F(WholeRun, TheResultScreensContinueAfterAWonCampaignMissionLeadsToTheNextM
                          until_word(kUnitPage, 6) + " frames:125" + expect_word(kMissionByte, 3) + " shot:next quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
     expect_reference_picture(out_folder() + "/over.png", "campaign_mission_won.png");
     expect_reference_picture(out_folder() + "/won.png", "campaign_result_won.png", kResultFigures);
     expect_reference_picture(out_folder() + "/next.png", "campaign_next_map.png");

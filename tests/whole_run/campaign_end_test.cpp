@@ -29,20 +29,17 @@ constexpr uint32_t kEndPageOpen = 0x457430, kEndTextDraw = 0x4571f0;
 // a scene: its sound, and its lines of string table 3 revealed from the top down, a row more each frame, until
 // they cover the whole display. The page's button leads back to the main menu, which opens on the credits.
 TEST_F(WholeRun, TheCampaignsLastUnitScreenShowsTheClosingPageAfterItsSecondMissionIsWon) {
-    std::string script = std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " click:" +
-                         kCampaignButton + until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) + " frames:75" +
-                         start_mission(52) + expect_word(kTurnCounter, 0x100, 0xff00) + win_and_continue("AB") +
-                         until_word(kUnitPage, 6) + " frames:125" + expect_word(kMissionByte, 3) + start_mission(53) +
-                         place_units_and_play("CD") + " profile" + win_and_continue("EF") +
-                         until_word(kUnitPage, 11) + until_word(kEndTextHeight, 480) + " frames:10" +
-                         expect_word(kMissionByte, 180) + " peek:" + hex_text(kEndSoundSlot) +
-                         " move:600,300 frames:10 shot:end hits:400000 move:" + kLeaveEndPage + " frames:10 click:" +
-                         kLeaveEndPage + until_word(kModeCurrent, 1) + until_word(kMenuPage, 15) + " quit";
+    std::string script =
+        std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + road_campaign_item() +
+        road_campaign_mission(52) + expect_word(kTurnCounter, 0x100, 0xff00) + win_and_continue("AB") +
+        until_word(kUnitPage, 6) + " frames:125" + expect_word(kMissionByte, 3) + road_campaign_mission(53) +
+        place_units_and_play("CD") + " profile" + win_and_continue("EF") + until_word(kUnitPage, 11) +
+        until_word(kEndTextHeight, 480) + " frames:10" + expect_word(kMissionByte, 180) + " peek:" +
+        hex_text(kEndSoundSlot) + " move:600,300 frames:10 shot:end hits:400000 move:" + kLeaveEndPage +
+        " frames:10 click:" + kLeaveEndPage + until_word(kModeCurrent, 1) + until_word(kMenuPage, 15) + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kEndPageOpen], 1u);
     // The text was drawn at every redraw from the page's opening until it covered the display, 470 of them.

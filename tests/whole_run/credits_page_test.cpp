@@ -24,9 +24,7 @@ TEST_F(WholeRun, TheCreditsPageShowsItsTitleAreaAndTheButtonsOfEveryLookItsScrip
                                expect_word(kTitleString, 50) + " shot:credits quit";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
     EXPECT_EQ(r.output.find("debug_report("), std::string::npos);
     // The credits' lines move up a pixel a frame, right-aligned at x 600 above y 400: the picture leaves them out.
     expect_reference_picture(out_folder() + "/credits.png", "credits_page.png", {{360, 0, 620, 400}});

@@ -269,9 +269,7 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsSta
 
     RunResult r = run(first_moves_with_state(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
     std::vector<std::string> glide_state = peeked(r.output), software_state = peeked(software.output);
     EXPECT_EQ(glide_state.size(), 2 * (5 + (6 * kEntitySize + 3) / 4));
     // The struck bastion's strength: the rules take 1 or 2 of its 20 points by a random roll, and the random

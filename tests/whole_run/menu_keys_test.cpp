@@ -29,9 +29,7 @@ TEST_F(WholeRun, TheFocusKeysWalkTheMainPagesButtonsAndEnterChoosesTheOneInFocus
                          expect_word(kHotButton, 1) + " key:13" + until_page("0") + " hits:400000 quit";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kFocusNext], 4u);
     EXPECT_EQ(hits[kFocusPrevious], 3u);

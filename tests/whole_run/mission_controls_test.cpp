@@ -4,7 +4,6 @@
 // menu and the settings strip; and the computer's units under each kind of standing order.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -117,9 +116,7 @@ TEST_F(WholeRun, TheViewIsSteeredByTheHeadUpDisplaysButtonsItsKeysAndTheMouse) {
     s += expect_word(kModeCurrent, 3) + " hits:400000 quit";
     RunResult r = run(s, "--addon");
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kDragByMouse], 3u) << "the drags of the close, the unit focus and the tactical view";
@@ -197,26 +194,13 @@ TEST_F(WholeRun, TheSettingsStripUnderTheMissionScreensEdgeStepsTheSettings) {
     EXPECT_EQ(hit_counts(r.output)[kStepRulesLevel], 2u) << "the rules' level was not asked to step";
 }
 
-// A game against the computer on the mission of the computer's orders, which the mission list does not offer:
-// the set-up page's first row chosen, then the menu's mission replaced by it before the start.
-std::string road_to_orders() {
-    uint32_t words[2] = {0, 0};
-    std::memcpy(words, kOrdersMission, std::strlen(kOrdersMission));
-    const uint32_t stem = static_cast<uint32_t>(std::stoul(kMissionStem, nullptr, 16));
-    return std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
-           until_page("c") + " click:" + kSidesStartButton + until_page("a") + " click:" + kFirstRow + " until:" +
-           kMissionStem + "," + kStemStart + " frames:10 poke:" + hex_text(stem) + "," + hex_text(words[0]) +
-           " poke:" + hex_text(stem + 4) + "," + hex_text(words[1]) + " click:" + kSetUpStart + " until:" +
-           kModeCurrent + ",2 frames:50 click:" + kUnitsStart + " until:" + kModeCurrent + ",3 frames:60" +
-           expect_word(kProgressStem, words[0]);
-}
-
-// The computer's units under each kind of standing order. The mission begins in its first round, whose end the
-// computer's side sits out ("orders": the player's units in the west, the computer's in the east); at the end
-// of the second round the computer's side acts. The runner shut in the south-east corner cannot step and holds
-// (its order's count goes down to 0, its points spent where it stands); the one in the north-east corner sees the
-// player's units and alerts its group, which takes its next order; the follower looks for its group; the
-// advancing units look for free enemies to engage. What the strikes do is the rules' draw and is not checked.
+// The computer's units under each kind of standing order, on their mission, which the mission list does not offer.
+// The mission begins in its first round, whose end the computer's side sits out ("orders": the player's units in the
+// west, the computer's in the east); at the end of the second round the computer's side acts. The runner shut in the
+// south-east corner cannot step and holds (its order's count goes down to 0, its points spent where it stands); the
+// one in the north-east corner sees the player's units and alerts its group, which takes its next order; the
+// follower looks for its group; the advancing units look for free enemies to engage. What the strikes do is the
+// rules' draw and is not checked.
 TEST_F(WholeRun, TheComputersUnitsCarryOutTheirStandingOrdersOfEachKind) {
     constexpr uint32_t kWaits = 3, kAlerts = 4, kModeByte = 71, kParamByte = 72, kCellX = 66, kCellY = 67;
     constexpr uint32_t kWaitCountdown = 0x40a6e0;     // action_wait_countdown
@@ -224,7 +208,7 @@ TEST_F(WholeRun, TheComputersUnitsCarryOutTheirStandingOrdersOfEachKind) {
     constexpr uint32_t kGroupRestore = 0x47a810;      // entity_group_restore_values
     constexpr uint32_t kGroupExists = 0x40b210;       // entity_group_exists
     constexpr uint32_t kHostileFree = 0x40b040;       // target_is_hostile_free
-    std::string s = road_to_orders() + expect_entity_byte(kWaits, kModeByte, 2) +
+    std::string s = road_to_mission(kOrdersMission) + expect_entity_byte(kWaits, kModeByte, 2) +
                     expect_entity_byte(kWaits, kParamByte, 1) + expect_entity_byte(kAlerts, kModeByte, 3) +
                     " shot:orders" + road_end_turn() + " profile" + road_end_turn() + expect_word(kModeCurrent, 3) +
                     expect_entity_byte(kWaits, kParamByte, 0) + expect_entity_byte(kWaits, kPointsByte, 0) +

@@ -36,9 +36,7 @@ TEST_F(WholeRun, AUnitIsSelectedWalksItsPathAndStrikesAnEnemyWhoseStrikeFiresThe
               hex_text(kRunnerOneId) + ",ffff shot:struck hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kPathWalk], 1u) << "the walk";

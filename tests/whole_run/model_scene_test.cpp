@@ -13,8 +13,7 @@ namespace {
 
 // The base campaign map's place of code 51.
 constexpr const char* kScenePlace = "320,205";
-// The unit screen's mission number and opening-scene word.
-constexpr const char* kMissionByte = "510c58";
+// The unit screen's opening-scene word.
 constexpr const char* kOpeningScene = "510d48";
 // The model scene's words: open, playing, its client, its phase counter and its kind.
 constexpr const char* kSceneActive = "514270";
@@ -205,9 +204,7 @@ void expect_scene_pictures(const std::string& out, const std::string& prefix) {
 }
 
 void expect_scene_road(const RunResult& r) {
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     // Each scene opened, started and closed by the screen, its phase loaded and the next phase looked for.
     for (uint32_t routine : {kScenePageOpen, kScenePageClose, kSceneOpen, kSceneStart, kSceneClose, kClientLoad,

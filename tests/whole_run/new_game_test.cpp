@@ -11,22 +11,10 @@
 namespace whole_run {
 namespace {
 
-// The campaign map's place of the add-on's first mission (the view's middle) and the mission page's start
-// button; the saved-games screen's first row and the main menu's saved campaigns item, which loads a campaign
-// (use 2) and goes on to the turn screen.
-constexpr const char* kMapPlace = "320,205";
-constexpr const char* kBriefingStart = "500,435";
-constexpr const char* kFirstSlot = "300,135";
-constexpr const char* kSavedCampaigns = "320,255";
-constexpr const char* kResultMenuChoice = "130,432";
 // The result screen's question before it leaves for the main menu: its yes.
 constexpr const char* kLeaveYes = "130,432";
-// The progress record's game kind and edition (bytes +0x1d0 and +0x1d1), the saved-games screen's use word.
-constexpr const char* kGameKind = "509ee8";
-constexpr const char* kSavedGamesUse = "50c76c";
-// The progress record's side 0: its tally's losses (+0x08) and its state (+0x20; 4 a lost mission).
+// The progress record's side 0: its tally's losses (+0x08).
 constexpr uint32_t kSideZeroLosses = 0x509f50;
-constexpr const char* kSideZeroState = "509f68";
 // The routines whose calls prove the steps: the strikes of the computer's side and the script's count of the
 // player's units.
 constexpr uint32_t kStrikeRule = 0x46b450, kCountSide = 0x441a80;
@@ -48,20 +36,14 @@ TEST_F(WholeRun, ANewGameOfTheCampaignIsLostWhenThePlayersLastUnitIsDestroyed) {
     // Each step that changes the screen waits for the word that shows it, then for as many of the new screen's
     // frames as it shows in the time the road gives it (the unit screen 25 a second, the mission screen 30, the
     // menus and the saved-games screen 20).
-    std::string script = std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " click:" +
-                         kCampaignButton + until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) + " frames:75" +
-                         expect_word(kGameKind, 0x201, 0xffff) + " move:" + kMapPlace + " frames:25 shot:map click:" +
-                         kMapPlace + until_word(kMapSelection, 52) + " frames:25 click:" + kMapPlace +
-                         until_word(kUnitPage, 1) + " frames:75" + expect_word(kProgressStem, 0x6f646461) +
-                         expect_word("509d1c", 0x31306e) + " shot:briefing move:" + kBriefingStart +
-                         " frames:25 click:" + kBriefingStart + until_word(kModeCurrent, 3) + " frames:90" +
-                         expect_word(kSelectedUnit, kRunnerSoloId, 0xffff) + " shot:start";
-    script += std::string(" click:") + kEndTurnButton + until_word(kModeCurrent, 5) + " frames:60" +
-              expect_word(kSavedGamesUse, 3) + " move:" + kFirstSlot + " frames:6 click:" + kFirstSlot +
-              " frames:6 type:AB frames:6 key:9" + until_word(kModeCurrent, 1) + " frames:40 move:" + kSavedCampaigns +
-              " frames:6 click:" + kSavedCampaigns + until_word(kModeCurrent, 5) + " frames:20" +
-              expect_word(kSavedGamesUse, 2) + " shot:load profile move:" + kFirstSlot + " frames:6 click:" +
-              kFirstSlot + until_word(kModeCurrent, 6) + until_word(kTurnPhase, 3, kLongDeadline) + " frames:300";
+    std::string script = std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + road_campaign_item() +
+                         expect_word(kGameKind, 0x201, 0xffff) + " move:" + kMapPlace +
+                         " frames:25 shot:map click:" + kMapPlace + until_word(kMapSelection, 52) +
+                         " frames:25 click:" + kMapPlace + until_word(kUnitPage, 1) + " frames:75" +
+                         expect_word(kProgressStem, 0x6f646461) + expect_word("509d1c", 0x31306e) + " shot:briefing" +
+                         road_briefing_start() + expect_word(kSelectedUnit, kRunnerSoloId, 0xffff) + " shot:start";
+    script += road_save_campaign("AB") + road_saved_campaigns() + expect_word(kSavedGamesUse, 2) +
+              " shot:load profile" + road_load_first_slot() + until_word(kTurnPhase, 3, kLongDeadline) + " frames:300";
     script += expect_word(kModeCurrent, 6) + expect_word(kTurnPhase, 3) + " peek:" +
               kEntityTablePointer + " peek:" + entity_word(kRunnerSoloId, 20) + " shot:over hits:400000 click:320,240" +
               until_word(kModeCurrent, 4) + " frames:60" + expect_word(kSideZeroState, 4) + " peek:" +
@@ -70,9 +52,7 @@ TEST_F(WholeRun, ANewGameOfTheCampaignIsLostWhenThePlayersLastUnitIsDestroyed) {
               until_word(kMenuPage, 0) + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_GT(hits[kStrikeRule], 0u) << "the computer's side struck nothing";

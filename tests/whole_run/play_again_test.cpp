@@ -15,7 +15,6 @@ namespace whole_run {
 namespace {
 
 constexpr const char* kAgainButton = "500,432";
-constexpr const char* kSideZeroState = "509f68";
 // Side 0's tally: the mission's figures and their totals (hits, losses, losses to the enemy, score).
 constexpr uint32_t kTally = 0x509f48;
 constexpr uint32_t kMissionField[] = {0x00, 0x08, 0x10, 0x18};
@@ -48,9 +47,7 @@ TEST_F(WholeRun, PlayingAWonMissionAgainTakesItsFiguresOutOfTheSidesTotals) {
               until_word(kModeCurrent, 6) + " hits:400000" + peek_tally() + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
     EXPECT_EQ(hit_counts(r.output)[kWithdraw], 1u);
     for (size_t i = 0; i < std::size(kMissionField); ++i) {
         const std::vector<uint32_t> mission = peeks_of(r.output, kTally + kMissionField[i]);

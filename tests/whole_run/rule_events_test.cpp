@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -17,26 +16,6 @@
 
 namespace whole_run {
 namespace {
-
-// The two words of a stem of up to seven characters as the game keeps it.
-std::pair<uint32_t, uint32_t> stem_words(const std::string& stem) {
-    uint32_t words[2] = {0, 0};
-    std::memcpy(words, stem.data(), std::min<size_t>(stem.size(), 7));
-    return {words[0], words[1]};
-}
-
-// A game against the computer on a mission that the mission list does not offer: the set-up page's first row
-// chosen, then the menu's mission replaced by this one before the start.
-std::string road_to_mission(const std::string& mission) {
-    const auto [first, second] = stem_words(mission);
-    const uint32_t stem = static_cast<uint32_t>(std::stoul(kMissionStem, nullptr, 16));
-    return std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
-           until_page("c") + " click:" + kSidesStartButton + until_page("a") + " click:" + kFirstRow + " until:" +
-           kMissionStem + "," + kStemStart + " frames:10 poke:" + hex_text(stem) + "," + hex_text(first) + " poke:" +
-           hex_text(stem + 4) + "," + hex_text(second) + " click:" + kSetUpStart + " until:" + kModeCurrent +
-           ",2 frames:50 click:" + kUnitsStart + " until:" + kModeCurrent + ",3 frames:60" +
-           expect_word(kProgressStem, first);
-}
 
 // The first unit records and the map's cells (8 x 6), dumped into NAME.bin and NAME_cells.bin of the run's output
 // folder.

@@ -18,15 +18,11 @@ constexpr uint32_t kRidgeStem = 0x67646972;  // "ridg"
 constexpr const char* kOutcome = "509f18";          // 0: the player's side's outcome (1 won, 2 lost)
 constexpr const char* kStrikeEventDone = "509f34";  // 7: the strike's event has run to its end
 constexpr uint32_t kRemovals = 0x509f38, kStrikes = 0x509f3c, kConditionsHeld = 0x509f40, kJumpedOver = 0x509f44;
-constexpr const char* kSideZeroState = "509f68";    // the result screen's state of side 0 (3 won, 4 lost)
-constexpr const char* kResultMenuChoice = "130,432";
 
 // From the program's start to the ridge's mission screen, a game against the computer (run with --addon).
 std::string road_to_ridge() {
-    return std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton + until_page("c") +
-           " click:" + kSidesStartButton + until_page("a") + " click:" + kRidgeRow + until_word(kMissionStem, kRidgeStem) +
-           " frames:10 click:" + kSetUpStart + until_word(kModeCurrent, 2) + " frames:50 click:" + kUnitsStart +
-           until_word(kModeCurrent, 3) + " frames:60";
+    return road_to_set_up() + " click:" + kRidgeRow + until_word(kMissionStem, kRidgeStem) + " frames:10" +
+           road_start_mission();
 }
 
 // The end of the player's turn that the script decides: the turn screen shows the mission over, a click leads

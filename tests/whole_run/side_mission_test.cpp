@@ -33,12 +33,11 @@ constexpr uint32_t kScenePageOpen = 0x456fc0, kScenePageClose = 0x457180, kScene
 // then runs so fast that the next frame ends the clip. The scene's end leaves the screen without closing the
 // scene: the main menu is told to open on the credits, and does.
 TEST_F(WholeRun, TheAddOnCampaignsSideMissionIsChosenOnItsMapWonAndFollowedByTheClosingScene) {
-    std::string script = std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " click:" +
-                         kCampaignButton + until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) + " frames:75" +
-                         start_mission(52) + expect_word(kTurnCounter, 0x100, 0xff00) + win_and_continue("AB") +
+    std::string script = std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + road_campaign_item() +
+                         road_campaign_mission(52) + expect_word(kTurnCounter, 0x100, 0xff00) + win_and_continue("AB") +
                          until_word(kUnitPage, 6) + " frames:125" + expect_word(kMissionByte, 3) +
                          " move:320,205 frames:25 click:320,205" + until_word(kMapSelection, 53) +
-                         start_mission(54, kSidePlace) + place_units_and_play("CD") + win_mission("GH") +
+                         road_campaign_mission(54, kSidePlace) + place_units_and_play("CD") + win_mission("GH") +
                          " poke:" + kSceneTimeFactor + ",0 profile move:" + kContinueChoice + " frames:20 click:" +
                          kContinueChoice + until_word(kSceneRunning, 1) + " frames:10" +
                          expect_word(kMissionByte, 255) + expect_word(kUnitPage, 8) + expect_word(kSceneKind, 1) +
@@ -46,9 +45,7 @@ TEST_F(WholeRun, TheAddOnCampaignsSideMissionIsChosenOnItsMapWonAndFollowedByThe
                          until_word(kMenuPage, 15) + " hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     for (uint32_t routine : {kScenePageOpen, kScenePageClose, kSceneOpen, kSceneStart, kMainMenuEntryFlag})
         EXPECT_EQ(hits[routine], 1u) << hex_text(routine);

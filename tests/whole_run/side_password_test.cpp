@@ -13,37 +13,24 @@
 namespace whole_run {
 namespace {
 
-// The set-up page's back button; the campaign's place on its map and the mission page's start button.
+// The set-up page's back button; side 0's password field in the progress record and the password screen's
+// purpose word.
 constexpr const char* kSetUpBack = "140,432";
-constexpr const char* kMapPlace = "320,205";
-constexpr const char* kBriefingStart = "500,435";
-// The progress record's game kind and edition, side 0's password field, the saved-games screen's use word and
-// the password screen's purpose word.
-constexpr const char* kGameKind = "509ee8";
 constexpr uint32_t kSideZeroPassword = 0x509e83;
-constexpr const char* kSavedGamesUse = "50c76c";
 constexpr const char* kPasswordPurpose = "512fe4";
 // The password screen's set-up, its drawing and its input.
 constexpr uint32_t kPasswordInit = 0x462440, kPasswordMain = 0x4627a0, kPasswordInput = 0x462a50;
 
 TEST_F(WholeRun, TheCampaignAsksASideWithoutAPasswordForOneAtTheEndOfItsTurn) {
-    std::string script = std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " click:" +
-                         kSkirmishButton + until_page("c") + " click:" + kSidesStartButton + until_page("a") +
-                         " click:" + kSetUpBack + until_page("0") + " click:" + kCampaignButton +
-                         until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) + " frames:75" +
-                         expect_word(kGameKind, 0x201, 0xffff) + " move:" + kMapPlace + " frames:25 click:" +
-                         kMapPlace + " frames:25 click:" + kMapPlace + until_word(kUnitPage, 1) + " frames:75 move:" +
-                         kBriefingStart + " frames:25 click:" + kBriefingStart + until_word(kModeCurrent, 3) +
-                         " frames:90 peek:" + hex_text(kSideZeroPassword) + " profile click:" + kEndTurnButton +
+    std::string script = road_to_set_up() + " click:" + kSetUpBack + until_page("0") + road_campaign_item() +
+                         expect_word(kGameKind, 0x201, 0xffff) + road_campaign_mission(52) +
+                         " peek:" + hex_text(kSideZeroPassword) + " profile click:" + kEndTurnButton +
                          until_word(kModeCurrent, 8) + " frames:20" + expect_word(kPasswordPurpose, 0) +
-                         " shot:ask type:KEY frames:10 shot:typed key:9" + until_word(kModeCurrent, 5) +
-                         " frames:20" + expect_word(kSavedGamesUse, 3) + " hits:400000 peek:" +
-                         hex_text(kSideZeroPassword) + " quit";
+                         " shot:ask type:KEY frames:10 shot:typed key:9" + until_word(kModeCurrent, 5) + " frames:20" +
+                         expect_word(kSavedGamesUse, 3) + " hits:400000 peek:" + hex_text(kSideZeroPassword) + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kPasswordInit], 1u);
     EXPECT_GT(hits[kPasswordMain], 0u);

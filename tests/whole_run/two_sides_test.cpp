@@ -17,16 +17,12 @@ constexpr const char* kTwoSidesButton = "320,235";  // the sides page's record 5
 constexpr uint32_t kButtonPosition = 0x43acd0, kGoalsChoose = 0x45f830;
 
 TEST_F(WholeRun, TwoSidesAtOneMachineSeeTheMissionsOfSeveralSidesAndStartWithTheirGoalsDealtOut) {
-    std::string script = std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " click:" +
-                         kSkirmishButton + until_page("c") + " click:" + kTwoSidesButton + " frames:10 profile click:" +
-                         kSidesStartButton + until_page("a") + " shot:setup click:" + kFirstRow + " until:" +
-                         kMissionStem + "," + kStemStart + " frames:10 click:" + kSetUpStart +
-                         " frames:1 hits:400000 quit";
+    std::string script = road_to_sides_page() + " click:" + kTwoSidesButton +
+                         " frames:10 profile click:" + kSidesStartButton + until_page("a") + " shot:setup" +
+                         road_first_row() + " click:" + kSetUpStart + " frames:1 hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kButtonPosition], 1u);
     EXPECT_EQ(hits[kGoalsChoose], 1u);

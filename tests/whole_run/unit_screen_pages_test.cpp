@@ -85,9 +85,7 @@ TEST_F(WholeRun, ThePresentationPlaceOpensTheRosterPageWhoseUnitsOpenTheGroupAnd
                          expect_word(kModelShown, 0) + expect_word(kPictureHandle, 0xffffffff) + " hits:400000 quit";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     for (uint32_t routine : {kFlyover, kCameraPathFly, kRosterOpen, kItemsEntryUpdate, kPictureRelease})
         EXPECT_EQ(hits[routine], 1u) << hex_text(routine);

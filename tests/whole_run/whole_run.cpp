@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -134,13 +135,68 @@ std::string until_word(const char* at, uint32_t value, const char* deadline) {
 
 std::string until_page(const char* page) { return std::string(" until:") + kMenuPage + "," + page + " frames:10"; }
 
+std::string road_to_sides_page() {
+    return std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton + until_page("c");
+}
+
+std::string road_to_set_up() { return road_to_sides_page() + " click:" + kSidesStartButton + until_page("a"); }
+
+std::string road_first_row() {
+    return std::string(" click:") + kFirstRow + " until:" + kMissionStem + "," + kStemStart + " frames:10";
+}
+
 // The unit screen (25 frames a second) and the mission screen (30) are given two seconds of frames after they
 // became current.
-std::string road_to_mission_screen() {
-    return std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton + until_page("c") +
-           " click:" + kSidesStartButton + until_page("a") + " click:" + kFirstRow + " until:" + kMissionStem + "," +
-           kStemStart + " frames:10 click:" + kSetUpStart + " until:" + kModeCurrent + ",2 frames:50 click:" +
-           kUnitsStart + " until:" + kModeCurrent + ",3 frames:60";
+std::string road_start_mission() {
+    return std::string(" click:") + kSetUpStart + " until:" + kModeCurrent + ",2 frames:50 click:" + kUnitsStart +
+           " until:" + kModeCurrent + ",3 frames:60";
+}
+
+std::string road_to_mission_screen() { return road_to_set_up() + road_first_row() + road_start_mission(); }
+
+// The unit screen shows 25 frames a second, the mission screen 30, the menus and the saved-games screen 20.
+std::string road_campaign_item() {
+    return std::string(" click:") + kCampaignButton + until_word(kModeCurrent, 2) + until_word(kUnitPage, 6) +
+           " frames:75";
+}
+
+std::string road_campaign_mission(uint32_t code, const char* place) {
+    return std::string(" move:") + place + " frames:25 click:" + place + until_word(kMapSelection, code) +
+           " frames:25 click:" + place + until_word(kUnitPage, 1) + " frames:75" + road_briefing_start();
+}
+
+std::string road_briefing_start() {
+    return std::string(" move:") + kBriefingStart + " frames:25 click:" + kBriefingStart + until_word(kModeCurrent, 3) +
+           " frames:90";
+}
+
+std::string road_save_campaign(const std::string& name) {
+    return std::string(" click:") + kEndTurnButton + until_word(kModeCurrent, 5) + " frames:60" +
+           expect_word(kSavedGamesUse, 3) + " move:" + kFirstSlot + " frames:6 click:" + kFirstSlot +
+           " frames:6 type:" + name + " frames:6 key:9" + until_word(kModeCurrent, 1) + " frames:40";
+}
+
+std::string road_saved_campaigns() {
+    return std::string(" move:") + kSavedCampaigns + " frames:6 click:" + kSavedCampaigns +
+           until_word(kModeCurrent, 5) + " frames:20";
+}
+
+std::string road_load_first_slot() {
+    return std::string(" move:") + kFirstSlot + " frames:6 click:" + kFirstSlot + until_word(kModeCurrent, 6);
+}
+
+std::pair<uint32_t, uint32_t> stem_words(const std::string& stem) {
+    uint32_t words[2] = {0, 0};
+    std::memcpy(words, stem.data(), std::min<size_t>(stem.size(), 7));
+    return {words[0], words[1]};
+}
+
+std::string road_to_mission(const std::string& mission) {
+    const auto [first, second] = stem_words(mission);
+    const uint32_t stem = static_cast<uint32_t>(std::stoul(kMissionStem, nullptr, 16));
+    return road_to_set_up() + road_first_row() + " poke:" + hex_text(stem) + "," + hex_text(first) +
+           " poke:" + hex_text(stem + 4) + "," + hex_text(second) + road_start_mission() +
+           expect_word(kProgressStem, first);
 }
 
 // The camera's turn to the selected unit takes a second of frames, the walk and the strike's presentation each a
@@ -157,6 +213,12 @@ void expect_clean_road(const RunResult& r) {
     EXPECT_EQ(r.output.find("no recompiled code"), std::string::npos);
     EXPECT_EQ(r.output.find("doesn't have"), std::string::npos);
     EXPECT_EQ(r.output.find("expect failed"), std::string::npos);
+}
+
+void expect_road_ended(const RunResult& r) {
+    expect_clean_road(r);
+    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
 }
 
 std::map<uint32_t, uint64_t> hit_counts(const std::string& output) {
@@ -217,9 +279,7 @@ std::string road_first_turn() {
 }
 
 UnitState expect_first_turn(const RunResult& r) {
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_GE(hits[kTurnEnd], 2u) << "the end of the turn and the next round";
@@ -247,10 +307,7 @@ std::string turn_two_reference(const RunResult& r, const std::string& prefix) {
 }
 
 namespace {
-// The result screen's word of side 0's state (ProgressRecord +0x230 + 0x20) and its choice of the main menu; the
-// add-on's main page's credits button and the credits page's quit button.
-constexpr const char* kSideZeroState = "509f68";
-constexpr const char* kResultMenuChoice = "130,432";
+// The add-on's main page's credits button and the credits page's quit button.
 constexpr const char* kAddOnCreditsButton = "320,295";
 constexpr const char* kCreditsQuitButton = "140,435";
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace whole_run {
@@ -95,6 +96,24 @@ inline constexpr const char* kUnitsMapButton = "320,435";    // the progress pag
 inline constexpr const char* kUnitPage = "510a38";           // the unit screen's page
 inline constexpr const char* kMapSelection = "510c3c";       // the unit screen's map page: the selected place
 inline constexpr const char* kCampaignButton = "320,92";     // the main page's campaign item (either edition)
+// The campaign's roads: the campaign map's place of the add-on's missions (the view's middle) and the mission
+// page's start button; the lancer of cell (4, 2) in the mission screen's first camera of a turn; the saved-games
+// screen's first row and the main menu's saved campaigns item, which loads a campaign (use 2) and goes on to the
+// turn screen; the result page's continue and its choice of the main menu.
+inline constexpr const char* kMapPlace = "320,205";
+inline constexpr const char* kBriefingStart = "500,435";
+inline constexpr const char* kGoalLancer = "255,258";
+inline constexpr const char* kFirstSlot = "300,135";
+inline constexpr const char* kSavedCampaigns = "320,255";
+inline constexpr const char* kContinueChoice = "320,432";
+inline constexpr const char* kResultMenuChoice = "130,432";
+// The unit screen's mission byte (the header's mission number); the saved-games screen's use word; the progress
+// record's game kind and edition (bytes +0x1d0 and +0x1d1, the kind 2 a network game) and its side 0 state (+0x20
+// of its entry: 2 a side that won the campaign's mission, 3 won and 4 lost on the result screen).
+inline constexpr const char* kMissionByte = "510c58";
+inline constexpr const char* kSavedGamesUse = "50c76c";
+inline constexpr const char* kGameKind = "509ee8";
+inline constexpr const char* kSideZeroState = "509f68";
 // The entity table, a block of the guest heap whose address the word at kEntityTablePointer holds: it moves with
 // every change of what the game allocates before it, and lies elsewhere in each engine build, so the scripts
 // reach its records through the pointer ("@5229c4+OFFSET").
@@ -117,10 +136,40 @@ std::string until_page(const char* page);
 std::string expect_word(const char* at, uint32_t value, uint32_t mask = 0xffffffff);
 std::string until_word(const char* at, uint32_t value, const char* deadline = nullptr);
 
-// The script steps from the program's start to the mission screen of the first mission on the list, a game
-// against the computer (run with --addon): main page, sides page, set-up page, its first row, start, the unit
-// screen's progress page, start. The road ends with the mission screen current (mode 3).
+// The script steps of a game against the computer on the add-on's menu (run with --addon): from the program's
+// start to the sides page (road_to_sides_page), on to the set-up page's mission list (road_to_set_up), its first
+// row chosen (road_first_row), and from the set-up page's start through the unit screen's progress page to the
+// mission screen (road_start_mission, which ends with the mission screen current, mode 3).
+std::string road_to_sides_page();
+std::string road_to_set_up();
+std::string road_first_row();
+std::string road_start_mission();
+// The whole road to the mission screen of the first mission on the list.
 std::string road_to_mission_screen();
+// The two words of a stem of up to seven characters as the game keeps it.
+std::pair<uint32_t, uint32_t> stem_words(const std::string& stem);
+// A game against the computer on a mission that the mission list does not offer: the set-up page's first row
+// chosen, then the menu's mission replaced by this one before the start; the road ends on its mission screen.
+std::string road_to_mission(const std::string& mission);
+
+// The steps of the add-on campaign's roads (run with --addon). road_campaign_item: the main page's campaign item,
+// the unit screen opening on the campaign's map page and three seconds of its frames. road_campaign_mission: from
+// the map page, the map's place at `place` selected (its mission's code `code`), a second click loading its
+// mission and showing the mission page, and road_briefing_start: the mission page's start, the road ending with
+// three seconds of the mission screen.
+std::string road_campaign_item();
+std::string road_campaign_mission(uint32_t code, const char* place = kMapPlace);
+std::string road_briefing_start();
+// The end of a campaign's turn on the mission screen that saves the campaign (the saved-games screen in use 3)
+// in the first row under `name` and goes back to the main menu (road_save_campaign); the main menu's saved
+// campaigns item, the saved-games screen in use 2 (road_saved_campaigns); its first row loaded, the turn screen
+// current (road_load_first_slot). save_and_load is the three together.
+std::string road_save_campaign(const std::string& name);
+std::string road_saved_campaigns();
+std::string road_load_first_slot();
+inline std::string save_and_load(const std::string& name) {
+    return road_save_campaign(name) + road_saved_campaigns() + road_load_first_slot();
+}
 
 // The mission screen's places that the road of the first moves clicks, in the camera of each step: the runner
 // on cell (1, 3) (the lancer on cell (1, 1) is selected when the mission starts), a point of cell (4, 4) near
@@ -163,6 +212,8 @@ inline std::string road_end_turn() {
 // The checks every road makes of its output: no missing translation or service, no failed expectation, no
 // crash log.
 void expect_clean_road(const RunResult& r);
+// Those checks of a road whose script ran to its end ("quit"): the run said so and its status is 0.
+void expect_road_ended(const RunResult& r);
 
 // The call counts that the script's "hits" step printed, by guest address.
 std::map<uint32_t, uint64_t> hit_counts(const std::string& output);

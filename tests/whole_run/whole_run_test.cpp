@@ -104,7 +104,6 @@ constexpr const char* kNetworkButton = "320,135";
 constexpr const char* kProvidersDown = "540,187";
 constexpr const char* kProvidersUp = "540,75";
 constexpr const char* kFirstProviderRow = "260,72";
-constexpr const char* kGameKind = "509ee8";  // the progress record's game kind (its low byte)
 // The connection types' page builder, the list's filling and its rows shown.
 constexpr uint32_t kProvidersPage = 0x44c580, kProvidersFill = 0x44c410, kProviderRows = 0x44c4e0;
 
@@ -116,9 +115,7 @@ TEST_F(WholeRun, TheNetworkGameShowsTheConnectionTypesWithNoneOffered) {
                          " move:320,20 frames:10 shot:providers hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
-    expect_clean_road(r);
-    EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
+    expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kProvidersPage], 1u);
     EXPECT_EQ(hits[kProvidersFill], 1u);
