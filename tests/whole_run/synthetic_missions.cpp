@@ -8,6 +8,7 @@
 #include "whole_run/synthetic_modules.h"
 #include "whole_run/synthetic_order_missions.h"
 #include "whole_run/synthetic_rule_missions.h"
+#include "whole_run/synthetic_scenery_mission.h"
 #include "whole_run/synthetic_unit_kinds.h"
 
 namespace whole_run {
@@ -101,6 +102,7 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
         }
     }
     put32(b, world_at + kTableDCount, static_cast<uint32_t>(cells));
+    put_scenery(b, world_at, m.stem);
 
     // The units, each on its cell, which names it.
     const size_t entities_at = cells_at + kCellSize * cells;
@@ -223,7 +225,7 @@ const std::vector<SyntheticMission>& synthetic_missions() {
     // The battles of the units' kinds (synthetic_unit_kinds.cpp), the missions of the computer's orders
     // (synthetic_order_missions.cpp) and those of the rules' events (synthetic_rule_missions.cpp) follow.
     static const std::vector<SyntheticMission> missions =
-        with_rule_missions(with_order_missions(with_unit_kind_missions({
+        with_scenery_mission(with_rule_missions(with_order_missions(with_unit_kind_missions({
         {"_C_101", 1, "Harbour raid"}, {"_C_102", 5, "Twin bridges"}, {"_C_103", 2, "Night convoy"},
         {"ridge", 1, ""},
         // The add-on's first mission, where a new game begins: the player's one runner before the computer's
@@ -258,7 +260,7 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         {"basemap", 2, "", 0, {}, {10, 51}},
         // The mission that the second presentation flies over: the player's runner and bastion on its map.
         {"fly2", 2, "", 0, {{"RUNNER FLY", 2, 0, 2, 2, 1}, {"BASTION FLY", 3, 0, 5, 3, 6}}},
-    })));
+    }))));
     return missions;
 }
 

@@ -1,0 +1,56 @@
+// The scenery mission: its units and the scenery objects its file stores in world table B.
+#include "whole_run/synthetic_scenery_mission.h"
+
+namespace whole_run {
+namespace {
+
+constexpr size_t kWorldBlockSize = 724, kTableBSize = 66, kTableBCount = 0x28c;
+// A table B record's fields: the engine object's model, radius and position, its angles, and the model's code
+// (0xff 0xff: a model of no code, whose handle the load keeps as stored).
+constexpr size_t kModel = 0x08, kRadius = 0x0c, kX = 0x10, kY = 0x14, kZ = 0x18, kAngles = 0x20, kCode = 0x40;
+constexpr uint32_t kBeacon = 1, kRadiusStored = 600;
+
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+const std::vector<SyntheticScenery>& synthetic_scenery(const std::string& stem) {
+    // Three beacons on the cells between the player's runner and the computer's lancer, the last one turned.
+    static const std::vector<SyntheticScenery> beacons = {
+        {kBeacon, 3200 * 3 + 1600, 3200 * 1 + 1600, 1000, {0, 0, 0}},
+        {kBeacon, 3200 * 3 + 1600, 3200 * 3 + 1600, 1200, {0, 0, 0}},
+        {kBeacon, 3200 * 5 + 1600, 3200 * 2 + 1600, 600, {0, 0, 1024}},
+    };
+    static const std::vector<SyntheticScenery> none;
+    return stem == kSceneryMission ? beacons : none;
+}
+
+std::vector<SyntheticMission> with_scenery_mission(std::vector<SyntheticMission> missions) {
+    missions.push_back({kSceneryMission, 2, "", 0,
+                        {{"RUNNER ONE", 2, 0, 1, 3, 1}, {"LANCER TWO", 1, 0xff, 6, 2, 5}}});
+    return missions;
+}
+
+void put_scenery(std::vector<uint8_t>& file, size_t world_at, const std::string& stem) {
+    const std::vector<SyntheticScenery>& objects = synthetic_scenery(stem);
+    put32(file, world_at + kTableBCount, static_cast<uint32_t>(objects.size()));
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const SyntheticScenery& s = objects[i];
+        const size_t r = world_at + kWorldBlockSize + kTableBSize * i;
+        put32(file, r + kModel, s.model);
+        put32(file, r + kRadius, kRadiusStored);
+        put32(file, r + kX, static_cast<uint32_t>(s.x));
+        put32(file, r + kY, static_cast<uint32_t>(s.y));
+        put32(file, r + kZ, static_cast<uint32_t>(s.z));
+        for (size_t a = 0; a < 3; ++a) {
+            file[r + kAngles + 2 * a] = uint8_t(s.angles[a]);
+            file[r + kAngles + 2 * a + 1] = uint8_t(s.angles[a] >> 8);
+        }
+        file[r + kCode] = 0xff;
+        file[r + kCode + 1] = 0xff;
+    }
+}
+
+}  // namespace whole_run
