@@ -1,7 +1,9 @@
 // A mission whose file holds scenery objects: loaded with the mission, they stand in world table B as the file
-// stored them, each model kept as stored, and the mission screen draws them among the units.
+// stored them, a model of no code kept as stored and a coded one found again by its code, and the mission screen
+// draws them among the units.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -29,6 +31,11 @@ TEST_F(WholeRun, TheSceneryObjectsOfTheMissionFileStandOnTheMapWhenTheMissionIsL
     const std::vector<SyntheticScenery>& scenery = synthetic_scenery(kSceneryMission);
     ASSERT_FALSE(scenery.empty());
     const uint32_t stored = static_cast<uint32_t>(scenery.size());
+    // The handle of the coded object's model: its place in the resource database.
+    const std::vector<std::string>& models = synthetic_model_names();
+    const uint32_t coded_model = static_cast<uint32_t>(
+        std::find(models.begin(), models.end(), kCodedSceneryModel) - models.begin());
+    ASSERT_LT(coded_model, models.size());
     RunResult r = run(" profile " + road_to_mission(kSceneryMission) + expect_word(kTableBCount, stored) +
                           " dump:scenery,@4fa80c," + hex_text(kTableBRecordSize * stored) +
                           " shot:scenery hits:400000 quit",
@@ -47,14 +54,18 @@ TEST_F(WholeRun, TheSceneryObjectsOfTheMissionFileStandOnTheMapWhenTheMissionIsL
         SCOPED_TRACE("scenery object " + std::to_string(i));
         const SyntheticScenery& s = scenery[i];
         const size_t r0 = kTableBRecordSize * i;
-        EXPECT_EQ(le32(records, r0 + kModel), s.model) << "a model of no code keeps its stored handle";
+        if (s.code[0] == 0xff) {
+            EXPECT_EQ(le32(records, r0 + kModel), s.model) << "a model of no code keeps its stored handle";
+        } else {
+            EXPECT_EQ(le32(records, r0 + kModel), coded_model) << "the load did not find the model by its code";
+        }
         EXPECT_EQ(le32(records, r0 + kX), static_cast<uint32_t>(s.x));
         EXPECT_EQ(le32(records, r0 + kY), static_cast<uint32_t>(s.y));
         EXPECT_EQ(le32(records, r0 + kZ), static_cast<uint32_t>(s.z));
         for (uint32_t a = 0; a < 3; ++a)
             EXPECT_EQ(records[r0 + kAngles + 2 * a] | records[r0 + kAngles + 2 * a + 1] << 8, s.angles[a]);
-        EXPECT_EQ(records[r0 + kCode], 0xff);
-        EXPECT_EQ(records[r0 + kCode + 1], 0xff);
+        EXPECT_EQ(records[r0 + kCode], s.code[0]);
+        EXPECT_EQ(records[r0 + kCode + 1], s.code[1]);
     }
     expect_reference_picture(out_folder() + "/scenery.png", "scenery_objects.png");
 }

@@ -12,6 +12,7 @@
 #include "support/game_fixture_effects.h"
 #include "whole_run/synthetic_engine.h"
 #include "whole_run/synthetic_modules.h"
+#include "whole_run/synthetic_scenery_mission.h"
 
 namespace whole_run {
 namespace {
@@ -281,6 +282,8 @@ const std::vector<std::string>& synthetic_model_names() {
         // the models of the cell models in link B, of kinds 2 and 1 (the round's end makes a kind 2 one kind 1,
         // the next releases it with a blast).
         for (const char* name : {"fx_state2", "fx_b1", "fx_b2"}) all.push_back(name);
+        // The model of the scenery mission's coded object, which the load finds by the object's code.
+        all.push_back(kCodedSceneryModel);
         return all;
     }();
     return names;

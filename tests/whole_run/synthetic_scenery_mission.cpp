@@ -5,8 +5,7 @@ namespace whole_run {
 namespace {
 
 constexpr size_t kWorldBlockSize = 724, kTableBSize = 66, kTableBCount = 0x28c;
-// A table B record's fields: the engine object's model, radius and position, its angles, and the model's code
-// (0xff 0xff: a model of no code, whose handle the load keeps as stored).
+// A table B record's fields: the engine object's model, radius and position, its angles, and the model's code.
 constexpr size_t kModel = 0x08, kRadius = 0x0c, kX = 0x10, kY = 0x14, kZ = 0x18, kAngles = 0x20, kCode = 0x40;
 constexpr uint32_t kBeacon = 1, kRadiusStored = 600;
 
@@ -18,13 +17,16 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 const std::vector<SyntheticScenery>& synthetic_scenery(const std::string& stem) {
     // Three beacons on the cells between the player's runner and the computer's lancer, the last one turned.
-    static const std::vector<SyntheticScenery> beacons = {
+    static const std::vector<SyntheticScenery> objects = {
         {kBeacon, 3200 * 3 + 1600, 3200 * 1 + 1600, 1000, {0, 0, 0}},
         {kBeacon, 3200 * 3 + 1600, 3200 * 3 + 1600, 1200, {0, 0, 0}},
         {kBeacon, 3200 * 5 + 1600, 3200 * 2 + 1600, 600, {0, 0, 1024}},
+        // A coded object beside the runner: its stored handle is stale (the cells' model), the load finds its
+        // own model by its code (letter 'a', number 7).
+        {0, 3200 * 2 + 1600, 3200 * 4 + 1600, 900, {0, 0, 0}, {'a', 7}},
     };
     static const std::vector<SyntheticScenery> none;
-    return stem == kSceneryMission ? beacons : none;
+    return stem == kSceneryMission ? objects : none;
 }
 
 std::vector<SyntheticMission> with_scenery_mission(std::vector<SyntheticMission> missions) {
@@ -48,8 +50,8 @@ void put_scenery(std::vector<uint8_t>& file, size_t world_at, const std::string&
             file[r + kAngles + 2 * a] = uint8_t(s.angles[a]);
             file[r + kAngles + 2 * a + 1] = uint8_t(s.angles[a] >> 8);
         }
-        file[r + kCode] = 0xff;
-        file[r + kCode + 1] = 0xff;
+        file[r + kCode] = s.code[0];
+        file[r + kCode + 1] = s.code[1];
     }
 }
 
