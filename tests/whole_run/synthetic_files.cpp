@@ -567,8 +567,15 @@ void add_data_files(SyntheticGame& game) {
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
     // Table 3 names the three records that the base campaign's group starts with (60 to 62), and from 230 holds
     // the lines of the unit screen's closing page, each led by its kind (1 ruled, 2 plain, 3 light, 4 none),
-    // up to the marker that ends them.
+    // up to the marker that ends them. From 80 it names the four sides of a game of several sides, from 100 the
+    // mission goals by their kinds.
     game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;", "A01 60 \"ASTER\" ;", "A01 61 \"BRAMBLE\" ;",
+                                                 "A01 80 \"NORTH\" ;", "A01 81 \"SOUTH\" ;", "A01 82 \"EAST\" ;",
+                                                 "A01 83 \"WEST\" ;", "A01 100 \"NO GOAL\" ;",
+                                                 "A01 101 \"BREAK THE NORTH\" ;", "A01 102 \"BREAK THE SOUTH\" ;",
+                                                 "A01 103 \"BREAK THE EAST\" ;", "A01 104 \"BREAK THE WEST\" ;",
+                                                 "A01 105 \"HOLD YOUR SITES\" ;", "A01 106 \"STAND YOUR GROUND\" ;",
+                                                 "A01 107 \"OUTLAST YOUR RIVAL\" ;",
                                                  "A01 62 \"CINDER\" ;", "A01 230 \"1THE CAMPAIGN IS OVER\" ;",
                                                  "A01 231 \"4\" ;", "A01 232 \"2THE ISLAND IS HELD\" ;",
                                                  "A01 233 \"3A GAME MADE FOR TESTS\" ;", "A01 234 \"#END\" ;",

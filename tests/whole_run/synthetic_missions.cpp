@@ -223,10 +223,16 @@ const std::vector<SyntheticMission>& synthetic_missions() {
     // Kinds 1 and 5 are offered to a game of kind 3 with one side (rule A of the synthetic executable's table);
     // kind 2 is not. Names of the form "_C_nnn" take their titles from string table 4.
     // The battles of the units' kinds (synthetic_unit_kinds.cpp), the missions of the computer's orders
-    // (synthetic_order_missions.cpp) and those of the rules' events (synthetic_rule_missions.cpp) follow.
+    // (synthetic_order_missions.cpp), those of the rules' events (synthetic_rule_missions.cpp) and the scenery
+    // mission (synthetic_scenery_mission.cpp) follow.
     static const std::vector<SyntheticMission> missions =
         with_scenery_mission(with_rule_missions(with_order_missions(with_unit_kind_missions({
-        {"_C_101", 1, "Harbour raid"}, {"_C_102", 5, "Twin bridges"}, {"_C_103", 2, "Night convoy"},
+        {"_C_101", 1, "Harbour raid"}, {"_C_102", 5, "Twin bridges"},
+        // The mission that a game of two sides at one machine is offered: each side has its lancer, runner and
+        // bastion.
+        {"_C_103", 2, "Night convoy", 0,
+         {{"LANCER ONE", 1, 0, 1, 1, 1}, {"RUNNER ONE", 2, 0, 1, 3, 1}, {"BASTION ONE", 3, 0, 0, 4, 2},
+          {"LANCER TWO", 1, 1, 6, 2, 5}, {"RUNNER TWO", 2, 1, 7, 1, 5}, {"BASTION TWO", 3, 1, 6, 4, 6}}},
         {"ridge", 1, ""},
         // The add-on's first mission, where a new game begins: the player's one runner before the computer's
         // lancers and bastion (a mission of kind 1, which a game against the computer offers as well). A strike

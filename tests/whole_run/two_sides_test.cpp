@@ -30,5 +30,45 @@ TEST_F(WholeRun, TwoSidesAtOneMachineSeeTheMissionsOfSeveralSidesAndStartWithThe
     expect_reference_picture(out_folder() + "/setup.png", "mission_list_two_sides.png");
 }
 
+// The goals dealt out are shown on the unit screen's progress page before the mission starts: each side's name
+// with its two goals. Each side then plays its first turn on the mission screen and ends it; the round's end
+// judges every side's goals, and the next turn begins with the sides' standings set by them.
+constexpr uint32_t kGoalsDraw = 0x45fa00, kGoalText = 0x45fc10, kLossPercent = 0x45fc80, kHoldsSites = 0x45fce0,
+                   kGoalsCheck = 0x45fdb0;
+// The sides' goal kinds, a byte each (the first side's two, then the second's), and the second side's state in
+// the progress record (after the first side's, one tally of 40 bytes on).
+constexpr const char* kGoalKinds = "512590";
+constexpr const char* kSideOneState = "509f90";
+
+std::string road_side_turn() {
+    return std::string(" click:") + kUnitsStart + until_word(kModeCurrent, 3) + " frames:60" + road_turn_screen() +
+           " frames:120 key:13";
+}
+
+TEST_F(WholeRun, TwoSidesSeeTheirGoalsOnTheProgressPageAndTheRoundsEndJudgesThem) {
+    std::string script = road_to_sides_page() + " click:" + kTwoSidesButton + " frames:10 click:" +
+                         kSidesStartButton + until_page("a") + road_first_row() + " profile click:" + kSetUpStart +
+                         until_word(kModeCurrent, 6) + " frames:60 key:13" + until_word(kModeCurrent, 2) +
+                         " frames:50 shot:goals" +
+                         // North: outlast the rival (kind 7), hold its sites (5); South: break the north (1), outlast.
+                         expect_word(kGoalKinds, 0x07010507) + road_side_turn() + until_word(kModeCurrent, 2) +
+                         " frames:50" + road_side_turn() + until_word(kModeCurrent, 3) + " frames:60" +
+                         expect_word(kTurnCounter, 0x100, 0xff00) +
+                         // The north holds every site of its own (the map has none of another side): one goal
+                         // reached; the south's goals are not, the north has lost nothing and the late goal waits.
+                         expect_word(kSideZeroState, 2) + expect_word(kSideOneState, 1) + " hits:400000 quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_road_ended(r);
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    EXPECT_GE(hits[kGoalsDraw], 1u);
+    EXPECT_GE(hits[kGoalText], 4u);
+    EXPECT_EQ(hits[kGoalsCheck], 2u);
+    EXPECT_GE(hits[kLossPercent], 1u);
+    EXPECT_EQ(hits[kHoldsSites], 1u);
+    // The two sides' names and goals on the progress page.
+    expect_reference_picture(out_folder() + "/goals.png", "two_sides_goals.png");
+}
+
 }  // namespace
 }  // namespace whole_run
