@@ -48,9 +48,12 @@ std::string road_side_turn() {
 TEST_F(WholeRun, TwoSidesSeeTheirGoalsOnTheProgressPageAndTheRoundsEndJudgesThem) {
     std::string script = road_to_sides_page() + " click:" + kTwoSidesButton + " frames:10 click:" +
                          kSidesStartButton + until_page("a") + road_first_row() + " profile click:" + kSetUpStart +
-                         until_word(kModeCurrent, 6) + " frames:60 key:13" + until_word(kModeCurrent, 2) +
-                         " frames:50 shot:goals" +
-                         // North: outlast the rival (kind 7), hold its sites (5); South: break the north (1), outlast.
+                         until_word(kModeCurrent, 6) +
+                         // The deal is a random draw, whose outcome depends on the frames before it; the road
+                         // sets the deal it shows and judges before the unit screen opens. North: outlast the rival
+                         // (kind 7), hold its sites (5); South: break the north (1), outlast.
+                         " poke:" + kGoalKinds + "," + hex_text(0x07010507) + " frames:60 key:13" +
+                         until_word(kModeCurrent, 2) + " frames:50 shot:goals" +
                          expect_word(kGoalKinds, 0x07010507) + road_side_turn() + until_word(kModeCurrent, 2) +
                          " frames:50" + road_side_turn() + until_word(kModeCurrent, 3) + " frames:60" +
                          expect_word(kTurnCounter, 0x100, 0xff00) +
