@@ -398,6 +398,7 @@ uint32_t Strike::aftermath() {
     call(kGameScriptSetVariable, {'A', kStruckEvent});
     call(kGameScriptSetVariable, {'B', xb()});
     call(kGameScriptSetVariable, {'C', yb()});
+    enter(ctx, 0x419a40);  // mission_script, performed in place
     if (call(kGameScriptRun, {read32(ctx, kMissionScript)}) == 0) rules_report_line(ctx, here, 2764);
     return 1;
 }
