@@ -301,7 +301,8 @@ uint32_t Strike::hit_pass() {
                 if (protected_target != 0) {
                     call(kEntityFlags5851Test, {target});
                 } else {
-                    write8(ctx, target + kState, 5);  // entity_set_state5_clear_points, inlined
+                    enter(ctx, 0x46cc80);  // entity_set_state5_clear_points, performed in place
+                    write8(ctx, target + kState, 5);
                     write8(ctx, target + kPoints, 0);
                 }
             } else {

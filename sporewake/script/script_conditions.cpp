@@ -74,6 +74,7 @@ GUEST_FUNCTION(0x444820, game_script_condition) {
     uint32_t keyword = arg(ctx, 0), value_at = arg(ctx, 1);
     for (const Condition& c : kConditions) {
         if (!texts_equal(ctx, keyword, c.keyword)) continue;
+        if (c.inlined) enter(ctx, c.primitive);  // the primitive's compare, performed in place
         uint32_t value = c.inlined ? bank_compare(ctx, here, c.bank, c.how)
                                    : call_cdecl_at(ctx, c.primitive, here, {});
         write32(ctx, value_at, value);
