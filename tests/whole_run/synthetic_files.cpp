@@ -405,6 +405,8 @@ void add_data_files(SyntheticGame& game) {
                           "H31 0 12 640 468 ;", "H32 0 0 50 40 8 0 4 3 0 0 0 ;",
                           "I37 2 0 51 0 60 380 3 ;", "I39 3 0 52 0 60 340 3 ;", "I38 4 0 280 340 ;",
                           "J42 5 0 53 60 300 160 24 ;", "I36 6 0 54 0 240 420 3 0 ;",
+                          // the page's picture read again, drawn into the page and the page copied to the screen
+                          "H33 \"credits.bmp\" ;", "H34 ;", "H35 ;",
                           "*",
                           ">c01 _A 12 ;",
                           "I36 0 0 40 0 240 120 3 0 ;", "I36 1 0 40 0 240 160 3 0 ;", "I36 10 0 41 0 240 380 3 0 ;",

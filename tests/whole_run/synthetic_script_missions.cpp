@@ -106,7 +106,7 @@ std::string scripted_mission_script(const std::string& stem) {
     add({"K45 255 1 \"SCOUT TWO\" 0 0 7 5 4 ;", "J43 255 1 \"PACK\" 0 0 5 5 0 ;", "U90 7 5 ;", "K47 4 1 ;",
          "M56 4 0 0 0 0 ;", "B06 -1 ;", "Q71 7 5 3 ;", "U89 3 3 1 ;", "G30 3 \"stage5\" ;", "M53 3 3 ;", "M54 3 3 ;",
          "M55 3 3 ;", "O64 0 0 8 6 1 1 ;", "S79 ;", "T85 0 ;", "D14 \"ridge\" ;",
-         "A03 1 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;", "C11 0 0 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;",
+         "A03 1 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;", "J40 1 ;", "C11 0 0 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;",
          "C13 ;", "A02 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;", "P68 7 1 ;", "*"});
     // The end of the first turn (B is 2) without a strike on the bastion: lost. The end of the second (B is 3)
     // after one: won.
