@@ -56,5 +56,27 @@ TEST_F(WholeRun, DamagedObjectDataFilesAreReportedAndTheGameGoesOnToTheMainMenu)
     EXPECT_NE(r.output.find("message box: Failure: no class ClassZZ is known"), std::string::npos);
 }
 
+// A page script with a line the game does not know, as a hand-edited copy may have: the menu's script stops at
+// that line with a report naming it and its line, and the main page opens with what the lines before it defined.
+TEST_F(WholeRun, AMenuScriptLineOfAnUnknownCommandIsReportedAndThePageKeepsTheLinesBeforeIt) {
+    const fs::path script = fs::path(game_folder()) / "dir5" / "menu.scr";
+    std::ifstream in(script, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string after = "I36 5 0 15 0 240 280 3 0 ;\r\n";  // the main page's last button
+    const size_t at = text.find(after);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + after.size(), "X99 1 2 ;\r\n");
+    std::ofstream(script, std::ios::binary) << text;
+
+    RunResult r = run(std::string("errors:453e00 move:20,20 frames:10") + expect_word(kMenuPage, 0) + " quit");
+    SCOPED_TRACE(r.output);
+    expect_road_ended(r);
+    // The interpreter's report names the keyword and the line (the ninth of the file), and the page screen's
+    // report the script file.
+    EXPECT_NE(r.output.find("game error from 0x43f6e0: %s %s %d %s | X99 | 0x9 |"), std::string::npos);
+    EXPECT_NE(r.output.find("game error from 0x43c450: 0x0 | 0x199 |  |  | dir5\\menu.scr"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace whole_run
