@@ -17,12 +17,13 @@ std::vector<SyntheticMission> with_order_missions(std::vector<SyntheticMission> 
     // one in the north-east corner, of group 2, alerts its group when an enemy stands within its reach of 255
     // cells (order 3). A runner advances and engages (order 1), another follows group 2 while the group lives
     // (order 7), the lancer only advances (order 6), and the bastions keep the standing order of the first
-    // mission's units (order 0).
+    // mission's units (order 0). Order 6 waits unseen: the player's units see the lancer at once, which wakes its
+    // group, and the woken lancer takes its next order, the same.
     m.units.push_back({"RUNNER WAITS", 2, 0xff, 7, 5, 5, 0, 2, 1, 3});
     m.units.push_back({"RUNNER ALERTS", 2, 0xff, 7, 0, 5, 0, 3, 255, 2});
     m.units.push_back({"RUNNER ADVANCES", 2, 0xff, 7, 2, 5, 0, 1, 0, 4});
     m.units.push_back({"RUNNER FOLLOWS", 2, 0xff, 7, 3, 5, 0, 7, 2, 5});
-    m.units.push_back({"LANCER ADVANCES", 1, 0xff, 6, 2, 5, 0, 6, 0, 6});
+    m.units.push_back({"LANCER ADVANCES", 1, 0xff, 6, 2, 5, 0, 6, 0, 6, 6, 0});
     constexpr uint32_t kBastionCells[][2] = {{6, 5}, {6, 4}, {7, 4}, {6, 0}, {6, 1}, {7, 1}};
     for (uint8_t i = 0; i < std::size(kBastionCells); ++i)
         m.units.push_back({"BASTION " + std::to_string(i + 1), 3, 0xff, kBastionCells[i][0], kBastionCells[i][1], 6,
