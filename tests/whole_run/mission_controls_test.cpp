@@ -199,10 +199,12 @@ TEST_F(WholeRun, TheSettingsStripUnderTheMissionScreensEdgeStepsTheSettings) {
 // west, the computer's in the east); at the end of the second round the computer's side acts. The runner shut in the
 // south-east corner cannot step and holds (its order's count goes down to 0, its points spent where it stands); the
 // one in the north-east corner sees the player's units and alerts its group, which takes its next order; the
-// follower looks for its group; the advancing units look for free enemies to engage. What the strikes do is the
-// rules' draw and is not checked.
+// follower looks for its group; the advancing units look for free enemies to engage, the lancer, woken by the
+// player's sight at the mission's start, under its next order, the same. What the strikes do is the rules' draw and
+// is not checked.
 TEST_F(WholeRun, TheComputersUnitsCarryOutTheirStandingOrdersOfEachKind) {
-    constexpr uint32_t kWaits = 3, kAlerts = 4, kModeByte = 71, kParamByte = 72, kCellX = 66, kCellY = 67;
+    constexpr uint32_t kWaits = 3, kAlerts = 4, kLancerAdvances = 7, kModeByte = 71, kParamByte = 72, kCellX = 66,
+                       kCellY = 67;
     constexpr uint32_t kWaitCountdown = 0x40a6e0;     // action_wait_countdown
     constexpr uint32_t kGroupAlert = 0x40b250;        // action_group_alert
     constexpr uint32_t kGroupRestore = 0x47a810;      // entity_group_restore_values
@@ -213,7 +215,8 @@ TEST_F(WholeRun, TheComputersUnitsCarryOutTheirStandingOrdersOfEachKind) {
                     " shot:orders" + road_end_turn() + " profile" + road_end_turn() + expect_word(kModeCurrent, 3) +
                     expect_entity_byte(kWaits, kParamByte, 0) + expect_entity_byte(kWaits, kPointsByte, 0) +
                     expect_entity_byte(kWaits, kCellX, 7) + expect_entity_byte(kWaits, kCellY, 5) +
-                    expect_entity_byte(kAlerts, kModeByte, 0) + " hits:400000 quit";
+                    expect_entity_byte(kAlerts, kModeByte, 0) + expect_entity_byte(kLancerAdvances, kModeByte, 6) +
+                    " hits:400000 quit";
     RunResult r = run(s, "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);

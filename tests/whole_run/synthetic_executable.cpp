@@ -449,9 +449,9 @@ void put_unit_screen(ModuleImage& m) {
     const std::pair<uint32_t, const char*> texts[] = {
         {0x4ca7f8, "unit0.txt"}, {0x4ca7a0, "unit1.txt"}, {0x4ca794, "unit.res"}, {0x4ca784, "unit.bmp"},
         {0x4ca7b0, "2 3"}, {0x4ca894, "unit.scr"},
-        // the campaign map that the map page shows in a campaign of the add-on, and the mission page's sound
-        // (data directory 14 and the chosen place's number)
-        {0x4ca950, "addmap"}, {0x4ca8d8, "%smp%d.wav"},
+        // the campaign map that the map page shows in a campaign of the add-on, the mission page's sound (data
+        // directory 14 and the chosen place's number) and its pictures (data directory 0 and the picture's name)
+        {0x4ca950, "addmap"}, {0x4ca8d8, "%smp%d.wav"}, {0x4ca8a4, "%s%s.bmp"},
     };
     put_new_texts(m, texts);
     // The click dispatch: the handler of each page 0 to 11 (progress, mission, group, a hub, roster, refill,

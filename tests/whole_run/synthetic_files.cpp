@@ -89,6 +89,23 @@ std::vector<uint8_t> page_picture(uint32_t seed) {
     return bmp8(640, 480, synthetic_palette(), pixels);
 }
 
+// The mission page's picture of the landing, 120 x 80: a blue sea with a yellow shore and a green field, framed,
+// whose corners hold palette index 0xFE, which the page draws as holes through which its view shows.
+std::vector<uint8_t> landing_picture() {
+    constexpr int32_t kW = 120, kH = 80, kCorner = 12;
+    std::vector<uint8_t> pixels(kW * kH);
+    for (int32_t y = 0; y < kH; ++y) {
+        for (int32_t x = 0; x < kW; ++x) {
+            uint8_t v = x < 50 ? 1 : x < 62 ? 2 : 3;
+            if (x < 3 || y < 3 || x >= kW - 3 || y >= kH - 3) v = 200;
+            int32_t cx = x < kW / 2 ? x : kW - 1 - x, cy = y < kH / 2 ? y : kH - 1 - y;
+            if (cx + cy < kCorner) v = 0xFE;
+            pixels[static_cast<size_t>(y * kW + x)] = v;
+        }
+    }
+    return bmp8(kW, kH, synthetic_palette(), pixels);
+}
+
 // A mono 16-bit PCM WAV file of a short rising tone.
 std::vector<uint8_t> wav(uint32_t samples) {
     std::vector<uint8_t> b;
@@ -489,13 +506,16 @@ void add_data_files(SyntheticGame& game) {
                                                  "A01 37 \"UNDO\" ;", "A01 38 \"PREVIOUS\" ;", "A01 39 \"NEXT\" ;",
                                                  "A01 40 \"ROSTER\" ;", "A01 41 \"SWITCH\" ;", "A01 42 \"BACK\" ;"}));
     // The unit screen's page script: variable A names the page (0 the progress page with its start, menu and
-    // map buttons; 1 the mission page of a campaign with its way back to the map and its start; 10 the map
+    // map buttons; 1 the mission page of a campaign with its way back to the map, its start and, at one place,
+    // its ways on to the mission text's second part and back to the first, of which the page shows the one it
+    // makes active; 10 the map
     // overview with the start of the mission; 4 the roster page with its nine rows, its recruit button and its
     // way back; 6 the campaign's map with its way back to the main menu).
     game.add_file("dir5/unit.scr", script({"# the pages of the unit screen", ">c01 _A 0 ;",
                                            "I36 0 0 2 0 420 420 3 0 ;", "I36 1 0 3 0 60 420 3 0 ;",
                                            "I36 2 0 4 0 240 420 3 0 ;", "*", ">c01 _A 1 ;",
-                                           "I36 0 0 4 0 60 420 3 0 ;", "I36 1 0 2 0 420 420 3 0 ;", "*",
+                                           "I36 0 0 4 0 60 420 3 0 ;", "I36 1 0 2 0 420 420 3 0 ;",
+                                           "I36 2 0 32 0 240 420 3 0 ;", "I36 3 0 31 0 240 420 3 0 ;", "*",
                                            ">c01 _A 10 ;", "I36 0 0 2 0 420 420 3 0 ;", "*", ">c01 _A 4 ;",
                                            "I36 0 0 5 0 60 96 3 0 ;", "I36 1 0 5 0 60 126 3 0 ;",
                                            "I36 2 0 5 0 60 156 3 0 ;", "I36 3 0 5 0 60 186 3 0 ;",
@@ -558,12 +578,16 @@ void add_data_files(SyntheticGame& game) {
     // The loading picture.
     game.add_file("dir0/loading.bmp", page_picture(7));
     // The missions' text pages: section A0 is shown on the turn screen and the unit screen, A1 by the mission
-    // script, B0 on the menu's set-up page; the default file serves a mission without a file of its own.
+    // script, B0 on the menu's set-up page; the default file serves a mission without a file of its own. The
+    // unit screen's mission page shows C0 as the text's second part, with the picture its item 5 names (key 50),
+    // placed at the corner of keys 51 and 52, with the caption of key 53 under it.
     for (const SyntheticMission& m : synthetic_missions()) {
         game.add_file("dir5/en/" + m.stem + ".txt",
                       "{:A0}HOLD THE RIDGE.{*}\r\n{:A1}THE RIDGE IN SIGHT.{*}\r\n"
-                      "{:B0}A MISSION MADE FOR TESTS.{*}\r\n");
+                      "{:B0}A MISSION MADE FOR TESTS.{*}\r\n{:C0}THE LANDING LIES EAST.{*}\r\n"
+                      "{:50}landing@{:51}350@{:52}110@{:53}THE LANDING@\r\n");
     }
+    game.add_file("dir0/landing.bmp", landing_picture());
     game.add_file("dir5/en/mission.txt", "{:A0}NO BRIEFING.{*}\r\n{:B0}NO BRIEFING.{*}\r\n");
 
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.

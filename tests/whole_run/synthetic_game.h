@@ -84,8 +84,8 @@ struct SyntheticUnit {
     uint8_t direction;
     uint8_t action = 0;
     // The standing order that the computer's side carries out for the unit (its mode and the mode's parameter),
-    // and its group.
-    uint8_t mode = 0, param = 0, group = 0;
+    // and its group; the order it takes next (when its group is woken or alerted, or its count runs out).
+    uint8_t mode = 0, param = 0, group = 0, next_mode = 0, next_param = 0;
 };
 
 // The mission files of the game folder (data directory 9): the file's stem, the header's mission kind, and for a

@@ -32,7 +32,8 @@ constexpr uint32_t kCellModel = 0;
 // An entity record's fields.
 constexpr size_t kEntityName = 0, kEntityPoints = 21, kEntityStrength = 22, kEntityX = 66, kEntityY = 67,
                  kEntityIndex = 68, kEntitySide = 69, kEntityDirection = 70, kEntityType = 76, kEntityRank = 77,
-                 kEntityAction = 63, kEntityMode = 71, kEntityParam = 72, kEntityGroup = 78;
+                 kEntityAction = 63, kEntityMode = 71, kEntityParam = 72, kEntityNextMode = 73,
+                 kEntityNextParam = 74, kEntityGroup = 78;
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
@@ -134,6 +135,8 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
         b[e + kEntityMode] = u.mode;
         b[e + kEntityParam] = u.param;
         b[e + kEntityGroup] = u.group;
+        b[e + kEntityNextMode] = u.next_mode;
+        b[e + kEntityNextParam] = u.next_param;
         put16(b, cells_at + kCellSize * (u.y * map.width + u.x) + kCellEntity, static_cast<uint16_t>(i));
     }
     return b;
