@@ -72,6 +72,7 @@ constexpr Routine kStrikeEventRoutines[] = {
     {0x441290, "text_page_show"}, {0x441070, "text_pages_a"}, {0x41df10, "effects_spawn_scripted (the source)"},
     {0x42a660, "spawn_followup_k58 (the source's spark)"}, {0x42b300, "spawn_effect_k (the spark's debris)"},
     {0x429430, "spawn_followup_k33 (the debris' sideways sparks)"},
+    {0x42b3b0, "spawn_event_effect_k68 (the removed scenery's fire)"},
 };
 
 // The checks of the strike's event: every routine ran, the conditions that hold there held (11 single ones,
