@@ -93,7 +93,8 @@ std::string scripted_mission_script(const std::string& stem) {
     // later bursts one chance in 255), which rises, falls back and lets go of its debris still above the ground;
     // the debris shed sparks sideways as they fly. The presenters' end turns the source into one that emits
     // nothing (type 7).
-    add({"B07 12 2 1400 400 100 1 255 0 ;", "N59 2 0 ;", "P67 5 3 4 ;", "C12 2 2 0 4 ;", "C12 2 2 1 4 ;", "O63 2 2 0 1 ;", "A05 5 0 0 1 2 3 ;",
+    add({"B07 12 2 1400 400 100 1 255 0 ;", "N59 2 0 ;", "P67 5 3 4 ;", "C12 2 2 0 4 ;", "C12 2 2 1 4 ;",
+         "O63 2 2 0 1 ;", "A05 5 0 0 1 2 3 ;",
          "A04 5 0 ;", "N57 5 0 ;", "N58 5 0 ;", "O61 5 0 ;", "U87 5 0 ;", "D18 5 0 1 ;", "U88 1 3 ;", "B08 2 0 ;",
          "D16 2 2 10 -1 ;", "D15 3 10 1 ;", "P66 3 0 30 10 ;", "G28 5 3 5 1 2 ;",
          "O65 1 1 3 2 3 1 \"stage5\" 60 ;", "B07 12 7 0 0 0 0 0 0 ;", "*"});
@@ -113,7 +114,8 @@ std::string scripted_mission_script(const std::string& stem) {
     add({"K45 255 1 \"SCOUT TWO\" 0 0 7 5 4 ;", "J43 255 1 \"PACK\" 0 0 5 5 0 ;", "U90 7 5 ;", "K47 4 1 ;",
          "M56 4 0 0 0 0 ;", "B06 -1 ;", "Q71 7 5 3 ;"});
     for (int scan = 0; scan < 40; ++scan) add({"U89 3 3 1 ;"});
-    add({"G30 3 \"stage5\" ;", "M53 3 3 ;", "M54 3 3 ;", "M55 3 3 ;", "O64 0 0 8 6 1 1 ;", "S79 ;", "T85 0 ;", "D14 \"ridge\" ;",
+    add({"G30 3 \"stage5\" ;", "M53 3 3 ;", "M54 3 3 ;", "M55 3 3 ;", "O64 0 0 8 6 1 1 ;", "S79 ;", "T85 0 ;",
+         "D14 \"ridge\" ;",
          "A03 1 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;", "C11 0 0 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;",
          "C13 ;", "A02 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;", "P68 7 1 ;", "*"});
     // The end of the first turn (B is 2) without a strike on the bastion: lost. The end of the second (B is 3)
