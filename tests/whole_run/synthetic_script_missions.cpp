@@ -107,15 +107,16 @@ std::string scripted_mission_script(const std::string& stem) {
     add({"&c12 0 ;", "K44 8 1 ;", "*"});
     // The entities: one and several created, their bytes by group, and the entity pass; the rules: the cells
     // of kind 3 scanned, stepped and moved at random, a random cell event; the view, the text pages.
-    // The scan sets off the removal of the scenery at each cell of kind 3, which takes the scenery only on a lucky
-    // draw (three in sixteen): the script scans again and again, forty times, so that the scenery goes (and burns)
-    // in all but about one game in four thousand.
+    // The last random move sets off the removal of the scenery at the cell the object moved to, and so does the
+    // scan of the cells of kind 3; the removal takes the scenery only on a lucky draw (three in sixteen): the script
+    // scans again and again, forty times, so that the scenery goes (and burns) in all but about one game in four
+    // thousand.
     add(kOnStrike);
     add({"K45 255 1 \"SCOUT TWO\" 0 0 7 5 4 ;", "J43 255 1 \"PACK\" 0 0 5 5 0 ;", "U90 7 5 ;", "K47 4 1 ;",
-         "M56 4 0 0 0 0 ;", "B06 -1 ;", "Q71 7 5 3 ;"});
+         "M56 4 0 0 0 0 ;", "B06 -1 ;", "Q71 7 5 3 ;", "U89 3 3 1 ;", "G30 3 \"stage5\" ;", "M53 3 3 ;", "M54 3 3 ;",
+         "M55 3 3 ;"});
     for (int scan = 0; scan < 40; ++scan) add({"U89 3 3 1 ;"});
-    add({"G30 3 \"stage5\" ;", "M53 3 3 ;", "M54 3 3 ;", "M55 3 3 ;", "O64 0 0 8 6 1 1 ;", "S79 ;", "T85 0 ;",
-         "D14 \"ridge\" ;",
+    add({"O64 0 0 8 6 1 1 ;", "S79 ;", "T85 0 ;", "D14 \"ridge\" ;",
          "A03 1 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;", "C11 0 0 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;",
          "C13 ;", "A02 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;", "P68 7 1 ;", "*"});
     // The end of the first turn (B is 2) without a strike on the bastion: lost. The end of the second (B is 3)
