@@ -73,6 +73,7 @@ constexpr Routine kStrikeEventRoutines[] = {
     {0x42a660, "spawn_followup_k58 (the source's spark)"}, {0x42b300, "spawn_effect_k (the spark's debris)"},
     {0x429430, "spawn_followup_k33 (the debris' sideways sparks)"},
     {0x42b3b0, "spawn_event_effect_k68 (the removed scenery's fire)"},
+    {0x423770, "spawn_event_effect_k10c (the turned scenery's burst)"},
 };
 
 // The checks of the strike's event: every routine ran, the conditions that hold there held (11 single ones,
@@ -93,10 +94,11 @@ void expect_strike_event(const RunResult& r) {
 // strike counts, draws, tests every kind of condition, moves the camera and starts the event presenters one after
 // the other (cells raised, lifted, slid and sunk, objects turned, swept and dropped, units flown in, come down
 // from above and removed, rain over an area, an effect approaching from outside the map), creates entities and
-// runs the rules that move the map's objects, then opens its text pages. After two turns the script's condition
-// on the turn and the strike gives the player's side the won outcome: the turn screen shows the mission over and
-// the result screen side 0 won. The rules' draws decide much of what the scene shows (which cells the random
-// updates and moves take, where the rain falls, the computer's answers): the scene is not compared.
+// runs the rules that move the map's objects, removes and turns the scenery they spread, sends up sparks from a
+// scripted source, then opens its text pages. After two turns the script's condition on the turn and the strike
+// gives the player's side the won outcome: the turn screen shows the mission over and the result screen side 0
+// won. The rules' draws decide much of what the scene shows (which cells the random updates and moves take, where
+// the rain falls, the computer's answers): the scene is not compared.
 TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAfterTwoTurns) {
     std::string script = road_to_ridge() + " profile" + road_move() + " click:" + kStrikeTarget +
                          until_word(kStrikeEventDone, 1, kLongDeadline) + " frames:30 shot:events peek:" +

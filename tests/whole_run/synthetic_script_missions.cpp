@@ -116,6 +116,9 @@ std::string scripted_mission_script(const std::string& stem) {
          "M56 4 0 0 0 0 ;", "B06 -1 ;", "Q71 7 5 3 ;", "U89 3 3 1 ;", "G30 3 \"stage5\" ;", "M53 3 3 ;", "M54 3 3 ;",
          "M55 3 3 ;"});
     for (int scan = 0; scan < 40; ++scan) add({"U89 3 3 1 ;"});
+    // Another spread gives the map's south-east corner new scenery, which the object turns on the corner's cells
+    // find and turn, with a burst part-way.
+    add({"G30 3 \"stage5\" ;", "N57 7 5 ;", "N57 6 5 ;", "N57 7 4 ;"});
     add({"O64 0 0 8 6 1 1 ;", "S79 ;", "T85 0 ;", "D14 \"ridge\" ;",
          "A03 1 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;", "C11 0 0 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;",
          "C13 ;", "A02 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;", "P68 7 1 ;", "*"});
