@@ -116,9 +116,13 @@ std::string scripted_mission_script(const std::string& stem) {
          "M56 4 0 0 0 0 ;", "B06 -1 ;", "Q71 7 5 3 ;", "U89 3 3 1 ;", "G30 3 \"stage5\" ;", "M53 3 3 ;", "M54 3 3 ;",
          "M55 3 3 ;"});
     for (int scan = 0; scan < 40; ++scan) add({"U89 3 3 1 ;"});
-    // Another spread gives the map's south-east corner new scenery, which the object turns on the corner's cells
-    // find and turn, with a burst part-way.
-    add({"G30 3 \"stage5\" ;", "N57 7 5 ;", "N57 6 5 ;", "N57 7 4 ;"});
+    // Another spread gives the cells of kind 3 new scenery. The kind started at cell (7, 5), and the three random
+    // moves and the spread have taken it four steps at most: the object turns on the cells of the map's south-east
+    // block (columns 4 to 7, rows 2 to 5) find the new scenery wherever it stands and turn it, with a burst
+    // part-way.
+    add({"G30 3 \"stage5\" ;"});
+    for (int column = 4; column < 8; ++column)
+        for (int row = 2; row < 6; ++row) add({"N57 " + std::to_string(column) + " " + std::to_string(row) + " ;"});
     add({"O64 0 0 8 6 1 1 ;", "S79 ;", "T85 0 ;", "D14 \"ridge\" ;",
          "A03 1 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;", "C11 0 0 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;",
          "C13 ;", "A02 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;", "P68 7 1 ;", "*"});
