@@ -53,6 +53,9 @@ constexpr uint32_t kAreaBlast = 0x4702c0;        // rules_entity_interaction: a 
 constexpr uint32_t kTimedCountdown = 0x40b2d0;   // sequence_step_d: the computer's round counts the charges down
 constexpr uint32_t kPairedMove = 0x470150;       // rules_entity_move_to_paired_cell
 constexpr uint32_t kLostOnHeldCell = 0x416840;   // present_event_tail_f
+constexpr uint32_t kSingleSprite = 0x4297f0;     // spawn_effect_g: the burning of a removal at a low effect level
+constexpr uint32_t kSpriteSparks = 0x429390;     // spawn_followup_k40: the sparks the single sprite ends in
+constexpr const char* kEffectLevel = "512a00";   // the settings' effect level (1 to 3)
 constexpr uint32_t kLeapMove = 0x46ef50, kLeap = 0x411460;  // rules_entity_script_action, present_event_q
 constexpr uint32_t kLinkBRelease = 0x470ab0, kCellBlast = 0x4157b0;  // rules_cells_kind4_event, present_event_ae
 constexpr uint32_t kActAhead = 0x46dc60, kPush = 0x46d530, kPushSoundStart = 0x416470, kPushSoundEnd = 0x416a90;
@@ -70,7 +73,8 @@ enum ChargeUnit : uint32_t { kWestRunner, kEastRunner, kCornerLancer, kAwayRunne
 // third round's end releases the cell model that the first laid.
 TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorner) {
     RunResult r = run(road_to_mission(kChargeMission) + dump_state("before") + " shot:start" + road_end_turn() +
-                          " profile" + road_end_turn() + dump_state("after") + " shot:after" + road_end_turn() +
+                          " profile" + road_end_turn() + expect_word(kEffectLevel, 2) +
+                          dump_state("after") + " shot:after" + road_end_turn() +
                           dump_state("third") + " hits:400000 quit",
                       "--addon");
     SCOPED_TRACE(r.output);
@@ -83,6 +87,8 @@ TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorn
     EXPECT_EQ(hits[kAreaBlast], 1u) << "the charge did not go off";
     EXPECT_EQ(hits[kPairedMove], 1u);
     EXPECT_EQ(hits[kLostOnHeldCell], 1u) << "the runner was not lost on the held corner";
+    EXPECT_GT(hits[kSingleSprite], 0u) << "the runner's removal burns with a single sprite at the middle effect level";
+    EXPECT_GT(hits[kSpriteSparks], 0u) << "the single sprite ends in sparks";
     EXPECT_EQ(hits[kLeapMove], 1u);
     EXPECT_EQ(hits[kLeap], 1u) << "the leaper did not leap";
 

@@ -18,6 +18,8 @@ constexpr uint32_t kRidgeStem = 0x67646972;  // "ridg"
 constexpr const char* kOutcome = "509f18";          // 0: the player's side's outcome (1 won, 2 lost)
 constexpr const char* kStrikeEventDone = "509f34";  // 7: the strike's event has run to its end
 constexpr uint32_t kRemovals = 0x509f38, kStrikes = 0x509f3c, kConditionsHeld = 0x509f40, kJumpedOver = 0x509f44;
+// The type of the scripted effect source of slot 12 (the low byte of the slot's first word).
+constexpr uint32_t kSourceSlotType = 0x4fe408 + 28 * 12;
 
 // From the program's start to the ridge's mission screen, a game against the computer (run with --addon).
 std::string road_to_ridge() {
@@ -67,7 +69,11 @@ constexpr Routine kStrikeEventRoutines[] = {
     {0x442270, "random_cell_event"}, {0x415e90, "present_event_tail_b (approaching effect)"},
     {0x4160f0, "present_event_tail_c (area rain)"}, {0x441270, "view_restore"}, {0x440d50, "selector_set"},
     {0x441020, "next_mission"}, {0x441110, "text_page_set"}, {0x441190, "text_pages_entity"},
-    {0x441290, "text_page_show"}, {0x441070, "text_pages_a"},
+    {0x441290, "text_page_show"}, {0x441070, "text_pages_a"}, {0x41df10, "effects_spawn_scripted (the source)"},
+    {0x42a660, "spawn_followup_k58 (the source's spark)"}, {0x42b300, "spawn_effect_k (the spark's debris)"},
+    {0x429430, "spawn_followup_k33 (the debris' sideways sparks)"},
+    {0x42b3b0, "spawn_event_effect_k68 (the removed scenery's fire)"},
+    {0x423770, "spawn_event_effect_k10c (the turned scenery's burst)"},
 };
 
 // The checks of the strike's event: every routine ran, the conditions that hold there held (11 single ones,
@@ -81,21 +87,23 @@ void expect_strike_event(const RunResult& r) {
     EXPECT_EQ(words[kStrikes], 1u);
     EXPECT_EQ(words[kConditionsHeld], 14u);
     EXPECT_EQ(words[kJumpedOver], 0u);
+    EXPECT_EQ(words[kSourceSlotType] & 0xff, 7u) << "the source of sparks emits nothing after the presenters";
 }
 
 // The runner walks to cell (4, 4) and strikes the computer's bastion of cell (6, 4): the script's event of the
 // strike counts, draws, tests every kind of condition, moves the camera and starts the event presenters one after
 // the other (cells raised, lifted, slid and sunk, objects turned, swept and dropped, units flown in, come down
 // from above and removed, rain over an area, an effect approaching from outside the map), creates entities and
-// runs the rules that move the map's objects, then opens its text pages. After two turns the script's condition
-// on the turn and the strike gives the player's side the won outcome: the turn screen shows the mission over and
-// the result screen side 0 won. The rules' draws decide much of what the scene shows (which cells the random
-// updates and moves take, where the rain falls, the computer's answers): the scene is not compared.
+// runs the rules that move the map's objects, removes and turns the scenery they spread, sends up sparks from a
+// scripted source, then opens its text pages. After two turns the script's condition on the turn and the strike
+// gives the player's side the won outcome: the turn screen shows the mission over and the result screen side 0
+// won. The rules' draws decide much of what the scene shows (which cells the random updates and moves take, where
+// the rain falls, the computer's answers): the scene is not compared.
 TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAfterTwoTurns) {
     std::string script = road_to_ridge() + " profile" + road_move() + " click:" + kStrikeTarget +
                          until_word(kStrikeEventDone, 1, kLongDeadline) + " frames:30 shot:events peek:" +
                          hex_text(kRemovals) + " peek:" + hex_text(kStrikes) + " peek:" + hex_text(kConditionsHeld) +
-                         " peek:" + hex_text(kJumpedOver) + " hits:400000" + road_close_page() + road_end_turn() +
+                         " peek:" + hex_text(kJumpedOver) + " peek:" + hex_text(kSourceSlotType) + " hits:400000" + road_close_page() + road_end_turn() +
                          expect_word(kOutcome, 0) + road_mission_over(3) + expect_word(kOutcome, 1) + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);

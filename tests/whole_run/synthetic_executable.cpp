@@ -270,6 +270,9 @@ public:
         // The effect kinds' handlers: the approaching effect's flight (kind 52) and the area rain's falling
         // models (kind 25) move on and signal at the end of their lives, which the presentations wait for.
         for (uint32_t kind : {25u, 52u}) put32(0x420814 + 4 * kind, 0x41f4c0);
+        // The single sprite of a removal at a low effect level (kind 59) slows down as it drifts and ends in a
+        // spray of twenty kind-40 sparks.
+        put32(0x420814 + 4 * 59, 0x41f241);
     }
     std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
 };

@@ -111,8 +111,9 @@ std::string rule_mission_script(const std::string& stem) {
         "P68 6 0 ;",
         "*",
         // The first end of a turn lays a link-B cell model of kind 2 on cell (1, 2), of height 0 (one try on the
-        // one cell of the area); counter 6 marks it laid.
-        ">c01 _A 1 ;", "&c09 6 0 ;", "S80 1 2 0 1 1 1 ;", "K44 6 1 ;",
+        // one cell of the area); counter 6 marks it laid. It also sets the effects' level to the middle one (2),
+        // at which a unit of a side that is removed burns with a single sprite.
+        ">c01 _A 1 ;", "&c09 6 0 ;", "S80 1 2 0 1 1 1 ;", "T85 2 ;", "K44 6 1 ;",
         "*",
     });
 }

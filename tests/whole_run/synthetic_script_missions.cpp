@@ -88,11 +88,16 @@ std::string scripted_mission_script(const std::string& stem) {
     add({"Q71 7 5 3 ;", "S81 7 5 2 ;", "T86 7 5 4 ;", "S80 0 0 0 8 6 10 ;"});
     // The presenters: a cell raised, an announcement, a cell lifted and let down, a block slid, a toggle line,
     // object turns, sweeps, a sinking object, sinking ground around a cell and of an object kind, a scout come
-    // down from above, a unit flown in, falling objects.
-    add({"N59 2 0 ;", "P67 5 3 4 ;", "C12 2 2 0 4 ;", "C12 2 2 1 4 ;", "O63 2 2 0 1 ;", "A05 5 0 0 1 2 3 ;",
+    // down from above, a unit flown in, falling objects. While they play, a scripted source of sparks (type 2,
+    // slot 12) stands 1600 units above cell (7, 2): it sends up one spark in its first update (a burst of one,
+    // later bursts one chance in 255), which rises, falls back and lets go of its debris still above the ground;
+    // the debris shed sparks sideways as they fly. The presenters' end turns the source into one that emits
+    // nothing (type 7).
+    add({"B07 12 2 1400 400 100 1 255 0 ;", "N59 2 0 ;", "P67 5 3 4 ;", "C12 2 2 0 4 ;", "C12 2 2 1 4 ;",
+         "O63 2 2 0 1 ;", "A05 5 0 0 1 2 3 ;",
          "A04 5 0 ;", "N57 5 0 ;", "N58 5 0 ;", "O61 5 0 ;", "U87 5 0 ;", "D18 5 0 1 ;", "U88 1 3 ;", "B08 2 0 ;",
          "D16 2 2 10 -1 ;", "D15 3 10 1 ;", "P66 3 0 30 10 ;", "G28 5 3 5 1 2 ;",
-         "O65 1 1 3 2 3 1 \"stage5\" 60 ;", "*"});
+         "O65 1 1 3 2 3 1 \"stage5\" 60 ;", "B07 12 7 0 0 0 0 0 0 ;", "*"});
     // The scout (type 10, class 3) on cell (3, 0), then removed with the entities around it; counter 8 counts
     // whether the player's side's tally holds a removal.
     add(counted({"&c13 255 3 0 ;"}));
@@ -102,10 +107,23 @@ std::string scripted_mission_script(const std::string& stem) {
     add({"&c12 0 ;", "K44 8 1 ;", "*"});
     // The entities: one and several created, their bytes by group, and the entity pass; the rules: the cells
     // of kind 3 scanned, stepped and moved at random, a random cell event; the view, the text pages.
+    // The last random move sets off the removal of the scenery at the cell the object moved to, and so does the
+    // scan of the cells of kind 3; the removal takes the scenery only on a lucky draw (three in sixteen): the script
+    // scans again and again, forty times, so that the scenery goes (and burns) in all but about one game in four
+    // thousand.
     add(kOnStrike);
     add({"K45 255 1 \"SCOUT TWO\" 0 0 7 5 4 ;", "J43 255 1 \"PACK\" 0 0 5 5 0 ;", "U90 7 5 ;", "K47 4 1 ;",
          "M56 4 0 0 0 0 ;", "B06 -1 ;", "Q71 7 5 3 ;", "U89 3 3 1 ;", "G30 3 \"stage5\" ;", "M53 3 3 ;", "M54 3 3 ;",
-         "M55 3 3 ;", "O64 0 0 8 6 1 1 ;", "S79 ;", "T85 0 ;", "D14 \"ridge\" ;",
+         "M55 3 3 ;"});
+    for (int scan = 0; scan < 40; ++scan) add({"U89 3 3 1 ;"});
+    // Another spread gives the cells of kind 3 new scenery. The kind started at cell (7, 5), and the three random
+    // moves and the spread have taken it four steps at most: the object turns on the cells of the map's south-east
+    // block (columns 4 to 7, rows 2 to 5) find the new scenery wherever it stands and turn it, with a burst
+    // part-way.
+    add({"G30 3 \"stage5\" ;"});
+    for (int column = 4; column < 8; ++column)
+        for (int row = 2; row < 6; ++row) add({"N57 " + std::to_string(column) + " " + std::to_string(row) + " ;"});
+    add({"O64 0 0 8 6 1 1 ;", "S79 ;", "T85 0 ;", "D14 \"ridge\" ;",
          "A03 1 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;", "J40 1 ;", "C11 0 0 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;",
          "C13 ;", "A02 \"ridge\" 100 100 440 40 \"A\" \"1\" 0 ;", "P68 7 1 ;", "*"});
     // The end of the first turn (B is 2) without a strike on the bastion: lost. The end of the second (B is 3)
