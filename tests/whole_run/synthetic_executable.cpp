@@ -459,15 +459,19 @@ void put_unit_screen(ModuleImage& m) {
     put_new_texts(m, texts);
     // The click dispatch: the handler of each page 0 to 11 (progress, mission, group, a hub, roster, refill,
     // map, the progress opener, model scene, offer, map overview, end), the hub's items (0 start the mission,
-    // 1 back to the menu, 2 the map overview, 3 the game kind's step, 4 and 5 nothing) and the game kind's step
-    // (every kind starts the mission).
+    // 1 back to the menu, 2 the map overview, 3 the game kind's step, 4 and 5 nothing).
     constexpr uint32_t kHub = 0x45a78e, kMission = 0x45a84f, kGroup = 0x45a951, kRoster = 0x45b663,
                        kRefill = 0x45b938, kScene = 0x45ba6f, kOffer = 0x45bb20, kMap = 0x45bc9b,
                        kProgress = 0x45bd23, kEnd = 0x45bd3f, kNoAction = 0x45bda3;
     m.put_words(0x45bdb0, {kHub, kMission, kGroup, kHub, kRoster, kRefill, kMap, kProgress, kScene, kOffer, kHub,
                            kEnd});
     m.put_words(0x45bde0, {0x45a7bb, 0x45a7ef, 0x45a83e, 0x45a7a5, kNoAction, kNoAction});
-    m.put_words(0x45bdf8, {0x45a7d5, 0x45a7d5, 0x45a7d5, 0x45a7d5});
+    // The game kind's step: a campaign and a network game start the mission; a game against the computer (kinds
+    // 3 and 4) opens the roster page, by the offer page's buy of an empty row: the hub's item 3 takes the row 3,
+    // which holds no offer until the offer page has been shown.
+    constexpr uint32_t kBuy = 0x45bb3f;
+    m.put_words(0x45bdf8, {0x45a7d5, 0x45a7d5, kBuy, kBuy});
+    m.put_words(0x510a14, {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff});
     // The mission page's items: 0 back to the map, 1 start the mission, 2 on to the mission text's second part
     // and 3 back to its first.
     m.put_words(0x45be08, {0x45a866, 0x45a8d5, 0x45a89f, 0x45a8ba});

@@ -504,19 +504,23 @@ void add_data_files(SyntheticGame& game) {
                                                  "A01 31 \"BACK\" ;", "A01 32 \"ON\" ;", "A01 33 \"RAISE\" ;",
                                                  "A01 34 \"ACTIONS\" ;", "A01 35 \"ITEMS\" ;", "A01 36 \"PICTURE\" ;",
                                                  "A01 37 \"UNDO\" ;", "A01 38 \"PREVIOUS\" ;", "A01 39 \"NEXT\" ;",
-                                                 "A01 40 \"ROSTER\" ;", "A01 41 \"SWITCH\" ;", "A01 42 \"BACK\" ;"}));
+                                                 "A01 40 \"ROSTER\" ;", "A01 41 \"SWITCH\" ;", "A01 42 \"BACK\" ;",
+                                                 "A01 43 \" \" ;", "A01 44 \"BLADES\" ;", "A01 45 \"BOWS\" ;",
+                                                 "A01 46 \"MOUNTS\" ;", "A01 47 \"ENGINES\" ;",
+                                                 "A01 48 \"MAGES\" ;", "A01 92 \"P\" ;"}));
     // The unit screen's page script: variable A names the page (0 the progress page with its start, menu and
     // map buttons; 1 the mission page of a campaign with its way back to the map, its start and, at one place,
     // its ways on to the mission text's second part and back to the first, of which the page shows the one it
-    // makes active; 10 the map
-    // overview with the start of the mission; 4 the roster page with its nine rows, its recruit button and its
-    // way back; 6 the campaign's map with its way back to the main menu).
+    // makes active; 10 the map overview with the start of the mission and the units (the game kind's step); 4
+    // the roster page with its nine rows, its recruit button and its way back; 6 the campaign's map with its way
+    // back to the main menu).
     game.add_file("dir5/unit.scr", script({"# the pages of the unit screen", ">c01 _A 0 ;",
                                            "I36 0 0 2 0 420 420 3 0 ;", "I36 1 0 3 0 60 420 3 0 ;",
                                            "I36 2 0 4 0 240 420 3 0 ;", "*", ">c01 _A 1 ;",
                                            "I36 0 0 4 0 60 420 3 0 ;", "I36 1 0 2 0 420 420 3 0 ;",
                                            "I36 2 0 32 0 240 420 3 0 ;", "I36 3 0 31 0 240 420 3 0 ;", "*",
-                                           ">c01 _A 10 ;", "I36 0 0 2 0 420 420 3 0 ;", "*", ">c01 _A 4 ;",
+                                           ">c01 _A 10 ;", "I36 0 0 2 0 420 420 3 0 ;",
+                                           "I36 3 0 1 0 60 420 3 0 ;", "*", ">c01 _A 4 ;",
                                            "I36 0 0 5 0 60 96 3 0 ;", "I36 1 0 5 0 60 126 3 0 ;",
                                            "I36 2 0 5 0 60 156 3 0 ;", "I36 3 0 5 0 60 186 3 0 ;",
                                            "I36 4 0 5 0 60 216 3 0 ;", "I36 5 0 5 0 60 246 3 0 ;",
@@ -535,6 +539,14 @@ void add_data_files(SyntheticGame& game) {
                                            "I36 19 0 40 0 320 440 3 0 ;", "I36 17 0 6 0 480 440 3 0 ;", "*",
                                            ">c01 _A 5 ;", "I36 0 0 41 0 0 440 3 0 ;", "I36 1 0 42 0 480 440 3 0 ;",
                                            "*",
+                                           // 9 the offer page: its five rows (text boxes over the
+                                           // rows that the page draws) and its five categories' buttons, each in
+                                           // its category's place
+                                           ">c01 _A 9 ;", "J41 0 0 43 65 70 330 50 ;", "J41 1 0 43 65 130 330 50 ;",
+                                           "J41 2 0 43 65 190 330 50 ;", "J41 3 0 43 65 250 330 50 ;",
+                                           "J41 4 0 43 65 310 330 50 ;", "I36 5 0 44 0 410 71 3 0 ;",
+                                           "I36 6 0 45 0 410 111 3 0 ;", "I36 7 0 46 0 410 151 3 0 ;",
+                                           "I36 8 0 47 0 410 191 3 0 ;", "I36 9 0 48 0 410 231 3 0 ;", "*",
                                            // 11 the closing page: its way back to the main menu
                                            ">c01 _A 11 ;", "I36 0 0 6 0 420 420 3 0 ;", "*"}));
     game.add_file("dir5/en/unit1.txt", script({"A01 1 \"ROSTER\" ;", "A01 10 \"LOOKOUT\" ;", "A01 51 \"GROVE\" ;",
@@ -594,7 +606,7 @@ void add_data_files(SyntheticGame& game) {
     // Table 3 names the three records that the base campaign's group starts with (60 to 62), and from 230 holds
     // the lines of the unit screen's closing page, each led by its kind (1 ruled, 2 plain, 3 light, 4 none),
     // up to the marker that ends them. From 80 it names the four sides of a game of several sides, from 100 the
-    // mission goals by their kinds.
+    // mission goals by their kinds, from 140 the offers of the unit screen's offer page.
     game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;", "A01 60 \"ASTER\" ;", "A01 61 \"BRAMBLE\" ;",
                                                  "A01 80 \"NORTH\" ;", "A01 81 \"SOUTH\" ;", "A01 82 \"EAST\" ;",
                                                  "A01 83 \"WEST\" ;", "A01 100 \"NO GOAL\" ;",
@@ -602,6 +614,17 @@ void add_data_files(SyntheticGame& game) {
                                                  "A01 103 \"BREAK THE EAST\" ;", "A01 104 \"BREAK THE WEST\" ;",
                                                  "A01 105 \"HOLD YOUR SITES\" ;", "A01 106 \"STAND YOUR GROUND\" ;",
                                                  "A01 107 \"OUTLAST YOUR RIVAL\" ;",
+                                                 "A01 140 \"PIKE\" ;", "A01 141 \"GUARD\" ;", "A01 142 \"WARDEN\" ;",
+                                                 "A01 143 \"SCOUT\" ;", "A01 144 \"RANGER\" ;",
+                                                 "A01 145 \"ARCHER\" ;", "A01 146 \"SNIPER\" ;",
+                                                 "A01 147 \"LANCER\" ;", "A01 148 \"RIDER\" ;",
+                                                 "A01 149 \"KNIGHT\" ;", "A01 150 \"RAM\" ;",
+                                                 "A01 151 \"CATAPULT\" ;", "A01 152 \"BALLISTA\" ;",
+                                                 "A01 153 \"SEER\" ;", "A01 155 \"ADEPT\" ;", "A01 156 \"SAGE\" ;",
+                                                 "A01 157 \"MYSTIC\" ;", "A01 158 \"ORACLE\" ;",
+                                                 "A01 159 \"WARLOCK\" ;", "A01 160 \"HUNTER\" ;",
+                                                 "A01 161 \"SENTRY\" ;", "A01 162 \"CHAMPION\" ;",
+                                                 "A01 163 \"TRACKER\" ;",
                                                  "A01 62 \"CINDER\" ;", "A01 230 \"1THE CAMPAIGN IS OVER\" ;",
                                                  "A01 231 \"4\" ;", "A01 232 \"2THE ISLAND IS HELD\" ;",
                                                  "A01 233 \"3A GAME MADE FOR TESTS\" ;", "A01 234 \"#END\" ;",

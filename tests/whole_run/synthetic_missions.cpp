@@ -1,6 +1,7 @@
 // The synthetic game's mission files (data directory 9) and their scripts: whole missions of our own in the
 // game's file layout. A mission file is its header, the map's cells, the 200 entity records, the world globals,
 // table B's and table D's stored records.
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -116,6 +117,14 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
         return b;
     }
     const std::vector<SyntheticUnit>& units = m.units.empty() ? synthetic_units() : m.units;
+    // A mission for two sides gives each side its zone, whose cells the unit screen counts as the side's unit
+    // limit: the first side the two western columns (object kind 1), the second the two eastern ones (kind 2).
+    if (std::any_of(units.begin(), units.end(), [](const SyntheticUnit& u) { return u.side == 1; })) {
+        for (uint32_t y = 0; y < map.height; ++y) {
+            for (uint32_t x : {0u, 1u, map.width - 2, map.width - 1})
+                b[cells_at + kCellSize * (y * map.width + x) + kCellObjectByte] = x < 2 ? 1 : 2;
+        }
+    }
     for (size_t i = 0; i < units.size(); ++i) {
         const SyntheticUnit& u = units[i];
         const size_t e = entities_at + kEntitySize * i;

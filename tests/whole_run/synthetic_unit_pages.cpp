@@ -1,7 +1,9 @@
-// The synthetic executable's tables of the unit screen's group and refill pages: which action each of the
-// pages' text records carries out when the player activates it (the click dispatch's item tables).
+// The synthetic executable's tables of the unit screen's group, refill and offer pages: which action each of the
+// pages' text records carries out when the player activates it (the click dispatch's item tables), and the offer
+// page's own tables.
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -48,6 +50,30 @@ void put_unit_model_name(ModuleImage& m) {
     m.put32(kCaseBlocks + 4, kDefaultName);
 }
 
+// The offer page's items (0 to 29): its five rows (0 to 4, the offers of the chosen category) buy the row's
+// offer, 5 to 9 choose the categories 0 to 4; the others do nothing.
+void put_offer_page_items(ModuleImage& m) {
+    constexpr uint32_t kBuy = 0x45bb3f, kCategory0 = 0x45bc80, kCategory1 = 0x45bc14, kCategory2 = 0x45bc2f,
+                       kCategory3 = 0x45bc4a, kCategory4 = 0x45bc65;
+    m.put_words(0x45bedc, {kBuy, kCategory0, kCategory1, kCategory2, kCategory3, kCategory4, kNoAction, kNoAction});
+    for (uint32_t item = 0; item < 30; ++item) m.put8(0x45befc + item, item <= 4 ? 0 : item <= 9 ? item - 4 : 6);
+}
+
+// The offer page's offers: category c lists the offers of the code block c and marks the category's place c
+// (the five places from the top); the label beside a price and the price's format.
+void put_offer_page_tables(ModuleImage& m) {
+    m.put_words(0x456624, {0x4561d0, 0x456277, 0x456347, 0x4563f2, 0x4564c2});
+    m.put_words(0x456610, {0x456031, 0x456038, 0x45603f, 0x456046, 0x45604d});
+    put_new_text(m, 0x4ca868, "%s");
+    // The offers' kinds in the order of the offer bodies: the 23 kinds that the categories list take the bodies
+    // 0 to 22 in turn, every other kind the common end (entry 23).
+    constexpr uint8_t kOfferedKinds[] = {0,  1,  2,  3,  10, 11, 12, 13, 14, 20, 21, 22,
+                                         23, 30, 31, 32, 33, 35, 40, 41, 42, 43, 44};
+    constexpr uint8_t kCommonEnd = 23;
+    for (uint32_t kind = 0; kind <= 44; ++kind) m.put8(0x4776a8 + kind, kCommonEnd);
+    for (uint8_t n = 0; n < std::size(kOfferedKinds); ++n) m.put8(0x4776a8 + kOfferedKinds[n], n);
+}
+
 }  // namespace
 
 void add_unit_pages(SyntheticGame& game) {
@@ -56,6 +82,8 @@ void add_unit_pages(SyntheticGame& game) {
     put_new_text(exe, 0x4cab64, "unit.bmp");
     put_group_page_items(exe);
     put_refill_page_items(exe);
+    put_offer_page_items(exe);
+    put_offer_page_tables(exe);
     put_unit_model_name(exe);
 }
 
