@@ -215,19 +215,25 @@ public:
 };
 
 // The opening's instance: an object group (registered class F5) of two models of the engine's resources (the
-// hull a lancer, the turret a runner), with the hierarchy that places the turret on the hull; its children are
-// three parameters of the instance, one of each value class, and a scene node whose members are two more.
+// hull a lancer, the turret a runner) and the view's mount, a model without an engine model named as the object
+// client's first view ("v1"), with the hierarchy that places the turret on the hull and the mount behind and above
+// it, so that with the hull at the clip's origin (the clip places it 10 along y) the view stands where the client
+// starts it, and from then on the client places its view there. Its children are three parameters of the
+// instance, one of each value class, and a scene node whose members are two more.
 std::vector<uint8_t> opening_objects() {
     SceneWriter w;
     w.word(1);
     w.name("ClassF5");
     w.word16(0);
     w.word16(0);
-    w.word(2);
+    w.word(3);
     w.model("hull", "lancer");
     w.model("turret", "runner");
+    w.model("v1", "");
     w.word16(1);
-    w.hierarchy({{"hull", "<root>", 0.0f, 0.0f, 0.0f}, {"turret", "hull", 0.0f, 0.0f, 20.0f}});
+    w.hierarchy({{"hull", "<root>", 0.0f, 0.0f, 0.0f},
+                 {"turret", "hull", 0.0f, 0.0f, 20.0f},
+                 {"v1", "hull", 0.0f, -260.0f, 60.0f}});
     w.named("NodeKind0", "opening", 0, 4);
     w.description("FloatParameter", "scale", 3);
     w.description("Vec3Parameter", "offset", 3);
