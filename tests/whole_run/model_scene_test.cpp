@@ -41,7 +41,8 @@ std::string expect_played_scene(uint32_t kind) {
 // object group with its two models and its hierarchy of two nodes, bound to the models; the run's clip with its
 // markers, its hierarchy of one node and a track of each class (two position tracks), with their keys and
 // controllers (the scalar track of the older layout, whose keys the track builds itself; the spline rotation track
-// prepares its keys); the close releases the client's objects, and with the clip and the group their members.
+// prepares its keys; the scale track's controller has a path of one step); the close releases the client's
+// objects, and with the clip and the group their members.
 struct SceneRoutine {
     uint32_t address;
     uint64_t per_scene;
@@ -72,6 +73,8 @@ constexpr SceneRoutine kSceneObjects[] = {
     {0x49b4e7, 7, "a controller's read"},
     {0x4a8124, 1, "the scalar track's keys built from the older layout"},
     {0x4ad53e, 1, "the spline rotation keys prepared"},
+    {0x4a41e0, 1, "the scale track's path step given back with its controller"},
+    {0x4a38d0, 2, "a step's pair of names destroyed (the read's own, then the step's)"},
     {0x4ae350, 2, "the F5 class's deleting destructor"},
     {0x4a5b70, 1, "the clip's deleting destructor"},
     {0x4ae420, 1, "the scalar track's deleting destructor"},
@@ -84,8 +87,9 @@ constexpr SceneRoutine kSceneObjects[] = {
 
 // The nodes each scene builds from its archives and gives back, by routine: the group becomes the scene's
 // instance (a NodeKind0) with its model tree (a root model node made by the instance and one model node for each
-// of the hierarchy's three nodes, the view's mount among them, each bound and attached under its parent) and its children: three parameters (one
-// of each value class, each bound to its description) and a scene node built from a group of two more. The clip
+// of the hierarchy's three nodes, the view's mount among them, each bound and attached under its parent) and its
+// children: three parameters (one of each value class, each bound to its description) and a scene node built
+// from a group of two more. The clip
 // becomes the animated node attached to the instance, with one parameter node for each of its seven tracks,
 // bound to the track, the first giving the clip's length. Every node is attached to its description by the Node
 // part. The client's view node, a NodeKind5, is made by class name. Started as the instance attaches it, the
@@ -130,7 +134,7 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x49c5fc, 1, "the animated node started as the instance attaches it"},
     {0x49b287, 7, "a track parameter connected to its channel as its animated node starts"},
     {0x49afec, 7, "a track parameter's node and channel resolved (found by name under the instance's tree)"},
-    {0x4a6598, 7, "a channel looked up by name on the model node a track names"},
+    {0x4a6598, 8, "a channel looked up by name on a track's model node (and the scale track's unknown step)"},
     {0x4a6653, 7, "a model node's channel given its source (the hull's position twice)"},
     {0x49afc8, 2, "the priorities of the hull's two position tracks compared"},
     {0x4a675a, 19, "a channel cleared (for a source of higher priority, as a parameter goes, each model node's three)"},
