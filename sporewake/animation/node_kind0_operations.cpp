@@ -141,14 +141,26 @@ uint32_t kind0_entry(const CpuContext& ctx) { return ctx.ecx - read32(ctx, ctx.e
 
 // void set_matrix (const Matrix4* m): the tree's root placed by m, then the part's own TransformNode.
 GUEST_FUNCTION(0x49f916, node_kind0_part_set_matrix) { set_matrix(ctx, ctx.ecx, here); }
-GUEST_FUNCTION(0x4a5750, node_kind0_part_set_matrix_entry) { set_matrix(ctx, part_entry(ctx), here); }
-GUEST_FUNCTION(0x494b80, node_kind0_set_matrix_entry) { set_matrix(ctx, kind0_entry(ctx), here); }
+GUEST_FUNCTION(0x4a5750, node_kind0_part_set_matrix_entry) {
+    ctx.ecx = part_entry(ctx);
+    call_indirect(ctx, 0x49f916);
+}
+GUEST_FUNCTION(0x494b80, node_kind0_set_matrix_entry) {
+    ctx.ecx = kind0_entry(ctx);
+    call_indirect(ctx, 0x49f916);
+}
 
 // void update (value): nothing at all while nothing is attached and nothing was detached since the last pass;
 // else every attached object advances with the value, in list order, and then the tree updates.
 GUEST_FUNCTION(0x49f952, node_kind0_part_update) { update(ctx, ctx.ecx, here); }
-GUEST_FUNCTION(0x4a5760, node_kind0_part_update_entry) { update(ctx, part_entry(ctx), here); }
-GUEST_FUNCTION(0x494b90, node_kind0_update_entry) { update(ctx, kind0_entry(ctx), here); }
+GUEST_FUNCTION(0x4a5760, node_kind0_part_update_entry) {
+    ctx.ecx = part_entry(ctx);
+    call_indirect(ctx, 0x49f952);
+}
+GUEST_FUNCTION(0x494b90, node_kind0_update_entry) {
+    ctx.ecx = kind0_entry(ctx);
+    call_indirect(ctx, 0x49f952);
+}
 FRAMEWORK_HANDLER(0x49fa4e, node_kind0_part_update_handler, 0x4bc910)
 FRAMEWORK_UNWIND_LOCAL_SLOT(0x49f9c2, node_kind0_part_update_unwind_base_iterator, tf::kUpdateIterator,
                             kIterDestruct)
@@ -184,8 +196,14 @@ GUEST_FUNCTION(0x494ba0, node_kind0_draw_entry) {
 
 // int sum_attached (a, b, c): the sum of every attached object's NodeInterface slot 10 with (a, b, c).
 GUEST_FUNCTION(0x49fa8f, node_kind0_part_sum_attached) { sum_attached(ctx, ctx.ecx, here); }
-GUEST_FUNCTION(0x4a56e0, node_kind0_part_sum_attached_entry) { sum_attached(ctx, part_entry(ctx), here); }
-GUEST_FUNCTION(0x494b10, node_kind0_sum_attached_entry) { sum_attached(ctx, kind0_entry(ctx), here); }
+GUEST_FUNCTION(0x4a56e0, node_kind0_part_sum_attached_entry) {
+    ctx.ecx = part_entry(ctx);
+    call_indirect(ctx, 0x49fa8f);
+}
+GUEST_FUNCTION(0x494b10, node_kind0_sum_attached_entry) {
+    ctx.ecx = kind0_entry(ctx);
+    call_indirect(ctx, 0x49fa8f);
+}
 FRAMEWORK_HANDLER(0x49fb7d, node_kind0_part_sum_attached_handler, 0x4bc940)
 FRAMEWORK_UNWIND_LOCAL_SLOT(0x49fae5, node_kind0_part_sum_attached_unwind_base_iterator, tf::kSumIterator,
                             kIterDestruct)
@@ -194,14 +212,26 @@ FRAMEWORK_UNWIND_LOCAL(0x49fb74, node_kind0_part_sum_attached_unwind_iterator, t
 // void* query (const ToolString* name): the part's ScaleInterface for the scale provider's name, else what the
 // Node part's named children answer.
 GUEST_FUNCTION(0x49fb98, node_kind0_part_query) { query(ctx, ctx.ecx, here); }
-GUEST_FUNCTION(0x4a5630, node_kind0_part_query_entry) { query(ctx, part_entry(ctx), here); }
-GUEST_FUNCTION(0x494a40, node_kind0_query_entry) { query(ctx, kind0_entry(ctx), here); }
+GUEST_FUNCTION(0x4a5630, node_kind0_part_query_entry) {
+    ctx.ecx = part_entry(ctx);
+    call_indirect(ctx, 0x49fb98);
+}
+GUEST_FUNCTION(0x494a40, node_kind0_query_entry) {
+    ctx.ecx = kind0_entry(ctx);
+    call_indirect(ctx, 0x49fb98);
+}
 
 // void release (): every attached object and then the tree root given back to the container with 1, then the
 // Node part's named children.
 GUEST_FUNCTION(0x49ee64, node_kind0_part_release) { release(ctx, ctx.ecx, here); }
-GUEST_FUNCTION(0x4a5650, node_kind0_part_release_entry) { release(ctx, part_entry(ctx), here); }
-GUEST_FUNCTION(0x494a80, node_kind0_release_entry) { release(ctx, kind0_entry(ctx), here); }
+GUEST_FUNCTION(0x4a5650, node_kind0_part_release_entry) {
+    ctx.ecx = part_entry(ctx);
+    call_indirect(ctx, 0x49ee64);
+}
+GUEST_FUNCTION(0x494a80, node_kind0_release_entry) {
+    ctx.ecx = kind0_entry(ctx);
+    call_indirect(ctx, 0x49ee64);
+}
 
 // SceneTreeInterface* find_node (key), this = the part: the tree's search; 0 without a tree.
 GUEST_FUNCTION(0x49f7cb, node_kind0_part_find_node) {

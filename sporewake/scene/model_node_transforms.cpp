@@ -170,16 +170,49 @@ GUEST_FUNCTION(0x49dc8b, model_node_transform_ref_a_matrix) { ref_a_matrix(ctx, 
 
 // The model node's adjusting thunks: `this` moved back 0x84 to where a complete part has its interface, then the
 // routine's body. In address order they serve the routines in address order.
-GUEST_FUNCTION(0x494940, model_node_ref_a_missing_thunk) { ref_a_missing(ctx, ctx.ecx - kModelNodeShift); }
-GUEST_FUNCTION(0x494950, model_node_ref_a_thunk) { ref_a(ctx, ctx.ecx - kModelNodeShift); }
-GUEST_FUNCTION(0x494960, model_node_ref_b_thunk) { ref_b(ctx, ctx.ecx - kModelNodeShift); }
-GUEST_FUNCTION(0x494970, model_node_list_count_thunk) { list_count(ctx, ctx.ecx - kModelNodeShift, here); }
-GUEST_FUNCTION(0x494980, model_node_entry_at_thunk) { entry_at(ctx, ctx.ecx - kModelNodeShift, here); }
-GUEST_FUNCTION(0x494990, model_node_find_thunk) { find(ctx, ctx.ecx - kModelNodeShift, here); }
-GUEST_FUNCTION(0x4949a0, model_node_broadcast_thunk) { broadcast(ctx, ctx.ecx - kModelNodeShift, here); }
-GUEST_FUNCTION(0x4949b0, model_node_matrix_a_thunk) { matrix_copy(ctx, ctx.ecx - kModelNodeShift, kMatrixABack); }
-GUEST_FUNCTION(0x4949c0, model_node_matrix_b_thunk) { matrix_copy(ctx, ctx.ecx - kModelNodeShift, kMatrixBBack); }
-GUEST_FUNCTION(0x4949d0, model_node_product_thunk) { product(ctx, ctx.ecx - kModelNodeShift, here); }
-GUEST_FUNCTION(0x4949e0, model_node_ref_a_matrix_thunk) { ref_a_matrix(ctx, ctx.ecx - kModelNodeShift, here); }
+GUEST_FUNCTION(0x494940, model_node_ref_a_missing_thunk) {
+    ctx.ecx -= kModelNodeShift;
+    call_indirect(ctx, 0x49d2ad);
+}
+GUEST_FUNCTION(0x494950, model_node_ref_a_thunk) {
+    ctx.ecx -= kModelNodeShift;
+    call_indirect(ctx, 0x49d2df);
+}
+GUEST_FUNCTION(0x494960, model_node_ref_b_thunk) {
+    ctx.ecx -= kModelNodeShift;
+    call_indirect(ctx, 0x49d2fe);
+}
+GUEST_FUNCTION(0x494970, model_node_list_count_thunk) {
+    ctx.ecx -= kModelNodeShift;
+    call_indirect(ctx, 0x49d31d);
+}
+GUEST_FUNCTION(0x494980, model_node_entry_at_thunk) {
+    ctx.ecx -= kModelNodeShift;
+    call_indirect(ctx, 0x49d33f);
+}
+GUEST_FUNCTION(0x494990, model_node_find_thunk) {
+    ctx.ecx -= kModelNodeShift;
+    call_indirect(ctx, 0x49d7ba);
+}
+GUEST_FUNCTION(0x4949a0, model_node_broadcast_thunk) {
+    ctx.ecx -= kModelNodeShift;
+    call_indirect(ctx, 0x49d92a);
+}
+GUEST_FUNCTION(0x4949b0, model_node_matrix_a_thunk) {
+    ctx.ecx -= kModelNodeShift;
+    call_indirect(ctx, 0x49db03);
+}
+GUEST_FUNCTION(0x4949c0, model_node_matrix_b_thunk) {
+    ctx.ecx -= kModelNodeShift;
+    call_indirect(ctx, 0x49db31);
+}
+GUEST_FUNCTION(0x4949d0, model_node_product_thunk) {
+    ctx.ecx -= kModelNodeShift;
+    call_indirect(ctx, 0x49db84);
+}
+GUEST_FUNCTION(0x4949e0, model_node_ref_a_matrix_thunk) {
+    ctx.ecx -= kModelNodeShift;
+    call_indirect(ctx, 0x49dc8b);
+}
 
 }  // namespace sporewake

@@ -41,7 +41,8 @@ std::string expect_played_scene(uint32_t kind) {
 // object group with its two models and its hierarchy of two nodes, bound to the models; the run's clip with its
 // markers, its hierarchy of one node and a track of each class (two position tracks), with their keys and
 // controllers (the scalar track of the older layout, whose keys the track builds itself; the spline rotation track
-// prepares its keys); the close releases the client's objects, and with the clip and the group their members.
+// prepares its keys; the scale track's controller has a path of one step); the close releases the client's
+// objects, and with the clip and the group their members.
 struct SceneRoutine {
     uint32_t address;
     uint64_t per_scene;
@@ -51,9 +52,9 @@ constexpr SceneRoutine kSceneObjects[] = {
     {0x4ae400, 2, "the F5 class's read (the group, and the group of its scene node)"},
     {0x4a021f, 2, "the object group's read"},
     {0x4a05ef, 2, "a group's hierarchy bound to its members"},
-    {0x4ae330, 7, "the F4 class's read (the group's models and its parameters, the scene node's parameters)"},
+    {0x4ae330, 8, "the F4 class's read (the group's models and its parameters, the scene node's parameters)"},
     {0x48471d, 2, "a hierarchy's read"},
-    {0x48432c, 3, "a hierarchy node's read"},
+    {0x48432c, 4, "a hierarchy node's read"},
     {0x4a5c40, 1, "the clip's read"},
     {0x49cba6, 1, "the folder's read"},
     {0x4ae490, 1, "the scalar track's read"},
@@ -72,6 +73,8 @@ constexpr SceneRoutine kSceneObjects[] = {
     {0x49b4e7, 7, "a controller's read"},
     {0x4a8124, 1, "the scalar track's keys built from the older layout"},
     {0x4ad53e, 1, "the spline rotation keys prepared"},
+    {0x4a41e0, 1, "the scale track's path step given back with its controller"},
+    {0x4a38d0, 2, "a step's pair of names destroyed (the read's own, then the step's)"},
     {0x4ae350, 2, "the F5 class's deleting destructor"},
     {0x4a5b70, 1, "the clip's deleting destructor"},
     {0x4ae420, 1, "the scalar track's deleting destructor"},
@@ -84,8 +87,9 @@ constexpr SceneRoutine kSceneObjects[] = {
 
 // The nodes each scene builds from its archives and gives back, by routine: the group becomes the scene's
 // instance (a NodeKind0) with its model tree (a root model node made by the instance and one model node for each
-// of the hierarchy's two nodes, each bound and attached under its parent) and its children: three parameters (one
-// of each value class, each bound to its description) and a scene node built from a group of two more. The clip
+// of the hierarchy's three nodes, the view's mount among them, each bound and attached under its parent) and its
+// children: three parameters (one of each value class, each bound to its description) and a scene node built
+// from a group of two more. The clip
 // becomes the animated node attached to the instance, with one parameter node for each of its seven tracks,
 // bound to the track, the first giving the clip's length. Every node is attached to its description by the Node
 // part. The client's view node, a NodeKind5, is made by class name. Started as the instance attaches it, the
@@ -94,7 +98,7 @@ constexpr SceneRoutine kSceneObjects[] = {
 // close gives every node back to its class, which deletes it.
 constexpr SceneRoutine kSceneNodes[] = {
     {0x48ab40, 1, "NodeKind0's create"},
-    {0x48a400, 3, "ModelNode's create"},
+    {0x48a400, 4, "ModelNode's create"},
     {0x489dc0, 1, "AnimatedNode's create"},
     {0x48b930, 1, "the scalar track's parameter created"},
     {0x48bfa0, 2, "the position tracks' parameters created"},
@@ -106,18 +110,17 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x48e680, 2, "a vector parameter created (the instance's, the scene node's)"},
     {0x48ed10, 1, "the instance's matrix parameter created"},
     {0x489740, 1, "the instance's scene node created"},
-    {0x4998ca, 19, "the Node part's attach of each node (the view node's too)"},
+    {0x4998ca, 20, "the Node part's attach of each node (the view node's too)"},
     {0x48b280, 1, "NodeKind5's create (the client's view node)"},
     {0x492250, 1, "the view node's part built"},
-    {0x49e4e3, 1, "the view node placed behind and above the scene's origin"},
     {0x497cf9, 1, "the view node made the scene's active object"},
     {0x49ae07, 12, "the parameter base's binding (a track parameter's to its track, a value parameter's init)"},
     {0x499f5a, 4, "a child added to the instance (three parameters and the scene node)"},
     {0x4a7228, 1, "the instance's tree root made and its tree walked"},
     {0x49ed2c, 1, "the tree visit of the group's hierarchy"},
-    {0x49fccf, 2, "a hierarchy node's model node made"},
-    {0x4a5e23, 3, "a model node bound (its engine model looked up)"},
-    {0x4a6114, 2, "a model node attached under its parent"},
+    {0x49fccf, 3, "a hierarchy node's model node made"},
+    {0x4a5e23, 4, "a model node bound (its engine model looked up)"},
+    {0x4a6114, 3, "a model node attached under its parent"},
     {0x49efa6, 1, "the run attached to the instance"},
     {0x4a0a01, 1, "the animated node's clip bound"},
     {0x49b952, 2, "a scene node's members made (the clip's tracks, the group's parameters)"},
@@ -131,27 +134,27 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x49c5fc, 1, "the animated node started as the instance attaches it"},
     {0x49b287, 7, "a track parameter connected to its channel as its animated node starts"},
     {0x49afec, 7, "a track parameter's node and channel resolved (found by name under the instance's tree)"},
-    {0x4a6598, 7, "a channel looked up by name on the model node a track names"},
+    {0x4a6598, 8, "a channel looked up by name on a track's model node (and the scale track's unknown step)"},
     {0x4a6653, 7, "a model node's channel given its source (the hull's position twice)"},
     {0x49afc8, 2, "the priorities of the hull's two position tracks compared"},
-    {0x4a675a, 16, "a channel cleared (for a source of higher priority, as a parameter goes, each model node's three)"},
+    {0x4a675a, 19, "a channel cleared (for a source of higher priority, as a parameter goes, each model node's three)"},
     {0x49b308, 14, "a parameter disconnected (as its children are cleared, or its channel as its node goes)"},
     {0x4a0ebb, 1, "the control's speed set by the client"},
     {0x4a1019, 1, "the control's loop count set by the client"},
     {0x480730, 1, "the end of the clip delivered to the client's end handler"},
     {0x480300, 3, "the clip's markers (its two and its scalar track's) delivered to the client's command handler"},
     {0x494a80, 1, "the instance's release"},
-    {0x4948a0, 3, "a model node's release"},
+    {0x4948a0, 4, "a model node's release"},
     {0x4955d0, 1, "the animated node's clear"},
     {0x494a10, 1, "the scene node's clear"},
     {0x494e50, 7, "a track parameter's clear"},
-    {0x48a9c0, 18, "a node given back to its class"},
+    {0x48a9c0, 19, "a node given back to its class"},
     {0x494090, 2, "the float parameter's deleting destructor"},
     {0x4942c0, 2, "the vector parameter's deleting destructor"},
     {0x4954c0, 1, "SceneNode's deleting destructor"},
     {0x494490, 1, "the matrix parameter's deleting destructor"},
     {0x494a30, 1, "NodeKind0's deleting destructor"},
-    {0x491170, 3, "ModelNode's deleting destructor"},
+    {0x491170, 4, "ModelNode's deleting destructor"},
     {0x490f50, 1, "AnimatedNode's deleting destructor"},
     {0x494d10, 1, "the scalar parameter's deleting destructor"},
     {0x494f30, 2, "the position parameters' deleting destructor"},
@@ -160,6 +163,11 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x495170, 1, "the spline position parameter's deleting destructor"},
     {0x495230, 1, "the spline rotation parameter's deleting destructor"},
 };
+// The view node's placement; the model node's model matrix, its parent's model matrix and its own matrix.
+constexpr uint32_t kViewPlaced = 0x49e4e3, kModelMatrix = 0x4949d0, kParentModelMatrix = 0x4949e0,
+                   kOwnMatrix = 0x4949c0;
+// The instance's scale as a model node under the tree's root asks it: the scale word and the three factors.
+constexpr uint32_t kScaleWord = 0x49fc2d, kScaleFactors = 0x49fc6a;
 // The instance's update, which advances the attached animated node and then the model tree.
 constexpr uint32_t kInstanceUpdate = 0x494b90, kAnimatedNodeAdvance = 0x4a0c50;
 // The track parameters' evaluations, the position family's key search, the quaternion blends, the animated
@@ -225,6 +233,18 @@ void expect_scene_road(const RunResult& r) {
                              kPushCamera})
         EXPECT_GE(hits[routine], 2u) << hex_text(routine);
     EXPECT_GE(hits[kPositionFindKeys], 2u);
+    // The client's view node is placed behind and above the scene's origin as the client is made, then at each
+    // frame the client draws at the model matrix of its view's mount, found by name in the instance's tree: the
+    // mount's own matrix times its parent's model matrix, that of the hull, which is the hull's own matrix times
+    // the model matrix of the tree's root, the identity.
+    EXPECT_GT(hits[kViewPlaced], 2u);
+    EXPECT_EQ(hits[kModelMatrix], 3 * (hits[kViewPlaced] - 2));
+    EXPECT_EQ(hits[kParentModelMatrix], 2 * (hits[kViewPlaced] - 2));
+    EXPECT_EQ(hits[kOwnMatrix], 2 * (hits[kViewPlaced] - 2));
+    // The hull, the one model node under the tree's root, scales its position by the instance's scale at each
+    // update: the scale word (0, the position kept whole) and the factors (1, 1, 1).
+    EXPECT_GE(hits[kScaleWord], 2u);
+    EXPECT_EQ(hits[kScaleFactors], hits[kScaleWord]);
     // The load read the entry's two archives, and the close gave their objects back.
     EXPECT_GE(hits[kObjectListRead], 2u);
     for (const SceneRoutine& step : kSceneObjects) EXPECT_EQ(hits[step.address], 2 * step.per_scene) << step.what;

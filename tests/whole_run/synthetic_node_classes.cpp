@@ -43,7 +43,7 @@ constexpr uint32_t kRecords = 0x530000;
 constexpr uint32_t kNodeKind0Type = 0x4f7550, kModelNodeType = 0x4f74c8, kAnimatedNodeType = 0x4f74a0;
 constexpr uint32_t kNodeHandleType = 0x4c27c8, kSceneInstanceType = 0x4f7568, kSceneMemberType = 0x4f75b0,
                    kSceneTreeType = 0x4f74f8, kAttachableType = 0x4c27e8, kPlaybackControlType = 0x4c0228,
-                   kQueriedType = 0x4c0208, kViewNodeType = 0x4cd350;
+                   kQueriedType = 0x4c0208, kViewNodeType = 0x4cd350, kScaleInterfaceType = 0x4c0288;
 // Their names (each within the room its descriptor has before the next one).
 constexpr std::pair<uint32_t, const char*> kTypeNames[] = {
     {kNodeHandleType, ".?AVNodeHandle@@"},    {kSceneInstanceType, ".?AVSceneInstance@@"},
@@ -51,7 +51,7 @@ constexpr std::pair<uint32_t, const char*> kTypeNames[] = {
     {kAttachableType, ".?AVAttachable@@"},    {kPlaybackControlType, ".?AVPlaybackControl@@"},
     {kQueriedType, ".?AVQueried@@"},          {0x4f7648, ".?AVSceneNodeMember@@"},
     {0x4f7628, ".?AVTimed@@"},                {0x4f80d0, ".?AVChildNode@@"},
-    {kViewNodeType, ".?AVViewNode@@"},
+    {kViewNodeType, ".?AVViewNode@@"},        {kScaleInterfaceType, ".?AVScaleInterface@@"},
 };
 
 // The texts of the executable that the static initialisers build the nodes' static names from: the playback
@@ -100,8 +100,9 @@ private:
 };
 
 // NodeKind0 (0xc8 bytes): primary +0 (SceneInstance, and the owner its tree's model nodes notify), ScaleInterface
-// +8, the Node part (in the transform node) +0xc, FrameworkObject +0xa4, NodeInterface +0xac, ChannelInterface
-// +0xb4, TransformNodeInterface +0xc0 (the scene's member).
+// +8 (which its query answers to the scale provider's name: the model nodes under the tree's root scale their
+// positions by it), the Node part (in the transform node) +0xc, FrameworkObject +0xa4, NodeInterface +0xac,
+// ChannelInterface +0xb4, TransformNodeInterface +0xc0 (the scene's member).
 void put_node_kind0(ModuleImage& m, Records& r) {
     m.put_words(0x4b2188, {0, 0xa0, 0xa8, 0xb0, 0xbc});
     m.put_words(0x4b2170, {0, 0x98, 0xa0, 0xa8, 0xb4});
@@ -123,6 +124,7 @@ void put_node_kind0(ModuleImage& m, Records& r) {
     m.put_words(0x4b21a4, {0, 0x494b80, 0x494b90, 0x494ba0, kNothing, kNothing});
     const uint32_t h = r.hierarchy({{kNodeKind0Type, 0},
                                     {kSceneInstanceType, 0},
+                                    {kScaleInterfaceType, 8},
                                     {kNodeHandleType, 0xac},
                                     {kSceneMemberType, 0xc0}});
     for (auto [vtable, offset] : {std::pair{0x4b2244u, 0u}, {0x4b2224u, 8u}, {0x4b220cu, 0xa4u}, {0x4b21dcu, 0xacu},
@@ -142,7 +144,7 @@ void put_model_node(ModuleImage& m, Records& r) {
     put_node_interface(m, 0x4b1fa4, ne::kModelNodeEntries, 0x4948a0, 0x49a3f2);
     m.put_words(0x4b1f8c, {0x4a6598, 0x4a6653, 0x4a675a, 0x4a67c7, 0x4a6807});
     m.put_words(0x4b1f44, {0x4a5e23, 0x494940, 0x494950, 0x494960, 0x494970, 0x494980, 0x4a6114, 0x4a6180,
-                           0x494990, 0x4949a0, 0x4a61ec, 0x4949b0, 0x4949c0, 0x4a625c});
+                           0x494990, 0x4949a0, 0x4a61ec, 0x4949b0, 0x4949c0, 0x4a625c, 0x4949d0, 0x4949e0});
     const uint32_t h =
         r.hierarchy({{kModelNodeType, 0}, {kNodeHandleType, 0x150}, {kSceneTreeType, 0x160}});
     for (auto [vtable, offset] : {std::pair{0x4b1fecu, 0u}, {0x4b1fd4u, 0x148u}, {0x4b1fa4u, 0x150u},

@@ -157,15 +157,23 @@ public:
                     real(column == 3 && row < 3 ? translation[row] : row == column ? 1.0f : 0.0f);
         }
     }
-    // A track's controller: version 0, its word, the node and the channel it drives, no path, the NamedObject
-    // part of a parameter's description (kind 3).
+    // A path's step: the key the node it starts from looks its child up by, and the name that child must have.
+    struct Step {
+        std::string_view key, child;
+    };
+    // A track's controller: version 0, its word, the node and the channel it drives, the steps of its path (each
+    // the child's name, then the key), the NamedObject part of a parameter's description (kind 3).
     void controller(std::string_view track, std::string_view node, std::string_view channel,
-                    std::string_view parameter, uint32_t controller_word = 0) {
+                    std::string_view parameter, uint32_t controller_word = 0, std::initializer_list<Step> path = {}) {
         word16(0);
         word(controller_word);
         name(node);
         name(channel);
-        word(0);
+        word(static_cast<uint32_t>(path.size()));
+        for (const Step& step : path) {
+            name(step.child);
+            name(step.key);
+        }
         named(parameter, track, 3);
     }
     // Keys of one class: each its version, its time and its values.
@@ -185,14 +193,14 @@ public:
     // The controller's word is the track's priority on its channel.
     void track(std::string_view track_class, std::string_view key_class, std::string_view track_name,
                std::string_view node, std::string_view channel, const std::vector<Key>& list,
-               uint32_t priority = 0) {
+               uint32_t priority = 0, std::initializer_list<Step> path = {}) {
         name(track_class);
         word16(1);
         word(static_cast<uint32_t>(list.size()));
         name(key_class);
         keys(list);
         word16(3);
-        controller(track_name, node, channel, parameter_of(track_class), priority);
+        controller(track_name, node, channel, parameter_of(track_class), priority, path);
     }
     // A track of the older layout: version 0, the track base of version 1 (keys of one class and markers), the
     // controller; the track builds its keys from the key objects read.
@@ -215,19 +223,25 @@ public:
 };
 
 // The opening's instance: an object group (registered class F5) of two models of the engine's resources (the
-// hull a lancer, the turret a runner), with the hierarchy that places the turret on the hull; its children are
-// three parameters of the instance, one of each value class, and a scene node whose members are two more.
+// hull a lancer, the turret a runner) and the view's mount, a model without an engine model named as the object
+// client's first view ("v1"), with the hierarchy that places the turret on the hull and the mount behind and above
+// it, so that with the hull at the clip's origin (the clip places it 10 along y) the view stands where the client
+// starts it, and from then on the client places its view there. Its children are three parameters of the
+// instance, one of each value class, and a scene node whose members are two more.
 std::vector<uint8_t> opening_objects() {
     SceneWriter w;
     w.word(1);
     w.name("ClassF5");
     w.word16(0);
     w.word16(0);
-    w.word(2);
+    w.word(3);
     w.model("hull", "lancer");
     w.model("turret", "runner");
+    w.model("v1", "");
     w.word16(1);
-    w.hierarchy({{"hull", "<root>", 0.0f, 0.0f, 0.0f}, {"turret", "hull", 0.0f, 0.0f, 20.0f}});
+    w.hierarchy({{"hull", "<root>", 0.0f, 0.0f, 0.0f},
+                 {"turret", "hull", 0.0f, 0.0f, 20.0f},
+                 {"v1", "hull", 0.0f, -260.0f, 60.0f}});
     w.named("NodeKind0", "opening", 0, 4);
     w.description("FloatParameter", "scale", 3);
     w.description("Vec3Parameter", "offset", 3);
@@ -252,7 +266,9 @@ std::vector<uint8_t> opening_objects() {
 // any frame after time 3 show the two poses, whatever the frames' times (the spline rotation's segment from 2 to 3
 // bends towards its neighbours; from 3 on its keys agree). The scalar tracks keep both models shown. The hull's
 // position has two tracks: the one that would hold it in place takes the channel first and gives it up to the
-// one of higher priority that moves it. The markers all lie before time 1.
+// one of higher priority that moves it. The markers all lie before time 1. The scale track's controller has a path
+// of one step, whose key ("gauge") the turret does not know: the step is passed over and the track drives the
+// turret itself.
 std::vector<uint8_t> opening_run() {
     // A quarter turn's and an eighth's quaternion components about the vertical axis.
     const float h = 0.70710678f, s = 0.38268343f, c = 0.92387953f;
@@ -279,7 +295,7 @@ std::vector<uint8_t> opening_run() {
             {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {1.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {2.0f, {0.0f, 0.0f, h, h}},
              {kEnd, {0.0f, 0.0f, h, h}}});
     w.track("ScaleTr", "ScaleKey", "bob", "turret", "visibility",
-            {{0.0f, {1.0f, 0.0f, 0.0f}}, {kEnd, {1.0f, 0.0f, 0.0f}}});
+            {{0.0f, {1.0f, 0.0f, 0.0f}}, {kEnd, {1.0f, 0.0f, 0.0f}}}, 0, {{"gauge", "needle"}});
     w.track("SplPosTr", "SplPosKey", "swing", "turret", "position",
             {{0.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
              {1.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
