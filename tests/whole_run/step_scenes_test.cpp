@@ -34,10 +34,12 @@ struct StepPlace {
     uint32_t mode;      // the scene's mode (its kind)
     const char* shot;   // the picture of the scene's first frame
 };
-// The base campaign map's place of code 1, beyond the place of code 51; the add-on campaign map's places of codes
-// 4 and 11 as the map page of mission number 3 shows them, east of the place of code 53.
+// The map page picks the marked place nearest to the pointer across the view. The base campaign map's place of
+// code 1, west of the place of code 51; the add-on campaign map's places of codes 4 and 11 as the map page of
+// mission number 3 shows them, east of the place of code 53.
 constexpr StepPlace kBasePlace = {"310,205", 1, 2, "step_scene_2"};
-// The base campaign map's places of codes 58 and 55, north of the places of codes 10 and 51.
+// The base campaign map's places of codes 58 and 55, north of the places of codes 10 and 51 (as the add-on map's
+// of codes 4 and 11 are north of those of codes 52 and 53).
 constexpr StepPlace kCodedPlaces[] = {{"370,205", 58, 14, "step_scene_14"}, {"350,205", 55, 15, "step_scene_15"}};
 constexpr StepPlace kAddOnPlaces[] = {{"370,205", 4, 3, "step_scene_3"}, {"350,205", 11, 7, "step_scene_7"}};
 
@@ -58,7 +60,8 @@ std::string play_step_scene(const StepPlace& p, uint32_t mission_byte) {
 void expect_scenes_played(const RunResult& r, uint64_t step_scenes) {
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
-    for (uint32_t routine : {kSceneOpen, kSceneStart, kSceneClose})
+    // Counted from the map page on: the steps' scenes alone, each opened and closed by the screen.
+    for (uint32_t routine : {kScenePageOpen, kScenePageClose, kSceneOpen, kSceneStart, kSceneClose})
         EXPECT_EQ(hits[routine], step_scenes) << hex_text(routine);
     EXPECT_GE(hits[kMissionStep], step_scenes);
 }
@@ -73,11 +76,7 @@ TEST_F(WholeRun, TheBaseCampaignMapsPlaceOfCode1PlaysTheSceneOfMode2) {
                          " hits:400000 quit";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
-    // The opening's scene and the step's.
-    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     expect_scenes_played(r, 1);
-    EXPECT_EQ(hits[kScenePageOpen], 1u);
-    EXPECT_EQ(hits[kScenePageClose], 1u);
     expect_reference_picture(out_folder() + "/step_scene_2.png", "step_scene_2.png");
 }
 
