@@ -107,6 +107,8 @@ struct SyntheticMission {
     std::string next = {};
     // A strike on this cell (x, y) gives the player's side the outcome of a won mission; none when x is -1.
     int32_t goal_x = -1, goal_y = -1;
+    // Further places of a campaign's map, side by side eastwards from the cell two rows north of the first place.
+    std::vector<uint8_t> north_codes = {};
 };
 const std::vector<SyntheticMission>& synthetic_missions();
 

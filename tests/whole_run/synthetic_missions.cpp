@@ -114,6 +114,9 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
         for (size_t i = 0; i < m.map_codes.size(); ++i)
             b[cells_at + kCellSize * (kCampaignPlace * map.width + kCampaignPlace + i) + kCellObjectByte] =
                 m.map_codes[i];
+        for (size_t i = 0; i < m.north_codes.size(); ++i)
+            b[cells_at + kCellSize * ((kCampaignPlace - 2) * map.width + kCampaignPlace + i) + kCellObjectByte] =
+                m.north_codes[i];
         return b;
     }
     const std::vector<SyntheticUnit>& units = m.units.empty() ? synthetic_units() : m.units;
@@ -265,17 +268,19 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         {"addon05", 2, "", 255, {{"RUNNER SOLO", 2, 0, 2, 2, 1}, {"LANCER EAST", 1, 0xff, 4, 2, 5}}, {}, true},
         // The add-on campaign's map (the unit screen's map page), whose places lead to mission code 52, the
         // add-on's first mission, code 53, its second, and code 54, its side mission, four cells east of the
-        // second's place so that the view's middle still picks the second; the first belongs to object set 2,
-        // that of mission number 2, the others to set 3. Its kind 2 keeps it off the list of a game against the
-        // computer.
-        {"addmap", 2, "", 0, {}, {52, 53, 0, 0, 0, 54}},
+        // second's place so that the view's middle still picks the second; two rows north codes 4 and 11, model
+        // scenes of the mission steps (synthetic_step_scenes.cpp). The first belongs to object set 2, that of
+        // mission number 2, the others to set 3. Its kind 2 keeps it off the list of a game against the computer.
+        {"addmap", 2, "", 0, {}, {52, 53, 0, 0, 0, 54}, false, "", -1, -1, {4, 11}},
         // The base game's first mission, where its new campaign begins: mission number 1, whose unit screen
         // opens on the campaign's opening scene, and the base campaign's map, which the map page shows after it;
         // the map's places (kinds of object set 1) lead to code 10, a presentation of the mission steps that
-        // flies over a mission and opens the roster page, and code 51, a model scene of the mission steps. Their
-        // kind 2 keeps them off the list of a game against the computer.
+        // flies over a mission and opens the roster page, and codes 51 and 1, model scenes of the mission steps,
+        // with codes 58 and 55 two rows north, scenes of the steps that object sets 5 and 6 mark (the scenes of
+        // codes 1, 58 and 55: synthetic_step_scenes.cpp). Their kind 2 keeps them off the list of a game against
+        // the computer.
         {"base01", 2, "", 1},
-        {"basemap", 2, "", 0, {}, {10, 51}},
+        {"basemap", 2, "", 0, {}, {10, 51, 0, 0, 0, 1}, false, "", -1, -1, {58, 55}},
         // The mission that the second presentation flies over: the player's runner and bastion on its map.
         {"fly2", 2, "", 0, {{"RUNNER FLY", 2, 0, 2, 2, 1}, {"BASTION FLY", 3, 0, 5, 3, 6}}},
     }))));
