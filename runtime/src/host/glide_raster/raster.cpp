@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -280,27 +281,59 @@ void full_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
     }
 }
 
-// A row of a flat triangle: the colour of its first pixel and of the others (whose iterated values have had
-// a step of 0 added, which turns -0 into +0) are worked out once. When they agree only the depth test is left
-// per pixel; otherwise the full path draws the row. False when the full path is to draw it.
-bool flat_row(const Triangle& t, int32_t begin, int32_t end, const float* attr, uint32_t* colour, float* depth) {
+// The rows of a flat triangle. The colour of a row's first pixel and of the others (whose iterated values have
+// had a step of 0 added, which turns -0 into +0) are worked out once for the row, and again only when its
+// iterated colour and alpha differ from the row before's, since the same inputs give the same colours. When the
+// two agree only the depth test is left per pixel, and such rows are drawn several at a time; otherwise the full
+// path draws the row.
+void draw_flat_triangle_rows(const RasterJob& job, const Triangle& t, int32_t j0, int32_t j1) {
     const RenderState& rs = *t.rs;
-    uint32_t first = 0, rest = 0;
-    PixelInputs in{attr[kR], attr[kG], attr[kB], attr[kA], 1.0f, 0xFFFFFFFFu};
-    const bool first_drawn = shade_pixel(rs, in, &first);
-    in.r += t.step[kR];
-    in.g += t.step[kG];
-    in.b += t.step[kB];
-    in.a += t.step[kA];
-    const bool rest_drawn = shade_pixel(rs, in, &rest);
-    if (first_drawn != rest_drawn || first != rest) return false;
-    if (!first_drawn) return true;  // the alpha test discards every pixel
-    FlatRow row{first, rs.colour_mask, rs.depth_mask, rs.depth_mode != 0, rs.depth_function};
-    draw_flat_row(row, attr[kOow], t.step[kOow], begin, end, colour, depth);
-    return true;
+    const FlatRow rules{0, rs.colour_mask, rs.depth_mask, rs.depth_mode != 0, rs.depth_function};
+    FlatSpan pending[kFlatRowsTogether];
+    int count = 0;
+    float known[4] = {};
+    bool have_known = false, one_colour = false, drawn = false;
+    uint32_t colour_known = 0;
+    for (int32_t j = j0; j < j1; ++j) {
+        float attr[kAttrCount];
+        int32_t begin, end;
+        if (!row_span(t, j, begin, end, attr, kAttrCount)) continue;
+        uint32_t* colour = job.colour + size_t(j) * job.width;
+        float* depth = job.depth + size_t(j) * job.width;
+        if (!have_known || std::memcmp(known, &attr[kR], sizeof known) != 0) {
+            std::memcpy(known, &attr[kR], sizeof known);
+            have_known = true;
+            uint32_t first = 0, rest = 0;
+            PixelInputs in{attr[kR], attr[kG], attr[kB], attr[kA], 1.0f, 0xFFFFFFFFu};
+            const bool first_drawn = shade_pixel(rs, in, &first);
+            in.r += t.step[kR];
+            in.g += t.step[kG];
+            in.b += t.step[kB];
+            in.a += t.step[kA];
+            const bool rest_drawn = shade_pixel(rs, in, &rest);
+            one_colour = first_drawn == rest_drawn && first == rest;
+            drawn = first_drawn;
+            colour_known = first;
+        }
+        if (!one_colour) {
+            full_row(t, begin, end, attr, colour, depth);
+            continue;
+        }
+        if (!drawn) continue;  // the alpha test discards every pixel
+        pending[count++] = FlatSpan{colour_known, attr[kOow], begin, end, colour, depth};
+        if (count == kFlatRowsTogether) {
+            draw_flat_rows(rules, t.step[kOow], pending, count);
+            count = 0;
+        }
+    }
+    if (count > 0) draw_flat_rows(rules, t.step[kOow], pending, count);
 }
 
 void draw_rows(const RasterJob& job, const Triangle& t, int32_t j0, int32_t j1) {
+    if (t.flat && !t.fast) {
+        draw_flat_triangle_rows(job, t, j0, j1);
+        return;
+    }
     const int used = t.fast ? 3 : kAttrCount;
     for (int32_t j = j0; j < j1; ++j) {
         float attr[kAttrCount];
@@ -310,7 +343,7 @@ void draw_rows(const RasterJob& job, const Triangle& t, int32_t j0, int32_t j1) 
         float* depth = job.depth + size_t(j) * job.width;
         if (t.fast) {
             t.fast_row(t, begin, end, attr, colour, depth);
-        } else if (!t.flat || !flat_row(t, begin, end, attr, colour, depth)) {
+        } else {
             full_row(t, begin, end, attr, colour, depth);
         }
     }
