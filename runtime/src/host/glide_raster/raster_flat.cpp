@@ -73,6 +73,7 @@ template <int R>
     }
     for (bool more = true; more;) {
         more = false;
+#pragma GCC unroll 4
         for (int r = 0; r < R; ++r) {
             if (x[r] >= end[r]) continue;
             const int32_t at = x[r];
