@@ -1,8 +1,9 @@
-// Processor rasterizer throughput: full-screen textured layers on the fast path, many small triangles, and
-// the full per-pixel path (blending, fog, bilinear filtering), at scales 1, 3, 4 and 6 on 1 to 8 threads, in
-// each drawing form: sixteen pixels at a time (AVX-512), eight (AVX2) and one, side by side ('form' is the
-// widest allowed; a form the processor lacks is skipped). Each frame clears the colour and depth buffers first,
-// as the game's frames do.
+// Processor rasterizer throughput: full-screen textured layers on the fast path, many small triangles, the
+// full per-pixel path (blending, fog, bilinear filtering) and layers of one colour with w sloping, at scales 1,
+// 3, 4 and 6 on 1 to 8 threads, in each drawing form: sixteen pixels at a time (AVX-512), eight (AVX2) and one,
+// side by side ('form' is the widest allowed; a form the processor lacks is skipped). Each frame clears the
+// colour and depth buffers first, as the game's frames do; the ...ClearedByTheFlush forms leave the clear to the
+// flush, as grBufferClear does.
 #include <benchmark/benchmark.h>
 
 #include <limits>
@@ -74,6 +75,23 @@ Scene make_scene(int kind, uint64_t scale, uint64_t threads) {
             area += 0.5 * dx * dy;
         }
         s.pixels_per_frame = area * double(scale * scale);
+    } else if (kind == 3) {  // three layers of one colour, w sloping across the screen, depth tested and written
+        rs.colour_combine = {1, 0, 1, 0, false};
+        rs.depth_mode = 3;
+        rs.depth_mask = true;
+        for (int layer = 0; layer < 3; ++layer) {
+            rs.constant_colour = 0x00304050u + uint32_t(layer) * 0x00101010u;
+            for (int gy = 0; gy < 6; ++gy)
+                for (int gx = 0; gx < 8; ++gx) {
+                    float x0 = gx * 80.0f, y0 = gy * 80.0f, x1 = x0 + 80, y1 = y0 + 80;
+                    auto at = [&](float x, float y) {
+                        return vertex(x, y, 0, 0, 0.2f + 0.1f * float(layer) + x / 1280.0f);
+                    };
+                    queue_triangle(g, at(x0, y0), at(x1, y0), at(x1, y1));
+                    queue_triangle(g, at(x0, y0), at(x1, y1), at(x0, y1));
+                }
+        }
+        s.pixels_per_frame = 3 * screen;
     } else {  // the full path: blending, table fog and bilinear filtering on three layers
         rs.blend_source = 1;
         rs.blend_dest = 5;
@@ -99,7 +117,9 @@ RasterWidth form_of(int64_t pixels) {
     return pixels >= 16 ? RasterWidth::sixteen : (pixels >= 8 ? RasterWidth::eight : RasterWidth::one_pixel);
 }
 
-void run(benchmark::State& state, int kind) {
+// 'in_flush': the frame's clear waits for the flush, which does it with the drawing (as grBufferClear leaves
+// it); otherwise the buffers are cleared first.
+void run(benchmark::State& state, int kind, bool in_flush = false) {
     uint64_t scale = uint64_t(state.range(0)), threads = uint64_t(state.range(1));
     const RasterWidth width = form_of(state.range(2));
     if (!raster_width_available(width)) {
@@ -113,8 +133,12 @@ void run(benchmark::State& state, int kind) {
     for (auto _ : state) {
         g.queue = s.queue;
         // A frame as the game draws it: the buffers cleared, then the queued triangles.
-        clear_on_processor(g.colour_buffers[g.back_index].data(), 0, g.depth_buffer.data(),
-                           std::numeric_limits<float>::infinity(), g.pool, g.width, g.height);
+        if (in_flush) {
+            g.pending_clear = BufferFill{true, true, 0, std::numeric_limits<float>::infinity()};
+        } else {
+            clear_on_processor(g.colour_buffers[g.back_index].data(), 0, g.depth_buffer.data(),
+                               std::numeric_limits<float>::infinity(), g.pool, g.width, g.height);
+        }
         flush_triangles(g);
         benchmark::DoNotOptimize(g.colour_buffers[0].data());
     }
@@ -135,6 +159,20 @@ void BM_FastPathLayers(benchmark::State& state) { run(state, 0); }
 void BM_SmallTriangles(benchmark::State& state) { run(state, 1); }
 void BM_FullPathLayers(benchmark::State& state) { run(state, 2); }
 
+// The busiest frames' commonest rows, and their clear done first or by the flush (scale 6, 8 threads).
+void BM_OneColourLayers(benchmark::State& state) { run(state, 3); }
+void BM_OneColourLayersClearedByTheFlush(benchmark::State& state) { run(state, 3, true); }
+void BM_FastPathLayersClearedByTheFlush(benchmark::State& state) { run(state, 0, true); }
+void BM_SmallTrianglesClearedByTheFlush(benchmark::State& state) { run(state, 1, true); }
+void at_scale_6(benchmark::internal::Benchmark* b) {
+    b->Args({6, 8, 16})->ArgNames({"scale", "threads", "form"})->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()->UseRealTime();
+}
+
+BENCHMARK(BM_OneColourLayers)->Apply(at_scale_6);
+BENCHMARK(BM_OneColourLayersClearedByTheFlush)->Apply(at_scale_6);
+BENCHMARK(BM_FastPathLayersClearedByTheFlush)->Apply(at_scale_6);
+BENCHMARK(BM_SmallTrianglesClearedByTheFlush)->Apply(at_scale_6);
 BENCHMARK(BM_FastPathLayers)->Apply(args);
 BENCHMARK(BM_SmallTriangles)->Apply(args);
 BENCHMARK(BM_FullPathLayers)->Apply(args);

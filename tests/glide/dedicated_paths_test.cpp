@@ -149,6 +149,51 @@ TEST_F(GlideDedicatedPathsTest, DepthFunctionsAlongASlopeOfW) {
         }
 }
 
+// Triangles whose colour changes from row to row but not along a row (an edge of one colour lying level), with
+// w sloping along the rows: each row is of one colour, its own, and rows of many lengths (from one pixel up) are
+// drawn several at a time. Between rows the colour may change by less than a step of a byte, by a whole one, or
+// not at all, and the alpha test may discard some rows; the pixels and depths must be the full path's.
+TEST_F(GlideDedicatedPathsTest, RowsOfTheirOwnColourGiveTheFullPathsPixelsAndDepths) {
+    FourRuns runs;
+    const bool flat[4] = {false, true, false, true};
+    const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
+                                   RasterWidth::one_pixel};
+    for (int run = 0; run < 4; ++run) {
+        Forms forms(flat[run], widths[run]);
+        open(2, run % 2 == 0 ? 1 : 8);
+        std::mt19937 rng(97531);
+        for (uint32_t& p : state().colour_buffers[0]) p = rng() & 0xFFFFFF;
+        std::uniform_real_distribution<float> stored_w(0.5f, 6.0f);
+        for (float& d : state().depth_buffer) d = stored_w(rng);
+        std::uniform_real_distribution<float> coord(-20.0f, 660.0f), oow(0.15f, 2.0f);
+        for (uint32_t k = 0; k < 64; ++k) {
+            RenderState r;
+            r.depth_function = k % 8;
+            r.depth_mode = k % 5 == 0 ? 0 : 3;
+            r.depth_mask = k % 3 != 1;
+            r.colour_combine = CombineState{1, 0, 0, 0, false};  // the iterated colour
+            r.alpha_combine = CombineState{1, 0, 0, 0, false};
+            r.alpha_test = k % 4 == 2 ? 4 : 7;  // above 100 only: the rows near the low corner are discarded
+            r.alpha_reference = 100.0f;
+            rs() = r;
+            const float y_top = coord(rng) * 0.75f, y_low = y_top + 1.0f + float(rng() % 200);
+            const float x_left = coord(rng), x_right = x_left + 1.0f + float(rng() % 400);
+            // How far the colour moves from the level edge to the far corner: a fraction of a step, a few
+            // steps, or many.
+            const float spread[4] = {0.0f, 0.75f, 6.0f, 200.0f};
+            const float top = 20.0f + float(rng() % 200), low = top + spread[k % 4];
+            TestVertex a{x_left, y_top, top, top * 0.5f, 255.0f - top, top, oow(rng)};
+            TestVertex b{x_right, y_top, top, top * 0.5f, 255.0f - top, top, oow(rng)};
+            TestVertex c{k % 2 == 0 ? x_left : x_right, y_low, low, low * 0.5f, 255.0f - low, low, oow(rng)};
+            if (k % 3 == 0) a.y = b.y = y_low, c.y = y_top;  // the level edge at the bottom
+            triangle(a, b, c);
+        }
+        flush();
+        runs.keep(run, state());
+    }
+    expect_runs_alike(runs);
+}
+
 // Texels added to the frame, with every sampler kind, the chroma key on and off, the depth rules, texture
 // coordinates from magnified to shrunk (mip levels) and far enough out to saturate, and states next to the
 // additive one that are not it (blending by alpha, an inverted colour unit, an alpha test, fog).

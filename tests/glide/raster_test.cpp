@@ -327,6 +327,55 @@ TEST_F(GlideRasterTest, ClearReachesEveryPixelOnAnyThreadCount) {
     }
 }
 
+// A clear that waits for the next flush is done by it, each run of rows just before the triangles are drawn
+// over it: the buffers come out as a clear followed by the drawing gives them, whether the flush draws many
+// triangles or few (over the pool or not, in strips or whole bands), clears colour, depth or both, or has no
+// triangle at all.
+TEST_F(GlideRasterTest, ClearDoneWithTheNextFlushGivesTheClearThenTheDrawing) {
+    struct Case {
+        uint64_t scale, threads;
+        int triangles;
+        bool colour, depth;
+    };
+    const Case cases[] = {{1, 1, 10, true, true},  {1, 4, 200, true, true},  {6, 8, 200, true, true},
+                          {6, 8, 5, true, false},  {3, 3, 100, false, true}, {6, 2, 0, true, true},
+                          {2, 8, 300, true, true}};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> picture[2];
+        std::vector<float> depth[2];
+        for (int run = 0; run < 2; ++run) {
+            open(c.scale, c.threads);
+            std::mt19937 rng(8642);
+            for (uint32_t& p : state().colour_buffers[0]) p = rng() & 0xFFFFFF;
+            for (float& d : state().depth_buffer) d = float(rng() % 100) * 0.1f;
+            rs().depth_mode = 3;
+            rs().depth_function = 1;
+            rs().colour_combine = {1, 0, 0, 0, false};
+            std::uniform_real_distribution<float> coord(-20.0f, 660.0f), oow(0.2f, 3.0f), shade(0.0f, 255.0f);
+            for (int k = 0; k < c.triangles; ++k) {
+                TestVertex v[3];
+                for (TestVertex& x : v) x = {coord(rng), coord(rng) * 0.75f, shade(rng), shade(rng), shade(rng), 255, oow(rng)};
+                triangle(v[0], v[1], v[2]);
+            }
+            BufferFill fill{c.colour, c.depth, 0x00203040u, 7.5f};
+            if (run == 0) {
+                clear_on_processor(c.colour ? state().colour_buffers[0].data() : nullptr, fill.colour_value,
+                                   c.depth ? state().depth_buffer.data() : nullptr, fill.depth_value, state().pool,
+                                   state().width, state().height);
+            } else {
+                state().pending_clear = fill;
+            }
+            flush();
+            EXPECT_FALSE(state().pending_clear.colour || state().pending_clear.depth);
+            picture[run] = state().colour_buffers[0];
+            depth[run] = state().depth_buffer;
+        }
+        const std::string label = "scale " + std::to_string(c.scale) + " triangles " + std::to_string(c.triangles);
+        EXPECT_TRUE(picture[0] == picture[1]) << label;
+        EXPECT_EQ(std::memcmp(depth[0].data(), depth[1].data(), depth[0].size() * 4), 0) << label;
+    }
+}
+
 TEST_F(GlideRasterTest, SaturatingConversions) {
     EXPECT_EQ(saturate_i32(3.9f), 3);
     EXPECT_EQ(saturate_i32(-3.9f), -3);

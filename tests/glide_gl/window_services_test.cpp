@@ -32,18 +32,39 @@ TEST_F(GlideProcessorWindowTest, OpenWithoutOutputDrawsByProcessor) {
     EXPECT_NE(state().lfb_address, 0u);
 }
 
+// A clear is done by the next flush of the queue (every service that reads or shows the buffers flushes first).
 TEST_F(GlideProcessorWindowTest, ClearFillsBackBufferAndDepth) {
     open_glide();
     rs().depth_mask = true;
     glide("_grBufferClear@12", {0xAA123456, 0, 0xFFFF});
+    flush();
     EXPECT_EQ(pixel(5, 5), 0x123456u);
     EXPECT_TRUE(std::isinf(state().depth_buffer[7]));
     EXPECT_TRUE(state().drawn);
     glide("_grBufferClear@12", {0, 0, 0x1234});
+    flush();
     EXPECT_EQ(state().depth_buffer[7], float(0x1234));
     rs().colour_mask = false;
     glide("_grBufferClear@12", {0x00FFFFFF, 0, 0x10});
+    flush();
     EXPECT_EQ(pixel(5, 5), 0u);
+    EXPECT_EQ(state().depth_buffer[7], float(0x10));
+}
+
+// A clear that waits is done before a read lock reads the back buffer, before a swap shows it, and before a
+// later clear (whose own colour or depth it keeps where that one leaves them alone).
+TEST_F(GlideProcessorWindowTest, AWaitingClearIsDoneBeforeTheBuffersAreRead) {
+    open_glide();
+    rs().depth_mask = true;
+    glide("_grBufferClear@12", {0x00FF8040, 0, 0x20});
+    lock(0, 1);
+    EXPECT_EQ(lfb()[0], uint16_t(0xFC08));
+    glide("_grBufferClear@12", {0x00102030, 0, 0x30});
+    rs().depth_mask = false;
+    glide("_grBufferClear@12", {0x00405060, 0, 0x40});
+    glide("_grBufferSwap@4", {1});
+    EXPECT_EQ(state().colour_buffers[0][0], 0x00405060u);
+    EXPECT_EQ(state().depth_buffer[0], float(0x30));
 }
 
 TEST_F(GlideProcessorWindowTest, SwapExchangesBuffersAndCountsPictures) {
@@ -91,6 +112,7 @@ TEST_F(GlideProcessorWindowTest, ReadLockGivesTopLeftPixelOfEachBlock) {
     ScopedEnv scale{"RECOMP_SCALE", "2"};
     open_glide();
     glide("_grBufferClear@12", {0x00FF8040, 0, 0});
+    flush();
     state().colour_buffers[0][2 * 1280 * 5 + 2 * 7] = 0x00FFFFFF;
     state().colour_buffers[0][2 * 1280 * 5 + 2 * 7 + 1] = 0;  // not the block's top-left pixel
     lock(0, 2);  // the aux buffer reads the back buffer

@@ -43,12 +43,21 @@ bool triangle_accepted(double area, uint32_t cull_mode) {
 }
 
 void flush_triangles(GlideState& glide) {
-    if (glide.queue.triangles.empty()) return;
+    const BufferFill clear = glide.pending_clear;
+    glide.pending_clear = BufferFill{};
+    if (glide.queue.triangles.empty()) {
+        if (!glide.gl && (clear.colour || clear.depth)) {
+            clear_on_processor(clear.colour ? glide.colour_buffers[glide.back_index].data() : nullptr,
+                               clear.colour_value, clear.depth ? glide.depth_buffer.data() : nullptr,
+                               clear.depth_value, glide.pool, glide.width, glide.height);
+        }
+        return;
+    }
     glide.drawn = true;
     MonoClock::time_point start = MonoClock::now();
     if (!glide.gl) {
         draw_on_processor(glide.queue, glide.colour_buffers[glide.back_index].data(), glide.depth_buffer.data(),
-                          glide.pool, glide.width, glide.height, glide.scale);
+                          glide.pool, glide.width, glide.height, glide.scale, clear);
     } else {
         std::vector<Batch> batches = std::move(glide.queue.batches);
         std::vector<QueuedTriangle> triangles = std::move(glide.queue.triangles);

@@ -48,6 +48,9 @@ struct GlideState {
     bool drawn = false;
     bool gl_picture_saved = false;
     bool back_prepared = false;
+    // A clear of the back buffer (and of the depth buffer) that the next flush does, together with the
+    // triangles it draws (processor drawer only).
+    BufferFill pending_clear;
 };
 
 // The host state's Glide group.
@@ -61,7 +64,8 @@ inline GlideState* glide_state(CpuContext& ctx) { return ctx.host_state().group<
 // zeroed buffers, the initial render state, empty queue and texture store.
 std::unique_ptr<GlideState> make_processor_glide_state(uint64_t scale, uint64_t threads);
 
-// Hands the queue to the drawer and empties it (nothing when no triangle is queued).
+// Hands the queue to the drawer and empties it (nothing when no triangle is queued); with the processor drawer,
+// first does the clear that waits, if any.
 void flush_triangles(GlideState& glide);
 
 // The OpenGL drawer's flush, installed by that drawer: draws the batches and triangles taken from the queue.

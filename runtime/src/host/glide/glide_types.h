@@ -84,4 +84,11 @@ struct TriangleQueue {
     std::vector<QueuedTriangle> triangles;
 };
 
+// A fill of the colour buffer, the depth buffer or both, each with its value (processor drawer).
+struct BufferFill {
+    bool colour = false, depth = false;
+    uint32_t colour_value = 0;
+    float depth_value = 0.0f;
+};
+
 }  // namespace recomp

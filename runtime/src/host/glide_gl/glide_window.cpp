@@ -123,11 +123,14 @@ void gr_buffer_clear(CpuContext& ctx) {
         const RenderState& rs = glide->textures.render_state;
         glide->drawn = glide->drawn || rs.colour_mask;
         if (!glide->gl) {
-            float d = depth == 0xFFFF ? std::numeric_limits<float>::infinity() : float(depth);
-            std::vector<uint32_t>& back = glide->colour_buffers[glide->back_index];
-            clear_on_processor(rs.colour_mask ? back.data() : nullptr, colour & 0xFFFFFF,
-                               rs.depth_mask ? glide->depth_buffer.data() : nullptr, d, glide->pool, glide->width,
-                               glide->height);
+            // The clear waits for the next flush, which fills the buffers as it draws the frame's first
+            // triangles over them (or, with none, fills them alone).
+            BufferFill& clear = glide->pending_clear;
+            if (rs.colour_mask) clear.colour = true, clear.colour_value = colour & 0xFFFFFF;
+            if (rs.depth_mask) {
+                clear.depth = true;
+                clear.depth_value = depth == 0xFFFF ? std::numeric_limits<float>::infinity() : float(depth);
+            }
         } else if (rs.colour_mask || rs.depth_mask) {
             float d = depth == 0xFFFF ? 0.0f : 1.0f / float(depth);
             gl_clear(*glide->gl, glide->back_index, rs.colour_mask, colour, rs.depth_mask, d);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -63,6 +64,7 @@ struct RasterJob {
     uint64_t width, height, scale;
     WorkList<BandJob> bands;
     std::vector<std::array<float, 64>> fog_tables;  // per batch, as floats
+    BufferFill fill;
 };
 
 // Screen-space linear attributes of a triangle: value at the first covered pixel of a row, step per pixel.
@@ -280,27 +282,59 @@ void full_row(const Triangle& t, int32_t begin, int32_t end, float* attr, uint32
     }
 }
 
-// A row of a flat triangle: the colour of its first pixel and of the others (whose iterated values have had
-// a step of 0 added, which turns -0 into +0) are worked out once. When they agree only the depth test is left
-// per pixel; otherwise the full path draws the row. False when the full path is to draw it.
-bool flat_row(const Triangle& t, int32_t begin, int32_t end, const float* attr, uint32_t* colour, float* depth) {
+// The rows of a flat triangle. The colour of a row's first pixel and of the others (whose iterated values have
+// had a step of 0 added, which turns -0 into +0) are worked out once for the row, and again only when its
+// iterated colour and alpha differ from the row before's, since the same inputs give the same colours. When the
+// two agree only the depth test is left per pixel, and such rows are drawn several at a time; otherwise the full
+// path draws the row.
+void draw_flat_triangle_rows(const RasterJob& job, const Triangle& t, int32_t j0, int32_t j1) {
     const RenderState& rs = *t.rs;
-    uint32_t first = 0, rest = 0;
-    PixelInputs in{attr[kR], attr[kG], attr[kB], attr[kA], 1.0f, 0xFFFFFFFFu};
-    const bool first_drawn = shade_pixel(rs, in, &first);
-    in.r += t.step[kR];
-    in.g += t.step[kG];
-    in.b += t.step[kB];
-    in.a += t.step[kA];
-    const bool rest_drawn = shade_pixel(rs, in, &rest);
-    if (first_drawn != rest_drawn || first != rest) return false;
-    if (!first_drawn) return true;  // the alpha test discards every pixel
-    FlatRow row{first, rs.colour_mask, rs.depth_mask, rs.depth_mode != 0, rs.depth_function};
-    draw_flat_row(row, attr[kOow], t.step[kOow], begin, end, colour, depth);
-    return true;
+    const FlatRow rules{0, rs.colour_mask, rs.depth_mask, rs.depth_mode != 0, rs.depth_function};
+    FlatSpan pending[kFlatRowsTogether];
+    int count = 0;
+    float known[4] = {};
+    bool have_known = false, one_colour = false, drawn = false;
+    uint32_t colour_known = 0;
+    for (int32_t j = j0; j < j1; ++j) {
+        float attr[kAttrCount];
+        int32_t begin, end;
+        if (!row_span(t, j, begin, end, attr, kAttrCount)) continue;
+        uint32_t* colour = job.colour + size_t(j) * job.width;
+        float* depth = job.depth + size_t(j) * job.width;
+        if (!have_known || std::memcmp(known, &attr[kR], sizeof known) != 0) {
+            std::memcpy(known, &attr[kR], sizeof known);
+            have_known = true;
+            uint32_t first = 0, rest = 0;
+            PixelInputs in{attr[kR], attr[kG], attr[kB], attr[kA], 1.0f, 0xFFFFFFFFu};
+            const bool first_drawn = shade_pixel(rs, in, &first);
+            in.r += t.step[kR];
+            in.g += t.step[kG];
+            in.b += t.step[kB];
+            in.a += t.step[kA];
+            const bool rest_drawn = shade_pixel(rs, in, &rest);
+            one_colour = first_drawn == rest_drawn && first == rest;
+            drawn = first_drawn;
+            colour_known = first;
+        }
+        if (!one_colour) {
+            full_row(t, begin, end, attr, colour, depth);
+            continue;
+        }
+        if (!drawn) continue;  // the alpha test discards every pixel
+        pending[count++] = FlatSpan{colour_known, attr[kOow], begin, end, colour, depth};
+        if (count == kFlatRowsTogether) {
+            draw_flat_rows(rules, t.step[kOow], pending, count);
+            count = 0;
+        }
+    }
+    if (count > 0) draw_flat_rows(rules, t.step[kOow], pending, count);
 }
 
 void draw_rows(const RasterJob& job, const Triangle& t, int32_t j0, int32_t j1) {
+    if (t.flat && !t.fast) {
+        draw_flat_triangle_rows(job, t, j0, j1);
+        return;
+    }
     const int used = t.fast ? 3 : kAttrCount;
     for (int32_t j = j0; j < j1; ++j) {
         float attr[kAttrCount];
@@ -310,65 +344,11 @@ void draw_rows(const RasterJob& job, const Triangle& t, int32_t j0, int32_t j1) 
         float* depth = job.depth + size_t(j) * job.width;
         if (t.fast) {
             t.fast_row(t, begin, end, attr, colour, depth);
-        } else if (!t.flat || !flat_row(t, begin, end, attr, colour, depth)) {
+        } else {
             full_row(t, begin, end, attr, colour, depth);
         }
     }
 }
-
-// Rows drawn together by every triangle of a band: their colour and depth stay in the core's own cache
-// while one triangle after another passes over them.
-constexpr uint64_t kStripBytes = 256 * 1024;
-
-void draw_band(const RasterJob& job, const BandJob& band) {
-    int32_t y0 = int32_t(band.first_row), y1 = int32_t(band.first_row + band.rows);
-    int32_t strip = int32_t(std::clamp<uint64_t>(kStripBytes / (job.width * 8), 1, band.rows));
-    if (strip >= int32_t(band.rows)) {
-        Triangle t;
-        for (const QueuedTriangle& qt : job.queue->triangles)
-            if (set_up(job, qt, y0, y1, t)) draw_rows(job, t, t.by0, t.by1);
-        return;
-    }
-    // Each triangle is set up once for the band and then drawn strip by strip, in queue order within
-    // a strip. Every row is drawn by the same arithmetic whatever the strip, so the picture is the same.
-    // The rows of each triangle are also kept apart, so that finding the triangles of a strip reads a small
-    // array rather than every set-up record.
-    thread_local std::vector<Triangle> set;
-    thread_local std::vector<std::array<int32_t, 2>> rows;
-    set.clear();
-    rows.clear();
-    {
-        Triangle t;
-        for (const QueuedTriangle& qt : job.queue->triangles)
-            if (set_up(job, qt, y0, y1, t)) {
-                set.push_back(t);
-                rows.push_back({t.by0, t.by1});
-            }
-    }
-    for (int32_t s0 = y0; s0 < y1; s0 += strip) {
-        int32_t s1 = std::min(s0 + strip, y1);
-        for (size_t i = 0; i < set.size(); ++i) {
-            int32_t j0 = std::max(rows[i][0], s0), j1 = std::min(rows[i][1], s1);
-            if (j0 < j1) draw_rows(job, set[i], j0, j1);
-        }
-    }
-}
-
-void rasterize_bands(void* data) {
-    RasterJob& job = *static_cast<RasterJob*>(data);
-    BandJob band;
-    while (job.bands.take(band)) draw_band(job, band);
-}
-
-struct ClearJob {
-    uint32_t* colour;
-    uint32_t colour_value;
-    float* depth;
-    float depth_value;
-    uint64_t width;
-    bool stream;
-    WorkList<BandJob> bands;
-};
 
 // Fills count elements (4 bytes each) with value. Fills of large buffers bypass the cache: such a buffer is
 // far bigger than it, and plain stores would first read every line they overwrite.
@@ -402,6 +382,69 @@ void fill_elements(T* at, size_t count, T value, bool stream) {
     std::fill_n(at, count, value);
 }
 
+// The rows [y0, y1) filled as the job asks, by plain stores: the triangles are drawn over them next.
+void fill_rows(const RasterJob& job, int32_t y0, int32_t y1) {
+    const size_t first = size_t(y0) * job.width, count = size_t(y1 - y0) * job.width;
+    if (job.fill.colour) fill_elements(job.colour + first, count, job.fill.colour_value, false);
+    if (job.fill.depth) fill_elements(job.depth + first, count, job.fill.depth_value, false);
+}
+
+// Rows drawn together by every triangle of a band: their colour and depth stay in the core's own cache
+// while one triangle after another passes over them.
+constexpr uint64_t kStripBytes = 256 * 1024;
+
+void draw_band(const RasterJob& job, const BandJob& band) {
+    int32_t y0 = int32_t(band.first_row), y1 = int32_t(band.first_row + band.rows);
+    int32_t strip = int32_t(std::clamp<uint64_t>(kStripBytes / (job.width * 8), 1, band.rows));
+    if (strip >= int32_t(band.rows)) {
+        fill_rows(job, y0, y1);
+        Triangle t;
+        for (const QueuedTriangle& qt : job.queue->triangles)
+            if (set_up(job, qt, y0, y1, t)) draw_rows(job, t, t.by0, t.by1);
+        return;
+    }
+    // Each triangle is set up once for the band and then drawn strip by strip, in queue order within
+    // a strip. Every row is drawn by the same arithmetic whatever the strip, so the picture is the same.
+    // The rows of each triangle are also kept apart, so that finding the triangles of a strip reads a small
+    // array rather than every set-up record.
+    thread_local std::vector<Triangle> set;
+    thread_local std::vector<std::array<int32_t, 2>> rows;
+    set.clear();
+    rows.clear();
+    {
+        Triangle t;
+        for (const QueuedTriangle& qt : job.queue->triangles)
+            if (set_up(job, qt, y0, y1, t)) {
+                set.push_back(t);
+                rows.push_back({t.by0, t.by1});
+            }
+    }
+    for (int32_t s0 = y0; s0 < y1; s0 += strip) {
+        int32_t s1 = std::min(s0 + strip, y1);
+        fill_rows(job, s0, s1);
+        for (size_t i = 0; i < set.size(); ++i) {
+            int32_t j0 = std::max(rows[i][0], s0), j1 = std::min(rows[i][1], s1);
+            if (j0 < j1) draw_rows(job, set[i], j0, j1);
+        }
+    }
+}
+
+void rasterize_bands(void* data) {
+    RasterJob& job = *static_cast<RasterJob*>(data);
+    BandJob band;
+    while (job.bands.take(band)) draw_band(job, band);
+}
+
+struct ClearJob {
+    uint32_t* colour;
+    uint32_t colour_value;
+    float* depth;
+    float depth_value;
+    uint64_t width;
+    bool stream;
+    WorkList<BandJob> bands;
+};
+
 void clear_bands(void* data) {
     ClearJob& job = *static_cast<ClearJob*>(data);
     BandJob band;
@@ -432,10 +475,16 @@ void clear_on_processor(uint32_t* colour, uint32_t colour_value, float* depth, f
 }
 
 void draw_on_processor(TriangleQueue& queue, uint32_t* colour, float* depth, const JobPool& pool, uint64_t width,
-                       uint64_t height, uint64_t scale) {
-    if (!queue.triangles.empty() && width > 0 && height > 0) {
-        uint64_t threads = queue.triangles.size() <= kPoolTriangleThreshold ? 1 : pool.workers + 1;
-        RasterJob job{&queue, colour, depth, width, height, scale, WorkList(cut_bands(height, threads)), {}};
+                       uint64_t height, uint64_t scale, const BufferFill& fill) {
+    if (queue.triangles.empty() && (fill.colour || fill.depth)) {
+        clear_on_processor(fill.colour ? colour : nullptr, fill.colour_value, fill.depth ? depth : nullptr,
+                           fill.depth_value, pool, width, height);
+    } else if (!queue.triangles.empty() && width > 0 && height > 0) {
+        // A fill of a large buffer is spread over the pool whatever the count of triangles.
+        const bool pooled = queue.triangles.size() > kPoolTriangleThreshold ||
+                            ((fill.colour || fill.depth) && width * height >= kPoolClearPixels);
+        uint64_t threads = pooled ? pool.workers + 1 : 1;
+        RasterJob job{&queue, colour, depth, width, height, scale, WorkList(cut_bands(height, threads)), {}, fill};
         job.fog_tables.resize(queue.batches.size());
         for (size_t b = 0; b < queue.batches.size(); ++b)
             for (int i = 0; i < 64; ++i) job.fog_tables[b][i] = float(queue.batches[b].state.fog_table[i]);

@@ -14,9 +14,11 @@ namespace recomp {
 inline constexpr size_t kPoolTriangleThreshold = 63;
 
 // Draws every queued triangle into the colour buffer (0x00RRGGBB) and depth buffer (w), both width x height,
-// then empties the queue and drops the batches' texture references.
+// then empties the queue and drops the batches' texture references. The buffers are first filled as 'fill'
+// asks, each run of rows just before the triangles are drawn over it, while it is in the core's cache; the
+// pixels are those of clear_on_processor followed by the drawing.
 void draw_on_processor(TriangleQueue& queue, uint32_t* colour, float* depth, const JobPool& pool, uint64_t width,
-                       uint64_t height, uint64_t scale);
+                       uint64_t height, uint64_t scale, const BufferFill& fill = {});
 
 // Fills the colour buffer with colour_value and the depth buffer with depth_value (either left alone when
 // null), both width x height, spread over the pool when the buffers are large.

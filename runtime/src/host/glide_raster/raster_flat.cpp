@@ -54,6 +54,45 @@ template <bool Stepped>
         if (row.write_depth) _mm512_mask_storeu_ps(depth + x, alive, w);
     }
 }
+
+// flat_row_16<true> on R rows at once: the same operations for each row, the rows' groups of sixteen taken in
+// turn so that the chains of steps of different rows overlap.
+template <int R>
+[[gnu::target("avx512f,avx512bw,avx512dq,avx512vl")]] void flat_rows_16(const FlatRow& row, float d_oow,
+                                                                      const FlatSpan* spans) {
+    PairSteps steps;
+    make_pair_steps(steps, d_oow, d_oow);
+    __m512i c[R];
+    __m512 start[R];
+    int32_t x[R], end[R];
+    for (int r = 0; r < R; ++r) {
+        c[r] = _mm512_set1_epi32(int32_t(spans[r].colour));
+        start[r] = _mm512_set1_ps(spans[r].oow);
+        x[r] = spans[r].x;
+        end[r] = spans[r].end;
+    }
+    for (bool more = true; more;) {
+        more = false;
+#pragma GCC unroll 4
+        for (int r = 0; r < R; ++r) {
+            if (x[r] >= end[r]) continue;
+            const int32_t at = x[r];
+            const int n = end[r] - at < 16 ? end[r] - at : 16;
+            x[r] = at + 16;
+            more = more || x[r] < end[r];
+            __mmask16 alive = __mmask16((1u << n) - 1);
+            __m512 first8 = step_eight(start[r], steps);
+            __m512 next8 = step_eight(start[r], steps);
+            const __m512 w =
+                _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(1, 0, 1, 0)));
+            float* depth = spans[r].depth_row;
+            if (row.depth_test) alive &= compare16(row.depth_function, w, _mm512_maskz_loadu_ps(alive, depth + at));
+            if (!alive) continue;
+            if (row.write_colour) _mm512_mask_storeu_epi32(spans[r].colour_row + at, alive, c[r]);
+            if (row.write_depth) _mm512_mask_storeu_ps(depth + at, alive, w);
+        }
+    }
+}
 #endif
 
 }  // namespace
@@ -75,6 +114,25 @@ void draw_flat_row(const FlatRow& row, float oow, float d_oow, int32_t x, int32_
     }
 #endif
     flat_row_1(row, oow, d_oow, x, end, colour, depth);
+}
+
+void draw_flat_rows(const FlatRow& row, float d_oow, const FlatSpan* spans, int count) {
+#if defined(__x86_64__)
+    // Only rows that step w have a chain of steps to overlap.
+    if (flat_rows_wide() && d_oow != 0.0f) {
+        switch (count) {
+            case 2: flat_rows_16<2>(row, d_oow, spans); return;
+            case 3: flat_rows_16<3>(row, d_oow, spans); return;
+            case 4: flat_rows_16<4>(row, d_oow, spans); return;
+            default: break;
+        }
+    }
+#endif
+    for (int r = 0; r < count; ++r) {
+        FlatRow one = row;
+        one.colour = spans[r].colour;
+        draw_flat_row(one, spans[r].oow, d_oow, spans[r].x, spans[r].end, spans[r].colour_row, spans[r].depth_row);
+    }
 }
 
 }  // namespace recomp

@@ -34,4 +34,22 @@ bool flat_rows_wide();
 void draw_flat_row(const FlatRow& row, float oow, float d_oow, int32_t x, int32_t end, uint32_t* colour,
                    float* depth);
 
+// A row of one colour among several of a triangle: its colour, its oow at x, its pixels [x, end) and the rows
+// of the colour and depth buffers it lies in.
+struct FlatSpan {
+    uint32_t colour;
+    float oow;
+    int32_t x, end;
+    uint32_t* colour_row;
+    float* depth_row;
+};
+
+// The most rows draw_flat_rows takes at once.
+inline constexpr int kFlatRowsTogether = 4;
+
+// Rows of one triangle (distinct rows, the same step of oow) drawn together: each gets the pixels and depths
+// draw_flat_row gives it with the rules of 'row' and its own colour. Along a row each w waits for the one
+// before it; rows drawn side by side do not wait for each other.
+void draw_flat_rows(const FlatRow& row, float d_oow, const FlatSpan* spans, int count);
+
 }  // namespace recomp

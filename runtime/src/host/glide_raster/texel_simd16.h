@@ -43,6 +43,7 @@ WIDE16 void make_pair_steps(PairSteps& p, float low, float high) {
 WIDE16 __m512 step_eight(__m512& start, const PairSteps& p) {
     const __m512i last = _mm512_setr_epi32(7, 7, 7, 7, 7, 7, 7, 7, 15, 15, 15, 15, 15, 15, 15, 15);
     __m512 v = start;
+#pragma GCC unroll 7
     for (int k = 0; k < 7; ++k) v = _mm512_add_ps(v, p.from[k]);
     start = _mm512_add_ps(_mm512_permutexvar_ps(last, v), p.all);
     return v;
