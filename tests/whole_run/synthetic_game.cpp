@@ -245,6 +245,7 @@ SyntheticGame make_synthetic_game() {
     add_unit_pages(game);
     add_end_page(game);
     add_side_mission(game);
+    add_model_mission(game);
     return game;
 }
 

@@ -114,13 +114,15 @@ void put_node_kind0(ModuleImage& m, Records& r) {
                            kNothing, 0x49f7fe});
     // ScaleInterface: the model nodes' channels read slots 3 and 5.
     m.put_words(0x4b2224, {0x49fc49, 0x49fc9e, kNothing, 0x49fc2d, kNothing, 0x49fc6a});
-    // FrameworkObject: deleting destructor, query, name, the second query.
-    m.put_words(0x4b220c, {0x494a30, 0x494a40, ne::kNodeKind0Entries.object_name(), 0x494a40});
+    // FrameworkObject: deleting destructor, query, name, the second query, the store by name (which the world's
+    // entity objects give their new instances; the synthetic class keeps no field under a name, so the root
+    // version that stores nothing).
+    m.put_words(0x4b220c, {0x494a30, 0x494a40, ne::kNodeKind0Entries.object_name(), 0x494a40, 0x48344c});
     // NodeInterface: the release (slot 1) and the attached objects' events summed (slot 10).
     put_node_interface(m, 0x4b21dc, ne::kNodeKind0Entries, 0x494a80, 0x494b10);
     // TransformNodeInterface, the scene's member: matrix (0, 1), the step (2) updating the attached objects and
     // the tree, the first pass drawing the tree (3), two passes with nothing to do.
-    m.put_words(0x4b21a4, {0, 0x494b80, 0x494b90, 0x494ba0, kNothing, kNothing});
+    m.put_words(0x4b21a4, {0x494b70, 0x494b80, 0x494b90, 0x494ba0, kNothing, kNothing});
     const uint32_t h = r.hierarchy({{kNodeKind0Type, 0},
                                     {kSceneInstanceType, 0},
                                     {kNodeHandleType, 0xac},
@@ -313,14 +315,18 @@ void put_scene_node(ModuleImage& m, Records& r) {
     m.put_words(0x4b1bb8, {0, 0x50, 0x58});
     m.put_words(0x4b1ba8, {0, 0x4c, 0x54});
     m.put_words(0x4b1ba0, {0, 0xFFFFFFF4u});
-    // Primary: the build from a group (0, a child's init), the member count (2), the n-th member (3), adding
-    // and removing a member (4, 5), the notices of a change (11, 13: nothing to do).
-    m.put_words(0x4b1c14, {0x49b952, 0, 0x49bd67, 0x49bd89, 0x49be70, 0x49bf49, 0, 0, 0, 0, 0, kNothing, 0,
-                           kNothing});
+    // Primary: the build from a group (0, a child's init), the scope in which its members look their nodes up
+    // (1: the tree it was built under), the member count (2), the n-th member (3), adding and removing a member
+    // (4, 5), the member of a name (6), the notices of a change (11, 13: nothing to do), the advance by a step
+    // (14: nothing to advance). A scene node is also what an instance attaches for a folder of its own, which
+    // files its objects by name.
+    m.put_words(0x4b1c14, {0x49b952, 0x49bd4b, 0x49bd67, 0x49bd89, 0x49be70, 0x49bf49, 0x49c1ec, 0, 0, 0, 0,
+                           kNothing, 0, kNothing, 0x49adbd});
     m.put_words(0x4b1bfc, {0x4954c0, e.dispatch(), e.object_name()});
     // NodeInterface: the scene node's clear (slot 1).
     put_node_interface(m, 0x4b1bcc, e, 0x494a10, 0x49a3f2);
-    const uint32_t h = r.hierarchy({{kSceneNodeType, 0}, {kChildNodeType, 0}, {kNodeHandleType, 0x5c}});
+    const uint32_t h = r.hierarchy(
+        {{kSceneNodeType, 0}, {kChildNodeType, 0}, {kAttachableType, 0}, {kNodeHandleType, 0x5c}});
     for (auto [vtable, offset] : {std::pair{0x4b1c14u, 0u}, {0x4b1bfcu, 0x54u}, {0x4b1bccu, 0x5cu}})
         r.locator(vtable, offset, kSceneNodeType, h);
 }
