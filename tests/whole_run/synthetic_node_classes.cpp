@@ -43,7 +43,7 @@ constexpr uint32_t kRecords = 0x530000;
 constexpr uint32_t kNodeKind0Type = 0x4f7550, kModelNodeType = 0x4f74c8, kAnimatedNodeType = 0x4f74a0;
 constexpr uint32_t kNodeHandleType = 0x4c27c8, kSceneInstanceType = 0x4f7568, kSceneMemberType = 0x4f75b0,
                    kSceneTreeType = 0x4f74f8, kAttachableType = 0x4c27e8, kPlaybackControlType = 0x4c0228,
-                   kQueriedType = 0x4c0208, kViewNodeType = 0x4cd350;
+                   kQueriedType = 0x4c0208, kViewNodeType = 0x4cd350, kModelObjectType = 0x4c2808;
 // Their names (each within the room its descriptor has before the next one).
 constexpr std::pair<uint32_t, const char*> kTypeNames[] = {
     {kNodeHandleType, ".?AVNodeHandle@@"},    {kSceneInstanceType, ".?AVSceneInstance@@"},
@@ -51,7 +51,7 @@ constexpr std::pair<uint32_t, const char*> kTypeNames[] = {
     {kAttachableType, ".?AVAttachable@@"},    {kPlaybackControlType, ".?AVPlaybackControl@@"},
     {kQueriedType, ".?AVQueried@@"},          {0x4f7648, ".?AVSceneNodeMember@@"},
     {0x4f7628, ".?AVTimed@@"},                {0x4f80d0, ".?AVChildNode@@"},
-    {kViewNodeType, ".?AVViewNode@@"},
+    {kViewNodeType, ".?AVViewNode@@"},       {kModelObjectType, ".?AVModelObject@@"},
 };
 
 // The texts of the executable that the static initialisers build the nodes' static names from: the playback
@@ -139,14 +139,16 @@ void put_model_node(ModuleImage& m, Records& r) {
     m.put_words(0x4b1f20, {0, 0xFFFFFFF4u});
     m.put_words(0x4b1f10, {0, 0xFFFFFFECu, 0xFFFFFFF4u});
     m.put_words(0x4b1f00, {0, 0xFFFFFFE4u, 0xFFFFFFECu, 0xFFFFFFF4u});
-    m.put_words(0x4b1fec, {ne::kModelNodeDestroy});
+    // Primary: the deleting destructor, then as the model object a world's entity asks its instance's root
+    // for: the end of its use (2) and the engine record of the tree (3).
+    m.put_words(0x4b1fec, {ne::kModelNodeDestroy, 0, 0x4a6fa4, 0x4a6fba});
     m.put_words(0x4b1fd4, {ne::kModelNodeEntries.destroy(), 0x494880, ne::kModelNodeEntries.object_name()});
     put_node_interface(m, 0x4b1fa4, ne::kModelNodeEntries, 0x4948a0, 0x49a3f2);
     m.put_words(0x4b1f8c, {0x4a6598, 0x4a6653, 0x4a675a, 0x4a67c7, 0x4a6807});
     m.put_words(0x4b1f44, {0x4a5e23, 0x494940, 0x494950, 0x494960, 0x494970, 0x494980, 0x4a6114, 0x4a6180,
                            0x494990, 0x4949a0, 0x4a61ec, 0x4949b0, 0x4949c0, 0x4a625c});
     const uint32_t h =
-        r.hierarchy({{kModelNodeType, 0}, {kNodeHandleType, 0x150}, {kSceneTreeType, 0x160}});
+        r.hierarchy({{kModelNodeType, 0}, {kModelObjectType, 0}, {kNodeHandleType, 0x150}, {kSceneTreeType, 0x160}});
     for (auto [vtable, offset] : {std::pair{0x4b1fecu, 0u}, {0x4b1fd4u, 0x148u}, {0x4b1fa4u, 0x150u},
                                   {0x4b1f8cu, 0x158u}, {0x4b1f44u, 0x160u}})
         r.locator(vtable, offset, kModelNodeType, h);
