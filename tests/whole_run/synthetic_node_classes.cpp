@@ -247,20 +247,22 @@ void put_parameters(ModuleImage& m, Records& r) {
 // children: their tables, with the parameter base's binding as the init a child gets from its parent (it takes
 // the description as its source and the parent as its scope), and their deleting destructors.
 struct ValueParameterClass {
-    uint32_t type, vb4, vb8, iface_vb, iface_b_vb, primary, framework, iface, iface_b, destroy;
+    uint32_t type, vb4, vb8, iface_vb, iface_b_vb, primary, framework, iface, iface_b, destroy, bind;
     const ne::ClassEntries* entries;
 };
+// The parameter base's binding (the vector parameter's); the float and matrix parameters bind through their own
+// classes' binding, which also resets their values.
+constexpr uint32_t kBindSourceRef = 0x49ae07;
 constexpr ValueParameterClass kValueParameters[3] = {
-    {0x4f7748, 0x4b29d0, 0x4b29c0, 0x4b29b8, 0x4b29a8, 0x4b2a44, 0x4b2a2c, 0x4b29fc, 0x4b29e4, 0x494090,
+    {0x4f7748, 0x4b29d0, 0x4b29c0, 0x4b29b8, 0x4b29a8, 0x4b2a44, 0x4b2a2c, 0x4b29fc, 0x4b29e4, 0x494090, 0x495920,
      &ne::kFloatParameterEntries},
     {0x4f7790, 0x4b2b60, 0x4b2b50, 0x4b2b48, 0x4b2b38, 0x4b2bd4, 0x4b2bbc, 0x4b2b8c, 0x4b2b74, 0x4942c0,
-     &ne::kVec3ParameterEntries},
-    {0x4f77b8, 0x4b2c28, 0x4b2c18, 0x4b2c10, 0x4b2c00, 0x4b2c9c, 0x4b2c84, 0x4b2c54, 0x4b2c3c, 0x494490,
+     kBindSourceRef, &ne::kVec3ParameterEntries},
+    {0x4f77b8, 0x4b2c28, 0x4b2c18, 0x4b2c10, 0x4b2c00, 0x4b2c9c, 0x4b2c84, 0x4b2c54, 0x4b2c3c, 0x494490, 0x495a6f,
      &ne::kMatrixParameterEntries},
 };
-// The type a node's child is cast to before its init; the parameter base's binding, resolve and connection test.
+// The type a node's child is cast to before its init.
 constexpr uint32_t kChildNodeType = 0x4f80d0;
-constexpr uint32_t kBindSourceRef = 0x49ae07;
 
 void put_value_parameters(ModuleImage& m, Records& r) {
     for (const ValueParameterClass& p : kValueParameters) {
@@ -271,8 +273,8 @@ void put_value_parameters(ModuleImage& m, Records& r) {
         m.put_words(p.iface_vb, {0, fo - (ni + 4)});
         m.put_words(p.iface_b_vb, {0, fo - (nib + 4), ni - (nib + 4)});
         // Primary: the init (0), resolve (1), the connection test (2), disconnect (9, the clear's).
-        m.put_words(p.primary, {kBindSourceRef, kParameterResolve, kParameterIsConnected, kParameterScope, 0, 0, 0,
-                                0, 0, kParameterDisconnect});
+        m.put_words(p.primary, {p.bind, kParameterResolve, kParameterIsConnected, kParameterScope, 0, 0, 0, 0, 0,
+                                kParameterDisconnect});
         m.put_words(p.framework, {p.destroy, e.dispatch(), e.object_name()});
         put_node_interface(m, p.iface, e, e.clear(), 0x49a3f2);
         const uint32_t h = r.hierarchy(
