@@ -37,7 +37,7 @@ std::vector<uint8_t> strider_model() {
     w.model("body", "runner");
     w.model("gun", "lancer");
     w.word16(1);
-    w.hierarchy({{"body", "<root>", 0.0f, 0.0f, 0.0f}, {"gun", "body", 0.0f, 0.0f, 400.0f}});
+    w.hierarchy({{"body", "<root>", 0.0f, 0.0f, 0.0f}, {"gun", "body", 0.0f, 0.0f, 12.0f}});
     w.named("NodeKind0", kStriderModel, 0);
     return w.bytes;
 }
@@ -77,13 +77,13 @@ void put_f64(ModuleImage& m, uint32_t at, double v) {
     m.put32(at + 4, static_cast<uint32_t>(bits >> 32));
 }
 
-// The glue's factors between the world and the framework models: world and framework units alike, the engine's
-// 2.14 rotations scaled to 1; the fixed turns as degrees times pi / 180 (the turn about Z of a node aimed at a
+// The glue's factors between the world and the framework models: a framework unit is 32 world units (as the
+// model nodes hand their positions to the engine), the engine's 2.14 rotations scaled to 1; the fixed turns as degrees times pi / 180 (the turn about Z of a node aimed at a
 // point a quarter, the view's turns a quarter back about X and none about Y); an aim shorter than a thousandth
 // falls back to a turn about X.
 void put_framework_factors(ModuleImage& m) {
-    put_f32(m, 0x4b1334, 1.0f);
-    put_f32(m, 0x4b1330, 1.0f);
+    put_f32(m, 0x4b1334, 1.0f / 32.0f);
+    put_f32(m, 0x4b1330, 32.0f);
     put_f32(m, 0x4b1348, 1.0f / 16384.0f);
     put_f64(m, 0x4b1320, 3.14159265358979323846);
     put_f64(m, 0x4b1358, 1.0 / 180.0);
