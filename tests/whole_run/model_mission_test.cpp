@@ -41,7 +41,8 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
         steps += " expect:" + table_a_word(id, kActive) + ",1,ff";
     }
     // The first idle animation starts on the first strider once the slot's first countdown has run out.
-    steps += " until:" + slot1 + ",1" + expect_entity_byte(0, kAnimSlot, 1) + " peek:" + hex_text(kSlot1 + kRecord) +
+    steps += " until:" + slot1 + ",1" + expect_entity_byte(0, kAnimSlot, 1) + " shot:striders peek:" +
+             hex_text(kSlot1 + kRecord) +
              " peek:" + hex_text(kSlot1 + kEntity) + " peek:" + hex_text(kSlot1 + kFramesLeft);
     // It runs its length in frames; then the feed gives the slot up and starts it again on the same strider.
     steps += " frames:" + std::to_string(static_cast<int>(kStriderIdleLength) * 2 + 30) + " until:" + slot1 + ",1" +
@@ -70,6 +71,9 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     EXPECT_EQ(words.at(kSlot1 + kRecord), records) << "the animation plays on the first strider's object";
     EXPECT_EQ(words.at(kSlot1 + kEntity), entities) << "the animation plays on the first strider";
     EXPECT_GT(words.at(kSlot1 + kFramesLeft), 0u);
+
+    // The striders in their models on their cells, beside the computer's lancer in its engine model.
+    expect_reference_picture(out_folder() + "/striders.png", "model_mission_striders.png");
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_GE(hits[kTableFRelease], 1u) << "the feed did not give the finished animation up";
