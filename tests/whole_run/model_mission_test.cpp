@@ -47,8 +47,9 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     // It runs its length in frames; then the feed gives the slot up and starts it again on the same strider.
     steps += " frames:" + std::to_string(static_cast<int>(kStriderIdleLength) * 2 + 30) + " until:" + slot1 + ",1" +
              expect_entity_byte(0, kAnimSlot, 1);
-    // The player ends the turn: the computer's lancer strikes at the striders, and the next turn begins.
-    steps += road_end_turn() + " hits:400000 quit";
+    // The player ends the turn: the computer's side acts by its orders, and the next turn begins, the first
+    // strider selected.
+    steps += road_end_turn() + expect_word(kSelectedUnit, 0, 0xffff) + " hits:400000 quit";
     RunResult r = run(steps, "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
