@@ -1,7 +1,8 @@
 // The striders' mission: its units wear framework models, whose scene instances the world's scene makes when
 // the mission is loaded, placed where the units stand, each with the float parameter of its facing; the scene
 // feed plays the strider's idle animation on the first of them (the mission's stem is the player name that
-// makes the feed prefer the striders' type), and when the animation has run its length, plays it again.
+// makes the feed prefer the striders' type), and when the animation has run its length, plays it again. In the
+// second turn the first strider strikes at the computer's lancer and its model turns to aim.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,6 +25,10 @@ constexpr uint32_t kInUse = 0, kRecord = 8, kFramesLeft = 0x0c, kEntity = 0x10;
 constexpr uint32_t kAnimSlot = 86;
 // The routines that prove the animation's rounds: its release by the feed, the clip's rewind at its start.
 constexpr uint32_t kTableFRelease = 0x406000, kPlaybackRewind = 0x4a0e1a;
+// The computer's lancer in the camera of the second turn; the routines of the strike's aim: the striker's place
+// read from its model's node, the node turned towards the target.
+constexpr const char* kLancerInTurnTwo = "240,173";
+constexpr uint32_t kNodePosition = 0x42c820, kNodeAim = 0x42cac0;
 
 std::string table_a_word(uint32_t record, uint32_t offset) {
     return std::string("@") + kTableARecords + "+" + hex_text(kTableASize * record + offset);
@@ -48,8 +53,9 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     steps += " frames:" + std::to_string(static_cast<int>(kStriderIdleLength) * 2 + 30) + " until:" + slot1 + ",1" +
              expect_entity_byte(0, kAnimSlot, 1);
     // The player ends the turn: the computer's side acts by its orders, and the next turn begins, the first
-    // strider selected.
-    steps += road_end_turn() + expect_word(kSelectedUnit, 0, 0xffff) + " hits:400000 quit";
+    // strider selected; it strikes at the lancer, turning its model to aim at it.
+    steps += road_end_turn() + expect_word(kSelectedUnit, 0, 0xffff) + " click:" + kLancerInTurnTwo +
+             " frames:300 hits:400000 quit";
     RunResult r = run(steps, "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
@@ -73,12 +79,15 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     EXPECT_EQ(words.at(kSlot1 + kEntity), entities) << "the animation plays on the first strider";
     EXPECT_GT(words.at(kSlot1 + kFramesLeft), 0u);
 
-    // The striders in their models on their cells, beside the computer's lancer in its engine model.
+    // The striders in their models on their cells (the lancer, on the map's first row, is out of this view).
     expect_reference_picture(out_folder() + "/striders.png", "model_mission_striders.png");
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_GE(hits[kTableFRelease], 1u) << "the feed did not give the finished animation up";
     EXPECT_GE(hits[kPlaybackRewind], 2u) << "the animation did not start again";
+    EXPECT_GE(hits[kStrikeRule], 1u) << "the strider did not strike";
+    EXPECT_GE(hits[kNodePosition], 1u) << "the strike did not read the striker's place from its model";
+    EXPECT_GE(hits[kNodeAim], 1u) << "the striker's model was not turned to aim";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace whole_run {
 namespace {
 
-constexpr uint8_t kPlayer = 0, kComputer = 0xff, kLancer = 1;
+constexpr uint8_t kPlayer = 0, kComputer = 0xff, kLancer = 1, kCannon = 3;
 
 // The name builders' type switches (a byte of case number per type, the case addresses): the side builder's
 // case 2 names the model's object file, the idle builder's case 1 the idle animation's file.
@@ -115,11 +115,12 @@ void replace_file(SyntheticGame& game, const std::string& path, std::vector<uint
 }  // namespace
 
 std::vector<SyntheticMission> with_model_mission(std::vector<SyntheticMission> missions) {
-    // The player's two striders in the west, the computer's lancer in the east.
+    // The player's two striders, each with the cannon's entry, and two cells north of the first the computer's
+    // lancer.
     missions.push_back({kModelMission, 2, "", 0,
-                        {{"STRIDER ONE", kStriderType, kPlayer, 2, 2, 2},
-                         {"STRIDER TWO", kStriderType, kPlayer, 2, 4, 2},
-                         {"LANCER AWAY", kLancer, kComputer, 6, 3, 5}}});
+                        {{"STRIDER ONE", kStriderType, kPlayer, 2, 2, 2, kCannon},
+                         {"STRIDER TWO", kStriderType, kPlayer, 2, 4, 2, kCannon},
+                         {"LANCER AWAY", kLancer, kComputer, 2, 0, 5}}});
     return missions;
 }
 
