@@ -145,8 +145,11 @@ void put_model_node(ModuleImage& m, Records& r) {
     m.put_words(0x4b1fd4, {ne::kModelNodeEntries.destroy(), 0x494880, ne::kModelNodeEntries.object_name()});
     put_node_interface(m, 0x4b1fa4, ne::kModelNodeEntries, 0x4948a0, 0x49a3f2);
     m.put_words(0x4b1f8c, {0x4a6598, 0x4a6653, 0x4a675a, 0x4a67c7, 0x4a6807});
+    // SceneTreeInterface, up to the set_matrix (13); then the node's matrix in its instance's frame, its local
+    // matrix times its parent's (14), and its parent's (15: the identity at the root), which the effects ask of
+    // a named node of a world entity's model to fire from it.
     m.put_words(0x4b1f44, {0x4a5e23, 0x494940, 0x494950, 0x494960, 0x494970, 0x494980, 0x4a6114, 0x4a6180,
-                           0x494990, 0x4949a0, 0x4a61ec, 0x4949b0, 0x4949c0, 0x4a625c});
+                           0x494990, 0x4949a0, 0x4a61ec, 0x4949b0, 0x4949c0, 0x4a625c, 0x4949d0, 0x4949e0});
     const uint32_t h =
         r.hierarchy({{kModelNodeType, 0}, {kModelObjectType, 0}, {kNodeHandleType, 0x150}, {kSceneTreeType, 0x160}});
     for (auto [vtable, offset] : {std::pair{0x4b1fecu, 0u}, {0x4b1fd4u, 0x148u}, {0x4b1fa4u, 0x150u},
