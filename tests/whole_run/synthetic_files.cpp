@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "whole_run/synthetic_modules.h"
+#include "whole_run/synthetic_model_mission.h"
 #include "whole_run/synthetic_rule_missions.h"
 #include "whole_run/synthetic_unit_kinds.h"
 
@@ -358,7 +359,7 @@ void add_data_files(SyntheticGame& game) {
                           // and their leader
                           "R77 0 \"SCOUT\" \"runner\" \"S\" 0 10 8 255 0 0 0 0 0 0 0 2 ;",
                           "R77 23 \"LEADER\" \"lancer\" \"C\" 0 6 12 255 0 0 0 0 0 0 0 2 ;"},
-                         with_rule_mission_definitions(unit_kind_definitions())));
+                         with_model_mission_definitions(with_rule_mission_definitions(unit_kind_definitions()))));
     game.add_file("dir5/data.txt", "# the definitions of the synthetic game\r\n.#END\r\n");
     // The head-up display's four sprite sets (data directory 4) with their palettes (directory 0), and its
     // sound (directory 8).

@@ -246,6 +246,7 @@ SyntheticGame make_synthetic_game() {
     add_end_page(game);
     add_side_mission(game);
     add_step_scenes(game);
+    add_model_mission(game);
     return game;
 }
 

@@ -9,6 +9,7 @@
 #include "whole_run/synthetic_modules.h"
 #include "whole_run/synthetic_order_missions.h"
 #include "whole_run/synthetic_rule_missions.h"
+#include "whole_run/synthetic_model_mission.h"
 #include "whole_run/synthetic_scenery_mission.h"
 #include "whole_run/synthetic_unit_kinds.h"
 
@@ -239,9 +240,9 @@ const std::vector<SyntheticMission>& synthetic_missions() {
     // kind 2 is not. Names of the form "_C_nnn" take their titles from string table 4.
     // The battles of the units' kinds (synthetic_unit_kinds.cpp), the missions of the computer's orders
     // (synthetic_order_missions.cpp), those of the rules' events (synthetic_rule_missions.cpp) and the scenery
-    // mission (synthetic_scenery_mission.cpp) follow.
+    // mission (synthetic_scenery_mission.cpp) and the striders' mission (synthetic_model_mission.cpp) follow.
     static const std::vector<SyntheticMission> missions =
-        with_scenery_mission(with_rule_missions(with_order_missions(with_unit_kind_missions({
+        with_model_mission(with_scenery_mission(with_rule_missions(with_order_missions(with_unit_kind_missions({
         {"_C_101", 1, "Harbour raid"}, {"_C_102", 5, "Twin bridges"},
         // The mission that a game of two sides at one machine is offered: each side has its lancer, runner and
         // bastion.
@@ -283,7 +284,7 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         {"basemap", 2, "", 0, {}, {10, 51, 0, 0, 0, 1}, false, "", -1, -1, {58, 55}},
         // The mission that the second presentation flies over: the player's runner and bastion on its map.
         {"fly2", 2, "", 0, {{"RUNNER FLY", 2, 0, 2, 2, 1}, {"BASTION FLY", 3, 0, 5, 3, 6}}},
-    }))));
+    })))));
     return missions;
 }
 

@@ -22,6 +22,7 @@ void add_unit_pages(SyntheticGame& game);      // the unit screen's group and re
 void add_end_page(SyntheticGame& game);        // the unit screen's closing page (synthetic_end_page.cpp)
 void add_side_mission(SyntheticGame& game);    // the add-on campaign's side mission (synthetic_side_mission.cpp)
 void add_step_scenes(SyntheticGame& game);     // the scenes of the maps' steps (synthetic_step_scenes.cpp)
+void add_model_mission(SyntheticGame& game);   // the striders' framework models (synthetic_model_mission.cpp)
 // A text of our own where the executable holds none yet (synthetic_end_page.cpp).
 void put_new_text(ModuleImage& m, uint32_t address, const char* text);
 // The executable's tables of the classes that the model scenes' archives hold (synthetic_scene_classes.cpp).

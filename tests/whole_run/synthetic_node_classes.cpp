@@ -43,7 +43,8 @@ constexpr uint32_t kRecords = 0x530000;
 constexpr uint32_t kNodeKind0Type = 0x4f7550, kModelNodeType = 0x4f74c8, kAnimatedNodeType = 0x4f74a0;
 constexpr uint32_t kNodeHandleType = 0x4c27c8, kSceneInstanceType = 0x4f7568, kSceneMemberType = 0x4f75b0,
                    kSceneTreeType = 0x4f74f8, kAttachableType = 0x4c27e8, kPlaybackControlType = 0x4c0228,
-                   kQueriedType = 0x4c0208, kViewNodeType = 0x4cd350, kScaleInterfaceType = 0x4c0288;
+                   kQueriedType = 0x4c0208, kViewNodeType = 0x4cd350, kScaleInterfaceType = 0x4c0288,
+                   kModelObjectType = 0x4c2808;
 // Their names (each within the room its descriptor has before the next one).
 constexpr std::pair<uint32_t, const char*> kTypeNames[] = {
     {kNodeHandleType, ".?AVNodeHandle@@"},    {kSceneInstanceType, ".?AVSceneInstance@@"},
@@ -52,6 +53,7 @@ constexpr std::pair<uint32_t, const char*> kTypeNames[] = {
     {kQueriedType, ".?AVQueried@@"},          {0x4f7648, ".?AVSceneNodeMember@@"},
     {0x4f7628, ".?AVTimed@@"},                {0x4f80d0, ".?AVChildNode@@"},
     {kViewNodeType, ".?AVViewNode@@"},        {kScaleInterfaceType, ".?AVScaleInterface@@"},
+    {kModelObjectType, ".?AVModelObject@@"},
 };
 
 // The texts of the executable that the static initialisers build the nodes' static names from: the playback
@@ -115,13 +117,15 @@ void put_node_kind0(ModuleImage& m, Records& r) {
                            kNothing, 0x49f7fe});
     // ScaleInterface: the model nodes' channels read slots 3 and 5.
     m.put_words(0x4b2224, {0x49fc49, 0x49fc9e, kNothing, 0x49fc2d, kNothing, 0x49fc6a});
-    // FrameworkObject: deleting destructor, query, name, the second query.
-    m.put_words(0x4b220c, {0x494a30, 0x494a40, ne::kNodeKind0Entries.object_name(), 0x494a40});
+    // FrameworkObject: deleting destructor, query, name, the second query, the store by name (which the world's
+    // entity objects give their new instances; the synthetic class keeps no field under a name, so the root
+    // version that stores nothing).
+    m.put_words(0x4b220c, {0x494a30, 0x494a40, ne::kNodeKind0Entries.object_name(), 0x494a40, 0x48344c});
     // NodeInterface: the release (slot 1) and the attached objects' events summed (slot 10).
     put_node_interface(m, 0x4b21dc, ne::kNodeKind0Entries, 0x494a80, 0x494b10);
     // TransformNodeInterface, the scene's member: matrix (0, 1), the step (2) updating the attached objects and
     // the tree, the first pass drawing the tree (3), two passes with nothing to do.
-    m.put_words(0x4b21a4, {0, 0x494b80, 0x494b90, 0x494ba0, kNothing, kNothing});
+    m.put_words(0x4b21a4, {0x494b70, 0x494b80, 0x494b90, 0x494ba0, kNothing, kNothing});
     const uint32_t h = r.hierarchy({{kNodeKind0Type, 0},
                                     {kSceneInstanceType, 0},
                                     {kScaleInterfaceType, 8},
@@ -139,14 +143,19 @@ void put_model_node(ModuleImage& m, Records& r) {
     m.put_words(0x4b1f20, {0, 0xFFFFFFF4u});
     m.put_words(0x4b1f10, {0, 0xFFFFFFECu, 0xFFFFFFF4u});
     m.put_words(0x4b1f00, {0, 0xFFFFFFE4u, 0xFFFFFFECu, 0xFFFFFFF4u});
-    m.put_words(0x4b1fec, {ne::kModelNodeDestroy});
+    // Primary: the deleting destructor, then as the model object a world's entity asks its instance's root
+    // for: the end of its use (2) and the engine record of the tree (3).
+    m.put_words(0x4b1fec, {ne::kModelNodeDestroy, 0, 0x4a6fa4, 0x4a6fba});
     m.put_words(0x4b1fd4, {ne::kModelNodeEntries.destroy(), 0x494880, ne::kModelNodeEntries.object_name()});
     put_node_interface(m, 0x4b1fa4, ne::kModelNodeEntries, 0x4948a0, 0x49a3f2);
     m.put_words(0x4b1f8c, {0x4a6598, 0x4a6653, 0x4a675a, 0x4a67c7, 0x4a6807});
+    // SceneTreeInterface, up to the set_matrix (13); then the node's matrix in its instance's frame, its local
+    // matrix times its parent's (14), and its parent's (15: the identity at the root), which the effects ask of
+    // a named node of a world entity's model to fire from it.
     m.put_words(0x4b1f44, {0x4a5e23, 0x494940, 0x494950, 0x494960, 0x494970, 0x494980, 0x4a6114, 0x4a6180,
                            0x494990, 0x4949a0, 0x4a61ec, 0x4949b0, 0x4949c0, 0x4a625c, 0x4949d0, 0x4949e0});
     const uint32_t h =
-        r.hierarchy({{kModelNodeType, 0}, {kNodeHandleType, 0x150}, {kSceneTreeType, 0x160}});
+        r.hierarchy({{kModelNodeType, 0}, {kModelObjectType, 0}, {kNodeHandleType, 0x150}, {kSceneTreeType, 0x160}});
     for (auto [vtable, offset] : {std::pair{0x4b1fecu, 0u}, {0x4b1fd4u, 0x148u}, {0x4b1fa4u, 0x150u},
                                   {0x4b1f8cu, 0x158u}, {0x4b1f44u, 0x160u}})
         r.locator(vtable, offset, kModelNodeType, h);
@@ -245,20 +254,22 @@ void put_parameters(ModuleImage& m, Records& r) {
 // children: their tables, with the parameter base's binding as the init a child gets from its parent (it takes
 // the description as its source and the parent as its scope), and their deleting destructors.
 struct ValueParameterClass {
-    uint32_t type, vb4, vb8, iface_vb, iface_b_vb, primary, framework, iface, iface_b, destroy;
+    uint32_t type, vb4, vb8, iface_vb, iface_b_vb, primary, framework, iface, iface_b, destroy, bind;
     const ne::ClassEntries* entries;
 };
+// The parameter base's binding (the vector parameter's); the float and matrix parameters bind through their own
+// classes' binding, which also resets their values.
+constexpr uint32_t kBindSourceRef = 0x49ae07;
 constexpr ValueParameterClass kValueParameters[3] = {
-    {0x4f7748, 0x4b29d0, 0x4b29c0, 0x4b29b8, 0x4b29a8, 0x4b2a44, 0x4b2a2c, 0x4b29fc, 0x4b29e4, 0x494090,
+    {0x4f7748, 0x4b29d0, 0x4b29c0, 0x4b29b8, 0x4b29a8, 0x4b2a44, 0x4b2a2c, 0x4b29fc, 0x4b29e4, 0x494090, 0x495920,
      &ne::kFloatParameterEntries},
     {0x4f7790, 0x4b2b60, 0x4b2b50, 0x4b2b48, 0x4b2b38, 0x4b2bd4, 0x4b2bbc, 0x4b2b8c, 0x4b2b74, 0x4942c0,
-     &ne::kVec3ParameterEntries},
-    {0x4f77b8, 0x4b2c28, 0x4b2c18, 0x4b2c10, 0x4b2c00, 0x4b2c9c, 0x4b2c84, 0x4b2c54, 0x4b2c3c, 0x494490,
+     kBindSourceRef, &ne::kVec3ParameterEntries},
+    {0x4f77b8, 0x4b2c28, 0x4b2c18, 0x4b2c10, 0x4b2c00, 0x4b2c9c, 0x4b2c84, 0x4b2c54, 0x4b2c3c, 0x494490, 0x495a6f,
      &ne::kMatrixParameterEntries},
 };
-// The type a node's child is cast to before its init; the parameter base's binding, resolve and connection test.
+// The type a node's child is cast to before its init.
 constexpr uint32_t kChildNodeType = 0x4f80d0;
-constexpr uint32_t kBindSourceRef = 0x49ae07;
 
 void put_value_parameters(ModuleImage& m, Records& r) {
     for (const ValueParameterClass& p : kValueParameters) {
@@ -269,8 +280,8 @@ void put_value_parameters(ModuleImage& m, Records& r) {
         m.put_words(p.iface_vb, {0, fo - (ni + 4)});
         m.put_words(p.iface_b_vb, {0, fo - (nib + 4), ni - (nib + 4)});
         // Primary: the init (0), resolve (1), the connection test (2), disconnect (9, the clear's).
-        m.put_words(p.primary, {kBindSourceRef, kParameterResolve, kParameterIsConnected, kParameterScope, 0, 0, 0,
-                                0, 0, kParameterDisconnect});
+        m.put_words(p.primary, {p.bind, kParameterResolve, kParameterIsConnected, kParameterScope, 0, 0, 0, 0, 0,
+                                kParameterDisconnect});
         m.put_words(p.framework, {p.destroy, e.dispatch(), e.object_name()});
         put_node_interface(m, p.iface, e, e.clear(), 0x49a3f2);
         const uint32_t h = r.hierarchy(
@@ -315,14 +326,18 @@ void put_scene_node(ModuleImage& m, Records& r) {
     m.put_words(0x4b1bb8, {0, 0x50, 0x58});
     m.put_words(0x4b1ba8, {0, 0x4c, 0x54});
     m.put_words(0x4b1ba0, {0, 0xFFFFFFF4u});
-    // Primary: the build from a group (0, a child's init), the member count (2), the n-th member (3), adding
-    // and removing a member (4, 5), the notices of a change (11, 13: nothing to do).
-    m.put_words(0x4b1c14, {0x49b952, 0, 0x49bd67, 0x49bd89, 0x49be70, 0x49bf49, 0, 0, 0, 0, 0, kNothing, 0,
-                           kNothing});
+    // Primary: the build from a group (0, a child's init), the scope in which its members look their nodes up
+    // (1: the tree it was built under), the member count (2), the n-th member (3), adding and removing a member
+    // (4, 5), the member of a name (6), the notices of a change (11, 13: nothing to do), the advance by a step
+    // (14: nothing to advance). A scene node is also what an instance attaches for a folder of its own, which
+    // files its objects by name.
+    m.put_words(0x4b1c14, {0x49b952, 0x49bd4b, 0x49bd67, 0x49bd89, 0x49be70, 0x49bf49, 0x49c1ec, 0, 0, 0, 0,
+                           kNothing, 0, kNothing, 0x49adbd});
     m.put_words(0x4b1bfc, {0x4954c0, e.dispatch(), e.object_name()});
     // NodeInterface: the scene node's clear (slot 1).
     put_node_interface(m, 0x4b1bcc, e, 0x494a10, 0x49a3f2);
-    const uint32_t h = r.hierarchy({{kSceneNodeType, 0}, {kChildNodeType, 0}, {kNodeHandleType, 0x5c}});
+    const uint32_t h = r.hierarchy(
+        {{kSceneNodeType, 0}, {kChildNodeType, 0}, {kAttachableType, 0}, {kNodeHandleType, 0x5c}});
     for (auto [vtable, offset] : {std::pair{0x4b1c14u, 0u}, {0x4b1bfcu, 0x54u}, {0x4b1bccu, 0x5cu}})
         r.locator(vtable, offset, kSceneNodeType, h);
 }

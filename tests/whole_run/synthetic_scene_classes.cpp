@@ -71,6 +71,8 @@ constexpr NamedClass kClip{0x4b3854, 0x4b3830, 0x4b383c, 0x64, 0x4a5b70, 0x4a5c4
 constexpr NamedClass kGroupF5{0x4b395c, 0x4b3938, 0x4b3944, 0x48, 0x4ae350, 0x4ae400, 0x4ae410, 0x4f6e10};
 constexpr NamedClass kFolder{0x4b34ec, 0x4b34c8, 0x4b34d4, 0x54, 0x4a59c0, 0x4a5a30, 0x4a5a40, 0};
 constexpr NamedClass kObjectGroup{0x4b380c, 0x4b37e8, 0x4b37f4, 0x48, 0x4a5a50, 0x4a5ac0, 0x4a5ad0, 0};
+// A plain controller, the description of a parameter that the game files by name under an instance.
+constexpr NamedClass kController{0x4b34b4, 0x4b3490, 0x4b349c, 0x58, 0x4a58a0, 0x4a59a0, 0x4a59b0, 0};
 
 // The track base's archive layouts by version (0 to 3): key objects with markers, keys of one class with
 // markers, keys of one class, the controller alone.
@@ -111,7 +113,7 @@ void put_scene_classes(ModuleImage& m) {
         records.locator(t.vtable, 0, t.type, h);
         records.locator(t.object_base_vtable, kTrackBase, t.type, h);
     }
-    for (const NamedClass* c : {&kFolder, &kObjectGroup}) put_named_class(m, *c);
+    for (const NamedClass* c : {&kFolder, &kObjectGroup, &kController}) put_named_class(m, *c);
     for (const NamedClass* c : {&kClip, &kGroupF5}) {
         put_named_class(m, *c);
         // The clip is a Folder and the F5 class an ObjectGroup: NamedObjects at +0 with ObjectBase virtual.

@@ -1,0 +1,94 @@
+// The striders' mission: its units wear framework models, whose scene instances the world's scene makes when
+// the mission is loaded, placed where the units stand, each with the float parameter of its facing; the scene
+// feed plays the strider's idle animation on the first of them (the mission's stem is the player name that
+// makes the feed prefer the striders' type), and when the animation has run its length, plays it again. In the
+// second turn the first strider strikes at the computer's lancer and its model turns to aim.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "whole_run/synthetic_model_mission.h"
+#include "whole_run/whole_run.h"
+
+namespace whole_run {
+namespace {
+
+// Table A: the word holding its records' address, a record's size and its fields (the activity byte followed
+// by the kept model handle, the scene instance, the float parameter).
+constexpr const char* kTableARecords = "4fa804";
+constexpr uint32_t kTableASize = 77, kActive = 0x40, kInstance = 0x45, kParameter = 0x49, kX = 0x10, kY = 0x14;
+// Table F's slot 1 (the feed's first idle animation): in use, the table A record, the frames left, the entity.
+constexpr uint32_t kSlot1 = 0x4fa830 + 76;
+constexpr uint32_t kInUse = 0, kRecord = 8, kFramesLeft = 0x0c, kEntity = 0x10;
+// The entity's byte of its running animation's slot.
+constexpr uint32_t kAnimSlot = 86;
+// The routines that prove the animation's rounds: its release by the feed, the clip's rewind at its start.
+constexpr uint32_t kTableFRelease = 0x406000, kPlaybackRewind = 0x4a0e1a;
+// The computer's lancer in the camera of the second turn; the routines of the strike's aim: the striker's place
+// read from its model's node, the node turned towards the target.
+constexpr const char* kLancerInTurnTwo = "240,173";
+constexpr uint32_t kNodePosition = 0x42c820, kNodeAim = 0x42cac0;
+
+std::string table_a_word(uint32_t record, uint32_t offset) {
+    return std::string("@") + kTableARecords + "+" + hex_text(kTableASize * record + offset);
+}
+
+TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirIdleAnimation) {
+    const std::string slot1 = hex_text(kSlot1);
+    std::string steps = " profile " + road_to_mission(kModelMission);
+    // The three units' records: the two striders' and the lancer's, claimed in the order of the entities.
+    steps += std::string(" peek:") + kTableARecords + " peek:" + kEntityTablePointer;
+    for (uint32_t id = 0; id < 3; ++id) {
+        steps += expect_entity_byte(id, 75, id);
+        steps += " peek:" + table_a_word(id, kInstance) + " peek:" + table_a_word(id, kParameter) +
+                 " peek:" + table_a_word(id, kX) + " peek:" + table_a_word(id, kY);
+        steps += " expect:" + table_a_word(id, kActive) + ",1,ff";
+    }
+    // The first idle animation starts on the first strider once the slot's first countdown has run out.
+    steps += " until:" + slot1 + ",1" + expect_entity_byte(0, kAnimSlot, 1) + " shot:striders peek:" +
+             hex_text(kSlot1 + kRecord) +
+             " peek:" + hex_text(kSlot1 + kEntity) + " peek:" + hex_text(kSlot1 + kFramesLeft);
+    // It runs its length in frames; then the feed gives the slot up and starts it again on the same strider.
+    steps += " frames:" + std::to_string(static_cast<int>(kStriderIdleLength) * 2 + 30) + " until:" + slot1 + ",1" +
+             expect_entity_byte(0, kAnimSlot, 1);
+    // The player ends the turn: the computer's side acts by its orders, and the next turn begins, the first
+    // strider selected; it strikes at the lancer, turning its model to aim at it.
+    steps += road_end_turn() + expect_word(kSelectedUnit, 0, 0xffff) + " click:" + kLancerInTurnTwo +
+             " frames:300 hits:400000 quit";
+    RunResult r = run(steps, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_clean_road(r);
+    expect_road_ended(r);
+
+    const std::map<uint32_t, uint32_t> words = peeked_words(r.output);
+    const uint32_t records = words.at(static_cast<uint32_t>(std::stoul(kTableARecords, nullptr, 16)));
+    const uint32_t entities = words.at(static_cast<uint32_t>(std::stoul(kEntityTablePointer, nullptr, 16)));
+    for (uint32_t id = 0; id < 3; ++id) {
+        SCOPED_TRACE("unit " + std::to_string(id));
+        const uint32_t record = records + kTableASize * id;
+        const bool strider = id < 2;
+        EXPECT_EQ(words.at(record + kInstance) != 0, strider) << "only a strider's type names a framework model";
+        EXPECT_EQ(words.at(record + kParameter) != 0, strider) << "an instance keeps the float parameter";
+    }
+    // The striders stand on cells (2, 2) and (2, 4).
+    EXPECT_EQ(words.at(records + kX), 2 * 3200u);
+    EXPECT_EQ(words.at(records + kY), 2 * 3200u);
+    EXPECT_EQ(words.at(records + kTableASize + kY), 4 * 3200u);
+    EXPECT_EQ(words.at(kSlot1 + kRecord), records) << "the animation plays on the first strider's object";
+    EXPECT_EQ(words.at(kSlot1 + kEntity), entities) << "the animation plays on the first strider";
+    EXPECT_GT(words.at(kSlot1 + kFramesLeft), 0u);
+
+    // The striders in their models on their cells (the lancer, on the map's first row, is out of this view).
+    expect_reference_picture(out_folder() + "/striders.png", "model_mission_striders.png");
+
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    EXPECT_GE(hits[kTableFRelease], 1u) << "the feed did not give the finished animation up";
+    EXPECT_GE(hits[kPlaybackRewind], 2u) << "the animation did not start again";
+    EXPECT_GE(hits[kStrikeRule], 1u) << "the strider did not strike";
+    EXPECT_GE(hits[kNodePosition], 1u) << "the strike did not read the striker's place from its model";
+    EXPECT_GE(hits[kNodeAim], 1u) << "the striker's model was not turned to aim";
+}
+
+}  // namespace
+}  // namespace whole_run

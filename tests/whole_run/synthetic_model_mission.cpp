@@ -1,0 +1,141 @@
+// The mission of the striders: their entity type, the name builders' cases that give its framework objects'
+// names, and the two data files that hold those objects.
+#include "whole_run/synthetic_model_mission.h"
+
+#include <cstring>
+#include <utility>
+
+#include "whole_run/scene_writer.h"
+#include "whole_run/synthetic_modules.h"
+
+namespace whole_run {
+namespace {
+
+constexpr uint8_t kPlayer = 0, kComputer = 0xff, kLancer = 1, kCannon = 3;
+
+// The name builders' type switches (a byte of case number per type, the case addresses): the side builder's
+// case 2 names the model's object file, the idle builder's case 1 the idle animation's file.
+void put_strider_names(ModuleImage& m) {
+    constexpr uint32_t kSideCases = 0x42d788, kSideBlocks = 0x42d71c, kSideModelName = 0x42d0f4;
+    constexpr uint32_t kIdleCases = 0x42e0a4, kIdleBlocks = 0x42e03c, kIdleName = 0x42de4f;
+    m.put8(kSideCases + kStriderType, 2);
+    m.put32(kSideBlocks + 4 * 2, kSideModelName);
+    m.put8(kIdleCases + kStriderType, 1);
+    m.put32(kIdleBlocks + 4 * 1, kIdleName);
+}
+
+// The strider's model: an object group (registered class F5) of two models of the missions' resources, a
+// runner's body carrying a lancer's gun, with the hierarchy that lifts the gun onto the body; the group's scene
+// node is the scene's instance (NodeKind0).
+std::vector<uint8_t> strider_model() {
+    SceneWriter w;
+    w.word(1);
+    w.name("ClassF5");
+    w.word16(0);
+    w.word16(0);
+    w.word(2);
+    w.model("body", "runner");
+    w.model("gun", "lancer");
+    w.word16(1);
+    w.hierarchy({{"body", "<root>", 0.0f, 0.0f, 0.0f}, {"gun", "body", 0.0f, 0.0f, 12.0f}});
+    w.named("NodeKind0", kStriderModel, 0);
+    return w.bytes;
+}
+
+// The strider's idle animation: a clip (registered class F3) that turns the gun a quarter and back, with a
+// marker at its middle, its hierarchy's root at the model's origin.
+std::vector<uint8_t> strider_idle() {
+    const float h = 0.70710678f;
+    const float t = kStriderIdleLength;
+    SceneWriter w;
+    w.word(1);
+    w.name("ClassF3");
+    w.word16(1);
+    w.word(1);
+    w.real(t / 2);
+    w.name("swing");
+    w.word16(0);
+    w.word(1);
+    w.track("RotTrack", "RotKey", "sweep", "gun", "rotation",
+            {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {t / 3, {0.0f, 0.0f, h, h}}, {2 * t / 3, {0.0f, 0.0f, h, h}},
+             {t, {0.0f, 0.0f, 0.0f, 1.0f}}});
+    w.word16(1);
+    w.hierarchy({{"origin", "<root>", 0.0f, 0.0f, 0.0f}});
+    w.named("AnimatedNode", kStriderIdle, 2);
+    return w.bytes;
+}
+
+void put_f32(ModuleImage& m, uint32_t at, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    m.put32(at, bits);
+}
+void put_f64(ModuleImage& m, uint32_t at, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    m.put32(at, static_cast<uint32_t>(bits));
+    m.put32(at + 4, static_cast<uint32_t>(bits >> 32));
+}
+
+// The glue's factors between the world and the framework models: a framework unit is 32 world units (as the
+// model nodes hand their positions to the engine), the engine's 2.14 rotations scaled to 1; the fixed turns as degrees times pi / 180 (the turn about Z of a node aimed at a
+// point a quarter, the view's turns a quarter back about X and none about Y); an aim shorter than a thousandth
+// falls back to a turn about X.
+void put_framework_factors(ModuleImage& m) {
+    put_f32(m, 0x4b1334, 1.0f / 32.0f);
+    put_f32(m, 0x4b1330, 32.0f);
+    put_f32(m, 0x4b1348, 1.0f / 16384.0f);
+    put_f64(m, 0x4b1320, 3.14159265358979323846);
+    put_f64(m, 0x4b1358, 1.0 / 180.0);
+    put_f64(m, 0x4b1350, 90.0);
+    put_f64(m, 0x4b1370, -90.0);
+    put_f64(m, 0x4b1378, 0.0);
+    put_f64(m, 0x4b1368, 0.0);
+    put_f64(m, 0x4b1328, 0.001);
+    put_f32(m, 0x4b1360, 0.0f);
+}
+
+// The framework's texts for the objects an instance keeps by name: the folder's name and the type it is made
+// as (a scene node), the join of a kept object's two names and the classes of the float and matrix parameters;
+// the two names of the float parameter that every entity object keeps (its facing's sign).
+void put_named_object_texts(ModuleImage& m) {
+    const std::pair<uint32_t, const char*> texts[] = {
+        {0x4f7864, "folder"},         {0x4f7d20, "SceneNode"},       {0x4f78bc, ":"},
+        {0x4f7870, "FloatParameter"}, {0x4f78a0, "MatrixParameter"}, {0x4c0384, "facing"},
+        {0x4c038c, "sign"},
+    };
+    for (auto [address, text] : texts) put_new_text(m, address, text);
+}
+
+void replace_file(SyntheticGame& game, const std::string& path, std::vector<uint8_t> bytes) {
+    for (GameFile& f : game.files)
+        if (f.path == path) f.bytes = std::move(bytes);
+}
+
+}  // namespace
+
+std::vector<SyntheticMission> with_model_mission(std::vector<SyntheticMission> missions) {
+    // The player's two striders, each with the cannon's entry, and two cells north of the first the computer's
+    // lancer.
+    missions.push_back({kModelMission, 2, "", 0,
+                        {{"STRIDER ONE", kStriderType, kPlayer, 2, 2, 2, kCannon},
+                         {"STRIDER TWO", kStriderType, kPlayer, 2, 4, 2, kCannon},
+                         {"LANCER AWAY", kLancer, kComputer, 2, 0, 5}}});
+    return missions;
+}
+
+std::vector<std::string> with_model_mission_definitions(std::vector<std::string> lines) {
+    // A runner's points and strength, the runner's engine model (drawn when its framework model is missing).
+    lines.push_back("R77 " + std::to_string(kStriderType) + " \"STRIDER\" \"runner\" \"D\" 0 12 6 255 0 0 0 0 0 0 0 2 ;");
+    return lines;
+}
+
+void add_model_mission(SyntheticGame& game) {
+    put_strider_names(game.module("Sporewake.exe"));
+    put_framework_factors(game.module("Sporewake.exe"));
+    put_named_object_texts(game.module("Sporewake.exe"));
+    replace_file(game, std::string("dir12/obj/") + kStriderModel, strider_model());
+    replace_file(game, std::string("dir12/anm/") + kStriderIdle, strider_idle());
+}
+
+}  // namespace whole_run
