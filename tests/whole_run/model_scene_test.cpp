@@ -20,6 +20,8 @@ constexpr const char* kSceneActive = "514270";
 constexpr const char* kSceneRunning = "514274";
 constexpr const char* kScenePhase = "514280";
 constexpr const char* kSceneKind = "514284";
+// The engine's camera position (three i32 in its units, 32 to a world unit), by engine build: software, 3dfx.
+constexpr uint32_t kCameraPosition[2] = {0x1601a7e0, 0x1501661c};
 // The scene's time per millisecond (an f32 of the game's data).
 constexpr const char* kSceneTimeFactor = "4b157c";
 constexpr uint32_t kSceneClient = 0x51427c;
@@ -191,11 +193,12 @@ constexpr uint32_t kScalarEvaluate = 0x4a7d49, kPositionEvaluate = 0x4a8b72, kRo
 // (units per millisecond) for a while, which carries the clip past its models' move and its markers into the long
 // hold of their second pose (its times are then even numbers of units, whole milliseconds apart: every frame
 // shows one of the two poses), and the road takes a second frame; then so much that the next frame ends the
-// clip, and the map's scene at its first step.
-std::string scene_road() {
+// clip, and the map's scene at its first step. With the second frame the road reads the engine's camera.
+std::string scene_road(uint32_t camera) {
     return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " poke:" + kSceneTimeFactor +
            ",0 profile click:" + kCampaignButton + until_word(kModeCurrent, 2) + until_word(kSceneRunning, 1) +
            " frames:10 shot:scene_still poke:" + kSceneTimeFactor + ",40000000 wait:0.3 frames:5 shot:scene_moved" +
+           " peek:" + hex_text(camera) + " peek:" + hex_text(camera + 4) + " peek:" + hex_text(camera + 8) +
            " poke:" + kSceneTimeFactor + ",49742400" + until_word(kUnitPage, 6) + " frames:25" +
            expect_word(kMissionByte, 1) +
            expect_word(kOpeningScene, 0) + expect_played_scene(0) + " move:" + kScenePlace + " frames:25 click:" +
@@ -204,14 +207,18 @@ std::string scene_road() {
            expect_played_scene(1) + " peek:" + hex_text(kSceneClient) + " hits:400000 quit";
 }
 
-// The opening's frames: at time 0, and after the move (the full-size scene draws over its last frame, so the
-// models' first pose stays beside the second: the track of their move).
+// The opening's frames: at time 0, and after the move. The scene pushes its view to the engine as the camera after
+// its instance has handed the engine its models, so the frame of the move draws the hull moved and turned with the
+// camera of the frame before: beside its first pose. From the next frame on the camera stands at the view's mount
+// and the hull is drawn in the middle again, turned as the camera turned (the lancer's model takes its own
+// orientation from its angles, not from the node's matrix); the full-size scene draws over its last frame, so the
+// frame of the move stays beside it.
 void expect_scene_pictures(const std::string& out, const std::string& prefix) {
     expect_reference_picture(out + "/scene_still.png", prefix + "model_scene_still.png");
     expect_reference_picture(out + "/scene_moved.png", prefix + "model_scene_moved.png");
 }
 
-void expect_scene_road(const RunResult& r) {
+void expect_scene_road(const RunResult& r, uint32_t camera) {
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     // Each scene opened, started and closed by the screen, its phase loaded and the next phase looked for.
@@ -249,22 +256,29 @@ void expect_scene_road(const RunResult& r) {
     EXPECT_GE(hits[kObjectListRead], 2u);
     for (const SceneRoutine& step : kSceneObjects) EXPECT_EQ(hits[step.address], 2 * step.per_scene) << step.what;
     for (const SceneRoutine& step : kSceneNodes) EXPECT_EQ(hits[step.address], 2 * step.per_scene) << step.what;
-    EXPECT_NE(peeked_words(r.output)[kSceneClient], 0u);
+    std::map<uint32_t, uint32_t> words = peeked_words(r.output);
+    EXPECT_NE(words[kSceneClient], 0u);
+    // After the move the camera stands at the view's mount, which turned with the hull: the hull at (60, 10, 0)
+    // turned an eighth, the mount 260 behind it and 60 above, in the engine's units.
+    EXPECT_EQ(static_cast<int32_t>(words[camera]), -3963);
+    EXPECT_EQ(static_cast<int32_t>(words[camera + 4]), -5563);
+    EXPECT_EQ(static_cast<int32_t>(words[camera + 8]), 1920);
 }
 
 TEST_F(WholeRun, ANewCampaignOpensOnItsOpeningScene) {
-    RunResult r = run(scene_road());
+    RunResult r = run(scene_road(kCameraPosition[0]));
     SCOPED_TRACE(r.output);
-    expect_scene_road(r);
+    expect_scene_road(r, kCameraPosition[0]);
     expect_scene_pictures(out_folder(), "");
 }
 
 // The same road in the 3dfx build, Glide drawn by the processor: the scenes' full-size frames go through the
 // display's end and new beginning around the engine's drawing.
 TEST_F(WholeRun, TheModelScenesInThe3dfxBuild) {
-    RunResult r = run(scene_road(), "--renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu");
+    RunResult r = run(scene_road(kCameraPosition[1]), "--renderer=Glide --scale=1",
+                      std::string(kHeadless) + " RECOMP_GLIDE=cpu");
     SCOPED_TRACE(r.output);
-    expect_scene_road(r);
+    expect_scene_road(r, kCameraPosition[1]);
     expect_scene_pictures(out_folder(), "glide_");
 }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -397,12 +398,20 @@ void put_adjusting_entries(ModuleImage& m) {
 // (a channel's index runs from 0, so it lies past every index); the key evaluations' thresholds (two keys closer
 // in time than the span threshold are not blended; of those the first is taken up to the nearest-key threshold),
 // the elapsed time that needs no division and the visibility a channel must pass, the spline blend's weight and
-// one; the factors from the model nodes' matrices to the engine's records (its 2.14 rotations, its world units).
+// one; the factors from the model nodes' matrices to the engine's records (its 2.14 rotations, its world units);
+// the quaternion blends' constants (the two factors of a half turn, the threshold of nearly equal or opposite
+// rotations, the norm of a unit rotation, slerp's one, squad's one and weight, the control points' factor).
 void put_framework_constants(ModuleImage& m) {
     auto put_f32 = [&m](uint32_t at, float v) {
         uint32_t bits;
         std::memcpy(&bits, &v, 4);
         m.put32(at, bits);
+    };
+    auto put_f64 = [&m](uint32_t at, double v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        m.put32(at, static_cast<uint32_t>(bits));
+        m.put32(at + 4, static_cast<uint32_t>(bits >> 32));
     };
     m.put32(0x4b17c8, 0xFFFFFFFFu);
     put_f32(0x4b38e0, 0.0001f);
@@ -412,6 +421,14 @@ void put_framework_constants(ModuleImage& m) {
     put_f32(0x4b38fc, 1.0f);
     put_f32(0x4b38e8, 16384.0f);
     put_f32(0x4b38ec, 32.0f);
+    put_f64(0x4b3c50, std::numbers::pi);
+    put_f64(0x4b3c70, 0.5);
+    put_f64(0x4b3c58, 1e-6);
+    put_f64(0x4b3c60, 1.0);
+    put_f64(0x4b3c68, 1.0);
+    put_f32(0x4b3c78, 1.0f);
+    put_f32(0x4b3c80, 2.0f);
+    put_f32(0x4b3c84, -0.25f);
 }
 
 }  // namespace
