@@ -25,6 +25,8 @@ constexpr uint32_t kInUse = 0, kRecord = 8, kFramesLeft = 0x0c, kEntity = 0x10;
 constexpr uint32_t kAnimSlot = 86;
 // The routines that prove the animation's rounds: its release by the feed, the clip's rewind at its start.
 constexpr uint32_t kTableFRelease = 0x406000, kPlaybackRewind = 0x4a0e1a;
+// The float parameter's value, which an entity's object is given once its parameter resolves.
+constexpr uint32_t kFloatParameterValue = 0x495904;
 // The computer's lancer in the camera of the second turn; the routines of the strike's aim: the striker's place
 // read from its model's node, the node turned towards the target.
 constexpr const char* kLancerInTurnTwo = "240,173";
@@ -85,6 +87,7 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_GE(hits[kTableFRelease], 1u) << "the feed did not give the finished animation up";
     EXPECT_GE(hits[kPlaybackRewind], 2u) << "the animation did not start again";
+    EXPECT_GE(hits[kFloatParameterValue], 2u) << "the striders' float parameters were not resolved";
     EXPECT_GE(hits[kStrikeRule], 1u) << "the strider did not strike";
     EXPECT_GE(hits[kNodePosition], 1u) << "the strike did not read the striker's place from its model";
     EXPECT_GE(hits[kNodeAim], 1u) << "the striker's model was not turned to aim";

@@ -97,12 +97,14 @@ void put_framework_factors(ModuleImage& m) {
 
 // The framework's texts for the objects an instance keeps by name: the folder's name and the type it is made
 // as (a scene node), the join of a kept object's two names and the classes of the float and matrix parameters;
-// the two names of the float parameter that every entity object keeps (its facing's sign).
+// the two names of the float parameter that every entity object keeps: the model's node it resolves in (the
+// strider's body) and that node's channel (one of the model channels' names), so that it resolves and takes
+// its value.
 void put_named_object_texts(ModuleImage& m) {
     const std::pair<uint32_t, const char*> texts[] = {
         {0x4f7864, "folder"},         {0x4f7d20, "SceneNode"},       {0x4f78bc, ":"},
-        {0x4f7870, "FloatParameter"}, {0x4f78a0, "MatrixParameter"}, {0x4c0384, "facing"},
-        {0x4c038c, "sign"},
+        {0x4f7870, "FloatParameter"}, {0x4f78a0, "MatrixParameter"}, {0x4c0384, "body"},
+        {0x4c038c, "visibility"},
     };
     for (auto [address, text] : texts) put_new_text(m, address, text);
 }
