@@ -11,7 +11,9 @@
 namespace whole_run {
 namespace {
 
-constexpr uint8_t kPlayer = 0, kComputer = 0xff, kLancer = 1, kCannon = 3;
+constexpr uint8_t kPlayer = 0, kComputer = 0xff, kLancer = 1;
+// The striders' action entry: a shock that strikes at an enemy and hurts everything on the cells around it.
+constexpr uint8_t kShock = 40;
 
 // The name builders' type switches (a byte of case number per type, the case addresses): the side builder's
 // case 2 names the model's object file, the idle builder's case 1 the idle animation's file.
@@ -109,6 +111,17 @@ void put_named_object_texts(ModuleImage& m) {
     for (auto [address, text] : texts) put_new_text(m, address, text);
 }
 
+// The shock's tables: the map's scan marks enemies as its targets (scan 3), its area is the ring of the target
+// cell with the cell itself (the rules' pattern A, the first of the area table), and its presentation is the
+// cannon's volley of kind-69 sprites (the kind switch's eighth branch).
+void put_shock_tables(ModuleImage& m) {
+    constexpr uint32_t kScanIndex = 0x4303a8, kPatternIndex = 0x46b420, kKindBranchIndex = 0x40e5a4;
+    constexpr uint8_t kEnemyScan = 3, kRingPattern = 0, kVolleyBranch = 7;
+    m.put8(kScanIndex + kShock, kEnemyScan);
+    m.put8(kPatternIndex + kShock, kRingPattern);
+    m.put8(kKindBranchIndex + kShock - 2, kVolleyBranch);
+}
+
 void replace_file(SyntheticGame& game, const std::string& path, std::vector<uint8_t> bytes) {
     for (GameFile& f : game.files)
         if (f.path == path) f.bytes = std::move(bytes);
@@ -117,17 +130,22 @@ void replace_file(SyntheticGame& game, const std::string& path, std::vector<uint
 }  // namespace
 
 std::vector<SyntheticMission> with_model_mission(std::vector<SyntheticMission> missions) {
-    // The player's two striders, each with the cannon's entry, and two cells north of the first the computer's
-    // lancer.
+    // The player's two striders, each with the shock, two cells north of the first the computer's lancer and
+    // beside the lancer the computer's strider (no strike can aim at a strider, but the shock's ring reaches it).
     missions.push_back({kModelMission, 2, "", 0,
-                        {{"STRIDER ONE", kStriderType, kPlayer, 2, 2, 2, kCannon},
-                         {"STRIDER TWO", kStriderType, kPlayer, 2, 4, 2, kCannon},
-                         {"LANCER AWAY", kLancer, kComputer, 2, 0, 5}}});
+                        {{"STRIDER ONE", kStriderType, kPlayer, 2, 2, 2, kShock},
+                         {"STRIDER TWO", kStriderType, kPlayer, 2, 4, 2, kShock},
+                         {"LANCER AWAY", kLancer, kComputer, 2, 0, 5},
+                         {"STRIDER AWAY", kStriderType, kComputer, 1, 0, 5}}});
     return missions;
 }
 
 std::vector<std::string> with_model_mission_definitions(std::vector<std::string> lines) {
     // A runner's points and strength, the runner's engine model (drawn when its framework model is missing).
+    // The shock (R74: reach 1 to 6, a sure hit of 20, one point needed; R75: its short text and picture).
+    lines.push_back("R74 " + std::to_string(kShock) + " \"SHOCK\" 1 6 100 20 1 0 0 0 0 1 0 0 255 3 0 0 " +
+                    std::to_string(kShock) + " ;");
+    lines.push_back("R75 " + std::to_string(kShock) + " \"sho\" " + std::to_string(kShock) + " \"#\" 0 0 ;");
     lines.push_back("R77 " + std::to_string(kStriderType) + " \"STRIDER\" \"runner\" \"D\" 0 12 6 255 0 0 0 0 0 0 0 2 ;");
     return lines;
 }
@@ -136,6 +154,7 @@ void add_model_mission(SyntheticGame& game) {
     put_strider_names(game.module("Sporewake.exe"));
     put_framework_factors(game.module("Sporewake.exe"));
     put_named_object_texts(game.module("Sporewake.exe"));
+    put_shock_tables(game.module("Sporewake.exe"));
     replace_file(game, std::string("dir12/obj/") + kStriderModel, strider_model());
     replace_file(game, std::string("dir12/anm/") + kStriderIdle, strider_idle());
 }
