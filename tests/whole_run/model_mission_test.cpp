@@ -2,7 +2,8 @@
 // the mission is loaded, placed where the units stand, each with the float parameter of its facing; the scene
 // feed plays the strider's idle animation on the first of them (the mission's stem is the player name that
 // makes the feed prefer the striders' type), and when the animation has run its length, plays it again. In the
-// second turn the first strider strikes at the computer's lancer and its model turns to aim; the shock destroys the
+// second turn the first strider strikes at the computer's lancer, its model turns to aim and plays the strider's
+// action animation, whose glue object the scene's event reaches and which starts the clip; the shock destroys the
 // lancer and the computer's strider beside it, whose object gives its node and float parameter back.
 #include <gtest/gtest.h>
 
@@ -36,6 +37,9 @@ constexpr uint32_t kNodePosition = 0x42c820, kNodeAim = 0x42cac0;
 // routines of their end: the removal from their cells, the float parameter given back by the strider's node.
 constexpr uint32_t kLancerId = 2, kStriderAwayId = 3, kStrength = 22;
 constexpr uint32_t kRemoveAtCell = 0x4779c0, kReleaseNamed = 0x4960f5;
+// The striker's action animation: the glue object registered with the scene for its timed playback, the glue
+// object's delivery of the scene's event, the play the delivery asks of the clip's control.
+constexpr uint32_t kGlueObjectCreate = 0x42c5d0, kGlueObjectHandle = 0x42c4a0, kPlaybackPlay = 0x4a0db8;
 
 std::string table_a_word(uint32_t record, uint32_t offset) {
     return std::string("@") + kTableARecords + "+" + hex_text(kTableASize * record + offset);
@@ -102,6 +106,9 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     EXPECT_GE(hits[kFloatParameterValue], 2u) << "the striders' float parameters were not resolved";
     EXPECT_GE(hits[kRemoveAtCell], 2u) << "the shock destroyed neither the lancer nor the computer's strider";
     EXPECT_GE(hits[kReleaseNamed], 1u) << "the destroyed strider's float parameter was not given back";
+    EXPECT_GE(hits[kGlueObjectCreate], 1u) << "the striker's action animation registered no glue object";
+    EXPECT_GE(hits[kGlueObjectHandle], 1u) << "the scene delivered no event to the glue object";
+    EXPECT_GE(hits[kPlaybackPlay], 1u) << "the striker's action animation was not played";
     EXPECT_GE(hits[kStrikeRule], 1u) << "the strider did not strike";
     EXPECT_GE(hits[kNodePosition], 1u) << "the strike did not read the striker's place from its model";
     EXPECT_GE(hits[kNodeAim], 1u) << "the striker's model was not turned to aim";

@@ -16,7 +16,8 @@ constexpr uint8_t kPlayer = 0, kComputer = 0xff, kLancer = 1;
 constexpr uint8_t kShock = 40;
 
 // The name builders' type switches (a byte of case number per type, the case addresses): the side builder's
-// case 2 names the model's object file, the idle builder's case 1 the idle animation's file.
+// case 2 names the model's object file, the idle builder's case 1 the idle animation's file, the action
+// builder's case 1 the animation a strider plays when it acts (its idle clip again).
 void put_strider_names(ModuleImage& m) {
     constexpr uint32_t kSideCases = 0x42d788, kSideBlocks = 0x42d71c, kSideModelName = 0x42d0f4;
     constexpr uint32_t kIdleCases = 0x42e0a4, kIdleBlocks = 0x42e03c, kIdleName = 0x42de4f;
@@ -24,6 +25,11 @@ void put_strider_names(ModuleImage& m) {
     m.put32(kSideBlocks + 4 * 2, kSideModelName);
     m.put8(kIdleCases + kStriderType, 1);
     m.put32(kIdleBlocks + 4 * 1, kIdleName);
+    constexpr uint32_t kActionCases = 0x42e4ec, kActionBlocks = 0x42e488, kActionName = 0x42e289,
+                       kActionNameText = 0x4c2b00;
+    m.put8(kActionCases + kStriderType, 1);
+    m.put32(kActionBlocks + 4 * 1, kActionName);
+    put_new_text(m, kActionNameText, kStriderIdle);
 }
 
 // The strider's model: an object group (registered class F5) of two models of the missions' resources, a
@@ -122,6 +128,16 @@ void put_shock_tables(ModuleImage& m) {
     m.put8(kKindBranchIndex + kShock - 2, kVolleyBranch);
 }
 
+// The glue objects that an entity's timed animation registers with the scene under the glue's name: their base's
+// table and their own, laid out as the object client's handlers (deleting destructor, the notice that their
+// binding goes and whether they take an event, both answered by returns_one, the delivery).
+void put_glue_object_tables(ModuleImage& m) {
+    constexpr uint32_t kBaseTable = 0x4b13a4, kTable = 0x4b138c, kReturnsOne = 0x42c490;
+    constexpr uint32_t kBaseDelete = 0x42c410, kDelete = 0x42c430, kHandle = 0x42c4a0;
+    m.put_words(kBaseTable, {kBaseDelete, kReturnsOne, kReturnsOne});
+    m.put_words(kTable, {kDelete, kReturnsOne, kReturnsOne, kHandle});
+}
+
 void replace_file(SyntheticGame& game, const std::string& path, std::vector<uint8_t> bytes) {
     for (GameFile& f : game.files)
         if (f.path == path) f.bytes = std::move(bytes);
@@ -155,6 +171,7 @@ void add_model_mission(SyntheticGame& game) {
     put_framework_factors(game.module("Sporewake.exe"));
     put_named_object_texts(game.module("Sporewake.exe"));
     put_shock_tables(game.module("Sporewake.exe"));
+    put_glue_object_tables(game.module("Sporewake.exe"));
     replace_file(game, std::string("dir12/obj/") + kStriderModel, strider_model());
     replace_file(game, std::string("dir12/anm/") + kStriderIdle, strider_idle());
 }
