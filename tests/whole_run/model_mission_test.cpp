@@ -27,6 +27,8 @@ constexpr uint32_t kInUse = 0, kRecord = 8, kFramesLeft = 0x0c, kEntity = 0x10;
 constexpr uint32_t kAnimSlot = 86;
 // The routines that prove the animation's rounds: its release by the feed, the clip's rewind at its start.
 constexpr uint32_t kTableFRelease = 0x406000, kPlaybackRewind = 0x4a0e1a;
+// The node switch that the release turns off: the instance's scale word, which its model nodes read.
+constexpr uint32_t kSwitchSet = 0x49fc49;
 // The float parameter's value, which an entity's object is given once its parameter resolves.
 constexpr uint32_t kFloatParameterValue = 0x495904;
 // The computer's lancer in the camera of the second turn; the routines of the strike's aim: the striker's place
@@ -102,6 +104,7 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_GE(hits[kTableFRelease], 1u) << "the feed did not give the finished animation up";
+    EXPECT_GE(hits[kSwitchSet], 1u) << "the release did not switch the strider's node off";
     EXPECT_GE(hits[kPlaybackRewind], 2u) << "the animation did not start again";
     EXPECT_GE(hits[kFloatParameterValue], 2u) << "the striders' float parameters were not resolved";
     EXPECT_GE(hits[kRemoveAtCell], 2u) << "the shock destroyed neither the lancer nor the computer's strider";
