@@ -158,8 +158,10 @@ std::vector<SyntheticMission> with_model_mission(std::vector<SyntheticMission> m
 
 std::vector<std::string> with_model_mission_definitions(std::vector<std::string> lines) {
     // A runner's points and strength, the runner's engine model (drawn when its framework model is missing).
-    // The shock (R74: reach 1 to 6, a sure hit of 20, one point needed; R75: its short text and picture).
-    lines.push_back("R74 " + std::to_string(kShock) + " \"SHOCK\" 1 6 100 20 1 0 0 0 0 1 0 0 255 3 0 0 " +
+    // The shock (R74: reach 1 to 6, a sure hit of 60, one point needed; R75: its short text and picture): its
+    // least draw of damage, on the ring or at the centre, is more than the lancer's strength and its greatest still
+    // fits the damage byte.
+    lines.push_back("R74 " + std::to_string(kShock) + " \"SHOCK\" 1 6 100 60 1 0 0 0 0 1 0 0 255 3 0 0 " +
                     std::to_string(kShock) + " ;");
     lines.push_back("R75 " + std::to_string(kShock) + " \"sho\" " + std::to_string(kShock) + " \"#\" 0 0 ;");
     lines.push_back("R77 " + std::to_string(kStriderType) + " \"STRIDER\" \"runner\" \"D\" 0 12 6 255 0 0 0 0 0 0 0 2 ;");
