@@ -2,7 +2,9 @@
 // the mission is loaded, placed where the units stand, each with the float parameter of its facing; the scene
 // feed plays the strider's idle animation on the first of them (the mission's stem is the player name that
 // makes the feed prefer the striders' type), and when the animation has run its length, plays it again. In the
-// second turn the first strider strikes at the computer's lancer and its model turns to aim.
+// second turn the first strider strikes at the computer's lancer, its model turns to aim and plays the strider's
+// action animation, whose glue object the scene's event reaches and which starts the clip; the shock destroys the
+// lancer and the computer's strider beside it, whose object gives its node and float parameter back.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -25,10 +27,21 @@ constexpr uint32_t kInUse = 0, kRecord = 8, kFramesLeft = 0x0c, kEntity = 0x10;
 constexpr uint32_t kAnimSlot = 86;
 // The routines that prove the animation's rounds: its release by the feed, the clip's rewind at its start.
 constexpr uint32_t kTableFRelease = 0x406000, kPlaybackRewind = 0x4a0e1a;
+// The node switch that the release turns off: the instance's scale word, which its model nodes read.
+constexpr uint32_t kSwitchSet = 0x49fc49;
+// The float parameter's value, which an entity's object is given once its parameter resolves.
+constexpr uint32_t kFloatParameterValue = 0x495904;
 // The computer's lancer in the camera of the second turn; the routines of the strike's aim: the striker's place
 // read from its model's node, the node turned towards the target.
 constexpr const char* kLancerInTurnTwo = "240,173";
 constexpr uint32_t kNodePosition = 0x42c820, kNodeAim = 0x42cac0;
+// The units struck by the shock (the lancer and, beside it, the computer's strider; their strength byte), and the
+// routines of their end: the removal from their cells, the float parameter given back by the strider's node.
+constexpr uint32_t kLancerId = 2, kStriderAwayId = 3, kStrength = 22;
+constexpr uint32_t kRemoveAtCell = 0x4779c0, kReleaseNamed = 0x4960f5;
+// The striker's action animation: the glue object registered with the scene for its timed playback, the glue
+// object's delivery of the scene's event, the play the delivery asks of the clip's control.
+constexpr uint32_t kGlueObjectCreate = 0x42c5d0, kGlueObjectHandle = 0x42c4a0, kPlaybackPlay = 0x4a0db8;
 
 std::string table_a_word(uint32_t record, uint32_t offset) {
     return std::string("@") + kTableARecords + "+" + hex_text(kTableASize * record + offset);
@@ -37,9 +50,10 @@ std::string table_a_word(uint32_t record, uint32_t offset) {
 TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirIdleAnimation) {
     const std::string slot1 = hex_text(kSlot1);
     std::string steps = " profile " + road_to_mission(kModelMission);
-    // The three units' records: the two striders' and the lancer's, claimed in the order of the entities.
+    // The four units' records: the two striders', the lancer's and the computer's strider's, claimed in the order
+    // of the entities.
     steps += std::string(" peek:") + kTableARecords + " peek:" + kEntityTablePointer;
-    for (uint32_t id = 0; id < 3; ++id) {
+    for (uint32_t id = 0; id < 4; ++id) {
         steps += expect_entity_byte(id, 75, id);
         steps += " peek:" + table_a_word(id, kInstance) + " peek:" + table_a_word(id, kParameter) +
                  " peek:" + table_a_word(id, kX) + " peek:" + table_a_word(id, kY);
@@ -55,7 +69,13 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     // The player ends the turn: the computer's side acts by its orders, and the next turn begins, the first
     // strider selected; it strikes at the lancer, turning its model to aim at it.
     steps += road_end_turn() + expect_word(kSelectedUnit, 0, 0xffff) + " click:" + kLancerInTurnTwo +
-             " frames:300 hits:400000 quit";
+             " frames:300";
+    // The shock's ring reached the computer's strider beside the lancer: both are gone, and the strider's object
+    // record has given its node and float parameter back.
+    steps += expect_entity_byte(kLancerId, kStrength, 0) + expect_entity_byte(kStriderAwayId, kStrength, 0) +
+             " expect:" + table_a_word(kStriderAwayId, kActive) + ",0,ff expect:" +
+             table_a_word(kStriderAwayId, kInstance) + ",0 expect:" + table_a_word(kStriderAwayId, kParameter) +
+             ",0 hits:400000 quit";
     RunResult r = run(steps, "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
@@ -64,10 +84,10 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     const std::map<uint32_t, uint32_t> words = peeked_words(r.output);
     const uint32_t records = words.at(static_cast<uint32_t>(std::stoul(kTableARecords, nullptr, 16)));
     const uint32_t entities = words.at(static_cast<uint32_t>(std::stoul(kEntityTablePointer, nullptr, 16)));
-    for (uint32_t id = 0; id < 3; ++id) {
+    for (uint32_t id = 0; id < 4; ++id) {
         SCOPED_TRACE("unit " + std::to_string(id));
         const uint32_t record = records + kTableASize * id;
-        const bool strider = id < 2;
+        const bool strider = id != kLancerId;
         EXPECT_EQ(words.at(record + kInstance) != 0, strider) << "only a strider's type names a framework model";
         EXPECT_EQ(words.at(record + kParameter) != 0, strider) << "an instance keeps the float parameter";
     }
@@ -84,7 +104,14 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_GE(hits[kTableFRelease], 1u) << "the feed did not give the finished animation up";
+    EXPECT_GE(hits[kSwitchSet], 1u) << "the release did not switch the strider's node off";
     EXPECT_GE(hits[kPlaybackRewind], 2u) << "the animation did not start again";
+    EXPECT_GE(hits[kFloatParameterValue], 2u) << "the striders' float parameters were not resolved";
+    EXPECT_GE(hits[kRemoveAtCell], 2u) << "the shock destroyed neither the lancer nor the computer's strider";
+    EXPECT_GE(hits[kReleaseNamed], 1u) << "the destroyed strider's float parameter was not given back";
+    EXPECT_GE(hits[kGlueObjectCreate], 1u) << "the striker's action animation registered no glue object";
+    EXPECT_GE(hits[kGlueObjectHandle], 1u) << "the scene delivered no event to the glue object";
+    EXPECT_GE(hits[kPlaybackPlay], 1u) << "the striker's action animation was not played";
     EXPECT_GE(hits[kStrikeRule], 1u) << "the strider did not strike";
     EXPECT_GE(hits[kNodePosition], 1u) << "the strike did not read the striker's place from its model";
     EXPECT_GE(hits[kNodeAim], 1u) << "the striker's model was not turned to aim";

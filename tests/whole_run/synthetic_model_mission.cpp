@@ -11,10 +11,13 @@
 namespace whole_run {
 namespace {
 
-constexpr uint8_t kPlayer = 0, kComputer = 0xff, kLancer = 1, kCannon = 3;
+constexpr uint8_t kPlayer = 0, kComputer = 0xff, kLancer = 1;
+// The striders' action entry: a shock that strikes at an enemy and hurts everything on the cells around it.
+constexpr uint8_t kShock = 40;
 
 // The name builders' type switches (a byte of case number per type, the case addresses): the side builder's
-// case 2 names the model's object file, the idle builder's case 1 the idle animation's file.
+// case 2 names the model's object file, the idle builder's case 1 the idle animation's file, the action
+// builder's case 1 the animation a strider plays when it acts (its idle clip again).
 void put_strider_names(ModuleImage& m) {
     constexpr uint32_t kSideCases = 0x42d788, kSideBlocks = 0x42d71c, kSideModelName = 0x42d0f4;
     constexpr uint32_t kIdleCases = 0x42e0a4, kIdleBlocks = 0x42e03c, kIdleName = 0x42de4f;
@@ -22,6 +25,11 @@ void put_strider_names(ModuleImage& m) {
     m.put32(kSideBlocks + 4 * 2, kSideModelName);
     m.put8(kIdleCases + kStriderType, 1);
     m.put32(kIdleBlocks + 4 * 1, kIdleName);
+    constexpr uint32_t kActionCases = 0x42e4ec, kActionBlocks = 0x42e488, kActionName = 0x42e289,
+                       kActionNameText = 0x4c2b00;
+    m.put8(kActionCases + kStriderType, 1);
+    m.put32(kActionBlocks + 4 * 1, kActionName);
+    put_new_text(m, kActionNameText, kStriderIdle);
 }
 
 // The strider's model: an object group (registered class F5) of two models of the missions' resources, a
@@ -97,14 +105,37 @@ void put_framework_factors(ModuleImage& m) {
 
 // The framework's texts for the objects an instance keeps by name: the folder's name and the type it is made
 // as (a scene node), the join of a kept object's two names and the classes of the float and matrix parameters;
-// the two names of the float parameter that every entity object keeps (its facing's sign).
+// the two names of the float parameter that every entity object keeps: the model's node it resolves in (the
+// strider's body) and that node's channel (one of the model channels' names), so that it resolves and takes
+// its value.
 void put_named_object_texts(ModuleImage& m) {
     const std::pair<uint32_t, const char*> texts[] = {
         {0x4f7864, "folder"},         {0x4f7d20, "SceneNode"},       {0x4f78bc, ":"},
-        {0x4f7870, "FloatParameter"}, {0x4f78a0, "MatrixParameter"}, {0x4c0384, "facing"},
-        {0x4c038c, "sign"},
+        {0x4f7870, "FloatParameter"}, {0x4f78a0, "MatrixParameter"}, {0x4c0384, "body"},
+        {0x4c038c, "visibility"},
     };
     for (auto [address, text] : texts) put_new_text(m, address, text);
+}
+
+// The shock's tables: the map's scan marks enemies as its targets (scan 3), its area is the ring of the target
+// cell with the cell itself (the rules' pattern A, the first of the area table), and its presentation is the
+// cannon's volley of kind-69 sprites (the kind switch's eighth branch).
+void put_shock_tables(ModuleImage& m) {
+    constexpr uint32_t kScanIndex = 0x4303a8, kPatternIndex = 0x46b420, kKindBranchIndex = 0x40e5a4;
+    constexpr uint8_t kEnemyScan = 3, kRingPattern = 0, kVolleyBranch = 7;
+    m.put8(kScanIndex + kShock, kEnemyScan);
+    m.put8(kPatternIndex + kShock, kRingPattern);
+    m.put8(kKindBranchIndex + kShock - 2, kVolleyBranch);
+}
+
+// The glue objects that an entity's timed animation registers with the scene under the glue's name: their base's
+// table and their own, laid out as the object client's handlers (deleting destructor, the notice that their
+// binding goes and whether they take an event, both answered by returns_one, the delivery).
+void put_glue_object_tables(ModuleImage& m) {
+    constexpr uint32_t kBaseTable = 0x4b13a4, kTable = 0x4b138c, kReturnsOne = 0x42c490;
+    constexpr uint32_t kBaseDelete = 0x42c410, kDelete = 0x42c430, kHandle = 0x42c4a0;
+    m.put_words(kBaseTable, {kBaseDelete, kReturnsOne, kReturnsOne});
+    m.put_words(kTable, {kDelete, kReturnsOne, kReturnsOne, kHandle});
 }
 
 void replace_file(SyntheticGame& game, const std::string& path, std::vector<uint8_t> bytes) {
@@ -115,17 +146,24 @@ void replace_file(SyntheticGame& game, const std::string& path, std::vector<uint
 }  // namespace
 
 std::vector<SyntheticMission> with_model_mission(std::vector<SyntheticMission> missions) {
-    // The player's two striders, each with the cannon's entry, and two cells north of the first the computer's
-    // lancer.
+    // The player's two striders, each with the shock, two cells north of the first the computer's lancer and
+    // beside the lancer the computer's strider (no strike can aim at a strider, but the shock's ring reaches it).
     missions.push_back({kModelMission, 2, "", 0,
-                        {{"STRIDER ONE", kStriderType, kPlayer, 2, 2, 2, kCannon},
-                         {"STRIDER TWO", kStriderType, kPlayer, 2, 4, 2, kCannon},
-                         {"LANCER AWAY", kLancer, kComputer, 2, 0, 5}}});
+                        {{"STRIDER ONE", kStriderType, kPlayer, 2, 2, 2, kShock},
+                         {"STRIDER TWO", kStriderType, kPlayer, 2, 4, 2, kShock},
+                         {"LANCER AWAY", kLancer, kComputer, 2, 0, 5},
+                         {"STRIDER AWAY", kStriderType, kComputer, 1, 0, 5}}});
     return missions;
 }
 
 std::vector<std::string> with_model_mission_definitions(std::vector<std::string> lines) {
     // A runner's points and strength, the runner's engine model (drawn when its framework model is missing).
+    // The shock (R74: reach 1 to 6, a sure hit of 60, one point needed; R75: its short text and picture): its
+    // least draw of damage, on the ring or at the centre, is more than the lancer's strength and its greatest still
+    // fits the damage byte.
+    lines.push_back("R74 " + std::to_string(kShock) + " \"SHOCK\" 1 6 100 60 1 0 0 0 0 1 0 0 255 3 0 0 " +
+                    std::to_string(kShock) + " ;");
+    lines.push_back("R75 " + std::to_string(kShock) + " \"sho\" " + std::to_string(kShock) + " \"#\" 0 0 ;");
     lines.push_back("R77 " + std::to_string(kStriderType) + " \"STRIDER\" \"runner\" \"D\" 0 12 6 255 0 0 0 0 0 0 0 2 ;");
     return lines;
 }
@@ -134,6 +172,8 @@ void add_model_mission(SyntheticGame& game) {
     put_strider_names(game.module("Sporewake.exe"));
     put_framework_factors(game.module("Sporewake.exe"));
     put_named_object_texts(game.module("Sporewake.exe"));
+    put_shock_tables(game.module("Sporewake.exe"));
+    put_glue_object_tables(game.module("Sporewake.exe"));
     replace_file(game, std::string("dir12/obj/") + kStriderModel, strider_model());
     replace_file(game, std::string("dir12/anm/") + kStriderIdle, strider_idle());
 }

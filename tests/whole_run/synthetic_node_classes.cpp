@@ -116,8 +116,9 @@ void put_node_kind0(ModuleImage& m, Records& r) {
     // tree node by name (7, which the object client asks), the tree's change notice (8), restart.
     m.put_words(0x4b2244, {0x4a7228, 0x49efa6, 0x49f228, 0x49f4da, 0x49f59e, 0x49f5c3, 0x49f6ac, 0x49f7cb,
                            kNothing, 0x49f7fe});
-    // ScaleInterface: the model nodes' channels read slots 3 and 5.
-    m.put_words(0x4b2224, {0x49fc49, 0x49fc9e, kNothing, 0x49fc2d, kNothing, 0x49fc6a});
+    // ScaleInterface: the model nodes' channels read slots 3 and 5; the world's node switch sets the scale word
+    // through slot 4 (1 on, 0 off) and ends its use through slot 2.
+    m.put_words(0x4b2224, {kNothing, 0x49fc9e, kNothing, 0x49fc2d, 0x49fc49, 0x49fc6a});
     // FrameworkObject: deleting destructor, query, name, the second query, the store by name (which the world's
     // entity objects give their new instances; the synthetic class keeps no field under a name, so the root
     // version that stores nothing).
