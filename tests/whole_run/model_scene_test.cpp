@@ -164,8 +164,8 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x495230, 1, "the spline rotation parameter's deleting destructor"},
 };
 // The view node's placement; the model node's model matrix, its parent's model matrix and its own matrix.
-constexpr uint32_t kViewPlaced = 0x49e4e3, kModelMatrix = 0x4949d0, kParentModelMatrix = 0x4949e0,
-                   kOwnMatrix = 0x4949c0;
+constexpr uint32_t kViewPlaced = 0x49e4e3, kViewPlacedEntry = 0x4a5480, kModelMatrix = 0x4949d0,
+                   kParentModelMatrix = 0x4949e0, kOwnMatrix = 0x4949c0;
 // The instance's scale as a model node under the tree's root asks it: the scale word and the three factors.
 constexpr uint32_t kScaleWord = 0x49fc2d, kScaleFactors = 0x49fc6a;
 // The instance's update, which advances the attached animated node and then the model tree.
@@ -236,8 +236,10 @@ void expect_scene_road(const RunResult& r) {
     // The client's view node is placed behind and above the scene's origin as the client is made, then at each
     // frame the client draws at the model matrix of its view's mount, found by name in the instance's tree: the
     // mount's own matrix times its parent's model matrix, that of the hull, which is the hull's own matrix times
-    // the model matrix of the tree's root, the identity.
+    // the model matrix of the tree's root, the identity. The view node's table reaches the placement through the
+    // transform node's entry.
     EXPECT_GT(hits[kViewPlaced], 2u);
+    EXPECT_EQ(hits[kViewPlacedEntry], hits[kViewPlaced]);
     EXPECT_EQ(hits[kModelMatrix], 3 * (hits[kViewPlaced] - 2));
     EXPECT_EQ(hits[kParentModelMatrix], 2 * (hits[kViewPlaced] - 2));
     EXPECT_EQ(hits[kOwnMatrix], 2 * (hits[kViewPlaced] - 2));
