@@ -42,9 +42,10 @@ std::string expect_played_scene(uint32_t kind) {
 // What each scene's load reads from its two archives and what the close gives back, by routine: the opening's
 // object group with its two models and its hierarchy of two nodes, bound to the models; the run's clip with its
 // markers, its hierarchy of one node and a track of each class (two position tracks), with their keys and
-// controllers (the scalar track of the older layout, whose keys the track builds itself; the spline rotation track
-// prepares its keys; the scale track's controller has a path of one step); the close releases the client's
-// objects, and with the clip and the group their members.
+// controllers, and a copy of the older layout of each track of the other five classes (the scalar track is of the
+// older layout too: those tracks build their keys themselves; the spline rotation tracks prepare their keys; the
+// scale track's controller has a path of one step); the close releases the client's objects, and with the clip
+// and the group their members.
 struct SceneRoutine {
     uint32_t address;
     uint64_t per_scene;
@@ -60,31 +61,36 @@ constexpr SceneRoutine kSceneObjects[] = {
     {0x4a5c40, 1, "the clip's read"},
     {0x49cba6, 1, "the folder's read"},
     {0x4ae490, 1, "the scalar track's read"},
-    {0x4ae520, 2, "the position tracks' read"},
-    {0x4ae5b0, 1, "the rotation track's read"},
-    {0x4ae640, 1, "the scale track's read"},
-    {0x4ae6d0, 1, "the spline position track's read"},
-    {0x4ae760, 1, "the spline rotation track's read"},
+    {0x4ae520, 3, "the position tracks' read"},
+    {0x4ae5b0, 2, "the rotation tracks' read"},
+    {0x4ae640, 2, "the scale tracks' read"},
+    {0x4ae6d0, 2, "the spline position tracks' read"},
+    {0x4ae760, 2, "the spline rotation tracks' read"},
     {0x4a879c, 2, "a scalar key's read"},
-    {0x4a9683, 6, "a position key's read"},
-    {0x4aa59a, 4, "a rotation key's read"},
-    {0x4ab4f6, 2, "a scale key's read"},
-    {0x4ac57d, 4, "a spline position key's read"},
-    {0x4ad83e, 5, "a spline rotation key's read"},
-    {0x4a26d5, 7, "the track base's read"},
-    {0x49b4e7, 7, "a controller's read"},
+    {0x4a9683, 8, "a position key's read"},
+    {0x4aa59a, 8, "a rotation key's read"},
+    {0x4ab4f6, 4, "a scale key's read"},
+    {0x4ac57d, 8, "a spline position key's read"},
+    {0x4ad83e, 10, "a spline rotation key's read"},
+    {0x4a26d5, 12, "the track base's read"},
+    {0x49b4e7, 12, "a controller's read"},
     {0x4a8124, 1, "the scalar track's keys built from the older layout"},
-    {0x4ad53e, 1, "the spline rotation keys prepared"},
+    {0x4a8fd0, 1, "the position track's copy's keys built from the older layout"},
+    {0x4a9ed3, 1, "the rotation track's copy's keys built from the older layout"},
+    {0x4aae38, 1, "the scale track's copy's keys built from the older layout"},
+    {0x4abe08, 1, "the spline position track's copy's keys built from the older layout"},
+    {0x4acecd, 1, "the spline rotation track's copy's keys built from the older layout"},
+    {0x4ad53e, 2, "the spline rotation keys prepared (after either layout's read)"},
     {0x4a41e0, 1, "the scale track's path step given back with its controller"},
     {0x4a38d0, 2, "a step's pair of names destroyed (the read's own, then the step's)"},
     {0x4ae350, 2, "the F5 class's deleting destructor"},
     {0x4a5b70, 1, "the clip's deleting destructor"},
     {0x4ae420, 1, "the scalar track's deleting destructor"},
-    {0x4ae4b0, 2, "the position tracks' deleting destructor"},
-    {0x4ae540, 1, "the rotation track's deleting destructor"},
-    {0x4ae5d0, 1, "the scale track's deleting destructor"},
-    {0x4ae660, 1, "the spline position track's deleting destructor"},
-    {0x4ae6f0, 1, "the spline rotation track's deleting destructor"},
+    {0x4ae4b0, 3, "the position tracks' deleting destructor"},
+    {0x4ae540, 2, "the rotation tracks' deleting destructor"},
+    {0x4ae5d0, 2, "the scale tracks' deleting destructor"},
+    {0x4ae660, 2, "the spline position tracks' deleting destructor"},
+    {0x4ae6f0, 2, "the spline rotation tracks' deleting destructor"},
 };
 
 // The nodes each scene builds from its archives and gives back, by routine: the group becomes the scene's
@@ -92,10 +98,11 @@ constexpr SceneRoutine kSceneObjects[] = {
 // of the hierarchy's three nodes, the view's mount among them, each bound and attached under its parent) and its
 // children: three parameters (one of each value class, each bound to its description) and a scene node built
 // from a group of two more. The clip
-// becomes the animated node attached to the instance, with one parameter node for each of its seven tracks,
+// becomes the animated node attached to the instance, with one parameter node for each of its twelve tracks,
 // bound to the track, the first giving the clip's length. Every node is attached to its description by the Node
 // part. The client's view node, a NodeKind5, is made by class name. Started as the instance attaches it, the
-// animated node connects each parameter to the channel its track names on a model node. The played node's
+// animated node connects each parameter to the channel its track names on a model node, which refuses the copies
+// of the older layout (their channels' occupants came first, with a priority as high). The played node's
 // control plays the clip to its end; the end and the markers come as events to the client's two handlers. The
 // close gives every node back to its class, which deletes it.
 constexpr SceneRoutine kSceneNodes[] = {
@@ -103,20 +110,20 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x48a400, 4, "ModelNode's create"},
     {0x489dc0, 1, "AnimatedNode's create"},
     {0x48b930, 1, "the scalar track's parameter created"},
-    {0x48bfa0, 2, "the position tracks' parameters created"},
-    {0x48c610, 1, "the rotation track's parameter created"},
-    {0x48cca0, 1, "the scale track's parameter created"},
-    {0x48d310, 1, "the spline position track's parameter created"},
-    {0x48d980, 1, "the spline rotation track's parameter created"},
+    {0x48bfa0, 3, "the position tracks' parameters created"},
+    {0x48c610, 2, "the rotation tracks' parameters created"},
+    {0x48cca0, 2, "the scale tracks' parameters created"},
+    {0x48d310, 2, "the spline position tracks' parameters created"},
+    {0x48d980, 2, "the spline rotation tracks' parameters created"},
     {0x48e010, 2, "a float parameter created (the instance's, the scene node's)"},
     {0x48e680, 2, "a vector parameter created (the instance's, the scene node's)"},
     {0x48ed10, 1, "the instance's matrix parameter created"},
     {0x489740, 1, "the instance's scene node created"},
-    {0x4998ca, 20, "the Node part's attach of each node (the view node's too)"},
+    {0x4998ca, 25, "the Node part's attach of each node (the view node's too)"},
     {0x48b280, 1, "NodeKind5's create (the client's view node)"},
     {0x492250, 1, "the view node's part built"},
     {0x497cf9, 1, "the view node made the scene's active object"},
-    {0x49ae07, 12, "the parameter base's binding (a track parameter's to its track, a value parameter's init)"},
+    {0x49ae07, 17, "the parameter base's binding (a track parameter's to its track, a value parameter's init)"},
     {0x499f5a, 4, "a child added to the instance (three parameters and the scene node)"},
     {0x4a7228, 1, "the instance's tree root made and its tree walked"},
     {0x49ed2c, 1, "the tree visit of the group's hierarchy"},
@@ -127,20 +134,22 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x4a0a01, 1, "the animated node's clip bound"},
     {0x49b952, 2, "a scene node's members made (the clip's tracks, the group's parameters)"},
     {0x4a7aa2, 1, "the scalar parameter bound to its track"},
-    {0x4a88cb, 2, "the position parameters bound to their tracks"},
-    {0x4a97f3, 1, "the rotation parameter bound to its track"},
-    {0x4aa738, 1, "the scale parameter bound to its track"},
-    {0x4ab671, 1, "the spline position parameter bound to its track"},
-    {0x4ac7d3, 1, "the spline rotation parameter bound to its track"},
+    {0x4a88cb, 3, "the position parameters bound to their tracks"},
+    {0x4a97f3, 2, "the rotation parameters bound to their tracks"},
+    {0x4aa738, 2, "the scale parameters bound to their tracks"},
+    {0x4ab671, 2, "the spline position parameters bound to their tracks"},
+    {0x4ac7d3, 2, "the spline rotation parameters bound to their tracks"},
     {0x4a7a53, 1, "the clip's length from its first track"},
     {0x49c5fc, 1, "the animated node started as the instance attaches it"},
-    {0x49b287, 7, "a track parameter connected to its channel as its animated node starts"},
-    {0x49afec, 7, "a track parameter's node and channel resolved (found by name under the instance's tree)"},
-    {0x4a6598, 8, "a channel looked up by name on a track's model node (and the scale track's unknown step)"},
-    {0x4a6653, 7, "a model node's channel given its source (the hull's position twice)"},
-    {0x49afc8, 2, "the priorities of the hull's two position tracks compared"},
+    {0x49b287, 12, "a track parameter connected to its channel as its animated node starts"},
+    {0x49afec, 12, "a track parameter's node and channel resolved (found by name under the instance's tree)"},
+    {0x4a6598, 13, "a channel looked up by name on a track's model node (and the scale track's unknown step)"},
+    {0x4a6653, 12, "a model node's channel offered a source (the hull's position three times)"},
+    {0x49afc8, 12,
+     "the priorities of a source and its channel's occupant compared (the hull's two position tracks, each copy and "
+     "its occupant)"},
     {0x4a675a, 19, "a channel cleared (for a source of higher priority, as a parameter goes, each model node's three)"},
-    {0x49b308, 14, "a parameter disconnected (as its children are cleared, or its channel as its node goes)"},
+    {0x49b308, 19, "a parameter disconnected (as its children are cleared, or its channel as its node goes)"},
     {0x4a0ebb, 1, "the control's speed set by the client"},
     {0x4a1019, 1, "the control's loop count set by the client"},
     {0x480730, 1, "the end of the clip delivered to the client's end handler"},
@@ -149,8 +158,8 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x4948a0, 4, "a model node's release"},
     {0x4955d0, 1, "the animated node's clear"},
     {0x494a10, 1, "the scene node's clear"},
-    {0x494e50, 7, "a track parameter's clear"},
-    {0x48a9c0, 19, "a node given back to its class"},
+    {0x494e50, 12, "a track parameter's clear"},
+    {0x48a9c0, 24, "a node given back to its class"},
     {0x494090, 2, "the float parameter's deleting destructor"},
     {0x4942c0, 2, "the vector parameter's deleting destructor"},
     {0x4954c0, 1, "SceneNode's deleting destructor"},
@@ -159,15 +168,15 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x491170, 4, "ModelNode's deleting destructor"},
     {0x490f50, 1, "AnimatedNode's deleting destructor"},
     {0x494d10, 1, "the scalar parameter's deleting destructor"},
-    {0x494f30, 2, "the position parameters' deleting destructor"},
-    {0x494ff0, 1, "the rotation parameter's deleting destructor"},
-    {0x4950b0, 1, "the scale parameter's deleting destructor"},
-    {0x495170, 1, "the spline position parameter's deleting destructor"},
-    {0x495230, 1, "the spline rotation parameter's deleting destructor"},
+    {0x494f30, 3, "the position parameters' deleting destructor"},
+    {0x494ff0, 2, "the rotation parameters' deleting destructor"},
+    {0x4950b0, 2, "the scale parameters' deleting destructor"},
+    {0x495170, 2, "the spline position parameters' deleting destructor"},
+    {0x495230, 2, "the spline rotation parameters' deleting destructor"},
 };
 // The view node's placement; the model node's model matrix, its parent's model matrix and its own matrix.
-constexpr uint32_t kViewPlaced = 0x49e4e3, kModelMatrix = 0x4949d0, kParentModelMatrix = 0x4949e0,
-                   kOwnMatrix = 0x4949c0;
+constexpr uint32_t kViewPlaced = 0x49e4e3, kViewPlacedEntry = 0x4a5480, kModelMatrix = 0x4949d0,
+                   kParentModelMatrix = 0x4949e0, kOwnMatrix = 0x4949c0;
 // The instance's scale as a model node under the tree's root asks it: the scale word and the three factors.
 constexpr uint32_t kScaleWord = 0x49fc2d, kScaleFactors = 0x49fc6a;
 // The instance's update, which advances the attached animated node and then the model tree.
@@ -243,8 +252,10 @@ void expect_scene_road(const RunResult& r, uint32_t camera) {
     // The client's view node is placed behind and above the scene's origin as the client is made, then at each
     // frame the client draws at the model matrix of its view's mount, found by name in the instance's tree: the
     // mount's own matrix times its parent's model matrix, that of the hull, which is the hull's own matrix times
-    // the model matrix of the tree's root, the identity.
+    // the model matrix of the tree's root, the identity. The view node's table reaches the placement through the
+    // transform node's entry.
     EXPECT_GT(hits[kViewPlaced], 2u);
+    EXPECT_EQ(hits[kViewPlacedEntry], hits[kViewPlaced]);
     EXPECT_EQ(hits[kModelMatrix], 3 * (hits[kViewPlaced] - 2));
     EXPECT_EQ(hits[kParentModelMatrix], 2 * (hits[kViewPlaced] - 2));
     EXPECT_EQ(hits[kOwnMatrix], 2 * (hits[kViewPlaced] - 2));

@@ -311,8 +311,11 @@ void put_node_kind5(ModuleImage& m, Records& r) {
     m.put_words(0x4b23ec, {0x49c913, 0x42c490, 0x4a786c});
     m.put_words(0x4b23d4, {0x494bb0, e.dispatch(), e.object_name()});
     put_node_interface(m, 0x4b23a4, e, e.clear(), 0x49a3f2);
-    // NodeTransformInterface: the transform node's matrix, read (0) and replaced (1).
-    m.put_words(0x4b236c, {0x49e4b8, 0x49e4e3});
+    // NodeTransformInterface: the transform node's matrix, read (0) and replaced (1), through the transform
+    // node's entries that correct `this` by the displacement word before the interface (0 here, where the
+    // interface lies as in the transform node's own layout): of the executable's entries to the two bodies,
+    // the only ones that fit this class (the others take a NodeKind0's or its part's fixed distance).
+    m.put_words(0x4b236c, {0x4a5470, 0x4a5480});
     const uint32_t h = r.hierarchy({{kNodeKind5Type, 0}, {kViewNodeType, 0}, {kNodeHandleType, 0x7c}});
     for (auto [vtable, offset] : {std::pair{0x4b23ecu, 0u}, {0x4b23d4u, 0x74u}, {0x4b23a4u, 0x7cu},
                                   {0x4b238cu, 0x84u}, {0x4b236cu, 0x90u}})

@@ -120,8 +120,9 @@ std::vector<uint8_t> opening_objects() {
 
 // The opening's run: an animation clip (registered class F3, version 1: its own markers, out of time order)
 // holding a track of each class, each driving a channel of the hull or the turret, and a hierarchy whose root
-// gives the clip its position. The scalar track is of the older layout, with a marker of its own. The models
-// stand still until time 1, move to their second pose by time 2 (the hull to the side and turned an eighth, the
+// gives the clip its position. The scalar track is of the older layout, with a marker of its own; each of the
+// other classes has a track of that layout too, a copy that its channel refuses. The models stand still until
+// time 1, move to their second pose by time 2 (the hull to the side and turned an eighth, the
 // turret turned a quarter and lifted) and hold it to the clip's end, a long while later: so a frame at time 0 and
 // any frame after time 3 show the two poses, whatever the frames' times (the spline rotation's segment from 2 to 3
 // bends towards its neighbours; from 3 on its keys agree). The scalar tracks keep both models shown. The hull's
@@ -143,30 +144,39 @@ std::vector<uint8_t> opening_run() {
     w.real(0.5f);
     w.name("start");
     w.word16(0);
-    w.word(7);
+    using Keys = std::vector<SceneWriter::Key>;
+    const Keys park{{0.0f, {0.0f, 0.0f, 0.0f}}, {kEnd, {0.0f, 0.0f, 0.0f}}};
+    const Keys aim{{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {1.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {2.0f, {0.0f, 0.0f, h, h}},
+                   {kEnd, {0.0f, 0.0f, h, h}}};
+    const Keys bob{{0.0f, {1.0f, 0.0f, 0.0f}}, {kEnd, {1.0f, 0.0f, 0.0f}}};
+    const Keys swing{{0.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+                     {1.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+                     {2.0f, {0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+                     {kEnd, {0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}};
+    const Keys turn{{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
+                    {1.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
+                    {2.0f, {0.0f, 0.0f, s, c}},
+                    {3.0f, {0.0f, 0.0f, s, c}},
+                    {kEnd, {0.0f, 0.0f, s, c}}};
+    w.word(12);
     w.old_track("ScalarTr", "ScalarKey", "fade", "hull", "visibility", {{0.0f, {1.0f}}, {kEnd, {1.0f}}},
                 {{0.25f, "halfway"}});
-    w.track("PosTrack", "PosKey", "park", "hull", "position", {{0.0f, {0.0f, 0.0f, 0.0f}}, {kEnd, {0.0f, 0.0f, 0.0f}}});
+    w.track("PosTrack", "PosKey", "park", "hull", "position", park);
     w.track("PosTrack", "PosKey", "drive", "hull", "position",
             {{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {0.0f, 0.0f, 0.0f}}, {2.0f, {60.0f, 0.0f, 0.0f}},
              {kEnd, {60.0f, 0.0f, 0.0f}}},
             1);
-    w.track("RotTrack", "RotKey", "aim", "turret", "rotation",
-            {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {1.0f, {0.0f, 0.0f, 0.0f, 1.0f}}, {2.0f, {0.0f, 0.0f, h, h}},
-             {kEnd, {0.0f, 0.0f, h, h}}});
-    w.track("ScaleTr", "ScaleKey", "bob", "turret", "visibility",
-            {{0.0f, {1.0f, 0.0f, 0.0f}}, {kEnd, {1.0f, 0.0f, 0.0f}}}, 0, {{"gauge", "needle"}});
-    w.track("SplPosTr", "SplPosKey", "swing", "turret", "position",
-            {{0.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
-             {1.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
-             {2.0f, {0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
-             {kEnd, {0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}});
-    w.track("SplRotTr", "SplRotKey", "turn", "hull", "rotation",
-            {{0.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
-             {1.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
-             {2.0f, {0.0f, 0.0f, s, c}},
-             {3.0f, {0.0f, 0.0f, s, c}},
-             {kEnd, {0.0f, 0.0f, s, c}}});
+    w.track("RotTrack", "RotKey", "aim", "turret", "rotation", aim);
+    w.track("ScaleTr", "ScaleKey", "bob", "turret", "visibility", bob, 0, {{"gauge", "needle"}});
+    w.track("SplPosTr", "SplPosKey", "swing", "turret", "position", swing);
+    w.track("SplRotTr", "SplRotKey", "turn", "hull", "rotation", turn);
+    // The older layout's copies of the last five, each refused by its channel, which the track of the same
+    // priority attached first keeps (the hull's position by the one of higher priority).
+    w.old_track("PosTrack", "PosKey", "park copy", "hull", "position", park, {});
+    w.old_track("RotTrack", "RotKey", "aim copy", "turret", "rotation", aim, {});
+    w.old_track("ScaleTr", "ScaleKey", "bob copy", "turret", "visibility", bob, {});
+    w.old_track("SplPosTr", "SplPosKey", "swing copy", "turret", "position", swing, {});
+    w.old_track("SplRotTr", "SplRotKey", "turn copy", "hull", "rotation", turn, {});
     w.word16(1);
     w.hierarchy({{"origin", "<root>", 0.0f, 10.0f, 0.0f}});
     w.named("AnimatedNode", "opening run", 2);
