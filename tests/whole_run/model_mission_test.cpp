@@ -2,9 +2,12 @@
 // the mission is loaded, placed where the units stand, each with the float parameter of its facing; the scene
 // feed plays the strider's idle animation on the first of them (the mission's stem is the player name that
 // makes the feed prefer the striders' type), and when the animation has run its length, plays it again. In the
-// second turn the first strider strikes at the computer's lancer, its model turns to aim and plays the strider's
-// action animation, whose glue object the scene's event reaches and which starts the clip; the shock destroys the
-// lancer and the computer's strider beside it, whose object gives its node and float parameter back.
+// second turn the first strider strikes at the computer's lancer on a hill far above it: its model aims its gun
+// through the view matrix of a parameter made under its instance (and given back when the strike is over), and
+// plays the strider's action animation, whose glue object the scene's event reaches and which starts the clip;
+// the shock destroys the lancer and the computer's strider beside it on the hill, whose object gives its node and
+// float parameter back. The second strider, selected next, strikes at the computer's runner on the ridge, its model
+// turned to aim at it.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -31,13 +34,20 @@ constexpr uint32_t kTableFRelease = 0x406000, kPlaybackRewind = 0x4a0e1a;
 constexpr uint32_t kSwitchSet = 0x49fc49;
 // The float parameter's value, which an entity's object is given once its parameter resolves.
 constexpr uint32_t kFloatParameterValue = 0x495904;
-// The computer's lancer in the camera of the second turn; the routines of the strike's aim: the striker's place
-// read from its model's node, the node turned towards the target.
-constexpr const char* kLancerInTurnTwo = "240,173";
+// The second strider in the camera of the first one's strike, and the computer's runner in the second strider's.
+constexpr const char* kStriderTwoInTurnTwo = "367,216";
+constexpr const char* kRunnerInTurnTwo = "296,282";
+// The computer's lancer on its hill in the camera of the second turn; the routines of the strike's aim: the
+// striker's place read from its model's node, the node turned towards a target near its height.
+constexpr const char* kLancerInTurnTwo = "182,124";
 constexpr uint32_t kNodePosition = 0x42c820, kNodeAim = 0x42cac0;
-// The units struck by the shock (the lancer and, beside it, the computer's strider; their strength byte), and the
-// routines of their end: the removal from their cells, the float parameter given back by the strider's node.
-constexpr uint32_t kLancerId = 2, kStriderAwayId = 3, kStrength = 22;
+// The lancer stands on a hill far above the striker: the strike aims the striker's gun through its view, the
+// matrix parameter named after the body the gun hangs from, made under the striker's instance and written.
+constexpr uint32_t kViewMatrixUpdate = 0x42cd80, kCreateMatrixParameter = 0x495c99, kMatrixParameterValue = 0x495a53;
+// The units struck by the shock (the lancer and, beside it, the computer's strider, then the runner; their strength
+// byte), and the routines of their end: the removal from their cells, the float parameter given back by the
+// strider's node (and the view matrix parameter by the strike that made it).
+constexpr uint32_t kLancerId = 2, kStriderAwayId = 3, kRunnerAwayId = 4, kStrength = 22;
 constexpr uint32_t kRemoveAtCell = 0x4779c0, kReleaseNamed = 0x4960f5;
 // The striker's action animation: the glue object registered with the scene for its timed playback, the glue
 // object's delivery of the scene's event, the play the delivery asks of the clip's control.
@@ -50,10 +60,10 @@ std::string table_a_word(uint32_t record, uint32_t offset) {
 TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirIdleAnimation) {
     const std::string slot1 = hex_text(kSlot1);
     std::string steps = " profile " + road_to_mission(kModelMission);
-    // The four units' records: the two striders', the lancer's and the computer's strider's, claimed in the order
-    // of the entities.
+    // The five units' records: the two striders', the lancer's, the computer's strider's and its runner's, claimed
+    // in the order of the entities.
     steps += std::string(" peek:") + kTableARecords + " peek:" + kEntityTablePointer;
-    for (uint32_t id = 0; id < 4; ++id) {
+    for (uint32_t id = 0; id < 5; ++id) {
         steps += expect_entity_byte(id, 75, id);
         steps += " peek:" + table_a_word(id, kInstance) + " peek:" + table_a_word(id, kParameter) +
                  " peek:" + table_a_word(id, kX) + " peek:" + table_a_word(id, kY);
@@ -67,15 +77,18 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     steps += " frames:" + std::to_string(static_cast<int>(kStriderIdleLength) * 2 + 30) + " until:" + slot1 + ",1" +
              expect_entity_byte(0, kAnimSlot, 1);
     // The player ends the turn: the computer's side acts by its orders, and the next turn begins, the first
-    // strider selected; it strikes at the lancer, turning its model to aim at it.
-    steps += road_end_turn() + expect_word(kSelectedUnit, 0, 0xffff) + " click:" + kLancerInTurnTwo +
-             " frames:300";
-    // The shock's ring reached the computer's strider beside the lancer: both are gone, and the strider's object
-    // record has given its node and float parameter back.
+    // strider selected; it strikes at the lancer on its hill, aiming its gun through the view.
+    steps += road_end_turn() + expect_word(kSelectedUnit, 0, 0xffff) + " click:" + kLancerInTurnTwo + " frames:300";
+    // The shock's ring reached the computer's strider beside the lancer on the hill: both are gone, and the
+    // strider's object record has given its node and float parameter back.
     steps += expect_entity_byte(kLancerId, kStrength, 0) + expect_entity_byte(kStriderAwayId, kStrength, 0) +
              " expect:" + table_a_word(kStriderAwayId, kActive) + ",0,ff expect:" +
              table_a_word(kStriderAwayId, kInstance) + ",0 expect:" + table_a_word(kStriderAwayId, kParameter) +
-             ",0 hits:400000 quit";
+             ",0";
+    // The player selects the second strider (the camera turns to it in the frames that follow); it strikes at the
+    // computer's runner on the ridge beside it, turning its model to aim at it, and the shock destroys the runner.
+    steps += std::string(" click:") + kStriderTwoInTurnTwo + " until:" + kSelectedUnit + ",1,ffff frames:60 click:" +
+             kRunnerInTurnTwo + " until:" + entity_word(kRunnerAwayId, kStrength) + ",0,ff hits:400000 quit";
     RunResult r = run(steps, "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
@@ -84,22 +97,23 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     const std::map<uint32_t, uint32_t> words = peeked_words(r.output);
     const uint32_t records = words.at(static_cast<uint32_t>(std::stoul(kTableARecords, nullptr, 16)));
     const uint32_t entities = words.at(static_cast<uint32_t>(std::stoul(kEntityTablePointer, nullptr, 16)));
-    for (uint32_t id = 0; id < 4; ++id) {
+    for (uint32_t id = 0; id < 5; ++id) {
         SCOPED_TRACE("unit " + std::to_string(id));
         const uint32_t record = records + kTableASize * id;
-        const bool strider = id != kLancerId;
+        const bool strider = id != kLancerId && id != kRunnerAwayId;
         EXPECT_EQ(words.at(record + kInstance) != 0, strider) << "only a strider's type names a framework model";
         EXPECT_EQ(words.at(record + kParameter) != 0, strider) << "an instance keeps the float parameter";
     }
-    // The striders stand on cells (2, 2) and (2, 4).
+    // The striders stand on cells (2, 3) and (2, 4).
     EXPECT_EQ(words.at(records + kX), 2 * 3200u);
-    EXPECT_EQ(words.at(records + kY), 2 * 3200u);
+    EXPECT_EQ(words.at(records + kY), 3 * 3200u);
     EXPECT_EQ(words.at(records + kTableASize + kY), 4 * 3200u);
     EXPECT_EQ(words.at(kSlot1 + kRecord), records) << "the animation plays on the first strider's object";
     EXPECT_EQ(words.at(kSlot1 + kEntity), entities) << "the animation plays on the first strider";
     EXPECT_GT(words.at(kSlot1 + kFramesLeft), 0u);
 
-    // The striders in their models on their cells (the lancer, on the map's first row, is out of this view).
+    // The striders in their models on their cells, the computer's runner on the ridge (the lancer's hill, on the
+    // map's first row, is out of this view).
     expect_reference_picture(out_folder() + "/striders.png", "model_mission_striders.png");
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
@@ -107,14 +121,18 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     EXPECT_GE(hits[kSwitchSet], 1u) << "the release did not switch the strider's node off";
     EXPECT_GE(hits[kPlaybackRewind], 2u) << "the animation did not start again";
     EXPECT_GE(hits[kFloatParameterValue], 2u) << "the striders' float parameters were not resolved";
-    EXPECT_GE(hits[kRemoveAtCell], 2u) << "the shock destroyed neither the lancer nor the computer's strider";
-    EXPECT_GE(hits[kReleaseNamed], 1u) << "the destroyed strider's float parameter was not given back";
+    EXPECT_GE(hits[kRemoveAtCell], 3u) << "the shocks did not destroy the lancer, the strider beside it and the runner";
+    EXPECT_GE(hits[kReleaseNamed], 2u)
+        << "the destroyed strider's float parameter or the strike's view matrix parameter was not given back";
     EXPECT_GE(hits[kGlueObjectCreate], 1u) << "the striker's action animation registered no glue object";
     EXPECT_GE(hits[kGlueObjectHandle], 1u) << "the scene delivered no event to the glue object";
     EXPECT_GE(hits[kPlaybackPlay], 1u) << "the striker's action animation was not played";
-    EXPECT_GE(hits[kStrikeRule], 1u) << "the strider did not strike";
+    EXPECT_GE(hits[kStrikeRule], 2u) << "the striders did not strike";
     EXPECT_GE(hits[kNodePosition], 1u) << "the strike did not read the striker's place from its model";
-    EXPECT_GE(hits[kNodeAim], 1u) << "the striker's model was not turned to aim";
+    EXPECT_GE(hits[kNodeAim], 1u) << "the second striker's model was not turned to aim at the runner";
+    EXPECT_GE(hits[kViewMatrixUpdate], 1u) << "the strike at the lancer on its hill did not aim through the view";
+    EXPECT_GE(hits[kCreateMatrixParameter], 1u) << "the striker's instance was given no view matrix parameter";
+    EXPECT_GE(hits[kMatrixParameterValue], 1u) << "the gun's view matrix was not written into its parameter";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine_binding/startup_files.h"
 #include "support/game_fixture_effects.h"
 #include "whole_run/synthetic_engine.h"
+#include "whole_run/synthetic_model_mission.h"
 #include "whole_run/synthetic_modules.h"
 #include "whole_run/synthetic_scenery_mission.h"
 
@@ -181,10 +182,12 @@ struct Model {
     }
 };
 
-// The terrain of the synthetic map, centred on the map's middle: a square of each cell at its height, in two
-// greens by the cell's parity and lighter with height, and the walls where a cell stands above its neighbour.
-Model terrain_model() {
+// The terrain of the synthetic map, centred on the map's middle: a square of each cell at its height (the map's,
+// raised by `rise` where a mission's cell stands higher), in two greens by the cell's parity and lighter with
+// height, and the walls where a cell stands above its neighbour.
+Model terrain_model(uint32_t (*rise)(uint32_t x, uint32_t y) = nullptr) {
     const SyntheticMap& map = synthetic_map();
+    auto height_at = [&](uint32_t x, uint32_t y) { return map.height_at(x, y) + (rise != nullptr ? rise(x, y) : 0); };
     const int32_t size = SyntheticMap::kCellSize, half = size / 2;
     const int32_t cx = size * static_cast<int32_t>(map.width - 1) / 2, cy = size * static_cast<int32_t>(map.height - 1) / 2;
     Model m;
@@ -192,7 +195,7 @@ Model terrain_model() {
     for (uint32_t y = 0; y < map.height; ++y) {
         for (uint32_t x = 0; x < map.width; ++x) {
             const int32_t x0 = size * static_cast<int32_t>(x) - half - cx, y0 = size * static_cast<int32_t>(y) - half - cy;
-            const auto z = static_cast<int32_t>(map.height_at(x, y));
+            const auto z = static_cast<int32_t>(height_at(x, y));
             auto& c = corners[y * map.width + x];
             c = {m.vertex(x0, y0, z), m.vertex(x0 + size, y0, z), m.vertex(x0 + size, y0 + size, z),
                  m.vertex(x0, y0 + size, z)};
@@ -209,11 +212,11 @@ Model terrain_model() {
     for (uint32_t y = 0; y < map.height; ++y) {
         for (uint32_t x = 0; x < map.width; ++x) {
             const auto& c = corners[y * map.width + x];
-            if (x + 1 < map.width && map.height_at(x, y) != map.height_at(x + 1, y)) {
+            if (x + 1 < map.width && height_at(x, y) != height_at(x + 1, y)) {
                 const auto& r = corners[y * map.width + x + 1];
                 m.both_sides(wall, {c[1], c[2], r[3], r[0]});
             }
-            if (y + 1 < map.height && map.height_at(x, y) != map.height_at(x, y + 1)) {
+            if (y + 1 < map.height && height_at(x, y) != height_at(x, y + 1)) {
                 const auto& u = corners[(y + 1) * map.width + x];
                 m.both_sides(wall, {c[3], c[2], u[1], u[0]});
             }
@@ -284,6 +287,8 @@ const std::vector<std::string>& synthetic_model_names() {
         for (const char* name : {"fx_state2", "fx_b1", "fx_b2"}) all.push_back(name);
         // The model of the scenery mission's coded object, which the load finds by the object's code.
         all.push_back(kCodedSceneryModel);
+        // The terrain of the striders' mission, with the hill of the lancer's cell.
+        all.push_back(kHillTerrain);
         return all;
     }();
     return names;
@@ -301,6 +306,7 @@ void add_engine_data(SyntheticGame& game) {
         index.push_back({name, static_cast<uint32_t>(models.size())});
         size_t effect = 0;
         models += name == "terrain"                 ? terrain_model().bytes()
+                  : name == kHillTerrain            ? terrain_model(model_mission_rise).bytes()
                   : name == "sky"                   ? backdrop_model().bytes()
                   : is_effect_model(name, effect)   ? effect_model(effect).bytes()
                                                     : unit_model(name).bytes();
@@ -321,6 +327,10 @@ void add_engine_data(SyntheticGame& game) {
     const int32_t island_x = SyntheticMap::kCellSize * 14 / 16 + cx, island_y = SyntheticMap::kCellSize * 15 / 16 + cy;
     game.add_file("dir10/syn_camp.sce", "SCENERY\r\nOBJCT terrain 0 0 0 0 0 0 0 " + std::to_string(island_x) +
                                             " 0 " + std::to_string(island_y) + "\r\nEND_FILE\r\n");
+    // The scenery of the striders' mission, scene "hill": the terrain with its hill, where the map's lies.
+    game.add_file(std::string("dir10/syn_") + kHillScene + ".sce", std::string("SCENERY\r\nOBJCT ") + kHillTerrain +
+                                                                      " 0 0 0 0 0 0 0 " + std::to_string(cx) + " 0 " +
+                                                                      std::to_string(cy) + "\r\nEND_FILE\r\n");
 }
 
 }  // namespace whole_run

@@ -109,6 +109,15 @@ struct SyntheticMission {
     int32_t goal_x = -1, goal_y = -1;
     // Further places of a campaign's map, side by side eastwards from the cell two rows north of the first place.
     std::vector<uint8_t> north_codes = {};
+    // Cells that stand higher than the map's terrain: the cell (x, y) and its placed object raised by rise.
+    struct RaisedCell {
+        uint32_t x, y, rise;
+    };
+    std::vector<RaisedCell> raised_cells = {};
+    // The scene whose scenery the mission shows (data directory 10's file of the resource set and the scene);
+    // none gives "scene", or "camp" for a campaign's map. A mission with raised cells names one whose terrain
+    // shows them.
+    std::string scene = {};
 };
 const std::vector<SyntheticMission>& synthetic_missions();
 

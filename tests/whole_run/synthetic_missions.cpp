@@ -71,7 +71,7 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
     b[kMissionKind] = m.kind;
     b[kMissionNumber] = m.number;
     put32(b, kCameraHeightLimit, 19200);
-    put_text(b, kSceneName, !m.map_codes.empty() ? "camp" : "scene");
+    put_text(b, kSceneName, !m.scene.empty() ? m.scene : !m.map_codes.empty() ? "camp" : "scene");
     put_text(b, kResourceSet, "syn");
     put32(b, kScriptBlock, 0xFFFFFFFFu);
     put32(b, kMapHeight, map.height);
@@ -85,8 +85,11 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
         for (uint32_t x = 0; x < map.width; ++x) {
             const uint32_t n = y * map.width + x;
             const size_t c = cells_at + kCellSize * n;
+            uint32_t height = map.height_at(x, y);
+            for (const SyntheticMission::RaisedCell& r : m.raised_cells)
+                if (r.x == x && r.y == y) height += r.rise;
             b[c + kCellMark] = 1;
-            put32(b, c + kCellHeight, map.height_at(x, y));
+            put32(b, c + kCellHeight, height);
             put16(b, c + kCellObject, static_cast<uint16_t>(n));
             put16(b, c + kCellEntity, 0xffff);
             b[c + kCellX] = static_cast<uint8_t>(x);
@@ -98,7 +101,7 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
             put32(b, d + kObjectModel, kCellModel);
             put32(b, d + kObjectX, SyntheticMap::kCellSize * x);
             put32(b, d + kObjectY, SyntheticMap::kCellSize * y);
-            put32(b, d + kObjectZ, map.height_at(x, y));
+            put32(b, d + kObjectZ, height);
             put32(b, d + kObjectPlaced, 1);
             b[d + kObjectCellX] = static_cast<uint8_t>(x);
             b[d + kObjectCellY] = static_cast<uint8_t>(y);

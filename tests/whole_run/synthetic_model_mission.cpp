@@ -11,7 +11,7 @@
 namespace whole_run {
 namespace {
 
-constexpr uint8_t kPlayer = 0, kComputer = 0xff, kLancer = 1;
+constexpr uint8_t kPlayer = 0, kComputer = 0xff, kLancer = 1, kRunner = 2;
 // The striders' action entry: a shock that strikes at an enemy and hurts everything on the cells around it.
 constexpr uint8_t kShock = 40;
 
@@ -128,6 +128,22 @@ void put_shock_tables(ModuleImage& m) {
     m.put8(kKindBranchIndex + kShock - 2, kVolleyBranch);
 }
 
+// The strike's aiming categories: the index byte of the striders' type picks the second of the four block
+// addresses, the block that aims by height when the target is near in height and otherwise through the view
+// matrix of the striker's aimed part (for the shock); every other type keeps index 0, whose block aims by height
+// as a type past the table does. The aimed part is the strider's gun, turned in the frame of the body it hangs
+// from by a matrix parameter that names the body's rotation.
+void put_aiming_tables(ModuleImage& m) {
+    constexpr uint32_t kAimIndex = 0x46c400, kAimTable = 0x46c3d0;
+    constexpr uint32_t kAimBlockNear = 0x46b76a, kAimBlockLevel = 0x46b771, kAimBlockNone = 0x46b778,
+                       kAimBlockHeight = 0x46b77f;
+    constexpr uint32_t kAimPartName = 0x4cc660, kViewParameterName = 0x4c282c;
+    m.put_words(kAimTable, {kAimBlockHeight, kAimBlockNear, kAimBlockLevel, kAimBlockNone});
+    m.put8(kAimIndex + kStriderType, 1);
+    put_new_text(m, kAimPartName, "gun");
+    put_new_text(m, kViewParameterName, "rotation");
+}
+
 // The glue objects that an entity's timed animation registers with the scene under the glue's name: their base's
 // table and their own, laid out as the object client's handlers (deleting destructor, the notice that their
 // binding goes and whether they take an event, both answered by returns_one, the delivery).
@@ -146,13 +162,19 @@ void replace_file(SyntheticGame& game, const std::string& path, std::vector<uint
 }  // namespace
 
 std::vector<SyntheticMission> with_model_mission(std::vector<SyntheticMission> missions) {
-    // The player's two striders, each with the shock, two cells north of the first the computer's lancer and
-    // beside the lancer the computer's strider (no strike can aim at a strider, but the shock's ring reaches it).
+    // The player's two striders, each with the shock; three cells north of the first the computer's lancer on its
+    // hill, and beside the lancer on the hill the computer's strider (no strike can aim at a strider, but the
+    // shock's ring reaches it); on the ridge two cells east of the second, the computer's runner.
     missions.push_back({kModelMission, 2, "", 0,
-                        {{"STRIDER ONE", kStriderType, kPlayer, 2, 2, 2, kShock},
+                        {{"STRIDER ONE", kStriderType, kPlayer, 2, 3, 2, kShock},
                          {"STRIDER TWO", kStriderType, kPlayer, 2, 4, 2, kShock},
                          {"LANCER AWAY", kLancer, kComputer, 2, 0, 5},
-                         {"STRIDER AWAY", kStriderType, kComputer, 1, 0, 5}}});
+                         {"STRIDER AWAY", kStriderType, kComputer, 1, 0, 5},
+                         {"RUNNER AWAY", kRunner, kComputer, 4, 4, 5}}});
+    // The lancer stands on its hill, far above the striders' cells.
+    missions.back().raised_cells = {{kLancerHillX, kLancerHillY, kLancerHill},
+                                    {kLancerHillX - 1, kLancerHillY, kLancerHill}};
+    missions.back().scene = kHillScene;
     return missions;
 }
 
@@ -174,6 +196,7 @@ void add_model_mission(SyntheticGame& game) {
     put_named_object_texts(game.module("Sporewake.exe"));
     put_shock_tables(game.module("Sporewake.exe"));
     put_glue_object_tables(game.module("Sporewake.exe"));
+    put_aiming_tables(game.module("Sporewake.exe"));
     replace_file(game, std::string("dir12/obj/") + kStriderModel, strider_model());
     replace_file(game, std::string("dir12/anm/") + kStriderIdle, strider_idle());
 }

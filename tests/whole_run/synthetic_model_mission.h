@@ -20,6 +20,18 @@ inline constexpr uint8_t kStriderType = 61;
 // group of its model (an object file) and its idle animation (an animation file).
 inline constexpr const char* kStriderModel = "f26";
 inline constexpr const char* kStriderIdle = "f6";
+// The lancer's cell (2, 0) and the cell (1, 0) beside it are a hill: it rises above the map's terrain by more
+// than the strike's near height (3200) above the first strider's cell, three cells south of the lancer, so that
+// the strider aims at it through its gun's view matrix; and so little that the line of fire from the strider
+// climbs no more than the game's slope allows. The mission's scene is the map's terrain with that hill (its own
+// engine model).
+inline constexpr uint32_t kLancerHillX = 2, kLancerHillY = 0, kLancerHill = 4000;
+inline constexpr const char* kHillScene = "hill";
+inline constexpr const char* kHillTerrain = "hillside";
+// How far a cell of the mission rises above the map's terrain.
+inline uint32_t model_mission_rise(uint32_t x, uint32_t y) {
+    return y == kLancerHillY && (x == kLancerHillX || x + 1 == kLancerHillX) ? kLancerHill : 0;
+}
 // The idle animation's length in the scene's time, which the scene feed keeps the animation for in frames.
 inline constexpr float kStriderIdleLength = 90.0f;
 
