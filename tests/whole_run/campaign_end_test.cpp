@@ -21,12 +21,12 @@ constexpr const char* kSentryPlace = "365,150";
 constexpr const char* kMessageLine = "4fcb54";
 constexpr uint32_t kRanksMessage = 0x4b4e4152, kRunnerMessage = 0x4e4e5552;
 // A unit's bytes: its points, strength, experience (whose twelfths are its ranks), the byte of the gains that
-// the strike counts in twelfths, and byte +25, which hits lower.
-constexpr uint32_t kPoints = 21, kStrength = 22, kExperience = 23, kGains = 24, kNerve = 25;
+// the strike counts in twelfths, byte +25, which hits lower, and the points it holds back (255 once refunded).
+constexpr uint32_t kPoints = 21, kStrength = 22, kExperience = 23, kGains = 24, kNerve = 25, kRefund = 88;
 // The strike's announcement of the ranks a unit gained, the strike's lowering of byte +25, the restoration by the
-// unit panel's button, the strength it adds and its announcement.
+// unit panel's button, the strength it adds and its announcement, the refund by another button.
 constexpr uint32_t kRanksGained = 0x410190, kNerveLowered = 0x47b150, kRestoreOrder = 0x470890,
-                   kStrengthAdded = 0x47b180, kStrengthShown = 0x40fbe0;
+                   kStrengthAdded = 0x47b180, kStrengthShown = 0x40fbe0, kRefundOrder = 0x4785b0;
 
 std::string until_byte(uint32_t id, uint32_t offset, uint32_t value) {
     return " until:" + entity_word(id, offset) + "," + hex_text(value) + ",ff";
@@ -36,17 +36,19 @@ std::string until_byte(uint32_t id, uint32_t offset, uint32_t value) {
 // hit destroys and which is worth 12 (in a campaign four times as much to a unit without experience): its
 // experience and gains become 48, four ranks, which the mission screen announces around the runner, with the
 // message "RANKS GAINED 4". Each rank adds a point to the runner's greatest strength (6 + 4). Its second strike
-// hits the sentry west of it, whose byte +25 (3) the damaging hit lowers by 2. The unit panel's button 1 (key 'D')
+// hits the sentry west of it, whose byte +25 (3) the damaging hit lowers by 2. The unit panel's button 2 (key 'E')
 // restores the runner's strength with the restoration kit it carries, one point, announced around it with the
-// message "RUNNER SOLO GAINS 1". Each strike costs the runner a point, and so does the restoration.
+// message "RUNNER SOLO GAINS 1". Each strike costs the runner a point, and so does the restoration; button 5 (key
+// 'F') gives it back the two points that its reserve kit holds back.
 std::string road_outposts() {
     return std::string(" profile click:") + kDecoyPlace + until_word(kMessageLine, kRanksMessage) +
            " frames:20 shot:ranks" + until_byte(kRunner, kPoints, 11) + expect_entity_byte(kRunner, kExperience, 48) +
            expect_entity_byte(kRunner, kGains, 48) + expect_entity_byte(kDecoy, kStrength, 0) +
            expect_entity_byte(kRunner, kStrength, 6) + " click:" + kSentryPlace + until_byte(kRunner, kPoints, 10) +
-           expect_entity_byte(kSentry, kNerve, 1) + expect_entity_byte(kSentry, kStrength, 8, 0xfe) + " type:D" +
+           expect_entity_byte(kSentry, kNerve, 1) + expect_entity_byte(kSentry, kStrength, 8, 0xfe) + " type:E" +
            until_word(kMessageLine, kRunnerMessage) + " frames:20 shot:restored" + until_byte(kRunner, kPoints, 9) +
-           expect_entity_byte(kRunner, kStrength, 7);
+           expect_entity_byte(kRunner, kStrength, 7) + expect_entity_byte(kRunner, kRefund, 2) + " type:F" +
+           until_byte(kRunner, kPoints, 11) + expect_entity_byte(kRunner, kRefund, 0xff);
 }
 
 // The closing page's way back.
@@ -83,7 +85,7 @@ TEST_F(WholeRun, TheCampaignsLastUnitScreenShowsTheClosingPageAfterItsSecondMiss
     // The text was drawn at every redraw from the page's opening until it covered the display, 470 of them.
     EXPECT_GE(hits[kEndTextDraw], 470u);
     EXPECT_NE(peeked_words(r.output)[kEndSoundSlot], 0u);
-    for (uint32_t routine : {kRanksGained, kNerveLowered, kRestoreOrder, kStrengthAdded, kStrengthShown})
+    for (uint32_t routine : {kRanksGained, kNerveLowered, kRestoreOrder, kStrengthAdded, kStrengthShown, kRefundOrder})
         EXPECT_EQ(hits[routine], 1u) << hex_text(routine);
     expect_reference_picture(out_folder() + "/ranks.png", "campaign_ranks_gained.png");
     expect_reference_picture(out_folder() + "/restored.png", "campaign_strength_restored.png");

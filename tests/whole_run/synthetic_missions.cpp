@@ -52,8 +52,9 @@ void put_text(std::vector<uint8_t>& b, size_t at, std::string_view text) {
 // units have none unless the mission names one.
 constexpr uint8_t kActionEntryOfType[4] = {0, 3, 7, 11};
 
-// The item that restores a point of strength with each use of the unit panel's restoration.
-constexpr uint8_t kRestorationKit = 15;
+// The items of a unit: one that holds two points back for the unit panel's refund, once a mission, and one that
+// restores a point of strength with each use of the panel's restoration.
+constexpr uint8_t kReserveKit = 4, kRestorationKit = 15;
 
 // The campaign map's size: the unit screen's map page looks at its middle, world point (56800, 56800).
 constexpr uint32_t kCampaignMapSize = 36, kCampaignPlace = 17;
@@ -153,7 +154,7 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
         b[e + kEntityGroup] = u.group;
         b[e + kEntityNextMode] = u.next_mode;
         b[e + kEntityNextParam] = u.next_param;
-        if (u.item != 0xff) b[e + kEntityItems + u.item] = 1;
+        for (uint8_t item : u.items) b[e + kEntityItems + item] = 1;
         put16(b, cells_at + kCellSize * (u.y * map.width + u.x) + kCellEntity, static_cast<uint16_t>(i));
     }
     return b;
@@ -264,8 +265,8 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         // them off the list of a game against the computer). The second is mission number 3, whose unit screen
         // opens on the campaign's map; the third, number 180, opens the unit screen on its end page.
         // The second holds the computer's outposts within reach of the runner's rifle: a decoy south of it and
-        // a sentry west of it; the runner carries a restoration kit (item 15: one point of strength a use).
-        {"addon02", 2, "", 3, {{"RUNNER SOLO", 2, 0, 2, 2, 1, 0, 0, 0, 0, 0, 0, kRestorationKit},
+        // a sentry west of it; the runner carries a reserve and a restoration kit.
+        {"addon02", 2, "", 3, {{"RUNNER SOLO", 2, 0, 2, 2, 1, 0, 0, 0, 0, 0, 0, {kReserveKit, kRestorationKit}},
                                {"LANCER EAST", 1, 0xff, 4, 2, 5},
                                {"DECOY SOUTH", 40, 0xff, 2, 4, 6}, {"SENTRY WEST", 41, 0xff, 0, 2, 2}}, {}, true,
          "addon03", 4, 2},
