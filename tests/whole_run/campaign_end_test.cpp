@@ -33,8 +33,8 @@ std::string until_byte(uint32_t id, uint32_t offset, uint32_t value) {
 }
 
 // The second mission's first turn of play, from its start: the runner strikes the decoy south of it, which any
-// hit destroys and which is worth 12 (in a campaign four times as much to a unit without experience): its
-// experience and gains become 48, four ranks, which the mission screen announces around the runner, with the
+// hit destroys and which is worth 12 (in a campaign, at the synthetic game's settings, four times as much to a
+// unit without experience): its experience and gains become 48, four ranks, which the mission screen announces around the runner, with the
 // message "RANKS GAINED 4". Each rank adds a point to the runner's greatest strength (6 + 4). Its second strike
 // hits the sentry west of it, whose byte +25 (3) the damaging hit lowers by 2. The unit panel's button 2 (key 'E')
 // restores the runner's strength with the restoration kit it carries, one point, announced around it with the
