@@ -14,6 +14,9 @@ void GameTest::put_entity_data() {
     put_text(world_data::kReportFormat, "%s %s %d %s");
     put_text(world_data::kEntityTableSource, "entities.c");
     put_text(world_data::kEntityStatsSource, "entity_stats.c");
+    write_f32(ctx, world_data::kRatingSingleValue, world_data::kRatingSingle);
+    write_f32(ctx, world_data::kRatingFactorHigh, world_data::kRatingFactor);
+    write_f32(ctx, world_data::kExperienceCap, world_data::kExperienceCapValue);
 }
 
 void GameTest::put_data_file_texts() {

@@ -11,6 +11,10 @@ inline constexpr uint32_t kEmptyString = 0x4fa524, kEntityTableTag = 0x4ccbcc;
 // The name format of the store's generated records: "Unit %d".
 inline constexpr uint32_t kStoreNameFormat = 0x4ccc8c;
 inline constexpr uint32_t kReportFormat = 0x4bfb5c, kEntityTableSource = 0x4ccb94, kEntityStatsSource = 0x4ccb08;
+// The three floats of the experience gains: the rating of a gain of 1 by a very experienced entity, the factor of
+// its other gains, and the bound that an experience value stays below.
+inline constexpr uint32_t kRatingSingleValue = 0x4b1638, kRatingFactorHigh = 0x4b163c, kExperienceCap = 0x4b1640;
+inline constexpr float kRatingSingle = 0.5f, kRatingFactor = 0.5f, kExperienceCapValue = 144.0f;
 
 // The data-file check's texts (the game's lie 8 bytes apart): the directory parts "obj\\" (kind a) and
 // "anm\\" (kind b), both name formats "%s%s", and the name of the file of entry n (1..134) "f<n>".

@@ -259,6 +259,11 @@ public:
         put_words(0x47ad04, {0x47ac5c, 0x47ac49, 0x47ac82, 0x47ac6f, 0x47ac95, 0x47aca8, 0x47acce, 0x47acbb});
         // The unit panel's button 8 (key 'H'), available when the unit may act on the cell it faces, acts on it.
         put32(0x4735a4 + 4 * 7, 0x4734b6);
+        // Button 2 (key 'E'), available while the unit may restore strength (it carries a restoration kit, and the
+        // unit of its side that it faces or else itself is hurt), restores it; button 5 (key 'F'), available while
+        // the unit holds points back, refunds them.
+        put32(0x4735a4 + 4 * 1, 0x47338a);
+        put32(0x4735a4 + 4 * 4, 0x47334e);
         // The area a strike of the units' action entries covers: the cannon's (3) and the rifle's (7) the target
         // cell alone (the rules' pattern B), the mortar's (11) every target in its cone near the aim (pattern L).
         for (uint32_t entry : {3u, 7u}) write8(ctx, recomp::test::rules_data::kPatternIndexTable + entry, 1);

@@ -358,7 +358,12 @@ void add_data_files(SyntheticGame& game) {
                           // the types of the records that the base campaign's group starts with: scouts
                           // and their leader
                           "R77 0 \"SCOUT\" \"runner\" \"S\" 0 10 8 255 0 0 0 0 0 0 0 2 ;",
-                          "R77 23 \"LEADER\" \"lancer\" \"C\" 0 6 12 255 0 0 0 0 0 0 0 2 ;"},
+                          "R77 23 \"LEADER\" \"lancer\" \"C\" 0 6 12 255 0 0 0 0 0 0 0 2 ;",
+                          // the campaign's outposts, which stand still: a decoy of class 13, which any hit
+                          // destroys, worth 12 to the experience of the unit that destroys it, and a sentry with a
+                          // limit of 4 to its byte +25, which hits lower
+                          "R77 40 \"DECOY\" \"bastion\" \"K\" 0 0 4 255 0 0 0 13 0 12 0 10 ;",
+                          "R77 41 \"SENTRY\" \"bastion\" \"N\" 0 0 10 4 0 0 0 0 0 0 0 10 ;"},
                          with_model_mission_definitions(with_rule_mission_definitions(unit_kind_definitions()))));
     game.add_file("dir5/data.txt", "# the definitions of the synthetic game\r\n.#END\r\n");
     // The head-up display's four sprite sets (data directory 4) with their palettes (directory 0), and its
@@ -604,11 +609,13 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir5/en/mission.txt", "{:A0}NO BRIEFING.{*}\r\n{:B0}NO BRIEFING.{*}\r\n");
 
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
-    // Table 3 names the three records that the base campaign's group starts with (60 to 62), and from 230 holds
-    // the lines of the unit screen's closing page, each led by its kind (1 ruled, 2 plain, 3 light, 4 none),
-    // up to the marker that ends them. From 80 it names the four sides of a game of several sides, from 100 the
+    // Table 3 holds the words of the announcements of a unit's ranks gained (3) and of its strength restored
+    // (4), names the three records that the base campaign's group starts with (60 to 62), and from 230 holds the
+    // lines of the unit screen's closing page, each led by its kind (1 ruled, 2 plain, 3 light, 4 none), up to
+    // the marker that ends them. From 80 it names the four sides of a game of several sides, from 100 the
     // mission goals by their kinds, from 140 the offers of the unit screen's offer page.
-    game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;", "A01 60 \"ASTER\" ;", "A01 61 \"BRAMBLE\" ;",
+    game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;", "A01 3 \"RANKS GAINED\" ;",
+                                                 "A01 4 \"GAINS\" ;", "A01 60 \"ASTER\" ;", "A01 61 \"BRAMBLE\" ;",
                                                  "A01 80 \"NORTH\" ;", "A01 81 \"SOUTH\" ;", "A01 82 \"EAST\" ;",
                                                  "A01 83 \"WEST\" ;", "A01 100 \"NO GOAL\" ;",
                                                  "A01 101 \"BREAK THE NORTH\" ;", "A01 102 \"BREAK THE SOUTH\" ;",

@@ -86,6 +86,8 @@ struct SyntheticUnit {
     // The standing order that the computer's side carries out for the unit (its mode and the mode's parameter),
     // and its group; the order it takes next (when its group is woken or alerted, or its count runs out).
     uint8_t mode = 0, param = 0, group = 0, next_mode = 0, next_param = 0;
+    // The items the unit carries (the flag of item i at +33 + i).
+    std::vector<uint8_t> items = {};
 };
 
 // The mission files of the game folder (data directory 9): the file's stem, the header's mission kind, and for a

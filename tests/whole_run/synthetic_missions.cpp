@@ -35,7 +35,7 @@ constexpr uint32_t kCellModel = 0;
 constexpr size_t kEntityName = 0, kEntityPoints = 21, kEntityStrength = 22, kEntityX = 66, kEntityY = 67,
                  kEntityIndex = 68, kEntitySide = 69, kEntityDirection = 70, kEntityType = 76, kEntityRank = 77,
                  kEntityAction = 63, kEntityMode = 71, kEntityParam = 72, kEntityNextMode = 73,
-                 kEntityNextParam = 74, kEntityGroup = 78;
+                 kEntityNextParam = 74, kEntityGroup = 78, kEntityItems = 33;
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
@@ -51,6 +51,10 @@ void put_text(std::vector<uint8_t>& b, size_t at, std::string_view text) {
 // The action entry of each unit type's units (the start-up script's entries 3, 7 and 11); the other types'
 // units have none unless the mission names one.
 constexpr uint8_t kActionEntryOfType[4] = {0, 3, 7, 11};
+
+// The items of a unit: one that holds two points back for the unit panel's refund, once a mission, and one that
+// restores a point of strength with each use of the panel's restoration.
+constexpr uint8_t kReserveKit = 4, kRestorationKit = 15;
 
 // The campaign map's size: the unit screen's map page looks at its middle, world point (56800, 56800).
 constexpr uint32_t kCampaignMapSize = 36, kCampaignPlace = 17;
@@ -153,6 +157,7 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
         b[e + kEntityGroup] = u.group;
         b[e + kEntityNextMode] = u.next_mode;
         b[e + kEntityNextParam] = u.next_param;
+        for (uint8_t item : u.items) b[e + kEntityItems + item] = 1;
         put16(b, cells_at + kCellSize * (u.y * map.width + u.x) + kCellEntity, static_cast<uint16_t>(i));
     }
     return b;
@@ -262,7 +267,11 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         // The add-on campaign's second and third missions, chained by their next-mission fields (kind 2 keeps
         // them off the list of a game against the computer). The second is mission number 3, whose unit screen
         // opens on the campaign's map; the third, number 180, opens the unit screen on its end page.
-        {"addon02", 2, "", 3, {{"RUNNER SOLO", 2, 0, 2, 2, 1}, {"LANCER EAST", 1, 0xff, 4, 2, 5}}, {}, true,
+        // The second holds the computer's outposts within reach of the runner's rifle: a decoy south of it and
+        // a sentry west of it; the runner carries a reserve and a restoration kit.
+        {"addon02", 2, "", 3, {{"RUNNER SOLO", 2, 0, 2, 2, 1, 0, 0, 0, 0, 0, 0, {kReserveKit, kRestorationKit}},
+                               {"LANCER EAST", 1, 0xff, 4, 2, 5},
+                               {"DECOY SOUTH", 40, 0xff, 2, 4, 6}, {"SENTRY WEST", 41, 0xff, 0, 2, 2}}, {}, true,
          "addon03", 4, 2},
         {"addon03", 2, "", 180, {{"RUNNER SOLO", 2, 0, 2, 2, 1}, {"LANCER EAST", 1, 0xff, 4, 2, 5}}, {}, true},
         // A side mission of the add-on campaign (number 4), offered beside its second by the map's place of code
