@@ -85,18 +85,19 @@ WIDE16 Window load_window(const uint32_t* at, int64_t left) {
 
 WIDE16 __m512i pick(const Window& w, __m512i offset) { return _mm512_permutex2var_epi32(w.lo, offset, w.hi); }
 
-// The lanes' columns (plus 'span' to the right) lie within 32 of the first or last lane's, 'first', without
-// passing the row's last column; answers false (the caller gathers) otherwise.
-WIDE16 bool column_window(const Sampler& s, __m512i column, int span, int32_t& first, __m512i& offset) {
-    // Along a row the columns run one way, so the smaller end is the smallest; a lane below it (rounding can
-    // make a few) gives a negative offset, which the unsigned comparison sends to the gathers.
-    const int32_t left = _mm_cvtsi128_si32(_mm512_castsi512_si128(column));
-    const int32_t right = _mm_extract_epi32(_mm512_extracti32x4_epi32(column, 3), 3);
-    first = left < right ? left : right;
-    offset = _mm512_sub_epi32(column, _mm512_set1_epi32(first));
-    __mmask16 bad = _mm512_cmpgt_epu32_mask(offset, _mm512_set1_epi32(31 - span)) |
-                    _mm512_cmpgt_epi32_mask(column, _mm512_set1_epi32(s.width - 1 - span));
-    return bad == 0;
+// The 32 columns from 'first', the smaller end lane of 'column', hold every lane's column and its 'right' one
+// (the same or further right, where wrapping does not bring it back to the row's start); the offsets of both
+// from 'first', or false (the caller gathers). Along a row the columns run one way, so the smaller end is the
+// smallest; a lane below it (rounding can make a few) gives a negative offset, which the unsigned comparison
+// sends to the gathers. Wrapped or clamped columns lie within the row, so no texel of the next row is picked.
+WIDE16 bool column_window(__m512i column, __m512i right, int32_t& first, __m512i& offset, __m512i& right_offset) {
+    const int32_t left_end = _mm_cvtsi128_si32(_mm512_castsi512_si128(column));
+    const int32_t right_end = _mm_extract_epi32(_mm512_extracti32x4_epi32(column, 3), 3);
+    first = left_end < right_end ? left_end : right_end;
+    const __m512i from = _mm512_set1_epi32(first), last = _mm512_set1_epi32(31);
+    offset = _mm512_sub_epi32(column, from);
+    right_offset = _mm512_sub_epi32(right, from);
+    return (_mm512_cmpgt_epu32_mask(offset, last) | _mm512_cmpgt_epu32_mask(right_offset, last)) == 0;
 }
 
 // The texel rows of the lanes when they are at most two: 'a' (the first lane's) and 'b', the lanes of 'b' in
@@ -171,14 +172,11 @@ WIDE16 bool sample16(const Sampler& s, int64_t texel_count, __m512 u, __m512 v, 
         y0 = wrap_or_clamp16(y0, hmax, ClampT);
         __m512i c00, c10, c01, c11;
         int32_t first;
-        __m512i offset;
+        __m512i offset, right;
         TwoRows rows0, rows1;
-        // With wrapping, columns before the last mean x1 = x0 + 1; clamping can break that, so it is checked.
-        const bool pairs = !ClampS || _mm512_cmpneq_epi32_mask(x1, _mm512_add_epi32(x0, one_i)) == 0;
-        if (pairs && two_rows(y0, rows0) && two_rows(y1, rows1) && column_window(s, x0, 1, first, offset)) {
+        if (two_rows(y0, rows0) && two_rows(y1, rows1) && column_window(x0, x1, first, offset, right)) {
             const RowWindows r0 = load_row_windows(s, texel_count, rows0, first);
             const RowWindows r1 = load_row_windows(s, texel_count, rows1, first);
-            const __m512i right = _mm512_add_epi32(offset, one_i);
             c00 = pick_rows(r0, rows0, offset);
             c10 = pick_rows(r0, rows0, right);
             c01 = pick_rows(r1, rows1, offset);
@@ -202,9 +200,9 @@ WIDE16 bool sample16(const Sampler& s, int64_t texel_count, __m512 u, __m512 v, 
         __m512i tx = wrap_or_clamp16(_mm512_srai_epi32(U, 8), wmax, ClampS);
         __m512i ty = wrap_or_clamp16(_mm512_srai_epi32(V, 8), hmax, ClampT);
         int32_t first;
-        __m512i offset;
+        __m512i offset, same;
         TwoRows rows;
-        if (two_rows(ty, rows) && column_window(s, tx, 0, first, offset)) {
+        if (two_rows(ty, rows) && column_window(tx, tx, first, offset, same)) {
             texel = pick_rows(load_row_windows(s, texel_count, rows, first), rows, offset);
         } else {
             texel = gather16(s.texels, _mm512_add_epi32(_mm512_mullo_epi32(ty, width), tx));
