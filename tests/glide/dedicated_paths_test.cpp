@@ -1,6 +1,7 @@
 // Rows of one colour (the layers drawn in a constant or unchanging iterated colour, depth tested and written)
 // and additive textured rows take their own paths; their pixels and depths must be those of the full path, pixel
 // by pixel, whatever the state, the triangle, the texture and what the buffers already hold.
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -271,6 +272,56 @@ TEST_F(GlideDedicatedPathsTest, AdditiveTexelRowsGiveTheFullPathsPixelsAndDepths
     }
     Forms one(true, RasterWidth::eight);
     EXPECT_EQ(pick_additive_row_wide(true, false, false), nullptr);
+}
+
+// Sixteen texels come from windows of texel rows where the lanes read one or two rows within 32 columns (a row
+// drawn level across the texture or at a slant, the clamped edges among them), else from gathers (steeper slants,
+// wrapping within a group, columns far apart). Quads whose texture is turned by angles from none to steep, at
+// magnifications from far above one texel per pixel to below, s and t running past the texture's edges, drawn
+// with each sampler kind by the plain textured and the additive rules: the sixteen-pixel forms must give the
+// one-pixel loop's pixels.
+TEST_F(GlideDedicatedPathsTest, TexelWindowsAtASlantGiveTheOnePixelLoopsPixels) {
+    std::vector<uint32_t> pictures[2];
+    for (int run = 0; run < 2; ++run) {
+        Forms forms(true, run == 0 ? RasterWidth::one_pixel : RasterWidth::sixteen);
+        open(2, 1);
+        std::mt19937 rng(8642);
+        for (uint32_t& p : state().colour_buffers[0]) p = rng() & 0x3F3F3F;
+        auto tex = std::make_shared<DecodedTexture>();
+        TextureLevel level{std::vector<uint32_t>(64 * 64), 64, 64};
+        for (uint32_t& t : level.texels) t = rng();
+        tex->levels.push_back(std::move(level));
+        use_texture(tex);
+        const float angles[5] = {0.0f, 0.02f, 0.09f, 0.4f, 1.3f};
+        const float spans[3] = {40.0f, 256.0f, 900.0f};  // texture units across a quad
+        int cell = 0;
+        for (uint32_t kind = 0; kind < 8; ++kind)
+            for (bool additive : {false, true})
+                for (float angle : angles)
+                    for (float span : spans) {
+                        RenderState r;
+                        r.bilinear = (kind & 1) != 0;
+                        r.clamp_s = (kind & 2) != 0;
+                        r.clamp_t = (kind & 4) != 0;
+                        r.colour_combine = {3, 8, 0, 1, false};
+                        if (additive) r.blend_source = 4, r.blend_dest = 4;
+                        rs() = r;
+                        const float x0 = float(cell % 20) * 32.0f, y0 = float(cell / 20) * 32.0f;
+                        ++cell;
+                        const float c = std::cos(angle) * span / 30.0f, sn = std::sin(angle) * span / 30.0f;
+                        const float s0 = -0.1f * span, t0 = -0.15f * span;
+                        auto corner = [&](float dx, float dy) {
+                            return TestVertex{x0 + dx, y0 + dy, 255, 255, 255, 255, 1.0f,
+                                              s0 + c * dx - sn * dy, t0 + sn * dx + c * dy};
+                        };
+                        triangle(corner(0, 0), corner(30, 0), corner(30, 30));
+                        triangle(corner(0, 0), corner(30, 30), corner(0, 30));
+                    }
+        ASSERT_LE(cell, 20 * 15);
+        flush();
+        pictures[run] = state().colour_buffers[0];
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]);
 }
 
 }  // namespace

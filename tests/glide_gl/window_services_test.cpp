@@ -185,6 +185,86 @@ TEST_F(GlideProcessorWindowTest, TheSavedPictureServesTwoDimensionalFramesUntilA
     EXPECT_EQ(pixel(639, 479), 0x0000FFu);
 }
 
+// A clear of the depth buffer alone keeps waiting through the linear frame buffer's locks (which reach the
+// colour buffers only) for the flush that draws the frame's triangles; its colour part, where there is one, is
+// done before the lock. The buffers come out as when the clear is done first.
+TEST_F(GlideProcessorWindowTest, ADepthClearWaitsThroughTheFrameBufferLocks) {
+    for (bool colour : {false, true}) {
+        std::vector<uint32_t> pictures[2];
+        std::vector<float> depths[2];
+        for (int run = 0; run < 2; ++run) {
+            open_glide();
+            // Both buffers: a lock after a clear of the depth alone seeds the back buffer from the front one.
+            for (std::vector<uint32_t>& buffer : state().colour_buffers) buffer.assign(buffer.size(), 0x00ABCDEFu);
+            rs().depth_mask = true;
+            rs().colour_mask = colour;
+            glide("_grBufferClear@12", {0x00405060, 0, 0x20});
+            if (run == 1) flush();  // the clear done at once
+            lock(1, 1);
+            EXPECT_EQ(pixel(3, 3), colour ? 0x00405060u : 0x00ABCDEFu);
+            lfb()[3 * 640 + 3] = 0x001F;
+            unlock(1, 1);
+            EXPECT_EQ(state().pending_clear.depth, run == 0);
+            EXPECT_FALSE(state().pending_clear.colour);
+            rs().colour_mask = true;
+            rs().depth_mode = 3;
+            rs().depth_function = 1;
+            TestVertex a{0, 0}, b{200, 0}, c{0, 100};
+            a.oow = b.oow = c.oow = 1.0f / 16.0f;  // w of 16 passes the cleared 32
+            triangle(a, b, c);
+            flush();
+            EXPECT_FALSE(state().pending_clear.depth);
+            pictures[run] = state().colour_buffers[state().back_index];
+            depths[run] = state().depth_buffer;
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]) << "colour " << colour;
+        EXPECT_TRUE(depths[0] == depths[1]) << "colour " << colour;
+        EXPECT_EQ(depths[0][2 * 640 + 2], 16.0f);
+        EXPECT_EQ(depths[0][400 * 640 + 600], 32.0f);
+    }
+}
+
+// A frame seeded from the front picture that goes on to draw 3D needs no saved picture, and none is copied; one
+// that does not draw keeps the picture it was seeded from for the next frames, even when its front buffer is
+// written after the seed: the saved picture is the front buffer as it was then, with the cursor box.
+TEST_F(GlideProcessorWindowTest, TheSavedPictureIsTheFrontAsItWasWhenTheFrameWasSeeded) {
+    open_glide();
+    ctx.host_state().cursor_x = 0;
+    ctx.host_state().cursor_y = 0;
+    glide("_grBufferClear@12", {0x00FF0000, 0, 0});  // frame 1: red, a blue pixel under the cursor
+    lock(1, 1);
+    lfb()[0] = 0x001F;
+    unlock(1, 1);
+    glide("_grBufferSwap@4", {1});
+    lock(1, 1);  // frame 2: seeded, then draws 3D
+    EXPECT_EQ(pixel(0, 0), 0xFF0000u);
+    unlock(1, 1);
+    rs().colour_combine = {1, 0, 1, 0, false};
+    rs().constant_colour = 0x00FFFFFFu;
+    rect(100, 100, 110, 110);
+    glide("_grBufferSwap@4", {1});
+    EXPECT_FALSE(state().saved_picture_valid);
+    EXPECT_TRUE(state().saved_picture.empty());
+    // Frame 3 draws nothing; after its seed the front buffer gets a green pixel.
+    lock(1, 1);
+    EXPECT_EQ(pixel(105, 105), 0xFFFFFFu);
+    EXPECT_EQ(pixel(0, 0), 0xFF0000u);  // frame 2's 2D went under the cursor box of frame 1
+    lock(1, 0);
+    lfb()[40 * 640 + 40] = 0x07E0;
+    unlock(1, 0);
+    EXPECT_EQ(state().colour_buffers[1 - state().back_index][40 * 640 + 40], 0x00FF00u);
+    unlock(1, 1);
+    glide("_grBufferSwap@4", {1});
+    lock(1, 1);  // frame 4: frame 3's seed again, without the green pixel
+    EXPECT_EQ(pixel(40, 40), 0xFF0000u);
+    EXPECT_EQ(pixel(105, 105), 0xFFFFFFu);
+    unlock(1, 1);
+    glide("_grBufferSwap@4", {1});
+    lock(1, 1);  // frame 5 too
+    EXPECT_EQ(pixel(40, 40), 0xFF0000u);
+    EXPECT_EQ(pixel(0, 0), 0xFF0000u);
+}
+
 TEST_F(GlideProcessorWindowTest, TraceLinesOfLockAndUnlock) {
     open_glide();
     ctx.import_trace_filter = "lfb";

@@ -68,6 +68,19 @@ void flush_triangles(GlideState& glide) {
     glide.draw_seconds += std::chrono::duration<double>(MonoClock::now() - start).count();
 }
 
+void flush_for_colour(GlideState& glide) {
+    BufferFill& clear = glide.pending_clear;
+    if (glide.gl || !glide.queue.triangles.empty() || !clear.depth) {
+        flush_triangles(glide);
+        return;
+    }
+    if (clear.colour) {
+        clear_on_processor(glide.colour_buffers[glide.back_index].data(), clear.colour_value, nullptr, 0.0f,
+                           glide.pool, glide.width, glide.height);
+        clear.colour = false;
+    }
+}
+
 std::unique_ptr<GlideState> make_processor_glide_state(uint64_t scale, uint64_t threads) {
     auto glide = std::make_unique<GlideState>();
     glide->scale = scale;

@@ -33,8 +33,12 @@ struct GlideState {
     CursorBox cursor_box;
     std::shared_ptr<GlDrawer> gl;  // absent: the processor draws
     // The picture that frames without 3D start from, kept while saved_picture_valid; its storage is reused.
+    // While saved_picture_pending it is not copied yet: it is the front buffer (unchanged since the back
+    // buffer was seeded from it) with the cursor box pasted back, and it is copied only when a frame without
+    // 3D is shown or the front buffer is about to change.
     std::vector<uint32_t> saved_picture;
     bool saved_picture_valid = false;
+    bool saved_picture_pending = false;
     MonoClock::time_point last_swap = MonoClock::now();
     JobPool pool;
     uint64_t scale = 1, width = 640, height = 480;
@@ -67,6 +71,11 @@ std::unique_ptr<GlideState> make_processor_glide_state(uint64_t scale, uint64_t 
 // Hands the queue to the drawer and empties it (nothing when no triangle is queued); with the processor drawer,
 // first does the clear that waits, if any.
 void flush_triangles(GlideState& glide);
+
+// flush_triangles for the services that reach the colour buffers only (the linear frame buffer): with no
+// triangle queued, a waiting clear of the depth buffer keeps waiting for the next flush (which fills the depth
+// buffer as it draws over it), and only the colour buffer's part is done now.
+void flush_for_colour(GlideState& glide);
 
 // The OpenGL drawer's flush, installed by that drawer: draws the batches and triangles taken from the queue.
 using GlDrawBatchFn = void (*)(GlideState& glide, std::vector<Batch>& batches, std::vector<QueuedTriangle>& triangles);

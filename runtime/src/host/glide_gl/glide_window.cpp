@@ -139,9 +139,34 @@ void gr_buffer_clear(CpuContext& ctx) {
     return_stdcall(ctx, 3, 0);
 }
 
+// The saved picture of the processor drawer: the front buffer with the cursor box pasted back.
+void paste_cursor_box(const GlideState& glide, std::vector<uint32_t>& picture) {
+    const CursorBox& box = glide.cursor_box;
+    if (box.width == 0) return;
+    const uint64_t rows = box.pixels.size() / box.width;
+    for (uint64_t r = 0; r < rows; ++r) {
+        const uint64_t y = box.y + r;
+        if (y >= glide.height || box.x >= glide.width) break;
+        const uint64_t n = std::min<uint64_t>(box.width, glide.width - box.x);
+        std::copy_n(box.pixels.data() + r * box.width, n, picture.data() + y * glide.width + box.x);
+    }
+}
+
+// A saved picture that is not copied yet is copied now, before the front buffer it is made of changes: or
+// dropped, when the frame has drawn 3D (the swap then drops it anyway, and no frame seeds from it before).
+void keep_saved_picture(GlideState& glide) {
+    if (!glide.saved_picture_pending) return;
+    glide.saved_picture_pending = false;
+    if (glide.drawn) return;
+    copy_pixels(glide.pool, glide.saved_picture, glide.colour_buffers[1 - glide.back_index]);
+    paste_cursor_box(glide, glide.saved_picture);
+    glide.saved_picture_valid = true;
+}
+
 void gr_buffer_swap(CpuContext& ctx) {
     if (GlideState* glide = glide_state(ctx)) {
         flush_triangles(*glide);
+        keep_saved_picture(*glide);
         glide->back_index = 1 - glide->back_index;
         if (glide->drawn) {
             glide->saved_picture_valid = false;
@@ -175,7 +200,8 @@ void gr_buffer_swap(CpuContext& ctx) {
 bool tracing_lfb(const CpuContext& ctx) { return ctx.import_trace_filter && *ctx.import_trace_filter == "lfb"; }
 
 // Seeds the back buffer of a frame without drawing with the saved picture (the front buffer with the cursor
-// box pasted back), taking that picture first when there is none.
+// box pasted back). With no saved picture the back buffer is made from the front one directly, and the saved
+// picture waits (most such frames go on to draw 3D, and need none).
 void seed_back_buffer(GlideState& glide) {
     const uint64_t back = glide.back_index, front = 1 - back;
     if (glide.gl) {
@@ -188,22 +214,13 @@ void seed_back_buffer(GlideState& glide) {
         gl_seed_from_saved(d, back);
         return;
     }
-    if (!glide.saved_picture_valid) {
-        std::vector<uint32_t>& copy = glide.saved_picture;
-        copy_pixels(glide.pool, copy, glide.colour_buffers[front]);
-        const CursorBox& box = glide.cursor_box;
-        if (box.width > 0) {
-            uint64_t rows = box.pixels.size() / box.width;
-            for (uint64_t r = 0; r < rows; ++r) {
-                uint64_t y = box.y + r;
-                if (y >= glide.height || box.x >= glide.width) break;
-                uint64_t n = std::min<uint64_t>(box.width, glide.width - box.x);
-                std::copy_n(box.pixels.data() + r * box.width, n, copy.data() + y * glide.width + box.x);
-            }
-        }
-        glide.saved_picture_valid = true;
+    if (glide.saved_picture_valid) {
+        copy_pixels(glide.pool, glide.colour_buffers[back], glide.saved_picture);
+        return;
     }
-    copy_pixels(glide.pool, glide.colour_buffers[back], glide.saved_picture);
+    copy_pixels(glide.pool, glide.colour_buffers[back], glide.colour_buffers[front]);
+    paste_cursor_box(glide, glide.colour_buffers[back]);
+    glide.saved_picture_pending = true;
 }
 
 void gr_lfb_lock(CpuContext& ctx) {
@@ -218,7 +235,7 @@ void gr_lfb_lock(CpuContext& ctx) {
                                 " queued " + (queued ? "true" : "false"));
     }
     GlideState& glide = open_state(ctx);
-    flush_triangles(glide);
+    flush_for_colour(glide);
     MonoClock::time_point start = MonoClock::now();
     uint16_t* lfb = lfb_words(ctx, glide);
     if ((type & 1) != 0 && buffer != 0) {
@@ -272,10 +289,13 @@ void gr_lfb_unlock(CpuContext& ctx) {
         return;
     }
     GlideState& glide = open_state(ctx);
-    flush_triangles(glide);
+    flush_for_colour(glide);
     MonoClock::time_point start = MonoClock::now();
     const uint64_t t = buffer != 0 ? glide.back_index : 1 - glide.back_index;
-    if (buffer == 0) glide.picture_changes += 1;
+    if (buffer == 0) {
+        glide.picture_changes += 1;
+        keep_saved_picture(glide);
+    }
     if (buffer != 0 && glide.drawn) {
         HostState& host = ctx.host_state();
         ScaledBox box = cursor_box_at(int32_t(host.cursor_x), int32_t(host.cursor_y), glide);

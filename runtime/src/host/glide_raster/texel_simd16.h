@@ -85,22 +85,58 @@ WIDE16 Window load_window(const uint32_t* at, int64_t left) {
 
 WIDE16 __m512i pick(const Window& w, __m512i offset) { return _mm512_permutex2var_epi32(w.lo, offset, w.hi); }
 
-// Every lane reads the same texel row y and its columns (plus 'span' to the right) lie within 32 of the
-// first or last lane's, 'first', without passing the row's last column; answers false (the caller gathers)
-// otherwise.
-WIDE16 bool row_window(const Sampler& s, __m512i column, __m512i row, int span, int32_t& first, int32_t& y,
-                       __m512i& offset) {
-    y = _mm_cvtsi128_si32(_mm512_castsi512_si128(row));
-    // Along a row the columns run one way, so the smaller end is the smallest; a lane below it (rounding can
-    // make a few) gives a negative offset, which the unsigned comparison sends to the gathers.
-    const int32_t left = _mm_cvtsi128_si32(_mm512_castsi512_si128(column));
-    const int32_t right = _mm_extract_epi32(_mm512_extracti32x4_epi32(column, 3), 3);
-    first = left < right ? left : right;
-    offset = _mm512_sub_epi32(column, _mm512_set1_epi32(first));
-    __mmask16 bad = _mm512_cmpneq_epi32_mask(row, _mm512_set1_epi32(y)) |
-                    _mm512_cmpgt_epu32_mask(offset, _mm512_set1_epi32(31 - span)) |
-                    _mm512_cmpgt_epi32_mask(column, _mm512_set1_epi32(s.width - 1 - span));
-    return bad == 0;
+// The 32 columns from 'first', the smaller end lane of 'column', hold every lane's column and its 'right' one
+// (the same or further right, where wrapping does not bring it back to the row's start); the offsets of both
+// from 'first', or false (the caller gathers). Along a row the columns run one way, so the smaller end is the
+// smallest; a lane below it (rounding can make a few) gives a negative offset, which the unsigned comparison
+// sends to the gathers. Wrapped or clamped columns lie within the row, so no texel of the next row is picked.
+WIDE16 bool column_window(__m512i column, __m512i right, int32_t& first, __m512i& offset, __m512i& right_offset) {
+    const int32_t left_end = _mm_cvtsi128_si32(_mm512_castsi512_si128(column));
+    const int32_t right_end = _mm_extract_epi32(_mm512_extracti32x4_epi32(column, 3), 3);
+    first = left_end < right_end ? left_end : right_end;
+    const __m512i from = _mm512_set1_epi32(first), last = _mm512_set1_epi32(31);
+    offset = _mm512_sub_epi32(column, from);
+    right_offset = _mm512_sub_epi32(right, from);
+    return (_mm512_cmpgt_epu32_mask(offset, last) | _mm512_cmpgt_epu32_mask(right_offset, last)) == 0;
+}
+
+// The texel rows of the lanes when they are at most two: 'a' (the first lane's) and 'b', the lanes of 'b' in
+// 'at_b' (none when every lane reads row a); false for more rows. A row drawn across a texture at a slant
+// steps from one texel row to the next within a group.
+struct TwoRows {
+    int32_t a, b;
+    __mmask16 at_b;
+};
+
+WIDE16 bool two_rows(__m512i row, TwoRows& r) {
+    r.a = _mm_cvtsi128_si32(_mm512_castsi512_si128(row));
+    r.at_b = _mm512_cmpneq_epi32_mask(row, _mm512_set1_epi32(r.a));
+    r.b = r.a;
+    if (r.at_b == 0) return true;
+    r.b = _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_maskz_compress_epi32(r.at_b, row)));
+    return _mm512_mask_cmpneq_epi32_mask(r.at_b, row, _mm512_set1_epi32(r.b)) == 0;
+}
+
+// The texels at 'offset' from column 'first' in the lanes' rows (two_rows), from one window per row.
+struct RowWindows {
+    Window a, b;
+};
+
+WIDE16 RowWindows load_row_windows(const Sampler& s, int64_t texel_count, const TwoRows& r, int32_t first) {
+    const int64_t at_a = int64_t(r.a) * s.width + first;
+    RowWindows w;
+    w.a = load_window(s.texels + at_a, texel_count - at_a);
+    if (r.at_b != 0) {
+        const int64_t at_b = int64_t(r.b) * s.width + first;
+        w.b = load_window(s.texels + at_b, texel_count - at_b);
+    }
+    return w;
+}
+
+WIDE16 __m512i pick_rows(const RowWindows& w, const TwoRows& r, __m512i offset) {
+    const __m512i texel = pick(w.a, offset);
+    if (r.at_b == 0) return texel;
+    return _mm512_mask_mov_epi32(texel, r.at_b, pick(w.b, offset));
 }
 
 // Glide's comparison functions on sixteen lanes, for the depth and the alpha test.
@@ -135,22 +171,16 @@ WIDE16 bool sample16(const Sampler& s, int64_t texel_count, __m512 u, __m512 v, 
         x0 = wrap_or_clamp16(x0, wmax, ClampS);
         y0 = wrap_or_clamp16(y0, hmax, ClampT);
         __m512i c00, c10, c01, c11;
-        int32_t first, ty0;
-        __m512i offset;
-        const int32_t ty1 = _mm_cvtsi128_si32(_mm512_castsi512_si128(y1));
-        // With wrapping, one row y0 in every lane means one row y1, and columns before the last mean
-        // x1 = x0 + 1; clamping can break both, so they are checked.
-        const bool one_row1 = !ClampT || _mm512_cmpneq_epi32_mask(y1, _mm512_set1_epi32(ty1)) == 0;
-        const bool pairs = !ClampS || _mm512_cmpneq_epi32_mask(x1, _mm512_add_epi32(x0, one_i)) == 0;
-        if (pairs && one_row1 && row_window(s, x0, y0, 1, first, ty0, offset)) {
-            const int64_t at0 = int64_t(ty0) * s.width + first, at1 = int64_t(ty1) * s.width + first;
-            const Window r0 = load_window(s.texels + at0, texel_count - at0);
-            const Window r1 = load_window(s.texels + at1, texel_count - at1);
-            const __m512i right = _mm512_add_epi32(offset, one_i);
-            c00 = pick(r0, offset);
-            c10 = pick(r0, right);
-            c01 = pick(r1, offset);
-            c11 = pick(r1, right);
+        int32_t first;
+        __m512i offset, right;
+        TwoRows rows0, rows1;
+        if (two_rows(y0, rows0) && two_rows(y1, rows1) && column_window(x0, x1, first, offset, right)) {
+            const RowWindows r0 = load_row_windows(s, texel_count, rows0, first);
+            const RowWindows r1 = load_row_windows(s, texel_count, rows1, first);
+            c00 = pick_rows(r0, rows0, offset);
+            c10 = pick_rows(r0, rows0, right);
+            c01 = pick_rows(r1, rows1, offset);
+            c11 = pick_rows(r1, rows1, right);
         } else {
             __m512i row0 = _mm512_mullo_epi32(y0, width), row1 = _mm512_mullo_epi32(y1, width);
             c00 = gather16(s.texels, _mm512_add_epi32(row0, x0));
@@ -169,11 +199,11 @@ WIDE16 bool sample16(const Sampler& s, int64_t texel_count, __m512 u, __m512 v, 
         if (_mm512_cmpeq_epi32_mask(U, invalid) | _mm512_cmpeq_epi32_mask(V, invalid)) return false;
         __m512i tx = wrap_or_clamp16(_mm512_srai_epi32(U, 8), wmax, ClampS);
         __m512i ty = wrap_or_clamp16(_mm512_srai_epi32(V, 8), hmax, ClampT);
-        int32_t first, row;
-        __m512i offset;
-        if (row_window(s, tx, ty, 0, first, row, offset)) {
-            const int64_t at = int64_t(row) * s.width + first;
-            texel = pick(load_window(s.texels + at, texel_count - at), offset);
+        int32_t first;
+        __m512i offset, same;
+        TwoRows rows;
+        if (two_rows(ty, rows) && column_window(tx, tx, first, offset, same)) {
+            texel = pick_rows(load_row_windows(s, texel_count, rows, first), rows, offset);
         } else {
             texel = gather16(s.texels, _mm512_add_epi32(_mm512_mullo_epi32(ty, width), tx));
         }
