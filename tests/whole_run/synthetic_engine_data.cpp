@@ -183,11 +183,13 @@ struct Model {
 };
 
 // The terrain of the synthetic map, centred on the map's middle: a square of each cell at its height (the map's,
-// raised by `rise` where a mission's cell stands higher), in two greens by the cell's parity and lighter with
-// height, and the walls where a cell stands above its neighbour.
-Model terrain_model(uint32_t (*rise)(uint32_t x, uint32_t y) = nullptr) {
+// raised where a mission's cells stand higher), in two greens by the cell's parity and lighter with height, and
+// the walls where a cell stands above its neighbour.
+Model terrain_model(const std::vector<SyntheticMission::RaisedCell>& raised = {}) {
     const SyntheticMap& map = synthetic_map();
-    auto height_at = [&](uint32_t x, uint32_t y) { return map.height_at(x, y) + (rise != nullptr ? rise(x, y) : 0); };
+    auto height_at = [&](uint32_t x, uint32_t y) {
+        return map.height_at(x, y) + SyntheticMission::rise_at(raised, x, y);
+    };
     const int32_t size = SyntheticMap::kCellSize, half = size / 2;
     const int32_t cx = size * static_cast<int32_t>(map.width - 1) / 2, cy = size * static_cast<int32_t>(map.height - 1) / 2;
     Model m;
@@ -306,7 +308,7 @@ void add_engine_data(SyntheticGame& game) {
         index.push_back({name, static_cast<uint32_t>(models.size())});
         size_t effect = 0;
         models += name == "terrain"                 ? terrain_model().bytes()
-                  : name == kHillTerrain            ? terrain_model(model_mission_rise).bytes()
+                  : name == kHillTerrain            ? terrain_model(kLancerHillCells).bytes()
                   : name == "sky"                   ? backdrop_model().bytes()
                   : is_effect_model(name, effect)   ? effect_model(effect).bytes()
                                                     : unit_model(name).bytes();

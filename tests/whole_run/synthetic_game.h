@@ -116,6 +116,13 @@ struct SyntheticMission {
         uint32_t x, y, rise;
     };
     std::vector<RaisedCell> raised_cells = {};
+    // The rise of cell (x, y) among raised cells.
+    static uint32_t rise_at(const std::vector<RaisedCell>& cells, uint32_t x, uint32_t y) {
+        uint32_t rise = 0;
+        for (const RaisedCell& r : cells)
+            if (r.x == x && r.y == y) rise += r.rise;
+        return rise;
+    }
     // The scene whose scenery the mission shows (data directory 10's file of the resource set and the scene);
     // none gives "scene", or "camp" for a campaign's map. A mission with raised cells names one whose terrain
     // shows them.

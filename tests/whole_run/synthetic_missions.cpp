@@ -89,9 +89,7 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
         for (uint32_t x = 0; x < map.width; ++x) {
             const uint32_t n = y * map.width + x;
             const size_t c = cells_at + kCellSize * n;
-            uint32_t height = map.height_at(x, y);
-            for (const SyntheticMission::RaisedCell& r : m.raised_cells)
-                if (r.x == x && r.y == y) height += r.rise;
+            const uint32_t height = map.height_at(x, y) + SyntheticMission::rise_at(m.raised_cells, x, y);
             b[c + kCellMark] = 1;
             put32(b, c + kCellHeight, height);
             put16(b, c + kCellObject, static_cast<uint16_t>(n));

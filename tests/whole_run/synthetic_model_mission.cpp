@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "support/game_fixture_rules2.h"
 #include "whole_run/scene_writer.h"
 #include "whole_run/synthetic_modules.h"
 
@@ -128,18 +129,14 @@ void put_shock_tables(ModuleImage& m) {
     m.put8(kKindBranchIndex + kShock - 2, kVolleyBranch);
 }
 
-// The strike's aiming categories: the index byte of the striders' type picks the second of the four block
-// addresses, the block that aims by height when the target is near in height and otherwise through the view
-// matrix of the striker's aimed part (for the shock); every other type keeps index 0, whose block aims by height
-// as a type past the table does. The aimed part is the strider's gun, turned in the frame of the body it hangs
-// from by a matrix parameter that names the body's rotation.
+// The strike's aiming categories, as the rules' fixture lays them: the striders' type takes the block that aims
+// by height when the target is near in height and otherwise through the view matrix of the striker's aimed part
+// (for the shock); every other type keeps the block the fixture gives it. The aimed part is the strider's gun,
+// turned in the frame of the body it hangs from by a matrix parameter that names the body's rotation.
 void put_aiming_tables(ModuleImage& m) {
-    constexpr uint32_t kAimIndex = 0x46c400, kAimTable = 0x46c3d0;
-    constexpr uint32_t kAimBlockNear = 0x46b76a, kAimBlockLevel = 0x46b771, kAimBlockNone = 0x46b778,
-                       kAimBlockHeight = 0x46b77f;
+    namespace rules2 = recomp::test::rules2_data;
     constexpr uint32_t kAimPartName = 0x4cc660, kViewParameterName = 0x4c282c;
-    m.put_words(kAimTable, {kAimBlockHeight, kAimBlockNear, kAimBlockLevel, kAimBlockNone});
-    m.put8(kAimIndex + kStriderType, 1);
+    m.put8(rules2::kAimIndexTable + kStriderType, rules2::kAimByEntry);
     put_new_text(m, kAimPartName, "gun");
     put_new_text(m, kViewParameterName, "rotation");
 }
@@ -172,8 +169,7 @@ std::vector<SyntheticMission> with_model_mission(std::vector<SyntheticMission> m
                          {"STRIDER AWAY", kStriderType, kComputer, 1, 0, 5},
                          {"RUNNER AWAY", kRunner, kComputer, 4, 4, 5}}});
     // The lancer stands on its hill, far above the striders' cells.
-    missions.back().raised_cells = {{kLancerHillX, kLancerHillY, kLancerHill},
-                                    {kLancerHillX - 1, kLancerHillY, kLancerHill}};
+    missions.back().raised_cells = kLancerHillCells;
     missions.back().scene = kHillScene;
     return missions;
 }

@@ -26,12 +26,10 @@ inline constexpr const char* kStriderIdle = "f6";
 // climbs no more than the game's slope allows. The mission's scene is the map's terrain with that hill (its own
 // engine model).
 inline constexpr uint32_t kLancerHillX = 2, kLancerHillY = 0, kLancerHill = 4000;
+inline const std::vector<SyntheticMission::RaisedCell> kLancerHillCells = {
+    {kLancerHillX, kLancerHillY, kLancerHill}, {kLancerHillX - 1, kLancerHillY, kLancerHill}};
 inline constexpr const char* kHillScene = "hill";
 inline constexpr const char* kHillTerrain = "hillside";
-// How far a cell of the mission rises above the map's terrain.
-inline uint32_t model_mission_rise(uint32_t x, uint32_t y) {
-    return y == kLancerHillY && (x == kLancerHillX || x + 1 == kLancerHillX) ? kLancerHill : 0;
-}
 // The idle animation's length in the scene's time, which the scene feed keeps the animation for in frames.
 inline constexpr float kStriderIdleLength = 90.0f;
 
