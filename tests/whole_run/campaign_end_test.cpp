@@ -28,6 +28,13 @@ constexpr uint32_t kPoints = 21, kStrength = 22, kExperience = 23, kGains = 24, 
 constexpr uint32_t kRanksGained = 0x410190, kNerveLowered = 0x47b150, kRestoreOrder = 0x470890,
                    kStrengthAdded = 0x47b180, kStrengthShown = 0x40fbe0, kRefundOrder = 0x4785b0;
 
+// The pointer is brought onto the place and left there for a few frames before the click, as a player does: the
+// mission screen finds the cell under the pointer as it draws, so a click that arrives with the pointer's move
+// may be taken on the cell the pointer left.
+std::string point_and_click(const char* place) {
+    return std::string(" move:") + place + " frames:5 click:" + place;
+}
+
 std::string until_byte(uint32_t id, uint32_t offset, uint32_t value) {
     return " until:" + entity_word(id, offset) + "," + hex_text(value) + ",ff";
 }
@@ -41,10 +48,10 @@ std::string until_byte(uint32_t id, uint32_t offset, uint32_t value) {
 // message "RUNNER SOLO GAINS 1". Each strike costs the runner a point, and so does the restoration; button 5 (key
 // 'F') gives it back the two points that its reserve kit holds back.
 std::string road_outposts() {
-    return std::string(" profile click:") + kDecoyPlace + until_word(kMessageLine, kRanksMessage) +
+    return std::string(" profile") + point_and_click(kDecoyPlace) + until_word(kMessageLine, kRanksMessage) +
            " frames:20 shot:ranks" + until_byte(kRunner, kPoints, 11) + expect_entity_byte(kRunner, kExperience, 48) +
            expect_entity_byte(kRunner, kGains, 48) + expect_entity_byte(kDecoy, kStrength, 0) +
-           expect_entity_byte(kRunner, kStrength, 6) + " click:" + kSentryPlace + until_byte(kRunner, kPoints, 10) +
+           expect_entity_byte(kRunner, kStrength, 6) + point_and_click(kSentryPlace) + until_byte(kRunner, kPoints, 10) +
            expect_entity_byte(kSentry, kNerve, 1) + expect_entity_byte(kSentry, kStrength, 8, 0xfe) + " type:E" +
            until_word(kMessageLine, kRunnerMessage) + " frames:20 shot:restored" + until_byte(kRunner, kPoints, 9) +
            expect_entity_byte(kRunner, kStrength, 7) + expect_entity_byte(kRunner, kRefund, 2) + " type:F" +

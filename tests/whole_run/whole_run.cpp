@@ -208,11 +208,31 @@ std::string road_move() {
 
 std::string road_strike() { return std::string(" click:") + kStrikeTarget + " frames:300"; }
 
+// The failed expectation and the script's last few steps before it, so that a failure reads plainly even where
+// the whole output is cut short.
+std::string failed_expectation(const std::string& output) {
+    std::vector<std::string> steps;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const bool step = line.starts_with("expect ") || line.starts_with("frame ") || line.starts_with("changed ") ||
+                          line.starts_with("peek ") || line.starts_with("poke ");
+        if (!step) continue;
+        steps.push_back(line);
+        if (line.starts_with("expect failed")) break;
+    }
+    if (steps.empty() || !steps.back().starts_with("expect failed")) return "";
+    const size_t first = steps.size() > 12 ? steps.size() - 12 : 0;
+    std::string text;
+    for (size_t i = first; i < steps.size(); ++i) text += steps[i] + "\n";
+    return text;
+}
+
 void expect_clean_road(const RunResult& r) {
     EXPECT_EQ(r.crash_log, "");
     EXPECT_EQ(r.output.find("no recompiled code"), std::string::npos);
     EXPECT_EQ(r.output.find("doesn't have"), std::string::npos);
-    EXPECT_EQ(r.output.find("expect failed"), std::string::npos);
+    EXPECT_EQ(r.output.find("expect failed"), std::string::npos) << failed_expectation(r.output);
 }
 
 void expect_road_ended(const RunResult& r) {
