@@ -288,20 +288,28 @@ TEST_F(GlideRasterTest, FarCoordinatesAndEmptyTexturesStayInside) {
     EXPECT_EQ(pixel(0, 0), 0xFFFFFFu);
 }
 
-TEST_F(GlideRasterTest, BandsAreCutFourPerThread) {
-    auto bands = cut_bands(480, 8);
-    ASSERT_EQ(bands.size(), 32u);
-    EXPECT_EQ(bands[0].rows, 15u);
-    EXPECT_EQ(bands[31].first_row + bands[31].rows, 480u);
-    bands = cut_bands(1440, 1);
-    ASSERT_EQ(bands.size(), 4u);
-    EXPECT_EQ(bands[3].rows, 360u);
-    bands = cut_bands(480, 64);  // never more bands than rows
-    ASSERT_EQ(bands.size(), 256u);
-    EXPECT_EQ(bands.back().first_row + bands.back().rows, 480u);
-    bands = cut_bands(100, 64);
-    ASSERT_EQ(bands.size(), 100u);
-    EXPECT_EQ(bands.back().rows, 1u);
+// Bands of rows that differ by one at most, kBandsPerThread per thread but never more than the rows, which
+// together cover every row once.
+TEST_F(GlideRasterTest, BandsAreCutEvenlyForTheThreads) {
+    struct Case {
+        uint64_t height, threads, count, least, most;
+    };
+    const Case cases[] = {{480, 8, 128, 3, 4}, {1440, 1, 16, 90, 90}, {2880, 8, 128, 22, 23},
+                          {480, 64, 480, 1, 1}, {100, 64, 100, 1, 1},  {7, 0, 7, 1, 1}};
+    for (const Case& c : cases) {
+        const std::vector<BandJob> bands = cut_bands(c.height, c.threads);
+        ASSERT_EQ(bands.size(), c.count) << c.height << " rows, " << c.threads << " threads";
+        uint32_t next = 0, least = ~0u, most = 0;
+        for (const BandJob& b : bands) {
+            EXPECT_EQ(b.first_row, next);
+            next = b.first_row + b.rows;
+            least = std::min(least, b.rows);
+            most = std::max(most, b.rows);
+        }
+        EXPECT_EQ(next, c.height);
+        EXPECT_EQ(least, c.least) << c.height << " rows, " << c.threads << " threads";
+        EXPECT_EQ(most, c.most) << c.height << " rows, " << c.threads << " threads";
+    }
 }
 
 // Large clears are handed out in bands over the pool, the largest written past the cache; every pixel is

@@ -394,7 +394,7 @@ TEST_F(GlideGlTest, ReopeningLeaksNoThreadsBlocksOrObjects) {
     for (GLuint n : textures) EXPECT_TRUE(is_texture(n)) << n;
 
     for (int i = 0; i < 100; ++i) open_glide();
-    EXPECT_EQ(thread_count(), threads_after_first);
+    EXPECT_EQ(thread_count_after_joins(threads_after_first), threads_after_first);
     EXPECT_EQ(state().lfb_address, first_lfb);  // the earlier block was given back and is reused
     for (GLuint n : textures) EXPECT_FALSE(is_texture(n)) << n;
     for (GLuint n : framebuffers) EXPECT_FALSE(is_framebuffer(n)) << n;

@@ -5,9 +5,11 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include <string>
+#include <thread>
 
 #include "support/glide_fixture.h"
 #include "host/glide_gl/gl_drawer.h"
@@ -34,6 +36,17 @@ inline int thread_count() {
             if (e->d_name[0] != '.' && thread_name(e->d_name) == own) ++n;
         }
         closedir(d);
+    }
+    return n;
+}
+// The process's thread count once it has come down to `expected`, or what it still is after ten seconds: a
+// joined thread's entry can stay in /proc a moment after the join returns, until the kernel has reaped it.
+inline int thread_count_after_joins(int expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int n = thread_count();
+    while (n != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        n = thread_count();
     }
     return n;
 }

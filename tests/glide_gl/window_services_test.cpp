@@ -284,7 +284,7 @@ TEST_F(GlideProcessorWindowTest, ReopeningReleasesThreadsAndBlocks) {
     const int threads_after_first = thread_count();
     const uint32_t first_lfb = state().lfb_address;
     for (int i = 0; i < 100; ++i) open_glide();
-    EXPECT_EQ(thread_count(), threads_after_first);
+    EXPECT_EQ(thread_count_after_joins(threads_after_first), threads_after_first);
     EXPECT_EQ(state().lfb_address, first_lfb);  // the earlier block was given back and is reused
     EXPECT_EQ(state().pool.workers, 3u);
 }
@@ -322,7 +322,7 @@ TEST(GlideJobPool, DroppingThePoolJoinsItsWorkers) {
         EXPECT_EQ(calls.load(), 5);
         JobPool copy = pool;  // copies share the workers
     }
-    EXPECT_EQ(thread_count(), before);
+    EXPECT_EQ(thread_count_after_joins(before), before);
 }
 
 }  // namespace

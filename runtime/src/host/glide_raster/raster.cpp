@@ -42,15 +42,12 @@ uint32_t choose_mip_level(const DecodedTexture& tex, const HostVertex* v, double
 }
 
 std::vector<BandJob> cut_bands(uint64_t height, uint64_t threads) {
-    uint64_t wanted = 4 * std::max<uint64_t>(threads, 1);
-    uint64_t rows = std::max<uint64_t>(height / wanted, 1);
-    uint64_t count = std::min(wanted, height);
+    const uint64_t count = std::min(kBandsPerThread * std::max<uint64_t>(threads, 1), height);
     std::vector<BandJob> bands;
     bands.reserve(count);
     for (uint64_t k = 0; k < count; ++k) {
-        uint64_t first = k * rows;
-        uint64_t n = k + 1 == count ? height - first : rows;
-        bands.push_back({uint32_t(first), uint32_t(n)});
+        const uint64_t first = k * height / count, next = (k + 1) * height / count;
+        bands.push_back({uint32_t(first), uint32_t(next - first)});
     }
     return bands;
 }
@@ -376,6 +373,19 @@ void fill_elements(T* at, size_t count, T value, bool stream) {
         std::fill_n(at, count, value);
         _mm_sfence();  // the streamed stores reach other threads before the band counts as done
         return;
+    }
+    // Four vectors a step: the plain loop is built into single stores.
+    __m128 v;
+    if constexpr (std::is_same_v<T, float>)
+        v = _mm_set1_ps(value);
+    else
+        v = _mm_castsi128_ps(_mm_set1_epi32(int32_t(value)));
+    for (; count >= 16; count -= 16, at += 16) {
+        float* line = reinterpret_cast<float*>(at);
+        _mm_storeu_ps(line, v);
+        _mm_storeu_ps(line + 4, v);
+        _mm_storeu_ps(line + 8, v);
+        _mm_storeu_ps(line + 12, v);
     }
 #endif
     (void)stream;

@@ -29,7 +29,10 @@ struct BandJob {
     uint32_t first_row, rows;
 };
 
-// The bands a flush drawn by 'threads' threads is cut into: four per thread, at least one row each.
+// The bands a flush drawn by 'threads' threads is cut into: kBandsPerThread per thread, at least one row each,
+// their heights differing by one row at most. The threads take them one after another, so that a thread whose
+// bands hold few triangles takes more of them: bands this many keep every thread busy till the last ones.
+inline constexpr uint64_t kBandsPerThread = 16;
 std::vector<BandJob> cut_bands(uint64_t height, uint64_t threads);
 
 }  // namespace recomp
