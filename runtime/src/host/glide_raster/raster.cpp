@@ -353,43 +353,31 @@ template <typename T>
 void fill_elements(T* at, size_t count, T value, bool stream) {
     static_assert(sizeof(T) == 4);
 #if defined(__x86_64__)
-    if (stream) {
-        while (count > 0 && (reinterpret_cast<uintptr_t>(at) & 15) != 0) {
-            *at++ = value;
-            --count;
-        }
-        __m128i v;
-        if constexpr (std::is_same_v<T, float>)
-            v = _mm_castps_si128(_mm_set1_ps(value));
-        else
-            v = _mm_set1_epi32(int32_t(value));
-        for (; count >= 16; count -= 16, at += 16) {
-            __m128i* line = reinterpret_cast<__m128i*>(at);
-            _mm_stream_si128(line, v);
-            _mm_stream_si128(line + 1, v);
-            _mm_stream_si128(line + 2, v);
-            _mm_stream_si128(line + 3, v);
-        }
-        std::fill_n(at, count, value);
-        _mm_sfence();  // the streamed stores reach other threads before the band counts as done
-        return;
-    }
-    // Four vectors a step: the plain loop is built into single stores.
-    __m128 v;
+    __m128i v;
     if constexpr (std::is_same_v<T, float>)
-        v = _mm_set1_ps(value);
+        v = _mm_castps_si128(_mm_set1_ps(value));
     else
-        v = _mm_castsi128_ps(_mm_set1_epi32(int32_t(value)));
-    for (; count >= 16; count -= 16, at += 16) {
-        float* line = reinterpret_cast<float*>(at);
-        _mm_storeu_ps(line, v);
-        _mm_storeu_ps(line + 4, v);
-        _mm_storeu_ps(line + 8, v);
-        _mm_storeu_ps(line + 12, v);
+        v = _mm_set1_epi32(int32_t(value));
+    // Four vectors a step (a plain loop is built into single stores); streamed stores start on a vector's edge.
+    while (stream && count > 0 && (reinterpret_cast<uintptr_t>(at) & 15) != 0) {
+        *at++ = value;
+        --count;
     }
-#endif
+    for (; count >= 16; count -= 16, at += 16) {
+        __m128i* line = reinterpret_cast<__m128i*>(at);
+        for (int k = 0; k < 4; ++k) {
+            if (stream)
+                _mm_stream_si128(line + k, v);
+            else
+                _mm_storeu_si128(line + k, v);
+        }
+    }
+    std::fill_n(at, count, value);
+    if (stream) _mm_sfence();  // the streamed stores reach other threads before the band counts as done
+#else
     (void)stream;
     std::fill_n(at, count, value);
+#endif
 }
 
 // The rows [y0, y1) filled as the job asks, by plain stores: the triangles are drawn over them next.
