@@ -29,8 +29,8 @@ constexpr uint32_t kRanksGained = 0x410190, kNerveLowered = 0x47b150, kRestoreOr
                    kStrengthAdded = 0x47b180, kStrengthShown = 0x40fbe0, kRefundOrder = 0x4785b0;
 
 // The pointer is brought onto the place and left there for a few frames before the click, as a player does: the
-// mission screen finds the cell under the pointer as it draws, so a click that arrives with the pointer's move
-// may be taken on the cell the pointer left.
+// mission screen picks the cell under the pointer from the objects' places on screen, and a click that arrives
+// with the pointer's move was at times taken on another cell.
 std::string point_and_click(const char* place) {
     return std::string(" move:") + place + " frames:5 click:" + place;
 }
