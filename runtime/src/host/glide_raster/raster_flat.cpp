@@ -35,18 +35,14 @@ template <bool Stepped>
                                                                      int32_t x, int32_t end, uint32_t* colour,
                                                                      float* depth) {
     const __m512i c = _mm512_set1_epi32(int32_t(row.colour));
-    __m512 start = _mm512_set1_ps(oow);
-    PairSteps steps;
-    __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), start);
-    if constexpr (Stepped) make_pair_steps(steps, d_oow, d_oow);
+    Steps16 steps;
+    make_steps16(steps, oow, d_oow);
+    __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), steps.start);
     for (; x < end; x += 16) {
         const int n = end - x < 16 ? end - x : 16;
         __mmask16 alive = __mmask16((1u << n) - 1);
         if constexpr (Stepped) {
-            // Both halves step the same value: the low halves of two eight-step runs are the sixteen pixels.
-            __m512 first8 = step_eight(start, steps);
-            __m512 next8 = step_eight(start, steps);
-            w = _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(1, 0, 1, 0)));
+            w = _mm512_div_ps(_mm512_set1_ps(1.0f), step_sixteen(steps));
         }
         if (row.depth_test) alive &= compare16(row.depth_function, w, _mm512_maskz_loadu_ps(alive, depth + x));
         if (!alive) continue;
@@ -56,18 +52,16 @@ template <bool Stepped>
 }
 
 // flat_row_16<true> on R rows at once: the same operations for each row, the rows' groups of sixteen taken in
-// turn so that the chains of steps of different rows overlap.
+// turn so that the rows' divisions and depth reads overlap.
 template <int R>
 [[gnu::target("avx512f,avx512bw,avx512dq,avx512vl")]] void flat_rows_16(const FlatRow& row, float d_oow,
                                                                       const FlatSpan* spans) {
-    PairSteps steps;
-    make_pair_steps(steps, d_oow, d_oow);
     __m512i c[R];
-    __m512 start[R];
+    Steps16 steps[R];
     int32_t x[R], end[R];
     for (int r = 0; r < R; ++r) {
         c[r] = _mm512_set1_epi32(int32_t(spans[r].colour));
-        start[r] = _mm512_set1_ps(spans[r].oow);
+        make_steps16(steps[r], spans[r].oow, d_oow);
         x[r] = spans[r].x;
         end[r] = spans[r].end;
     }
@@ -81,10 +75,7 @@ template <int R>
             x[r] = at + 16;
             more = more || x[r] < end[r];
             __mmask16 alive = __mmask16((1u << n) - 1);
-            __m512 first8 = step_eight(start[r], steps);
-            __m512 next8 = step_eight(start[r], steps);
-            const __m512 w =
-                _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(1, 0, 1, 0)));
+            const __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), step_sixteen(steps[r]));
             float* depth = spans[r].depth_row;
             if (row.depth_test) alive &= compare16(row.depth_function, w, _mm512_maskz_loadu_ps(alive, depth + at));
             if (!alive) continue;

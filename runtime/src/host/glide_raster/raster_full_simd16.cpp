@@ -1,5 +1,5 @@
 // The full per-pixel path sixteen pixels at a time (AVX-512), giving the same pixels as the one-pixel loop.
-// Attributes are stepped in registers one pixel after another, two to a vector; texels come from row windows
+// Each lane of an attribute is its value after one add after another (step_sixteen); texels come from row windows
 // where the mip level allows; every rule uses the one-pixel loop's single-precision operations in its order,
 // and depth and colour are read and written once per sixteen pixels under a lane mask.
 #include "host/glide_raster/raster_full_simd.h"
@@ -144,49 +144,30 @@ WIDE16 __m512i byte16(__m512 v) {
     return _mm512_mask_mov_epi32(t, _mm512_cmp_ps_mask(v, splat16(255.0f), _CMP_GE_OQ), _mm512_set1_epi32(255));
 }
 
-// Two attributes stepped together, the first in the low eight lanes of each step, the second in the high. An
-// attribute that does not change along the row (a step of 0 on a value that is not zero, whose sign the step
-// could change) keeps its value; a pair with both so is never stepped. Stepping the other member of a pair by
-// 0 leaves it exactly as it is too.
-struct Pair {
+// An attribute along a row. One that does not change (a step of 0 on a value that is not zero, whose sign the
+// step could change) keeps its value and is never stepped.
+struct Attribute {
     bool stepped;
-    PairSteps steps;
-    __m512 start;        // both values at the next group
-    __m512 low, high;    // the lanes of a pair that is not stepped
+    Steps16 steps;  // its start is the value at the next group
+    __m512 fixed;   // every lane: the value of one not stepped
 };
 
-WIDE16 void make_pair(Pair& p, const FullRowArgs& args, const float* attr, int first, int second) {
-    auto flat = [&](int a) { return args.step[a] == 0.0f && attr[a] != 0.0f; };
-    p.stepped = !flat(first) || !flat(second);
-    if (p.stepped) make_pair_steps(p.steps, args.step[first], args.step[second]);
-    p.start = _mm512_insertf32x8(splat16(attr[first]), _mm256_set1_ps(attr[second]), 1);
-    p.low = _mm512_shuffle_f32x4(p.start, p.start, _MM_SHUFFLE(1, 0, 1, 0));
-    p.high = _mm512_shuffle_f32x4(p.start, p.start, _MM_SHUFFLE(3, 2, 3, 2));
+WIDE16 void make_attribute(Attribute& a, const FullRowArgs& args, const float* attr, int k) {
+    a.stepped = !(args.step[k] == 0.0f && attr[k] != 0.0f);
+    make_steps16(a.steps, attr[k], args.step[k]);
+    a.fixed = a.steps.start;
 }
 
-// The two attributes of the next sixteen pixels; the spare lanes of a partial group (n < 16) repeat the last
-// pixel and are never stored.
-WIDE16 void pair_lanes(Pair& p, int n, __m512& low, __m512& high) {
-    if (!p.stepped) {
-        low = p.low;
-        high = p.high;
-        return;
-    }
-    __m512 first8 = step_eight(p.start, p.steps);
-    __m512 next8 = step_eight(p.start, p.steps);
-    low = _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(1, 0, 1, 0));
-    high = _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(3, 2, 3, 2));
+// The attribute at the next sixteen pixels; the spare lanes of a partial group (n < 16) repeat the last pixel
+// and are never stored.
+WIDE16 __m512 attribute_lanes(Attribute& a, int n) {
+    if (!a.stepped) return a.fixed;
+    __m512 v = step_sixteen(a.steps);
     if (n < 16) {
         const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const __m512i last = _mm512_min_epi32(iota, _mm512_set1_epi32(n - 1));
-        low = _mm512_permutexvar_ps(last, low);
-        high = _mm512_permutexvar_ps(last, high);
+        v = _mm512_permutexvar_ps(_mm512_min_epi32(iota, _mm512_set1_epi32(n - 1)), v);
     }
-}
-
-WIDE16 void store_pair(const Pair& p, float* attr, int first, int second) {
-    attr[first] = _mm512_cvtss_f32(p.start);
-    attr[second] = _mm512_cvtss_f32(_mm512_shuffle_f32x4(p.start, p.start, _MM_SHUFFLE(3, 2, 3, 2)));
+    return v;
 }
 
 // c moved towards the fog colour fc by f where 'on'.
@@ -224,16 +205,19 @@ template <bool Bilinear, bool ClampS, bool ClampT, bool Additive = false>
     const __m512i chroma = _mm512_set1_epi32(int32_t(rs.chroma_value & 0x00FFFFFF));
     const __m512 alpha_reference = splat16(rs.alpha_reference);
 
-    Pair rg, ba, st, ww;
-    make_pair(rg, args, attr, 0, 1);
-    make_pair(ba, args, attr, 2, 3);
-    make_pair(st, args, attr, 5, 6);
-    make_pair(ww, args, attr, 4, 4);
+    Attribute ar, ag, ab, aa, aw, as, atw;
+    make_attribute(ar, args, attr, 0);
+    make_attribute(ag, args, attr, 1);
+    make_attribute(ab, args, attr, 2);
+    make_attribute(aa, args, attr, 3);
+    make_attribute(aw, args, attr, 4);
+    make_attribute(as, args, attr, 5);
+    make_attribute(atw, args, attr, 6);
     // Without a texture to sample the row is never handed over, so s and t, which only find texels, need not
     // be stepped: the attributes past the row's end are never used.
-    if (!args.textured) st.stepped = false;
-    if constexpr (Additive) rg.stepped = ba.stepped = false;
-    const bool flat_w = !ww.stepped;
+    if (!args.textured) as.stepped = atw.stepped = false;
+    if constexpr (Additive) ar.stepped = ag.stepped = ab.stepped = aa.stepped = false;
+    const bool flat_w = !aw.stepped;
     const __m512 row_w = _mm512_div_ps(splat16(1.0f), splat16(attr[4]));
 
     Table64 entry_w{}, fog_table{};
@@ -248,14 +232,16 @@ template <bool Bilinear, bool ClampS, bool ClampT, bool Additive = false>
     for (; x < end; x += 16) {
         const int n = end - x < 16 ? end - x : 16;
         const __mmask16 active = __mmask16((1u << n) - 1);
-        const __m512 group_rg = rg.start, group_ba = ba.start, group_st = st.start, group_w = ww.start;
+        const __m512 group_r = ar.steps.start, group_g = ag.steps.start, group_b = ab.steps.start,
+                     group_a = aa.steps.start, group_w = aw.steps.start, group_s = as.steps.start,
+                     group_t = atw.steps.start;
         V16 it;
-        __m512 oow, oow2, sow, tow;
-        pair_lanes(rg, n, it.r, it.g);
-        pair_lanes(ba, n, it.b, it.a);
-        pair_lanes(st, n, sow, tow);
-        pair_lanes(ww, n, oow, oow2);
-        const __m512 w = flat_w ? row_w : _mm512_div_ps(splat16(1.0f), oow);
+        it.r = attribute_lanes(ar, n);
+        it.g = attribute_lanes(ag, n);
+        it.b = attribute_lanes(ab, n);
+        it.a = attribute_lanes(aa, n);
+        const __m512 sow = attribute_lanes(as, n), tow = attribute_lanes(atw, n);
+        const __m512 w = flat_w ? row_w : _mm512_div_ps(splat16(1.0f), attribute_lanes(aw, n));
         // The depth buffer is read only for the test: a layer drawn without it never touches depth.
         __mmask16 alive = active;
         if (rs.depth_mode != 0) alive &= compare16(rs.depth_function, w, _mm512_maskz_loadu_ps(active, depth + x));
@@ -266,7 +252,9 @@ template <bool Bilinear, bool ClampS, bool ClampT, bool Additive = false>
             __m512 u = mul(mul(sow, w), kx);
             __m512 v = mul(mul(tow, w), ky);
             if (!sample16<Bilinear, ClampS, ClampT>(s, texel_count, u, v, texel)) {
-                rg.start = group_rg, ba.start = group_ba, st.start = group_st, ww.start = group_w;
+                ar.steps.start = group_r, ag.steps.start = group_g, ab.steps.start = group_b;
+                aa.steps.start = group_a, aw.steps.start = group_w, as.steps.start = group_s;
+                atw.steps.start = group_t;
                 break;
             }
         }
@@ -314,10 +302,13 @@ template <bool Bilinear, bool ClampS, bool ClampT, bool Additive = false>
         if (rs.depth_mask) _mm512_mask_storeu_ps(depth + x, alive, w);
     }
     // The attributes at x: the start of the group not drawn, or past the last one (never used then).
-    store_pair(rg, attr, 0, 1);
-    store_pair(ba, attr, 2, 3);
-    store_pair(st, attr, 5, 6);
-    store_pair(ww, attr, 4, 4);
+    attr[0] = _mm512_cvtss_f32(ar.steps.start);
+    attr[1] = _mm512_cvtss_f32(ag.steps.start);
+    attr[2] = _mm512_cvtss_f32(ab.steps.start);
+    attr[3] = _mm512_cvtss_f32(aa.steps.start);
+    attr[4] = _mm512_cvtss_f32(aw.steps.start);
+    attr[5] = _mm512_cvtss_f32(as.steps.start);
+    attr[6] = _mm512_cvtss_f32(atw.steps.start);
     return x < end ? x : end;
 }
 

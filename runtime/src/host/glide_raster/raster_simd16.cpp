@@ -1,5 +1,5 @@
-// The fast path sixteen pixels at a time (AVX-512), giving the same pixels as the one-pixel loop. The
-// attributes are still stepped one pixel after another; texels of a row come from a window of 32 texels picked
+// The fast path sixteen pixels at a time (AVX-512), giving the same pixels as the one-pixel loop. Each lane of
+// an attribute is its value after one add after another (step_sixteen); texels of a row come from a window of 32 texels picked
 // apart in registers, which covers sixteen pixels whenever the chosen mip level has at most two texels a pixel.
 #include "host/glide_raster/raster_simd.h"
 
@@ -23,24 +23,19 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     // the step may change), so w is worked out once.
     const bool flat = st.d_oow == 0.0f && st.oow != 0.0f;
     const __m512 flat_w = _mm512_div_ps(one, _mm512_set1_ps(st.oow));
-    PairSteps st_steps, oow_steps;
-    make_pair_steps(st_steps, st.d_sow, st.d_tow);
-    make_pair_steps(oow_steps, st.d_oow, st.d_oow);
-    __m512 st_start = _mm512_insertf32x8(_mm512_set1_ps(st.sow), _mm256_set1_ps(st.tow), 1);
-    __m512 oow_start = _mm512_set1_ps(st.oow);
+    Steps16 s_steps, t_steps, oow_steps;
+    make_steps16(s_steps, st.sow, st.d_sow);
+    make_steps16(t_steps, st.tow, st.d_tow);
+    make_steps16(oow_steps, st.oow, st.d_oow);
     for (; x < end; x += 16) {
         const int n = end - x < 16 ? end - x : 16;
         const __mmask16 active = __mmask16((1u << n) - 1);
-        const __m512 group_st = st_start, group_oow = oow_start;
-        __m512 first8 = step_eight(st_start, st_steps);
-        __m512 next8 = step_eight(st_start, st_steps);
-        __m512 s_lanes = _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(1, 0, 1, 0));
-        __m512 t_lanes = _mm512_shuffle_f32x4(first8, next8, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m512 group_s = s_steps.start, group_t = t_steps.start, group_oow = oow_steps.start;
+        __m512 s_lanes = step_sixteen(s_steps);
+        __m512 t_lanes = step_sixteen(t_steps);
         __m512 w = flat_w;
         if (!flat) {
-            __m512 o_first = step_eight(oow_start, oow_steps);
-            __m512 o_next = step_eight(oow_start, oow_steps);
-            __m512 o = _mm512_shuffle_f32x4(o_first, o_next, _MM_SHUFFLE(1, 0, 1, 0));
+            __m512 o = step_sixteen(oow_steps);
             if (n < 16) o = _mm512_permutexvar_ps(_mm512_min_epi32(iota, _mm512_set1_epi32(n - 1)), o);
             w = _mm512_div_ps(one, o);
         }
@@ -54,8 +49,9 @@ template <bool Bilinear, bool ClampS, bool ClampT>
         __m512 v = _mm512_mul_ps(_mm512_mul_ps(t_lanes, w), ky);
         __m512i texel;
         if (!sample16<Bilinear, ClampS, ClampT>(s, texel_count, u, v, texel)) {
-            st_start = group_st;
-            oow_start = group_oow;
+            s_steps.start = group_s;
+            t_steps.start = group_t;
+            oow_steps.start = group_oow;
             break;
         }
         texel = _mm512_and_si512(texel, _mm512_set1_epi32(0x00FFFFFF));
@@ -65,9 +61,9 @@ template <bool Bilinear, bool ClampS, bool ClampT>
         if (st.depth_write) _mm512_mask_storeu_ps(depth + x, keep, w);
     }
     // The state at x: the start of the group not drawn, or past the last one (never used then).
-    st.sow = _mm512_cvtss_f32(st_start);
-    st.tow = _mm512_cvtss_f32(_mm512_shuffle_f32x4(st_start, st_start, _MM_SHUFFLE(3, 2, 3, 2)));
-    if (!flat) st.oow = _mm512_cvtss_f32(oow_start);
+    st.sow = _mm512_cvtss_f32(s_steps.start);
+    st.tow = _mm512_cvtss_f32(t_steps.start);
+    if (!flat) st.oow = _mm512_cvtss_f32(oow_steps.start);
     return x < end ? x : end;
 }
 

@@ -18,34 +18,55 @@ namespace recomp::texel_simd16 {
 
 #define WIDE16 [[gnu::target("avx512f,avx512bw,avx512dq,avx512vl"), gnu::always_inline]] inline
 
-// Two stepped values side by side: the low eight lanes step one attribute, the high eight another (or the same
-// one twice). from[k - 1] adds the step to lanes k to 7 of each half and -0.0 below, which leaves a value
-// exactly as it is (signed zeros and NaNs included), so lane k ends up with k single-precision adds in turn,
-// as the one-pixel loop does them.
-struct PairSteps {
-    __m512 from[7];
-    __m512 all;
+// An attribute stepped one pixel after another, sixteen pixels at a time: lane k of a group holds the value
+// after k single-precision adds of the step, as the one-pixel loop has it. Away from powers of two each add
+// moves the value by the same amount (the step rounded to the value's precision), so a group is worked out as
+// start + k x that amount, all lanes together, and then checked: lane 0 must be the start, and each lane plus
+// the step must give the next lane, bit for bit. A group that fails (the values cross a power of two, an add
+// rounds a tie, a value is not a number, a zero changes its sign) is stepped one add after another instead.
+struct Steps16 {
+    __m512 start;  // every lane: the value at the group's first pixel
+    __m512 step;   // every lane: the step
+    __m512 delta;  // every lane: what one add has moved the value by
+    float step_value;
 };
 
-WIDE16 void make_pair_steps(PairSteps& p, float low, float high) {
-    const __m512 d = _mm512_insertf32x8(_mm512_set1_ps(low), _mm256_set1_ps(high), 1);
-    const __m512i lane = _mm512_and_si512(
-        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi32(7));
-    for (int k = 1; k < 8; ++k) {
-        __mmask16 on = _mm512_cmpge_epi32_mask(lane, _mm512_set1_epi32(k));
-        p.from[k - 1] = _mm512_mask_blend_ps(on, _mm512_set1_ps(-0.0f), d);
-    }
-    p.all = d;
+WIDE16 __m512 moved_by(__m512 start, __m512 step) { return _mm512_sub_ps(_mm512_add_ps(start, step), start); }
+
+WIDE16 void make_steps16(Steps16& p, float value, float step) {
+    p.start = _mm512_set1_ps(value);
+    p.step = _mm512_set1_ps(step);
+    p.delta = moved_by(p.start, p.step);
+    p.step_value = step;
 }
 
-// Eight steps from 'start' (every lane of a half holding that half's value): lane k of each half is the value
-// after k steps; 'start' moves on to the value after eight.
-WIDE16 __m512 step_eight(__m512& start, const PairSteps& p) {
-    const __m512i last = _mm512_setr_epi32(7, 7, 7, 7, 7, 7, 7, 7, 15, 15, 15, 15, 15, 15, 15, 15);
-    __m512 v = start;
-#pragma GCC unroll 7
-    for (int k = 0; k < 7; ++k) v = _mm512_add_ps(v, p.from[k]);
-    start = _mm512_add_ps(_mm512_permutexvar_ps(last, v), p.all);
+// The sixteen values from 'start', one add after another; 'start' moves on to the value after sixteen.
+[[gnu::target("avx512f,avx512bw,avx512dq,avx512vl"), gnu::noinline]] inline __m512 step_one_by_one(Steps16& p) {
+    alignas(64) float lanes[16];
+    float v = _mm512_cvtss_f32(p.start);
+    for (int k = 0; k < 16; ++k) {
+        lanes[k] = v;
+        v += p.step_value;
+    }
+    p.start = _mm512_set1_ps(v);
+    p.delta = moved_by(p.start, p.step);
+    return _mm512_load_ps(lanes);
+}
+
+// The values of the next sixteen pixels; 'start' moves on to the value after them.
+WIDE16 __m512 step_sixteen(Steps16& p) {
+    const __m512 iota = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512 v = _mm512_fmadd_ps(iota, p.delta, p.start);
+    // Lane k of 'before' is lane k - 1 of v (the start in lane 0), so 'after' should be v again from lane 1.
+    const __m512 before =
+        _mm512_castsi512_ps(_mm512_alignr_epi32(_mm512_castps_si512(v), _mm512_castps_si512(p.start), 15));
+    const __m512 after = _mm512_add_ps(before, p.step);
+    const __mmask16 same = _mm512_cmpeq_epi32_mask(_mm512_castps_si512(after), _mm512_castps_si512(v));
+    const __mmask16 first = _mm512_cmpeq_epi32_mask(_mm512_castps_si512(v), _mm512_castps_si512(p.start));
+    if (__mmask16((same & 0xFFFE) | (first & 1)) != __mmask16(0xFFFF)) [[unlikely]]
+        return step_one_by_one(p);
+    // The last lane, worked out again as every lane, plus one more step.
+    p.start = _mm512_add_ps(_mm512_fmadd_ps(_mm512_set1_ps(15.0f), p.delta, p.start), p.step);
     return v;
 }
 
