@@ -196,8 +196,9 @@ TEST_F(GlideDedicatedPathsTest, RowsOfTheirOwnColourGiveTheFullPathsPixelsAndDep
 }
 
 // Texels added to the frame, with every sampler kind, the chroma key on and off, the depth rules, texture
-// coordinates from magnified to shrunk (mip levels) and far enough out to saturate, and states next to the
-// additive one that are not it (blending by alpha, an inverted colour unit, an alpha test, fog).
+// coordinates from magnified to shrunk (mip levels) and far enough out to saturate, triangles facing the screen
+// (one w, t the same along a row) and not, and states next to the additive one that are not it (blending by
+// alpha, an inverted colour unit, an alpha test, fog).
 TEST_F(GlideDedicatedPathsTest, AdditiveTexelRowsGiveTheFullPathsPixelsAndDepths) {
     std::vector<RenderState> table;
     for (uint32_t k = 0; k < 128; ++k) {
@@ -249,16 +250,22 @@ TEST_F(GlideDedicatedPathsTest, AdditiveTexelRowsGiveTheFullPathsPixelsAndDepths
         std::uniform_real_distribution<float> coord(-40.0f, 680.0f), oow(0.2f, 1.0f), start(-200.0f, 200.0f);
         const float ranges[4] = {15.0f, 70.0f, 600.0f, 3.0e9f};  // magnified, one to one, shrunk, saturating
         for (size_t k = 0; k < table.size(); ++k)
-            for (int shape = 0; shape < 3; ++shape) {
+            for (int shape = 0; shape < 4; ++shape) {
                 rs() = table[k];
                 TestVertex v[3];
                 const float range = ranges[(k + size_t(shape)) % 4];
                 const float w_all = oow(rng);
                 for (TestVertex& x : v) {
                     const float a = float(rng() % 256);  // the alpha test's, where there is one
-                    x = {coord(rng), coord(rng) * 0.75f, 255, 255, 255, a, shape == 0 ? w_all : oow(rng)};
+                    x = {coord(rng), coord(rng) * 0.75f, 255, 255, 255, a, shape == 0 || shape == 3 ? w_all : oow(rng)};
                     x.sow = (start(rng) + range * float(rng() % 2)) * x.oow;
                     x.tow = (start(rng) + range * float(rng() % 2)) * x.oow;
+                }
+                if (shape == 3) {
+                    // Facing the screen: one w, and t the same along each row (the first two corners share
+                    // their row and their t).
+                    v[1].y = v[0].y;
+                    v[1].tow = v[0].tow;
                 }
                 triangle(v[0], v[1], v[2]);
             }

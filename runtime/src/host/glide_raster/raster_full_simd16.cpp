@@ -184,6 +184,129 @@ WIDE16 __m512i pack16(__m512i r, __m512i g, __m512i b) {
     return _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(r, 16), _mm512_slli_epi32(g, 8)), b);
 }
 
+// An additive row (see full_row_16) along which t and w stay the same, as on a layer that faces the screen: the
+// texel rows, their weight and the depth are those of the row's first pixel, and only s is stepped. The texels
+// of both rows come from windows of 32 texels, loaded again only when the group's columns leave them.
+template <bool Bilinear, bool ClampS, bool ClampT>
+WIDE16 int32_t additive_row_one_t(const FullRowArgs& args, float* attr, int32_t x, int32_t end, uint32_t* colour,
+                                  float* depth) {
+    const RenderState& rs = *args.rs;
+    const Sampler& s = *args.sampler;
+    const int64_t texel_count = int64_t(s.width) * int64_t(s.height);
+    const __m512 half = splat16(0.5f), k256 = splat16(256.0f), kx = splat16(s.kx);
+    const __m512i wmax = _mm512_set1_epi32(s.width - 1), hmax = _mm512_set1_epi32(s.height - 1);
+    const __m512i invalid = _mm512_set1_epi32(int32_t(0x80000000u)), rgb = _mm512_set1_epi32(0x00FFFFFF);
+    const __m512i chroma = _mm512_set1_epi32(int32_t(rs.chroma_value & 0x00FFFFFF));
+    const __m512 w = _mm512_div_ps(splat16(1.0f), splat16(attr[4]));
+    const __m512 v = mul(mul(splat16(attr[6]), w), splat16(s.ky));
+
+    // The texel rows: as sample16 finds them for every lane, worked out once.
+    __m512i fy;
+    int32_t row0, row1;
+    if constexpr (Bilinear) {
+        const __m512i V = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(v, half), k256));
+        if (_mm512_cmpeq_epi32_mask(V, invalid)) return x;
+        const __m512i y0 = _mm512_srai_epi32(V, 8);
+        row0 = _mm_cvtsi128_si32(_mm512_castsi512_si128(wrap_or_clamp16(y0, hmax, ClampT)));
+        row1 = _mm_cvtsi128_si32(_mm512_castsi512_si128(
+            wrap_or_clamp16(_mm512_add_epi32(y0, _mm512_set1_epi32(1)), hmax, ClampT)));
+        fy = _mm512_and_si512(V, _mm512_set1_epi32(255));
+        fy = _mm512_or_si512(fy, _mm512_slli_epi32(fy, 16));
+    } else {
+        const __m512i V = _mm512_cvttps_epi32(_mm512_mul_ps(v, k256));
+        if (_mm512_cmpeq_epi32_mask(V, invalid)) return x;
+        row0 = row1 = _mm_cvtsi128_si32(_mm512_castsi512_si128(wrap_or_clamp16(_mm512_srai_epi32(V, 8), hmax, ClampT)));
+        fy = _mm512_setzero_si512();
+    }
+    const int64_t at0 = int64_t(row0) * s.width, at1 = int64_t(row1) * s.width;
+    const __m512i index0 = _mm512_set1_epi32(int32_t(at0)), index1 = _mm512_set1_epi32(int32_t(at1));
+
+    Steps16 ss;
+    make_steps16(ss, attr[5], args.step[5]);
+    const bool stepped = !(args.step[5] == 0.0f && attr[5] != 0.0f);
+    const __m512 fixed_s = ss.start;
+    Window window0{}, window1{};
+    int32_t window_first = -1;
+    bool have_window = false;
+    for (; x < end; x += 16) {
+        const int n = end - x < 16 ? end - x : 16;
+        const __mmask16 active = __mmask16((1u << n) - 1);
+        const __m512 group_s = ss.start;
+        __m512 sow = fixed_s;
+        if (stepped) {
+            sow = step_sixteen(ss);
+            if (n < 16) {
+                const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+                sow = _mm512_permutexvar_ps(_mm512_min_epi32(iota, _mm512_set1_epi32(n - 1)), sow);
+            }
+        }
+        __mmask16 alive = active;
+        if (rs.depth_mode != 0) alive &= compare16(rs.depth_function, w, _mm512_maskz_loadu_ps(active, depth + x));
+        if (!alive) continue;
+
+        const __m512 u = mul(mul(sow, w), kx);
+        __m512i texel;
+        if constexpr (Bilinear) {
+            const __m512i U = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(u, half), k256));
+            if (_mm512_cmpeq_epi32_mask(U, invalid)) {
+                ss.start = group_s;
+                break;
+            }
+            __m512i x0 = _mm512_srai_epi32(U, 8);
+            const __m512i x1 = wrap_or_clamp16(_mm512_add_epi32(x0, _mm512_set1_epi32(1)), wmax, ClampS);
+            x0 = wrap_or_clamp16(x0, wmax, ClampS);
+            int32_t first;
+            __m512i offset, right;
+            __m512i c00, c10, c01, c11;
+            if (column_window(x0, x1, first, offset, right)) {
+                if (!have_window || first != window_first) {
+                    window0 = load_window(s.texels + at0 + first, texel_count - at0 - first);
+                    window1 = load_window(s.texels + at1 + first, texel_count - at1 - first);
+                    window_first = first;
+                    have_window = true;
+                }
+                c00 = pick(window0, offset);
+                c10 = pick(window0, right);
+                c01 = pick(window1, offset);
+                c11 = pick(window1, right);
+            } else {
+                c00 = gather16(s.texels, _mm512_add_epi32(index0, x0));
+                c10 = gather16(s.texels, _mm512_add_epi32(index0, x1));
+                c01 = gather16(s.texels, _mm512_add_epi32(index1, x0));
+                c11 = gather16(s.texels, _mm512_add_epi32(index1, x1));
+            }
+            __m512i fx = _mm512_and_si512(U, _mm512_set1_epi32(255));
+            fx = _mm512_or_si512(fx, _mm512_slli_epi32(fx, 16));
+            texel = lerp16(lerp16(c00, c10, fx), lerp16(c01, c11, fx), fy);
+        } else {
+            const __m512i U = _mm512_cvttps_epi32(_mm512_mul_ps(u, k256));
+            if (_mm512_cmpeq_epi32_mask(U, invalid)) {
+                ss.start = group_s;
+                break;
+            }
+            const __m512i tx = wrap_or_clamp16(_mm512_srai_epi32(U, 8), wmax, ClampS);
+            int32_t first;
+            __m512i offset, same;
+            if (column_window(tx, tx, first, offset, same)) {
+                if (!have_window || first != window_first) {
+                    window0 = load_window(s.texels + at0 + first, texel_count - at0 - first);
+                    window_first = first;
+                    have_window = true;
+                }
+                texel = pick(window0, offset);
+            } else {
+                texel = gather16(s.texels, _mm512_add_epi32(index0, tx));
+            }
+        }
+        if (rs.chroma_key) alive &= _mm512_cmpneq_epi32_mask(_mm512_and_si512(texel, rgb), chroma);
+        const __m512i dst = _mm512_maskz_loadu_epi32(alive, colour + x);
+        _mm512_mask_storeu_epi32(colour + x, alive, _mm512_and_si512(_mm512_adds_epu8(texel, dst), rgb));
+        if (rs.depth_mask) _mm512_mask_storeu_ps(depth + x, alive, w);
+    }
+    attr[5] = _mm512_cvtss_f32(ss.start);
+    return x < end ? x : end;
+}
+
 // Additive: the texel added to the frame (see additive_texel_rules); the iterated colour and alpha and the
 // combine units play no part, and the channel sums of integers below 511 are exact in single precision, so
 // the blend is a saturating byte add.
@@ -218,6 +341,8 @@ template <bool Bilinear, bool ClampS, bool ClampT, bool Additive = false>
     if (!args.textured) as.stepped = atw.stepped = false;
     if constexpr (Additive) ar.stepped = ag.stepped = ab.stepped = aa.stepped = false;
     const bool flat_w = !aw.stepped;
+    if constexpr (Additive)
+        if (flat_w && !atw.stepped) return additive_row_one_t<Bilinear, ClampS, ClampT>(args, attr, x, end, colour, depth);
     const __m512 row_w = _mm512_div_ps(splat16(1.0f), splat16(attr[4]));
 
     Table64 entry_w{}, fog_table{};
