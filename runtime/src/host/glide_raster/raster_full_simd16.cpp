@@ -184,9 +184,18 @@ WIDE16 __m512i pack16(__m512i r, __m512i g, __m512i b) {
     return _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(r, 16), _mm512_slli_epi32(g, 8)), b);
 }
 
+// Whether every lane's column and its right one lie in the window of 32 columns from 'first'; their offsets
+// from it.
+WIDE16 bool in_window(__m512i column, __m512i right, int32_t first, __m512i& offset, __m512i& right_offset) {
+    const __m512i from = _mm512_set1_epi32(first), last = _mm512_set1_epi32(31);
+    offset = _mm512_sub_epi32(column, from);
+    right_offset = _mm512_sub_epi32(right, from);
+    return (_mm512_cmpgt_epu32_mask(offset, last) | _mm512_cmpgt_epu32_mask(right_offset, last)) == 0;
+}
+
 // An additive row (see full_row_16) along which t and w stay the same, as on a layer that faces the screen: the
 // texel rows, their weight and the depth are those of the row's first pixel, and only s is stepped. The texels
-// of both rows come from windows of 32 texels, loaded again only when the group's columns leave them.
+// of both rows come from windows of 32 texels, loaded again only when a group's columns leave them.
 template <bool Bilinear, bool ClampS, bool ClampT>
 WIDE16 int32_t additive_row_one_t(const FullRowArgs& args, float* attr, int32_t x, int32_t end, uint32_t* colour,
                                   float* depth) {
@@ -226,7 +235,7 @@ WIDE16 int32_t additive_row_one_t(const FullRowArgs& args, float* attr, int32_t 
     const bool stepped = !(args.step[5] == 0.0f && attr[5] != 0.0f);
     const __m512 fixed_s = ss.start;
     Window window0{}, window1{};
-    int32_t window_first = -1;
+    int32_t window_first = 0;
     bool have_window = false;
     for (; x < end; x += 16) {
         const int n = end - x < 16 ? end - x : 16;
@@ -258,13 +267,14 @@ WIDE16 int32_t additive_row_one_t(const FullRowArgs& args, float* attr, int32_t 
             int32_t first;
             __m512i offset, right;
             __m512i c00, c10, c01, c11;
-            if (column_window(x0, x1, first, offset, right)) {
-                if (!have_window || first != window_first) {
-                    window0 = load_window(s.texels + at0 + first, texel_count - at0 - first);
-                    window1 = load_window(s.texels + at1 + first, texel_count - at1 - first);
-                    window_first = first;
-                    have_window = true;
-                }
+            bool windowed = have_window && in_window(x0, x1, window_first, offset, right);
+            if (!windowed && column_window(x0, x1, first, offset, right)) {
+                window0 = load_window(s.texels + at0 + first, texel_count - at0 - first);
+                window1 = load_window(s.texels + at1 + first, texel_count - at1 - first);
+                window_first = first;
+                have_window = windowed = true;
+            }
+            if (windowed) {
                 c00 = pick(window0, offset);
                 c10 = pick(window0, right);
                 c01 = pick(window1, offset);
@@ -287,12 +297,13 @@ WIDE16 int32_t additive_row_one_t(const FullRowArgs& args, float* attr, int32_t 
             const __m512i tx = wrap_or_clamp16(_mm512_srai_epi32(U, 8), wmax, ClampS);
             int32_t first;
             __m512i offset, same;
-            if (column_window(tx, tx, first, offset, same)) {
-                if (!have_window || first != window_first) {
-                    window0 = load_window(s.texels + at0 + first, texel_count - at0 - first);
-                    window_first = first;
-                    have_window = true;
-                }
+            bool windowed = have_window && in_window(tx, tx, window_first, offset, same);
+            if (!windowed && column_window(tx, tx, first, offset, same)) {
+                window0 = load_window(s.texels + at0 + first, texel_count - at0 - first);
+                window_first = first;
+                have_window = windowed = true;
+            }
+            if (windowed) {
                 texel = pick(window0, offset);
             } else {
                 texel = gather16(s.texels, _mm512_add_epi32(index0, tx));
