@@ -348,32 +348,34 @@ void draw_rows(const RasterJob& job, const Triangle& t, int32_t j0, int32_t j1) 
 }
 
 // Fills count elements (4 bytes each) with value. Fills of large buffers bypass the cache: such a buffer is
-// far bigger than it, and plain stores would first read every line they overwrite.
+// far bigger than it, and plain stores would first read every line they overwrite. A fill that stays in the
+// cache is the processor's string store, which writes whole lines without reading them first.
 template <typename T>
 void fill_elements(T* at, size_t count, T value, bool stream) {
     static_assert(sizeof(T) == 4);
 #if defined(__x86_64__)
+    if (!stream) {
+        uint32_t word;
+        std::memcpy(&word, &value, sizeof word);
+        asm volatile("rep stosl" : "+D"(at), "+c"(count) : "a"(word) : "memory");
+        return;
+    }
     __m128i v;
     if constexpr (std::is_same_v<T, float>)
         v = _mm_castps_si128(_mm_set1_ps(value));
     else
         v = _mm_set1_epi32(int32_t(value));
-    // Four vectors a step (a plain loop is built into single stores); streamed stores start on a vector's edge.
-    while (stream && count > 0 && (reinterpret_cast<uintptr_t>(at) & 15) != 0) {
+    // Four vectors a step, from a vector's edge.
+    while (count > 0 && (reinterpret_cast<uintptr_t>(at) & 15) != 0) {
         *at++ = value;
         --count;
     }
     for (; count >= 16; count -= 16, at += 16) {
         __m128i* line = reinterpret_cast<__m128i*>(at);
-        for (int k = 0; k < 4; ++k) {
-            if (stream)
-                _mm_stream_si128(line + k, v);
-            else
-                _mm_storeu_si128(line + k, v);
-        }
+        for (int k = 0; k < 4; ++k) _mm_stream_si128(line + k, v);
     }
     std::fill_n(at, count, value);
-    if (stream) _mm_sfence();  // the streamed stores reach other threads before the band counts as done
+    _mm_sfence();  // the streamed stores reach other threads before the band counts as done
 #else
     (void)stream;
     std::fill_n(at, count, value);
