@@ -184,15 +184,6 @@ WIDE16 __m512i pack16(__m512i r, __m512i g, __m512i b) {
     return _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(r, 16), _mm512_slli_epi32(g, 8)), b);
 }
 
-// Whether every lane's column and its right one lie in the window of 32 columns from 'first'; their offsets
-// from it.
-WIDE16 bool in_window(__m512i column, __m512i right, int32_t first, __m512i& offset, __m512i& right_offset) {
-    const __m512i from = _mm512_set1_epi32(first), last = _mm512_set1_epi32(31);
-    offset = _mm512_sub_epi32(column, from);
-    right_offset = _mm512_sub_epi32(right, from);
-    return (_mm512_cmpgt_epu32_mask(offset, last) | _mm512_cmpgt_epu32_mask(right_offset, last)) == 0;
-}
-
 // An additive row (see full_row_16) along which t and w stay the same, as on a layer that faces the screen: the
 // texel rows, their weight and the depth are those of the row's first pixel, and only s is stepped. The texels
 // of both rows come from windows of 32 texels, loaded again only when a group's columns leave them.
@@ -230,25 +221,16 @@ WIDE16 int32_t additive_row_one_t(const FullRowArgs& args, float* attr, int32_t 
     const int64_t at0 = int64_t(row0) * s.width, at1 = int64_t(row1) * s.width;
     const __m512i index0 = _mm512_set1_epi32(int32_t(at0)), index1 = _mm512_set1_epi32(int32_t(at1));
 
-    Steps16 ss;
-    make_steps16(ss, attr[5], args.step[5]);
-    const bool stepped = !(args.step[5] == 0.0f && attr[5] != 0.0f);
-    const __m512 fixed_s = ss.start;
+    Attribute as;
+    make_attribute(as, args, attr, 5);
     Window window0{}, window1{};
     int32_t window_first = 0;
     bool have_window = false;
     for (; x < end; x += 16) {
         const int n = end - x < 16 ? end - x : 16;
         const __mmask16 active = __mmask16((1u << n) - 1);
-        const __m512 group_s = ss.start;
-        __m512 sow = fixed_s;
-        if (stepped) {
-            sow = step_sixteen(ss);
-            if (n < 16) {
-                const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-                sow = _mm512_permutexvar_ps(_mm512_min_epi32(iota, _mm512_set1_epi32(n - 1)), sow);
-            }
-        }
+        const __m512 group_s = as.steps.start;
+        const __m512 sow = attribute_lanes(as, n);
         __mmask16 alive = active;
         if (rs.depth_mode != 0) alive &= compare16(rs.depth_function, w, _mm512_maskz_loadu_ps(active, depth + x));
         if (!alive) continue;
@@ -258,7 +240,7 @@ WIDE16 int32_t additive_row_one_t(const FullRowArgs& args, float* attr, int32_t 
         if constexpr (Bilinear) {
             const __m512i U = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_sub_ps(u, half), k256));
             if (_mm512_cmpeq_epi32_mask(U, invalid)) {
-                ss.start = group_s;
+                as.steps.start = group_s;
                 break;
             }
             __m512i x0 = _mm512_srai_epi32(U, 8);
@@ -291,7 +273,7 @@ WIDE16 int32_t additive_row_one_t(const FullRowArgs& args, float* attr, int32_t 
         } else {
             const __m512i U = _mm512_cvttps_epi32(_mm512_mul_ps(u, k256));
             if (_mm512_cmpeq_epi32_mask(U, invalid)) {
-                ss.start = group_s;
+                as.steps.start = group_s;
                 break;
             }
             const __m512i tx = wrap_or_clamp16(_mm512_srai_epi32(U, 8), wmax, ClampS);
@@ -314,7 +296,7 @@ WIDE16 int32_t additive_row_one_t(const FullRowArgs& args, float* attr, int32_t 
         _mm512_mask_storeu_epi32(colour + x, alive, _mm512_and_si512(_mm512_adds_epu8(texel, dst), rgb));
         if (rs.depth_mask) _mm512_mask_storeu_ps(depth + x, alive, w);
     }
-    attr[5] = _mm512_cvtss_f32(ss.start);
+    attr[5] = _mm512_cvtss_f32(as.steps.start);
     return x < end ? x : end;
 }
 

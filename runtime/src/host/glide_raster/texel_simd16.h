@@ -111,14 +111,19 @@ WIDE16 __m512i pick(const Window& w, __m512i offset) { return _mm512_permutex2va
 // from 'first', or false (the caller gathers). Along a row the columns run one way, so the smaller end is the
 // smallest; a lane below it (rounding can make a few) gives a negative offset, which the unsigned comparison
 // sends to the gathers. Wrapped or clamped columns lie within the row, so no texel of the next row is picked.
-WIDE16 bool column_window(__m512i column, __m512i right, int32_t& first, __m512i& offset, __m512i& right_offset) {
-    const int32_t left_end = _mm_cvtsi128_si32(_mm512_castsi512_si128(column));
-    const int32_t right_end = _mm_extract_epi32(_mm512_extracti32x4_epi32(column, 3), 3);
-    first = left_end < right_end ? left_end : right_end;
+// Whether every lane's column and its right one lie in the 32 columns from 'first'; their offsets from it.
+WIDE16 bool in_window(__m512i column, __m512i right, int32_t first, __m512i& offset, __m512i& right_offset) {
     const __m512i from = _mm512_set1_epi32(first), last = _mm512_set1_epi32(31);
     offset = _mm512_sub_epi32(column, from);
     right_offset = _mm512_sub_epi32(right, from);
     return (_mm512_cmpgt_epu32_mask(offset, last) | _mm512_cmpgt_epu32_mask(right_offset, last)) == 0;
+}
+
+WIDE16 bool column_window(__m512i column, __m512i right, int32_t& first, __m512i& offset, __m512i& right_offset) {
+    const int32_t left_end = _mm_cvtsi128_si32(_mm512_castsi512_si128(column));
+    const int32_t right_end = _mm_extract_epi32(_mm512_extracti32x4_epi32(column, 3), 3);
+    first = left_end < right_end ? left_end : right_end;
+    return in_window(column, right, first, offset, right_offset);
 }
 
 // The texel rows of the lanes when they are at most two: 'a' (the first lane's) and 'b', the lanes of 'b' in
