@@ -148,20 +148,18 @@ WIDE16 __m512i byte16(__m512 v) {
 // step could change) keeps its value and is never stepped.
 struct Attribute {
     bool stepped;
-    Steps16 steps;  // its start is the value at the next group
-    __m512 fixed;   // every lane: the value of one not stepped
+    Steps16 steps;  // its start is the value at the next group (the value itself, for one not stepped)
 };
 
 WIDE16 void make_attribute(Attribute& a, const FullRowArgs& args, const float* attr, int k) {
     a.stepped = !(args.step[k] == 0.0f && attr[k] != 0.0f);
     make_steps16(a.steps, attr[k], args.step[k]);
-    a.fixed = a.steps.start;
 }
 
 // The attribute at the next sixteen pixels; the spare lanes of a partial group (n < 16) repeat the last pixel
 // and are never stored.
 WIDE16 __m512 attribute_lanes(Attribute& a, int n) {
-    if (!a.stepped) return a.fixed;
+    if (!a.stepped) return a.steps.start;
     __m512 v = step_sixteen(a.steps);
     if (n < 16) {
         const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);

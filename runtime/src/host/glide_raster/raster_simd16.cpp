@@ -1,6 +1,7 @@
 // The fast path sixteen pixels at a time (AVX-512), giving the same pixels as the one-pixel loop. Each lane of
-// an attribute is its value after one add after another (step_sixteen); texels of a row come from a window of 32 texels picked
-// apart in registers, which covers sixteen pixels whenever the chosen mip level has at most two texels a pixel.
+// an attribute is its value after one add after another (step_sixteen); texels of a row come from a window of
+// 32 texels picked apart in registers, which covers sixteen pixels whenever the chosen mip level has at most two
+// texels a pixel.
 #include "host/glide_raster/raster_simd.h"
 
 #include "host/glide_raster/texel_simd16.h"

@@ -28,7 +28,6 @@ struct Steps16 {
     __m512 start;  // every lane: the value at the group's first pixel
     __m512 step;   // every lane: the step
     __m512 delta;  // every lane: what one add has moved the value by
-    float step_value;
 };
 
 WIDE16 __m512 moved_by(__m512 start, __m512 step) { return _mm512_sub_ps(_mm512_add_ps(start, step), start); }
@@ -37,16 +36,16 @@ WIDE16 void make_steps16(Steps16& p, float value, float step) {
     p.start = _mm512_set1_ps(value);
     p.step = _mm512_set1_ps(step);
     p.delta = moved_by(p.start, p.step);
-    p.step_value = step;
 }
 
 // The sixteen values from 'start', one add after another; 'start' moves on to the value after sixteen.
 [[gnu::target("avx512f,avx512bw,avx512dq,avx512vl"), gnu::noinline]] inline __m512 step_one_by_one(Steps16& p) {
     alignas(64) float lanes[16];
     float v = _mm512_cvtss_f32(p.start);
+    const float step = _mm512_cvtss_f32(p.step);
     for (int k = 0; k < 16; ++k) {
         lanes[k] = v;
-        v += p.step_value;
+        v += step;
     }
     p.start = _mm512_set1_ps(v);
     p.delta = moved_by(p.start, p.step);
@@ -106,11 +105,6 @@ WIDE16 Window load_window(const uint32_t* at, int64_t left) {
 
 WIDE16 __m512i pick(const Window& w, __m512i offset) { return _mm512_permutex2var_epi32(w.lo, offset, w.hi); }
 
-// The 32 columns from 'first', the smaller end lane of 'column', hold every lane's column and its 'right' one
-// (the same or further right, where wrapping does not bring it back to the row's start); the offsets of both
-// from 'first', or false (the caller gathers). Along a row the columns run one way, so the smaller end is the
-// smallest; a lane below it (rounding can make a few) gives a negative offset, which the unsigned comparison
-// sends to the gathers. Wrapped or clamped columns lie within the row, so no texel of the next row is picked.
 // Whether every lane's column and its right one lie in the 32 columns from 'first'; their offsets from it.
 WIDE16 bool in_window(__m512i column, __m512i right, int32_t first, __m512i& offset, __m512i& right_offset) {
     const __m512i from = _mm512_set1_epi32(first), last = _mm512_set1_epi32(31);
@@ -119,6 +113,11 @@ WIDE16 bool in_window(__m512i column, __m512i right, int32_t first, __m512i& off
     return (_mm512_cmpgt_epu32_mask(offset, last) | _mm512_cmpgt_epu32_mask(right_offset, last)) == 0;
 }
 
+// The 32 columns from 'first', the smaller end lane of 'column', hold every lane's column and its 'right' one
+// (the same or further right, where wrapping does not bring it back to the row's start); the offsets of both
+// from 'first', or false (the caller gathers). Along a row the columns run one way, so the smaller end is the
+// smallest; a lane below it (rounding can make a few) gives a negative offset, which the unsigned comparison
+// sends to the gathers. Wrapped or clamped columns lie within the row, so no texel of the next row is picked.
 WIDE16 bool column_window(__m512i column, __m512i right, int32_t& first, __m512i& offset, __m512i& right_offset) {
     const int32_t left_end = _mm_cvtsi128_si32(_mm512_castsi512_si128(column));
     const int32_t right_end = _mm_extract_epi32(_mm512_extracti32x4_epi32(column, 3), 3);
