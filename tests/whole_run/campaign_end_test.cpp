@@ -28,30 +28,37 @@ constexpr uint32_t kPoints = 21, kStrength = 22, kExperience = 23, kGains = 24, 
 constexpr uint32_t kRanksGained = 0x410190, kNerveLowered = 0x47b150, kRestoreOrder = 0x470890,
                    kStrengthAdded = 0x47b180, kStrengthShown = 0x40fbe0, kRefundOrder = 0x4785b0;
 
-// The pointer is brought onto the place and left there for a few frames before the click, as a player does: the
-// mission screen picks the cell under the pointer from the objects' places on screen, and a click that arrives
-// with the pointer's move was at times taken on another cell.
-std::string point_and_click(const char* place) {
-    return std::string(" move:") + place + " frames:5 click:" + place;
+// The rules' draws of the strikes that the road checks, the same in every run. The mission screen seeds the
+// rules' generator from the clock when it opens, so a strike's draws differ from run to run, and some of them
+// change what the road checks: the decoy's certain damage is drawn from 0 to 254 and softened by a quarter in a
+// campaign, and a low draw leaves its strength of 4 standing. Before each strike the road sets the generator's
+// state (a double) to 39454, whose next draws are 192 and 106 of the generator's 1021.
+constexpr const char* kSteadyDraws = " poke:514078,0 poke:51407c,40e343c0";
+
+// A strike: the pointer is brought onto the place and left there for a few frames before the click, as a player
+// does (the mission screen picks the cell under the pointer from the objects' places on screen, and a click that
+// arrives with the pointer's move was at times taken on another cell), and the draws are set just before it.
+std::string strike_at(const char* place) {
+    return std::string(" move:") + place + " frames:5" + kSteadyDraws + " click:" + place;
 }
 
 std::string until_byte(uint32_t id, uint32_t offset, uint32_t value) {
     return " until:" + entity_word(id, offset) + "," + hex_text(value) + ",ff";
 }
 
-// The second mission's first turn of play, from its start: the runner strikes the decoy south of it, which any
-// hit destroys and which is worth 12 (in a campaign, at the synthetic game's settings, four times as much to a
-// unit without experience): its experience and gains become 48, four ranks, which the mission screen announces around the runner, with the
-// message "RANKS GAINED 4". Each rank adds a point to the runner's greatest strength (6 + 4). Its second strike
-// hits the sentry west of it, whose byte +25 (3) the damaging hit lowers by 2. The unit panel's button 2 (key 'E')
-// restores the runner's strength with the restoration kit it carries, one point, announced around it with the
-// message "RUNNER SOLO GAINS 1". Each strike costs the runner a point, and so does the restoration; button 5 (key
-// 'F') gives it back the two points that its reserve kit holds back.
+// The second mission's first turn of play, from its start: the runner strikes the decoy south of it, which the hit
+// destroys (at the draws the road sets) and which is worth 12 (in a campaign, at the synthetic game's settings, four
+// times as much to a unit without experience): its experience and gains become 48, four ranks, which the mission screen
+// announces around the runner, with the message "RANKS GAINED 4". Each rank adds a point to the runner's greatest
+// strength (6 + 4). Its second strike hits the sentry west of it, whose byte +25 (3) the damaging hit lowers by 2. The
+// unit panel's button 2 (key 'E') restores the runner's strength with the restoration kit it carries, one point,
+// announced around it with the message "RUNNER SOLO GAINS 1". Each strike costs the runner a point, and so does the
+// restoration; button 5 (key 'F') gives it back the two points that its reserve kit holds back.
 std::string road_outposts() {
-    return std::string(" profile") + point_and_click(kDecoyPlace) + until_word(kMessageLine, kRanksMessage) +
+    return std::string(" profile") + strike_at(kDecoyPlace) + until_word(kMessageLine, kRanksMessage) +
            " frames:20 shot:ranks" + until_byte(kRunner, kPoints, 11) + expect_entity_byte(kRunner, kExperience, 48) +
            expect_entity_byte(kRunner, kGains, 48) + expect_entity_byte(kDecoy, kStrength, 0) +
-           expect_entity_byte(kRunner, kStrength, 6) + point_and_click(kSentryPlace) + until_byte(kRunner, kPoints, 10) +
+           expect_entity_byte(kRunner, kStrength, 6) + strike_at(kSentryPlace) + until_byte(kRunner, kPoints, 10) +
            expect_entity_byte(kSentry, kNerve, 1) + expect_entity_byte(kSentry, kStrength, 8, 0xfe) + " type:E" +
            until_word(kMessageLine, kRunnerMessage) + " frames:20 shot:restored" + until_byte(kRunner, kPoints, 9) +
            expect_entity_byte(kRunner, kStrength, 7) + expect_entity_byte(kRunner, kRefund, 2) + " type:F" +

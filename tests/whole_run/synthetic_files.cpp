@@ -359,9 +359,10 @@ void add_data_files(SyntheticGame& game) {
                           // and their leader
                           "R77 0 \"SCOUT\" \"runner\" \"S\" 0 10 8 255 0 0 0 0 0 0 0 2 ;",
                           "R77 23 \"LEADER\" \"lancer\" \"C\" 0 6 12 255 0 0 0 0 0 0 0 2 ;",
-                          // the campaign's outposts, which stand still: a decoy of class 13, which any hit
-                          // destroys, worth 12 to the experience of the unit that destroys it, and a sentry with a
-                          // limit of 4 to its byte +25, which hits lower
+                          // the campaign's outposts, which stand still: a decoy of class 13, which a hit
+                          // destroys unless its damage, drawn from 0 to 254, is low, worth 12 to the experience of
+                          // the unit that destroys it, and a sentry with a limit of 4 to its byte +25, which hits
+                          // lower
                           "R77 40 \"DECOY\" \"bastion\" \"K\" 0 0 4 255 0 0 0 13 0 12 0 10 ;",
                           "R77 41 \"SENTRY\" \"bastion\" \"N\" 0 0 10 4 0 0 0 0 0 0 0 10 ;"},
                          with_model_mission_definitions(with_rule_mission_definitions(unit_kind_definitions()))));
