@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,24 +98,80 @@ std::optional<Picture> read_reference(const std::string& name) {
     return read_png(std::string(RECOMP_WHOLE_RUN_DIR) + "/" + name);
 }
 
+namespace {
+
+// Writes the picture as a compressed PNG (the program saves its pictures uncompressed): indexed when it has at
+// most 256 colours, as most of the game's screens do.
+bool write_compressed_png(const std::string& path, const Picture& picture) {
+    std::map<uint32_t, uint8_t> colours;
+    std::vector<uint8_t> indexed;
+    indexed.reserve(picture.rgb.size() / 3);
+    for (size_t i = 0; i < picture.rgb.size() && colours.size() <= 256; i += 3) {
+        const uint32_t rgb = uint32_t{picture.rgb[i]} << 16 | uint32_t{picture.rgb[i + 1]} << 8 | picture.rgb[i + 2];
+        auto [at, added] = colours.try_emplace(rgb, static_cast<uint8_t>(colours.size()));
+        indexed.push_back(at->second);
+    }
+    const bool palette = colours.size() <= 256;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool written = false;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, file);
+        png_set_compression_level(png, 9);
+        png_set_IHDR(png, info, picture.width, picture.height, 8, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        std::vector<png_color> entries(colours.size());
+        for (const auto& [rgb, index] : colours)
+            entries[index] = {static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8), static_cast<png_byte>(rgb)};
+        if (palette) {
+            png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
+            png_set_filter(png, 0, PNG_FILTER_NONE);
+        }
+        png_write_info(png, info);
+        const size_t row_bytes = static_cast<size_t>(picture.width) * (palette ? 1 : 3);
+        const uint8_t* rows = palette ? indexed.data() : picture.rgb.data();
+        for (uint32_t y = 0; y < picture.height; ++y) png_write_row(png, rows + y * row_bytes);
+        png_write_end(png, nullptr);
+        written = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
 void expect_reference_picture(const std::string& shot_path, const std::string& reference_name,
                               const std::vector<Rect>& ignored) {
     auto shot = read_png(shot_path);
     auto reference = read_reference(reference_name);
     ASSERT_TRUE(shot) << shot_path;
-    ASSERT_TRUE(reference) << reference_name;
     ASSERT_EQ(shot->width, 640u);
     ASSERT_EQ(shot->height, 480u);
-    ASSERT_EQ(reference->width, shot->width);
-    ASSERT_EQ(reference->height, shot->height);
+    // WHOLE_RUN_UPDATE set: a picture that differs from its reference outside the rectangles left out (or has
+    // none) becomes the new reference, to be looked at before it is committed.
+    const bool update = std::getenv("WHOLE_RUN_UPDATE") != nullptr;
+    const bool comparable = reference && reference->width == shot->width && reference->height == shot->height;
+    if (!update) {
+        ASSERT_TRUE(reference) << reference_name;
+        ASSERT_EQ(reference->width, shot->width);
+        ASSERT_EQ(reference->height, shot->height);
+    }
     size_t differing = 0;
-    for (size_t i = 0; i < shot->rgb.size(); i += 3) {
+    for (size_t i = 0; comparable && i < shot->rgb.size(); i += 3) {
         const uint32_t x = static_cast<uint32_t>(i / 3 % shot->width), y = static_cast<uint32_t>(i / 3 / shot->width);
         if (std::any_of(ignored.begin(), ignored.end(),
                         [&](const Rect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }))
             continue;
         differing += !std::equal(shot->rgb.begin() + static_cast<long>(i), shot->rgb.begin() + static_cast<long>(i + 3),
                                  reference->rgb.begin() + static_cast<long>(i));
+    }
+    if (update && (!comparable || differing != 0)) {
+        const std::string path = std::string(RECOMP_WHOLE_RUN_DIR) + "/" + reference_name;
+        ASSERT_TRUE(write_compressed_png(path, *shot)) << path;
+        std::printf("whole run: reference picture %s drawn again\n", reference_name.c_str());
+        return;
     }
     EXPECT_EQ(differing, 0u) << "pixels differ from " << reference_name;
 }

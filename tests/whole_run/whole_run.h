@@ -62,9 +62,9 @@ struct Picture {
     std::vector<uint8_t> rgb;
 };
 std::optional<Picture> read_png(const std::string& path);
-// The reference picture of that name in tests/whole_run. A new one is a run's saved picture (WHOLE_RUN_KEEP keeps
-// the run's folder), looked at and then stored compressed, `optipng -o2 -strip all NAME.png` (the program saves
-// its pictures uncompressed; the pixels stay the same).
+// The reference picture of that name in tests/whole_run. A new one is a run's saved picture, stored compressed:
+// run the test with WHOLE_RUN_UPDATE set and the picture check writes every saved picture that differs from its
+// reference over it; look at each before committing it.
 std::optional<Picture> read_reference(const std::string& name);
 
 // The pixels of a saved picture that differ from the reference picture of that name in tests/whole_run; fails
