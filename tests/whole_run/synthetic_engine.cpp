@@ -2,7 +2,9 @@
 // builds' data, the service imports bound to the service library's exports, and the 86 numbered entries.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "engine/engine_addresses.h"
 #include "holmrik/glide/glide_addresses.h"
@@ -20,6 +22,7 @@ namespace {
 
 namespace at = ::engine::at;
 namespace gr = ::holmrik::at::gr;
+using recomp::BuildAddress;
 using recomp::EngineBuild;
 
 constexpr uint32_t kServiceBase = 0x14000000, kEngineSize = 0xB0000;
@@ -50,6 +53,22 @@ constexpr const char* kEntryNames[86] = {
     "rend_unlock_back_buffer", "rend_lock_depth_buffer", "rend_unlock_depth_buffer", "rend_deactivate_display",
     "rend_activate_display", "rend_use_texture", "rend_convert_565_to_555", "rend_model_radius",
     "rend_shutdown_display"};
+
+}  // namespace
+
+// Ramp 0 grey, the others each rising from black to a colour of their own, full from step 128 on (the shaded
+// polygons' intensities, 256 to a step, reach at most step 127).
+uint16_t shade_ramp_colour(uint32_t ramp, uint32_t step) {
+    constexpr uint8_t kColours[kShadeRamps][3] = {
+        {255, 255, 255}, {250, 60, 40},  {250, 170, 40}, {60, 220, 70},  {60, 110, 250}, {60, 220, 230},
+        {230, 70, 220},  {250, 240, 70}, {180, 120, 70}, {140, 200, 250}, {250, 140, 160}, {160, 250, 120},
+        {200, 160, 250}, {120, 120, 130}, {250, 210, 170}, {90, 160, 110}};
+    const uint32_t level = step < 128 ? step : 128;
+    auto part = [&](uint32_t c, uint32_t bits) { return (kColours[ramp][c] * level / 128) >> (8 - bits); };
+    return static_cast<uint16_t>(part(0, 5) << 11 | part(1, 6) << 5 | part(2, 5));
+}
+
+namespace {
 
 std::string service_name(uint32_t address) {
     char text[16];
@@ -89,15 +108,82 @@ void add_build(SyntheticGame& game, EngineValues& values, const char* file, Engi
     game.modules.push_back(std::move(m));
 }
 
-// A build's model commands by the opcodes of synthetic_engine.h; the other opcodes name the empty routine.
+// A build's model commands by the opcodes of synthetic_engine.h: every slot names a handler of its own.
 void put_command_table(ModuleImage& m, EngineBuild build) {
-    std::vector<uint32_t> commands(kCommandSlots, at::empty_table_routine[build]);
-    commands[kOpMatrixComposite / 4] = at::cmd_matrix_param_composite[build];
-    commands[kOpMatrixObjectCamera / 4] = at::cmd_matrix_object_camera[build];
-    commands[kOpVertices / 4] = at::cmd_vertices[build];
-    commands[kOpPlaneNormals / 4] = at::cmd_plane_normals[build];
-    commands[kOpDrawBsp / 4] = at::cmd_draw_bsp_model[build];
-    for (uint32_t i = 0; i < kCommandSlots; ++i) m.put32(at::command_table[build] + 4 * i, commands[i]);
+    const std::pair<int16_t, BuildAddress> commands[] = {
+        {kOpMatrixComposite, at::cmd_matrix_param_composite},
+        {kOpMatrixObjectCamera, at::cmd_matrix_object_camera},
+        {kOpVertices, at::cmd_vertices},
+        {kOpPlaneNormals, at::cmd_plane_normals},
+        {kOpDrawBsp, at::cmd_draw_bsp_model},
+        {kOpMatrixNone, at::cmd_matrix_none},
+        {kOpMatrixObject, at::cmd_matrix_object},
+        {kOpMatrixFacingA, at::cmd_matrix_facing_a},
+        {kOpMatrixFacingB, at::cmd_matrix_facing_b},
+        {kOpMatrixParamAngle, at::cmd_matrix_param_angle},
+        {kOpMatrixParamAnglesReversed, at::cmd_matrix_param_angles_reversed},
+        {kOpMatrixParamAngles, at::cmd_matrix_param_angles},
+        {kOpMatrixCamera, at::cmd_matrix_camera},
+        {kOpMatrixFacingAAlt, at::cmd_matrix_facing_a_alt},
+        {kOpMatrixFacingBAlt, at::cmd_matrix_facing_b_alt},
+        {kOpMatrixCameraRoll, at::cmd_matrix_camera_param_roll},
+        {kOpMatrixCompositeReversed, at::cmd_matrix_param_composite_reversed},
+        {kOpPushSubObject, at::cmd_push_sub_object},
+        {kOpSubObject, at::cmd_sub_object},
+        {kOpPopSubObject, at::cmd_pop_sub_object},
+        {kOpSwitchModel, at::cmd_switch_model},
+        {kOpLodModel, at::cmd_lod_model_0},
+        {kOpLodModel + 4, at::cmd_lod_model_1},
+        {kOpLodModel + 8, at::cmd_lod_model_2},
+        {kOpLodModel + 12, at::cmd_lod_model_3},
+        {kOpLodPrimitives, at::cmd_lod_primitives_0},
+        {kOpLodPrimitives + 4, at::cmd_lod_primitives_1},
+        {kOpLodPrimitives + 8, at::cmd_lod_primitives_2},
+        {kOpLodPrimitives + 12, at::cmd_lod_primitives_3},
+        {kOpSaveState, at::save_object_state},
+        {kOpNextPrimitives, at::cmd_next_primitive_table},
+        {kOpRenderByDistance, at::cmd_render_mode_by_distance},
+        {kOpRenderUncovered, at::cmd_render_mode_uncovered},
+        {kOpRenderNoSpanBuffer, at::cmd_render_mode_no_span_buffer},
+        {kOpCollisionVertices, at::cmd_collision_vertices},
+        {kOpCollisionNormals, at::cmd_collision_normals},
+        {kOpVertexIntensities, at::cmd_vertex_intensities},
+        {kOpEnvmapCoords, at::cmd_envmap_coords},
+        {kOpEmptyBlock, at::empty_block_routine},
+        {kOpEmptyCommand, at::empty_table_routine},
+    };
+    static_assert(std::size(commands) == kCommandSlots);
+    for (const auto& [opcode, handler] : commands) m.put32(at::command_table[build] + static_cast<uint32_t>(opcode), handler[build]);
+}
+
+// The data both builds share: the level-of-detail thresholds (and the table of their addresses), the
+// sub-object frames' first free place (the start of their area), the four primitive tables of each clipping need
+// in two sets, each table's kinds naming the build's handler of that family, and the shade ramps.
+struct PrimitiveFamilies {
+    uint32_t flat, shaded, textured, envmap, keyed, additive, saturated, textured_or_flat, opaque, translucent;
+};
+void put_shared_tables(ModuleImage& m, EngineBuild build, const PrimitiveFamilies (&near)[4],
+                       const PrimitiveFamilies (&far)[4], uint32_t tables, uint32_t ramps) {
+    for (uint32_t t = 0; t < 4; ++t) {
+        m.put32(at::lod_threshold_tables[build] + 4 * t, at::lod_thresholds[build] + 16 * t);
+        for (uint32_t i = 0; i < 4; ++i)
+            m.put32(at::lod_thresholds[build] + 16 * t + 4 * i, static_cast<uint32_t>(kLodThresholds[t][i]));
+    }
+    m.put32(at::sub_object_stack_top[build], at::sub_object_stack_top[build] + 4);
+    const uint32_t none = at::empty_primitive[build];
+    for (uint32_t clip = 0; clip < 4; ++clip) {
+        const uint32_t table = tables + 0x200 * clip;
+        for (uint32_t set = 0; set < 2; ++set) {
+            const PrimitiveFamilies& f = set == 0 ? near[clip] : far[clip];
+            m.put_words(table + kPrimitiveSetStep * set,
+                        {f.flat, f.shaded, f.textured, none, f.envmap, f.keyed, f.additive, f.saturated,
+                         f.textured_or_flat, f.opaque, f.translucent, none});
+        }
+        m.put32(at::clip_table_sets[build] + 4 * clip, table);
+    }
+    for (uint32_t r = 0; r < kShadeRamps; ++r)
+        for (uint32_t i = 0; i < kShadeRampEntries; ++i)
+            m.put16(ramps + 0x200 * r + 2 * i, shade_ramp_colour(r, i));
 }
 
 // The Glide functions the 3dfx build calls, by their import slots, with their argument bytes.
@@ -174,23 +260,21 @@ void put_glide_tables(ModuleImage& m) {
         m.imports.push_back({g.slot, "glide2x.dll", "_" + std::string(g.name) + "@" + std::to_string(g.bytes)});
     put_command_table(m, kGlide);
     const uint32_t tables = 0x150a0000, lists = 0x150a1000, ramps = 0x150a2000;
-    for (uint32_t clip = 0; clip < 4; ++clip) {
-        const uint32_t table = tables + 0x40 * clip;
-        m.put_words(table, {hw::draw_flat_polygon[clip], hw::draw_shaded_polygon[clip],
-                            hw::draw_textured_polygon[clip], at::empty_primitive[kGlide]});
-        m.put32(at::clip_table_sets[kGlide] + 4 * clip, table);
-    }
+    PrimitiveFamilies families[4];
+    for (uint32_t clip = 0; clip < 4; ++clip)
+        families[clip] = {hw::draw_flat_polygon[clip],       hw::draw_shaded_polygon[clip],
+                          hw::draw_textured_polygon[clip],   hw::draw_envmap_polygon[clip],
+                          hw::draw_keyed_polygon[clip],      hw::queue_additive_polygon[clip],
+                          hw::queue_saturated_polygon[clip], hw::draw_textured_or_flat_polygon[clip],
+                          hw::draw_opaque_textured_polygon[clip], hw::queue_translucent_polygon[clip]};
+    // The board textures at every distance: the far set is the near one.
+    put_shared_tables(m, kGlide, families, families, tables, ramps);
     for (uint32_t n = 0; n <= hw::max_corners; ++n) {
         const uint32_t list = lists + 0x80 * n;
         m.put32(hw::vertex_pointer_lists + 4 * n, list);
         for (uint32_t k = 0; k < n; ++k) m.put32(list + 4 * k, hw::polygon_vertices + 36 * k);
     }
-    // One grey shade ramp of 256 RGB565 steps for every shade number.
-    for (uint32_t i = 0; i < 256; ++i) {
-        const uint32_t g = i >> 2;
-        m.put16(ramps + 2 * i, static_cast<uint16_t>((g >> 1) << 11 | g << 5 | g >> 1));
-    }
-    for (uint32_t s = 0; s < 16; ++s) m.put32(hw::shade_table + 4 * s, ramps);
+    for (uint32_t r = 0; r < kShadeRamps; ++r) m.put32(hw::shade_table + 4 * r, ramps + 0x200 * r);
     for (uint32_t v = 0; v < 32; ++v) {
         m.put32(hw::constant_red_table + 4 * v, (v * 255 / 31) << 16);
         m.put32(hw::constant_blue_table + 4 * v, v * 255 / 31);
@@ -202,7 +286,7 @@ void put_glide_tables(ModuleImage& m) {
     m.put32(at::texture_slot_size[kGlide], 0x20000);
     m.put32(at::screen_offset[kGlide], f32_bits(786432.0f));
     m.put32(hw::texcoord_scale, f32_bits(1.0f / 128.0f));
-    m.put32(hw::detail_depth_limit, f32_bits(20000.0f));
+    m.put32(hw::detail_depth_limit, f32_bits(kDetailDepth));
     put_f64(m, hw::fog_scale, 1.0);
     put_f64(m, hw::fog_ramp_top, 255.0);
     put_f64(m, hw::fog_ramp_start, 1.0);
@@ -215,22 +299,37 @@ void put_glide_tables(ModuleImage& m) {
 void put_software_tables(ModuleImage& m) {
     namespace soft = ::pyrvane::at;
     constexpr EngineBuild kSoft = EngineBuild::software;
-    const uint32_t tables = 0x160a0000, lists = 0x160a1000;
+    const uint32_t tables = 0x160a0000, lists = 0x160a1000, ramps = 0x160a2000;
     put_command_table(m, kSoft);
-    const uint32_t variants[4][3] = {
-        {soft::draw_flat_polygon, soft::draw_shaded_polygon, soft::draw_textured_polygon},
+    const PrimitiveFamilies families[4] = {
+        {soft::draw_flat_polygon, soft::draw_shaded_polygon, soft::draw_textured_polygon, soft::draw_envmap_polygon,
+         soft::draw_keyed_polygon, soft::queue_additive_polygon, soft::queue_saturated_polygon,
+         soft::draw_textured_or_flat_polygon, soft::draw_opaque_textured_polygon, soft::queue_translucent_polygon},
         {soft::draw_flat_polygon_clip_screen, soft::draw_shaded_polygon_clip_screen,
-         soft::draw_textured_polygon_clip_screen},
+         soft::draw_textured_polygon_clip_screen, soft::draw_envmap_polygon_clip_screen,
+         soft::draw_keyed_polygon_clip_screen, soft::queue_additive_polygon_clip_screen,
+         soft::queue_saturated_polygon_clip_screen, soft::draw_textured_or_flat_polygon_clip_screen,
+         soft::draw_opaque_textured_polygon_clip_screen, soft::queue_translucent_polygon_clip_screen},
         {soft::draw_flat_polygon_clip_depth, soft::draw_shaded_polygon_clip_depth,
-         soft::draw_textured_polygon_clip_depth},
+         soft::draw_textured_polygon_clip_depth, soft::draw_envmap_polygon_clip_depth,
+         soft::draw_keyed_polygon_clip_depth, soft::queue_additive_polygon_clip_depth,
+         soft::queue_saturated_polygon_clip_depth, soft::draw_textured_or_flat_polygon_clip_depth,
+         soft::draw_opaque_textured_polygon_clip_depth, soft::queue_translucent_polygon_clip_depth},
         {soft::draw_flat_polygon_clip_both, soft::draw_shaded_polygon_clip_both,
-         soft::draw_textured_polygon_clip_both},
+         soft::draw_textured_polygon_clip_both, soft::draw_envmap_polygon_clip_both,
+         soft::draw_keyed_polygon_clip_both, soft::queue_additive_polygon_clip_both,
+         soft::queue_saturated_polygon_clip_both, soft::draw_textured_or_flat_polygon_clip_both,
+         soft::draw_opaque_textured_polygon_clip_both, soft::queue_translucent_polygon_clip_both},
     };
+    // The far set draws the textured kinds textured near the camera and in their colour beyond the detail depth.
+    PrimitiveFamilies far[4];
     for (uint32_t clip = 0; clip < 4; ++clip) {
-        const uint32_t table = tables + 0x40 * clip;
-        m.put_words(table, {variants[clip][0], variants[clip][1], variants[clip][2], at::empty_primitive[kSoft]});
-        m.put32(at::clip_table_sets[kSoft] + 4 * clip, table);
+        far[clip] = families[clip];
+        far[clip].textured = far[clip].opaque = families[clip].textured_or_flat;
     }
+    put_shared_tables(m, kSoft, families, far, tables, ramps);
+    for (uint32_t r = 0; r < kShadeRamps; ++r) m.put32(soft::shade_ramp_table + 4 * r, ramps + 0x200 * r);
+    m.put32(soft::detail_depth_limit, f32_bits(kDetailDepth));
     for (uint32_t n = 0; n <= 24; ++n) {
         const uint32_t list = lists + 0x80 * n;
         m.put32(soft::vertex_list_table + 4 * n, list);

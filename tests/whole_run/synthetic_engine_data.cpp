@@ -296,6 +296,18 @@ const std::vector<std::string>& synthetic_model_names() {
     return names;
 }
 
+std::string synthetic_model_bytes(const std::string& name) {
+    size_t effect = 0;
+    return name == "terrain"               ? terrain_model().bytes()
+           : name == kHillTerrain          ? terrain_model(kLancerHillCells).bytes()
+           : name == "sky"                 ? backdrop_model().bytes()
+           : is_effect_model(name, effect) ? effect_model(effect).bytes()
+                                           : unit_model(name).bytes();
+}
+
+std::string synthetic_sine_table() { return sine_table(); }
+std::string synthetic_arctangent_table() { return arctangent_table(); }
+
 void add_engine_data(SyntheticGame& game) {
     const std::string folder = "dir10/syn/";
     game.add_file(folder + "math/sine.tab", bytes_of(sine_table()));
@@ -306,12 +318,7 @@ void add_engine_data(SyntheticGame& game) {
     std::vector<recomp::test::IndexRecord> index;
     for (const std::string& name : synthetic_model_names()) {
         index.push_back({name, static_cast<uint32_t>(models.size())});
-        size_t effect = 0;
-        models += name == "terrain"                 ? terrain_model().bytes()
-                  : name == kHillTerrain            ? terrain_model(kLancerHillCells).bytes()
-                  : name == "sky"                   ? backdrop_model().bytes()
-                  : is_effect_model(name, effect)   ? effect_model(effect).bytes()
-                                                    : unit_model(name).bytes();
+        models += synthetic_model_bytes(name);
         models.resize((models.size() + 3) & ~size_t{3}, '\0');
     }
     game.add_file(folder + "res/models.bin", bytes_of(models));

@@ -241,6 +241,7 @@ SyntheticGame make_synthetic_game() {
     add_object_files(game);
     add_engine_data(game);
     add_textures(game);
+    add_yard_data(game);
     add_scenes(game);
     add_unit_pages(game);
     add_end_page(game);

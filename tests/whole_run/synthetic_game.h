@@ -127,6 +127,9 @@ struct SyntheticMission {
     // none gives "scene", or "camp" for a campaign's map. A mission with raised cells names one whose terrain
     // shows them.
     std::string scene = {};
+    // The resource set whose engine data the mission's 3D views draw with (the header's data name): none gives
+    // "syn".
+    std::string resource_set = {};
 };
 const std::vector<SyntheticMission>& synthetic_missions();
 

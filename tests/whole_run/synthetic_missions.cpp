@@ -12,6 +12,7 @@
 #include "whole_run/synthetic_model_mission.h"
 #include "whole_run/synthetic_scenery_mission.h"
 #include "whole_run/synthetic_unit_kinds.h"
+#include "whole_run/synthetic_yard.h"
 
 namespace whole_run {
 namespace {
@@ -76,7 +77,7 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
     b[kMissionNumber] = m.number;
     put32(b, kCameraHeightLimit, 19200);
     put_text(b, kSceneName, !m.scene.empty() ? m.scene : !m.map_codes.empty() ? "camp" : "scene");
-    put_text(b, kResourceSet, "syn");
+    put_text(b, kResourceSet, m.resource_set.empty() ? "syn" : m.resource_set);
     put32(b, kScriptBlock, 0xFFFFFFFFu);
     put32(b, kMapHeight, map.height);
     put32(b, kMapWidth, map.width);
@@ -248,7 +249,7 @@ const std::vector<SyntheticMission>& synthetic_missions() {
     // (synthetic_order_missions.cpp), those of the rules' events (synthetic_rule_missions.cpp) and the scenery
     // mission (synthetic_scenery_mission.cpp) and the striders' mission (synthetic_model_mission.cpp) follow.
     static const std::vector<SyntheticMission> missions =
-        with_model_mission(with_scenery_mission(with_rule_missions(with_order_missions(with_unit_kind_missions({
+        with_yard_mission(with_model_mission(with_scenery_mission(with_rule_missions(with_order_missions(with_unit_kind_missions({
         {"_C_101", 1, "Harbour raid"}, {"_C_102", 5, "Twin bridges"},
         // The mission that a game of two sides at one machine is offered: each side has its lancer, runner and
         // bastion.
@@ -294,7 +295,7 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         {"basemap", 2, "", 0, {}, {10, 51, 0, 0, 0, 1}, false, "", -1, -1, {58, 55}},
         // The mission that the second presentation flies over: the player's runner and bastion on its map.
         {"fly2", 2, "", 0, {{"RUNNER FLY", 2, 0, 2, 2, 1}, {"BASTION FLY", 3, 0, 5, 3, 6}}},
-    })))));
+    }))))));
     return missions;
 }
 
@@ -303,6 +304,7 @@ void add_mission_files(SyntheticGame& game) {
         game.add_file("dir9/" + m.stem + ".msn", mission_file(m));
         std::string scripted = scripted_mission_script(m.stem);
         if (scripted.empty()) scripted = rule_mission_script(m.stem);
+        if (scripted.empty()) scripted = yard_mission_script(m.stem);
         game.add_file("dir9/" + m.stem + ".scr", scripted.empty() ? mission_script(m) : scripted);
     }
     // A file the search finds whose header can't be read: shorter than a header.

@@ -17,12 +17,25 @@ void add_mission_files(SyntheticGame& game);   // the mission files (synthetic_m
 void add_object_files(SyntheticGame& game);    // the object data files (synthetic_objects.cpp)
 void add_engine_data(SyntheticGame& game);     // the engine's data files (synthetic_engine_data.cpp)
 void add_textures(SyntheticGame& game);        // the textures (synthetic_textures.cpp)
+void add_yard_data(SyntheticGame& game);       // the yard's engine data and scenery (synthetic_yard.cpp)
 void add_scenes(SyntheticGame& game);          // the model scenes' data (synthetic_scenes.cpp)
 void add_unit_pages(SyntheticGame& game);      // the unit screen's group and refill pages (synthetic_unit_pages.cpp)
 void add_end_page(SyntheticGame& game);        // the unit screen's closing page (synthetic_end_page.cpp)
 void add_side_mission(SyntheticGame& game);    // the add-on campaign's side mission (synthetic_side_mission.cpp)
 void add_step_scenes(SyntheticGame& game);     // the scenes of the maps' steps (synthetic_step_scenes.cpp)
 void add_model_mission(SyntheticGame& game);   // the striders' framework models (synthetic_model_mission.cpp)
+// A texture of a texture data file: its name in the directory and its bytes (0x20000 of raw texels, or a "VISN"
+// frame). The syn set's four (synthetic_textures.cpp); a set's directory and data file in data directory 10.
+struct SyntheticTexture {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+std::vector<SyntheticTexture> synthetic_textures();
+void add_texture_set(SyntheticGame& game, const std::string& set, const std::vector<SyntheticTexture>& textures);
+// The bytes of a model of the syn set, by name (synthetic_engine_data.cpp); the maths tables' files.
+std::string synthetic_model_bytes(const std::string& name);
+std::string synthetic_sine_table();
+std::string synthetic_arctangent_table();
 // A text of our own where the executable holds none yet (synthetic_end_page.cpp).
 void put_new_text(ModuleImage& m, uint32_t address, const char* text);
 // The executable's tables of the classes that the model scenes' archives hold (synthetic_scene_classes.cpp).

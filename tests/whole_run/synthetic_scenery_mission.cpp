@@ -1,6 +1,10 @@
 // The scenery mission: its units and the scenery objects its file stores in world table B.
 #include "whole_run/synthetic_scenery_mission.h"
 
+#include <algorithm>
+
+#include "whole_run/synthetic_yard.h"
+
 namespace whole_run {
 namespace {
 
@@ -25,8 +29,15 @@ const std::vector<SyntheticScenery>& synthetic_scenery(const std::string& stem) 
         // own model by its code (letter 'a', number 7).
         {0, 3200 * 2 + 1600, 3200 * 4 + 1600, 900, {0, 0, 0}, {'a', 7}},
     };
+    // The yard's plinth on cell (0, 5), which the yard's script sinks (a model of the yard's set, kept by its
+    // handle).
+    static const std::vector<SyntheticScenery> yard = {
+        {static_cast<uint32_t>(std::find(yard_model_names().begin(), yard_model_names().end(), "plinth") -
+                               yard_model_names().begin()),
+         0, 3200 * 5, 200, {0, 0, 0}},
+    };
     static const std::vector<SyntheticScenery> none;
-    return stem == kSceneryMission ? objects : none;
+    return stem == kSceneryMission ? objects : stem == kYardMission ? yard : none;
 }
 
 std::vector<SyntheticMission> with_scenery_mission(std::vector<SyntheticMission> missions) {

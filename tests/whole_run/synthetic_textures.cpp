@@ -91,24 +91,29 @@ std::vector<uint16_t> synthetic_ridge_picture() {
     return visn::reference_picture(kRidgeHeader, ridge_blocks(), visn::Layout::full_size).pixels;
 }
 
-void add_textures(SyntheticGame& game) {
+std::vector<SyntheticTexture> synthetic_textures() {
+    static_assert(kTextureLancer == 0 && kTextureRunner == 1 && kTextureBastion == 2 && kTextureRidge == 3);
+    return {{"lancer", lancer_texture()}, {"runner", runner_texture()}, {"bastion", bastion_texture()},
+            {"ridge", ridge_frame()}};
+}
+
+void add_texture_set(SyntheticGame& game, const std::string& set, const std::vector<SyntheticTexture>& textures) {
     // The texture data file: the textures one after another; a raw texture is read when its length is exactly
     // 0x20000, anything else is a frame for the decoder. The game joins the texture folder and the file's name
     // without a separator.
-    const std::vector<std::vector<uint8_t>> textures = {lancer_texture(), runner_texture(), bastion_texture(),
-                                                        ridge_frame()};
-    const char* names[] = {"lancer", "runner", "bastion", "ridge"};
-    static_assert(kTextureLancer == 0 && kTextureRunner == 1 && kTextureBastion == 2 && kTextureRidge == 3);
     std::vector<uint8_t> data;
     std::vector<recomp::test::DirectoryEntry> entries;
     for (uint32_t t = 0; t < textures.size(); ++t) {
-        entries.push_back({t, names[t], static_cast<uint32_t>(data.size()), static_cast<uint32_t>(textures[t].size())});
-        data.insert(data.end(), textures[t].begin(), textures[t].end());
+        entries.push_back({t, textures[t].name, static_cast<uint32_t>(data.size()),
+                           static_cast<uint32_t>(textures[t].bytes.size())});
+        data.insert(data.end(), textures[t].bytes.begin(), textures[t].bytes.end());
         data.resize((data.size() + 3) & ~size_t{3}, 0);
     }
     const std::string directory = recomp::test::directory_file(entries, static_cast<int32_t>(entries.size()));
-    game.add_file("dir10/syn/tex/tex.dir", std::vector<uint8_t>(directory.begin(), directory.end()));
-    game.add_file("dir10/syn/textexels.bin", std::move(data));
+    game.add_file("dir10/" + set + "/tex/tex.dir", std::vector<uint8_t>(directory.begin(), directory.end()));
+    game.add_file("dir10/" + set + "/textexels.bin", std::move(data));
 }
+
+void add_textures(SyntheticGame& game) { add_texture_set(game, "syn", synthetic_textures()); }
 
 }  // namespace whole_run
