@@ -5,6 +5,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "support/game_fixture.h"
 #include "support/game_fixture_action.h"
@@ -651,6 +652,17 @@ void add_executable(SyntheticGame& game) {
     const std::pair<uint32_t, const char*> engine_folders[] = {
         {0x4bfc68, "%s"}, {0x4bfc58, "%s%s\\tex"}, {0x4bfc48, "%s%s\\res"}, {0x4bfc3c, "%s%s\\math"}};
     for (auto [address, text] : engine_folders) m.put_text(address, text);
+    // The textures that every engine start-up makes resident, the first of them the effects' sprites (frames of
+    // 16 texels, 2048 128ths, from the column and row the effect gives in 128ths of a quarter texel), which the
+    // resource sets name where they hold them.
+    for (auto [address, text] : {std::pair<uint32_t, const char*>{0x4bfc10, "sparks"}, {0x4bfc08, "glow"},
+                                 {0x4bfc00, "smoke"}, {0x4bfbf8, "lattice"}})
+        m.put_text(address, text);
+    uint64_t inset_bits;
+    const double inset = -2048.0;
+    std::memcpy(&inset_bits, &inset, 8);
+    m.put32(0x4b1018, static_cast<uint32_t>(inset_bits));
+    m.put32(0x4b101c, static_cast<uint32_t>(inset_bits >> 32));
 
     put_framework(m);
     put_data_object_class(m);

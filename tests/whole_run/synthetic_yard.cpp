@@ -356,7 +356,8 @@ void sample_panels(Mesh& m, P c, std::array<double, 3> r, std::array<double, 3> 
     m.face(kKindFlat, rectangle(m, c, r, u, width, height), rgb(90, 90, 100), culled);
 }
 
-// The environment map's directions of a mesh's vertices: each vertex seen from a point behind the mesh's middle.
+// The environment map's directions of a mesh's vertices: each vertex seen from a point just behind the panel
+// that the map is drawn on, so that the directions of its corners fan out over the map.
 std::vector<P> envmap_directions(const Mesh& m, P behind) {
     std::vector<P> out;
     for (const P& v : m.vertices) out.push_back({v.x - behind.x, v.y - behind.y, v.z - behind.z});
@@ -452,7 +453,7 @@ std::string tower_model() {
     Mesh board;
     sample_panels(board, {0, 0, top + 2000}, kEast, kUp, 700, 100, 80, false);
     e.vertices(board.vertices);
-    e.envmap_directions(envmap_directions(board, {0, -3000, top + 2000}));
+    e.envmap_directions(envmap_directions(board, {800, -500, top + 2400}));
     e.draw(EngineModel::leaf(board.polygons));
     collision_boxes(e, kOpMatrixParamAnglesReversed, 0, {{{-s, -s, 0}, {s, s, top}}});
     return e.bytes();
@@ -473,7 +474,7 @@ std::string kiosk_model() {
     Mesh board;
     sample_panels(board, {0, 0, 2150}, kEast, kUp, 460, 60, 60, false);
     e.vertices(board.vertices);
-    e.envmap_directions(envmap_directions(board, {0, -2000, 2150}));
+    e.envmap_directions(envmap_directions(board, {520, -300, 2410}));
     e.draw(EngineModel::leaf(board.polygons));
     return e.bytes();
 }
@@ -486,7 +487,7 @@ std::string lantern_model() {
     Mesh board;
     sample_panels(board, {0, 0, 0}, kEast, kUp, 44, 6, 3, false);
     e.vertices(board.vertices);
-    e.envmap_directions(envmap_directions(board, {0, -300, 0}));
+    e.envmap_directions(envmap_directions(board, {50, -30, 25}));
     e.draw(EngineModel::leaf(board.polygons));
     return e.bytes();
 }
@@ -505,7 +506,7 @@ std::string canopy_model() {
     sample_panels(m, {0, 0, -5}, kNorth, kEast, 700, 40, 20, true);
     e.vertices(m.vertices);
     e.normals(kOpPlaneNormals, m.normals);
-    e.envmap_directions(envmap_directions(m, {0, 0, 2000}));
+    e.envmap_directions(envmap_directions(m, {370, 740, 300}));
     e.draw(mesh_tree(m));
     return e.bytes();
 }

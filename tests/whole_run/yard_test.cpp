@@ -149,5 +149,25 @@ TEST_F(WholeRun, TheYardInThe3dfxBuildByTheProcessorShowsTheSoftwareBuildsScene)
     }
 }
 
+// The campaign's map page in the 3dfx build, Glide drawn by the processor: the page gives the 3D view its fog,
+// which the engine's display entry turns into Glide's fog colour and table, and shows the software build's page
+// (its reference picture; the run: 0.08% of the pixels more than 48 apart, a mean difference of 0.05).
+TEST_F(WholeRun, TheCampaignMapPageInThe3dfxBuildBuildsItsFogAndShowsTheSoftwareBuildsPage) {
+    constexpr uint32_t kSetFogEntry = 0x402f4c, kBuildFogTable = 0x402760;  // in the 3dfx build, from its base
+    const std::string road = std::string("move:20,20 frames:10 profile") + road_campaign_item() + " move:" +
+                             kMapPlace + " frames:25 shot:map hits:15000000 quit";
+    RunResult r = run(road, "--addon --renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu");
+    SCOPED_TRACE(r.output);
+    expect_road_ended(r);
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    EXPECT_EQ(hits[kSetFogEntry], 1u) << "rend_set_fog";
+    EXPECT_EQ(hits[kBuildFogTable], 1u) << "hw_build_fog_table";
+    const std::optional<Picture> software = read_reference("campaign_map.png");
+    ASSERT_TRUE(software.has_value());
+    const Difference d = difference(shot(out_folder(), "map"), *software);
+    EXPECT_LT(d.share, 0.005) << "mean " << d.mean;
+    EXPECT_LT(d.mean, 0.5);
+}
+
 }  // namespace
 }  // namespace whole_run
