@@ -291,13 +291,26 @@ const std::vector<std::string>& synthetic_model_names() {
         all.push_back(kCodedSceneryModel);
         // The terrain of the striders' mission, with the hill of the lancer's cell.
         all.push_back(kHillTerrain);
+        // The striders' body and gun, the models of the framework objects of their type.
+        all.push_back(kStriderBodyModel);
+        all.push_back(kStriderGunModel);
         return all;
     }();
     return names;
 }
 
+// A model of a framework object: a unit's model turned by the object's own world matrix, which its record holds
+// where a scenery object holds its angles (the first command of the stream made the object-and-camera matrix).
+std::string framework_model(const std::string& unit) {
+    std::string bytes = unit_model(unit).bytes();
+    bytes[0x32] = static_cast<char>(kOpMatrixObjectCamera);
+    return bytes;
+}
+
 std::string synthetic_model_bytes(const std::string& name) {
     size_t effect = 0;
+    if (name == kStriderBodyModel) return framework_model("runner");
+    if (name == kStriderGunModel) return framework_model("lancer");
     return name == "terrain"               ? terrain_model().bytes()
            : name == kHillTerrain          ? terrain_model(kLancerHillCells).bytes()
            : name == "sky"                 ? backdrop_model().bytes()

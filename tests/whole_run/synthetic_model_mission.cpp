@@ -34,8 +34,8 @@ void put_strider_names(ModuleImage& m) {
 }
 
 // The strider's model: an object group (registered class F5) of two models of the missions' resources, a
-// runner's body carrying a lancer's gun, with the hierarchy that lifts the gun onto the body; the group's scene
-// node is the scene's instance (NodeKind0).
+// runner's body carrying a lancer's gun (each drawn by its node's matrix), with the hierarchy that lifts the gun
+// onto the body; the group's scene node is the scene's instance (NodeKind0).
 std::vector<uint8_t> strider_model() {
     SceneWriter w;
     w.word(1);
@@ -43,8 +43,8 @@ std::vector<uint8_t> strider_model() {
     w.word16(0);
     w.word16(0);
     w.word(2);
-    w.model("body", "runner");
-    w.model("gun", "lancer");
+    w.model("body", kStriderBodyModel);
+    w.model("gun", kStriderGunModel);
     w.word16(1);
     w.hierarchy({{"body", "<root>", 0.0f, 0.0f, 0.0f}, {"gun", "body", 0.0f, 0.0f, 12.0f}});
     w.named("NodeKind0", kStriderModel, 0);

@@ -20,6 +20,10 @@ inline constexpr uint8_t kStriderType = 61;
 // group of its model (an object file) and its idle animation (an animation file).
 inline constexpr const char* kStriderModel = "f26";
 inline constexpr const char* kStriderIdle = "f6";
+// The engine models of the strider's body and gun: a runner's and a lancer's shapes, drawn by the framework
+// object's own matrix.
+inline constexpr const char* kStriderBodyModel = "sbody";
+inline constexpr const char* kStriderGunModel = "sgun";
 // The lancer's cell (2, 0) and the cell (1, 0) beside it are a hill: it rises above the map's terrain by more
 // than the strike's near height (3200) above the first strider's cell, three cells south of the lancer, so that
 // the strider aims at it through its gun's view matrix; and so little that the line of fire from the strider
