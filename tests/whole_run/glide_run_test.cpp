@@ -1,6 +1,7 @@
 // The whole program on the synthetic game with the game's 3dfx switch: the engine's 3dfx build draws the unit
 // screen's model scene and the mission screen's 3D view through the Glide services, by the processor and by
-// OpenGL, and the game's rules go the same way as with the software build.
+// OpenGL, the game's rules go the same way as with the software build, and the game's 2D around the 3D views is
+// the software build's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -395,7 +396,8 @@ struct Apart {
 };
 Apart apart_outside(const Picture& a, const Picture& b, Area view = {0, 0, 0, 0}) {
     Apart d;
-    if (a.width != 640 || b.width != 640 || a.rgb.size() != b.rgb.size()) return {640 * 480, "pictures of another size"};
+    if (a.width != 640 || b.width != 640 || a.rgb.size() != b.rgb.size())
+        return {640 * 480, "pictures of another size"};
     for (uint32_t y = 0; y < 480; ++y)
         for (uint32_t x = 0; x < 640; ++x) {
             if (x >= view.x0 && x < view.x1 && y >= view.y0 && y < view.y1) continue;
@@ -455,11 +457,7 @@ TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeD
         const bool same = std::equal(g.rgb.begin() + i, g.rgb.begin() + i + 3, sw.rgb.begin() + i);
         const bool menu_behind = std::equal(sw.rgb.begin() + i, sw.rgb.begin() + i + 3, menu.rgb.begin() + i);
         const bool black = g.rgb[i] == 0 && g.rgb[i + 1] == 0 && g.rgb[i + 2] == 0;
-        if (!menu_behind) {
-            drawn += 1;
-        } else {
-            background += 1;
-        }
+        (menu_behind ? background : drawn) += 1;
         if (same || (menu_behind && black)) continue;
         if (wrong++ == 0) first = std::to_string(i / 3 % 640) + "," + std::to_string(i / 3 / 640);
     }
