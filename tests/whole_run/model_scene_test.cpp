@@ -284,7 +284,10 @@ TEST_F(WholeRun, ANewCampaignOpensOnItsOpeningScene) {
 }
 
 // The same road in the 3dfx build, Glide drawn by the processor: the scenes' full-size frames go through the
-// display's end and new beginning around the engine's drawing.
+// display's end and new beginning around the engine's drawing. The full-size scene is not cleared between its
+// frames, and a frame of the 3dfx display that starts without drawing starts from the last picture drawn with 3D,
+// not from the 2D pictures shown since: nothing was drawn with 3D before the opening scene, so it plays over black
+// where the software build, whose back surface keeps the loading picture, shows it over that picture.
 TEST_F(WholeRun, TheModelScenesInThe3dfxBuild) {
     RunResult r = run(scene_road(kCameraPosition[1]), "--renderer=Glide --scale=1",
                       std::string(kHeadless) + " RECOMP_GLIDE=cpu");
