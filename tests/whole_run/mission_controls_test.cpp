@@ -169,7 +169,8 @@ TEST_F(WholeRun, TheUnitPanelsButtonsAndTheCellMenusGiveTheSelectedUnitItsOrders
 // The settings strip under the mission screen's bottom edge (columns 35 pixels wide from x 6, from y 450): the
 // left button steps a setting forward, the right one back. The sounds' side swaps, the units' volume goes up and
 // back down, the rules' switch goes off, the 3D view's resolution halves, and the rules' level, which the mission
-// screen keeps as the mission began, stays.
+// screen keeps as the mission began, stays. The strip shows each setting's icon by its value, the rules' level
+// under its cover, and the help text of the icon under the pointer ("strip").
 TEST_F(WholeRun, TheSettingsStripUnderTheMissionScreensEdgeStepsTheSettings) {
     constexpr const char* kStereoSign = "5129d8";
     constexpr const char* kUnitVolume = "5129ec";
@@ -185,13 +186,14 @@ TEST_F(WholeRun, TheSettingsStripUnderTheMissionScreensEdgeStepsTheSettings) {
          expect_at(kUnitVolume, 0xfffffe00);
     s += " click:198,465 frames:10" + expect_at(kRulesSwitch, 0);
     s += " click:233,465 frames:10" + expect_at(kViewResolution, 1);
-    s += " click:268,465 frames:10 rclick:268,465 frames:10" + expect_at(kRulesLevel, 0);
+    s += " click:268,465 frames:10 rclick:268,465 frames:10" + expect_at(kRulesLevel, 0) + " shot:strip";
     s += expect_word(kModeCurrent, 3) + " hits:400000 quit";
     RunResult r = run(s, "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(hit_counts(r.output)[kStepRulesLevel], 2u) << "the rules' level was not asked to step";
+    expect_reference_picture(out_folder() + "/strip.png", "mission_settings_strip.png");
 }
 
 // The computer's units under each kind of standing order, on their mission, which the mission list does not offer.

@@ -1,4 +1,5 @@
 // The synthetic game folder's data files.
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -297,7 +298,7 @@ std::vector<uint8_t> cursor_arrows() {
 
 // A set of `count` icons of width x height: frame n a face of palette value 16 + 8 n (a step of the grey ramp)
 // inside a light frame line, with n + 1 short bars in its top left corner so that frames tell themselves apart.
-std::vector<uint8_t> icon_sprites(int32_t count, int32_t width, int32_t height) {
+std::vector<SpriteFrame> icon_frames(int32_t count, int32_t width, int32_t height) {
     std::vector<SpriteFrame> frames;
     for (int32_t n = 0; n < count; ++n) {
         SpriteFrame f;
@@ -313,6 +314,140 @@ std::vector<uint8_t> icon_sprites(int32_t count, int32_t width, int32_t height) 
         }
         frames.push_back(std::move(f));
     }
+    return frames;
+}
+std::vector<uint8_t> icon_sprites(int32_t count, int32_t width, int32_t height) {
+    return sprite_set(icon_frames(count, width, height));
+}
+
+// The settings strip's sprites: frames 0 to 25 icons of the strip's 30 rows (frames 2 to 25 show the settings'
+// values, each value its own frame), and frame 26 the cover laid over a control that can't be used there: a
+// hatch of dark lines whose first pixel, 0 as every pixel between them, is the value its keyed blit leaves out.
+std::vector<uint8_t> settings_strip_sprites() {
+    constexpr int32_t kSize = 30;
+    constexpr uint8_t kHatch = 24;
+    std::vector<SpriteFrame> frames = icon_frames(26, kSize, kSize);
+    SpriteFrame cover;
+    cover.width = cover.height = kSize;
+    cover.pixels.assign(static_cast<size_t>(kSize * kSize), 0);
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x)
+            if ((x + y) % 4 == 2 || (x - y + kSize) % 4 == 2) cover.pixels[static_cast<size_t>(y * kSize + x)] = kHatch;
+    frames.push_back(std::move(cover));
+    return sprite_set(frames);
+}
+
+// The map overlay's marks (the head-up display's four sprite sets), drawn over the 3D views at the projected
+// points of the map's objects: each frame is placed by its drawing offset, so a frame's offset is the point of
+// the frame that lies on the object. Palette values of the synthetic palette: 1 blue, 2 yellow, 3 green, the
+// others a grey ramp (255, whose colour the overlay's tables leave black, is not used).
+constexpr uint8_t kMarkDark = 40, kMarkGrey = 140, kMarkLight = 230, kMarkBlue = 1, kMarkYellow = 2, kMarkGreen = 3;
+
+SpriteFrame mark_frame(int32_t width, int32_t height, int32_t dx, int32_t dy) {
+    SpriteFrame f;
+    f.width = width;
+    f.height = height;
+    f.dx = dx;
+    f.dy = dy;
+    f.pixels.assign(static_cast<size_t>(width * height), 0);
+    return f;
+}
+void mark_pixel(SpriteFrame& f, int32_t x, int32_t y, uint8_t v) { f.pixels[static_cast<size_t>(y * f.width + x)] = v; }
+// A square of `size` pixels filled with `fill` inside a dark edge, centred on the object.
+SpriteFrame mark_square(int32_t size, uint8_t fill) {
+    SpriteFrame f = mark_frame(size, size, size / 2, size / 2);
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x)
+            mark_pixel(f, x, y, x == 0 || y == 0 || x == size - 1 || y == size - 1 ? kMarkDark : fill);
+    return f;
+}
+// The corners of a box of width x height round the object, each two lines of `length` pixels.
+SpriteFrame mark_corners(int32_t width, int32_t height, int32_t length, uint8_t v) {
+    SpriteFrame f = mark_frame(width, height, width / 2, height / 2);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const bool edge_x = x == 0 || x == width - 1, edge_y = y == 0 || y == height - 1;
+            const bool near_x = x < length || x >= width - length, near_y = y < length || y >= height - length;
+            if ((edge_x && near_y) || (edge_y && near_x)) mark_pixel(f, x, y, v);
+        }
+    return f;
+}
+// A diamond of `size` pixels (odd) round the object, its edge in `v`.
+SpriteFrame mark_diamond(int32_t size, uint8_t edge, uint8_t fill) {
+    SpriteFrame f = mark_frame(size, size, size / 2, size / 2);
+    const int32_t c = size / 2;
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+            const int32_t d = std::abs(x - c) + std::abs(y - c);
+            if (d <= c) mark_pixel(f, x, y, d == c ? edge : fill);
+        }
+    return f;
+}
+
+// Set 0, the units' and the cells' marks: frames 0 to 15 a unit's strength gauge (the strength's number of
+// green steps of 15), hanging above the unit; 17 to 26 the far view's kind icons; 43 to 47, 51 and 52 the marks
+// of cells by their marks, diamonds on the cell's middle; 49, 50 and 54 a unit's condition badges, beside its
+// gauge; 48 the corners round the cell under the pointer; the frames that nothing draws small squares.
+std::vector<uint8_t> unit_mark_sprites() {
+    std::vector<SpriteFrame> frames;
+    for (int32_t n = 0; n < 55; ++n) {
+        if (n <= 16) {
+            SpriteFrame f = mark_frame(17, 4, 8, 30);
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 0; x < 17; ++x)
+                    mark_pixel(f, x, y, x == 0 || y == 0 || x == 16 || y == 3 ? kMarkDark : x <= n ? kMarkGreen : kMarkGrey);
+            frames.push_back(std::move(f));
+        } else if (n == 48) {
+            frames.push_back(mark_corners(40, 28, 6, kMarkLight));
+        } else if ((n >= 43 && n <= 47) || n == 51 || n == 52) {
+            frames.push_back(mark_diamond(9, kMarkDark, n == 52 ? kMarkLight : kMarkYellow));
+        } else if (n == 49 || n == 50 || n == 54) {
+            SpriteFrame f = mark_square(6, n == 49 ? kMarkBlue : n == 50 ? kMarkYellow : kMarkLight);
+            f.dx = -10;
+            f.dy = 31;
+            frames.push_back(std::move(f));
+        } else {
+            frames.push_back(mark_square(7, static_cast<uint8_t>(16 + 8 * (n % 24))));
+        }
+    }
+    return sprite_set(frames);
+}
+// Set 1, the cells' marks (by a cell's mark, or its own marker frame): diamonds round the cell's middle.
+std::vector<uint8_t> cell_mark_sprites() {
+    std::vector<SpriteFrame> frames;
+    for (int32_t n = 0; n < 22; ++n) frames.push_back(mark_diamond(13, n == 17 ? kMarkLight : kMarkYellow, 0));
+    return sprite_set(frames);
+}
+// Set 2, the far view's dots and the unit screen's map marks: frames 0 to 3 the dots of the four sides, 4 that
+// of a unit of no side, 5 the blink ring, 6 the other dot; 7 the mark of every place of the campaign's map; 8, 11
+// and 14 the box round the selected place, 9, 12 and 15 the corners round the place under the pointer.
+std::vector<uint8_t> map_mark_sprites() {
+    std::vector<SpriteFrame> frames;
+    const uint8_t sides[4] = {kMarkBlue, kMarkYellow, kMarkGreen, kMarkLight};
+    for (uint8_t side : sides) frames.push_back(mark_square(5, side));
+    frames.push_back(mark_square(5, kMarkGrey));
+    frames.push_back(mark_corners(9, 9, 3, kMarkLight));
+    frames.push_back(mark_square(5, kMarkDark));
+    frames.push_back(mark_diamond(9, kMarkDark, kMarkYellow));
+    for (int32_t n = 8; n < 16; ++n) {
+        if (n % 3 == 2) {
+            SpriteFrame f = mark_frame(17, 17, 8, 8);
+            for (int32_t y = 0; y < 17; ++y)
+                for (int32_t x = 0; x < 17; ++x)
+                    if (x < 2 || y < 2 || x >= 15 || y >= 15) mark_pixel(f, x, y, kMarkGreen);
+            frames.push_back(std::move(f));
+        } else {
+            frames.push_back(mark_corners(17, 17, 5, kMarkLight));
+        }
+    }
+    return sprite_set(frames);
+}
+// Set 3, the order markers round a unit: frames 0 to 5 the six shapes, 6 to 11 the same lit (the one nearest
+// the pointer), 12 to 17 the same for a blocked direction.
+std::vector<uint8_t> order_mark_sprites() {
+    std::vector<SpriteFrame> frames;
+    for (uint8_t fill : {kMarkYellow, kMarkLight, kMarkGrey})
+        for (int32_t shape = 0; shape < 6; ++shape) frames.push_back(mark_diamond(shape == 5 ? 7 : 11, kMarkDark, fill));
     return sprite_set(frames);
 }
 
@@ -369,18 +504,19 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir5/data.txt", "# the definitions of the synthetic game\r\n.#END\r\n");
     // The head-up display's four sprite sets (data directory 4) with their palettes (directory 0), and its
     // sound (directory 8).
-    for (int r = 0; r < 4; ++r) {
-        game.add_file("dir4/s" + std::to_string(r) + ".spr", "sprites " + std::to_string(r));
-        game.add_file("dir0/p" + std::to_string(r) + ".bmp", palette_file(2));
-    }
+    game.add_file("dir4/s0.spr", unit_mark_sprites());
+    game.add_file("dir4/s1.spr", cell_mark_sprites());
+    game.add_file("dir4/s2.spr", map_mark_sprites());
+    game.add_file("dir4/s3.spr", order_mark_sprites());
+    for (int r = 0; r < 4; ++r) game.add_file("dir0/p" + std::to_string(r) + ".bmp", palette_file(2));
     game.add_file("dir8/hud.wav", wav(256));
     // The five sprite sets of the screens' elements with their palettes.
     for (int n = 0; n < 5; ++n) {
         game.add_file("dir4/ui" + std::to_string(n) + ".spr", std::vector<uint8_t>(1024, 0));
         game.add_file("dir0/ui" + std::to_string(n) + ".bmp", palette_file(1));
     }
-    // The settings panel's sprites and palette; the folder of saved settings (written at the first start).
-    game.add_file("dir4/panel.spr", std::vector<uint8_t>(1024, 0));
+    // The settings strip's sprites and palette; the folder of saved settings (written at the first start).
+    game.add_file("dir4/panel.spr", settings_strip_sprites());
     game.add_file("dir0/panel.bmp", palette_file(1));
     game.add_file("dir6/saves.txt", "saved games and settings\r\n");
     // The picture pages' sounds, fonts and palette.
@@ -611,12 +747,18 @@ void add_data_files(SyntheticGame& game) {
 
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
     // Table 3 holds the words of the announcements of a unit's ranks gained (3) and of its strength restored
-    // (4), names the three records that the base campaign's group starts with (60 to 62), and from 230 holds the
+    // (4), the settings strip's help texts (50 to 58, 53 unused), names the three records that the base
+    // campaign's group starts with (60 to 62), and from 230 holds the
     // lines of the unit screen's closing page, each led by its kind (1 ruled, 2 plain, 3 light, 4 none), up to
     // the marker that ends them. From 80 it names the four sides of a game of several sides, from 100 the
     // mission goals by their kinds, from 140 the offers of the unit screen's offer page.
     game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;", "A01 3 \"RANKS GAINED\" ;",
-                                                 "A01 4 \"GAINS\" ;", "A01 60 \"ASTER\" ;", "A01 61 \"BRAMBLE\" ;",
+                                                 "A01 4 \"GAINS\" ;",
+                                                 "A01 50 \"SOUND SIDES\" ;", "A01 51 \"MUSIC\" ;",
+                                                 "A01 52 \"EFFECTS\" ;", "A01 54 \"UNITS\" ;",
+                                                 "A01 55 \"DETAIL\" ;", "A01 56 \"RULES\" ;",
+                                                 "A01 57 \"VIEW SIZE\" ;", "A01 58 \"RULES LEVEL\" ;",
+                                                 "A01 60 \"ASTER\" ;", "A01 61 \"BRAMBLE\" ;",
                                                  "A01 80 \"NORTH\" ;", "A01 81 \"SOUTH\" ;", "A01 82 \"EAST\" ;",
                                                  "A01 83 \"WEST\" ;", "A01 100 \"NO GOAL\" ;",
                                                  "A01 101 \"BREAK THE NORTH\" ;", "A01 102 \"BREAK THE SOUTH\" ;",

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "whole_run/synthetic_game.h"
 
@@ -23,6 +24,10 @@ void add_end_page(SyntheticGame& game);        // the unit screen's closing page
 void add_side_mission(SyntheticGame& game);    // the add-on campaign's side mission (synthetic_side_mission.cpp)
 void add_step_scenes(SyntheticGame& game);     // the scenes of the maps' steps (synthetic_step_scenes.cpp)
 void add_model_mission(SyntheticGame& game);   // the striders' framework models (synthetic_model_mission.cpp)
+// The model scenes' copy in `folder` of the missions' engine folders (data directory 10), whose models ask the
+// engine to walk the children of their objects: a scene hangs models (the turret, the backdrop) from its hull,
+// where the missions' objects carry none (synthetic_scenes.cpp).
+std::vector<GameFile> scene_engine_files(const std::vector<GameFile>& files, const std::string& folder);
 // A text of our own where the executable holds none yet (synthetic_end_page.cpp).
 void put_new_text(ModuleImage& m, uint32_t address, const char* text);
 // The executable's tables of the classes that the model scenes' archives hold (synthetic_scene_classes.cpp).
