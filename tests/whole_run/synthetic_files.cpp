@@ -451,6 +451,81 @@ std::vector<uint8_t> order_mark_sprites() {
     return sprite_set(frames);
 }
 
+// The screens' elements (the five sprite sets of the units' status blocks and of the unit screen's pages). A
+// frame's drawing offset is its origin, the point its callers place.
+// A box of width x height: an edge line of `edge` round a face of `face` (0 leaves it open).
+SpriteFrame element_box(int32_t width, int32_t height, uint8_t edge, uint8_t face) {
+    SpriteFrame f = mark_frame(width, height, 0, 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            mark_pixel(f, x, y, x == 0 || y == 0 || x == width - 1 || y == height - 1 ? edge : face);
+    return f;
+}
+// An arrow of width x height pointing right (or left), filled with `v`.
+SpriteFrame element_arrow(int32_t width, int32_t height, bool right, uint8_t v) {
+    SpriteFrame f = mark_frame(width, height, 0, 0);
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t half = height / 2, reach = width * (half - std::abs(y - half)) / (half == 0 ? 1 : half);
+        for (int32_t x = 0; x < reach && x < width; ++x) mark_pixel(f, right ? x : width - 1 - x, y, v);
+    }
+    return f;
+}
+// Set 1, the blocks' pieces: frames 0 to 5 the stat rows' kind icons; 7 the Def67 card's frame (open, over its
+// two pictures and its charge bar); 8 the pip gauge's frame and 9, 10, 18 and 19 the pips; 11 the status panel;
+// 12, 13 and 26 the panel's kind frames (drawn at their middle); 14 to 16 the medals; 17 the points badge; 21 to
+// 23 the mode icons; 24 and 25 the card's arrows; the frames that nothing draws small squares.
+std::vector<uint8_t> element_sprites() {
+    std::vector<SpriteFrame> frames;
+    const std::vector<SpriteFrame> icons = icon_frames(6, 30, 26);
+    for (int32_t n = 0; n < 27; ++n) {
+        SpriteFrame f;
+        if (n <= 5) {
+            f = icons[static_cast<size_t>(n)];
+        } else if (n == 7) {
+            f = element_box(80, 44, kMarkLight, 0);
+        } else if (n == 8) {
+            f = element_box(30, 56, kMarkLight, 0);
+        } else if (n == 9) {
+            f = element_box(4, 2, kMarkYellow, kMarkYellow);
+        } else if (n == 10) {
+            f = element_box(3, 2, kMarkGrey, kMarkGrey);
+        } else if (n == 11) {
+            f = element_box(56, 30, kMarkLight, kMarkDark);
+        } else if (n == 12 || n == 13 || n == 26) {
+            f = element_box(20, 16, kMarkDark, n == 12 ? kMarkGreen : n == 13 ? kMarkBlue : kMarkGrey);
+            f.dx = 10;
+            f.dy = 8;
+        } else if (n >= 14 && n <= 16) {
+            f = element_box(6, 6, kMarkDark, n == 16 ? kMarkYellow : n == 15 ? kMarkLight : kMarkGrey);
+        } else if (n == 17) {
+            f = element_box(22, 20, kMarkLight, kMarkBlue);
+        } else if (n == 18) {
+            f = element_box(5, 5, kMarkDark, kMarkGreen);
+        } else if (n == 19) {
+            f = element_box(4, 3, kMarkGreen, kMarkGreen);
+        } else if (n >= 21 && n <= 23) {
+            f = element_box(10, 10, kMarkDark, static_cast<uint8_t>(n == 21 ? kMarkYellow : n == 22 ? kMarkGreen : kMarkBlue));
+        } else if (n == 24 || n == 25) {
+            f = element_arrow(18, 10, n == 25, kMarkYellow);
+        } else {
+            f = element_box(6, 6, kMarkDark, kMarkGrey);
+        }
+        frames.push_back(std::move(f));
+    }
+    return sprite_set(frames);
+}
+// The sets of small pictures: `count` frames of width x height, each a face of its own grey with a light edge
+// and its number of short bars, with its origin at (dx, dy): the entries' pictures stand to the left of the
+// point their pages give them (the texts and lines beside them begin right of it).
+std::vector<uint8_t> element_pictures(int32_t count, int32_t width, int32_t height, int32_t dx, int32_t dy) {
+    std::vector<SpriteFrame> frames = icon_frames(count, width, height);
+    for (SpriteFrame& f : frames) {
+        f.dx = dx;
+        f.dy = dy;
+    }
+    return sprite_set(frames);
+}
+
 // The executable's texts that name the event presentations' sounds (files of data directory 8).
 constexpr uint32_t kEventSoundTexts[] = {
     0x4c1244, 0x4c1234, 0x4c1228, 0x4c1218, 0x4c120c, 0x4c1198, 0x4c1188, 0x4c1178, 0x4c1154, 0x4c1124,
@@ -510,11 +585,15 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir4/s3.spr", order_mark_sprites());
     for (int r = 0; r < 4; ++r) game.add_file("dir0/p" + std::to_string(r) + ".bmp", palette_file(2));
     game.add_file("dir8/hud.wav", wav(256));
-    // The five sprite sets of the screens' elements with their palettes.
-    for (int n = 0; n < 5; ++n) {
-        game.add_file("dir4/ui" + std::to_string(n) + ".spr", std::vector<uint8_t>(1024, 0));
-        game.add_file("dir0/ui" + std::to_string(n) + ".bmp", palette_file(1));
-    }
+    // The five sprite sets of the screens' elements with their palettes: the blocks' pieces, the items' icons
+    // (one grid cell each), the pictures of the Def67 entries and those their cards show beside, and the
+    // pictures of the Def42 entries.
+    game.add_file("dir4/ui0.spr", element_sprites());
+    game.add_file("dir4/ui1.spr", element_pictures(12, 16, 16, 0, 0));
+    game.add_file("dir4/ui2.spr", element_pictures(8, 20, 14, 20, 7));
+    game.add_file("dir4/ui3.spr", element_pictures(8, 8, 6, 4, 3));
+    game.add_file("dir4/ui4.spr", element_pictures(8, 20, 14, 20, 7));
+    for (int n = 0; n < 5; ++n) game.add_file("dir0/ui" + std::to_string(n) + ".bmp", palette_file(1));
     // The settings strip's sprites and palette; the folder of saved settings (written at the first start).
     game.add_file("dir4/panel.spr", settings_strip_sprites());
     game.add_file("dir0/panel.bmp", palette_file(1));
