@@ -20,6 +20,8 @@ void build_command_line(CpuContext& ctx);
 
 // The game ends the process: the line is printed, standard output flushed, and the process exits with code.
 [[noreturn]] void end_process(std::string_view line, uint32_t code);
+// What end_process does after its line, before the process exits (the functions-run record of a measured run).
+void set_process_end_report(std::function<void()> report);
 
 // How a run ends that the game ended itself with its exit code. A game that ran at least one turn of its message
 // loop ended as it meant to: the status is its code and nothing more is said. One that ended before its loop ran
@@ -32,7 +34,5 @@ struct GameEnd {
 };
 GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std::string_view failed_open,
                  std::string_view failed_open_host);
-// What end_process does after its line, before the process exits (the functions-run record of a measured run).
-void set_process_end_report(std::function<void()> report);
 
 }  // namespace recomp
