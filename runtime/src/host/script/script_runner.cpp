@@ -26,7 +26,7 @@ namespace {
 
 // Longer waits are taken as this long, so the deadline stays within the clock's range.
 constexpr double kLongestWait = 1e9;
-// How long "until" holds the script when its step gives no time.
+// How long "until" and "frames" hold the script when their step gives no time.
 constexpr double kUntilSeconds = 120;
 
 std::string hex(uint32_t v) {
@@ -138,6 +138,31 @@ bool until_met(CpuContext& ctx, ScriptState& script) {
     if (pacing_now() < until.deadline) return false;
     end_process("expect failed: " + hex(address) + " holds " + hex0x(held) + ", not " + hex0x(until.value) +
                     " after " + plain(until.seconds) + " seconds\n",
+                3);
+}
+
+// "frames:N[,SECONDS]": the script holds until the game ran N more frames, for at most SECONDS (default
+// kUntilSeconds), as "until" holds for a word.
+void step_frames(CpuContext& ctx, std::string_view argument) {
+    auto parts = split_all(argument);
+    ScriptState& script = ctx.host_state().group<ScriptState>();
+    const uint32_t frames = script_decimal(parts[0]);
+    if (frames == 0) return;
+    auto seconds = parts.size() > 1 ? script_real(parts[1]) : std::nullopt;
+    script.wait_frames_until = frames_run(ctx) + frames;
+    script.frames.count = frames;
+    script.frames.seconds = seconds && std::isfinite(*seconds) && *seconds > 0 ? *seconds : kUntilSeconds;
+    script.frames.deadline = after(script.frames.seconds);
+}
+
+// Whether the frames the script waits for have run; past the step's deadline the run fails.
+bool frames_done(CpuContext& ctx, const ScriptState& script) {
+    const uint64_t ran = frames_run(ctx);
+    if (ran >= script.wait_frames_until) return true;
+    if (pacing_now() < script.frames.deadline) return false;
+    const uint64_t done = script.frames.count - (script.wait_frames_until - ran);
+    end_process("expect failed: the game ran " + std::to_string(done) + " of " + std::to_string(script.frames.count) +
+                    " frames in " + plain(script.frames.seconds) + " seconds\n",
                 3);
 }
 
@@ -323,8 +348,7 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
         auto seconds = script_real(argument);
         if (seconds && std::isfinite(*seconds) && *seconds > 0) script.wait_until = after(*seconds);
     } else if (name == "frames") {
-        const uint32_t frames = script_decimal(argument);
-        if (frames > 0) script.wait_frames_until = frames_run(ctx) + frames;
+        step_frames(ctx, argument);
     } else if (name == "until") {
         step_until(ctx, argument);
     } else if (name == "key") {
@@ -414,7 +438,7 @@ void script_step(CpuContext& ctx) {
     ScriptState& script = ctx.host_state().group<ScriptState>();
     for (;;) {
         if (pacing_now() < script.wait_until) return;
-        if (frames_run(ctx) < script.wait_frames_until) return;
+        if (!frames_done(ctx, script)) return;
         if (script.until && !until_met(ctx, script)) return;
         if (script.steps.empty()) return;
         std::string word = std::move(script.steps.front());
