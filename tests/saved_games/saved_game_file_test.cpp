@@ -148,10 +148,9 @@ TEST_F(SavedGameFile, ASaveThatTheDiskFailsKeepsTheOldFile) {
         folder->make_file("dir6/baseg05.sv", "old game");
         if (c.read_only) fs::permissions(old_file, fs::perms(0444));
         fill_records(5);
-        FileFaults& faults = ctx.host->group<FileFaults>();
-        faults = FileFaults{c.write_room, std::nullopt, c.flush_error, c.close_error};
+        install_file_faults(ctx) = FileFaults{c.write_room, std::nullopt, c.flush_error, c.close_error};
         EXPECT_EQ(save(5), 0u) << c.what;
-        faults = FileFaults{};
+        remove_file_faults(ctx);
         EXPECT_EQ(host_file("dir6/baseg05.sv"), "old game") << c.what;
         EXPECT_FALSE(host_exists("dir6/baseg05.sv.new")) << c.what;
         if (c.read_only) {
@@ -194,12 +193,12 @@ TEST_F(SavedGameFile, ALoadThatFailsPartWayLeavesTheGameAsItWas) {
             put32(kMissionLoaded, mission_loaded ? 1 : 0);
             std::vector<uint8_t> before = records();
             forget_calls();
-            if (c.read_room != 0) ctx.host->group<FileFaults>().read_room = c.read_room;
+            if (c.read_room != 0) install_file_faults(ctx).read_room = c.read_room;
             else plan(0x4798c0).result = 0;
             testing::internal::CaptureStdout();
             EXPECT_EQ(load(5), 0u);
             std::string out = testing::internal::GetCapturedStdout();
-            ctx.host->group<FileFaults>() = FileFaults{};
+            remove_file_faults(ctx);
             plan(0x4798c0).result = 1;
             std::vector<uint8_t> after = records();
             if (!mission_loaded) {
