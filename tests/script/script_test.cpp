@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "host/ddraw/ddraw_state.h"
+#include "host/kernel32/files.h"
 #include "host/mod/messages.h"
 #include "host/mod/poll_hooks.h"
 #include "host/script/script_runner.h"
@@ -266,6 +267,21 @@ TEST_F(Script, DumpWritesGuestBytes) {
     EXPECT_FALSE(fs::exists(out_dir / "top.bin"));
     EXPECT_EQ(run("dump:last,fffffffc,4"), "dump last: 4 bytes from fffffffc\n");
     EXPECT_EQ(read_file("last.bin").size(), 4u);
+}
+
+// "fault" puts the file services' read and write faults in, each after its number of bytes, and "fault:none"
+// takes them out.
+TEST_F(Script, FaultPutsFileFaultsInAndTakesThemOut) {
+    load("");
+    EXPECT_EQ(run("fault:read,8405"), "fault: reads fail after 8405 bytes\n");
+    EXPECT_EQ(run("fault:write,0"), "fault: writes fail after 0 bytes\n");
+    const FileFaults* faults = ctx.host->group<FileTable>().faults.get();
+    ASSERT_NE(faults, nullptr);
+    EXPECT_EQ(faults->read_room, std::optional<uint64_t>(8405));
+    EXPECT_EQ(faults->write_room, std::optional<uint64_t>(0));
+    EXPECT_EQ(run("fault:disk"), "unknown fault: disk\n");
+    EXPECT_EQ(run("fault:none"), "fault: none\n");
+    EXPECT_EQ(ctx.host->group<FileTable>().faults, nullptr);
 }
 
 TEST_F(Script, FrameDifference) {

@@ -10,6 +10,7 @@
 #include "host/dinput/gamepad.h"
 #include "host/dinput/keyboard.h"
 #include "host/glide/glide_state.h"
+#include "host/kernel32/files.h"
 #include "host/kernel32/process.h"
 #include "host/mod/message_poll.h"
 #include "host/mod/messages.h"
@@ -241,6 +242,25 @@ void step_dump(CpuContext& ctx, std::string_view argument) {
     script_print("dump " + name + ": " + hex(length) + " bytes from " + hex(address));
 }
 
+// "fault:read,BYTES" and "fault:write,BYTES": the host file services fail reads (as the disk's EIO) or writes (as
+// a full disk) once BYTES more bytes have gone through them; "fault:none" takes every fault out again. For tests
+// of what the game does when its disk fails at a given moment.
+void step_fault(CpuContext& ctx, std::string_view argument) {
+    auto parts = split_all(argument);
+    const std::string_view kind = parts[0];
+    const uint32_t bytes = parts.size() > 1 ? script_decimal(parts[1]) : 0;
+    if (kind == "none") {
+        remove_file_faults(ctx);
+        script_print("fault: none");
+    } else if (kind == "read" || kind == "write") {
+        FileFaults& faults = install_file_faults(ctx);
+        (kind == "read" ? faults.read_room : faults.write_room) = bytes;
+        script_print("fault: " + std::string(kind) + "s fail after " + std::to_string(bytes) + " bytes");
+    } else {
+        script_print("unknown fault: " + std::string(argument));
+    }
+}
+
 struct InstallScriptStep {
     InstallScriptStep() { poll_hooks().script_step = &script_step; }
 } install_script_step;
@@ -409,6 +429,8 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
         step_expect(ctx, argument);
     } else if (name == "dump") {
         step_dump(ctx, argument);
+    } else if (name == "fault") {
+        step_fault(ctx, argument);
     } else if (name == "shot") {
         step_shot(ctx, argument);
     } else if (name == "window") {
