@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "host/kernel32/open_failures.h"
+#include "host/kernel32/files.h"
 #include "host/kernel32/paths.h"
 #include "host/kernel32/process.h"
 #include "host/mod/guest_heap.h"
@@ -224,26 +224,21 @@ TEST_F(ProcessTest, ExitBeforeTheFirstFrameNamesTheLastFileTheGameCouldNotOpen) 
 }
 
 // The open services' record: the last open that answered no file, by each of the three services; a later open
-// that succeeds leaves it. The services are watched: an import binds the watcher, which runs the file layer's own.
+// that succeeds leaves it.
 TEST_F(ProcessTest, TheLastFailedOpenIsKept) {
-    for (const char* name : {"CreateFileA", "CreateFileW", "OpenFile"}) {
-        ASSERT_NE(watched_host_service("kernel32.dll", name), nullptr) << name;
-        EXPECT_NE(resolve_host_import("kernel32.dll", name), watched_host_service("kernel32.dll", name)) << name;
-    }
-    EXPECT_EQ(resolve_host_import("kernel32.dll", "ReadFile"), watched_host_service("kernel32.dll", "ReadFile"));
-    EXPECT_EQ(last_failed_open(*ctx.host), "");
+    EXPECT_EQ(last_failed_open(ctx), "");
     make_file(host("there.txt"), "x");
     constexpr uint32_t GENERIC_READ = 0x80000000u, OPEN_EXISTING = 3;
     EXPECT_EQ(k32("CreateFileA", {text("missing.txt"), GENERIC_READ, 0, 0, OPEN_EXISTING, 0x80, 0}), 0xFFFFFFFFu);
-    EXPECT_EQ(last_failed_open(*ctx.host), "missing.txt");
+    EXPECT_EQ(last_failed_open(ctx), "missing.txt");
     EXPECT_NE(k32("CreateFileA", {text("there.txt"), GENERIC_READ, 0, 0, OPEN_EXISTING, 0x80, 0}), 0xFFFFFFFFu);
-    EXPECT_EQ(last_failed_open(*ctx.host), "missing.txt");
+    EXPECT_EQ(last_failed_open(ctx), "missing.txt");
     uint32_t wide = room(32);
     write_guest_wstr(ctx, wide, "wide.txt");
     EXPECT_EQ(k32("CreateFileW", {wide, GENERIC_READ, 0, 0, OPEN_EXISTING, 0x80, 0}), 0xFFFFFFFFu);
-    EXPECT_EQ(last_failed_open(*ctx.host), "wide.txt");
+    EXPECT_EQ(last_failed_open(ctx), "wide.txt");
     EXPECT_EQ(k32("OpenFile", {text("gone.txt"), room(136), 0}), 0xFFFFFFFFu);
-    EXPECT_EQ(last_failed_open(*ctx.host), "gone.txt");
+    EXPECT_EQ(last_failed_open(ctx), "gone.txt");
 }
 
 TEST_F(ProcessTest, DebugStringsOnlyUnderTrace) {

@@ -130,6 +130,8 @@ FileFaults& install_file_faults(CpuContext& ctx) {
 
 void remove_file_faults(CpuContext& ctx) { file_table(ctx).faults.reset(); }
 
+const std::string& last_failed_open(CpuContext& ctx) { return file_table(ctx).last_failed_open; }
+
 uint32_t open_guest_file(CpuContext& ctx, std::string_view name, uint32_t access, uint32_t disposition) {
     HostPath host = map_guest_path(ctx, name);
     if (ctx.trace_imports) {
@@ -242,19 +244,26 @@ bool file_set_length(GuestFile& file, uint64_t length) {
 
 namespace {
 
+// Opens the game's path as open_guest_file does, and keeps the path when no file came of it.
+uint32_t open_noting_failure(CpuContext& ctx, std::string name, uint32_t access, uint32_t disposition) {
+    const uint32_t h = open_guest_file(ctx, name, access, disposition);
+    if (h == kInvalidHandle) file_table(ctx).last_failed_open = std::move(name);
+    return h;
+}
+
 void create_file_a(CpuContext& ctx) {
-    uint32_t h = open_guest_file(ctx, read_guest_cstr(ctx, arg(ctx, 0)), arg(ctx, 1), arg(ctx, 4));
+    uint32_t h = open_noting_failure(ctx, read_guest_cstr(ctx, arg(ctx, 0)), arg(ctx, 1), arg(ctx, 4));
     return_stdcall(ctx, 7, h);
 }
 
 void create_file_w(CpuContext& ctx) {
-    uint32_t h = open_guest_file(ctx, read_guest_wstr(ctx, arg(ctx, 0)), arg(ctx, 1), arg(ctx, 4));
+    uint32_t h = open_noting_failure(ctx, read_guest_wstr(ctx, arg(ctx, 0)), arg(ctx, 1), arg(ctx, 4));
     return_stdcall(ctx, 7, h);
 }
 
 void open_file(CpuContext& ctx) {
     constexpr uint32_t OF_EXIST = 0x4000, OPEN_EXISTING = 3;
-    uint32_t h = open_guest_file(ctx, read_guest_cstr(ctx, arg(ctx, 0)), 0, OPEN_EXISTING);
+    uint32_t h = open_noting_failure(ctx, read_guest_cstr(ctx, arg(ctx, 0)), 0, OPEN_EXISTING);
     if (h != kInvalidHandle && (arg(ctx, 2) & OF_EXIST) != 0) {
         file_table(ctx).files.erase(h);
         h = 1;

@@ -43,10 +43,13 @@ struct FileFaults {
 };
 
 // The kernel's table of open files (a host-state group), and the faults put in, which exist only while a test
-// or the automation has installed them: the file services test that one pointer, and no more, for them.
+// or the automation has installed them: the file services test that one pointer, and no more, for them. The
+// guest path of the last CreateFileA, CreateFileW or OpenFile that answered no file is kept for the report of a
+// game that ends before its first frame: the file that made it give up is most often that one.
 struct FileTable {
     std::map<uint32_t, GuestFile> files;
     std::unique_ptr<FileFaults> faults;
+    std::string last_failed_open;
 };
 
 inline constexpr uint32_t kInvalidHandle = 0xFFFFFFFFu;
@@ -55,6 +58,9 @@ inline constexpr uint32_t kInvalidHandle = 0xFFFFFFFFu;
 FileFaults& install_file_faults(CpuContext& ctx);
 // Takes every fault out again; the file services then no longer look for them.
 void remove_file_faults(CpuContext& ctx);
+
+// The guest path of the last open service call that answered no file; empty when none has.
+const std::string& last_failed_open(CpuContext& ctx);
 
 // Opens a guest path as CreateFileA does; answers the handle, or kInvalidHandle with last_error set.
 uint32_t open_guest_file(CpuContext& ctx, std::string_view name, uint32_t access, uint32_t disposition);

@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "cpu/kit.h"
-#include "host/kernel32/open_failures.h"
+#include "host/kernel32/files.h"
 #include "host/kernel32/paths.h"
 #include "host/kernel32/text_case.h"
 #include "host/mod/guest_heap.h"
@@ -80,7 +80,7 @@ namespace {
 // tells the player, on standard error and in a message box.
 [[noreturn]] void end_game(CpuContext& ctx, const std::string& line, uint32_t code) {
     HostState& host = *ctx.host;
-    const std::string& failed = last_failed_open(host);
+    const std::string& failed = last_failed_open(ctx);
     const GameEnd end =
         game_end(host.title, code, host.loop_turns, failed, failed.empty() ? "" : guest_path_to_host(ctx, failed));
     if (end.report.empty()) end_process(line, code);

@@ -10,7 +10,6 @@ namespace {
 struct Registry {
     std::map<std::pair<std::string, std::string>, GuestFn, std::less<>> services;
     std::map<std::string, HostServiceFallback, std::less<>> fallbacks;
-    std::map<std::pair<std::string, std::string>, GuestFn, std::less<>> watchers;
 };
 
 Registry& registry() {
@@ -30,26 +29,10 @@ HostFallbackRegistration::HostFallbackRegistration(const char* dll, HostServiceF
     registry().fallbacks[dll] = fallback;
 }
 
-HostServiceWatch::HostServiceWatch(const char* dll, const char* name, GuestFn watcher) {
-    auto [it, inserted] = registry().watchers.emplace(std::make_pair(std::string(dll), std::string(name)), watcher);
-    (void)it;
-    if (!inserted) fail(std::string("host service ") + dll + "!" + name + " is watched twice");
-}
-
-GuestFn watched_host_service(std::string_view dll, std::string_view name) {
-    const Registry& r = registry();
-    auto it = r.services.find(std::make_pair(std::string(dll), std::string(name)));
-    return it != r.services.end() ? it->second : nullptr;
-}
-
 GuestFn resolve_host_import(std::string_view dll, std::string_view name) {
     const Registry& r = registry();
-    const auto key = std::make_pair(std::string(dll), std::string(name));
-    auto it = r.services.find(key);
-    if (it != r.services.end()) {
-        auto watch = r.watchers.find(key);
-        return watch != r.watchers.end() ? watch->second : it->second;
-    }
+    auto it = r.services.find(std::make_pair(std::string(dll), std::string(name)));
+    if (it != r.services.end()) return it->second;
     auto fb = r.fallbacks.find(dll);
     if (fb != r.fallbacks.end()) return fb->second(name);
     return nullptr;
