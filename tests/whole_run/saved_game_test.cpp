@@ -219,8 +219,8 @@ TEST_F(SavedGame, ASaveAfterAMoveAndAStrikeLoadedAfterPlayingOnBringsBackEveryRe
     ASSERT_EQ(r.status, 0);
     // The label typed onto the slot's number, in the file's first bytes.
     Bytes file = read_file(slot_file(0));
-    ASSERT_GE(file.size(), 7u);
-    EXPECT_EQ(std::string(file.begin(), file.begin() + 7), std::string("0.95AB\0", 7));
+    ASSERT_GE(file.size(), 5u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 5), std::string("0_AB\0", 5));
     expect_file_holds(file, "saved_");
     // The strike played on changed the records the load must bring back.
     for (const char* name : {"entities"})
@@ -246,7 +246,7 @@ TEST_F(SavedGame, ASaveLoadedFromTheMainMenuAfterTheProgramStartsAgainBringsBack
 
     std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" + kMenuLoadButton +
                          " frames:6 click:" + kMenuLoadButton + " until:" + kModeCurrent + ",5 frames:20 expect:" +
-                         hex_text(slot_used(0)) + ",1 expect:" + hex_text(slot_label(0)) + ",35392e30 move:" +
+                         hex_text(slot_used(0)) + ",1 expect:" + hex_text(slot_label(0)) + ",42415f30 move:" +
                          slot_row(0) + " frames:6 click:" + slot_row(0) + " until:" + kModeCurrent + ",3 frames:60" +
                          dumps("loaded_") + kShotAtRest;
     RunResult second = run(script, "--addon");
@@ -486,9 +486,9 @@ TEST_F(SavedGame, ASaveOntoAFullDiskKeepsTheOldGameWhichThenLoads) {
 
     FullSaveFolder full(saves());
     if (!full.mounted()) GTEST_SKIP() << "this machine gives the test no file system of its own to fill";
-    // The slot's label as its file holds it: "0.95AB".
-    const std::string old_label = " expect:" + hex_text(slot_label(0)) + ",35392e30 expect:" +
-                                  hex_text(slot_label(0) + 4) + ",4241,ffffff";
+    // The slot's label as its file holds it: "0_AB".
+    const std::string old_label = " expect:" + hex_text(slot_label(0)) + ",42415f30 expect:" +
+                                  hex_text(slot_label(0) + 4) + ",0,ff";
     std::string script = road_to_mission_screen() + road_move_and_strike() + close_text_page(kSaveButton) +
                          save_into(0) + old_label + dumps("unsaved_") + " move:" + kLoadButton +
                          " frames:9 click:" + kLoadButton + " until:" + kModeCurrent + ",5 frames:20 move:" +

@@ -1,6 +1,12 @@
 // The synthetic game's engine data read by the engine's own start-up: the maths tables, the resource database
-// and the texture directory that the generator writes for the missions' data name.
+// and the texture directory that the generator writes for the missions' data name; and its bitmap fonts and the
+// first set of the screens' elements, laid as the game's drawing code reads them.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/engine_addresses.h"
 #include "host/mod/guest_heap.h"
@@ -40,6 +46,78 @@ TEST_P(SyntheticEngineData, StartsTheEngineAndNamesEveryModelByItsHandle) {
     EXPECT_EQ(call_cdecl(at::rend_find_resource[build()], {text("no such model")}), 0xffffffffu);
 }
 INSTANTIATE_TEST_SUITE_P(Software, SyntheticEngineData, ::testing::Values(EngineBuild::software));
+
+// A sprite set's frame as the drawing code reads it (the set's +4 frame count, +12 and +16 the offsets of the
+// frames and the pixels; the frame's +4 width, +8 height, +16 pixel offset, +24 pixel bytes, +28 and +32 the
+// drawing offsets).
+struct Frame {
+    int32_t width, height, hot_x, hot_y;
+    uint32_t pixels, bytes;
+};
+std::vector<Frame> frames_of(const std::vector<uint8_t>& set) {
+    auto word = [&](size_t at) {
+        uint32_t v = 0;
+        if (at + 4 <= set.size()) std::memcpy(&v, set.data() + at, 4);
+        return v;
+    };
+    std::vector<Frame> frames;
+    for (uint32_t n = 0; n < word(4); ++n) {
+        const size_t rec = word(12) + 36 * size_t{n};
+        frames.push_back({static_cast<int32_t>(word(rec + 4)), static_cast<int32_t>(word(rec + 8)),
+                          static_cast<int32_t>(word(rec + 28)), static_cast<int32_t>(word(rec + 32)),
+                          word(16) + word(rec + 16), word(rec + 24)});
+    }
+    return frames;
+}
+const std::vector<uint8_t>& synthetic_file(const std::string& path) {
+    static const whole_run::SyntheticGame game = whole_run::make_synthetic_game();
+    static const std::vector<uint8_t> none;
+    for (const whole_run::GameFile& f : game.files)
+        if (f.path == path) return f.bytes;
+    ADD_FAILURE() << path << " is not in the synthetic game";
+    return none;
+}
+
+// The game draws a glyph its drawing offset above the line's y, and spaces the lines of fonts 0 and 1 12 pixels
+// apart (its message log puts font 0's lines 10 apart), those of the picture pages' fonts 15 apart: every glyph
+// of the characters 33 to 126 lies in the rows between its line and the line above, its pixels in the file.
+TEST(SyntheticFonts, EveryGlyphLiesWithinItsFontsLineStep) {
+    const struct {
+        const char* path;
+        int32_t rows;
+    } fonts[] = {{"dir4/f0.fnt", 10}, {"dir4/f1.fnt", 12}, {"dir4/f2.fnt", 15}, {"dir4/f3.fnt", 15}};
+    for (const auto& font : fonts) {
+        SCOPED_TRACE(font.path);
+        const std::vector<uint8_t>& file = synthetic_file(font.path);
+        const std::vector<Frame> frames = frames_of(file);
+        ASSERT_EQ(frames.size(), 95u);
+        for (size_t g = 1; g < frames.size(); ++g) {
+            SCOPED_TRACE("character " + std::to_string(32 + g));
+            const Frame& f = frames[g];
+            EXPECT_GT(f.width, 0);
+            EXPECT_GT(f.height, 0);
+            EXPECT_LE(f.hot_y, font.rows) << "the glyph's top lies above the line before";
+            EXPECT_GE(f.hot_y, f.height) << "the glyph reaches below its line";
+            EXPECT_EQ(f.hot_x, 0);
+            EXPECT_EQ(f.bytes, uint32_t(f.width * f.height));
+            EXPECT_LE(f.pixels + f.bytes, file.size());
+        }
+    }
+}
+
+// The frames of the first element set that the units' cards and panels draw (0 to 26), each with pixels; the
+// card's frame as wide as the card's numbers need (its width places the card's name and count).
+TEST(SyntheticElements, TheCardAndPanelSetHoldsEveryFrameTheirDrawingReads) {
+    const std::vector<uint8_t>& file = synthetic_file("dir4/ui0.spr");
+    const std::vector<Frame> frames = frames_of(file);
+    ASSERT_EQ(frames.size(), 27u);
+    for (const Frame& f : frames) {
+        EXPECT_GT(f.width * f.height, 0);
+        EXPECT_EQ(f.bytes, uint32_t(f.width * f.height));
+        EXPECT_LE(f.pixels + f.bytes, file.size());
+    }
+    EXPECT_GE(frames[7].width, 60);
+}
 
 }  // namespace
 }  // namespace recomp::test
