@@ -6,12 +6,13 @@ Runs the whole-run tests (ctest -L whole_run in the build folder, N at once, def
 when there is none) with RECOMP_COVERAGE set, so that each run of the program writes the record of the functions
 it ran into a records folder of this run of the tool: a new folder DIR/whole-run-coverage/run-DATE-TIME-XXXX,
 made for it alone, so that two runs of the tool on one build (or one run and a reader of older records) never
-touch each other's records; the folder is marked complete once the tests have ended. --reuse counts the records
-of the newest complete folder instead of running the tests again, --records FOLDER those of the given folder.
+touch each other's records; the folder is marked complete once the tests have ended (older folders stay until
+removed, about 20 MB each). --reuse counts the records of the newest complete folder instead of running the
+tests again, --records FOLDER those of the given folder.
 
-Prints one line per source folder of the translated modules, "FOLDER RAN ENTRIES": the entries of the guest
-function table whose code lies in that folder, and of those the entries whose own translated code ran in at least
-one whole run. Then one line per group of functions that no player can reach on this system
+Prints one line per source folder of the translated modules, "FOLDER RAN ENTRIES": of the entries of the guest
+function table whose code lies in that folder (ENTRIES), those whose own translated code ran in at least one
+whole run (RAN). Then one line per group of functions that no player can reach on this system
 (tools/whole-run-coverage.unreachable gives each group and why), "apart:GROUP RAN ENTRIES", counted apart from
 the folders (an entry of a group that ran in a whole run all the same is reachable and counts in its folder, so
 a group's RAN is 0); then "total RAN ENTRIES" of the folders; then "in-place N", the entries of the folders
