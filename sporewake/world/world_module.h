@@ -49,6 +49,8 @@ inline constexpr uint32_t kInUse = 0x00, kAttachment = 0x04, kTableARecord = 0x0
                           kEntity = 0x10, kLength = 0x14, kName = 0x18;
 }
 inline constexpr uint32_t table_f_slot(uint32_t slot) { return kTableF + kTableFSize * slot; }
+// The animation slot byte that the event presentation gives an entity as a mark, without filling the slot.
+inline constexpr uint8_t kAnimMarkSlot = 11;
 
 // --- Neighbours -------------------------------------------------------------------------------------------------
 inline constexpr uint32_t kWorldTrackedAlloc = 0x44af30, kWorldTrackedFree = 0x44b070,
