@@ -101,6 +101,18 @@ TEST_F(OskvalServices, LoadFileOfAMissingFileAnswersZeroAndClosesTheHandle) {
     EXPECT_EQ(closed_handles, (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu}));
 }
 
+// A file that opens and cannot be read (a folder), or one that does not open (its handle names no file, whose
+// size is 0): the block the service took for it is given back.
+TEST_F(OskvalServices, LoadFileGivesBackTheBlockOfAFileItCannotRead) {
+    folder.make_file("folder/inside.bin", "abc");
+    guest_heap_guard(ctx);
+    const size_t held = guest_heap_held_blocks(ctx);
+    for (const char* path : {"C:\\GAME\\FOLDER", "C:\\GAME\\missing.bin"}) {
+        EXPECT_EQ(call_cdecl(kLoadFile, {text(path), 0}), 0u) << path;
+        EXPECT_EQ(guest_heap_held_blocks(ctx), held) << path;
+    }
+}
+
 TEST_F(OskvalServices, OneEndOfFileFlagForEveryFile) {
     folder.make_file("a.bin", "ab");
     folder.make_file("b.bin", "cd");
