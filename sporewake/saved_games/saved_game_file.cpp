@@ -82,9 +82,13 @@ constexpr uint32_t kMapHandle = 0x4feb68, kEntityTableHandle = 0x5229c0, kScript
 constexpr uint32_t kBlockWords[] = {kMapHandle, kEntityTableHandle, kScriptHandle};
 // A handle of no block, which the release passes over.
 constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
+// Two more words that the release acts on: the voice slot, the sample of the entity table's last voice (or none),
+// which the release of the table frees, and the CD device's open flag, which the release closes.
+constexpr uint32_t kVoiceSlot = 0x518350, kNoVoice = 0xFFFFFFFFu, kCdOpenFlag = 0x4fe670;
 // The words that describe a mission, which mean nothing while none is loaded: the header, the map's words (its
-// handle, cells, cell count, rows and columns) and the entity table's (its handle and records).
-constexpr Record kMissionWords[] = {{kMissionHeader, kHeaderPart}, {kMapHandle, 20}, {kEntityTableHandle, 8}};
+// handle, cells, cell count, rows and columns), the entity table's (its handle and records) and its voice slot.
+constexpr Record kMissionWords[] = {
+    {kMissionHeader, kHeaderPart}, {kMapHandle, 20}, {kEntityTableHandle, 8}, {kVoiceSlot, 4}};
 constexpr uint32_t kTrackedRecords = 101;
 
 bool version_accepted(uint32_t version_number, uint8_t kind, uint8_t version_byte) {
@@ -293,14 +297,24 @@ bool read_mission(CpuContext& ctx, uint32_t handle, std::vector<bool>& held, uin
 
 // Releases what a mission's read that failed had made, `held` being the blocks held as it began. A block word
 // that the read did not come to set still holds the released mission's handle, or the file's, and its record may
-// be another owner's by now: the release is kept from it.
+// be another owner's by now: the release is kept from it. So is the voice slot of an entity table that the read
+// did not come to open (the slot names what it named before, a sample of another owner's, or of none, by now),
+// and the CD device, which the read opens only in its last step, after everything that can fail: without a
+// mission before the load, the music playing is the screen's.
 void release_failed_read(CpuContext& ctx, const std::vector<bool>& held, uint32_t return_to) {
+    bool table_made = false;
     for (uint32_t word : kBlockWords) {
         uint32_t handle = read32(ctx, word);
         bool made = handle < held.size() && !held[handle] && tracked_word(ctx, handle, 0) != 0;
         if (!made) write32(ctx, word, kNoBlock);
+        if (word == kEntityTableHandle) table_made = made;
     }
+    const uint32_t voice = read32(ctx, kVoiceSlot), cd_open = read32(ctx, kCdOpenFlag);
+    if (!table_made) write32(ctx, kVoiceSlot, kNoVoice);
+    write32(ctx, kCdOpenFlag, 0);
     game_call(ctx, kMissionUnload, return_to);
+    if (!table_made) write32(ctx, kVoiceSlot, voice);
+    write32(ctx, kCdOpenFlag, cd_open);
 }
 
 // How far the parts' read came: whether the current mission was released for the file's, and the blocks held

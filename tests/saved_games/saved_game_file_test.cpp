@@ -389,6 +389,61 @@ TEST_F(SavedGameFile, AFailedMissionReadReleasesOnlyTheBlocksItMade) {
     }
 }
 
+// The release of a mission's read that failed frees the entity voice only when the read opened its table, and
+// closes the CD device not at all: the read opens it last, after everything that can fail. A voice slot that
+// the read did not come to reset names what it named before, over the main menu the game's data (sample 0, the
+// first sample any screen loads), over a mission the voice that the mission's release freed; and without a
+// mission the music playing is the screen's. Both are as they were after the load.
+TEST_F(SavedGameFile, TheReleaseOfAFailedMissionReadKeepsTheVoiceAndTheMusicItDidNotMake) {
+    constexpr uint32_t kMissionLoaded = 0x4fd230, kEntityHandle = 0x5229c0, kVoiceSlot = 0x518350,
+                       kCdOpenFlag = 0x4fe670, kNoVoice = 0xFFFFFFFFu;
+    auto hold = [&](uint32_t handle, bool held) { put32(0x50de50 + 74 * handle, held ? 1 : 0); };
+    fill_records(31);
+    ASSERT_EQ(save(5), 1u);
+    for (bool mission_loaded : {true, false}) {
+        for (bool table_opened : {true, false}) {
+            SCOPED_TRACE(std::string(mission_loaded ? "a mission loaded" : "no mission loaded") +
+                         (table_opened ? ", the read opened its entity table" : ", the read failed before it"));
+            fill_records(47);
+            put32(kMissionLoaded, mission_loaded ? 1 : 0);
+            for (uint32_t handle = 0; handle < 10; ++handle) hold(handle, false);
+            put32(kEntityHandle, 0xFFFFFFFFu);
+            put32(kVoiceSlot, 0);
+            put32(kCdOpenFlag, 2);
+            // The file's mission is read as far as its entity table (block 6, whose open resets the voice slot,
+            // and a voice played into sample 9) or not as far, and fails.
+            auto normal_read = plan(0x4195a0).effect;
+            plan(0x4195a0).effect = [&, normal_read, first = true](CpuContext& c) mutable {
+                uint32_t read = normal_read(c);
+                if (!std::exchange(first, false)) return read;
+                if (table_opened) {
+                    hold(6, true);
+                    write32(c, kEntityHandle, 6);
+                    write32(c, kVoiceSlot, 9);
+                }
+                return 0u;
+            };
+            std::vector<std::pair<uint32_t, uint32_t>> released;  // the voice slot and the CD's flag at each release
+            plan(0x417d30).effect = [&](CpuContext& c) {
+                released.push_back({read32(c, kVoiceSlot), read32(c, kCdOpenFlag)});
+                return 1u;
+            };
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(load(5), 0u);
+            testing::internal::GetCapturedStdout();
+            plan(0x4195a0).effect = normal_read;
+            plan(0x417d30).effect = nullptr;
+            ASSERT_EQ(released.size(), 2u) << "the game's mission, then what the failed read made";
+            EXPECT_EQ(released[0], std::make_pair(0u, 2u)) << "the game's own release of its mission";
+            EXPECT_EQ(released[1], std::make_pair(table_opened ? 9u : kNoVoice, 0u));
+            EXPECT_EQ(read32(ctx, kCdOpenFlag), 2u);
+            if (!mission_loaded || !table_opened) {
+                EXPECT_EQ(read32(ctx, kVoiceSlot), 0u);
+            }
+        }
+    }
+}
+
 TEST_F(SavedGameFile, ASaveWhoseFileCannotBeOpenedFailsWithTheSlotMarkedUsed) {
     std::filesystem::remove_all(std::filesystem::path(folder_path) / "dir6");
     EXPECT_EQ(save(7), 0u);

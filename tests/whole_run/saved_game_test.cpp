@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -149,13 +150,16 @@ protected:
             EXPECT_TRUE(x == y) << r.name << " differs between " << a << " and " << b;
         }
     }
-    // The executable's data dumped as `a` and as `b` are the same but for the words of kChangedByTheClickAndTime.
-    void expect_same_data(const std::string& a, const std::string& b) {
+    // The executable's data dumped as `a` and as `b` are the same but for the words of kChangedByTheClickAndTime
+    // and those of `also`.
+    void expect_same_data(const std::string& a, const std::string& b, std::span<const Span> also = {}) {
         Bytes x = dumped(a), y = dumped(b);
         ASSERT_EQ(x.size(), kDataLength) << a;
         ASSERT_EQ(y.size(), kDataLength) << b;
-        for (const Span& span : kChangedByTheClickAndTime)
-            for (uint32_t i = 0; i < span.length; ++i) x[span.address - kDataFrom + i] = y[span.address - kDataFrom + i];
+        for (std::span<const Span> spans : {std::span<const Span>(kChangedByTheClickAndTime), also})
+            for (const Span& span : spans)
+                for (uint32_t i = 0; i < span.length; ++i)
+                    x[span.address - kDataFrom + i] = y[span.address - kDataFrom + i];
         std::string differing;
         for (uint32_t i = 0, shown = 0; i < kDataLength && shown < 8; ++i) {
             if (x[i] == y[i]) continue;
@@ -426,6 +430,90 @@ TEST_F(SavedGame, ALoadThatTheDiskFailsOrThatMeetsGarbageChangesNothing) {
         EXPECT_EQ(memory.back(), memory[0]);
     }
     EXPECT_TRUE(read_file(slot_file(0)) == good);
+}
+
+// The engine's words that a start-up writes before its engine reads a file, and that stay when the engine cannot
+// read one: the start-up record, the data and scene names and the first preloaded texture's number. Nothing reads
+// them until the next start-up writes them again.
+constexpr Span kWrittenByAFailedEngineStart[] = {
+    {0x4fa0e4, 0x324},  // EngineConfig
+    {0x4f9f7c, 4},      // the engine's data name
+    {0x4f9f80, 264},    // its scene name
+    {0x4f9f70, 4},      // the first preloaded texture's number
+};
+
+// The engine's model file, which the road below makes unreadable: missing, a folder in its place (the open
+// succeeds and the read fails), or the disk failing as the engine reads it. The saved-games list's exit row; the
+// word that says a mission is loaded.
+constexpr const char* kModelFile = "dir10/syn/res/models.bin";
+constexpr const char* kExitRow = "300,288";
+constexpr const char* kMissionLoaded = "4fd230";
+
+// A saved game loaded over the main menu while the engine's model file cannot be read: the engine's start-up for
+// the file's mission reports the file to the player and fails, the load is refused, and the game is as before it
+// (the engine's start-up words aside), its CD music and samples too; the saved-games screen's exit then leads
+// back to the main menu. Over the mission screen, a disk that fails from the engine's first read on fails the
+// load and the reading again of the mission being played, which is then released, as a load that fails in the
+// mission's read leaves it; the screen's exit leads to the turn screen, which reads the mission from its file.
+TEST_F(SavedGame, ALoadWhoseEngineDataCannotBeReadIsReportedAndTheGameGoesOn) {
+    RunResult first = run(road_to_mission_screen() + save_into(0) + " quit", "--addon");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const Bytes saved = read_file(slot_file(0));
+    const fs::path model_file = fs::path(game_folder()) / kModelFile;
+    const Bytes models = read_file(model_file);
+    ASSERT_FALSE(models.empty());
+    const std::string refused = "saved game dir6\\addg00.sv failed part-way; ";
+    const std::string not_loaded = "note: The saved game could not be loaded.\n";
+
+    for (bool folder_in_its_place : {false, true}) {
+        SCOPED_TRACE(folder_in_its_place ? "a folder in the model file's place" : "the model file missing");
+        fs::remove(model_file);
+        if (folder_in_its_place) fs::create_directory(model_file);
+        const std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" +
+                                   kMenuLoadButton + " frames:6 click:" + kMenuLoadButton + " until:" +
+                                   kModeCurrent + ",5 frames:20 move:" + slot_row(0) + " frames:6" +
+                                   dump_data("before") + " memory click:" + slot_row(0) + " frames:20" +
+                                   dump_data("after") + " memory click:" + slot_row(0) + " frames:20" +
+                                   dump_data("again") + " memory expect:" + kModeCurrent + ",5 move:" + kExitRow +
+                                   " frames:6 click:" + kExitRow + " until:" + kModeCurrent +
+                                   ",1 frames:20 expect:" + kMenuPage + ",0 quit";
+        RunResult r = run(script, "--addon");
+        SCOPED_TRACE(r.output);
+        expect_road_ended(r);
+        const size_t report = r.output.find("dir10\\syn\\res\\models.bin");
+        ASSERT_NE(report, std::string::npos) << "the engine's report";
+        EXPECT_EQ(r.output.rfind("note: ", report), r.output.rfind('\n', report) + 1) << "shown as a note";
+        EXPECT_NE(r.output.find(refused + "the game before the load is back\n"), std::string::npos);
+        EXPECT_NE(r.output.find(not_loaded), std::string::npos);
+        expect_same_data("before", "after", kWrittenByAFailedEngineStart);
+        expect_same_data("after", "again");
+        // The engine keeps the blocks its start-up took before the file failed, for the next start-up to use
+        // again: a second load that fails holds no more of the heap than the first.
+        const std::vector<std::string> memory = memory_lines(r.output);
+        ASSERT_EQ(memory.size(), 3u);
+        EXPECT_EQ(memory[2], memory[1]);
+        fs::remove_all(model_file);
+        write_file(model_file, models);
+    }
+
+    const std::string script = road_to_mission_screen() + " move:" + kLoadButton + " frames:9 click:" + kLoadButton +
+                               " until:" + kModeCurrent + ",5 frames:20 move:" + slot_row(0) +
+                               " frames:6 fault:read," + std::to_string(kFileSize) + " click:" + slot_row(0) +
+                               " frames:10 fault:none expect:" + kModeCurrent + ",5 expect:" + kMissionLoaded +
+                               ",0 move:" + kExitRow + " frames:6 click:" + kExitRow + " until:" + kModeCurrent +
+                               ",6 until:" + kMissionLoaded + ",1 frames:20 quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_road_ended(r);
+    size_t engine_notes = 0;
+    for (size_t at = r.output.find("note: "); at != std::string::npos; at = r.output.find("note: ", at + 1))
+        engine_notes += r.output.compare(at, not_loaded.size(), not_loaded) != 0;
+    EXPECT_EQ(engine_notes, 2u) << "the file's mission and the mission being played, read again";
+    EXPECT_NE(r.output.find(refused + "the game before the load is back without its mission, which could not be "
+                                      "read again\n"),
+              std::string::npos);
+    EXPECT_NE(r.output.find(not_loaded), std::string::npos);
+    EXPECT_TRUE(read_file(slot_file(0)) == saved);
 }
 
 // The save folder put on a small file system of its own, which the files already in it fill but for a few pages:
