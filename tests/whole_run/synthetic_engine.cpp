@@ -256,12 +256,16 @@ void put_software_tables(ModuleImage& m) {
 void add_engine_library(SyntheticGame& game) {
     ModuleImage m("OSKVAL.DLL", kServiceBase, 0x20000, true);
     for (uint32_t address : kServices) m.exports.push_back({service_name(address), address, 0});
-    // The library's own imports of the kernel's file calls.
+    // The library's own imports: the kernel's file calls, and its two report routines, which come from a library
+    // of the system the game was made for that no module of the game exports; the library answers those slots
+    // itself when it is placed, whatever they import.
     m.imports = {{0x14008108, "KERNEL32.dll", "CloseHandle"},
                  {0x1400810c, "KERNEL32.dll", "ReadFile"},
                  {0x14008110, "KERNEL32.dll", "GetFileInformationByHandle"},
                  {0x14008114, "KERNEL32.dll", "CreateFileA"},
-                 {0x14008168, "KERNEL32.dll", "SetFilePointer"}};
+                 {0x14008168, "KERNEL32.dll", "SetFilePointer"},
+                 {0x140081c0, "REPORT.DLL", "first_report"},
+                 {0x140081c4, "REPORT.DLL", "second_report"}};
     m.entry = kServiceBase + 0x1FFF0;
     game.modules.push_back(std::move(m));
 }

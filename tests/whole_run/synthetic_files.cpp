@@ -1,4 +1,5 @@
 // The synthetic game folder's data files.
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -131,9 +132,10 @@ std::vector<uint8_t> wav(uint32_t samples) {
     return b;
 }
 
-// A sprite set as the game's drawing code reads it: a 20-byte head (+4 the frame count, +12 the frames' offset,
-// +16 the pixels' offset), 36-byte frame records (+4 width, +8 height, +16 the frame's pixel offset, +28 and +32
-// the drawing offsets) and the frames' 8-bit pixels, rows top first.
+// A sprite set as the game's picture builder writes it and its drawing code reads it: a 20-byte head (+0 255,
+// +4 the frame count, +8 the pixels' size, +12 the frames' offset, +16 the pixels' offset), 36-byte frame records
+// (+0 2, +4 width, +8 height, +16 the frame's pixel offset, +24 its pixel bytes, +28 and +32 the drawing offsets:
+// the frame is drawn that far left of and above the given point) and the frames' 8-bit pixels, rows top first.
 struct SpriteFrame {
     int32_t width = 0, height = 0, dx = 0, dy = 0;
     std::vector<uint8_t> pixels;  // width x height
@@ -141,21 +143,23 @@ struct SpriteFrame {
 std::vector<uint8_t> sprite_set(const std::vector<SpriteFrame>& frames) {
     constexpr uint32_t kHead = 20, kFrame = 36;
     const uint32_t count = static_cast<uint32_t>(frames.size()), pixels_at = kHead + kFrame * count;
+    uint32_t pixel_bytes = 0;
+    for (const SpriteFrame& f : frames) pixel_bytes += static_cast<uint32_t>(f.pixels.size());
     std::vector<uint8_t> b;
-    le32(b, 0);
+    le32(b, 255);
     le32(b, count);
-    le32(b, 0);
+    le32(b, pixel_bytes);
     le32(b, kHead);
     le32(b, pixels_at);
     uint32_t offset = 0;
     for (const SpriteFrame& f : frames) {
-        le32(b, 0);
+        le32(b, 2);
         le32(b, static_cast<uint32_t>(f.width));
         le32(b, static_cast<uint32_t>(f.height));
         le32(b, 0);
         le32(b, offset);
         le32(b, 0);
-        le32(b, 0);
+        le32(b, static_cast<uint32_t>(f.pixels.size()));
         le32(b, static_cast<uint32_t>(f.dx));
         le32(b, static_cast<uint32_t>(f.dy));
         offset += static_cast<uint32_t>(f.pixels.size());
@@ -215,27 +219,68 @@ constexpr Shape kShapes[] = {
     {'?', {" ### ", "#   #", "    #", "   # ", "  #  ", "     ", "  #  "}},
     {'/', {"    #", "    #", "   # ", "  #  ", " #   ", "#    ", "#    "}},
     {'_', {"     ", "     ", "     ", "     ", "     ", "     ", "#####"}},
+    {'(', {"   # ", "  #  ", " #   ", " #   ", " #   ", "  #  ", "   # "}},
+    {')', {" #   ", "  #  ", "   # ", "   # ", "   # ", "  #  ", " #   "}},
+    {'\'', {"  #  ", "  #  ", " #   ", "     ", "     ", "     ", "     "}},
+    {'"', {" # # ", " # # ", "     ", "     ", "     ", "     ", "     "}},
+    {'+', {"     ", "  #  ", "  #  ", "#####", "  #  ", "  #  ", "     "}},
+    {'=', {"     ", "     ", "#####", "     ", "#####", "     ", "     "}},
+    {'*', {"     ", "# # #", " ### ", "#####", " ### ", "# # #", "     "}},
+    {'%', {"##  #", "##  #", "   # ", "  #  ", " #   ", "#  ##", "#  ##"}},
+    {';', {"     ", " ##  ", " ##  ", "     ", " ##  ", "  #  ", " #   "}},
+    {'#', {" # # ", " # # ", "#####", " # # ", "#####", " # # ", " # # "}},
+    {'<', {"   # ", "  #  ", " #   ", "#    ", " #   ", "  #  ", "   # "}},
+    {'>', {" #   ", "  #  ", "   # ", "    #", "   # ", "  #  ", " #   "}},
 };
 constexpr const char* kBox[7] = {"#####", "#   #", "#   #", "#   #", "#   #", "#   #", "#####"};
 
+// The synthetic game's four bitmap fonts, drawn from the 5 x 7 cells above: each glyph's columns and rows are
+// repeated by the font's rule, its ink has the value 1 and a shadow of value 2 one pixel right and down.
+struct FontLook {
+    // Columns drawn twice; the rows of the cell that are drawn twice (the upright strokes between the bars of
+    // rows 0, 3 and 6), or every row.
+    bool wide;
+    enum Rows { single, strokes_twice, all_twice } rows;
+};
+// The two fonts that the game spaces 12 pixels apart and draws its message log with 10 pixels between lines: the
+// plain cell, 8 rows with the shadow, and a large one, its strokes and columns twice, 12 rows. The picture pages'
+// two fonts, 15 pixels apart: a title font of every row and column twice, 15 rows, and a narrow one for labels
+// too wide for a button's face in the large font, its strokes twice in the plain cell's columns, 12 rows.
+constexpr FontLook kSmallFont{false, FontLook::single}, kLargeFont{true, FontLook::strokes_twice},
+    kTitleFont{true, FontLook::all_twice}, kNarrowFont{false, FontLook::strokes_twice};
+
 // A bitmap font file: frame n is the glyph of character 32 + n, from the space (which the text code spaces by
-// the font's own width) to 126, each 5 x 7 cell drawn `scale` times as large, its ink value 1 with a shadow of
-// value 2 one pixel right and down. The frames' drawing offset puts the glyph's foot on the line's y.
-std::vector<uint8_t> font_file(int32_t scale) {
+// the width the font is loaded with) to 126. A glyph is as wide as its ink and shadow (so the font is
+// proportional), and its drawing offset puts its foot on the row above the line's y: the text code draws each
+// glyph its height above the pen.
+std::vector<uint8_t> font_file(const FontLook& look) {
+    auto cell_rows = [&](int32_t r) {
+        if (look.rows == FontLook::all_twice) return 2;
+        if (look.rows == FontLook::strokes_twice && r != 0 && r != 3 && r != 6) return 2;
+        return 1;
+    };
+    std::vector<int32_t> row_of;  // the cell row of each glyph row
+    for (int32_t r = 0; r < 7; ++r)
+        for (int32_t n = 0; n < cell_rows(r); ++n) row_of.push_back(r);
+    const int32_t scale_x = look.wide ? 2 : 1, ink_rows = static_cast<int32_t>(row_of.size());
     std::vector<SpriteFrame> frames{SpriteFrame{1, 1, 0, 1, {0}}};
     for (int c = 33; c <= 126; ++c) {
         const char* const* rows = kBox;
         const int upper = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
         for (const Shape& s : kShapes)
             if (s.c == upper) rows = s.rows;
+        int32_t first = 5, last = -1;  // the cell's inked columns
+        for (int32_t r = 0; r < 7; ++r)
+            for (int32_t x = 0; x < 5; ++x)
+                if (rows[r][x] == '#') first = std::min(first, x), last = std::max(last, x);
         SpriteFrame f;
-        f.width = 5 * scale + 1;
-        f.height = 7 * scale + 1;
+        f.width = (last - first + 1) * scale_x + 1;
+        f.height = ink_rows + 1;
         f.dy = f.height;
         f.pixels.assign(static_cast<size_t>(f.width * f.height), 0);
-        for (int32_t y = 0; y < 7 * scale; ++y) {
-            for (int32_t x = 0; x < 5 * scale; ++x) {
-                if (rows[y / scale][x / scale] != '#') continue;
+        for (int32_t y = 0; y < ink_rows; ++y) {
+            for (int32_t x = 0; x < f.width - 1; ++x) {
+                if (rows[row_of[static_cast<size_t>(y)]][first + x / scale_x] != '#') continue;
                 f.pixels[static_cast<size_t>(y * f.width + x)] = 1;
                 uint8_t& shadow = f.pixels[static_cast<size_t>((y + 1) * f.width + x + 1)];
                 if (shadow == 0) shadow = 2;
@@ -451,78 +496,64 @@ std::vector<uint8_t> order_mark_sprites() {
     return sprite_set(frames);
 }
 
-// The screens' elements (the five sprite sets of the units' status blocks and of the unit screen's pages). A
-// frame's drawing offset is its origin, the point its callers place.
-// A box of width x height: an edge line of `edge` round a face of `face` (0 leaves it open).
-SpriteFrame element_box(int32_t width, int32_t height, uint8_t edge, uint8_t face) {
-    SpriteFrame f = mark_frame(width, height, 0, 0);
+// A frame of the screens' elements, drawn with its origin at (dx, dy): a face of one palette value inside a frame
+// line of another (no frame line for the value 0; a face of 0 is transparent, leaving the frame line alone).
+SpriteFrame element(int32_t width, int32_t height, uint8_t face, uint8_t line, int32_t dx = 0, int32_t dy = 0) {
+    SpriteFrame f{width, height, dx, dy, std::vector<uint8_t>(static_cast<size_t>(width * height), face)};
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
-            mark_pixel(f, x, y, x == 0 || y == 0 || x == width - 1 || y == height - 1 ? edge : face);
+            if (line != 0 && (x == 0 || y == 0 || x == width - 1 || y == height - 1))
+                f.pixels[static_cast<size_t>(y * width + x)] = line;
     return f;
 }
-// An arrow of width x height pointing right (or left), filled with `v`.
-SpriteFrame element_arrow(int32_t width, int32_t height, bool right, uint8_t v) {
-    SpriteFrame f = mark_frame(width, height, 0, 0);
+// An arrow of width x height with its point at the middle of its right edge (or of its left edge), filled with
+// one palette value.
+SpriteFrame element_arrow(int32_t width, int32_t height, bool right, uint8_t face) {
+    SpriteFrame f{width, height, 0, 0, std::vector<uint8_t>(static_cast<size_t>(width * height), 0)};
+    const int32_t half = height / 2;
     for (int32_t y = 0; y < height; ++y) {
-        const int32_t half = height / 2, reach = width * (half - std::abs(y - half)) / (half == 0 ? 1 : half);
-        for (int32_t x = 0; x < reach && x < width; ++x) mark_pixel(f, right ? x : width - 1 - x, y, v);
+        const int32_t reach = width * (half - std::abs(y - half)) / half;
+        for (int32_t x = 0; x < reach && x < width; ++x)
+            f.pixels[static_cast<size_t>(y * width + (right ? x : width - 1 - x))] = face;
     }
     return f;
 }
-// Set 1, the blocks' pieces: frames 0 to 5 the stat rows' kind icons; 7 the Def67 card's frame (open, over its
-// two pictures and its charge bar); 8 the pip gauge's frame and 9, 10, 18 and 19 the pips; 11 the status panel;
-// 12, 13 and 26 the panel's kind frames (drawn at their middle); 14 to 16 the medals; 17 the points badge; 21 to
-// 23 the mode icons; 24 and 25 the card's arrows; the frames that nothing draws small squares.
-std::vector<uint8_t> element_sprites() {
+
+// The first of the screens' element sets, the units' cards and panels (palette values: 1 blue, 2 yellow, 3 green,
+// 16 up a grey ramp): the stat rows' six kind icons (frames 0 to 5), the card's frame over the card's two
+// pictures (7: a frame line, open inside), the pip gauge (8), the pips (9, 10, 18, 19), the status panel (11)
+// with its kind frames drawn by their middles (12, 13, 26), the medals (14 to 16), the points badge (17), the
+// mode icons (21 to 23) and the arrows (24, 25); frames 6 and 20 no code draws.
+std::vector<uint8_t> unit_elements() {
+    constexpr uint8_t kLine = 200, kDark = 40, kFace = 72;
     std::vector<SpriteFrame> frames;
-    const std::vector<SpriteFrame> icons = icon_frames(6, 30, 26);
-    for (int32_t n = 0; n < 27; ++n) {
-        SpriteFrame f;
-        if (n <= 5) {
-            f = icons[static_cast<size_t>(n)];
-        } else if (n == 7) {
-            f = element_box(80, 44, kMarkLight, 0);
-        } else if (n == 8) {
-            f = element_box(30, 56, kMarkLight, 0);
-        } else if (n == 9) {
-            f = element_box(4, 2, kMarkYellow, kMarkYellow);
-        } else if (n == 10) {
-            f = element_box(3, 2, kMarkGrey, kMarkGrey);
-        } else if (n == 11) {
-            f = element_box(56, 30, kMarkLight, kMarkDark);
-        } else if (n == 12 || n == 13 || n == 26) {
-            f = element_box(20, 16, kMarkDark, n == 12 ? kMarkGreen : n == 13 ? kMarkBlue : kMarkGrey);
-            f.dx = 10;
-            f.dy = 8;
-        } else if (n >= 14 && n <= 16) {
-            f = element_box(6, 6, kMarkDark, n == 16 ? kMarkYellow : n == 15 ? kMarkLight : kMarkGrey);
-        } else if (n == 17) {
-            f = element_box(22, 20, kMarkLight, kMarkBlue);
-        } else if (n == 18) {
-            f = element_box(5, 5, kMarkDark, kMarkGreen);
-        } else if (n == 19) {
-            f = element_box(4, 3, kMarkGreen, kMarkGreen);
-        } else if (n >= 21 && n <= 23) {
-            f = element_box(10, 10, kMarkDark, static_cast<uint8_t>(n == 21 ? kMarkYellow : n == 22 ? kMarkGreen : kMarkBlue));
-        } else if (n == 24 || n == 25) {
-            f = element_arrow(18, 10, n == 25, kMarkYellow);
-        } else {
-            f = element_box(6, 6, kMarkDark, kMarkGrey);
-        }
-        frames.push_back(std::move(f));
-    }
+    for (uint8_t n = 0; n < 6; ++n) frames.push_back(element(30, 26, static_cast<uint8_t>(kFace + 16 * n), kLine));
+    frames.push_back(element(8, 8, kDark, 0));
+    frames.push_back(element(80, 40, 0, kLine));      // 7
+    frames.push_back(element(34, 52, kDark, kLine));  // 8: its columns of twelve pips 4 apart inside it
+    frames.push_back(element(6, 2, 3, 0));            // 9
+    frames.push_back(element(4, 2, 2, 0));            // 10
+    frames.push_back(element(64, 24, kDark, kLine));  // 11
+    frames.push_back(element(18, 18, 1, kLine, 9, 9));
+    frames.push_back(element(18, 18, 3, kLine, 9, 9));
+    for (int32_t n = 0; n < 3; ++n) frames.push_back(element(7, 6, 2, kLine));  // 14 to 16
+    frames.push_back(element(22, 22, 1, kLine));                                // 17
+    frames.push_back(element(7, 5, 230, 0));                                    // 18
+    frames.push_back(element(4, 3, 3, 0));                                      // 19
+    frames.push_back(element(4, 4, kDark, 0));                                  // 20
+    for (uint8_t n = 0; n < 3; ++n) frames.push_back(element(10, 8, static_cast<uint8_t>(1 + n), kLine));
+    frames.push_back(element_arrow(16, 10, false, 2));  // 24
+    frames.push_back(element_arrow(16, 10, true, 2));   // 25
+    frames.push_back(element(18, 18, 2, kLine, 9, 9));  // 26
     return sprite_set(frames);
 }
-// The sets of small pictures: `count` frames of width x height, each a face of its own grey with a light edge
-// and its number of short bars, with its origin at (dx, dy): the entries' pictures stand to the left of the
-// point their pages give them (the texts and lines beside them begin right of it).
+
+// A set of `count` pictures of width x height drawn by the point (dx, dy): frame n a face of palette value
+// 16 + 8 n inside a light frame line.
 std::vector<uint8_t> element_pictures(int32_t count, int32_t width, int32_t height, int32_t dx, int32_t dy) {
-    std::vector<SpriteFrame> frames = icon_frames(count, width, height);
-    for (SpriteFrame& f : frames) {
-        f.dx = dx;
-        f.dy = dy;
-    }
+    std::vector<SpriteFrame> frames;
+    for (int32_t n = 0; n < count; ++n)
+        frames.push_back(element(width, height, static_cast<uint8_t>(16 + (8 * n) % 224), 230, dx, dy));
     return sprite_set(frames);
 }
 
@@ -539,10 +570,9 @@ constexpr uint32_t kEventSoundTexts[] = {
 }  // namespace
 
 void add_data_files(SyntheticGame& game) {
-    // The two bitmap fonts: letters twice and three times the cell's size. (The game spaces their lines 12
-    // pixels apart, so a text page of them keeps to one line.)
-    game.add_file("dir4/f0.fnt", font_file(2));
-    game.add_file("dir4/f1.fnt", font_file(3));
+    // The two bitmap fonts, whose lines the game spaces 12 pixels apart.
+    game.add_file("dir4/f0.fnt", font_file(kSmallFont));
+    game.add_file("dir4/f1.fnt", font_file(kLargeFont));
     // The start-up script and the definitions script (data directory 5). The text at which a script ends is
     // also the end mark of the credits, so the scripts end with ".#END".
     // The start-up script defines the units' actions (command R74: entry, name, least and greatest reach in
@@ -585,14 +615,14 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir4/s3.spr", order_mark_sprites());
     for (int r = 0; r < 4; ++r) game.add_file("dir0/p" + std::to_string(r) + ".bmp", palette_file(2));
     game.add_file("dir8/hud.wav", wav(256));
-    // The five sprite sets of the screens' elements with their palettes: the blocks' pieces, the items' icons
-    // (one grid cell each), the pictures of the Def67 entries and those their cards show beside, and the
-    // pictures of the Def42 entries.
-    game.add_file("dir4/ui0.spr", element_sprites());
-    game.add_file("dir4/ui1.spr", element_pictures(12, 16, 16, 0, 0));
-    game.add_file("dir4/ui2.spr", element_pictures(8, 20, 14, 20, 7));
-    game.add_file("dir4/ui3.spr", element_pictures(8, 8, 6, 4, 3));
-    game.add_file("dir4/ui4.spr", element_pictures(8, 20, 14, 20, 7));
+    // The five sprite sets of the screens' elements with their palettes: the cards and panels; the items'
+    // icons, 16 pixels square on the grid of 18; the pictures of the cards' kinds, drawn to the left of their
+    // point, and of their loads, drawn by their middles; the pictures of the items, drawn as the kinds' are.
+    game.add_file("dir4/ui0.spr", unit_elements());
+    game.add_file("dir4/ui1.spr", icon_sprites(12, 16, 16));
+    game.add_file("dir4/ui2.spr", element_pictures(16, 20, 14, 20, 0));
+    game.add_file("dir4/ui3.spr", element_pictures(16, 12, 10, 6, 5));
+    game.add_file("dir4/ui4.spr", element_pictures(16, 20, 14, 20, 0));
     for (int n = 0; n < 5; ++n) game.add_file("dir0/ui" + std::to_string(n) + ".bmp", palette_file(1));
     // The settings strip's sprites and palette; the folder of saved settings (written at the first start).
     game.add_file("dir4/panel.spr", settings_strip_sprites());
@@ -600,8 +630,8 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir6/saves.txt", "saved games and settings\r\n");
     // The picture pages' sounds, fonts and palette.
     for (int n = 0; n < 3; ++n) game.add_file("dir8/pg" + std::to_string(n) + ".wav", wav(128));
-    game.add_file("dir4/f2.fnt", font_file(2));
-    game.add_file("dir4/f3.fnt", font_file(2));
+    game.add_file("dir4/f2.fnt", font_file(kTitleFont));
+    game.add_file("dir4/f3.fnt", font_file(kNarrowFont));
     game.add_file("dir0/pages.bmp", palette_file(1));
     // The main menu: its string table (the buttons' labels, and from entry 161 the credits' lines, each led by
     // its style character, up to the end mark), its page picture, its resource file and its button faces.
@@ -743,11 +773,13 @@ void add_data_files(SyntheticGame& game) {
                                            "I36 2 0 32 0 240 420 3 0 ;", "I36 3 0 31 0 240 420 3 0 ;", "*",
                                            ">c01 _A 10 ;", "I36 0 0 2 0 420 420 3 0 ;",
                                            "I36 3 0 1 0 60 420 3 0 ;", "*", ">c01 _A 4 ;",
-                                           "I36 0 0 5 0 60 96 3 0 ;", "I36 1 0 5 0 60 126 3 0 ;",
-                                           "I36 2 0 5 0 60 156 3 0 ;", "I36 3 0 5 0 60 186 3 0 ;",
-                                           "I36 4 0 5 0 60 216 3 0 ;", "I36 5 0 5 0 60 246 3 0 ;",
-                                           "I36 6 0 5 0 60 276 3 0 ;", "I36 7 0 5 0 60 306 3 0 ;",
-                                           "I36 8 0 5 0 60 336 3 0 ;", "I36 27 0 7 0 60 420 3 0 ;",
+                                           // the roster's rows: labels over the bands between the lines that
+                                           // the page draws under each row, the unit's name above its numbers
+                                           "J41 0 0 5 130 71 240 29 ;", "J41 1 0 5 130 101 240 29 ;",
+                                           "J41 2 0 5 130 131 240 29 ;", "J41 3 0 5 130 161 240 29 ;",
+                                           "J41 4 0 5 130 191 240 29 ;", "J41 5 0 5 130 221 240 29 ;",
+                                           "J41 6 0 5 130 251 240 29 ;", "J41 7 0 5 130 281 240 29 ;",
+                                           "J41 8 0 5 130 311 240 29 ;", "I36 27 0 7 0 60 420 3 0 ;",
                                            "I36 29 0 6 0 420 420 3 0 ;", "*", ">c01 _A 6 ;",
                                            "I36 0 0 3 0 60 420 3 0 ;", "*",
                                            // 2 the group page: the chosen unit's name box (string 110) and its
@@ -827,9 +859,8 @@ void add_data_files(SyntheticGame& game) {
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
     // Table 3 holds the words of the announcements of a unit's ranks gained (3) and of its strength restored
     // (4), the settings strip's help texts (50 to 58, 53 unused), names the three records that the base
-    // campaign's group starts with (60 to 62), and from 230 holds the
-    // lines of the unit screen's closing page, each led by its kind (1 ruled, 2 plain, 3 light, 4 none), up to
-    // the marker that ends them. From 80 it names the four sides of a game of several sides, from 100 the
+    // campaign's group starts with (60 to 62), and from 230 holds the lines of the unit screen's closing page,
+    // each led by its kind (1 ruled, 2 plain, 3 light, 4 none), up to the marker that ends them. From 80 it names the four sides of a game of several sides, from 100 the
     // mission goals by their kinds, from 140 the offers of the unit screen's offer page.
     game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;", "A01 3 \"RANKS GAINED\" ;",
                                                  "A01 4 \"GAINS\" ;",
