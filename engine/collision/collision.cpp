@@ -523,7 +523,7 @@ void walk_leaf(Query& q, uint32_t body, int32_t count) {
     uint32_t polygon = body, most = 0;
     MissOutcome o;
     for (int32_t left = count; left > 0; --left) {
-        enter(q.ctx, at::collide_polygon[q.build]);
+        enter_in_place(q.ctx, at::collide_polygon[q.build]);
         const uint32_t corners = load<uint16_t>(m, polygon + kPolygonCorners);
         if (apart_from_block(q, polygon, corners) &&
             ((reach.usable && out_of_reach(reach, m, vertices, polygon, corners)) || misses_quietly(q, view, polygon, o))) {
@@ -624,13 +624,13 @@ uint32_t collide(Query& q, uint32_t object, int32_t mode) {
     const uint32_t tree = run_collision_stream(q, field + offset);
     if (tree == 0) return 0;
     q.put(kTreeRoot, tree);
-    enter(q.ctx, at::search_polygon_tree_entry[q.build]);
+    enter_in_place(q.ctx, at::search_polygon_tree_entry[q.build]);
     q.put(kTreeResult, 0);
     return search_tree(q, tree);
 }
 
 uint32_t collide_entered(Query& q, uint32_t object, int32_t mode) {
-    enter(q.ctx, at::collide_object[q.build]);
+    enter_in_place(q.ctx, at::collide_object[q.build]);
     return collide(q, object, mode);
 }
 

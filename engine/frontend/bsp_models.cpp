@@ -81,10 +81,10 @@ void walk_tree(CpuContext& ctx, EngineBuild build, uint32_t tag, unsigned depth,
     --walk.subtrees_left;
     const int16_t value = read_i16(ctx, tag);
     if (value < 0) {
-        enter(ctx, at::walk_bsp_node[build]);
+        enter_in_place(ctx, at::walk_bsp_node[build]);
         walk_node(ctx, build, tag + 2, depth, walk, return_to);
     } else {
-        enter(ctx, at::draw_bsp_leaf[build]);
+        enter_in_place(ctx, at::draw_bsp_leaf[build]);
         draw_leaf(ctx, build, tag + 2, value, walk, return_to);
     }
 }
@@ -94,7 +94,7 @@ void walk_tree(CpuContext& ctx, EngineBuild build, uint32_t tag, unsigned depth,
 // The BSP command: ESI = the tree's first tag. Counts the command in polygon_number, then walks the tree.
 ENGINE_FUNCTION(cmd_draw_bsp_model) {
     write32(ctx, at::polygon_number[build], read32(ctx, at::polygon_number[build]) + 1);
-    enter(ctx, at::walk_bsp_tree[build]);
+    enter_in_place(ctx, at::walk_bsp_tree[build]);
     Walk walk;
     walk_tree(ctx, build, ctx.esi, 0, walk, here);
     return_cdecl_void(ctx);

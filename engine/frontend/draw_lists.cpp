@@ -69,7 +69,7 @@ ENGINE_FUNCTION(sort_draw_list_entry) {
     }
     ctx.esi = ctx.ebx - 4;
     ctx.ebx = ctx.eax;
-    enter(ctx, at::sort_draw_list[build]);
+    enter_in_place(ctx, at::sort_draw_list[build]);
     sort_slots(ctx, ctx.ebx, ctx.esi);
     return_cdecl_void(ctx);
 }

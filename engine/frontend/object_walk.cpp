@@ -126,7 +126,7 @@ void walk(CpuContext& ctx, uint32_t object, unsigned depth, WalkBudget& budget) 
         ctx.ebx = object + kWorldMatrix;
         ctx.edi = child + kWorldMatrix;
         call(ctx, at::matrix_multiply[build], at::draw_object_tree[build]);
-        enter(ctx, at::draw_object_tree[build]);
+        enter_in_place(ctx, at::draw_object_tree[build]);
         walk<build>(ctx, child, depth + 1, budget);
     }
 }

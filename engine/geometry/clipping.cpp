@@ -175,11 +175,11 @@ void clip_depth(CpuContext& ctx, uint32_t cut_routine) {
         }
         if (from == to) continue;
         if (from != inside) {
-            enter(ctx, cut_routine);
+            enter_in_place(ctx, cut_routine);
             room = cut_depth<build, attributes>(ctx, from == low ? near_at : far_at, a, b, cursor);
         }
         if (room && to != inside) {
-            enter(ctx, cut_routine);
+            enter_in_place(ctx, cut_routine);
             room = cut_depth<build, attributes>(ctx, to == low ? near_at : far_at, a, b, cursor);
         }
     }
@@ -213,11 +213,11 @@ bool screen_pass(CpuContext& ctx, uint32_t list, uint32_t n, uint32_t along, uin
         }
         if (from == to) continue;
         if (from != inside) {
-            enter(ctx, cut_routine);
+            enter_in_place(ctx, cut_routine);
             if (!cut_screen<build, attributes>(ctx, along, from == low ? low_at : high_at, a, b, cursor)) return false;
         }
         if (to != inside) {
-            enter(ctx, cut_routine);
+            enter_in_place(ctx, cut_routine);
             if (!cut_screen<build, attributes>(ctx, along, to == low ? low_at : high_at, a, b, cursor)) return false;
         }
     }

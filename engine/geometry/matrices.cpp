@@ -124,10 +124,10 @@ ENGINE_FUNCTION(rotate_matrix_about_z) {
 // EAX, EBX, ECX = a direction, EDI = out: the camera matrix looking along it (column 0 right, 1 forward, 2 up).
 // A vertical or zero direction leaves the right and up axes zero.
 ENGINE_FUNCTION(look_matrix) {
-    enter(ctx, at::normalize_vector[build]);
+    enter_in_place(ctx, at::normalize_vector[build]);
     fixed::Vec3 f = fixed::normalize_vector(static_cast<int32_t>(ctx.eax), static_cast<int32_t>(ctx.ebx),
                                             static_cast<int32_t>(ctx.ecx));
-    enter(ctx, at::normalize_vector[build]);
+    enter_in_place(ctx, at::normalize_vector[build]);
     fixed::Vec3 h = fixed::normalize_vector(f.x, f.y, 0);
     Elements out{};
     out[1] = f.x;
@@ -155,7 +155,7 @@ ENGINE_FUNCTION(normalize_two_vectors) {
         uint64_t sum = static_cast<uint64_t>(fixed::product(c[0], c[0])) +
                        static_cast<uint64_t>(fixed::product(c[1], c[1])) +
                        static_cast<uint64_t>(fixed::product(c[2], c[2]));
-        enter(ctx, at::isqrt[build]);
+        enter_in_place(ctx, at::isqrt[build]);
         int32_t length = fixed::isqrt(static_cast<int32_t>(static_cast<uint32_t>(sum)));
         if (length == 0) length = 1;
         for (unsigned i = 0; i < 3; ++i) c[i] = static_cast<int32_t>(fixed::product(c[i], fixed::kOne) / length);

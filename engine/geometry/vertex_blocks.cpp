@@ -42,7 +42,7 @@ ENGINE_FUNCTION(cmd_vertices) {
             d[i] = offset;
         }
     } else {
-        enter(ctx, at::matrix_to_float[build]);
+        enter_in_place(ctx, at::matrix_to_float[build]);
         double scale = read_f32(ctx, at::matrix_float_scale[build]);
         for (unsigned i = 0; i < 9; ++i) {
             float element = static_cast<float>(static_cast<double>(read_i32(ctx, matrix + 4 * i)) * scale);
@@ -182,9 +182,9 @@ ENGINE_FUNCTION(cmd_envmap_coords) {
         write32(ctx, at::envmap_vector[build], static_cast<uint32_t>(w.x));
         write32(ctx, at::envmap_vector[build] + 4, static_cast<uint32_t>(w.y));
         write32(ctx, at::envmap_vector[build] + 8, static_cast<uint32_t>(w.z));
-        enter(ctx, at::atan2_angle[build]);
+        enter_in_place(ctx, at::atan2_angle[build]);
         uint32_t u = 4 * fixed::atan2_angle(ctx, build, w.x, fixed::neg32(w.y));
-        enter(ctx, at::atan2_angle[build]);
+        enter_in_place(ctx, at::atan2_angle[build]);
         uint32_t v = 4 * fixed::atan2_angle(ctx, build, w.z, fixed::neg32(w.y));
         write16(ctx, at::vertex_env_coords[build] + 4 * slot, static_cast<uint16_t>(u));
         write16(ctx, at::vertex_env_coords[build] + 4 * slot + 2, static_cast<uint16_t>(v));

@@ -130,7 +130,7 @@ ENGINE_FUNCTION(video_init_tables) {
 // esi = a VisnFrame, edi = destination, eax = pitch in pixels -> the frame at half size (decoder c).
 ENGINE_FUNCTION(decode_video_frame) {
     write32(ctx, at::visn_decoder_table[build] + 8, at::decode_macroblocks_c[build]);
-    enter(ctx, at::visn_frame_body[build]);
+    enter_in_place(ctx, at::visn_frame_body[build]);
     frame_body<build>(ctx);
     return_cdecl_void(ctx);
 }
@@ -139,7 +139,7 @@ ENGINE_FUNCTION(decode_video_frame) {
 // texture loader decodes every frame through this entry.
 ENGINE_FUNCTION(decode_video_frame_b) {
     write32(ctx, at::visn_decoder_table[build] + 8, at::decode_macroblocks_b[build]);
-    enter(ctx, at::visn_frame_body[build]);
+    enter_in_place(ctx, at::visn_frame_body[build]);
     frame_body<build>(ctx);
     return_cdecl_void(ctx);
 }

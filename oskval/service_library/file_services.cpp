@@ -10,7 +10,8 @@ namespace {
 constexpr uint32_t kGenericRead = 0x80000000, kFileShareRead = 1, kOpenExisting = 3;
 constexpr uint32_t kFileInformationSize = 52, kFileSizeLow = 36;
 
-constexpr uint32_t kSvcAlloc = 0x14001180, kSvcClose = 0x14001060, kSvcOpen = 0x14001160, kSvcRead = 0x14001070;
+constexpr uint32_t kSvcAlloc = 0x14001180, kSvcFree = 0x14001190, kSvcClose = 0x14001060, kSvcOpen = 0x14001160,
+                   kSvcRead = 0x14001070;
 
 }  // namespace
 
@@ -54,7 +55,8 @@ GUEST_FUNCTION(0x14001030, svc_seek) {
 }
 
 // void* svc_load_file(const char* path, void* buffer): the whole file into buffer, or into a new block when
-// buffer is 0; 0 on failure. The file is closed on every path.
+// buffer is 0; 0 on failure. The file is closed on every path, and a new block is given back when the file
+// cannot be read into it (the caller, answered 0, never learns of it).
 GUEST_FUNCTION(0x140010b0, svc_load_file) {
     uint32_t path = arg(ctx, 0), buffer = arg(ctx, 1);
     ctx.esp -= kFileInformationSize;
@@ -64,8 +66,12 @@ GUEST_FUNCTION(0x140010b0, svc_load_file) {
     uint32_t result = 0;
     if (call_stdcall_at(ctx, import_target(ctx, kGetFileInformationSlot), here, {handle, info}) != 0) {
         uint32_t size = read32(ctx, info + kFileSizeLow);
-        if (buffer == 0) buffer = call_cdecl_at(ctx, kSvcAlloc, here, {size});
-        if (buffer != 0 && call_cdecl_at(ctx, kSvcRead, here, {handle, buffer, size}) != 0) result = buffer;
+        const bool new_block = buffer == 0;
+        if (new_block) buffer = call_cdecl_at(ctx, kSvcAlloc, here, {size});
+        if (buffer != 0 && call_cdecl_at(ctx, kSvcRead, here, {handle, buffer, size}) != 0)
+            result = buffer;
+        else if (new_block && buffer != 0)
+            call_cdecl_at(ctx, kSvcFree, here, {buffer});
     }
     call_cdecl_at(ctx, kSvcClose, here, {handle});
     ctx.esp += kFileInformationSize;

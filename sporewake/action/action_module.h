@@ -29,7 +29,7 @@ inline constexpr uint32_t kFrameStateSetFirst = 0x40b660;
 
 // view_mode := v, the way its callers write it in place.
 inline void set_view_mode(CpuContext& ctx, uint32_t v) {
-    enter(ctx, kFrameStateSetFirst);
+    enter_in_place(ctx, kFrameStateSetFirst);
     write32(ctx, kViewMode, v);
 }
 
@@ -119,11 +119,11 @@ inline constexpr uint32_t kRunFrame = 0x40b6f0, kCameraMoveTo = 0x40eee0;
 
 // Reads of the small neighbours that callers perform in place.
 inline uint32_t read_inlined(CpuContext& ctx, uint32_t fn, uint32_t word) {
-    enter(ctx, fn);
+    enter_in_place(ctx, fn);
     return read32(ctx, word);
 }
 inline uint32_t read_inlined8(CpuContext& ctx, uint32_t fn, uint32_t byte) {
-    enter(ctx, fn);
+    enter_in_place(ctx, fn);
     return read8(ctx, byte);
 }
 inline uint32_t settings_volume(CpuContext& ctx) { return read_inlined(ctx, kOptionsValueE4Fn, kOptionsValueE4); }

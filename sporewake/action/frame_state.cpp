@@ -28,11 +28,11 @@ uint32_t call0(CpuContext& ctx, uint32_t target, uint32_t return_to, std::initia
 }
 
 void set_mouse_left(CpuContext& ctx, uint8_t v) {
-    enter(ctx, kMouseSetFlagAFn);
+    enter_in_place(ctx, kMouseSetFlagAFn);
     write8(ctx, kMouseLeft, v);
 }
 void set_mouse_right(CpuContext& ctx, uint8_t v) {
-    enter(ctx, kMouseSetFlagBFn);
+    enter_in_place(ctx, kMouseSetFlagBFn);
     write8(ctx, kMouseRight, v);
 }
 

@@ -74,7 +74,7 @@ struct Interaction {
     void for_each_cell(Fn fn) {
         uint32_t cells = read_inlined(ctx, kMapCellsFn, kMapCells);
         for (uint32_t i = 0; static_cast<int32_t>(i) < read_i32(ctx, kMapCellCount); ++i) {
-            enter(ctx, kMapAuxFn);
+            enter_in_place(ctx, kMapAuxFn);
             fn(cells + cell::kSize * i);
         }
     }

@@ -23,7 +23,7 @@ Point sixth_of(const Point& a, const Point& b) { return {(a.x - b.x) / 6, (a.y -
 Point minus(const Point& a, const Point& s) { return {a.x - s.x, a.y - s.y, a.z - s.z}; }
 
 Point camera_eye(CpuContext& ctx) {
-    enter(ctx, kCameraGetPositionFn);
+    enter_in_place(ctx, kCameraGetPositionFn);
     return {read_i32(ctx, kCameraEye), read_i32(ctx, kCameraEye + 4), read_i32(ctx, kCameraEye + 8)};
 }
 uint32_t mission_view_mode(CpuContext& ctx) { return read_inlined(ctx, kMissionViewModeFn, kMissionViewMode); }

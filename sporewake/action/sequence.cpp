@@ -245,7 +245,7 @@ GUEST_FUNCTION(0x409940, run_action_sequence) {
     uint32_t side = arg(ctx, 0);
     write32(ctx, kArg, arg(ctx, 1));
     write32(ctx, kCallback, arg(ctx, 2));
-    enter(ctx, kFlagSetFn);
+    enter_in_place(ctx, kFlagSetFn);
     write32(ctx, kRunning, 1);
     call_back_twice(ctx, here);
     if (call_cdecl_at(ctx, kStepD, here, {0}) == 0) report(ctx, here, 181);
@@ -279,7 +279,7 @@ GUEST_FUNCTION(0x409940, run_action_sequence) {
         call_cdecl_at(ctx, kFinish, here, {e});
         call_back_twice(ctx, here);
     }
-    enter(ctx, kFlagSetFn);
+    enter_in_place(ctx, kFlagSetFn);
     write32(ctx, kRunning, 0);
     return_cdecl(ctx, 1);
 }

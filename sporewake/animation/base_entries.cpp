@@ -38,7 +38,7 @@ void delete_by_members(CpuContext& ctx, uint32_t handler, std::initializer_list<
 // Matrix4* get_matrix (Matrix4* out): the 16 words at this - 0x60 copied out.
 GUEST_FUNCTION(0x4a5470, transform_node_get_matrix_entry) {
     uint32_t self = corrected(ctx, ctx.ecx), out = arg(ctx, 0);
-    enter(ctx, 0x49e4b8);
+    enter_in_place(ctx, 0x49e4b8);
     for (uint32_t i = 0; i < 16; ++i) write32(ctx, out + 4 * i, read32(ctx, self - kTransformMatrixFromBase + 4 * i));
     return_stdcall(ctx, 1, out);
 }

@@ -71,7 +71,7 @@ GUEST_FUNCTION(0x4a9a9a, rotation_parameter_evaluate) {
         } else {
             value = nearer_key(ctx, a, b, t) + kKeyValue;
         }
-        enter(ctx, kMatrixConstructFromQuaternion);
+        enter_in_place(ctx, kMatrixConstructFromQuaternion);
         call_thiscall_at(ctx, kMatrixFromQuaternion, m, here, {value});
         for (uint32_t i = 0; i < 16; ++i) write32(ctx, out + 4 * i, read32(ctx, m + 4 * i));
     }

@@ -59,7 +59,7 @@ GUEST_FUNCTION(0x49cba6, folder_read) {
             if (ok) {
                 uint32_t root = read32(ctx, hierarchy + kHierarchyRoot);
                 if (root != 0) {
-                    enter(ctx, kGetTranslation);
+                    enter_in_place(ctx, kGetTranslation);
                     for (uint32_t i = 0; i < 3; ++i)
                         write32(ctx, object + kPosition + 4 * i, read32(ctx, root + kHierNodeMatrix + 16 * i + 12));
                 }

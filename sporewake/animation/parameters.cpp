@@ -111,8 +111,8 @@ void find_keys(CpuContext& ctx, const ParameterFamily& f, uint32_t here) {
     return_stdcall_void(ctx, 1);
 }
 
-// (now - time(A)) / (time(B) - time(A)) unrounded; the game's zero when the elapsed time equals it (an
-// unordered comparison is no equality).
+// (now - time(A)) / (time(B) - time(A)) unrounded; the game's zero when the elapsed time equals it, as the x87
+// compares them (an unordered comparison counts as equal).
 void param_t(CpuContext& ctx, uint32_t here) {
     uint32_t node = ctx.ecx;
     uint32_t a = read32(ctx, node + kCursorA), b = read32(ctx, node + kCursorB);
@@ -122,7 +122,8 @@ void param_t(CpuContext& ctx, uint32_t here) {
     node_time(ctx, node, now, here);
     float elapsed = static_cast<float>(now - key_time(ctx, a, here));
     float zero = read_f32(ctx, kZeroElapsed);
-    fpu_push(ctx, elapsed == zero ? double(zero) : double(elapsed) / double(span));
+    bool equal = !(elapsed < zero) && !(elapsed > zero);
+    fpu_push(ctx, equal ? double(zero) : double(elapsed) / double(span));
     return_stdcall_void(ctx, 0);
 }
 

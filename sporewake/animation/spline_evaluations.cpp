@@ -106,7 +106,7 @@ GUEST_FUNCTION(0x4aca7a, spline_rotation_parameter_evaluate) {
         } else {
             value = (!(t > read_f32(ctx, kNearThreshold)) ? a : b) + kRotationValue;
         }
-        enter(ctx, kMatrixConstructFromQuaternion);
+        enter_in_place(ctx, kMatrixConstructFromQuaternion);
         call_thiscall_at(ctx, kMatrixFromQuaternion, m, here, {value});
         for (uint32_t i = 0; i < kMatrixSize / 4; ++i) write32(ctx, out + 4 * i, read32(ctx, m + 4 * i));
     }

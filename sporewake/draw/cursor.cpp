@@ -68,7 +68,7 @@ GUEST_FUNCTION(0x45f030, cursor_select) {
         show_windows_cursor(ctx, here, frame == kCrossFrame ? IDC_CROSS : IDC_ARROW);
         return return_cdecl(ctx, 1);
     }
-    enter(ctx, kSpriteSetCount);
+    enter_in_place(ctx, kSpriteSetCount);
     uint32_t count = read32(ctx, tracked_block(ctx, read32(ctx, kCursorSprites)) + kSetCount);
     if (frame < count || frame == kNoCursorFrame) {
         write8(ctx, kCursorFrame, frame);
@@ -95,15 +95,15 @@ GUEST_FUNCTION(0x45f0f0, cursor_draw) {
         return return_cdecl(ctx, 0);
     uint8_t frame = read8(ctx, kCursorFrame);
     if (frame == kNoCursorFrame) return return_cdecl(ctx, 1);
-    enter(ctx, kBlitSetColourTable);
+    enter_in_place(ctx, kBlitSetColourTable);
     write32(ctx, kBlitColourTable, tracked_block(ctx, read32(ctx, kCursorColours)));
-    enter(ctx, kClipSetLtrb);
+    enter_in_place(ctx, kClipSetLtrb);
     set_clip(ctx, read_i32(ctx, kBoxLeft), read_i32(ctx, kBoxTop), read_i32(ctx, kBoxRight), read_i32(ctx, kBoxBottom));
     uint32_t set = tracked_block(ctx, read32(ctx, kCursorSprites));
     uint32_t record = set + read32(ctx, set + kSetFramesOffset) + kFrameSize * frame;
-    enter(ctx, kSpriteFrameHotX);
+    enter_in_place(ctx, kSpriteFrameHotX);
     uint32_t x = read32(ctx, kMouseX) - read32(ctx, record + kFrameHotX);
-    enter(ctx, kSpriteFrameHotY);
+    enter_in_place(ctx, kSpriteFrameHotY);
     uint32_t y = read32(ctx, kMouseY) - read32(ctx, record + kFrameHotY);
     call_cdecl_at(ctx, kSpriteDrawClipped, here, {set, frame, target, read32(ctx, kCursorPitch), x, y});
     return_cdecl(ctx, 1);

@@ -32,7 +32,7 @@ uint32_t show_picture(CpuContext& ctx, uint32_t here, uint32_t path) {
     if (call_cdecl_at(ctx, platform::kDataFileOpen, here, {handle_word, path}) == 0) return fail(ctx, here);
     uint32_t file = read32(ctx, handle_word);
     if (call_cdecl_at(ctx, platform::kFileSize, here, {file, size_word}) == 0) return fail(ctx, here);
-    enter(ctx, kCloseFileHandle);
+    enter_in_place(ctx, kCloseFileHandle);
     if (call_import(ctx, kCloseHandleSlot, here, {file}) == 0) return fail(ctx, here);
     if (call_cdecl_at(ctx, kTrackedAlloc, here, {kPictureHandle, read32(ctx, size_word), kPictureTag}) == 0)
         return fail(ctx, here);

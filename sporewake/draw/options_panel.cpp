@@ -110,9 +110,9 @@ GUEST_FUNCTION(0x460ed0, options_draw_b) {
     int32_t y = mouse_y(ctx, here);
     call_cdecl_at(ctx, kMouseXFn, here);
     if (y < kStripTop) return return_cdecl(ctx, ctx.eax);
-    enter(ctx, kBlitSetColourTable);
+    enter_in_place(ctx, kBlitSetColourTable);
     write32(ctx, kBlitColourTable, tracked_block(ctx, read32(ctx, kOptionsColourTable)));
-    enter(ctx, kClipSetLtrb);
+    enter_in_place(ctx, kClipSetLtrb);
     set_clip(ctx, 0, 0, 640, 480);
     uint32_t set = tracked_block(ctx, read32(ctx, kOptionsSprites));
     uint8_t frame = kUnlistedStereoFrame;
@@ -136,7 +136,7 @@ GUEST_FUNCTION(0x460d30, options_draw_a) {
     int32_t column = static_cast<int32_t>(call_cdecl_at(ctx, kOptionsHitTest, here));
     if (column == -1) return return_cdecl(ctx, ctx.eax);
     call_cdecl_at(ctx, kBitmapFontSetTarget, here, {font, pixels, pitch});
-    enter(ctx, kStrtabCurrentFn);
+    enter_in_place(ctx, kStrtabCurrentFn);
     int32_t saved = read_i32(ctx, kStrtabCurrent);
     call_cdecl_at(ctx, kStrtabSelect, here, {kHelpTable});
     {

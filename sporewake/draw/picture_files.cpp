@@ -47,11 +47,11 @@ uint32_t draw_file(CpuContext& ctx, uint32_t here, uint32_t path, uint32_t dst, 
     uint32_t file = read32(ctx, file_word);
     if (call_cdecl_at(ctx, platform::kFileSize, here, {file, size_word}) == 0) {
         // The file is closed also when its size cannot be read, so that a failed draw keeps no handle.
-        enter(ctx, kCloseFileHandle);
+        enter_in_place(ctx, kCloseFileHandle);
         call_import(ctx, kCloseHandleSlot, here, {file});
         return fail(ctx, here);
     }
-    enter(ctx, kCloseFileHandle);
+    enter_in_place(ctx, kCloseFileHandle);
     if (call_import(ctx, kCloseHandleSlot, here, {file}) == 0) return fail(ctx, here);
     // The headers come first: the reader writes width x height bytes whatever the file holds, so the block takes
     // the file's size or that, the larger. A short or run-length coded file then draws with zeros where its data

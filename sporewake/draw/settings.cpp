@@ -26,7 +26,7 @@ constexpr Default kDefaults[] = {{kStereoSign, 1},     {kMusicVolume, 25000},  {
 
 // strtab_current performed in place.
 int32_t current_string_table(CpuContext& ctx) {
-    enter(ctx, kStrtabCurrentFn);
+    enter_in_place(ctx, kStrtabCurrentFn);
     return read_i32(ctx, kStrtabCurrent);
 }
 
@@ -56,7 +56,7 @@ uint32_t transfer(CpuContext& ctx, uint32_t return_to, uint32_t open, uint32_t m
         report(ctx, return_to, {});
         return 0;
     }
-    enter(ctx, kCloseFileHandle);
+    enter_in_place(ctx, kCloseFileHandle);
     if (call_import(ctx, kCloseHandleSlot, return_to, {h}) == 0) {
         report(ctx, return_to, {});
         return 0;

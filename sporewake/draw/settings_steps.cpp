@@ -60,7 +60,7 @@ void apply_effects(CpuContext& ctx, uint32_t return_to) {
 
 // cursor_use_system performed in place.
 void use_system_cursor(CpuContext& ctx, uint32_t flag) {
-    enter(ctx, kCursorUseSystem);
+    enter_in_place(ctx, kCursorUseSystem);
     write32(ctx, kSystemCursor, flag);
 }
 

@@ -220,7 +220,7 @@ inline constexpr uint32_t kSpawnNameBuffer = 512;
 
 // settings_selector performed in place: the detail selector 1..3.
 inline int32_t settings_selector(CpuContext& ctx) {
-    enter(ctx, kSettingsSelectorFn);
+    enter_in_place(ctx, kSettingsSelectorFn);
     return read_i32(ctx, kSettingsSelector);
 }
 // 80 x the height byte of the entity's type: how far above its object the spawners raise their effects.

@@ -126,10 +126,10 @@ GUEST_FUNCTION(0x48272e, mat4_init) {
     uint32_t self = ctx.ecx;
     int32_t mode = arg_i32(ctx, 0);
     if (mode == 0) {
-        enter(ctx, kMat4Zero);
+        enter_in_place(ctx, kMat4Zero);
         fill_guest(ctx, self, 0, 64);
     } else if (mode == 1) {
-        enter(ctx, kMat4Identity);
+        enter_in_place(ctx, kMat4Identity);
         fill_identity(ctx, self);
     }
     return_stdcall(ctx, 1, self);
@@ -158,7 +158,7 @@ GUEST_FUNCTION(0x482784, mat4_identity) {
 // form, see the table below) in the upper-left 3 x 3; a zero quaternion gives the identity.
 GUEST_FUNCTION(0x4827b0, mat4_from_quaternion) {
     uint32_t self = ctx.ecx, q = arg(ctx, 0);
-    enter(ctx, kMat4Identity);
+    enter_in_place(ctx, kMat4Identity);
     fill_identity(ctx, self);
     double x = read_f32(ctx, q), y = read_f32(ctx, q + 4), z = read_f32(ctx, q + 8), w = read_f32(ctx, q + 12);
     double n = ((x * x + y * y) + w * w) + z * z;

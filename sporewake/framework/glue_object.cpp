@@ -19,7 +19,7 @@ constexpr unsigned kSceneAddHandler = 20, kNodeScene = 7, kControlSlotA = 5, kCo
 
 // The iterator's release through the import thunk, carried inline.
 void release_iterator(CpuContext& ctx, uint32_t iterator) {
-    enter(ctx, kClasslibJumpStub);
+    enter_in_place(ctx, kClasslibJumpStub);
     slot_call(ctx, kCursorRelease, iterator, kClasslibJumpStub);
 }
 

@@ -34,7 +34,7 @@ float to_frame(const CpuContext& ctx, int32_t v) {
 
 // mat4_set_translation, inline, of a world position converted to framework units.
 void set_world_translation(CpuContext& ctx, uint32_t m, int32_t x, int32_t y, int32_t z) {
-    enter(ctx, kMat4SetTranslation);
+    enter_in_place(ctx, kMat4SetTranslation);
     write_f32(ctx, m + 0x0c, to_frame(ctx, x));
     write_f32(ctx, m + 0x1c, to_frame(ctx, y));
     write_f32(ctx, m + 0x2c, to_frame(ctx, z));
@@ -47,14 +47,14 @@ uint32_t node_transform_interface(const CpuContext& ctx, uint32_t node) {
 }
 
 void get_translation(CpuContext& ctx, uint32_t m, uint32_t out) {
-    enter(ctx, kMat4GetTranslation);
+    enter_in_place(ctx, kMat4GetTranslation);
     write32(ctx, out, read32(ctx, m + 0x0c));
     write32(ctx, out + 4, read32(ctx, m + 0x1c));
     write32(ctx, out + 8, read32(ctx, m + 0x2c));
 }
 
 void set_translation(CpuContext& ctx, uint32_t m, uint32_t v) {
-    enter(ctx, kMat4SetTranslation);
+    enter_in_place(ctx, kMat4SetTranslation);
     write32(ctx, m + 0x0c, read32(ctx, v));
     write32(ctx, m + 0x1c, read32(ctx, v + 4));
     write32(ctx, m + 0x2c, read32(ctx, v + 8));

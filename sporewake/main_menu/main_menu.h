@@ -145,19 +145,19 @@ inline uint32_t record_text(uint32_t record) { return kTextRecords + kTextRecord
 
 // panel_set_draw_callback performed in place.
 inline void set_draw_callback(CpuContext& ctx, uint32_t callback) {
-    enter(ctx, kPanelSetDrawCallback);
+    enter_in_place(ctx, kPanelSetDrawCallback);
     write32(ctx, kDrawCallbackWord, callback);
 }
 // The menu script's page value into script variable A.
 inline void set_script_a(CpuContext& ctx, uint32_t value) { write32(ctx, kScriptVariableA, value); }
 // text_record_mark performed in place: record i active.
 inline void mark_record(CpuContext& ctx, uint32_t record) {
-    enter(ctx, kTextRecordMark);
+    enter_in_place(ctx, kTextRecordMark);
     write32(ctx, kTextRecords + kTextRecordSize * record, 1);
 }
 // text_records_reset performed in place: no current record, the hover "none yet".
 inline void reset_records(CpuContext& ctx) {
-    enter(ctx, kTextRecordsReset);
+    enter_in_place(ctx, kTextRecordsReset);
     write32(ctx, kCurrentRecord, 0xFFFFFFFFu);
     write32(ctx, kHoveredRecord, 0xFFFFFFFEu);
 }
@@ -167,13 +167,13 @@ inline uint32_t redraw_hover(CpuContext& ctx, uint32_t return_to) {
 }
 // cursor_set_offset performed in place.
 inline void set_cursor_target(CpuContext& ctx, uint32_t surface, uint32_t pitch) {
-    enter(ctx, kCursorSetOffset);
+    enter_in_place(ctx, kCursorSetOffset);
     write32(ctx, kCursorTarget, surface);
     write32(ctx, kCursorPitch, pitch);
 }
 // The session role (net_session_role_get performed in place).
 inline uint32_t session_role(CpuContext& ctx) {
-    enter(ctx, kNetSessionRoleGet);
+    enter_in_place(ctx, kNetSessionRoleGet);
     return read32(ctx, kNetSessionRole);
 }
 

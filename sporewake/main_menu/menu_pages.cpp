@@ -24,7 +24,7 @@ void deactivate(CpuContext& ctx, uint32_t record, uint32_t here) {
 
 // The system pointer to its home below the page's buttons, read back, and the hover updated there.
 void cursor_home(CpuContext& ctx, uint32_t here) {
-    enter(ctx, kMouseMoveTo);
+    enter_in_place(ctx, kMouseMoveTo);
     call_import(ctx, kSetCursorPosSlot, here, {kCursorHomeX, kCursorHomeY});
     game_call(ctx, kMouseReadPosition, here);
     redraw_hover(ctx, here);

@@ -154,7 +154,7 @@ uint32_t start(CpuContext& ctx, uint32_t message, uint32_t request, uint32_t her
     game_call(ctx, kRandomInt, here, {1, 20});
     uint32_t number = static_cast<uint32_t>(crt_ftol(ctx, here));
     write32(ctx, message + kNumberAt, number);
-    enter(ctx, kMisboxSetFlag);
+    enter_in_place(ctx, kMisboxSetFlag);
     write32(ctx, kMisboxWord, number);
     send(ctx, message, kStartSubtype, kNetAllPlayers, here);
     game_call(ctx, kAssignNetworkSides, here);

@@ -37,7 +37,7 @@ GUEST_FUNCTION(0x450950, menu_campaign_start) {
         exists = game_call(ctx, kDataFileExists, here, {path.at});
     }
     if (exists == 0) return return_cdecl(ctx, 0);
-    enter(ctx, kUnitScreenWordSet);
+    enter_in_place(ctx, kUnitScreenWordSet);
     write32(ctx, kUnitScreenWord, add_on ? 0 : 1);
     write8(ctx, kGameKind, kCampaign);
     write8(ctx, kEdition, static_cast<uint8_t>(edition));

@@ -64,7 +64,7 @@ void player_lines(CpuContext& ctx, uint32_t role, uint32_t here) {
 
 // The waiting text of string table 3 behind the separator (none for `entry` 0), the current table kept.
 void append_waiting(CpuContext& ctx, uint32_t status, uint32_t entry, uint32_t here) {
-    enter(ctx, kStrtabCurrent);
+    enter_in_place(ctx, kStrtabCurrent);
     uint32_t remembered = read32(ctx, kCurrentStringTable);
     game_call(ctx, kStrtabSelect, here, {kWaitingTable});
     append_cut(ctx, status, kStatusSize, kStatusSeparator);

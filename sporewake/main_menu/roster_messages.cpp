@@ -72,7 +72,7 @@ uint32_t text_line(CpuContext& ctx, uint32_t message, uint32_t here) {
 // in the settings.
 uint32_t start_received(CpuContext& ctx, uint32_t message, uint32_t name, uint32_t here) {
     write32(ctx, kPending, 2);
-    enter(ctx, kMisboxSetFlag);
+    enter_in_place(ctx, kMisboxSetFlag);
     write32(ctx, kMisboxWord, read32(ctx, message + kPayload));
     poke_window(ctx, here);
     uint32_t side = game_call(ctx, kNetLocalPlayerValue, here);
@@ -161,9 +161,9 @@ uint32_t receive(CpuContext& ctx, uint32_t here) {
     if (kind != kGameMessage) return 0;
     uint16_t subtype = read16(ctx, message.at + kSubtype);
     if (subtype < kFirstTabled) {
-        enter(ctx, kNetConnectedFn);
+        enter_in_place(ctx, kNetConnectedFn);
         if (read32(ctx, kNetConnectedWord) == 0) {
-            enter(ctx, kTextInputMessageFlagSet);
+            enter_in_place(ctx, kTextInputMessageFlagSet);
             write32(ctx, kTextInputMessageWord, 1);
         }
         return refresh(ctx, here);
@@ -210,7 +210,7 @@ GUEST_FUNCTION(0x450300, menu_assign_network_sides) {
             if (game_call(ctx, kNetPlayerNameGet, here, {slot, name.at}) == 0) continue;
             game_call(ctx, kProgressSideNameSet, here, {side, name.at});
             game_call(ctx, kProgressOpF, here, {side, 1});
-            enter(ctx, kNetSideLinkFn);
+            enter_in_place(ctx, kNetSideLinkFn);
             write32(ctx, kSideOfSlot + 4 * slot, side);
             write32(ctx, kSlotOfSide + 4 * side, slot);
             ++side;

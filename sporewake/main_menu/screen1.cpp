@@ -12,7 +12,7 @@ constexpr uint32_t kMenuDataDirectory = 4;
 constexpr uint32_t kCreatedSession = 1;
 
 void restart_menu_music(CpuContext& ctx, uint32_t tracks, uint32_t size, uint32_t return_to) {
-    enter(ctx, kCdDeviceState);
+    enter_in_place(ctx, kCdDeviceState);
     uint32_t state = read32(ctx, kCdDeviceWord);
     if (state == 1 || state == 2) game_call(ctx, kCdStop, return_to);
     if (game_call(ctx, kCdOpen, return_to) == 0) return;
@@ -70,7 +70,7 @@ void first_page(CpuContext& ctx, uint32_t here) {
 
 // random_seed_words(low, high) performed in place.
 void seed_random(CpuContext& ctx, uint32_t low, uint32_t high) {
-    enter(ctx, kRandomSeedWords);
+    enter_in_place(ctx, kRandomSeedWords);
     write32(ctx, kRandomLow, low);
     write32(ctx, kRandomHigh, high);
     write32(ctx, kRandomSecondLow, 0);
@@ -94,7 +94,7 @@ GUEST_FUNCTION(0x44b220, screen1_init) {
     write32(ctx, kMissionTop, 0);
     write32(ctx, kSessionTop, 0);
     write32(ctx, kProviderTop, 0);
-    enter(ctx, kUnitScreenWordSet);
+    enter_in_place(ctx, kUnitScreenWordSet);
     write32(ctx, kUnitScreenWord, 0);
     seed_random(ctx, 0, 0x3ff00000);  // 1.0
     write32(ctx, kPending, 1);
@@ -117,7 +117,7 @@ GUEST_FUNCTION(0x44b4e0, screen1_leave) {
 // int __cdecl screen1_redraw(void): the whole screen at once.
 GUEST_FUNCTION(0x44b580, screen1_redraw) {
     uint32_t surface = game_call(ctx, kDisplayBegin, here);
-    enter(ctx, kPanelSetTarget);
+    enter_in_place(ctx, kPanelSetTarget);
     write32(ctx, kPanelTargetWord, surface);
     game_call(ctx, kPanelRedrawAll, here);
     game_call(ctx, kPanelCopyRect, here);
@@ -140,7 +140,7 @@ GUEST_FUNCTION(0x44b5e0, screen1_main) {
         if (before != after) game_call(ctx, kSessionRowsShow, here, {read32(ctx, kSessionTop)});
     }
     uint32_t surface = game_call(ctx, kDisplayBegin, here);
-    enter(ctx, kPanelSetTarget);
+    enter_in_place(ctx, kPanelSetTarget);
     write32(ctx, kPanelTargetWord, surface);
     game_call(ctx, kPanelCopyRect, here);
     if (page == 15) game_call(ctx, kCreditsDraw, here, {surface, read32(ctx, kDisplayPitch)});

@@ -78,7 +78,7 @@ uint32_t button(CpuContext& ctx, uint32_t msg, uint32_t next, uint32_t here) {
         case MenuButtonBlock::left_down: {
             game_call(ctx, kCursorSelect, here, {1});
             write8(ctx, kLeftButton, 1);
-            enter(ctx, kMouseMarkPosition);
+            enter_in_place(ctx, kMouseMarkPosition);
             write32(ctx, kMarkX, read32(ctx, kMouseX));
             write32(ctx, kMarkY, read32(ctx, kMouseY));
             game_call(ctx, kTextPageSelect, here);

@@ -49,7 +49,7 @@ uint32_t campaign_choice(CpuContext& ctx, int32_t item, uint32_t request, uint32
     }
     if (exists == 0) return 1;
     uint32_t edition = add_on ? 2 : 1;
-    enter(ctx, kUnitScreenWordSet);
+    enter_in_place(ctx, kUnitScreenWordSet);
     write32(ctx, kUnitScreenWord, add_on ? 0 : 1);
     write8(ctx, kGameKind, kCampaign);
     write8(ctx, kEdition, static_cast<uint8_t>(edition));
@@ -279,7 +279,7 @@ uint32_t start(CpuContext& ctx, uint32_t request, uint32_t here) {
     if (kind == kComputerGame || kind == kComputerGame4) {
         game_call(ctx, kRandomInt, here, {1, 20});
         int32_t number = crt_ftol(ctx, here);
-        enter(ctx, kMisboxSetFlag);
+        enter_in_place(ctx, kMisboxSetFlag);
         write32(ctx, kMisboxWord, static_cast<uint32_t>(number));
         write32(ctx, request, kRequestNewGame);
         return 1;

@@ -31,7 +31,7 @@ void read_marker_file(CpuContext& ctx, uint32_t here) {
     if (game_call(ctx, kDataFileOpen, here, {handle.at, path.at}) == 0) return;  // only reported
     game_call(ctx, kFileRead, here, {read32(ctx, handle.at), marker.at, kMarkerSize});
     write8(ctx, marker.at + kMarkerSize - 1, 0);
-    enter(ctx, kCloseFileHandle);
+    enter_in_place(ctx, kCloseFileHandle);
     call_import(ctx, kCloseHandleSlot, here, {read32(ctx, handle.at)});
 }
 
@@ -80,7 +80,7 @@ GUEST_FUNCTION(0x450530, main_menu_set_net_return) {
 // lobby), 0 while a player's version number differs from ours; else 1.
 GUEST_FUNCTION(0x4508e0, menu_players_ready) {
     if (session_role(ctx) != 1) return return_cdecl(ctx, 1);
-    enter(ctx, kNetConnectedFn);
+    enter_in_place(ctx, kNetConnectedFn);
     if (read32(ctx, kNetSessionActive) != 0) return return_cdecl(ctx, 1);
     bool agree = true;
     {
@@ -92,7 +92,7 @@ GUEST_FUNCTION(0x4508e0, menu_players_ready) {
         }
     }
     if (!agree) return return_cdecl(ctx, 0);
-    enter(ctx, kTextInputMessageFlagSet);
+    enter_in_place(ctx, kTextInputMessageFlagSet);
     write32(ctx, kTextInputMessageWord, 0);
     return_cdecl(ctx, 1);
 }

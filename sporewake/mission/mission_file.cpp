@@ -96,18 +96,6 @@ bool bytes_left(CpuContext& ctx, uint32_t return_to, uint32_t handle, uint64_t& 
     return true;
 }
 
-// The header just read describes a mission the game can hold, and the file holds all of it.
-bool header_readable(const CpuContext& ctx, uint64_t left) {
-    for (uint32_t text : {kNextMission, kScriptName, kSceneName})
-        if (bounded_length(ctx, text, kNameFieldSize) == kNameFieldSize) return false;
-    if (bounded_length(ctx, kResourceSet, kResourceSetSize) == kResourceSetSize) return false;
-    int32_t height = read_i32(ctx, kMapHeight), width = read_i32(ctx, kMapWidth);
-    if (height <= 0 || width <= 0) return false;
-    uint64_t cells = static_cast<uint64_t>(height) * static_cast<uint64_t>(width);
-    if (cells > kMaxCells) return false;
-    return left >= kHeaderSize + kCellSize * cells + kBlocksAfterMap;
-}
-
 // Clears the world before a mission is read or created; the results are not looked at.
 void reset_world(CpuContext& ctx, uint32_t return_to) {
     for (uint32_t step : {kTableDClear, kTableAInit, kTableBClear, kTableCClear, kTableEOp})
@@ -142,6 +130,18 @@ uint32_t bounded_length(const CpuContext& ctx, uint32_t address, uint32_t limit)
     for (uint32_t i = 0; i < limit; ++i)
         if (read8(ctx, address + i) == 0) return i;
     return limit;
+}
+
+bool mission_header_holds(const CpuContext& ctx, uint32_t header, uint64_t left) {
+    auto field = [&](uint32_t at) { return header + (at - kHeader); };
+    for (uint32_t text : {kNextMission, kScriptName, kSceneName})
+        if (bounded_length(ctx, field(text), kNameFieldSize) == kNameFieldSize) return false;
+    if (bounded_length(ctx, field(kResourceSet), kResourceSetSize) == kResourceSetSize) return false;
+    int32_t height = read_i32(ctx, field(kMapHeight)), width = read_i32(ctx, field(kMapWidth));
+    if (height <= 0 || width <= 0) return false;
+    uint64_t cells = static_cast<uint64_t>(height) * static_cast<uint64_t>(width);
+    if (cells > kMaxCells) return false;
+    return left >= kHeaderSize + kCellSize * cells + kBlocksAfterMap;
 }
 
 // int __cdecl mission_file_load(int mode): the mission the progress record names, or a new one for no name.
@@ -227,7 +227,7 @@ GUEST_FUNCTION(0x4195a0, mission_header_read) {
     uint64_t left = 0;
     if (!bytes_left(ctx, here, file, left)) return fail_read();
     if (call_cdecl_at(ctx, kFileRead, here, {file, kHeader, kHeaderSize}) == 0) return fail_read();
-    if (!header_readable(ctx, left)) return fail_read();
+    if (!mission_header_holds(ctx, kHeader, left)) return fail_read();
     if (call_cdecl_at(ctx, kEngineSetupA, here, {kResourceSet, kScriptName}) == 0) return fail_read();
     for (uint32_t block : {kMapRead, kEntityTableRead, kWorldLoad})
         if (call_cdecl_at(ctx, block, here, {file}) == 0) return fail_read();

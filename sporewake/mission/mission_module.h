@@ -123,4 +123,9 @@ inline void mission_report(CpuContext& ctx, uint32_t return_to, uint32_t value =
 // The length of the text at address, looking at no more than limit bytes: limit when no NUL came before.
 uint32_t bounded_length(const CpuContext& ctx, uint32_t address, uint32_t limit);
 
+// Whether the mission header at `header` (laid out as kHeader) describes a mission the game can hold: its texts
+// end inside their fields, its map has 1 to 1764 cells, and the `left` bytes from the header's start hold every
+// block it announces. mission_header_read reads no further into a mission whose header fails this.
+bool mission_header_holds(const CpuContext& ctx, uint32_t header, uint64_t left);
+
 }  // namespace sporewake::mission

@@ -164,7 +164,7 @@ struct Edit {
     }
     uint32_t tool() { return read32(ctx, kCommandState); }
     void preview_off() {
-        enter(ctx, 0x404ad0);  // world_header_clear, performed in place
+        enter_in_place(ctx, 0x404ad0);  // world_header_clear, performed in place
         write32(ctx, kPreviewWord, 0);
     }
     void copy_bytes(uint32_t dst, uint32_t src, uint32_t n) {
@@ -178,7 +178,7 @@ struct Edit {
     uint32_t edit_cell() { return read32(ctx, kEditCell); }
 
     void mark_pointer() {
-        enter(ctx, 0x45eed0);  // mouse_mark_position, performed in place
+        enter_in_place(ctx, 0x45eed0);  // mouse_mark_position, performed in place
         write32(ctx, kMarkX, read32(ctx, kMouseX));
         write32(ctx, kMarkY, read32(ctx, kMouseY));
     }
@@ -231,7 +231,7 @@ struct Edit {
                 return 1;
             case kRightRelease:
                 write8(ctx, kRightFlag, 0);
-                enter(ctx, 0x45f270);  // cursor_set_shape, performed in place
+                enter_in_place(ctx, 0x45f270);  // cursor_set_shape, performed in place
                 write32(ctx, kCursorShape, 1);
                 call(kCursorShow, {0});
                 return 1;
@@ -289,17 +289,17 @@ struct Edit {
         write32(ctx, kCommandMode, 0);
         write32(ctx, kCommandState, 0);
         preview_off();
-        enter(ctx, 0x43b730);  // progress_set_u8_464, performed in place
+        enter_in_place(ctx, 0x43b730);  // progress_set_u8_464, performed in place
         write8(ctx, kGameKind, 3);
         call(kProgressInit);
         call(kProgressOpC, {0});
         call(kProgressOpF, {0, 1});
-        enter(ctx, 0x43b290);  // progress_store_u8_261, performed in place
+        enter_in_place(ctx, 0x43b290);  // progress_store_u8_261, performed in place
         write8(ctx, kTurnCounter, 1);
         call(kScreen3Leave);
         call(kScreen3Init);
         call(kScreen3Main, {1});
-        enter(ctx, 0x47bce0);  // turn_state_set_first_word, performed in place
+        enter_in_place(ctx, 0x47bce0);  // turn_state_set_first_word, performed in place
         write32(ctx, kTurnState, 1);
         return 1;
     }

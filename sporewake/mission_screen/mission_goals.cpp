@@ -83,7 +83,7 @@ bool fulfilled_by(CpuContext& ctx, uint32_t here, uint32_t table, uint32_t block
             // The per-side table's blocks are taken to be blocks of this table (a side's loss, the sites, a
             // fixed answer); the late block itself is not entered again.
             if (!late_allowed) break;
-            enter(ctx, 0x43b280);  // progress_u8_261, performed in place
+            enter_in_place(ctx, 0x43b280);  // progress_u8_261, performed in place
             if (read8(ctx, kTurnCounter) < kLateTurn || side > 3) return false;
             return fulfilled_by(ctx, here, kPerSideTable, read32(ctx, kPerSideTable + 4 * side), side, false);
         default: break;
@@ -132,7 +132,7 @@ GUEST_FUNCTION(0x45f830, mission_goals_choose) {
 GUEST_FUNCTION(0x45fa00, mission_goals_draw) {
     uint32_t target = arg(ctx, 0), pitch = arg(ctx, 1);
     int32_t x = arg_i32(ctx, 2), y = arg_i32(ctx, 3);
-    enter(ctx, 0x447b80);  // clip_set_ltrb, performed in place
+    enter_in_place(ctx, 0x447b80);  // clip_set_ltrb, performed in place
     write32(ctx, kClipLeft, 0);
     write32(ctx, kClipTop, 0);
     write32(ctx, kClipRight, 639);
@@ -141,7 +141,7 @@ GUEST_FUNCTION(0x45fa00, mission_goals_draw) {
     uint32_t goal_font = call_cdecl_at(ctx, kBitmapFontGet, here, {0});
     call_cdecl_at(ctx, kBitmapFontSetTarget, here, {title_font, target, pitch});
     call_cdecl_at(ctx, kBitmapFontSetTarget, here, {goal_font, target, pitch});
-    enter(ctx, 0x4710d0);  // strtab_current, performed in place
+    enter_in_place(ctx, 0x4710d0);  // strtab_current, performed in place
     write32(ctx, kKeptStringTable, read32(ctx, kStrtabCurrentWord));
     call_cdecl_at(ctx, kStrtabSelect, here, {3});
     uint32_t sides = side_count(ctx, here);
@@ -217,9 +217,9 @@ GUEST_FUNCTION(0x45fce0, side_holds_all_sites) {
     if (block == kFirstSitesBlock) lo = 80, owned = 81 + side;
     else if (block == kSecondSitesBlock) lo = 85, owned = 86 + side;
     else unknown_block(kSiteBlocks, block);
-    enter(ctx, 0x42f650);  // map_cells, performed in place
+    enter_in_place(ctx, 0x42f650);  // map_cells, performed in place
     uint32_t cells = read32(ctx, kMapCellsWord);
-    enter(ctx, 0x42f660);  // map_cell_count, performed in place
+    enter_in_place(ctx, 0x42f660);  // map_cell_count, performed in place
     uint32_t count = read32(ctx, kMapCellCountWord);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t kind = read8(ctx, cells + kCellSize * i + kCellObjectKind);

@@ -22,7 +22,7 @@ uint32_t tick_count(CpuContext& ctx, uint32_t here) { return call_import(ctx, kG
 
 // clip_set_ltrb (0, 0, 639, 479), performed in place.
 void clip_whole_screen(CpuContext& ctx) {
-    enter(ctx, 0x447b80);
+    enter_in_place(ctx, 0x447b80);
     write32(ctx, kClipLeft, 0);
     write32(ctx, kClipTop, 0);
     write32(ctx, kClipRight, kScreenRight);
@@ -42,7 +42,7 @@ void draw_text(CpuContext& ctx, uint32_t here, uint32_t font, uint32_t text, int
 
 // strtab_current performed in place; strtab_select back unless there was none.
 uint32_t select_message_table(CpuContext& ctx, uint32_t here) {
-    enter(ctx, 0x4710d0);
+    enter_in_place(ctx, 0x4710d0);
     uint32_t saved = read32(ctx, kStrtabCurrentWord);
     call_cdecl_at(ctx, kStrtabSelect, here, {kMessageStringTable});
     return saved;
@@ -105,7 +105,7 @@ void draw_turn_and_timer(CpuContext& ctx, uint32_t here, uint32_t surface, uint3
     clip_whole_screen(ctx);
     call_cdecl_at(ctx, kBitmapFontSetTarget, here, {font_slot(ctx, here, 0), surface, pitch});
     uint32_t colour = kWhite;
-    enter(ctx, 0x43be70);  // progress_message_flag, performed in place
+    enter_in_place(ctx, 0x43be70);  // progress_message_flag, performed in place
     if (read32(ctx, kTurnMarkFlag) == 0) {
         wsprintf(ctx, here, {buffer, kTurnFormat, static_cast<uint32_t>(shown)});
     } else {
@@ -141,7 +141,7 @@ void draw_text_entry(CpuContext& ctx, uint32_t here, uint32_t surface, uint32_t 
     clip_whole_screen(ctx);
     call_cdecl_at(ctx, kBitmapFontSetTarget, here, {font_slot(ctx, here, 0), surface, pitch});
     call_cdecl_at(ctx, kBitmapFontSetTarget, here, {font_slot(ctx, here, 1), surface, pitch});
-    enter(ctx, 0x480cb0);  // textinput_draw_lines_default, performed in place
+    enter_in_place(ctx, 0x480cb0);  // textinput_draw_lines_default, performed in place
     call_cdecl_at(ctx, kTextinputDrawLines, here, {64, 370});
     uint32_t string;
     if (read32(ctx, kTextinputFlagA) != 0) string = kStringEntryA;
@@ -191,11 +191,11 @@ void draw_edit_lines(CpuContext& ctx, uint32_t here, uint32_t buffer1, uint32_t 
                          sixteenth(kCameraPosition + 4), sixteenth(kCameraPosition + 8), read32(ctx, 0x511af8),
                          read32(ctx, 0x511afc)});
     line(buffer1, 10, 445, kAlignLeft);
-    enter(ctx, 0x419a60);  // mission_map_width, performed in place
+    enter_in_place(ctx, 0x419a60);  // mission_map_width, performed in place
     uint32_t width = read32(ctx, kMapWidthWord);
-    enter(ctx, 0x419a50);  // mission_map_height, performed in place
+    enter_in_place(ctx, 0x419a50);  // mission_map_height, performed in place
     uint32_t height = read32(ctx, kMapHeightWord);
-    enter(ctx, 0x43b150);  // progress_address, performed in place
+    enter_in_place(ctx, 0x43b150);  // progress_address, performed in place
     wsprintf(ctx, here, {buffer1, kMapLineFormat, width, height, kProgress, turn_counter(ctx)});
     line(buffer1, 10, 460, kAlignLeft);
     uint32_t terrain = call_cdecl_at(ctx, kTerrainType, here, {read8(ctx, kCommandByte)});
@@ -220,7 +220,7 @@ GUEST_FUNCTION(0x41a980, screen3_main) {
 
     call_cdecl_at(ctx, kLimitFrameRate, here, {10, 30});
     uint32_t surface = call_cdecl_at(ctx, kDisplayBegin, here);
-    enter(ctx, 0x461e60);  // display_value_9c, performed in place
+    enter_in_place(ctx, 0x461e60);  // display_value_9c, performed in place
     uint32_t pitch = read32(ctx, kDisplayPitchWord);
     uint32_t picture = read32(ctx, kPicture);
     uint32_t picture_pixels = read32(ctx, tracked_record(picture) + 4);
@@ -258,14 +258,14 @@ GUEST_FUNCTION(0x41a980, screen3_main) {
     call_cdecl_at(ctx, kHudRadarDraw, here, {surface, pitch});
     call_cdecl_at(ctx, kTextPageShow, here, {surface, pitch, 1});
     if (read32(ctx, kCursorOff) == 0) {
-        enter(ctx, kCursorSetTargetFn);  // performed in place
+        enter_in_place(ctx, kCursorSetTargetFn);  // performed in place
         write32(ctx, kCursorTargetPixels, surface);
         write32(ctx, kCursorTargetPitch, pitch);
         call_cdecl_at(ctx, kCursorDraw, here);
     }
     if (call_cdecl_at(ctx, kMisauxGetD4, here) != 0) {
         if (call_cdecl_at(ctx, kProgressCheckC, here) != 0) {
-            enter(ctx, 0x43b150);  // progress_address, performed in place
+            enter_in_place(ctx, 0x43b150);  // progress_address, performed in place
             if (call_cdecl_at(ctx, kTextPagesReadD, here, {kProgress, 100, 100, 387, 199, 1, 65, 48}) == 0)
                 report(ctx, here, {});
             call_cdecl_at(ctx, kTextPageShow, here, {surface, pitch, 0});

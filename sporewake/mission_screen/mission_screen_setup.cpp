@@ -32,7 +32,7 @@ void reseed_from_clock(CpuContext& ctx, uint32_t here) {
     double seed = static_cast<double>(static_cast<uint64_t>(now));
     uint64_t bits;
     std::memcpy(&bits, &seed, sizeof bits);
-    enter(ctx, 0x463820);
+    enter_in_place(ctx, 0x463820);
     write32(ctx, kRandomSeedWords, static_cast<uint32_t>(bits));
     write32(ctx, kRandomSeedWords + 4, static_cast<uint32_t>(bits >> 32));
     write32(ctx, kRandomSeedWords + 8, 0);
@@ -68,7 +68,7 @@ bool load_pictures(CpuContext& ctx, uint32_t here) {
     if (call_cdecl_at(ctx, kTrackedFree, here, {read32(ctx, pixels8)}) == 0) report(ctx, here, {});
 
     write32(ctx, kDragged, 0);
-    enter(ctx, 0x447bb0);  // blit_set_colour_table, performed in place
+    enter_in_place(ctx, 0x447bb0);  // blit_set_colour_table, performed in place
     write32(ctx, kBlitColourTable, colour_table);
     if (call_cdecl_at(ctx, kTrackedAlloc, here, {kPanelStrip, width * bytes * kStripRows, kStripTag}) == 0)
         return false;
@@ -104,7 +104,7 @@ GUEST_FUNCTION(0x419d90, screen3_init) {
     for (uint32_t i = 0; i < 4; ++i) write32(ctx, kSamples + 4 * i, kNoHandle);
     write32(ctx, kCursorOff, 0);
     if (call_cdecl_at(ctx, kStrtabLoad, here, {0, kStringTableFile}) == 0) return fail();
-    enter(ctx, 0x47f2c0);  // frame_limiter_reset, performed in place
+    enter_in_place(ctx, 0x47f2c0);  // frame_limiter_reset, performed in place
     write32(ctx, 0x522ed8, 1);
     write32(ctx, 0x522ee8, 0);
     write32(ctx, 0x522eec, 0);
@@ -123,7 +123,7 @@ GUEST_FUNCTION(0x419d90, screen3_init) {
 
     for (uint32_t i = 0; i < 4; ++i) {
         uint32_t name = call_cdecl_at(ctx, kDataPathFmt, here, {8, kSampleNameFormats[i]});
-        enter(ctx, 0x460440);  // options_value_e4, performed in place
+        enter_in_place(ctx, 0x460440);  // options_value_e4, performed in place
         uint32_t volume_setting = read32(ctx, kSettingsSampleWord);
         if (call_cdecl_at(ctx, kSoundSampleLoad, here,
                           {kSamples + 4 * i, name, kSampleKind, volume_setting, kSampleVolume}) == 0)
@@ -140,9 +140,9 @@ GUEST_FUNCTION(0x419d90, screen3_init) {
     write32(ctx, kRateShown, 0);
 
     if (call_cdecl_at(ctx, kEntityStoreUsedCount, here, {acting_side(ctx)}) == 0 && turn_counter(ctx) == 0) {
-        enter(ctx, 0x419ac0);  // mission_header_u8_546, performed in place
+        enter_in_place(ctx, 0x419ac0);  // mission_header_u8_546, performed in place
         if (read8(ctx, kHeaderFirstTurnByte) == 1) {
-            enter(ctx, 0x43b290);  // progress_store_u8_261, performed in place
+            enter_in_place(ctx, 0x43b290);  // progress_store_u8_261, performed in place
             write8(ctx, kTurnCounter, 1);
         }
     }
@@ -174,14 +174,14 @@ GUEST_FUNCTION(0x419d90, screen3_init) {
     write32(ctx, kViewRect + 8, kViewW);
     write32(ctx, kViewRect + 12, kViewH);
 
-    enter(ctx, 0x40b670);  // frame_state_rect_a, performed in place
+    enter_in_place(ctx, 0x40b670);  // frame_state_rect_a, performed in place
     write32(ctx, kFrameRectA, kViewX);
     write32(ctx, kFrameRectA + 4, kViewY);
     write32(ctx, kFrameRectA + 8, kViewW);
     write32(ctx, kFrameRectA + 12, kViewH);
     write32(ctx, kFramePosX, kViewX);
     write32(ctx, kFramePosY, kViewY);
-    enter(ctx, 0x40b6b0);  // frame_state_rect_b, performed in place
+    enter_in_place(ctx, 0x40b6b0);  // frame_state_rect_b, performed in place
     write32(ctx, kFrameRectB, 0);
     write32(ctx, kFrameRectB + 4, 0);
     write32(ctx, kFrameRectB + 8, kViewW / 2);
@@ -206,13 +206,13 @@ GUEST_FUNCTION(0x419d90, screen3_init) {
     uint32_t draw = turn_counter(ctx) != 0 ? 1 : 0;
     call_cdecl_at(ctx, kScreen3Main, here, {draw});
     call_cdecl_at(ctx, kScreen3Main, here, {draw});
-    enter(ctx, 0x40b4c0);  // sequence_flag_set, performed in place
+    enter_in_place(ctx, 0x40b4c0);  // sequence_flag_set, performed in place
     write32(ctx, kSequenceFlag, 1);
     if (call_cdecl_at(ctx, kLogicRuleB, here, {acting_side(ctx)}) == 0) return fail();
     call_cdecl_at(ctx, kCameraSet, here, {3200, 3200, 0, 3200, 3200, 3200});
 
     if (turn_counter(ctx) == 0) {
-        enter(ctx, kMissionViewPresetFocus);  // performed in place
+        enter_in_place(ctx, kMissionViewPresetFocus);  // performed in place
         write32(ctx, kViewModeWord, 2);
         write32(ctx, kViewQuadrantWord, 0);
         call_cdecl_at(ctx, kMissionViewStartCamera, here);
@@ -222,7 +222,7 @@ GUEST_FUNCTION(0x419d90, screen3_init) {
     } else {
         call_cdecl_at(ctx, kMissionViewSetTactical, here);
     }
-    enter(ctx, kMisuiSetLockFree);  // performed in place
+    enter_in_place(ctx, kMisuiSetLockFree);  // performed in place
     write32(ctx, kUnitPanelLockWord, 1);
     return_cdecl(ctx, 1);
 }
@@ -240,7 +240,7 @@ GUEST_FUNCTION(0x41a780, screen3_leave) {
         checked(target, {handle});
         write32(ctx, handle_word, kNoHandle);
     };
-    enter(ctx, 0x40b4c0);  // sequence_flag_set, performed in place
+    enter_in_place(ctx, 0x40b4c0);  // sequence_flag_set, performed in place
     write32(ctx, kSequenceFlag, 0);
     for (uint32_t i = 0; i < 4; ++i) release(kSoundSampleFree, kSamples + 4 * i);
     checked(kTextPageSetsRelease, {});

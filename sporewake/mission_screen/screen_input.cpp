@@ -56,7 +56,7 @@ struct Input {
     void set_request(uint32_t value) { write32(ctx, request, value); }
     bool cursor_mode() { return read32(ctx, kCursorModeWord) != 0; }
     void mark_pointer() {
-        enter(ctx, 0x45eed0);  // mouse_mark_position, performed in place
+        enter_in_place(ctx, 0x45eed0);  // mouse_mark_position, performed in place
         write32(ctx, kMarkX, read32(ctx, kMouseX));
         write32(ctx, kMarkY, read32(ctx, kMouseY));
     }
@@ -94,17 +94,17 @@ struct Input {
     bool time_up() {
         if (read32(ctx, kTimeUp) == 0 || read8(ctx, kLeftButton) != 0) return false;
         uint32_t unit = 0;
-        enter(ctx, 0x471f70);  // misui_get_selection, performed in place
+        enter_in_place(ctx, 0x471f70);  // misui_get_selection, performed in place
         uint16_t id = read16(ctx, kSelectedUnit);
         if (id != 0xffff) unit = call(kEntityById, {id});
-        enter(ctx, 0x477ad0);  // entity_table_base, performed in place
+        enter_in_place(ctx, 0x477ad0);  // entity_table_base, performed in place
         uint32_t table = read32(ctx, kEntityTableWord);
         uint32_t side = acting_side(ctx);
         for (uint32_t i = 0; i < kEntityCount; ++i) {
             uint32_t e = table + kEntitySize * i;
             if (read8(ctx, e + kStrength) != 0 && read8(ctx, e + kSide) == side) write8(ctx, e + kPoints, 0);
         }
-        enter(ctx, 0x471230);  // misui_panel_disable, performed in place
+        enter_in_place(ctx, 0x471230);  // misui_panel_disable, performed in place
         write32(ctx, kPanelEnabled, 0);
         if (unit == 0 || read32(ctx, kMenuMode) != 0) return false;
         end_turn();
@@ -155,7 +155,7 @@ struct Input {
             int32_t dy = read_i32(ctx, kMouseY) - read_i32(ctx, kMarkY);
             call(kMissionViewDragByMouse, {static_cast<uint32_t>(dx), static_cast<uint32_t>(dy)});
             write32(ctx, kDragged, 1);
-            enter(ctx, 0x45eef0);  // mouse_set_position, performed in place
+            enter_in_place(ctx, 0x45eef0);  // mouse_set_position, performed in place
             uint32_t mx = read32(ctx, kMarkX), my = read32(ctx, kMarkY);
             write32(ctx, kMouseX, mx);
             write32(ctx, kMouseY, my);

@@ -37,12 +37,12 @@ void draw_centred(CpuContext& ctx, uint32_t here, uint32_t text, int32_t x, int3
 GUEST_FUNCTION(0x41d6b0, screen3_status_panel) {
     int32_t cx = read_i32(ctx, kViewRect) + read_i32(ctx, kViewRect + 8) / 2;
     int32_t y0 = read_i32(ctx, kViewRect + 4);
-    enter(ctx, 0x4710d0);  // strtab_current, performed in place
+    enter_in_place(ctx, 0x4710d0);  // strtab_current, performed in place
     uint32_t saved = read32(ctx, kStrtabCurrentWord);
     call_cdecl_at(ctx, kStrtabSelect, here, {kMessageStringTable});
     auto string = [&](uint32_t index) { return call_cdecl_at(ctx, kStrtabGet, here, {index}); };
 
-    enter(ctx, 0x40b370);  // sequence_param_get, performed in place
+    enter_in_place(ctx, 0x40b370);  // sequence_param_get, performed in place
     if (read32(ctx, kSequenceStateWord) == 0) draw_centred(ctx, here, kIdleText, cx, y0 + 20, kWhite, kGreyShadow);
     if (turn_counter(ctx) == 0) {
         uint32_t stored = call_cdecl_at(ctx, kEntityStoreUsedCount, here, {acting_side(ctx)});
@@ -65,9 +65,9 @@ GUEST_FUNCTION(0x41d6b0, screen3_status_panel) {
 // void __cdecl screen3_pick_cell(void): the placed object under the pointer becomes the hovered cell; over no
 // object the last hovered cell stays.
 GUEST_FUNCTION(0x41d960, screen3_pick_cell) {
-    enter(ctx, 0x45ef10);  // mouse_x, performed in place
+    enter_in_place(ctx, 0x45ef10);  // mouse_x, performed in place
     uint32_t x = read32(ctx, kMouseXWord) - read32(ctx, kViewRect);
-    enter(ctx, 0x45ef20);  // mouse_y, performed in place
+    enter_in_place(ctx, 0x45ef20);  // mouse_y, performed in place
     uint32_t y = read32(ctx, kMouseYWord) - read32(ctx, kViewRect + 4);
     uint32_t object =
         call_cdecl_at(ctx, kRecordsTransformB, here, {x, y, kPickTolerance, kPickTolerance, 1, kPickWord});
@@ -87,7 +87,7 @@ GUEST_FUNCTION(0x41d9d0, screen3_cursor_update) {
     if (read_i32(ctx, kShownTurn) <= 0 || read32(ctx, kUnitsWithPoints) != 0 ||
         call_cdecl_at(ctx, kProgressCountA, here) != 1 || call_cdecl_at(ctx, kProgressCheckC, here) != 0)
         return return_cdecl(ctx, 0);
-    enter(ctx, 0x45f270);  // cursor_set_shape, performed in place
+    enter_in_place(ctx, 0x45f270);  // cursor_set_shape, performed in place
     write32(ctx, kCursorShapeWord, 0);
     call_cdecl_at(ctx, kCursorShow, here, {0});
     call_cdecl_at(ctx, kScreen3Main, here, {0});

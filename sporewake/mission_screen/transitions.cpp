@@ -40,7 +40,7 @@ enum : uint32_t { kLocalBlock = 0x41dc2e, kNetworkBlock = 0x41dd2e, kSharedBlock
 
 // cursor_set_shape (0) performed in place.
 void hide_cursor(CpuContext& ctx, uint32_t here) {
-    enter(ctx, 0x45f270);
+    enter_in_place(ctx, 0x45f270);
     write32(ctx, kCursorShapeWord, 0);
     call_cdecl_at(ctx, kCursorShow, here, {0});
 }
@@ -53,7 +53,7 @@ void redraw_twice(CpuContext& ctx, uint32_t here) {
 }
 // saved_games_set_mode performed in place.
 void saved_games_use(CpuContext& ctx, uint32_t use) {
-    enter(ctx, 0x448770);
+    enter_in_place(ctx, 0x448770);
     write32(ctx, kSavedGamesUseWord, use);
 }
 uint32_t count_a(CpuContext& ctx, uint32_t here) { return call_cdecl_at(ctx, kProgressCountA, here); }
@@ -112,7 +112,7 @@ uint32_t end_turn_locally(CpuContext& ctx, uint32_t here) {
         return kToSavedGames;
     }
     if (same_text(ctx, call_cdecl_at(ctx, kProgressOpE, here, {acting_side(ctx)}), kOwnSideText)) {
-        enter(ctx, 0x462ed0);  // data_dirs_set_word, performed in place
+        enter_in_place(ctx, 0x462ed0);  // data_dirs_set_word, performed in place
         write32(ctx, kDataDirsWord, 0);
         return kToOwnSide;
     }

@@ -66,7 +66,7 @@ GUEST_FUNCTION(0x4714b0, misui_click_cell) {
         return return_cdecl(ctx, 0);
     write32(ctx, kClickX, x);
     write32(ctx, kClickY, y);
-    enter(ctx, 0x451230);  // hud_cursor_mode_get, performed in place
+    enter_in_place(ctx, 0x451230);  // hud_cursor_mode_get, performed in place
     if (read32(ctx, kCursorMode) != 0) {
         call_cdecl_at(ctx, kCellTextShow, here, {x, y});
         return return_cdecl(ctx, 1);
@@ -101,7 +101,7 @@ GUEST_FUNCTION(0x4714b0, misui_click_cell) {
     }
     uint8_t target_mark = read8(ctx, target + cell::kMark);
     if (target_mark >= 30 && target_mark <= 37) {
-        enter(ctx, 0x4034f0);  // view_state_save, performed in place
+        enter_in_place(ctx, 0x4034f0);  // view_state_save, performed in place
         for (uint32_t i = 0; i < kCameraWords; ++i) write32(ctx, kCameraBackup + 4 * i, read32(ctx, kCameraAngles + 4 * i));
         call_cdecl_at(ctx, kUnitOrderAttack, here, {sel_x(ctx), sel_y(ctx), read32(ctx, kClickX), read32(ctx, kClickY)});
         if (has_selection(ctx)) {
@@ -165,7 +165,7 @@ GUEST_FUNCTION(0x471ad0, misui_click_menu) {
     write32(ctx, kAdvancePending, 0);
     uint32_t mode = read32(ctx, kMenuMode);
     if (turn_counter(ctx) == 0 || mode == 0) return return_cdecl(ctx, 1);
-    enter(ctx, 0x406c20);  // record64_table_count_b, performed in place
+    enter_in_place(ctx, 0x406c20);  // record64_table_count_b, performed in place
     write32(ctx, kRecord64Count, 0);
     uint32_t option, distance;
     {

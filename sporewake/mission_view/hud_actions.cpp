@@ -36,20 +36,20 @@ enum : uint32_t {
 constexpr uint32_t kOutOfRange = 9;
 
 uint32_t current_side(CpuContext& ctx) {
-    enter(ctx, 0x43b2c0);  // progress_u8_282, performed in place
+    enter_in_place(ctx, 0x43b2c0);  // progress_u8_282, performed in place
     return read8(ctx, kActingSide);
 }
 uint32_t turn_counter(CpuContext& ctx) {
-    enter(ctx, 0x43b280);  // progress_u8_261, performed in place
+    enter_in_place(ctx, 0x43b280);  // progress_u8_261, performed in place
     return read8(ctx, kTurnCounter);
 }
 uint32_t game_kind(CpuContext& ctx) {
-    enter(ctx, 0x43b740);  // progress_u8_464, performed in place
+    enter_in_place(ctx, 0x43b740);  // progress_u8_464, performed in place
     return read8(ctx, kGameKind);
 }
 // net_local_value_b performed in place: the local player's index, -1 outside a network game.
 uint32_t local_player(CpuContext& ctx) {
-    enter(ctx, 0x4368b0);
+    enter_in_place(ctx, 0x4368b0);
     return read32(ctx, kNetPlayerCount) != 0 ? read32(ctx, kNetLocalIndex) : 0xffffffffu;
 }
 
@@ -124,7 +124,7 @@ GUEST_FUNCTION(0x453900, hud_action_dispatch) {
             return return_cdecl(ctx, 0);
         case kTextPagesBlock:
             if (call_cdecl_at(ctx, kProgressCountA, here) == 1 && call_cdecl_at(ctx, kProgressCheckC, here) == 0) {
-                enter(ctx, 0x43b150);  // progress_address, performed in place
+                enter_in_place(ctx, 0x43b150);  // progress_address, performed in place
                 const uint32_t* b = kTextPagesBox;
                 if (call_cdecl_at(ctx, kTextPagesReadD, here, {kProgress, b[0], b[1], b[2], b[3], b[4], b[5], b[6]}) == 0)
                     report(ctx, here, {});

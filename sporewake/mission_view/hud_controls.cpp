@@ -91,7 +91,7 @@ uint32_t block_address(CpuContext& ctx, uint32_t handle) { return read32(ctx, kT
 
 // blit_set_colour_table performed in place: the buttons' colour table.
 void use_button_colours(CpuContext& ctx) {
-    enter(ctx, 0x447bb0);
+    enter_in_place(ctx, 0x447bb0);
     write32(ctx, kBlitColourTable, block_address(ctx, read32(ctx, kButtonColours)));
 }
 
@@ -103,12 +103,12 @@ void draw_button(CpuContext& ctx, uint32_t here, int32_t column, int32_t row, ui
 }
 
 bool turn_running(CpuContext& ctx) {
-    enter(ctx, 0x43b280);  // progress_u8_261, performed in place
+    enter_in_place(ctx, 0x43b280);  // progress_u8_261, performed in place
     return read8(ctx, kTurnCounter) != 0;
 }
 bool slot_used(CpuContext& ctx, uint32_t slot) { return read32(ctx, kSavedSlots + kSavedSlotSize * slot) != 0; }
 uint32_t kind(CpuContext& ctx) {
-    enter(ctx, 0x43b740);  // progress_u8_464, performed in place
+    enter_in_place(ctx, 0x43b740);  // progress_u8_464, performed in place
     return read8(ctx, kGameKind);
 }
 
@@ -316,7 +316,7 @@ GUEST_FUNCTION(0x4518e0, hud_hover_update) {
     if (read_i32(ctx, kLitFrame) == kNoButton) return return_cdecl(ctx, 0);
     draw_button(ctx, here, read_i32(ctx, kLitColumn), read_i32(ctx, kLitRow), (read32(ctx, kLitFrame) & 0xff) + 1);
     uint32_t slot = read32(ctx, kHoverSample);
-    enter(ctx, 0x460490);  // options_value_d8, performed in place
+    enter_in_place(ctx, 0x460490);  // options_value_d8, performed in place
     uint32_t pan = (320 - read32(ctx, kMouseX)) * read32(ctx, kSettingsPanMultiplier) * 10;
     if (call_cdecl_at(ctx, kSoundSamplePan, here, {1, slot, pan}) == 0) report(ctx, here, {});
     if (call_cdecl_at(ctx, kSoundSamplePlay, here, {slot, 0}) == 0) report(ctx, here, {});

@@ -30,7 +30,7 @@ uint32_t record64_count(CpuContext& ctx, uint32_t here) { return call_cdecl_at(c
 
 // A button's sound, panned by the pointer's distance from the middle of the screen.
 void play_panned(CpuContext& ctx, uint32_t here, uint32_t slot) {
-    enter(ctx, 0x460490);  // options_value_d8, performed in place
+    enter_in_place(ctx, 0x460490);  // options_value_d8, performed in place
     uint32_t pan = (kScreenMiddle - read32(ctx, kMouseX)) * read32(ctx, kSettingsPanMultiplier) * 10;
     if (call_cdecl_at(ctx, kSoundSamplePan, here, {1, slot, pan}) == 0) report(ctx, here, {});
     if (call_cdecl_at(ctx, kSoundSamplePlay, here, {slot, 0}) == 0) report(ctx, here, {});
@@ -80,7 +80,7 @@ GUEST_FUNCTION(0x451770, hud_draw_info_text) {
     uint32_t target = arg(ctx, 0), pitch = arg(ctx, 1), font = arg(ctx, 2);
     if (read_i32(ctx, kLookedFrame) == -1) return return_cdecl(ctx, 0);
     call_cdecl_at(ctx, kBitmapFontSetTarget, here, {font, target, pitch});
-    enter(ctx, 0x4710d0);  // strtab_current, performed in place
+    enter_in_place(ctx, 0x4710d0);  // strtab_current, performed in place
     uint32_t saved = read32(ctx, kStrtabCurrentWord);
     call_cdecl_at(ctx, kStrtabSelect, here, {kMessageStringTable});
     uint32_t index =

@@ -88,7 +88,7 @@ GUEST_FUNCTION(0x451e00, hud_radar_cell_point) {
 // missing (the clip rectangle then stays on the radar).
 GUEST_FUNCTION(0x451e50, hud_radar_draw) {
     Radar radar{ctx, here, block_address(ctx, read32(ctx, kRadarSprites)), arg(ctx, 0), arg(ctx, 1), 0};
-    enter(ctx, 0x447bb0);  // blit_set_colour_table, performed in place
+    enter_in_place(ctx, 0x447bb0);  // blit_set_colour_table, performed in place
     write32(ctx, kBlitColourTable, block_address(ctx, read32(ctx, kRadarColours)));
     call_cdecl_at(ctx, kClipSetXywh, here, {u32(kLeft), u32(kTop), u32(kWidth), u32(kHeight)});
     {
@@ -118,9 +118,9 @@ GUEST_FUNCTION(0x451e50, hud_radar_draw) {
     }
     Radar::Point centre = radar.cell_point(read8(ctx, c + cell::kX), read8(ctx, c + cell::kY));
 
-    enter(ctx, 0x477ad0);  // entity_table_base, performed in place
+    enter_in_place(ctx, 0x477ad0);  // entity_table_base, performed in place
     uint32_t table = read32(ctx, kEntityTableWord);
-    enter(ctx, 0x43b2c0);  // progress_u8_282, performed in place
+    enter_in_place(ctx, 0x43b2c0);  // progress_u8_282, performed in place
     uint8_t acting = read8(ctx, kActingSide);
     uint32_t foreign = 0, marked = 0;
     for (uint32_t i = 0; i < kEntityCount; ++i) {

@@ -80,7 +80,7 @@ inline constexpr uint32_t kMissionViewSetTactical = 0x450f60, kMissionViewSetUni
 // --- Small pieces that the game's compiler inlined ----------------------------------------------------------
 // mission_view_tactical_target: the tactical target 3200 along +y from the tactical position, at height 24000.
 inline void tactical_target(CpuContext& ctx) {
-    enter(ctx, 0x453270);
+    enter_in_place(ctx, 0x453270);
     write32(ctx, kTacticalTarget, read32(ctx, kTacticalPosition));
     write32(ctx, kTacticalTarget + 4, read32(ctx, kTacticalPosition + 4) + 3200);
     write32(ctx, kTacticalPosition + 8, 24000);
@@ -92,26 +92,26 @@ struct Selection {
 };
 // misui_get_selection performed in place.
 inline Selection selection(CpuContext& ctx) {
-    enter(ctx, 0x471f70);
+    enter_in_place(ctx, 0x471f70);
     return {read16(ctx, kSelectedUnit), read32(ctx, kSelectedX), read32(ctx, kSelectedY)};
 }
 
 // mission_header_548 performed in place: the camera height limit.
 inline int32_t camera_height_limit(CpuContext& ctx) {
-    enter(ctx, 0x419b90);
+    enter_in_place(ctx, 0x419b90);
     return read_i32(ctx, kCameraHeightLimit);
 }
 
 // entity_type_value_160 performed in place: the unit type's height in world units.
 inline int32_t unit_height(CpuContext& ctx, uint32_t entity) {
-    enter(ctx, 0x47ad70);
+    enter_in_place(ctx, 0x47ad70);
     uint32_t type = read8(ctx, entity + unit::kType);
     return 160 * static_cast<int32_t>(read8(ctx, kEntityTypes + kEntityTypeSize * type + kEntityTypeHeight));
 }
 
 // cursor_set_shape performed in place: the shape word, then the system cursor shown as the arrow.
 inline void set_cursor_shape(CpuContext& ctx, uint32_t here, uint32_t shape) {
-    enter(ctx, 0x45f270);
+    enter_in_place(ctx, 0x45f270);
     write32(ctx, kCursorShape, shape);
     call_cdecl_at(ctx, kCursorShow, here, {0});
 }
@@ -121,7 +121,7 @@ inline void scene_dirty(CpuContext& ctx, uint32_t here) { call_cdecl_at(ctx, kSc
 
 // mouse_set_position performed in place: the pointer back on the mark, the system pointer too.
 inline void pointer_to_mark(CpuContext& ctx, uint32_t here) {
-    enter(ctx, 0x45eef0);
+    enter_in_place(ctx, 0x45eef0);
     uint32_t x = read32(ctx, kMarkX), y = read32(ctx, kMarkY);
     write32(ctx, kMouseX, x);
     write32(ctx, kMouseY, y);

@@ -18,9 +18,9 @@ struct Movement {
 };
 // mouse_dx_from_mark and mouse_dy_from_mark performed in place.
 Movement movement(CpuContext& ctx) {
-    enter(ctx, 0x45ef30);
+    enter_in_place(ctx, 0x45ef30);
     int32_t dx = static_cast<int32_t>(read32(ctx, kMouseX) - read32(ctx, kMarkX));
-    enter(ctx, 0x45ef40);
+    enter_in_place(ctx, 0x45ef40);
     int32_t dy = static_cast<int32_t>(read32(ctx, kMouseY) - read32(ctx, kMarkY));
     return {dx, dy};
 }
@@ -51,7 +51,7 @@ int32_t to_int(double v) {
 // The pointer back on the mark when display value 5 asks for it, else the mark moved to the pointer.
 void settle_pointer(CpuContext& ctx, uint32_t here) {
     if (call_cdecl_at(ctx, kDisplayValueByIndex, here, {5}) != 0) return pointer_to_mark(ctx, here);
-    enter(ctx, 0x45eed0);  // mouse_mark_position, performed in place
+    enter_in_place(ctx, 0x45eed0);  // mouse_mark_position, performed in place
     write32(ctx, kMarkX, read32(ctx, kMouseX));
     write32(ctx, kMarkY, read32(ctx, kMouseY));
 }
@@ -151,7 +151,7 @@ GUEST_FUNCTION(0x451000, mission_view_rotate_by_mouse) {
     settle_pointer(ctx, here);
     GuestLocals locals(ctx, 20);
     uint32_t angles = locals.at, ahead = locals.at + 8;
-    enter(ctx, 0x403720);  // camera_angles_get, performed in place
+    enter_in_place(ctx, 0x403720);  // camera_angles_get, performed in place
     write16(ctx, angles, 0);
     write16(ctx, angles + 2, 0);
     write16(ctx, angles + 4, read16(ctx, kCameraAngles + 4));

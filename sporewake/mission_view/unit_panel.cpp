@@ -261,7 +261,7 @@ GUEST_FUNCTION(0x471fc0, misui_draw_info_text) {
     int32_t x = read_i32(ctx, kMouseX), y = read_i32(ctx, kMouseY);
     if (x < 407 || x > 494 || y < 381 || y > 462) return return_cdecl(ctx, 0);
     call_cdecl_at(ctx, kBitmapFontSetTarget, here, {font, target, pitch});
-    enter(ctx, 0x4710d0);  // strtab_current, performed in place
+    enter_in_place(ctx, 0x4710d0);  // strtab_current, performed in place
     uint32_t kept = read32(ctx, kStringTableWord);
     call_cdecl_at(ctx, kStrtabSelect, here, {3});
     uint32_t code = call_cdecl_at(ctx, kMisuiButtonCode, here, {u32(hit_col(ctx)), u32(hit_row(ctx))});

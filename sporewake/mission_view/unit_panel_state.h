@@ -82,19 +82,19 @@ inline constexpr uint32_t kUnitOrderDeploy = 0x472780, kUnitOrderDeployApply = 0
 // --- Small pieces that the game's compiler inlined ----------------------------------------------------------
 // The lock value: the progress record's dword +0x1f4 while its dword +0x1f0 is 0 (progress_496_or_500).
 inline uint32_t lock_value(CpuContext& ctx) {
-    enter(ctx, 0x43b240);
+    enter_in_place(ctx, 0x43b240);
     return read32(ctx, kProgressWordA) == 0 ? read32(ctx, kProgressWordB) : 0;
 }
 inline uint32_t turn_counter(CpuContext& ctx) {
-    enter(ctx, 0x43b280);  // progress_u8_261
+    enter_in_place(ctx, 0x43b280);  // progress_u8_261
     return read8(ctx, kTurnCounter);
 }
 inline uint32_t acting_side(CpuContext& ctx) {
-    enter(ctx, 0x43b2c0);  // progress_u8_282
+    enter_in_place(ctx, 0x43b2c0);  // progress_u8_282
     return read8(ctx, kActingSide);
 }
 inline uint32_t game_kind(CpuContext& ctx) {
-    enter(ctx, 0x43b740);  // progress_u8_464
+    enter_in_place(ctx, 0x43b740);  // progress_u8_464
     return read8(ctx, kGameKind);
 }
 inline uint16_t selected_id(const CpuContext& ctx) { return read16(ctx, kSelectedUnit); }
@@ -104,7 +104,7 @@ inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle_word) {
 }
 // blit_set_colour_table performed in place: the panel buttons' colour table.
 inline void use_panel_colours(CpuContext& ctx) {
-    enter(ctx, 0x447bb0);
+    enter_in_place(ctx, 0x447bb0);
     write32(ctx, kBlitColourTable, tracked_block(ctx, kPanelColours));
 }
 // The unit text area restored from the panel strip (text_draw_box at (60, 415)).

@@ -31,9 +31,9 @@ constexpr uint32_t kNoUnit = 0xffff;
 // int __cdecl mission_view_reset(void): the limits from the map and the header, the mode positions cleared.
 GUEST_FUNCTION(0x453320, mission_view_reset) {
     for (uint32_t axis = 0; axis < 3; ++axis) write32(ctx, kLowerLimits + 4 * axis, kLowerLimit);
-    enter(ctx, 0x419a60);  // mission_map_width, performed in place
+    enter_in_place(ctx, 0x419a60);  // mission_map_width, performed in place
     write32(ctx, kUpperLimits, read32(ctx, kMapWidth) * kCell - kCell);
-    enter(ctx, 0x419a50);  // mission_map_height, performed in place
+    enter_in_place(ctx, 0x419a50);  // mission_map_height, performed in place
     write32(ctx, kUpperLimits + 4, read32(ctx, kMapHeight) * kCell - kCell);
     write32(ctx, kUpperLimits + 8, u32(camera_height_limit(ctx)));
     for (uint32_t i = 0; i < 6; ++i) {
@@ -143,8 +143,8 @@ GUEST_FUNCTION(0x453270, mission_view_tactical_target) {
 // (then over the middle of the limits) or when that cell has no object (then the camera stays).
 GUEST_FUNCTION(0x452420, mission_view_start_camera) {
     uint32_t cells = read32(ctx, kMapCells), count = read32(ctx, kMapCellCount);
-    enter(ctx, 0x42f650);  // map_cells, performed in place
-    enter(ctx, 0x42f660);  // map_cell_count, performed in place
+    enter_in_place(ctx, 0x42f650);  // map_cells, performed in place
+    enter_in_place(ctx, 0x42f660);  // map_cell_count, performed in place
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t c = cells + kCellSize * i;
         uint8_t mark = read8(ctx, c + cell::kMark);

@@ -56,7 +56,7 @@ uint32_t open_device(CpuContext& ctx, uint32_t return_to, uint32_t parms) {
     fill_guest(ctx, parms, 0, 20);
     GuestLocals names(ctx, 4 + 32);
     uint32_t element = names.at, alias = names.at + 4;
-    enter(ctx, kCdDriveLetter);
+    enter_in_place(ctx, kCdDriveLetter);
     uint32_t letter = static_cast<uint32_t>(static_cast<int32_t>(read_i8(ctx, kCdRoot)));
     call_crt(ctx, kWsprintfASlot, return_to, {element, kElementFormat, letter});
     call_crt(ctx, kWsprintfASlot, return_to, {alias, kAliasFormat, ticks});

@@ -183,7 +183,7 @@ GUEST_FUNCTION(0x436b60, sound_sample_load) {
             file_open = false;
             if (!step(kCloseFileHandle, {read32(ctx, file)})) break;
             for (uint32_t i = 0; i < kDescSize; i += 4) write32(ctx, desc + i, 0);
-            enter(ctx, kWavParse);  // the walk, bounded by the loaded block
+            enter_in_place(ctx, kWavParse);  // the walk, bounded by the loaded block
             parse_wav(ctx, block, block_size, desc + kDescFormat, r + kData, desc + kDescBytes);
             write32(ctx, desc, kDescSize);
             write32(ctx, desc + kDescFlags, kBufferCaps);

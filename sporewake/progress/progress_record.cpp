@@ -87,8 +87,7 @@ GUEST_FUNCTION(0x43bcc0, progress_passwords_invert) {
             }
             if (a == 0) break;
         }
-        if (plain_none) continue;
-        for (uint32_t i = 0; i < kPasswordSize; ++i) write8(ctx, field + i, read8(ctx, field + i) ^ 0xffu);
+        if (!plain_none) password_field_invert(ctx, field);
     }
     return_cdecl(ctx, ctx.eax);
 }

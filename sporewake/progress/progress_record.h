@@ -38,6 +38,13 @@ inline uint32_t side_password(uint32_t side) { return kSidePasswords + kPassword
 inline uint32_t side_points(uint32_t side) { return kSidePoints + 4 * side; }
 inline uint32_t side_credits(uint32_t side) { return kSideCredits + side; }
 inline uint32_t tally(uint32_t side) { return kTallies + kTallySize * side; }
+
+// A password field as the saved games keep it: each of its 25 bytes inverted, the terminator and the bytes after
+// it too. Inverting again gives the field back.
+inline void password_field_invert(CpuContext& ctx, uint32_t field) {
+    for (uint32_t i = 0; i < kPasswordSize; ++i)
+        write8(ctx, field + i, static_cast<uint8_t>(read8(ctx, field + i) ^ 0xffu));
+}
 // A side 0 to 3, tested as signed.
 inline bool good_side(int32_t side) { return side >= 0 && side < static_cast<int32_t>(kSides); }
 

@@ -56,7 +56,7 @@ GUEST_FUNCTION(0x46ef50, rules_entity_script_action) {
                    read32(ctx, anchor + table_d::kZ) + kRaise});
     const uint32_t values[4] = {kMoveEvent, read8(ctx, e + kX), read8(ctx, e + kY), read8(ctx, t + cell::kObjectKind)};
     for (uint32_t k = 0; k < 4; ++k) call_cdecl_at(ctx, kGameScriptSetVariable, here, {'A' + k, values[k]});
-    enter(ctx, 0x419a40);  // mission_script, performed in place
+    enter_in_place(ctx, 0x419a40);  // mission_script, performed in place
     if (call_cdecl_at(ctx, kGameScriptRun, here, {read32(ctx, kMissionScript)}) == 0) return fail(6765);
     return_cdecl(ctx, 1);
 }

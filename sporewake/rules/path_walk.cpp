@@ -336,7 +336,7 @@ bool Walk::finish() {
                                 u(read_i32(ctx, current + cell::kHeight) / static_cast<int32_t>(kRaise)),
                                 read8(ctx, current + cell::kObjectKind), read16(ctx, current + cell::kEntityId)};
     for (uint32_t k = 0; k < 6; ++k) call(kGameScriptSetVariable, {'A' + k, values[k]});
-    enter(ctx, 0x419a40);  // mission_script, performed in place
+    enter_in_place(ctx, 0x419a40);  // mission_script, performed in place
     if (call(kGameScriptRun, {read32(ctx, kMissionScript)}) == 0) return fail(6533);
     return true;
 }

@@ -301,7 +301,7 @@ uint32_t Strike::hit_pass() {
                 if (protected_target != 0) {
                     call(kEntityFlags5851Test, {target});
                 } else {
-                    enter(ctx, 0x46cc80);  // entity_set_state5_clear_points, performed in place
+                    enter_in_place(ctx, 0x46cc80);  // entity_set_state5_clear_points, performed in place
                     write8(ctx, target + kState, 5);
                     write8(ctx, target + kPoints, 0);
                 }
@@ -399,7 +399,7 @@ uint32_t Strike::aftermath() {
     call(kGameScriptSetVariable, {'A', kStruckEvent});
     call(kGameScriptSetVariable, {'B', xb()});
     call(kGameScriptSetVariable, {'C', yb()});
-    enter(ctx, 0x419a40);  // mission_script, performed in place
+    enter_in_place(ctx, 0x419a40);  // mission_script, performed in place
     if (call(kGameScriptRun, {read32(ctx, kMissionScript)}) == 0) rules_report_line(ctx, here, 2764);
     return 1;
 }

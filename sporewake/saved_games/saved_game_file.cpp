@@ -3,10 +3,14 @@
 //
 // A save is written to a file beside the slot's file and takes its place only when every part is written,
 // flushed to the disk and the file closed without an error, so a failed save leaves the old file as it was. A
-// load looks at the file before it changes any record: the file must hold all the parts its map size asks for,
-// and its progress record must pass the version rule; anything else is refused with one line naming the file and
-// the reason. What a load then changes is kept aside first, so a file that breaks in a later part leaves the game
-// being played as it was.
+// load reads the whole file into memory and judges it before it changes anything: every byte its parts need must
+// read, the file must hold all the parts its map size asks for, its progress record must pass the version rule,
+// and its mission must be one that the mission's read takes (a header whose texts end in their fields, world
+// tables that hold their counts); anything else is refused with one line naming the file and the reason, and
+// the game goes on as if the load had not been tried. The parts are then read from memory. What they change is
+// kept aside first, so that a mission that still fails (its script or the engine's data, which the game's
+// folder holds, or records the rules refuse) leaves the game being played as it was.
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -17,7 +21,9 @@
 #include "host/kernel32/files.h"
 #include "host/mod/guest_string.h"
 #include "host/mod/service_registry.h"
+#include "sporewake/mission/mission_module.h"
 #include "sporewake/saved_games/saved_games.h"
+#include "sporewake/world/world_module.h"
 
 namespace sporewake::saved {
 namespace {
@@ -38,24 +44,52 @@ constexpr uint32_t kProgressOffset = kTextPart, kMissionOffset = kTextPart + kPr
 // Everything up to the end of the mission header: enough to judge the file.
 constexpr uint32_t kHeadBytes = kMissionOffset + kHeaderPart;
 constexpr uint32_t kMapHeightField = 0x357, kMapWidthField = 0x35b, kMaxCells = 1764;
+// The file is read into memory through a buffer of this many bytes on the guest's stack.
+constexpr uint32_t kReadChunk = kHeadBytes;
 constexpr uint32_t kGameKindField = 0x1d0, kVersionField = 0x1d2;
 // A save is written under the slot file's name with this ending, then renamed.
 constexpr char kPendingEnding[] = ".new";
 
 // The records a load writes outside the mission, each a plain image: the slot text, the progress record, the turn
-// state, the whole entity store (its read clears all of it), the mode record, the script state and the box state.
+// state, the whole entity store (its read clears all of it), the mode record, the box state, and the script
+// interpreter's variables (the file holds the first 109 bytes of the script's own), argument lists and the
+// game's variables, which the run of the mission's script writes.
 struct Record {
     uint32_t address, size;
 };
 constexpr uint32_t kTurnState = 0x5229d0, kEntityStore = 0x51f2a0, kEntityStoreSize = 5 * 2821,
-                   kModeRecord = 0x4fea50, kScriptState = 0x50b850, kMisboxState = 0x512590;
+                   kModeRecord = 0x4fea50, kScriptVariables = 0x50b850, kScriptArgTexts = 0x50b8c0,
+                   kScriptArgVariables = 0x50bea0, kScriptArgNumbers = 0x50bef8, kGameVariables = 0x50bf70,
+                   kMisboxState = 0x512590;
 constexpr Record kPlainRecords[] = {
-    {kSavedGameText, kSavedGameTextSize}, {kProgress, kProgressPart},     {kTurnState, kTurnStatePart},
-    {kEntityStore, kEntityStoreSize},     {kModeRecord, 12},              {kScriptState, 109},
+    {kSavedGameText, kSavedGameTextSize},
+    {kProgress, kProgressPart},
+    {kTurnState, kTurnStatePart},
+    {kEntityStore, kEntityStoreSize},
+    {kModeRecord, 12},
     {kMisboxState, 28},
+    {kScriptVariables, 4 * 28},
+    {kScriptArgTexts, 11 * 100},
+    {kScriptArgVariables, 4 * 21},
+    {kScriptArgNumbers, 4 * 21},
+    {kGameVariables, 4 * 28},
 };
 // The mission header and the word that says a mission is loaded.
 constexpr uint32_t kMissionHeader = 0x4fced0, kMissionLoaded = 0x4fd230;
+// The words that name the blocks a mission's read makes, which the release of a mission frees: the map's cells,
+// the entity table and the script (a word of the header).
+constexpr uint32_t kMapHandle = 0x4feb68, kEntityTableHandle = 0x5229c0, kScriptHandle = kMissionHeader + 0x353;
+constexpr uint32_t kBlockWords[] = {kMapHandle, kEntityTableHandle, kScriptHandle};
+// A handle of no block, which the release passes over.
+constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
+// Two more words that the release acts on: the voice slot, the sample of the entity table's last voice (or none),
+// which the release of the table frees, and the CD device's open flag, which the release closes.
+constexpr uint32_t kVoiceSlot = 0x518350, kNoVoice = 0xFFFFFFFFu, kCdOpenFlag = 0x4fe670;
+// The words that describe a mission, which mean nothing while none is loaded: the header, the map's words (its
+// handle, cells, cell count, rows and columns), the entity table's (its handle and records) and its voice slot.
+constexpr Record kMissionWords[] = {
+    {kMissionHeader, kHeaderPart}, {kMapHandle, 20}, {kEntityTableHandle, 8}, {kVoiceSlot, 4}};
+constexpr uint32_t kTrackedRecords = 101;
 
 bool version_accepted(uint32_t version_number, uint8_t kind, uint8_t version_byte) {
     return version_number < static_cast<uint32_t>(kVersionRuleFrom) || kind == kCampaign ||
@@ -138,11 +172,29 @@ void say(CpuContext& ctx, uint32_t path, const std::string& what) {
 
 void refuse(CpuContext& ctx, uint32_t path, const char* reason) { say(ctx, path, std::string("refused: ") + reason); }
 
-// Reads the head of the open file and judges the whole file by it; the file is back at its start afterwards.
-// False after a line naming the reason, or when the file cannot be read.
-bool file_acceptable(CpuContext& ctx, uint32_t handle, uint32_t path, uint32_t return_to) {
-    GuestLocals head(ctx, kHeadBytes + 4);
-    uint32_t size_word = head.at + kHeadBytes;
+int32_t i32_at(const std::vector<uint8_t>& bytes, size_t at) {
+    return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+
+// Reads count bytes of the open file into `into` through the buffer; false when a read fails.
+bool read_into(CpuContext& ctx, uint32_t handle, uint32_t buffer, uint32_t count, std::vector<uint8_t>& into,
+               uint32_t return_to) {
+    while (count > 0) {
+        uint32_t n = std::min(count, kReadChunk);
+        if (game_call(ctx, kFileRead, return_to, {handle, buffer, n}) == 0) return false;
+        for (uint32_t i = 0; i < n; ++i) into.push_back(read8(ctx, buffer + i));
+        count -= n;
+    }
+    return true;
+}
+
+// Reads the bytes of the open file that the parts take into `bytes` and judges them, looking at the head (the
+// parts up to the mission header) before it reads the rest. False after a line naming the reason.
+bool read_acceptable(CpuContext& ctx, uint32_t handle, uint32_t path, std::vector<uint8_t>& bytes,
+                     uint32_t return_to) {
+    GuestLocals buffer(ctx, kReadChunk + 4);
+    uint32_t size_word = buffer.at + kReadChunk;
     if (game_call(ctx, kFileSize, return_to, {handle, size_word}) == 0) {
         refuse(ctx, path, "its size cannot be read");
         return false;
@@ -152,24 +204,44 @@ bool file_acceptable(CpuContext& ctx, uint32_t handle, uint32_t path, uint32_t r
         refuse(ctx, path, "the file is too short");
         return false;
     }
-    if (game_call(ctx, kFileRead, return_to, {handle, head.at, kHeadBytes}) == 0) return false;
-    game_call(ctx, kFileSeekRelative, return_to, {handle, static_cast<uint32_t>(-static_cast<int32_t>(kHeadBytes))});
+    if (!read_into(ctx, handle, buffer.at, kHeadBytes, bytes, return_to)) {
+        refuse(ctx, path, "it cannot be read");
+        return false;
+    }
 
-    int32_t height = read_i32(ctx, head.at + kMissionOffset + kMapHeightField);
-    int32_t width = read_i32(ctx, head.at + kMissionOffset + kMapWidthField);
+    const uint32_t header = buffer.at + kMissionOffset;
+    int32_t height = read_i32(ctx, header + kMapHeightField);
+    int32_t width = read_i32(ctx, header + kMapWidthField);
     uint64_t cells = height > 0 && width > 0 ? static_cast<uint64_t>(height) * static_cast<uint64_t>(width) : 0;
     if (cells == 0 || cells > kMaxCells) {
         refuse(ctx, path, "its map size is outside 1 to 1764 cells");
         return false;
     }
-    if (size < kMissionOffset + kMissionFixedPart + kCellSize * cells + kTailParts) {
+    const uint32_t whole = kMissionOffset + kMissionFixedPart + kCellSize * static_cast<uint32_t>(cells) + kTailParts;
+    if (size < whole) {
         refuse(ctx, path, "the file is shorter than its parts");
         return false;
     }
-    uint8_t kind = read8(ctx, head.at + kProgressOffset + kGameKindField);
-    uint8_t version = read8(ctx, head.at + kProgressOffset + kVersionField);
+    uint8_t kind = read8(ctx, buffer.at + kProgressOffset + kGameKindField);
+    uint8_t version = read8(ctx, buffer.at + kProgressOffset + kVersionField);
     if (!version_accepted(read32(ctx, kVersionNumber), kind, version)) {
         refuse(ctx, path, "it was saved by another version of the game");
+        return false;
+    }
+    if (!mission::mission_header_holds(ctx, header, size - kMissionOffset)) {
+        refuse(ctx, path, "its mission header cannot be read");
+        return false;
+    }
+
+    if (!read_into(ctx, handle, buffer.at, whole - kHeadBytes, bytes, return_to)) {
+        refuse(ctx, path, "it cannot be read");
+        return false;
+    }
+    // The world's part of the mission, behind its header, its cells and its entity table.
+    const size_t world = kMissionOffset + kHeaderPart + kCellSize * cells + mission::kEntityBlockSize;
+    auto count = [&](uint32_t global) { return i32_at(bytes, world + (global - kWorldBlock)); };
+    if (!world_counts_hold(count(kTableBCount), count(kTableCCount), count(kTableDCount))) {
+        refuse(ctx, path, "its world tables count more records than they hold");
         return false;
     }
     return true;
@@ -180,7 +252,7 @@ bool file_acceptable(CpuContext& ctx, uint32_t handle, uint32_t path, uint32_t r
 // again by reading it back).
 struct KeptGame {
     std::vector<std::vector<uint8_t>> records;
-    std::vector<uint8_t> header;
+    std::vector<std::vector<uint8_t>> mission_words;
     bool mission_loaded = false;
     uint32_t mission = kInvalidHandle;  // the in-memory file, when the mission could be written
 };
@@ -198,7 +270,7 @@ void put_bytes(CpuContext& ctx, uint32_t address, const std::vector<uint8_t>& by
 KeptGame keep_game(CpuContext& ctx, uint32_t return_to) {
     KeptGame kept;
     for (const Record& r : kPlainRecords) kept.records.push_back(bytes_at(ctx, r.address, r.size));
-    kept.header = bytes_at(ctx, kMissionHeader, kHeaderPart);
+    for (const Record& r : kMissionWords) kept.mission_words.push_back(bytes_at(ctx, r.address, r.size));
     kept.mission_loaded = read32(ctx, kMissionLoaded) != 0;
     if (kept.mission_loaded) {
         kept.mission = open_memory_file(ctx, "kept mission", {});
@@ -210,28 +282,71 @@ KeptGame keep_game(CpuContext& ctx, uint32_t return_to) {
     return kept;
 }
 
+// The tracked blocks held at a moment, by handle.
+std::vector<bool> held_blocks(const CpuContext& ctx) {
+    std::vector<bool> held(kTrackedRecords);
+    for (uint32_t handle = 0; handle < kTrackedRecords; ++handle) held[handle] = tracked_word(ctx, handle, 0) != 0;
+    return held;
+}
+
+// Reads a mission from the file's position as a saved game's; `held` is set to the blocks held as it begins.
+bool read_mission(CpuContext& ctx, uint32_t handle, std::vector<bool>& held, uint32_t return_to) {
+    held = held_blocks(ctx);
+    return game_call(ctx, kMissionHeaderRead, return_to, {handle, kMissionKindSavedGame}) != 0;
+}
+
+// Releases what a mission's read that failed had made, `held` being the blocks held as it began. A block word
+// that the read did not come to set still holds the released mission's handle, or the file's, and its record may
+// be another owner's by now: the release is kept from it. So is the voice slot of an entity table that the read
+// did not come to open (the slot names what it named before, a sample of another owner's, or of none, by now),
+// and the CD device, which the read opens only in its last step, after everything that can fail: without a
+// mission before the load, the music playing is the screen's.
+void release_failed_read(CpuContext& ctx, const std::vector<bool>& held, uint32_t return_to) {
+    bool table_made = false;
+    for (uint32_t word : kBlockWords) {
+        uint32_t handle = read32(ctx, word);
+        bool made = handle < held.size() && !held[handle] && tracked_word(ctx, handle, 0) != 0;
+        if (!made) write32(ctx, word, kNoBlock);
+        if (word == kEntityTableHandle) table_made = made;
+    }
+    const uint32_t voice = read32(ctx, kVoiceSlot), cd_open = read32(ctx, kCdOpenFlag);
+    if (!table_made) write32(ctx, kVoiceSlot, kNoVoice);
+    write32(ctx, kCdOpenFlag, 0);
+    game_call(ctx, kMissionUnload, return_to);
+    if (!table_made) write32(ctx, kVoiceSlot, voice);
+    write32(ctx, kCdOpenFlag, cd_open);
+}
+
+// How far the parts' read came: whether the current mission was released for the file's, and the blocks held
+// as the file's mission began to be read.
+struct ReadProgress {
+    bool mission_released = false;
+    std::vector<bool> held;
+};
+
 // Puts the kept game back after a load that failed: the mission read again from its copy when the load had
 // released it, then every plain record. False when the mission could not be read again (it is then released).
-bool put_back(CpuContext& ctx, KeptGame& kept, bool mission_released, uint32_t return_to) {
+bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uint32_t return_to) {
     bool whole = true;
-    if (mission_released) {
-        game_call(ctx, kMissionUnload, return_to);  // what the failed load had read of its mission
+    if (progress.mission_released) {
+        release_failed_read(ctx, progress.held, return_to);
         if (kept.mission_loaded) {
             GuestFile* copy = kept.mission == kInvalidHandle ? nullptr : find_guest_file(ctx, kept.mission);
             if (copy != nullptr) copy->position = 0;
-            whole = copy != nullptr &&
-                    game_call(ctx, kMissionHeaderRead, return_to, {kept.mission, kMissionKindSavedGame}) != 0;
-            if (!whole) game_call(ctx, kMissionUnload, return_to);
+            std::vector<bool> held;
+            whole = copy != nullptr && read_mission(ctx, kept.mission, held, return_to);
+            if (!whole && copy != nullptr) release_failed_read(ctx, held, return_to);
         } else {
-            put_bytes(ctx, kMissionHeader, kept.header);
+            for (size_t i = 0; i < std::size(kMissionWords); ++i)
+                put_bytes(ctx, kMissionWords[i].address, kept.mission_words[i]);
         }
     }
     for (size_t i = 0; i < std::size(kPlainRecords); ++i) put_bytes(ctx, kPlainRecords[i].address, kept.records[i]);
     return whole;
 }
 
-// The parts in file order; mission_released is set once the current mission has been released for the file's.
-bool read_parts(CpuContext& ctx, uint32_t handle, bool& mission_released, uint32_t return_to) {
+// The parts in file order.
+bool read_parts(CpuContext& ctx, uint32_t handle, ReadProgress& progress, uint32_t return_to) {
     if (game_call(ctx, kReadText, return_to, {handle}) == 0) return false;
     if (game_call(ctx, kProgressRead, return_to, {handle}) == 0) return false;
     if (!version_accepted(read32(ctx, kVersionNumber), read8(ctx, kGameKind), read8(ctx, kVersionByte)))
@@ -239,8 +354,8 @@ bool read_parts(CpuContext& ctx, uint32_t handle, bool& mission_released, uint32
     if (game_call(ctx, kTurnStateRead, return_to, {handle}) == 0) return false;
     if (game_call(ctx, kEntityStoreRead, return_to, {handle}) == 0) return false;
     game_call(ctx, kMissionUnload, return_to);
-    mission_released = true;
-    if (game_call(ctx, kMissionHeaderRead, return_to, {handle, kMissionKindSavedGame}) == 0) return false;
+    progress.mission_released = true;
+    if (!read_mission(ctx, handle, progress.held, return_to)) return false;
     for (uint32_t reader : {kModeStateRead, kScriptStateRead, kMisboxStateRead})
         if (game_call(ctx, reader, return_to, {handle}) == 0) return false;
     return game_call(ctx, kEntityRuleB, return_to, {read8(ctx, kOwnSide)}) != 0;
@@ -253,18 +368,22 @@ bool load(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
     if (game_call(ctx, kDataFileExists, return_to, {path}) == 0) return false;
     if (game_call(ctx, kFileOpenReadPlain, return_to, {handle, path}) == 0) return false;
     uint32_t file = read32(ctx, handle);
+    std::vector<uint8_t> bytes;
     bool loaded = false;
-    if (file_acceptable(ctx, file, path, return_to)) {
+    if (read_acceptable(ctx, file, path, bytes, return_to)) {
+        // The parts are read from the copy in memory, whose reads cannot fail.
+        uint32_t copy = open_memory_file(ctx, read_guest_cstr(ctx, path), std::move(bytes));
         KeptGame kept = keep_game(ctx, return_to);
-        bool mission_released = false;
-        loaded = read_parts(ctx, file, mission_released, return_to);
+        ReadProgress progress;
+        loaded = read_parts(ctx, copy, progress, return_to);
         if (!loaded) {
-            bool whole = put_back(ctx, kept, mission_released, return_to);
+            bool whole = put_back(ctx, kept, progress, return_to);
             say(ctx, path, whole ? "failed part-way; the game before the load is back"
                                  : "failed part-way; the game before the load is back without its mission, which "
                                    "could not be read again");
         }
         if (kept.mission != kInvalidHandle) close_file(ctx, kept.mission, return_to);
+        close_file(ctx, copy, return_to);
     }
     close_file(ctx, file, return_to);
     return loaded;

@@ -42,7 +42,7 @@ bool start(CpuContext& ctx, uint32_t here) {
         write32(ctx, word, kNone);
     game_call(ctx, kCursorSelect, here, {0});
     game_call(ctx, kCursorSetShape, here, {1});
-    enter(ctx, kStrtabCurrent);
+    enter_in_place(ctx, kStrtabCurrent);
     write32(ctx, kPreviousStringTable, read32(ctx, kCurrentStringTable));
     if (game_call(ctx, kStrtabLoad, here, {kScreenTable, kStringTableName}) == 0) return false;
     if (game_call(ctx, kReadSlotNames, here) == 0) return false;
@@ -165,7 +165,7 @@ void frame(CpuContext& ctx, uint32_t here) {
     game_call(ctx, kOptionsDrawA, here, {pixels, read32(ctx, kDisplayPitch), game_call(ctx, kBitmapFontGet, here, {0})});
     game_call(ctx, kStrtabSelect, here, {kScreenTable});
     game_call(ctx, kClipSetXywh, here, {0, 0, kScreenWidth, kScreenHeight});
-    enter(ctx, kCursorSetOffset);
+    enter_in_place(ctx, kCursorSetOffset);
     write32(ctx, kCursorTarget, pixels);
     write32(ctx, kCursorPitch, read32(ctx, kDisplayPitch));
     game_call(ctx, kCursorDraw, here);

@@ -58,7 +58,7 @@ int32_t name_entry(CpuContext& ctx, uint32_t msg, uint32_t next, uint32_t wparam
 }
 
 void mark_position(CpuContext& ctx) {
-    enter(ctx, kMouseMarkPosition);
+    enter_in_place(ctx, kMouseMarkPosition);
     write32(ctx, kMarkX, read32(ctx, kMouseX));
     write32(ctx, kMarkY, read32(ctx, kMouseY));
 }

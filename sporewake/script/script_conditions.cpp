@@ -74,7 +74,7 @@ GUEST_FUNCTION(0x444820, game_script_condition) {
     uint32_t keyword = arg(ctx, 0), value_at = arg(ctx, 1);
     for (const Condition& c : kConditions) {
         if (!texts_equal(ctx, keyword, c.keyword)) continue;
-        if (c.inlined) enter(ctx, c.primitive);  // the primitive's compare, performed in place
+        if (c.inlined) enter_in_place(ctx, c.primitive);  // the primitive's compare, performed in place
         uint32_t value = c.inlined ? bank_compare(ctx, here, c.bank, c.how)
                                    : call_cdecl_at(ctx, c.primitive, here, {});
         write32(ctx, value_at, value);
@@ -195,7 +195,7 @@ GUEST_FUNCTION(0x440800, script_cmd_vars_report) {
     for (uint32_t i = kReportedVars; i-- > 0;) push32(ctx, read32(ctx, kScriptVars + 4 * i));
     push32(ctx, kReportFormat);
     push32(ctx, here);
-    enter(ctx, kDebugReport);
+    enter_in_place(ctx, kDebugReport);
     ctx.esp += 4 + 4 * (kReportedVars + 1);
     return_cdecl(ctx, ctx.eax);
 }

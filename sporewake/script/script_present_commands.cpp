@@ -109,7 +109,7 @@ GUEST_FUNCTION(0x441f60, script_cmd_present_aa_area) {
     }
     do {
         call_cdecl_at(ctx, kRunFrame, here);
-        enter(ctx, kEffectsActiveCountFn);
+        enter_in_place(ctx, kEffectsActiveCountFn);
     } while (read32(ctx, kActiveEffects) != 0);
     return_cdecl(ctx, 0);
 }

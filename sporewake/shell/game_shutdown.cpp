@@ -43,7 +43,7 @@ GUEST_FUNCTION(0x42e990, game_shutdown) {
     call_cdecl_at(ctx, kOptionsRelease, here);
     call_cdecl_at(ctx, kFontsFree, here);
     call_cdecl_at(ctx, kEngineCloseIfOpen, here);
-    enter(ctx, kCdAudioShutdown);
+    enter_in_place(ctx, kCdAudioShutdown);
     if (read32(ctx, kCdWord) == 1) call(ctx, kCdStop, here);  // the tail call comes back here
     checked(ctx, here, {kSoundRelease, {}, 0x4c2c2c, 475, 0x42ea70});
     call_cdecl_at(ctx, kPaletteRelease, here);
@@ -60,7 +60,7 @@ GUEST_FUNCTION(0x42e990, game_shutdown) {
         report(ctx, 0x42eb3c, {0x4c2be4, 541, kSourceFile});
     checked(ctx, here, {kSettingsSave, {}, 0x4c2bd4, 547, 0x42eb5c});
 
-    enter(ctx, kNetConnectedFn);
+    enter_in_place(ctx, kNetConnectedFn);
     uint32_t connected = read32(ctx, kNetConnectedWord);
     if (connected == 0) return return_cdecl(ctx, 0);
     call(ctx, kNetShutdown, here);  // the tail call: its result is ours

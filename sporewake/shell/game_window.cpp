@@ -42,7 +42,7 @@ constexpr uint32_t kScreen1Main = 0x44b5e0, kScreen3Main = 0x41a980, kScreen2Red
 constexpr uint32_t kUpdateBlinkTimers = 0x47f190;
 
 void clear_turn_state_first(CpuContext& ctx) {
-    enter(ctx, kTurnStateClearFirst);
+    enter_in_place(ctx, kTurnStateClearFirst);
     write32(ctx, kTurnStateFirst, 0);
 }
 

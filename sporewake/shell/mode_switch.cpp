@@ -36,7 +36,7 @@ constexpr ScreenBlock kScreens[] = {
 
 // mode_set_current performed in place.
 void set_current(CpuContext& ctx, int32_t mode) {
-    enter(ctx, kModeSetCurrent);
+    enter_in_place(ctx, kModeSetCurrent);
     write32(ctx, kPrevious, read32(ctx, kCurrent));
     write32(ctx, kCurrent, static_cast<uint32_t>(mode));
 }
@@ -45,24 +45,24 @@ void set_current(CpuContext& ctx, int32_t mode) {
 void start_screen(CpuContext& ctx, int32_t mode, uint32_t here) {
     switch (mode) {
         case 8:
-            enter(ctx, kScreen8Entry);
+            enter_in_place(ctx, kScreen8Entry);
             call_cdecl_at(ctx, kScreen8Main, here);
             break;
         case 5:
-            enter(ctx, kScreen5Entry);
+            enter_in_place(ctx, kScreen5Entry);
             call_cdecl_at(ctx, kScreen5Main, here);
             break;
         case 6:  // the turn screen becomes both current and previous
-            enter(ctx, kReturnsOne);
+            enter_in_place(ctx, kReturnsOne);
             set_current(ctx, 6);
             break;
         case 2:
-            enter(ctx, kScreen2Entry);
+            enter_in_place(ctx, kScreen2Entry);
             call_cdecl_at(ctx, kPanelRedrawAll, here);
             call_cdecl_at(ctx, kScreen2Redraw, here);
             break;
         case 4:
-            enter(ctx, kScreen4Entry);
+            enter_in_place(ctx, kScreen4Entry);
             call_cdecl_at(ctx, kPanelRedrawAll, here);
             call_cdecl_at(ctx, kScreen4Main, here);
             break;
@@ -131,7 +131,7 @@ GUEST_FUNCTION(0x42e690, switch_mode) {
     if (index < kModeRequestTable.entries) block = jump_block(ctx, kModeRequestTable, index);
     switch (block) {
         case ModeRequestBlock::restore:
-            enter(ctx, kModeRestorePrevious);
+            enter_in_place(ctx, kModeRestorePrevious);
             write32(ctx, kCurrent, read32(ctx, kPrevious));
             return return_cdecl(ctx, 1);
         case ModeRequestBlock::unserved:

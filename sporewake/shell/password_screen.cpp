@@ -3,7 +3,7 @@
 // 1 (after a wrong password) any key leaves, 2 compare it.
 #include "cpu/registration.h"
 #include "host/mod/guest_string.h"
-#include "sporewake/shell/password_scramble.h"
+#include "sporewake/progress/progress_record.h"
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
@@ -55,6 +55,9 @@ constexpr uint32_t kBlock = 4, kRowBytes = 12, kRows = 16, kPitch = 20;
 constexpr uint32_t kScreenPixels = 640 * 480, kScreenWidth = 640, kScreenHeight = 480;
 constexpr uint32_t kTitleRoom = 256;
 
+// The group's password field, as the progress record holds it.
+constexpr uint32_t kPasswordFieldSize = progress::kPasswordSize;
+
 // Messages.
 constexpr uint32_t kWmSetCursor = 0x20, kWmWindowPosChanged = 0x47, kWmKeyDown = 0x100, kWmChar = 0x102,
                    kWmLButtonDown = 0x201, kWmRButtonDown = 0x204, kWmMButtonDown = 0x207;
@@ -99,7 +102,7 @@ void store_password(CpuContext& ctx, uint32_t field) {
 }
 
 // The finished entry of purpose 2: 7 into the out-word when it is the group's password, stored as it is or
-// scrambled; else the screen turns to purpose 1.
+// as the saved games keep it (inverted); else the screen turns to purpose 1.
 void check_password(CpuContext& ctx, uint32_t here, uint32_t next_request) {
     uint32_t group = call_cdecl_at(ctx, kProgressGroup, here);
     uint32_t field = call_cdecl_at(ctx, kProgressPasswordField, here, {group});
@@ -109,7 +112,7 @@ void check_password(CpuContext& ctx, uint32_t here, uint32_t next_request) {
         call_crt(ctx, kStrncpySlot, here, {copy.at, field, kPasswordFieldSize});
         right = matches_field(ctx, kTypedText, copy.at);
         if (!right) {
-            password_scramble(ctx, copy.at);
+            progress::password_field_invert(ctx, copy.at);
             right = matches_field(ctx, kTypedText, copy.at);
         }
     }

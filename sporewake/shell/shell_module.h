@@ -60,12 +60,12 @@ inline constexpr uint32_t kNetConnectedFn = 0x4368e0, kNetConnectedWord = 0x5046
 
 // mode_current performed in place.
 inline int32_t current_mode(CpuContext& ctx) {
-    enter(ctx, kModeCurrentFn);
+    enter_in_place(ctx, kModeCurrentFn);
     return read_i32(ctx, kModeCurrent);
 }
 // mode_request performed in place.
 inline void request_mode(CpuContext& ctx, uint32_t code) {
-    enter(ctx, kModeRequestFn);
+    enter_in_place(ctx, kModeRequestFn);
     write32(ctx, kModeRequested, code);
 }
 
@@ -79,7 +79,7 @@ inline constexpr uint32_t kReportFormat = 0x4bfb5c;
 inline void report(CpuContext& ctx, uint32_t return_to, std::initializer_list<uint32_t> values) {
     push_args(ctx, values);
     push32(ctx, return_to);
-    enter(ctx, kDebugReport);
+    enter_in_place(ctx, kDebugReport);
     ctx.esp += 4 + 4 * static_cast<uint32_t>(values.size());
 }
 

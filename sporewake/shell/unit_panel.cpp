@@ -40,7 +40,7 @@ uint32_t stored_units(CpuContext& ctx, uint32_t here, uint32_t group) {
     return call_cdecl_at(ctx, kStoreUsedCount, here, {group});
 }
 uint32_t mouse(CpuContext& ctx, uint32_t fn, uint32_t word) {
-    enter(ctx, fn);
+    enter_in_place(ctx, fn);
     return read32(ctx, word);
 }
 // A sound of the panel; a sound that did not play is reported and the step goes on.
@@ -52,9 +52,9 @@ void redraw(CpuContext& ctx, uint32_t here) { call_cdecl_at(ctx, kPanelDraw, her
 
 // The facing of a unit placed on (x, y): toward the middle of the map.
 uint32_t facing_for(CpuContext& ctx, int32_t x, int32_t y) {
-    enter(ctx, kMapHeightFn);
+    enter_in_place(ctx, kMapHeightFn);
     int32_t half_height = read_i32(ctx, kMissionMapHeight) / 2;
-    enter(ctx, kMapWidthFn);
+    enter_in_place(ctx, kMapWidthFn);
     int32_t half_width = read_i32(ctx, kMissionMapWidth) / 2;
     if (x < half_height) return y < half_width ? 6 : 4;
     return y < half_width ? 5 : 7;

@@ -206,7 +206,7 @@ bool WinMain::apply_language() {
         call(kStoreStartupText, {kLanguageTexts[static_cast<uint32_t>(block)]});
         return true;
     }
-    enter(ctx_, kStartupTextFn);
+    enter_in_place(ctx_, kStartupTextFn);
     if (!texts_equal(ctx_, kStartupTextBuffer, kLanguageCheckText)) return true;
     if (call(kReleaseMutex) == 0) report(ctx_, 0x44a4c5, {kReleaseFailedText, 422, kSourceFile});
     return false;
@@ -252,15 +252,15 @@ int WinMain::first_request() {
         return 0;
     }
     request_mode(ctx_, 4);
-    enter(ctx_, kNetConnectedFn);
+    enter_in_place(ctx_, kNetConnectedFn);
     if (read32(ctx_, kNetConnectedWord) == 0) return 0;
     // Started for a network session.
-    enter(ctx_, kMainMenuSetWordB);
+    enter_in_place(ctx_, kMainMenuSetWordB);
     write32(ctx_, 0x50fe04, 1);
     if (call(kNetResetTables) == 0) report(ctx_, 0x44a2de, {0x4c5e90, 1071, kSourceFile});
     call(kStartupOptionsApply, {f_.directory});
     if (call(kNetLobbyConnect) == 0) return 28;
-    enter(ctx_, kProgressSetU8464);
+    enter_in_place(ctx_, kProgressSetU8464);
     write8(ctx_, 0x509ee8, 2);
     call(kProgressInit);
     call(kEntityStoreClear);
@@ -314,36 +314,36 @@ int32_t WinMain::run(uint32_t instance, uint32_t command_line) {
 
     // B. The start-up sequence.
     write32(ctx_, kAppInstanceHandle, instance);
-    enter(ctx_, kSaveClipCursor);
+    enter_in_place(ctx_, kSaveClipCursor);
     import(kGetClipCursorSlot, {kSavedClipRect});
     uint32_t ticks = import(kGetTickCountSlot);
-    enter(ctx_, kRandomSeed);
+    enter_in_place(ctx_, kRandomSeed);
     write_f64(ctx_, kRandomStateA, static_cast<double>(ticks));
-    enter(ctx_, kRandomSeedWords);
+    enter_in_place(ctx_, kRandomSeedWords);
     write_f64(ctx_, kRandomStateB, 1.0);
     write32(ctx_, kRandomCountB, 0);
     write32(ctx_, kRandomSumB, 0);
     call(kDataDirsInit);
     call(kDdrawSurfaceSlotsClear);
     call(kGdiSlotsClear);
-    enter(ctx_, kReturnsOne);
-    enter(ctx_, kReturnsOne);
+    enter_in_place(ctx_, kReturnsOne);
+    enter_in_place(ctx_, kReturnsOne);
     call(kFontWorkSlotsClear);
     call(kFontSmallSlotsClear);
     for (uint32_t format : {kCdFormatA, kCdFormatB}) {
         call_crt(ctx_, kWsprintfASlot, here_, {f_.name_buffer, format});
         call(kCdDriveFind, {f_.cd_drive, f_.name_buffer});
     }
-    enter(ctx_, kSetAddonFlag);
+    enter_in_place(ctx_, kSetAddonFlag);
     write32(ctx_, kAddonFlag, read32(ctx_, kAddonMark));
     if (call(kNetLobbySettings) == 0) return fail(1);
     if (call(kImageLoadScaled, {kEmptyText, 0, 0, 0, 0, 0, 0, 0, 0, 0}) == 0) return fail(2);
     if (call(kBitmapFontsLoad) == 0) return fail(3);
-    enter(ctx_, kWinmainClearWords);
+    enter_in_place(ctx_, kWinmainClearWords);
     write32(ctx_, 0x50c764, 0xFFFFFFFF);
     write32(ctx_, 0x50c760, 0);
     write32(ctx_, 0x50c768, 0);
-    enter(ctx_, kScreen3ResetMarker);
+    enter_in_place(ctx_, kScreen3ResetMarker);
     write32(ctx_, 0x4fe380, 0xFFFFFFFF);
     write32(ctx_, 0x4fe388, 0xFFFFFFFF);
     call(kTextVarTableBClear);
@@ -372,7 +372,7 @@ int32_t WinMain::run(uint32_t instance, uint32_t command_line) {
     if (int path = set_up_display(); path != 0) return fail(path);
     if (call(kCdAudioInit) == 0) return fail(18);
     if (call(kFrameStateCreate) == 0) return fail(19);
-    enter(ctx_, kSequenceStateReset);
+    enter_in_place(ctx_, kSequenceStateReset);
     for (uint32_t word : {0x4fae58u, 0x4fae4cu, 0x4fae74u, 0x4fae78u}) write32(ctx_, word, 0);
     for (uint32_t word : {0x4fae60u, 0x4fae64u, 0x4fae68u, 0x4fae6cu, 0x4fae70u}) write32(ctx_, word, 0xFFFFFFFF);
     if (call(kHudBitmapsLoad) == 0) return fail(20);
@@ -384,11 +384,11 @@ int32_t WinMain::run(uint32_t instance, uint32_t command_line) {
     if (call(kGameScriptLoad, {f_.script, script_path}) == 0) return fail(25);
     if (call(kGameScriptRun, {read32(ctx_, f_.script)}) == 0) return fail(26);
     if (call(kTrackedFree, {read32(ctx_, f_.script)}) == 0) return fail(27);
-    enter(ctx_, kSequenceParamSet);
+    enter_in_place(ctx_, kSequenceParamSet);
     write32(ctx_, 0x4fae40, 1);
-    enter(ctx_, kMainMenuSetWord);
+    enter_in_place(ctx_, kMainMenuSetWord);
     write32(ctx_, 0x50fdfc, 1);
-    enter(ctx_, kMainMenuSetEntryFlag);
+    enter_in_place(ctx_, kMainMenuSetEntryFlag);
     write32(ctx_, 0x50fe00, 0);
     if (int path = first_request(); path != 0) return fail(path);
     if (call(kSwitchMode) == 0) return fail(29);

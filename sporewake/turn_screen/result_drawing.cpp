@@ -220,7 +220,7 @@ GUEST_FUNCTION(0x45eb90, screen4_draw_best_units) {
 
 // void __cdecl screen4_pick_best_units(void): the two units with the highest ranking byte, copied for the page.
 GUEST_FUNCTION(0x45eb10, screen4_pick_best_units) {
-    enter(ctx, kEntityTableBase);
+    enter_in_place(ctx, kEntityTableBase);
     uint32_t table = read32(ctx, kEntityTablePointer);
     for (uint32_t i = 0; i < kEntityCount; ++i) write8(ctx, table + kEntityRecordSize * i + kPickMark, 0);
     GuestLocals limit(ctx, 4);

@@ -39,7 +39,7 @@ void format_path(CpuContext& ctx, uint32_t buffer, uint32_t format, uint32_t tex
 }
 
 void play_cd_track(CpuContext& ctx, uint32_t return_to) {
-    enter(ctx, kCdDeviceState);
+    enter_in_place(ctx, kCdDeviceState);
     uint32_t state = read32(ctx, kCdDeviceWord);
     if (state == 1 || state == 2) game_call(ctx, kCdStop, return_to);
     if (game_call(ctx, kCdOpen, return_to) == 0) return;
@@ -109,7 +109,7 @@ void draw_animation(CpuContext& ctx, uint32_t pixels, uint32_t here) {
 
 void frame(CpuContext& ctx, uint32_t here) {
     uint32_t pixels = game_call(ctx, kDisplayBegin, here);
-    enter(ctx, kPanelSetTargetFn);
+    enter_in_place(ctx, kPanelSetTargetFn);
     write32(ctx, kPanelTarget, pixels);
     game_call(ctx, kPanelCopyRect, here);
     if (read32(ctx, kPage) == kNoticePage && read32(ctx, kAnimSprites) != kNone) draw_animation(ctx, pixels, here);
@@ -117,7 +117,7 @@ void frame(CpuContext& ctx, uint32_t here) {
     game_call(ctx, kOptionsDrawB, here, {pixels, pitch});
     game_call(ctx, kOptionsDrawA, here, {pixels, pitch, game_call(ctx, kBitmapFontGet, here, {0})});
     game_call(ctx, kClipSetXywh, here, {0, 0, kScreenWidth, kScreenHeight});
-    enter(ctx, kCursorSetOffset);
+    enter_in_place(ctx, kCursorSetOffset);
     write32(ctx, kCursorTarget, pixels);
     write32(ctx, kCursorPitch, read32(ctx, kDisplayPitch));
     game_call(ctx, kCursorDraw, here);
@@ -127,7 +127,7 @@ void frame(CpuContext& ctx, uint32_t here) {
 
 // The activation of the selected choice: its click, whose code goes to next when the click handled it.
 void activate(CpuContext& ctx, uint32_t next, uint32_t here) {
-    enter(ctx, kTextRecordSelectionFn);
+    enter_in_place(ctx, kTextRecordSelectionFn);
     uint32_t selection = read32(ctx, kSelection);
     if (selection == kNone) return;
     game_call(ctx, kPanelOpE, here, {kSelectSound});
@@ -150,7 +150,7 @@ uint32_t key(CpuContext& ctx, uint32_t msg, uint32_t next, uint32_t wparam_slot,
             bool previous = action == ResultKeyBlock::previous;
             game_call(ctx, previous ? kFocusPrevious : kFocusNext, here);
             game_call(ctx, kPanelOpE, here, {kMoveSound});
-            enter(ctx, kTextRecordSelectionFn);
+            enter_in_place(ctx, kTextRecordSelectionFn);
             game_call(ctx, kPanelScriptTextB, here, {read32(ctx, kSelection)});
             return 1;
         }

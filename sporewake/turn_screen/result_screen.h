@@ -87,17 +87,17 @@ inline uint32_t panel_pitch(const CpuContext& ctx) { return read32(ctx, kPanelPi
 
 // text_record_mark performed in place: record i takes part in the page's choices.
 inline void mark_record(CpuContext& ctx, uint32_t i) {
-    enter(ctx, kTextRecordMark);
+    enter_in_place(ctx, kTextRecordMark);
     write32(ctx, kTextRecords + kTextRecordSize * i, 1);
 }
 // panel_set_draw_callback performed in place.
 inline void set_draw_callback(CpuContext& ctx, uint32_t callback) {
-    enter(ctx, kPanelSetDrawCallback);
+    enter_in_place(ctx, kPanelSetDrawCallback);
     write32(ctx, kDrawCallbackWord, callback);
 }
 // mouse_mark_position performed in place.
 inline void mark_mouse(CpuContext& ctx) {
-    enter(ctx, kMouseMarkPosition);
+    enter_in_place(ctx, kMouseMarkPosition);
     write32(ctx, kMarkX, read32(ctx, kMouseX));
     write32(ctx, kMarkY, read32(ctx, kMouseY));
 }

@@ -103,7 +103,7 @@ inline uint8_t current_side(const CpuContext& ctx) { return read8(ctx, kCurrentS
 inline uint32_t phase(const CpuContext& ctx) { return read32(ctx, kPhase); }
 // turn_state_set_phase performed in place.
 inline void set_phase(CpuContext& ctx, uint32_t value) {
-    enter(ctx, kSetPhaseFn);
+    enter_in_place(ctx, kSetPhaseFn);
     write32(ctx, kPhase, value);
 }
 

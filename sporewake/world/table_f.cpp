@@ -15,8 +15,6 @@ constexpr uint32_t kRandomInt = 0x4638e0, kEntityClearByte86 = 0x477980, kEntity
 constexpr uint32_t kObjectBaseType = 0x4c0208, kPlaybackControlKey = 0x5242b0, kPlaybackControlType = 0x4c0228,
                    kNodeSwitchKey = 0x5242b8, kNodeSwitchType = 0x4c0288;
 constexpr unsigned kLookupSlot = 1, kEndUseSlot = 2, kSignalSlot = 4, kNodeGiveUpSlot = 2;
-// Entities marked with this slot run an animation that no slot holds.
-constexpr uint8_t kMarkOnlySlot = 11;
 constexpr uint32_t kFramesMax = 200;
 
 bool slot_in_table(int32_t slot) { return slot >= 0 && slot < static_cast<int32_t>(kTableFSlots); }
@@ -144,7 +142,7 @@ GUEST_FUNCTION(0x405d40, entity_animation_stop) {
     }
     uint32_t slot = call_cdecl_at(ctx, kEntityGetByte86, here, {e}) & 0xff;
     if (slot == 0) return return_cdecl(ctx, 1);
-    if (slot == kMarkOnlySlot) {
+    if (slot == kAnimMarkSlot) {
         write8(ctx, e + entity::kAnimSlot, 0);
         return return_cdecl(ctx, 1);
     }

@@ -19,12 +19,8 @@ constexpr uint32_t kWsprintfASlot = 0x52584c;
 constexpr uint32_t kSceneryNameFormat = 0x4c058c, kSceneryDirectory = 10;
 
 // The piece: the block of world globals, then table B's and table D's stored slots.
-constexpr uint32_t kWorldBlock = 0x4fa528, kWorldBlockSize = kSceneryHidden - kWorldBlock;
 constexpr uint32_t kStoredTableB = 150 * kTableBSize, kStoredTableD = 2500 * kTableDSize;
 static_assert(kWorldBlockSize == 724);
-
-// The counts a stored block may bring back: what the adds can reach, and no more than the blocks hold.
-constexpr int32_t kMostTableB = 151, kMostTableC = 151, kMostTableD = 2500;
 
 // The map cells replayed into table E.
 constexpr uint32_t kMapCells = 0x4feb6c, kMapCellCount = 0x4feb70, kMapCellSize = 23;
@@ -39,11 +35,7 @@ constexpr uint32_t kSceneryNameSize = 264, kFormatRoom = 1028;
 uint32_t table_slot0(CpuContext& ctx, uint32_t getter, uint32_t here) { return call_cdecl_at(ctx, getter, here, {0}); }
 
 bool counts_in_range(const CpuContext& ctx) {
-    auto in = [&](uint32_t at, int32_t most) {
-        int32_t n = read_i32(ctx, at);
-        return n >= 0 && n <= most;
-    };
-    return in(kTableBCount, kMostTableB) && in(kTableCCount, kMostTableC) && in(kTableDCount, kMostTableD);
+    return world_counts_hold(read_i32(ctx, kTableBCount), read_i32(ctx, kTableCCount), read_i32(ctx, kTableDCount));
 }
 
 uint32_t text_length(const CpuContext& ctx, uint32_t text, uint32_t limit) {

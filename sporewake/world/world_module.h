@@ -19,6 +19,16 @@ inline constexpr uint32_t kHeaderObjectPresent = 0x4fa76c, kHeaderObject = 0x4fa
                           kTableEHandle = 0x4fa824, kTableERecords = 0x4fa828, kTableF = 0x4fa830,
                           kWorldScene = 0x4fae30;
 
+// --- The world's part of a mission file: the block of world globals from kWorldBlock, table B's and D's slots ---
+inline constexpr uint32_t kWorldBlock = 0x4fa528, kWorldBlockSize = kSceneryHidden - kWorldBlock;
+// The counts a stored block may bring back: what the adds can reach, and no more than the blocks hold. A block
+// with any other count fails its load.
+inline constexpr int32_t kMostTableB = 151, kMostTableC = 151, kMostTableD = 2500;
+inline constexpr bool world_counts_hold(int32_t table_b, int32_t table_c, int32_t table_d) {
+    return table_b >= 0 && table_b <= kMostTableB && table_c >= 0 && table_c <= kMostTableC && table_d >= 0 &&
+           table_d <= kMostTableD;
+}
+
 // --- Records: size and number of records in each block --------------------------------------------------------
 inline constexpr uint32_t kTableASize = 77, kTableARecordCount = 201, kTableBSize = 66, kTableBRecordCount = 151,
                           kTableCSize = 64, kTableCRecordCount = 151, kTableDSize = 70, kTableDRecordCount = 2501,
@@ -39,6 +49,8 @@ inline constexpr uint32_t kInUse = 0x00, kAttachment = 0x04, kTableARecord = 0x0
                           kEntity = 0x10, kLength = 0x14, kName = 0x18;
 }
 inline constexpr uint32_t table_f_slot(uint32_t slot) { return kTableF + kTableFSize * slot; }
+// The animation slot byte that the event presentation gives an entity as a mark, without filling the slot.
+inline constexpr uint8_t kAnimMarkSlot = 11;
 
 // --- Neighbours -------------------------------------------------------------------------------------------------
 inline constexpr uint32_t kWorldTrackedAlloc = 0x44af30, kWorldTrackedFree = 0x44b070,

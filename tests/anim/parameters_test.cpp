@@ -4,6 +4,8 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include "anim/anim_fixture.h"
@@ -138,6 +140,50 @@ TEST_P(AllParameters, TheSearchStopsAtTheFirstAndLastKey) {
     }
 }
 
+constexpr float kUnordered = std::numeric_limits<float>::quiet_NaN();
+
+TEST_P(AllParameters, AnElapsedTimeEqualToTheGamesConstantIsTheParameter) {
+    const ParameterCase& p = GetParam();
+    write_f32(ctx, 0x4b38f0, 0.5f);
+    uint32_t node = make_node(), track = make_track(p, {0.0f, 2.0f, 4.0f});
+    bind(p, node, track);
+    struct Step {
+        float now;
+        double param;
+    } steps[] = {{2.5f, 0.5} /* the constant, not 0.5 / 2 */, {3.5f, 0.75}, {2.0f, 0.0}};
+    for (const Step& s : steps) {
+        seek(p, node, s.now);
+        ASSERT_EQ(read32(ctx, node + 0x44), key(p, track, 1)) << s.now;
+        EXPECT_EQ(param(p, node), s.param) << s.now;
+    }
+    // An unordered elapsed time compares as equal: the constant again.
+    g_now = kUnordered;
+    EXPECT_EQ(param(p, node), 0.5);
+    write_f32(ctx, 0x4b38f0, kUnordered);
+    g_now = 3.5f;
+    EXPECT_TRUE(std::isnan(param(p, node))) << "an unordered constant is the parameter";
+}
+
+TEST_P(AllParameters, AnUnorderedTimeLeavesTheCursorsAndAnUnorderedKeyIsWalkedPast) {
+    const ParameterCase& p = GetParam();
+    uint32_t node = make_node(), track = make_track(p, {0.0f, 1.0f, 2.0f});
+    bind(p, node, track);
+    seek(p, node, 1.5f);
+    seek(p, node, kUnordered);
+    EXPECT_EQ(read32(ctx, node + 0x44), key(p, track, 1));
+    EXPECT_EQ(read32(ctx, node + 0x48), key(p, track, 2));
+
+    // Neither walk stops on a key whose time compares unordered with the node's time.
+    uint32_t walker = make_node(), gap = make_track(p, {0.0f, kUnordered, 2.0f, 3.0f});
+    bind(p, walker, gap);
+    seek(p, walker, 2.5f);
+    EXPECT_EQ(read32(ctx, walker + 0x44), key(p, gap, 2));
+    EXPECT_EQ(read32(ctx, walker + 0x48), key(p, gap, 3));
+    seek(p, walker, 0.5f);
+    EXPECT_EQ(read32(ctx, walker + 0x44), key(p, gap, 0));
+    EXPECT_EQ(read32(ctx, walker + 0x48), key(p, gap, 1));
+}
+
 TEST_P(AllParameters, AKeylessOrUnboundNodeHasDurationZeroAndNoCursors) {
     const ParameterCase& p = GetParam();
     uint32_t node = make_node(), track = make_track(p, {});
@@ -241,7 +287,78 @@ protected:
         EXPECT_EQ(call_thiscall(p.track_read, track + 0x80, {stream}), 1u);
         return track;
     }
+    // What the rotation evaluation calls: the matrix library, acos and sin, and the slerp's constants.
+    void put_rotation_data() {
+        put_matrix4_data();
+        write_f64(ctx, 0x4b3c50, 3.141592653589793);
+        write_f64(ctx, 0x4b3c70, 0.5);
+        write_f64(ctx, 0x4b3c58, 1e-6);
+        write_f64(ctx, 0x4b3c68, 1.0);
+        bind_crt_import(0x5256ac, "msvcrt.dll", "acos");
+        bind_crt_import(0x52568c, "msvcrt.dll", "sin");
+    }
+    // The 16 floats the rotation evaluation writes at the node's time.
+    std::array<float, 16> rotation_at(uint32_t node, float now) {
+        seek(kParameters[2], node, now);
+        uint32_t out = guest_alloc(ctx, 64);
+        call_thiscall(0x4a9a9a, node, {out, 0, 0});
+        std::array<float, 16> m{};
+        for (uint32_t i = 0; i < 16; ++i) m[i] = read_f32(ctx, out + 4 * i);
+        return m;
+    }
 };
+
+// Key A is the identity, key B a quarter turn about z.
+const float kQuarterTurn = static_cast<float>(std::sqrt(0.5));
+
+TEST_F(Evaluations, RotationsBlendFromKeyAToKeyB) {
+    put_rotation_data();
+    const ParameterCase& p = kParameters[2];
+    uint32_t node = make_node();
+    bind(p, node, track_with(p, {{0, 0, 0, 0, 1}, {2, 0, 0, kQuarterTurn, kQuarterTurn}}));
+    // A quarter of the way: an eighth of a quarter turn from A, not from B.
+    for (auto [now, angle] : {std::pair{0.5f, 22.5}, {1.5f, 67.5}}) {
+        std::array<float, 16> m = rotation_at(node, now);
+        const double c = std::cos(angle * 3.141592653589793 / 180.0), s = std::sin(angle * 3.141592653589793 / 180.0);
+        EXPECT_NEAR(m[0], c, 1e-6) << now;
+        EXPECT_NEAR(m[5], c, 1e-6) << now;
+        EXPECT_NEAR(std::fabs(m[1]), s, 1e-6) << now;
+        EXPECT_NEAR(m[10], 1.0, 1e-6) << now;
+    }
+}
+
+// With the span threshold above the keys' span, each family takes a key whole: A up to the nearest-key
+// threshold (0.5) and at it, B above it.
+TEST_F(Evaluations, KeysNotFarEnoughApartGiveKeyAUpToTheThresholdAndKeyBAboveIt) {
+    put_rotation_data();
+    write_f32(ctx, 0x4b38e0, 5.0f);
+    struct Step {
+        float now;
+        bool b;
+    } steps[] = {{0.5f, false}, {1.0f, false}, {1.5f, true}};
+    const ParameterCase& scalar = kParameters[0];
+    uint32_t s = make_node();
+    bind(scalar, s, track_with(scalar, {{0, 10}, {2, 99}}));
+    const ParameterCase& position = kParameters[1];
+    uint32_t v = make_node();
+    bind(position, v, track_with(position, {{0, 1, 2, 3}, {2, 7, 8, 9}}));
+    const ParameterCase& rotation = kParameters[2];
+    uint32_t r = make_node();
+    bind(rotation, r, track_with(rotation, {{0, 0, 0, 0, 1}, {2, 0, 0, kQuarterTurn, kQuarterTurn}}));
+    for (const Step& step : steps) {
+        seek(scalar, s, step.now);
+        uint32_t out = guest_alloc(ctx, 12);
+        call_thiscall(0x4a7d49, s, {out, 0, 0});
+        EXPECT_EQ(read_f32(ctx, out), step.b ? 99.0f : 10.0f) << step.now;
+        seek(position, v, step.now);
+        call_thiscall(0x4a8b72, v, {out, 0, 0});
+        for (uint32_t c = 0; c < 3; ++c)
+            EXPECT_EQ(read_f32(ctx, out + 4 * c), float(c) + (step.b ? 7.0f : 1.0f)) << step.now << " " << c;
+        std::array<float, 16> m = rotation_at(r, step.now);
+        EXPECT_NEAR(m[0], step.b ? 0.0 : 1.0, 1e-6) << step.now;
+        EXPECT_NEAR(std::fabs(m[1]), step.b ? 1.0 : 0.0, 1e-6) << step.now;
+    }
+}
 
 TEST_F(Evaluations, ScalarKeysBlendLinearly) {
     const ParameterCase& p = kParameters[0];
@@ -270,13 +387,7 @@ TEST_F(Evaluations, ScalarKeysAtOneTimeNeverBlendAndAnUnboundNodeWritesNothing) 
 }
 
 TEST_F(Evaluations, RotationsWriteExactlyTheSixtyFourBytesOfTheMatrix) {
-    put_matrix4_data();
-    write_f64(ctx, 0x4b3c50, 3.141592653589793);
-    write_f64(ctx, 0x4b3c70, 0.5);
-    write_f64(ctx, 0x4b3c58, 1e-6);
-    write_f64(ctx, 0x4b3c68, 1.0);
-    bind_crt_import(0x5256ac, "msvcrt.dll", "acos");
-    bind_crt_import(0x52568c, "msvcrt.dll", "sin");
+    put_rotation_data();
     const ParameterCase& p = kParameters[2];
     for (bool blend : {true, false}) {
         uint32_t node = make_node();

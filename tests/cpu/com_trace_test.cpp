@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+
 #include "cpu/dispatch.h"
 #include "cpu/trace.h"
 #include "host/mod/com.h"
@@ -144,10 +146,43 @@ TEST_F(TraceTest, ModuleCallCountsTakeSixteenMegabytesFromTheBase) {
 
 TEST_F(TraceTest, EntryTraceCostsNothingWhenOff) {
     enter(ctx, 0x401000);
+    enter_in_place(ctx, 0x401000);
+    enter_replacement(ctx, 0x401000);
     EXPECT_TRUE(ctx.function_call_counts.empty());
+    EXPECT_TRUE(ctx.in_place_counts.empty());
+    EXPECT_TRUE(ctx.replacement_call_counts.empty());
     ctx.trace_calls = true;
     enter(ctx, 0x401000);
     EXPECT_EQ(ctx.function_call_counts[0x401000], 1u);
+}
+
+// An inlined callee's effect performed in place is no entry of the callee: its code did not run.
+TEST_F(TraceTest, EachKindOfEntryHasItsOwnCount) {
+    ctx.trace_calls = true;
+    enter(ctx, 0x401000);
+    enter_in_place(ctx, 0x401010);
+    enter_in_place(ctx, 0x401010);
+    enter_replacement(ctx, 0x401020);
+    EXPECT_EQ(ctx.function_call_counts, (std::unordered_map<uint32_t, uint64_t>{{0x401000, 1}}));
+    EXPECT_EQ(ctx.in_place_counts, (std::unordered_map<uint32_t, uint64_t>{{0x401010, 2}}));
+    EXPECT_EQ(ctx.replacement_call_counts, (std::unordered_map<uint32_t, uint64_t>{{0x401020, 1}}));
+}
+
+// The error-report function's calls are shown for every kind of entry: a caller that performs the (empty) report
+// hook in place lays out its arguments as the call would.
+TEST_F(TraceTest, ErrorCallsAreShownForEveryKindOfEntry) {
+    ctx.error_function = 0x450000;
+    ctx.trace_calls = true;
+    std::string out = capture([&] {
+        ctx.esp -= 24;
+        for (unsigned k = 0; k < 6; ++k) write32(ctx, ctx.esp + 4 * k, k == 0 ? 0x401111u : k == 1 ? 7u : 0u);
+        enter(ctx, 0x450000);
+        enter_replacement(ctx, 0x450000);
+        enter_in_place(ctx, 0x450000);
+        ctx.esp += 24;
+    });
+    const std::string line = "game error from 0x401111: 0x7 | 0x0 | 0x0 | 0x0 | 0x0\n";
+    EXPECT_EQ(out, line + line + line);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Registration of translated functions: one guest address is one function, and a function knows its address.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cpu/registration.h"
 #include "support/guest_fixture.h"
 
@@ -11,6 +13,13 @@ void first_fn(CpuContext&) {}
 void second_fn(CpuContext&) {}
 
 GUEST_FUNCTION(0x7E002000, answers_its_address) { return_cdecl(ctx, here); }
+
+// A replacement that does the work itself for a nonzero argument and falls back to the translation for 0.
+GUEST_FUNCTION(0x7E002010, replaced_translation) { return_cdecl(ctx, 1); }
+GUEST_REPLACEMENT(0x7E002010, its_replacement) {
+    if (arg(ctx, 0) == 0) return replaced_translation(ctx);
+    return_cdecl(ctx, 2);
+}
 
 TEST(Registration, ASecondFunctionAtOneAddressIsAClash) {
     struct Case {
@@ -48,6 +57,12 @@ TEST(Registration, AReplacementIsTheOneTableEntryOfItsAddress) {
     EXPECT_EQ(table[0].address, 0x00402000u);
     EXPECT_EQ(table[1].address, 0x00401000u);
     EXPECT_EQ(table[1].fn, &second_fn);
+    EXPECT_FALSE(table[0].replacement);
+    EXPECT_TRUE(table[1].replacement);
+    std::vector<GuestFunctionEntry> replaced = r.replaced();
+    ASSERT_EQ(replaced.size(), 1u);
+    EXPECT_EQ(replaced[0].address, 0x00401000u);
+    EXPECT_EQ(replaced[0].fn, &first_fn);
 }
 
 // The program's own registrations run while it starts; a clash ends it there, with status 1 and the sentence.
@@ -69,6 +84,22 @@ TEST_F(RegisteredFunctionTest, AFunctionKnowsItsAddressAndMakesItsTraceEntryOnce
     EXPECT_EQ(call_cdecl(0x7E002000, {}), 0x7E002000u);
     EXPECT_EQ(ctx.function_call_counts[0x7E002000], 1u);
     EXPECT_EQ(ctx.function_call_counts.size(), 1u);
+}
+
+// The replacement's entries count apart from the translation's: the translation counts only when its own code ran.
+TEST_F(RegisteredFunctionTest, AReplacementsEntryIsCountedApartFromTheTranslationItFallsBackTo) {
+    install_guest_functions(ctx, registered_guest_functions());
+    ctx.trace_calls = true;
+    EXPECT_EQ(call_cdecl(0x7E002010, {1}), 2u);
+    EXPECT_EQ(ctx.replacement_call_counts[0x7E002010], 1u);
+    EXPECT_FALSE(ctx.function_call_counts.contains(0x7E002010)) << "the translation did not run";
+    EXPECT_EQ(call_cdecl(0x7E002010, {0}), 1u);
+    EXPECT_EQ(ctx.replacement_call_counts[0x7E002010], 2u);
+    EXPECT_EQ(ctx.function_call_counts[0x7E002010], 1u) << "the fallback ran the translation";
+    const std::vector<GuestFunctionEntry> replaced = replaced_guest_functions();
+    EXPECT_TRUE(std::any_of(replaced.begin(), replaced.end(), [](const GuestFunctionEntry& f) {
+        return f.address == 0x7E002010u && f.fn == &replaced_translation;
+    }));
 }
 
 }  // namespace

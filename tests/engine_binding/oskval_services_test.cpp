@@ -13,7 +13,8 @@ constexpr uint32_t kAlloc = 0x14001180, kFree = 0x14001190, kClose = 0x14001060,
                    kReport = 0x14001000, kOpen = 0x14001160, kRead = 0x14001070, kLoadFile = 0x140010b0,
                    kSeek = 0x14001030, kMakepath = 0x14001290, kMemset = 0x140011b0, kStrcat = 0x14001250,
                    kStrcmp = 0x140011f0, kStrcpy = 0x14001220, kMultiply = 0x140011a0;
-constexpr uint32_t kEndOfFileFlag = 0x14005030, kCloseHandleSlot = 0x14008108;
+constexpr uint32_t kEndOfFileFlag = 0x14005030, kCloseHandleSlot = 0x14008108, kFirstReportSlot = 0x140081c0,
+                   kSecondReportSlot = 0x140081c4;
 
 using OskvalServices = EngineTest;
 
@@ -100,6 +101,18 @@ TEST_F(OskvalServices, LoadFileOfAMissingFileAnswersZeroAndClosesTheHandle) {
     EXPECT_EQ(closed_handles, (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu}));
 }
 
+// A file that opens and cannot be read (a folder), or one that does not open (its handle names no file, whose
+// size is 0): the block the service took for it is given back.
+TEST_F(OskvalServices, LoadFileGivesBackTheBlockOfAFileItCannotRead) {
+    folder.make_file("folder/inside.bin", "abc");
+    guest_heap_guard(ctx);
+    const size_t held = guest_heap_held_blocks(ctx);
+    for (const char* path : {"C:\\GAME\\FOLDER", "C:\\GAME\\missing.bin"}) {
+        EXPECT_EQ(call_cdecl(kLoadFile, {text(path), 0}), 0u) << path;
+        EXPECT_EQ(guest_heap_held_blocks(ctx), held) << path;
+    }
+}
+
 TEST_F(OskvalServices, OneEndOfFileFlagForEveryFile) {
     folder.make_file("a.bin", "ab");
     folder.make_file("b.bin", "cd");
@@ -128,6 +141,23 @@ TEST_F(OskvalServices, ReportShowsOnlyWhenAsked) {
     call_cdecl(kReport, {text("quiet"), 0});
     call_cdecl(kReport, {text("shown"), 1});
     EXPECT_EQ(log().shown, (std::vector<std::string>{"shown"}));
+}
+
+// Placed in a game, the library answers its report slots itself, whatever the loader bound there (here nothing,
+// as in a file whose import table leaves them out): a shown report reaches the player as a note, in the
+// game's code page, and both routines take their own arguments off the stack.
+TEST_F(OskvalServices, AShownReportReachesThePlayerThroughTheRoutinesTheLibraryBindsWhenPlaced) {
+    put32(kFirstReportSlot, 0);
+    put32(kSecondReportSlot, 0);
+    RunningModule module{"oskval.dll", {}, 0x14000000, 0x7E200000, false};
+    run_module_loaded_hooks(ctx, module);
+    ASSERT_NE(read32(ctx, kFirstReportSlot), 0u);
+    ASSERT_NE(read32(ctx, kSecondReportSlot), 0u);
+    testing::internal::CaptureStdout();
+    call_cdecl(kReport, {text("quiet"), 0});
+    call_cdecl(kReport, {text("\xe9" "chec: C:\\GAME\\res\\models.bin"), 1});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "note: \u00e9chec: C:\\GAME\\res\\models.bin\n");
+    EXPECT_TRUE(log().shown.empty());
 }
 
 TEST_F(OskvalServices, TheEntryPointsOfTheEngineModulesAnswerSuccess) {

@@ -188,11 +188,13 @@ TEST_F(Progress, ABadSideHasNoPresenceAndSettingItReportsAndWritesNothing) {
     for (uint32_t side = 0; side < 4; ++side) put32(kPresent + 4 * side, 10 + side);
     std::vector<uint8_t> before = record();
     auto reports_during = [&](uint32_t& result, uint32_t target, std::initializer_list<uint32_t> args) {
+        // the report hook's calls and its performances in place alike
+        auto reports = [&] { return ctx.function_call_counts[0x453e00] + ctx.in_place_counts[0x453e00]; };
         ctx.trace_calls = true;
-        uint32_t counted = ctx.function_call_counts[0x453e00];
+        uint64_t counted = reports();
         result = call_cdecl(target, args);
         ctx.trace_calls = false;
-        return ctx.function_call_counts[0x453e00] - counted;
+        return reports() - counted;
     };
     for (uint32_t bad : {4u, 5u, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu}) {
         uint32_t result = 1;

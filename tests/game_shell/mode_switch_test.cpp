@@ -118,8 +118,10 @@ TEST_F(ModeSwitch, TheCallTracingCountsTheCalleesPerformedInPlace) {
     set_record(8, 6, 6);  // the unit screen
     call_cdecl(kSwitch, {});
     ctx.trace_calls = false;
-    std::map<uint32_t, uint64_t> counts(ctx.function_call_counts.begin(), ctx.function_call_counts.end());
-    EXPECT_EQ(counts[0x42e690], 4u);
+    std::map<uint32_t, uint64_t> entered(ctx.function_call_counts.begin(), ctx.function_call_counts.end());
+    std::map<uint32_t, uint64_t> counts(ctx.in_place_counts.begin(), ctx.in_place_counts.end());
+    EXPECT_EQ(entered[0x42e690], 4u);
+    EXPECT_EQ(entered.size(), 1u) << "the callees' own code did not run";
     EXPECT_EQ(counts[0x42e8c0], 4u) << "mode_set_current: twice for the turn screen";
     EXPECT_EQ(counts[0x42c490], 1u) << "returns_one";
     EXPECT_EQ(counts[0x462790], 1u) << "the password screen's entry";

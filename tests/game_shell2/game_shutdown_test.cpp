@@ -106,8 +106,10 @@ TEST_F(GameShutdown, TheCallTracingCountsTheStepsPerformedInPlace) {
     call_cdecl(kShutdown, {});
     ctx.trace_calls = false;
     EXPECT_EQ(ctx.function_call_counts[0x42e990], 1u);
-    EXPECT_EQ(ctx.function_call_counts[0x42bc00], 1u) << "cd_audio_shutdown";
-    EXPECT_EQ(ctx.function_call_counts[0x4368e0], 1u) << "net_connected";
+    EXPECT_EQ(ctx.in_place_counts[0x42bc00], 1u) << "cd_audio_shutdown";
+    EXPECT_EQ(ctx.in_place_counts[0x4368e0], 1u) << "net_connected";
+    EXPECT_FALSE(ctx.function_call_counts.contains(0x42bc00)) << "cd_audio_shutdown's own code did not run";
+    EXPECT_FALSE(ctx.function_call_counts.contains(0x4368e0)) << "net_connected's own code did not run";
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "game_shell2/shell2_fixture.h"
-#include "sporewake/shell/password_scramble.h"
 
 namespace recomp::test {
 namespace {
@@ -14,7 +13,10 @@ constexpr uint32_t kInit = 0x462440, kLeave = 0x4626e0, kMain = 0x4627a0, kInput
 constexpr uint32_t kPurpose = 0x512fe4, kTypedText = 0x512ab0, kSnapshotHandle = 0x512fdc, kPanelHandle = 0x512bd0,
                    kColourTableHandle = 0x512bd4, kEntryActive = 0x5057f0, kEntryBuffer = 0x50580c,
                    kEntryLastText = 0x5058ae;
-constexpr uint32_t kPixels = 0x21000000, kField = 0x20005000, kNext = 0x20006000, kRecord = 0x4fec80;
+constexpr uint32_t kPixels = 0x21000000, kNext = 0x20006000, kRecord = 0x4fec80;
+// Group 2's password field in the progress record, and the saved-game code that inverts the fields as the saved
+// games keep them.
+constexpr uint32_t kField = 0x509e83 + 25 * 2, kPasswordsInvert = 0x43bcc0;
 constexpr uint32_t kPitch = 1280;
 
 // What the text entry's handler does: whether it used the message, the text it finished with (none: still
@@ -241,9 +243,9 @@ TEST_F(PasswordScreen, TheFrameDrawsThePromptOfItsPurpose) {
 
 TEST_F(PasswordScreen, TheRightPasswordLeavesWithRequestSeven) {
     struct Case {
-        std::string field;  // the group's field as stored
+        std::string field;  // the group's field, plain
         std::string typed;
-        bool scrambled;
+        bool saved_form;  // the field as the saved games keep it
         uint32_t next, purpose;
     } cases[] = {
         {std::string("secret\0", 7), "secret", false, 7, 2},
@@ -256,10 +258,10 @@ TEST_F(PasswordScreen, TheRightPasswordLeavesWithRequestSeven) {
     };
     for (const Case& c : cases) {
         set_field(c.field);
-        if (c.scrambled) sporewake::password_scramble(ctx, kField);
+        if (c.saved_form) call_cdecl(kPasswordsInvert, {});
         EXPECT_EQ(finish(2, c.typed), 1u) << c.typed;
-        EXPECT_EQ(read32(ctx, kNext), c.next) << c.typed << " " << c.scrambled;
-        EXPECT_EQ(read32(ctx, kPurpose), c.purpose) << c.typed << " " << c.scrambled;
+        EXPECT_EQ(read32(ctx, kNext), c.next) << c.typed << " " << c.saved_form;
+        EXPECT_EQ(read32(ctx, kPurpose), c.purpose) << c.typed << " " << c.saved_form;
         EXPECT_EQ(calls_named("progress_password_field")[0].args, (std::vector<uint32_t>{2}));
     }
 }
@@ -352,15 +354,6 @@ TEST_F(PasswordScreen, AnEntryStillBeingTypedIsUsed) {
     EXPECT_EQ(calls_named("text_format")[0].args, (std::vector<uint32_t>{0x102, 'a', 0, kTypedText, 0x5000}));
     EXPECT_EQ(read32(ctx, kNext), 0u);
     EXPECT_TRUE(calls_named("progress_password_field").empty());
-}
-
-TEST_F(PasswordScreen, TheScrambleIsItsOwnInverse) {
-    for (uint32_t i = 0; i < 25; ++i) write8(ctx, 0x20008000 + i, static_cast<uint8_t>(i * 11));
-    sporewake::password_scramble(ctx, 0x20008000);
-    EXPECT_NE(read8(ctx, 0x1001), 11u);
-    sporewake::password_scramble(ctx, 0x20008000);
-    for (uint32_t i = 0; i < 25; ++i) EXPECT_EQ(read8(ctx, 0x20008000 + i), static_cast<uint8_t>(i * 11));
-    EXPECT_EQ(read8(ctx, 0x20008000 + 25), 0u) << "nothing past the field";
 }
 
 }  // namespace

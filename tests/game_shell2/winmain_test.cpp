@@ -194,12 +194,19 @@ TEST_F(GameWinMain, NoSwitchesRunsTheWholeGame) {
     EXPECT_EQ(calls_named("activate_running_instance")[0].args, (std::vector<uint32_t>{5}));
     EXPECT_EQ(calls_named("PeekMessageA")[0].args[4], 1u) << "PM_REMOVE";
     EXPECT_EQ(read32(ctx, kAppActive), 1u);
-    // The small functions performed in place make their trace entries.
-    const std::pair<uint32_t, uint64_t> counts[] = {
-        {0x4494c0, 1}, {0x45ed30, 1}, {0x463850, 1}, {0x463820, 1}, {0x42c490, 2}, {0x43bed0, 1}, {0x4494a0, 1},
-        {0x419d80, 1}, {0x40b3f0, 1}, {0x40b360, 1}, {0x44bc50, 1}, {0x44bc60, 1}, {0x42e8f0, 1}, {0x4368e0, 1},
-        {0x453df0, 0}, {0x453dc0, 1}};
-    for (auto [address, count] : counts) EXPECT_EQ(ctx.function_call_counts[address], count) << std::hex << address;
+    // The small functions performed in place make trace entries of their own kind, apart from the entries of the
+    // functions that ran (WinMain itself and the start-up text's store).
+    const std::pair<uint32_t, uint64_t> in_place[] = {
+        {0x45ed30, 1}, {0x463850, 1}, {0x463820, 1}, {0x42c490, 2}, {0x43bed0, 1}, {0x4494a0, 1}, {0x419d80, 1},
+        {0x40b3f0, 1}, {0x40b360, 1}, {0x44bc50, 1}, {0x44bc60, 1}, {0x42e8f0, 1}, {0x4368e0, 1}, {0x453df0, 0}};
+    for (auto [address, count] : in_place) {
+        EXPECT_EQ(ctx.in_place_counts[address], count) << std::hex << address;
+        EXPECT_EQ(ctx.function_call_counts[address], 0u) << std::hex << address;
+    }
+    for (uint32_t address : {0x4494c0u, 0x453dc0u}) {
+        EXPECT_EQ(ctx.function_call_counts[address], 1u) << std::hex << address;
+        EXPECT_EQ(ctx.in_place_counts[address], 0u) << std::hex << address;
+    }
 }
 
 TEST_F(GameWinMain, SwitchesAfterTheCaseConversion) {

@@ -169,7 +169,7 @@ TEST_F(FileTest, FailedHostWritesAndTruncationsAreFailures) {
 TEST_F(FileTest, WritesStopWhereTheDiskIsFull) {
     uint32_t h = open("out.dat", GENERIC_WRITE, CREATE_ALWAYS);
     uint32_t done = room(4);
-    ctx.host->group<FileFaults>().write_room = 6;
+    install_file_faults(ctx).write_room = 6;
     EXPECT_EQ(k32("WriteFile", {h, text("0123"), 4, done, 0}), 1u);
     EXPECT_EQ(k32("WriteFile", {h, text("456789"), 6, done, 0}), 0u);
     EXPECT_EQ(read32(ctx, done), 2u);
@@ -184,7 +184,7 @@ TEST_F(FileTest, ReadsFailWhereTheDiskFails) {
     make_file(host("in.dat"), "0123456789");
     uint32_t h = open("in.dat", GENERIC_READ, OPEN_EXISTING);
     uint32_t buf = room(16), got = room(4);
-    ctx.host->group<FileFaults>().read_room = 6;
+    install_file_faults(ctx).read_room = 6;
     EXPECT_EQ(k32("ReadFile", {h, buf, 4, got, 0}), 1u);
     EXPECT_EQ(k32("ReadFile", {h, buf, 4, got, 0}), 0u);
     EXPECT_EQ(read32(ctx, got), 2u);
@@ -197,7 +197,7 @@ TEST_F(FileTest, FailedFlushesAndClosesAreFailures) {
     uint32_t done = room(4);
     EXPECT_EQ(k32("WriteFile", {h, text("data"), 4, done, 0}), 1u);
     EXPECT_EQ(k32("FlushFileBuffers", {h}), 1u);
-    FileFaults& faults = ctx.host->group<FileFaults>();
+    FileFaults& faults = install_file_faults(ctx);
     faults.flush_error = EIO;
     EXPECT_EQ(k32("FlushFileBuffers", {h}), 0u);
     EXPECT_EQ(last_error(), ERROR_WRITE_FAULT);
@@ -220,6 +220,34 @@ TEST_F(FileTest, FailedFlushesAndClosesAreFailures) {
     faults.close_error = 0;
     EXPECT_EQ(k32("FlushFileBuffers", {0x999}), 0u);
     EXPECT_EQ(last_error(), ERROR_INVALID_HANDLE);
+}
+
+// The services never make faults of their own: they exist from a test's install to its removal, which puts
+// every read and write back on the plain path.
+TEST_F(FileTest, FaultsExistOnlyWhileInstalled) {
+    make_file(host("in.dat"), "0123456789");
+    uint32_t h = open("in.dat", GENERIC_READ, OPEN_EXISTING);
+    uint32_t w = open("out.dat", GENERIC_WRITE, CREATE_ALWAYS);
+    uint32_t buf = room(16), got = room(4);
+    EXPECT_EQ(k32("ReadFile", {h, buf, 4, got, 0}), 1u);
+    EXPECT_EQ(k32("WriteFile", {w, text("ab"), 2, got, 0}), 1u);
+    EXPECT_EQ(k32("FlushFileBuffers", {w}), 1u);
+    EXPECT_EQ(ctx.host->group<FileTable>().faults, nullptr);
+
+    FileFaults& faults = install_file_faults(ctx);
+    faults.read_room = 0;
+    faults.write_room = 0;
+    EXPECT_EQ(&install_file_faults(ctx), &faults) << "a second install keeps the faults set";
+    EXPECT_EQ(k32("ReadFile", {h, buf, 4, got, 0}), 0u);
+    EXPECT_EQ(k32("WriteFile", {w, text("cd"), 2, got, 0}), 0u);
+    remove_file_faults(ctx);
+    EXPECT_EQ(ctx.host->group<FileTable>().faults, nullptr);
+    EXPECT_EQ(k32("ReadFile", {h, buf, 4, got, 0}), 1u);
+    EXPECT_EQ(read32(ctx, got), 4u);
+    EXPECT_EQ(get_cstr(buf).substr(0, 4), "4567");
+    EXPECT_EQ(k32("WriteFile", {w, text("ef"), 2, got, 0}), 1u);
+    EXPECT_EQ(k32("CloseHandle", {w}), 1u);
+    EXPECT_EQ(contents_of(host("out.dat")), "abef");
 }
 
 TEST_F(FileTest, InMemoryFiles) {

@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 
+#include "host/kernel32/files.h"
 #include "host/kernel32/paths.h"
+#include "host/kernel32/process.h"
 #include "host/mod/guest_heap.h"
 #include "kernel32/kernel_fixture.h"
 
@@ -36,29 +38,44 @@ protected:
         g_dll_main_calls = 0;
     }
 
-    // Runs the service in a child process; answers its exit status and what it printed.
-    std::pair<int, std::string> in_child(const char* name, std::initializer_list<uint32_t> args) {
+    // Runs the service in a child process; answers its exit status and what it printed on standard output and
+    // on standard error.
+    struct Child {
+        int status;
+        std::string out, err;
+    };
+    Child in_child(const char* name, std::initializer_list<uint32_t> args) {
         GuestFn fn = resolve_host_import("kernel32.dll", name);
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
+        int out_fds[2], err_fds[2];
+        EXPECT_EQ(pipe(out_fds), 0);
+        EXPECT_EQ(pipe(err_fds), 0);
         std::fflush(nullptr);
         pid_t pid = fork();
         if (pid == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
+            dup2(out_fds[1], 1);
+            dup2(err_fds[1], 2);
+            close(out_fds[0]);
+            close(err_fds[0]);
             setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
             std::printf("earlier output\n");
             invoke(fn, args);
             _exit(99);
         }
-        close(fds[1]);
-        std::string out;
-        char buf[256];
-        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-        close(fds[0]);
+        close(out_fds[1]);
+        close(err_fds[1]);
+        // The child's lines are short: each pipe holds all of them, so one is read after the other.
+        Child child{-1, read_all(out_fds[0]), read_all(err_fds[0])};
         int status = 0;
         waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+        child.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return child;
+    }
+    static std::string read_all(int fd) {
+        std::string text;
+        char buf[256];
+        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+        close(fd);
+        return text;
     }
 };
 
@@ -137,15 +154,91 @@ TEST_F(ProcessTest, StartupInfo) {
 }
 
 TEST_F(ProcessTest, ExitProcessPrintsFlushesAndExits) {
-    auto [status, out] = in_child("ExitProcess", {3});
-    EXPECT_EQ(status, 3);
-    EXPECT_EQ(out, "earlier output\nthe game exited with code 3\n");
+    ctx.host->loop_turns = 1;
+    Child c = in_child("ExitProcess", {3});
+    EXPECT_EQ(c.status, 3);
+    EXPECT_EQ(c.out, "earlier output\nthe game exited with code 3\n");
+    EXPECT_EQ(c.err, "");
 }
 
 TEST_F(ProcessTest, TerminateProcessPrintsFlushesAndExits) {
-    auto [status, out] = in_child("TerminateProcess", {0xFFFFFFFFu, 7});
-    EXPECT_EQ(status, 7);
-    EXPECT_EQ(out, "earlier output\nthe game ended itself with code 7\n");
+    ctx.host->loop_turns = 1;
+    Child c = in_child("TerminateProcess", {0xFFFFFFFFu, 7});
+    EXPECT_EQ(c.status, 7);
+    EXPECT_EQ(c.out, "earlier output\nthe game ended itself with code 7\n");
+    EXPECT_EQ(c.err, "");
+}
+
+// A game that ends before its message loop ran a frame gave up while starting, whatever code it ends with (its
+// WinMain answers 0 after a failed step, and says why only to its empty debug report): the player is told, with
+// the last file it could not open, and the status is not 0. A game that ran its loop ends with its own code, 0 too.
+TEST(GameEnd, AGameThatEndsBeforeItsFirstFrameSaysSoAndFails) {
+    const std::string early = "Sporewake ended while starting, before its first frame.";
+    struct Case {
+        uint32_t code;
+        uint64_t frames;
+        const char* failed_open;
+        const char* host_path;
+        uint32_t status;
+        std::string report;
+    };
+    const Case cases[] = {
+        {0, 0, "dir6\\settings.dat", "/g/dir6/settings.dat", 1,
+         early + "\nThe last file it could not open: dir6\\settings.dat (/g/dir6/settings.dat)"},
+        {0xFFFFFFFFu, 0, "", "", 0xFFFFFFFFu, early + " It had not failed to open any file."},
+        {1, 0, "a.dat", "", 1, early + "\nThe last file it could not open: a.dat"},
+        {0x100, 0, "", "", 1, early + " It had not failed to open any file."},  // the status is the code's low byte
+        {0, 1, "dir6\\settings.dat", "/g/dir6/settings.dat", 0, ""},
+        {1, 500, "", "", 1, ""},
+        {0x100, 3, "", "", 0x100, ""},
+    };
+    for (const Case& c : cases) {
+        const GameEnd end = game_end("Sporewake", c.code, c.frames, c.failed_open, c.host_path);
+        EXPECT_EQ(end.status, c.status) << c.code << " after " << c.frames << " frames";
+        EXPECT_EQ(end.report, c.report) << c.code << " after " << c.frames << " frames";
+    }
+    EXPECT_TRUE(game_end("", 0, 0, "", "").report.starts_with("The game ended while starting"));
+}
+
+// The whole end: the game's line on standard output, the report on standard error (and in the message box), the
+// status 1 for the code 0, after a failed open of a file under a folder that is a file.
+TEST_F(ProcessTest, ExitBeforeTheFirstFrameNamesTheLastFileTheGameCouldNotOpen) {
+    make_file(host("dir6"), "not a folder");
+    constexpr uint32_t GENERIC_READ_WRITE = 0xC0000000u, OPEN_ALWAYS = 4;
+    EXPECT_EQ(k32("CreateFileA", {text("dir6\\settings.dat"), GENERIC_READ_WRITE, 0, 0, OPEN_ALWAYS, 0x80, 0}),
+              0xFFFFFFFFu);
+    ctx.host->title = "Sporewake";
+    for (const char* service : {"ExitProcess", "TerminateProcess"}) {
+        Child c = service == std::string("ExitProcess") ? in_child(service, {0}) : in_child(service, {0xFFFFFFFFu, 0});
+        EXPECT_EQ(c.status, 1) << service;
+        EXPECT_TRUE(c.out.starts_with("earlier output\nthe game ")) << c.out;
+        EXPECT_TRUE(c.out.ends_with(" with code 0\n")) << c.out;
+        EXPECT_EQ(c.err, "Sporewake ended while starting, before its first frame.\nThe last file it could not open: "
+                         "dir6\\settings.dat (" + host("dir6/settings.dat") + ")\n");
+    }
+    // After a frame the same end is the game's own: status 0, nothing more said.
+    ctx.host->loop_turns = 1;
+    Child c = in_child("ExitProcess", {0});
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(c.err, "");
+}
+
+// The open services' record: the last open that answered no file, by each of the three services; a later open
+// that succeeds leaves it.
+TEST_F(ProcessTest, TheLastFailedOpenIsKept) {
+    EXPECT_EQ(last_failed_open(ctx), "");
+    make_file(host("there.txt"), "x");
+    constexpr uint32_t GENERIC_READ = 0x80000000u, OPEN_EXISTING = 3;
+    EXPECT_EQ(k32("CreateFileA", {text("missing.txt"), GENERIC_READ, 0, 0, OPEN_EXISTING, 0x80, 0}), 0xFFFFFFFFu);
+    EXPECT_EQ(last_failed_open(ctx), "missing.txt");
+    EXPECT_NE(k32("CreateFileA", {text("there.txt"), GENERIC_READ, 0, 0, OPEN_EXISTING, 0x80, 0}), 0xFFFFFFFFu);
+    EXPECT_EQ(last_failed_open(ctx), "missing.txt");
+    uint32_t wide = room(32);
+    write_guest_wstr(ctx, wide, "wide.txt");
+    EXPECT_EQ(k32("CreateFileW", {wide, GENERIC_READ, 0, 0, OPEN_EXISTING, 0x80, 0}), 0xFFFFFFFFu);
+    EXPECT_EQ(last_failed_open(ctx), "wide.txt");
+    EXPECT_EQ(k32("OpenFile", {text("gone.txt"), room(136), 0}), 0xFFFFFFFFu);
+    EXPECT_EQ(last_failed_open(ctx), "gone.txt");
 }
 
 TEST_F(ProcessTest, DebugStringsOnlyUnderTrace) {

@@ -203,9 +203,10 @@ TEST_F(CameraPlacement, TacticalWithoutACellTakesTheCameraWhereItIsAndRisesTo240
         put32(0x4fe360, 0);
         view().camera = {{c.px, c.py, 7777}, {c.px + 100, c.py + 9000, 333}};
         ctx.trace_calls = true;
-        uint32_t reports = ctx.function_call_counts[0x453e00];
+        // the report hook's calls and its performances in place alike
+        uint64_t reports = ctx.function_call_counts[0x453e00] + ctx.in_place_counts[0x453e00];
         EXPECT_EQ(call_cdecl(mv::kMissionViewTacticalAtCell, {c.x, c.y}), 1u) << c.x << "," << c.y;
-        reports = ctx.function_call_counts[0x453e00] - reports;
+        reports = ctx.function_call_counts[0x453e00] + ctx.in_place_counts[0x453e00] - reports;
         ctx.trace_calls = false;
         EXPECT_EQ(reports, 0u) << "a point outside the map is no failure here";
         EXPECT_EQ(count(mv::kCameraGet), 1u);

@@ -213,7 +213,7 @@ TEST_F(UnitOrders, ButtonCodesOutsideTheTableAreRefusedAfterTheMessage) {
 TEST_F(UnitOrders, ButtonActions) {
     write8(ctx, unit + mv::entity::kDef67, 1);
     write8(ctx, mv::kDef67Table + mv::kDef67Size * 1 + mv::kDef67Switch, 9);
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderButton, {10, 10, 4}), 1u);
+    EXPECT_EQ(call_cdecl(mv::kUnitOrderButton, {10, 10, 3}), 1u);
     EXPECT_EQ(read8(ctx, unit + mv::entity::kDef67), 9);
     EXPECT_EQ(read8(ctx, unit + mv::entity::kActionState), 0);
     // Rule h on a unit in state 1 spends its points; the unit is selected again.
@@ -227,13 +227,13 @@ TEST_F(UnitOrders, ButtonActions) {
     // Restore strength with a change costs one point, in a busy phase.
     write8(ctx, unit + mv::entity::kPoints, 4);
     world().calls.clear();
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderButton, {10, 10, 3}), 1u);
+    EXPECT_EQ(call_cdecl(mv::kUnitOrderButton, {10, 10, 2}), 1u);
     EXPECT_EQ(points(), 3);
     EXPECT_EQ(count(mv::kScreen3Main), 2u);
     // Spawn events that fail: 0 and no re-selection.
     answer(mv::kRulesSpawnEvents, 0);
     world().calls.clear();
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderButton, {10, 10, 6}), 0u);
+    EXPECT_EQ(call_cdecl(mv::kUnitOrderButton, {10, 10, 8}), 0u);
     EXPECT_EQ(count(mv::kMapAreaScan), 0u);
     // An empty cell is refused.
     EXPECT_EQ(call_cdecl(mv::kUnitOrderButton, {11, 10, 1}), 0u);

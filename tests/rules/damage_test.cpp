@@ -84,6 +84,35 @@ TEST_F(Damage, TheDrawsComeInTheirOrderWithTheirLines) {
     EXPECT_EQ(read8(ctx, target + 22), 189);
 }
 
+TEST_F(Damage, AnAttackFromTheFacingOrItsTwoPairedDirectionsMeetsTheRearProtection) {
+    constexpr uint8_t kFacing = 2;
+    static_assert(kSwitchAOfCode[kFacing] != kSwitchBOfCode[kFacing] && kSwitchAOfCode[kFacing] != kFacing &&
+                  kSwitchBOfCode[kFacing] != kFacing);
+    write8(ctx, target + 70, kFacing);
+    write8(ctx, target + 54, 6);
+    write8(ctx, target + 55, 40);
+    // The attack directions and whether each meets the rear protection.
+    std::vector<std::pair<uint32_t, bool>> cases = {{kFacing, true},
+                                                    {kSwitchAOfCode[kFacing], true},
+                                                    {kSwitchBOfCode[kFacing], true},
+                                                    {0x300u + kFacing, true},  // only the low byte is compared
+                                                    {0xff, false}};
+    for (uint32_t other = 0; other < 8; ++other)
+        if (other != kFacing && other != kSwitchAOfCode[kFacing] && other != kSwitchBOfCode[kFacing])
+            cases.push_back({other, false});
+    for (auto [direction, rear] : cases) {
+        map_log().calls.clear();
+        write8(ctx, target + 22, 100);
+        map_log().int_draws = {30, 25};
+        uint32_t protection = rear ? 40 : 6;
+        EXPECT_EQ(hit(30, direction), 30u - 25u) << direction;
+        std::vector<std::vector<uint32_t>> d = draws();
+        ASSERT_EQ(d.size(), 2u) << direction;
+        EXPECT_EQ(d[1], (std::vector<uint32_t>{protection / 2, protection, rear ? 3234u : 3283u, kSource}))
+            << direction;
+    }
+}
+
 TEST_F(Damage, AmountsWrapAsBytes) {
     map_log().int_draws = {40};
     EXPECT_EQ(hit(255), 40u);

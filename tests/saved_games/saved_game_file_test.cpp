@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 #include "host/kernel32/files.h"
 
@@ -34,6 +35,16 @@ const Region kRegions[] = {
     {saved_at::misbox, 28, 212350 + 23 * kCells},
 };
 
+// The last bytes of the mission header's four texts, and the world tables' counts (tables D, B and C) behind
+// the cells and the entity table in the mission's rest.
+constexpr uint32_t kHeaderTextEnds[] = {0x104, 0x209, 0x348, 0x352};
+constexpr uint32_t kWorldCountsInRest = 23 * kCells + 18200 + 0x288;
+constexpr uint32_t kWorldCounts = saved_at::mission_rest + kWorldCountsInRest;
+
+// The script interpreter's words: its variables, argument texts, variable indices and numbers, and the game's
+// variables.
+constexpr uint32_t kScriptWords = 0x50b850, kScriptWordsSize = 0x50bfe0 - 0x50b850, kGameVariables = 0x50bf70;
+
 bool in_name_field(uint32_t offset) {
     for (uint32_t f : kNameFields)
         if (offset >= f && offset < f + 25) return true;
@@ -47,14 +58,16 @@ protected:
         translated(saved_at::load_game);
     }
 
-    // Distinct patterns in every record; a 40 x 40 map in the header; the progress record of game kind 2 with
-    // the version byte the writer stores.
+    // Distinct patterns in every record; a 40 x 40 map in the header, whose texts end in their fields, and world
+    // tables that hold their counts; the progress record of game kind 2 with the version byte the writer stores.
     void fill_records(uint8_t seed) {
         for (size_t r = 0; r < std::size(kRegions); ++r)
             for (uint32_t i = 0; i < kRegions[r].size; ++i)
                 write8(ctx, kRegions[r].address + i, static_cast<uint8_t>(seed + 37 * r + i * (r + 3)));
         put32(saved_at::header + 0x357, 40);
         put32(saved_at::header + 0x35b, 40);
+        for (uint32_t text_end : kHeaderTextEnds) write8(ctx, saved_at::header + text_end, 0);
+        for (uint32_t i = 0; i < 3; ++i) put32(kWorldCounts + 4 * i, 7 + i);
         write8(ctx, saved_at::progress + 0x1d0, 2);
         write8(ctx, saved_at::progress + 0x1d2, 150);
     }
@@ -72,6 +85,11 @@ protected:
         std::fstream f(std::filesystem::path(folder_path) / relative, std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(offset);
         f.put(static_cast<char>(value));
+    }
+    std::vector<uint8_t> bytes(uint32_t address, uint32_t size) const {
+        std::vector<uint8_t> out(size);
+        for (uint32_t i = 0; i < size; ++i) out[i] = read8(ctx, address + i);
+        return out;
     }
     uint32_t save(uint32_t slot) { return call_cdecl(saved_at::save_game, {slot}); }
     uint32_t load(uint32_t slot) { return call_cdecl(saved_at::load_game, {slot}); }
@@ -148,10 +166,9 @@ TEST_F(SavedGameFile, ASaveThatTheDiskFailsKeepsTheOldFile) {
         folder->make_file("dir6/baseg05.sv", "old game");
         if (c.read_only) fs::permissions(old_file, fs::perms(0444));
         fill_records(5);
-        FileFaults& faults = ctx.host->group<FileFaults>();
-        faults = FileFaults{c.write_room, std::nullopt, c.flush_error, c.close_error};
+        install_file_faults(ctx) = FileFaults{c.write_room, std::nullopt, c.flush_error, c.close_error};
         EXPECT_EQ(save(5), 0u) << c.what;
-        faults = FileFaults{};
+        remove_file_faults(ctx);
         EXPECT_EQ(host_file("dir6/baseg05.sv"), "old game") << c.what;
         EXPECT_FALSE(host_exists("dir6/baseg05.sv.new")) << c.what;
         if (c.read_only) {
@@ -163,25 +180,31 @@ TEST_F(SavedGameFile, ASaveThatTheDiskFailsKeepsTheOldFile) {
     }
 }
 
-// A file that passes the checks but cannot be read in a later part leaves every record as it was before the load,
-// with the mission read again from the copy kept aside when one was loaded; the failing read is put in at the
-// kernel's file services (the load reads the head of the file first, then the parts from the start).
-TEST_F(SavedGameFile, ALoadThatFailsPartWayLeavesTheGameAsItWas) {
+// A disk that fails at any read of the slot's file, in any of its parts, fails the load before anything of the
+// game changes: the whole file is read before the first record is, so no record, no mission and no reader is
+// touched, and the file is closed. The failing read is put in at the kernel's file services.
+TEST_F(SavedGameFile, ALoadWhoseFileFailsAtAnyReadChangesNothing) {
     constexpr uint32_t kMissionLoaded = 0x4fd230;
+    constexpr uint32_t kRest = 7541 + 864;  // where the mission's rest begins in the file
     struct Case {
         const char* what;
-        uint32_t read_room;  // bytes of the file that can be read; 0: the entity rule fails instead
+        uint32_t read_room;  // the bytes of the file that can be read before the disk fails
     } cases[] = {
-        {"slot text", 8405 + 100},
-        {"progress record", 8405 + 261 + 10},
-        {"turn state", 8405 + 981 + 10},
-        {"entity store", 8405 + 2081 + 10},
-        {"mission header", 8405 + 7541 + 10},
-        {"mission map and world", 8405 + 7541 + 864 + 1000},
-        {"mode record", 8405 + 212229 + 23 * kCells + 4},
-        {"script state", 8405 + 212241 + 23 * kCells + 50},
-        {"box state", 8405 + 212350 + 23 * kCells + 10},
-        {"entity rule", 0},
+        {"slot text", 100},
+        {"progress record", 261 + 10},
+        {"turn state", 981 + 10},
+        {"entity store", 2081 + 10},
+        {"mission header", 7541 + 10},
+        {"the first byte behind the mission header", kRest},
+        {"map cells", kRest + 10},
+        {"entity table", kRest + 23 * kCells + 10},
+        {"world block", kRest + 23 * kCells + 18200 + 10},
+        {"table B", kRest + 23 * kCells + 18924 + 10},
+        {"table D", kRest + 23 * kCells + 28824 + 10},
+        {"mode record", 212229 + 23 * kCells + 4},
+        {"script state", 212241 + 23 * kCells + 50},
+        {"box state", 212350 + 23 * kCells + 10},
+        {"the last byte", kFileSize - 1},
     };
     fill_records(31);
     put_text(slot_label_at(5), "Other game");
@@ -194,12 +217,101 @@ TEST_F(SavedGameFile, ALoadThatFailsPartWayLeavesTheGameAsItWas) {
             put32(kMissionLoaded, mission_loaded ? 1 : 0);
             std::vector<uint8_t> before = records();
             forget_calls();
-            if (c.read_room != 0) ctx.host->group<FileFaults>().read_room = c.read_room;
-            else plan(0x4798c0).result = 0;
+            install_file_faults(ctx).read_room = c.read_room;
             testing::internal::CaptureStdout();
             EXPECT_EQ(load(5), 0u);
             std::string out = testing::internal::GetCapturedStdout();
-            ctx.host->group<FileFaults>() = FileFaults{};
+            remove_file_faults(ctx);
+            EXPECT_EQ(records(), before);
+            EXPECT_EQ(get_cstr(saved_at::saved_text), "Game being played");
+            EXPECT_EQ(read32(ctx, kMissionLoaded), mission_loaded ? 1u : 0u);
+            EXPECT_EQ(out, "saved game C:\\GAME\\dir6\\baseg05.sv refused: it cannot be read\n");
+            for (const char* routine : {"mission_unload", "mission_header_read", "mission_file_write",
+                                        "turn_state_read", "misbox_state_read", "entity_rule_b"})
+                EXPECT_FALSE(called(routine)) << routine;
+            EXPECT_TRUE(ctx.host->group<FileTable>().files.empty()) << "the file is closed";
+        }
+    }
+    EXPECT_EQ(load(5), 1u) << "the file itself is whole";
+}
+
+// A mission that the mission's read would refuse for what the file holds (a header text that does not end in
+// its field, world tables that count more records than they hold) is refused before any record changes.
+TEST_F(SavedGameFile, AMissionTheReadWouldRefuseIsRefusedBeforeAnyRecordChanges) {
+    struct Case {
+        const char* what;
+        uint32_t offset;  // in the file
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"next mission's text", 7541, std::string(261, 'n'), "its mission header cannot be read"},
+        {"script name", 7541 + 0x105, std::string(261, 's'), "its mission header cannot be read"},
+        {"scene name", 7541 + 0x244, std::string(261, 'c'), "its mission header cannot be read"},
+        {"resource set", 7541 + 0x349, std::string(10, 'r'), "its mission header cannot be read"},
+        {"table D's count", 7541 + 864 + kWorldCountsInRest, std::string("\xc5\x09\0\0", 4),
+         "its world tables count more records than they hold"},
+        {"table B's count", 7541 + 864 + kWorldCountsInRest + 4, std::string("\x98\0\0\0", 4),
+         "its world tables count more records than they hold"},
+        {"table C's count", 7541 + 864 + kWorldCountsInRest + 8, std::string("\xff\xff\xff\xff", 4),
+         "its world tables count more records than they hold"},
+    };
+    for (const Case& c : cases) {
+        fill_records(21);
+        ASSERT_EQ(save(5), 1u);
+        std::string file = host_file("dir6/baseg05.sv");
+        file.replace(c.offset, c.bytes.size(), c.bytes);
+        folder->make_file("dir6/baseg05.sv", file);
+        fill_records(99);
+        std::vector<uint8_t> before = records();
+        forget_calls();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(load(5), 0u) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string("saved game C:\\GAME\\dir6\\baseg05.sv refused: ") + c.reason + "\n")
+            << c.what;
+        EXPECT_EQ(records(), before) << c.what;
+        EXPECT_FALSE(called("mission_unload")) << c.what;
+    }
+    // The highest counts the tables hold are taken.
+    fill_records(21);
+    for (uint32_t i = 0; i < 3; ++i) put32(kWorldCounts + 4 * i, i == 0 ? 2500 : 151);
+    ASSERT_EQ(save(5), 1u);
+    EXPECT_EQ(load(5), 1u);
+}
+
+// A mission whose read still fails once the file is in memory (its script or the engine's data are the game
+// folder's, and the rules may refuse what it holds) leaves every record as it was before the load, with the
+// mission read again from the copy kept aside when one was loaded.
+TEST_F(SavedGameFile, ALoadThatFailsPartWayLeavesTheGameAsItWas) {
+    constexpr uint32_t kMissionLoaded = 0x4fd230;
+    fill_records(31);
+    put_text(slot_label_at(5), "Other game");
+    ASSERT_EQ(save(5), 1u);
+    for (bool mission_loaded : {true, false}) {
+        for (bool mission_read_fails : {true, false}) {
+            SCOPED_TRACE(std::string(mission_read_fails ? "the mission's read" : "the entity rule") +
+                         (mission_loaded ? ", a mission loaded" : ", no mission loaded"));
+            fill_records(47);
+            put_text(saved_at::saved_text, "Game being played");
+            put32(kMissionLoaded, mission_loaded ? 1 : 0);
+            // The script interpreter's words as the game being played left them; each read of a mission runs
+            // its script, which writes them.
+            for (uint32_t i = 0; i < kScriptWordsSize; i += 4) put32(kScriptWords + i, 0x5C000000 + i);
+            std::vector<uint8_t> script_words = bytes(kScriptWords, kScriptWordsSize);
+            std::vector<uint8_t> before = records();
+            forget_calls();
+            auto normal_read = plan(0x4195a0).effect;
+            plan(0x4195a0).effect = [normal_read, mission_read_fails, first = true](CpuContext& c) mutable {
+                uint32_t read = normal_read(c);
+                write32(c, kGameVariables, 6);
+                for (uint32_t i = 0; i < 20; ++i) write8(c, kScriptWords + 0x70 + i, 'x');
+                return std::exchange(first, false) && mission_read_fails ? 0u : read;
+            };
+            if (!mission_read_fails) plan(0x4798c0).result = 0;
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(load(5), 0u);
+            std::string out = testing::internal::GetCapturedStdout();
+            plan(0x4195a0).effect = normal_read;
             plan(0x4798c0).result = 1;
             std::vector<uint8_t> after = records();
             if (!mission_loaded) {
@@ -209,20 +321,127 @@ TEST_F(SavedGameFile, ALoadThatFailsPartWayLeavesTheGameAsItWas) {
                 std::fill(before.begin() + rest, before.begin() + rest + kMissionRest, 0);
             }
             EXPECT_EQ(after, before);
+            EXPECT_EQ(bytes(kScriptWords, kScriptWordsSize), script_words) << "the script interpreter's words";
             EXPECT_EQ(get_cstr(saved_at::saved_text), "Game being played");
-            EXPECT_NE(out.find("saved game C:\\GAME\\dir6\\baseg05.sv failed part-way; the game before the load is "
-                               "back\n"),
-                      std::string::npos)
-                << out;
+            EXPECT_EQ(out, "saved game C:\\GAME\\dir6\\baseg05.sv failed part-way; the game before the load is "
+                           "back\n");
             std::vector<MenuCall> reads = calls_named("mission_header_read");
-            bool released = called("mission_unload");
-            if (mission_loaded && released) {
-                ASSERT_FALSE(reads.empty());
-                EXPECT_NE(reads.back().args[0], reads.front().args[0]) << "the mission is read again from its copy";
+            ASSERT_EQ(reads.size(), mission_loaded ? 2u : 1u);
+            if (mission_loaded) {
+                EXPECT_NE(reads.back().args[0], reads.front().args[0]) << "read again from its copy";
             }
         }
     }
-    EXPECT_TRUE(ctx.host->group<FileTable>().files.empty()) << "the file and the copy are closed";
+    EXPECT_TRUE(ctx.host->group<FileTable>().files.empty()) << "the file and the copies are closed";
+}
+
+// The release of a mission's read that failed frees only the blocks the read made: a block word that the read
+// did not come to set (it still names the released mission's block, or holds the file's value) may name another
+// owner's block by now and is kept from the release. Without a mission loaded, the words that describe one are
+// put back as they were.
+TEST_F(SavedGameFile, AFailedMissionReadReleasesOnlyTheBlocksItMade) {
+    constexpr uint32_t kMissionLoaded = 0x4fd230, kMapHandle = 0x4feb68, kEntityHandle = 0x5229c0,
+                       kScriptHandle = saved_at::header + 0x353, kNoBlock = 0xFFFFFFFFu;
+    auto hold = [&](uint32_t handle, bool held) { put32(0x50de50 + 74 * handle, held ? 1 : 0); };
+    fill_records(31);
+    put32(kScriptHandle, 5);  // the file's script handle, of the game that saved it
+    ASSERT_EQ(save(5), 1u);
+    for (bool mission_loaded : {true, false}) {
+        SCOPED_TRACE(mission_loaded ? "a mission loaded" : "no mission loaded");
+        fill_records(47);
+        put32(kMissionLoaded, mission_loaded ? 1 : 0);
+        // Blocks 3 and 5 are other owners'; the map's word names 3, the entity table's the free record 4.
+        for (uint32_t handle = 0; handle < 10; ++handle) hold(handle, handle == 3 || handle == 5);
+        put32(kMapHandle, 3);
+        put32(0x4feb6c, 0x21000000);
+        put32(kEntityHandle, 4);
+        put32(0x5229c4, 0x22000000);
+        std::vector<uint8_t> mission_words = bytes(kMapHandle, 20);
+        std::vector<uint8_t> entity_words = bytes(kEntityHandle, 8);
+        std::vector<uint8_t> header = bytes(saved_at::header, 864);
+        // The file's mission is read as far as its map, which takes block 7, and fails.
+        auto normal_read = plan(0x4195a0).effect;
+        plan(0x4195a0).effect = [&, normal_read, first = true](CpuContext& c) mutable {
+            uint32_t read = normal_read(c);
+            if (!std::exchange(first, false)) return read;
+            hold(7, true);
+            write32(c, kMapHandle, 7);
+            return 0u;
+        };
+        std::vector<std::vector<uint32_t>> released;  // the block words at each release
+        plan(0x417d30).effect = [&](CpuContext& c) {
+            released.push_back({read32(c, kMapHandle), read32(c, kEntityHandle), read32(c, kScriptHandle)});
+            return 1u;
+        };
+        forget_calls();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(load(5), 0u);
+        testing::internal::GetCapturedStdout();
+        plan(0x4195a0).effect = normal_read;
+        plan(0x417d30).effect = nullptr;
+        ASSERT_EQ(released.size(), 2u) << "the game's mission, then what the failed read made";
+        EXPECT_EQ(released[1], (std::vector<uint32_t>{7, kNoBlock, kNoBlock}));
+        if (!mission_loaded) {
+            EXPECT_EQ(bytes(kMapHandle, 20), mission_words);
+            EXPECT_EQ(bytes(kEntityHandle, 8), entity_words);
+            EXPECT_EQ(bytes(saved_at::header, 864), header);
+        }
+    }
+}
+
+// The release of a mission's read that failed frees the entity voice only when the read opened its table, and
+// closes the CD device not at all: the read opens it last, after everything that can fail. A voice slot that
+// the read did not come to reset names what it named before, over the main menu the game's data (sample 0, the
+// first sample any screen loads), over a mission the voice that the mission's release freed; and without a
+// mission the music playing is the screen's. Both are as they were after the load.
+TEST_F(SavedGameFile, TheReleaseOfAFailedMissionReadKeepsTheVoiceAndTheMusicItDidNotMake) {
+    constexpr uint32_t kMissionLoaded = 0x4fd230, kEntityHandle = 0x5229c0, kVoiceSlot = 0x518350,
+                       kCdOpenFlag = 0x4fe670, kNoVoice = 0xFFFFFFFFu;
+    auto hold = [&](uint32_t handle, bool held) { put32(0x50de50 + 74 * handle, held ? 1 : 0); };
+    fill_records(31);
+    ASSERT_EQ(save(5), 1u);
+    for (bool mission_loaded : {true, false}) {
+        for (bool table_opened : {true, false}) {
+            SCOPED_TRACE(std::string(mission_loaded ? "a mission loaded" : "no mission loaded") +
+                         (table_opened ? ", the read opened its entity table" : ", the read failed before it"));
+            fill_records(47);
+            put32(kMissionLoaded, mission_loaded ? 1 : 0);
+            for (uint32_t handle = 0; handle < 10; ++handle) hold(handle, false);
+            put32(kEntityHandle, 0xFFFFFFFFu);
+            put32(kVoiceSlot, 0);
+            put32(kCdOpenFlag, 2);
+            // The file's mission is read as far as its entity table (block 6, whose open resets the voice slot,
+            // and a voice played into sample 9) or not as far, and fails.
+            auto normal_read = plan(0x4195a0).effect;
+            plan(0x4195a0).effect = [&, normal_read, first = true](CpuContext& c) mutable {
+                uint32_t read = normal_read(c);
+                if (!std::exchange(first, false)) return read;
+                if (table_opened) {
+                    hold(6, true);
+                    write32(c, kEntityHandle, 6);
+                    write32(c, kVoiceSlot, 9);
+                }
+                return 0u;
+            };
+            std::vector<std::pair<uint32_t, uint32_t>> released;  // the voice slot and the CD's flag at each release
+            plan(0x417d30).effect = [&](CpuContext& c) {
+                released.push_back({read32(c, kVoiceSlot), read32(c, kCdOpenFlag)});
+                return 1u;
+            };
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(load(5), 0u);
+            testing::internal::GetCapturedStdout();
+            plan(0x4195a0).effect = normal_read;
+            plan(0x417d30).effect = nullptr;
+            ASSERT_EQ(released.size(), 2u) << "the game's mission, then what the failed read made";
+            EXPECT_EQ(released[0], std::make_pair(0u, 2u)) << "the game's own release of its mission";
+            EXPECT_EQ(released[1], std::make_pair(table_opened ? 9u : kNoVoice, 0u));
+            EXPECT_EQ(read32(ctx, kCdOpenFlag), 2u);
+            if (!mission_loaded || !table_opened) {
+                EXPECT_EQ(read32(ctx, kVoiceSlot), 0u);
+            }
+        }
+    }
 }
 
 TEST_F(SavedGameFile, ASaveWhoseFileCannotBeOpenedFailsWithTheSlotMarkedUsed) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "scene2/scene2_fixture.h"
@@ -149,6 +151,42 @@ TEST_F(SceneStepping, Keep0DropsTheLeadingEntriesAtTheBoundary) {
     call_thiscall(kDispatch, scene, {bits(-1.0f)});
     EXPECT_EQ(next_step(1.0f, 0), 0.5f);
     EXPECT_EQ(queued(), (std::vector<std::pair<uint32_t, float>>{{r, 0.5f}}));
+}
+
+constexpr float kUnordered = std::numeric_limits<float>::quiet_NaN();
+
+TEST_F(SceneStepping, Keep0DropsLeadingEntriesThatCompareUnorderedWithTheBoundary) {
+    uint32_t h = handler(), n = node();
+    g_step.wants[h] = 1;
+    uint32_t r = bind(0, n, h, {kUnordered, 0.0f, 0.5f, kUnordered});
+    EXPECT_EQ(next_step(1.0f, 0), 0.5f);
+    ASSERT_EQ(queued().size(), 2u) << "only the leading entries go";
+    EXPECT_EQ(queued()[0], (std::pair<uint32_t, float>{r, 0.5f}));
+    EXPECT_TRUE(std::isnan(queued()[1].second));
+    call_thiscall(kDispatch, scene, {bits(-1.0f)});
+
+    // An unordered boundary: every leading entry compares as equal with it.
+    write_f32(ctx, kStepBoundary, kUnordered);
+    bind(0, n, h, {0.25f, 0.75f});
+    EXPECT_EQ(next_step(1.0f, 0), 1.0f);
+    EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(SceneStepping, DispatchCountsAnUnorderedTimeAsDue) {
+    uint32_t h1 = handler(), h2 = handler(), h3 = handler(), n = node();
+    bind(0, n, h1, {0.5f});
+    bind(0, n, h2, {kUnordered});
+    bind(0, n, h3, {1.5f});
+    next_step(2.0f, 1);
+    call_thiscall(kDispatch, scene, {bits(1.0f)});
+    EXPECT_EQ(g_step.delivered, (std::vector<std::pair<uint32_t, uint32_t>>{{h1, n}, {h2, n}}));
+    EXPECT_TRUE(queued().empty());
+
+    // An unordered step: every entry is due.
+    g_step.delivered.clear();
+    next_step(2.0f, 1);
+    call_thiscall(kDispatch, scene, {bits(kUnordered)});
+    EXPECT_EQ(g_step.delivered, (std::vector<std::pair<uint32_t, uint32_t>>{{h1, n}, {h2, n}, {h3, n}}));
 }
 
 TEST_F(SceneStepping, AnEmptyQueueGivesTheRemainingTime) {

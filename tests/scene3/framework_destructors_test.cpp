@@ -106,6 +106,23 @@ TEST_F(FrameworkDestructors, DeletingDestructorsAnswerTheObjectAndFreeOnlyWhenAs
     }
 }
 
+// The kind-0 node part's deleting destructor is reached from its FrameworkObject's table through the game's
+// entry at 0x4a5620 (this := this - [this - 4] - 0x98), which has no translation and runs from its bytes.
+TEST_F(FrameworkDestructors, TheKind0PartIsDeletedThroughTheGamesEntry) {
+    constexpr uint32_t kEntry = 0x4a5620, kDelete = 0x4a3ac0;
+    ASSERT_EQ(ctx.guest_functions.find(kEntry), nullptr);
+    const uint32_t rel = kDelete - (kEntry + 14);
+    const uint8_t code[] = {0x2b, 0x49, 0xfc, 0x81, 0xe9, 0x98, 0, 0, 0, 0xe9,
+                            uint8_t(rel), uint8_t(rel >> 8), uint8_t(rel >> 16), uint8_t(rel >> 24)};
+    put_bytes(kEntry, code, sizeof code);
+    uint32_t k0 = guest_alloc(ctx, 0xb0);
+    put32(k0 + 0xa0, 4);  // the displacement word of a FrameworkObject moved 4 bytes on, at +0xa4
+    EXPECT_EQ(call_thiscall(kEntry, k0 + 0xa4, {1}), k0);
+    EXPECT_EQ(g_calls, (Calls{{kKind0ListDestruct, k0 + 0x88}, {kInterfaceDDestruct, k0 + 8},
+                              {kPartDestructF, k0 + 0x78}, {kNodePartEmpty, k0 + 8}}));
+    EXPECT_TRUE(freed(k0));
+}
+
 TEST_F(FrameworkDestructors, TheTransformNodesDisplacementWordCorrectsThis) {
     uint32_t t = guest_alloc(ctx, 0x80);
     put32(t + 0x70, 8);

@@ -24,6 +24,8 @@ namespace {
 GUEST_FUNCTION(0x7E003000, counted_by_the_record) { return_cdecl(ctx, here); }
 GUEST_FUNCTION(0x7E003010, kept_by_the_record) { return_cdecl(ctx, here); }
 GUEST_FUNCTION(0x7E003020, never_called) { return_cdecl(ctx, here); }
+GUEST_FUNCTION(0x7E003030, replaced_in_the_record) { return_cdecl(ctx, here); }
+GUEST_REPLACEMENT(0x7E003030, replacement_in_the_record) { return_cdecl(ctx, here); }
 
 MonoClock::time_point g_now = MonoClock::time_point{} + std::chrono::hours(2);
 MonoClock::time_point fake_now() { return g_now; }
@@ -114,9 +116,13 @@ TEST_F(Reports, AudioPeaks) {
 
 TEST_F(Reports, ProfileAndHits) {
     ctx.function_call_counts[0x401000] = 4;
+    ctx.in_place_counts[0x401010] = 1;
+    ctx.replacement_call_counts[0x401020] = 1;
     EXPECT_EQ(run("profile"), "");
     EXPECT_TRUE(ctx.trace_calls);
     EXPECT_TRUE(ctx.function_call_counts.empty());
+    EXPECT_TRUE(ctx.in_place_counts.empty());
+    EXPECT_TRUE(ctx.replacement_call_counts.empty());
     ctx.function_call_counts[0x15001234] = 7;
     ctx.function_call_counts[0x15000010] = 2;
     ctx.function_call_counts[0x16000000] = 1;
@@ -128,21 +134,41 @@ TEST_F(Reports, ProfileAndHits) {
     EXPECT_EQ(run("hits:400000"), "");
 }
 
+// A callee's effect performed in place and a replacement's entries have lines of their own, beside the entries of
+// the translation at the same address, by address.
+TEST_F(Reports, HitsTellTheKindsOfEntryApart) {
+    run("profile");
+    ctx.function_call_counts[0x15000010] = 2;
+    ctx.in_place_counts[0x15000010] = 3;
+    ctx.in_place_counts[0x15000004] = 1;
+    ctx.replacement_call_counts[0x15000010] = 5;
+    ctx.in_place_counts[0x16000000] = 1;
+    EXPECT_EQ(run("hits:15000000"), "in-place 400004 1\nhit 400010 2\nin-place 400010 3\nreplacement 400010 5\n");
+}
+
 // A run that keeps the record of the functions it called: "profile" keeps the addresses counted before it cleared
 // the counts, "hits" leaves the count on, and the record marks each table entry called before or after.
 TEST_F(Reports, TheFunctionsRunRecordKeepsWhatProfileAndHitsWouldDrop) {
     ctx.host_state().group<FunctionsRunRecord>().folder = "/nowhere";
     ctx.trace_calls = true;
     ctx.function_call_counts[0x7E003010] = 1;
+    ctx.replacement_call_counts[0x7E003030] = 1;
     run("profile");
     ctx.function_call_counts[0x7E003000] = 3;
+    ctx.in_place_counts[0x7E003020] = 1;
     run("hits:7e000000");
     EXPECT_TRUE(ctx.trace_calls);
     const std::string text = functions_run_text(ctx);
     EXPECT_TRUE(text.starts_with("program /")) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("\\n7e003000 1 [0-9a-f]+ counted_by_the_record\\n"))) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("\\n7e003010 1 [0-9a-f]+ kept_by_the_record\\n"))) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("\\n7e003020 0 [0-9a-f]+ never_called\\n"))) << text;
+    const char* lines[] = {
+        "7e003000 function 1 0 [0-9a-f]+ counted_by_the_record",
+        "7e003010 function 1 0 [0-9a-f]+ kept_by_the_record",
+        "7e003020 function 0 1 [0-9a-f]+ never_called",  // its effect performed in place only
+        "7e003030 replacement 1 0 [0-9a-f]+ replacement_in_the_record",
+        "7e003030 replaced 0 0 [0-9a-f]+ replaced_in_the_record",  // its replacement did not fall back to it
+    };
+    for (const char* line : lines)
+        EXPECT_TRUE(std::regex_search(text, std::regex(std::string("\\n") + line + "\\n"))) << line << "\n" << text;
 }
 
 // The memory report: the heap's top and what its free lists hold (rounded sizes, without headers), the

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "host/ddraw/ddraw_state.h"
+#include "host/kernel32/files.h"
 #include "host/mod/messages.h"
 #include "host/mod/poll_hooks.h"
 #include "host/script/script_runner.h"
@@ -117,8 +118,8 @@ TEST_F(Script, WaitsThatDoNotWait) {
 }
 
 // "frames:N" holds the script until the game ran N more frames (turns of its message loop that found no message),
-// however long they take and whether or not they were flipped; "until" holds it until the
-// word (masked) holds the value, and then prints the expectation met.
+// however long they take within the step's deadline and whether or not they were flipped; "until" holds it until
+// the word (masked) holds the value, and then prints the expectation met.
 TEST_F(Script, FramesWaitForTheGamesFramesWhateverTheClockSays) {
     load("frames:3 key:65");
     host().loop_turns = 10;
@@ -268,6 +269,21 @@ TEST_F(Script, DumpWritesGuestBytes) {
     EXPECT_EQ(read_file("last.bin").size(), 4u);
 }
 
+// "fault" puts the file services' read and write faults in, each after its number of bytes, and "fault:none"
+// takes them out.
+TEST_F(Script, FaultPutsFileFaultsInAndTakesThemOut) {
+    load("");
+    EXPECT_EQ(run("fault:read,8405"), "fault: reads fail after 8405 bytes\n");
+    EXPECT_EQ(run("fault:write,0"), "fault: writes fail after 0 bytes\n");
+    const FileFaults* faults = ctx.host->group<FileTable>().faults.get();
+    ASSERT_NE(faults, nullptr);
+    EXPECT_EQ(faults->read_room, std::optional<uint64_t>(8405));
+    EXPECT_EQ(faults->write_room, std::optional<uint64_t>(0));
+    EXPECT_EQ(run("fault:disk"), "unknown fault: disk\n");
+    EXPECT_EQ(run("fault:none"), "fault: none\n");
+    EXPECT_EQ(ctx.host->group<FileTable>().faults, nullptr);
+}
+
 TEST_F(Script, FrameDifference) {
     RgbPicture a{2, 1, {1, 2, 3, 4, 5, 6}};
     RgbPicture b{2, 1, {1, 2, 3, 4, 5, 7}};
@@ -343,6 +359,44 @@ TEST_F(ScriptEnd, UntilPastItsDeadlineFails) {
         EXPECT_EXIT(RUN_TO_END_POLL(), testing::ExitedWithCode(3), "");
         EXPECT_EQ(printed_text(), c.report);
     }
+}
+
+// "frames" whose frames have not all run by the step's deadline (given, or two minutes, as "until"'s) ends the run
+// as a failed expectation: a game that stopped polling with PeekMessageA no longer holds the script for ever.
+TEST_F(ScriptEnd, FramesPastTheirDeadlineFail) {
+    struct Case {
+        const char* script;
+        double seconds;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"frames:10,2.5 key:65", 2.5, "expect failed: the game ran 3 of 10 frames in 2.5 seconds\n"},
+        {"frames:10", 120, "expect failed: the game ran 3 of 10 frames in 120 seconds\n"},
+        {"frames:10,-1", 120, "expect failed: the game ran 3 of 10 frames in 120 seconds\n"},
+    };
+    for (const Case& c : cases) {
+        host().loop_turns = 5;
+        load(c.script);
+        poll();
+        host().loop_turns = 8;
+        advance(c.seconds - 0.1);
+        poll();
+        EXPECT_EQ(host().group<ScriptState>().wait_frames_until, 15u) << c.script;
+        advance(0.2);
+        EXPECT_EXIT(RUN_TO_END_POLL(), testing::ExitedWithCode(3), "");
+        EXPECT_EQ(printed_text(), c.report);
+    }
+    // The frames that come before the deadline let the script go on.
+    host().loop_turns = 0;
+    load("frames:2,1 key:65");
+    poll();
+    advance(0.9);
+    host().loop_turns = 2;
+    poll();
+    EXPECT_EQ(taken().size(), 2u);
+    advance(5);
+    poll();
+    EXPECT_TRUE(host().group<ScriptState>().steps.empty());
 }
 
 TEST_F(ScriptEnd, ChangedBeforeAnyShotFails) {

@@ -175,7 +175,11 @@ void put_unit_panel_switch_tables(CpuContext& ctx) {
     for (uint32_t key = 'D'; key <= 'W'; ++key)
         write8(ctx, 0x4737f0 + (key - 'D'), static_cast<uint8_t>(key <= 'I' ? key - 'D' : 6));
     words(0x4720f8, {0x472065, 0x472069, 0x47206d, 0x47207d, 0x472071, 0x47207d, 0x472075, 0x472079});
-    words(0x4735a4, {0x473331, 0x47334e, 0x47338a, 0x473426, 0x47347a, 0x4734b6, 0x473331, 0x47334e});
+    // Each button's action, beside its availability rule above: 1 rule h (frame 2), 2 restore strength (frame 4,
+    // the unit ahead), 3 the entry switch (frame 6, the entry's limit), 5 the refund (frame 8, points held back),
+    // 7 state 7 (frame 10, not yet acted), 8 the events of the cell ahead (frame 12). Codes 4 and 6, which no
+    // button hands over, repeat the blocks of codes 3 and 5.
+    words(0x4735a4, {0x473331, 0x47338a, 0x473426, 0x473426, 0x47334e, 0x47334e, 0x47347a, 0x4734b6});
 }
 
 MissionScreenTest::MissionScreenTest() {

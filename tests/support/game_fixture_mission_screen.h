@@ -147,7 +147,7 @@ enum : uint32_t { kCodeSavedGames = 0, kCodeSettle = 1, kCodeSavedGamesLoad = 2,
 void put_mission_screen_switch_tables(CpuContext& ctx);
 // Lays down the unit panel's switch tables: the grid cell of each button code 1..8 (codes 4 and 6 have none),
 // each code's availability rule, the key actions (keys 'D' to 'I' actions 0 to 5, the others up to 'W' none),
-// and the panel's two further code switches.
+// each code's info text and each code's order (the action that goes with the button's availability rule).
 void put_unit_panel_switch_tables(CpuContext& ctx);
 
 // Test values of the screen's game data.

@@ -89,12 +89,14 @@ UnitScreenTest::UnitScreenTest() {
 
 void UnitScreenTest::double_translation(uint32_t address) { register_function(address, own_doubles_->at(address)); }
 
+// The report hook's calls and the performances of it in place (the shell's report()) alike.
 uint32_t UnitScreenTest::reports_during(const std::function<void()>& f) {
+    auto reports = [&] { return ctx.function_call_counts[0x453e00] + ctx.in_place_counts[0x453e00]; };
     ctx.trace_calls = true;
-    uint32_t before = ctx.function_call_counts[0x453e00];
+    uint64_t before = reports();
     f();
     ctx.trace_calls = false;
-    return ctx.function_call_counts[0x453e00] - before;
+    return static_cast<uint32_t>(reports() - before);
 }
 
 void UnitScreenTest::put_mission_names() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/video/player_note.h"
 #include "host/video/timing_overlay.h"
 #include "support/video_test_support.h"
 
@@ -95,6 +96,20 @@ TEST(ScreenNote, BoxBelowTheOverlayAndGoneAfterThreeSeconds) {
 TEST(ScreenNote, NothingWithoutANote) {
     VideoState video;
     EXPECT_TRUE(note_ops(video, MonoClock::now()).empty());
+}
+
+// A note for the player is printed always, and shown on the screen only while the window is open.
+TEST(ScreenNote, PlayerNotePrintsAndShowsWhileTheWindowIsOpen) {
+    HostState host;
+    testing::internal::CaptureStdout();
+    player_note(host, "not saved");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "note: not saved\n");
+    video_output(host) = std::make_unique<VideoState>();
+    testing::internal::CaptureStdout();
+    player_note(host, "not loaded");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "note: not loaded\n");
+    ASSERT_TRUE(video_output(host)->note);
+    EXPECT_EQ(video_output(host)->note->text, "not loaded");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The real window: SDL3 under a display (a virtual one in the test run), OpenGL through Mesa. Skipped when there
-// is no display or no SDL3.
+// is no display (DISPLAY unset, or naming a server that does not answer) or no SDL3.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,6 +42,13 @@ void sink_motion(CpuContext&, float x, float y, float&, float&, MonoClock::time_
     sink_log.push_back("motion " + std::to_string(int(x * 10)) + " " + std::to_string(int(y * 10)));
 }
 
+// Whether SDL's video starts, which it does not when DISPLAY names no server that answers. SDL counts its starts;
+// this one is never undone, and the output's own start comes after it.
+bool display_answers() {
+    static const bool answers = SDL_ENTRY(sdl_library(), SDL_Init)(SDL_INIT_VIDEO);
+    return answers;
+}
+
 class RealWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,6 +57,7 @@ protected:
         saved_sink = input_sink();
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
+        if (!display_answers()) GTEST_SKIP() << "no display answers at " << std::getenv("DISPLAY");
         picture_sources() = PictureSources{};
         picture_sources().current_picture = known_source;
         input_sink() = InputSink{};

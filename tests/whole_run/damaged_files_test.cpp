@@ -78,5 +78,25 @@ TEST_F(WholeRun, AMenuScriptLineOfAnUnknownCommandIsReportedAndThePageKeepsTheLi
     EXPECT_NE(r.output.find("game error from 0x43c450: 0x0 | 0x199 |  |  | dir5\\menu.scr"), std::string::npos);
 }
 
+// The saves folder replaced by a file: the settings' set-up cannot open dir6\settings.dat and WinMain gives up
+// with 0, before its message loop ran a frame (the game says why only to its empty debug report). The program
+// tells the player so, naming the file, and ends with status 1, not the game's 0.
+TEST_F(WholeRun, AGameThatCannotOpenItsSettingsAtStartSaysSoAndFails) {
+    const fs::path saves = fs::path(game_folder()) / "dir6";
+    fs::remove_all(saves);
+    std::ofstream(saves) << "not a folder";
+
+    RunResult r = run("quit");
+    SCOPED_TRACE(r.output);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("the game exited with code 0\n"), std::string::npos);
+    EXPECT_NE(r.output.find("Sporewake ended while starting, before its first frame.\nThe last file it could not "
+                            "open: dir6\\settings.dat (" +
+                            (saves / "settings.dat").string() + ")\n"),
+              std::string::npos);
+    EXPECT_EQ(r.output.find("the script ended the run"), std::string::npos) << "the message loop ran";
+    EXPECT_EQ(r.crash_log, "");
+}
+
 }  // namespace
 }  // namespace whole_run

@@ -1,6 +1,7 @@
 // The whole program on the synthetic game with the game's 3dfx switch: the engine's 3dfx build draws the unit
 // screen's model scene and the mission screen's 3D view through the Glide services, by the processor and by
-// OpenGL, and the game's rules go the same way as with the software build.
+// OpenGL, the game's rules go the same way as with the software build, and the game's 2D around the 3D views is
+// the software build's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -359,6 +360,113 @@ TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByOpenGlDrawsTheProcessorsPicture) {
     }
 }
 
+// The unit screen's 3D view on its progress page (the panel lies around it).
+constexpr Area kUnitView{65, 57, 583, 363};
+// The main menu's load item; the saved-games screen's exit row; the head-up display's save button (right row 8)
+// and its button of left row 8, which leaves the mission for the result screen.
+constexpr const char* kMenuLoadItem = "320,215";
+constexpr const char* kSavedGamesExit = "300,303";
+constexpr const char* kHudSaveButton = "612,328";
+constexpr const char* kHudGiveUpButton = "30,328";
+
+// A road of the game's 2D screens, a picture saved at each step: the main menu with the pointer on its load item
+// ("menu"); the saved-games screen opened from there to load (use 0, "menu_saves"), left by its exit row; the game
+// against the computer through the mission list to the unit screen's progress page ("units") and the mission
+// screen ("mission"); the saved-games screen opened over it by the head-up display's save button (use 1,
+// "mission_saves"), left by its exit row; the mission given up, the result screen ("result").
+std::string road_of_2d_screens() {
+    return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " move:" + kMenuLoadItem +
+           " frames:6 shot:menu click:" + kMenuLoadItem + until_word(kModeCurrent, 5) + " frames:20" +
+           expect_word(kSavedGamesUse, 0) + " shot:menu_saves move:" + kSavedGamesExit + " frames:6 click:" +
+           kSavedGamesExit + until_word(kModeCurrent, 1) + until_page("0") + " click:" + kSkirmishButton +
+           until_page("c") + " click:" + kSidesStartButton + until_page("a") + road_first_row() + " click:" +
+           kSetUpStart + until_word(kModeCurrent, 2) + " frames:50 shot:units click:" + kUnitsStart +
+           until_word(kModeCurrent, 3) + " frames:90 shot:mission move:" + kHudSaveButton + " frames:9 click:" +
+           kHudSaveButton + until_word(kModeCurrent, 5) + " frames:20" + expect_word(kSavedGamesUse, 1) +
+           " shot:mission_saves move:" + kSavedGamesExit + " frames:6 click:" + kSavedGamesExit +
+           until_word(kModeCurrent, 3) + " frames:30 move:" + kHudGiveUpButton + " frames:15 click:" +
+           kHudGiveUpButton + until_word(kModeCurrent, 4) + " frames:30 shot:result quit";
+}
+
+// The pixels of the two pictures that differ outside the rectangle `view` (nothing left out when it is empty), with
+// the first of them named.
+struct Apart {
+    size_t pixels = 0;
+    std::string first;
+};
+Apart apart_outside(const Picture& a, const Picture& b, Area view = {0, 0, 0, 0}) {
+    Apart d;
+    if (a.width != 640 || b.width != 640 || a.rgb.size() != b.rgb.size())
+        return {640 * 480, "pictures of another size"};
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < 640; ++x) {
+            if (x >= view.x0 && x < view.x1 && y >= view.y0 && y < view.y1) continue;
+            const size_t i = 3 * (size_t(y) * 640 + x);
+            if (std::equal(a.rgb.begin() + i, a.rgb.begin() + i + 3, b.rgb.begin() + i)) continue;
+            if (d.pixels++ == 0) d.first = std::to_string(x) + "," + std::to_string(y);
+        }
+    return d;
+}
+
+// What the game draws in 2D (menus, pages, panels, the head-up display, texts, the pointer) is the game's own code
+// in either engine build, so at each step of the road the 3dfx build's picture, Glide drawn by the processor, is
+// the software build's outside the 3D view of the screen, pixel for pixel: the main menu, the unit screen's
+// progress page around its view, the mission screen's head-up display and unit panel around its view, the
+// saved-games screen over the mission screen around the view, the result screen.
+//
+// The saved-games screen keeps as its background a copy of the picture on the display when it starts, and draws
+// its panel, rows and texts over that copy every frame. In the 3dfx build it takes the copy through a lock of the
+// display for writing, which hands the game no picture, only pixels marked as not written; so the copy it writes
+// back each frame leaves the picture that the frame starts from, and a frame of the 3dfx display that draws no 3D
+// starts from the last picture drawn with 3D. Over the mission screen that is the mission screen, as the software
+// build shows it; over the main menu, which draws no 3D, nothing was drawn with 3D since the display opened: there
+// the screen's own pixels are the software build's, and where the software build shows the menu behind them (its
+// pixel is the menu's), the 3dfx build shows black.
+TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeDimensionalViews) {
+    const char* steps[] = {"menu", "menu_saves", "units", "mission", "mission_saves", "result"};
+    std::map<std::string, Picture> software, glide;
+    RunResult s = run(road_of_2d_screens(), software_switches());
+    {
+        SCOPED_TRACE(s.output);
+        expect_road_ended(s);
+    }
+    for (const char* step : steps) software[step] = shot(out_folder(), step);
+    RunResult r = run(road_of_2d_screens(), glide_switches(1), processor_environment());
+    SCOPED_TRACE(r.output);
+    expect_road_ended(r);
+    EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
+    for (const char* step : steps) glide[step] = shot(out_folder(), step);
+
+    const std::pair<const char*, Area> compared[] = {{"menu", {0, 0, 0, 0}},           {"units", kUnitView},
+                                                     {"mission", kMissionView},        {"mission_saves", kMissionView},
+                                                     {"result", {0, 0, 0, 0}}};
+    for (const auto& [step, view] : compared) {
+        const Apart d = apart_outside(glide[step], software[step], view);
+        EXPECT_EQ(d.pixels, 0u) << step << ": the first at " << d.first;
+    }
+
+    // The saved-games screen over the main menu: each pixel the software build's, or black where the software
+    // build shows the menu behind the screen.
+    const Picture &g = glide["menu_saves"], &sw = software["menu_saves"], &menu = software["menu"];
+    ASSERT_EQ(g.rgb.size(), size_t{640 * 480 * 3});
+    ASSERT_EQ(sw.rgb.size(), g.rgb.size());
+    ASSERT_EQ(menu.rgb.size(), g.rgb.size());
+    size_t drawn = 0, background = 0, wrong = 0;
+    std::string first;
+    for (size_t i = 0; i < g.rgb.size(); i += 3) {
+        const bool same = std::equal(g.rgb.begin() + i, g.rgb.begin() + i + 3, sw.rgb.begin() + i);
+        const bool menu_behind = std::equal(sw.rgb.begin() + i, sw.rgb.begin() + i + 3, menu.rgb.begin() + i);
+        const bool black = g.rgb[i] == 0 && g.rgb[i + 1] == 0 && g.rgb[i + 2] == 0;
+        (menu_behind ? background : drawn) += 1;
+        if (same || (menu_behind && black)) continue;
+        if (wrong++ == 0) first = std::to_string(i / 3 % 640) + "," + std::to_string(i / 3 / 640);
+    }
+    EXPECT_EQ(wrong, 0u) << "menu_saves: the first at " << first;
+    // The screen drew its panel (some 240 x 280 pixels) and showed the menu around it.
+    EXPECT_GT(drawn, 50000u);
+    EXPECT_GT(background, 200000u);
+}
+
 // The mission's goal in the 3dfx build by the processor: two turns ended, the turn screen's page of the mission
 // over drawn through Glide over the scene, the result screen (side 0 won), the main menu and the game's own
 // quit with its exit status, as in the software build; the pictures equal their reference pictures (looked at),
@@ -392,7 +500,10 @@ TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures
 // holds its slot of the engine's texture memory, and the slot holds the frame as the tests' reference decoder
 // gives it, texel for texel, in both builds (each decodes with its own copy of the decoder); the software build,
 // which copies texels to the screen as they are, shows them on the ridge.
-constexpr uint32_t kRidgeSlot = 0x200e0000;  // the fourth block of texture memory the run takes
+// The fourth block of texture memory the run takes; the memory begins at the first block boundary above the block
+// the game allocates for it, whose place follows from the sizes of the data files loaded before it (the fonts
+// among them).
+constexpr uint32_t kRidgeSlot = 0x200c0000;
 constexpr uint32_t kRidgeRecord[2] = {0x16015b4c + 32 * 3, 0x15011988 + 32 * 3};  // software, 3dfx
 
 std::string ridge_texel_peeks() {

@@ -80,7 +80,9 @@ std::string view_is(uint32_t mode) { return std::string(" until:") + kViewMode +
 std::string expect_at(const char* at, uint32_t value) { return expect_word(at, value); }
 
 // The view steered by each of its controls. The mission starts in the unit focus on the lancer. The close-view
-// button puts the camera in the lancer's own place; a drag of the right button turns its gaze. The space bar goes
+// button puts the camera in the lancer's own place ("close": the lancer on the map's north row faces north, its
+// eye at its type's height of 3200 above the ground, so the view looks out over the sea to the horizon, the map
+// below its lowest line); a drag of the right button turns its gaze. The space bar goes
 // back to the unit focus, where a drag with the left button held (pressed below the view, where it picks
 // nothing) lowers the camera and turns it round its target. A plain right click on the view's left half turns the
 // view a quarter; clicks on the radar's left and right halves zoom it in and out ("turned": the unit focus from
@@ -93,7 +95,7 @@ std::string expect_at(const char* at, uint32_t value) { return expect_word(at, v
 TEST_F(WholeRun, TheViewIsSteeredByTheHeadUpDisplaysButtonsItsKeysAndTheMouse) {
     std::string s = road_to_mission_screen() + " profile" + expect_at(kViewMode, 2) + expect_at(kQuadrant, 0) +
                     expect_at(kRadarScale, 40);
-    s += click_button(kCloseButton) + view_is(1) + expect_at(kCloseTarget, 0xc80);
+    s += click_button(kCloseButton) + view_is(1) + expect_at(kCloseTarget, 0xc80) + " shot:close";
     s += drag("320,200", "340,230") + expect_at(kCloseTarget, 0xb8b);
     s += key(kSpace) + view_is(2) + expect_at(kFocusHeight, 0x4b00) + expect_at(kFocusTarget, 0xc80);
     s += std::string(" down:300,378 frames:5") + drag("300,378", "310,398", " up frames:5") +
@@ -127,6 +129,7 @@ TEST_F(WholeRun, TheViewIsSteeredByTheHeadUpDisplaysButtonsItsKeysAndTheMouse) {
     EXPECT_GE(hits[kCloseAtCell], 2u);
     EXPECT_EQ(hits[kFocusNextUnit], 4u) << "the next unit's button and key";
     EXPECT_GE(hits[kRadarClick], 3u);
+    expect_reference_picture(out_folder() + "/close.png", "mission_controls_close.png");
     expect_reference_picture(out_folder() + "/turned.png", "mission_controls_turned.png");
     expect_reference_picture(out_folder() + "/tactical.png", "mission_controls_tactical.png");
     expect_reference_picture(out_folder() + "/overview.png", "mission_controls_overview.png");
@@ -169,7 +172,8 @@ TEST_F(WholeRun, TheUnitPanelsButtonsAndTheCellMenusGiveTheSelectedUnitItsOrders
 // The settings strip under the mission screen's bottom edge (columns 35 pixels wide from x 6, from y 450): the
 // left button steps a setting forward, the right one back. The sounds' side swaps, the units' volume goes up and
 // back down, the rules' switch goes off, the 3D view's resolution halves, and the rules' level, which the mission
-// screen keeps as the mission began, stays.
+// screen keeps as the mission began, stays. The strip shows each setting's icon by its value, the rules' level
+// under its cover, and the help text of the icon under the pointer ("strip").
 TEST_F(WholeRun, TheSettingsStripUnderTheMissionScreensEdgeStepsTheSettings) {
     constexpr const char* kStereoSign = "5129d8";
     constexpr const char* kUnitVolume = "5129ec";
@@ -185,13 +189,14 @@ TEST_F(WholeRun, TheSettingsStripUnderTheMissionScreensEdgeStepsTheSettings) {
          expect_at(kUnitVolume, 0xfffffe00);
     s += " click:198,465 frames:10" + expect_at(kRulesSwitch, 0);
     s += " click:233,465 frames:10" + expect_at(kViewResolution, 1);
-    s += " click:268,465 frames:10 rclick:268,465 frames:10" + expect_at(kRulesLevel, 0);
+    s += " click:268,465 frames:10 rclick:268,465 frames:10" + expect_at(kRulesLevel, 0) + " shot:strip";
     s += expect_word(kModeCurrent, 3) + " hits:400000 quit";
     RunResult r = run(s, "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(hit_counts(r.output)[kStepRulesLevel], 2u) << "the rules' level was not asked to step";
+    expect_reference_picture(out_folder() + "/strip.png", "mission_settings_strip.png");
 }
 
 // The computer's units under each kind of standing order, on their mission, which the mission list does not offer.

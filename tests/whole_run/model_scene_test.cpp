@@ -40,7 +40,8 @@ std::string expect_played_scene(uint32_t kind) {
 }
 
 // What each scene's load reads from its two archives and what the close gives back, by routine: the opening's
-// object group with its two models and its hierarchy of two nodes, bound to the models; the run's clip with its
+// object group with its four models (the hull, the turret, the view's mount and the backdrop) and its hierarchy of
+// four nodes, bound to the models; the run's clip with its
 // markers, its hierarchy of one node and a track of each class (two position tracks), with their keys and
 // controllers, and a copy of the older layout of each track of the other five classes (the scalar track is of the
 // older layout too: those tracks build their keys themselves; the spline rotation tracks prepare their keys; the
@@ -55,9 +56,9 @@ constexpr SceneRoutine kSceneObjects[] = {
     {0x4ae400, 2, "the F5 class's read (the group, and the group of its scene node)"},
     {0x4a021f, 2, "the object group's read"},
     {0x4a05ef, 2, "a group's hierarchy bound to its members"},
-    {0x4ae330, 8, "the F4 class's read (the group's models and its parameters, the scene node's parameters)"},
+    {0x4ae330, 9, "the F4 class's read (the group's models and its parameters, the scene node's parameters)"},
     {0x48471d, 2, "a hierarchy's read"},
-    {0x48432c, 4, "a hierarchy node's read"},
+    {0x48432c, 5, "a hierarchy node's read"},
     {0x4a5c40, 1, "the clip's read"},
     {0x49cba6, 1, "the folder's read"},
     {0x4ae490, 1, "the scalar track's read"},
@@ -95,7 +96,8 @@ constexpr SceneRoutine kSceneObjects[] = {
 
 // The nodes each scene builds from its archives and gives back, by routine: the group becomes the scene's
 // instance (a NodeKind0) with its model tree (a root model node made by the instance and one model node for each
-// of the hierarchy's three nodes, the view's mount among them, each bound and attached under its parent) and its
+// of the hierarchy's four nodes, the view's mount and the backdrop among them, each bound and attached under its
+// parent) and its
 // children: three parameters (one of each value class, each bound to its description) and a scene node built
 // from a group of two more. The clip
 // becomes the animated node attached to the instance, with one parameter node for each of its twelve tracks,
@@ -107,7 +109,7 @@ constexpr SceneRoutine kSceneObjects[] = {
 // close gives every node back to its class, which deletes it.
 constexpr SceneRoutine kSceneNodes[] = {
     {0x48ab40, 1, "NodeKind0's create"},
-    {0x48a400, 4, "ModelNode's create"},
+    {0x48a400, 5, "ModelNode's create"},
     {0x489dc0, 1, "AnimatedNode's create"},
     {0x48b930, 1, "the scalar track's parameter created"},
     {0x48bfa0, 3, "the position tracks' parameters created"},
@@ -119,7 +121,7 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x48e680, 2, "a vector parameter created (the instance's, the scene node's)"},
     {0x48ed10, 1, "the instance's matrix parameter created"},
     {0x489740, 1, "the instance's scene node created"},
-    {0x4998ca, 25, "the Node part's attach of each node (the view node's too)"},
+    {0x4998ca, 26, "the Node part's attach of each node (the view node's too)"},
     {0x48b280, 1, "NodeKind5's create (the client's view node)"},
     {0x492250, 1, "the view node's part built"},
     {0x497cf9, 1, "the view node made the scene's active object"},
@@ -127,9 +129,9 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x499f5a, 4, "a child added to the instance (three parameters and the scene node)"},
     {0x4a7228, 1, "the instance's tree root made and its tree walked"},
     {0x49ed2c, 1, "the tree visit of the group's hierarchy"},
-    {0x49fccf, 3, "a hierarchy node's model node made"},
-    {0x4a5e23, 4, "a model node bound (its engine model looked up)"},
-    {0x4a6114, 3, "a model node attached under its parent"},
+    {0x49fccf, 4, "a hierarchy node's model node made"},
+    {0x4a5e23, 5, "a model node bound (its engine model looked up)"},
+    {0x4a6114, 4, "a model node attached under its parent"},
     {0x49efa6, 1, "the run attached to the instance"},
     {0x4a0a01, 1, "the animated node's clip bound"},
     {0x49b952, 2, "a scene node's members made (the clip's tracks, the group's parameters)"},
@@ -148,24 +150,24 @@ constexpr SceneRoutine kSceneNodes[] = {
     {0x49afc8, 12,
      "the priorities of a source and its channel's occupant compared (the hull's two position tracks, each copy and "
      "its occupant)"},
-    {0x4a675a, 19, "a channel cleared (for a source of higher priority, as a parameter goes, each model node's three)"},
+    {0x4a675a, 22, "a channel cleared (for a source of higher priority, as a parameter goes, each model node's three)"},
     {0x49b308, 19, "a parameter disconnected (as its children are cleared, or its channel as its node goes)"},
     {0x4a0ebb, 1, "the control's speed set by the client"},
     {0x4a1019, 1, "the control's loop count set by the client"},
     {0x480730, 1, "the end of the clip delivered to the client's end handler"},
     {0x480300, 3, "the clip's markers (its two and its scalar track's) delivered to the client's command handler"},
     {0x494a80, 1, "the instance's release"},
-    {0x4948a0, 4, "a model node's release"},
+    {0x4948a0, 5, "a model node's release"},
     {0x4955d0, 1, "the animated node's clear"},
     {0x494a10, 1, "the scene node's clear"},
     {0x494e50, 12, "a track parameter's clear"},
-    {0x48a9c0, 24, "a node given back to its class"},
+    {0x48a9c0, 25, "a node given back to its class"},
     {0x494090, 2, "the float parameter's deleting destructor"},
     {0x4942c0, 2, "the vector parameter's deleting destructor"},
     {0x4954c0, 1, "SceneNode's deleting destructor"},
     {0x494490, 1, "the matrix parameter's deleting destructor"},
     {0x494a30, 1, "NodeKind0's deleting destructor"},
-    {0x491170, 4, "ModelNode's deleting destructor"},
+    {0x491170, 5, "ModelNode's deleting destructor"},
     {0x490f50, 1, "AnimatedNode's deleting destructor"},
     {0x494d10, 1, "the scalar parameter's deleting destructor"},
     {0x494f30, 3, "the position parameters' deleting destructor"},
@@ -216,12 +218,13 @@ std::string scene_road(uint32_t camera) {
            expect_played_scene(1) + " peek:" + hex_text(kSceneClient) + " hits:400000 quit";
 }
 
-// The opening's frames: at time 0, and after the move. The scene pushes its view to the engine as the camera after
-// its instance has handed the engine its models, so the frame of the move draws the hull moved and turned with the
-// camera of the frame before: beside its first pose. From the next frame on the camera stands at the view's mount
-// and the hull is drawn in the middle again, turned as the camera turned (the lancer's model takes its own
-// orientation from its angles, not from the node's matrix); the full-size scene draws over its last frame, so the
-// frame of the move stays beside it.
+// The opening's frames: at time 0, and after the move: the hull with its turret on the sea of the scene's
+// backdrop, under its sky. The scene pushes its view to the engine as the camera after its instance has handed
+// the engine its models, so the frame of the move draws the hull moved and turned with the camera of the frame
+// before: beside its first pose. From the next frame on the camera stands at the view's mount and the hull is
+// drawn in the middle again, turned as the camera turned (the lancer's model takes its own orientation from its
+// angles, not from the node's matrix). The full-size scene is drawn over its last frame without a clear, and its
+// backdrop covers the whole screen at every frame, so no frame before shows through.
 void expect_scene_pictures(const std::string& out, const std::string& prefix) {
     expect_reference_picture(out + "/scene_still.png", prefix + "model_scene_still.png");
     expect_reference_picture(out + "/scene_moved.png", prefix + "model_scene_moved.png");
@@ -284,7 +287,10 @@ TEST_F(WholeRun, ANewCampaignOpensOnItsOpeningScene) {
 }
 
 // The same road in the 3dfx build, Glide drawn by the processor: the scenes' full-size frames go through the
-// display's end and new beginning around the engine's drawing.
+// display's end and new beginning around the engine's drawing. The full-size scene is not cleared between its
+// frames, and a frame of the 3dfx display that starts without drawing starts from the last picture drawn with 3D,
+// not from the 2D pictures shown since; the scene's backdrop covers the whole screen, so the pictures show the
+// software build's scene (the hull's striped top filtered by the 3dfx texture path).
 TEST_F(WholeRun, TheModelScenesInThe3dfxBuild) {
     RunResult r = run(scene_road(kCameraPosition[1]), "--renderer=Glide --scale=1",
                       std::string(kHeadless) + " RECOMP_GLIDE=cpu");

@@ -52,7 +52,8 @@ constexpr ExitRoutine kExitRoutines[] = {
     {0x487b13, "the framework's shutdown"},
 };
 
-// The functions that ran, from the record the program writes at its end (RECOMP_COVERAGE): "ADDRESS RAN ...".
+// The translated functions whose code ran, from the record the program writes at its end (RECOMP_COVERAGE):
+// "ADDRESS KIND RAN IN_PLACE ...".
 std::set<uint32_t> functions_run(const std::string& folder) {
     std::set<uint32_t> ran;
     for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
@@ -60,9 +61,9 @@ std::set<uint32_t> functions_run(const std::string& folder) {
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream fields(line);
-            std::string address;
+            std::string address, kind;
             int flag = 0;
-            if (fields >> address >> flag && flag == 1 && address != "program")
+            if (fields >> address >> kind >> flag && flag == 1 && address != "program" && kind != "replacement")
                 ran.insert(static_cast<uint32_t>(std::stoul(address, nullptr, 16)));
         }
         // A run measured for coverage keeps the record beside the other roads' records.

@@ -9,8 +9,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,25 @@ constexpr const char* kMenuLoadButton = "320,215";
 uint32_t slot_used(uint32_t slot) { return 0x50c778 + 132 * slot; }
 uint32_t slot_label(uint32_t slot) { return 0x50c77c + 132 * slot; }
 
+// The executable's data from 0x4c0000 to 0x530000, as the automation dumps it.
+constexpr uint32_t kDataFrom = 0x4c0000, kDataLength = 0x70000;
+std::string dump_data(const std::string& name) { return " dump:" + name + ",4c0000,70000"; }
+// The words of that data which a click on a slot changes whether or not its load changes anything (the screen's
+// and the mouse's record of the click, the path the click built) and which step with time: a refused load is
+// held to leave every other byte as it was.
+struct Span {
+    uint32_t address, length;
+};
+constexpr Span kChangedByTheClickAndTime[] = {
+    {0x50c75c, 4},    // saved_games_previous_row: the row under the pointer before the click's hover update
+    {0x511b00, 8},    // the mouse state's mark: where the click's button went down
+    {0x513f3b, 264},  // the data paths' one shared buffer: the last path built, the slot file's
+    {0x52304c, 8},    // the four blink counters: the tick of each one's last step and its counter
+    {0x523054, 8},
+    {0x523064, 8},
+    {0x52306c, 8},
+};
+
 // The mission screen's picture with the pointer where the road to it left it, as the reference picture shows it.
 constexpr const char* kShotAtRest = " move:500,435 frames:15 shot:loaded quit";
 
@@ -128,6 +150,24 @@ protected:
             EXPECT_TRUE(x == y) << r.name << " differs between " << a << " and " << b;
         }
     }
+    // The executable's data dumped as `a` and as `b` are the same but for the words of kChangedByTheClickAndTime
+    // and those of `also`.
+    void expect_same_data(const std::string& a, const std::string& b, std::span<const Span> also = {}) {
+        Bytes x = dumped(a), y = dumped(b);
+        ASSERT_EQ(x.size(), kDataLength) << a;
+        ASSERT_EQ(y.size(), kDataLength) << b;
+        for (std::span<const Span> spans : {std::span<const Span>(kChangedByTheClickAndTime), also})
+            for (const Span& span : spans)
+                for (uint32_t i = 0; i < span.length; ++i)
+                    x[span.address - kDataFrom + i] = y[span.address - kDataFrom + i];
+        std::string differing;
+        for (uint32_t i = 0, shown = 0; i < kDataLength && shown < 8; ++i) {
+            if (x[i] == y[i]) continue;
+            differing += " " + hex_text(kDataFrom + i) + ":" + hex_text(x[i]) + ">" + hex_text(y[i]);
+            ++shown;
+        }
+        EXPECT_EQ(differing, "") << "the executable's data differs between " << a << " and " << b;
+    }
     // The records dumped under prefix equal the parts of the saved file (the progress record's scrambled names
     // and the mode record, which the save wrote while the saved-games screen was current, aside).
     void expect_file_holds(const Bytes& file, const std::string& prefix) {
@@ -183,8 +223,8 @@ TEST_F(SavedGame, ASaveAfterAMoveAndAStrikeLoadedAfterPlayingOnBringsBackEveryRe
     ASSERT_EQ(r.status, 0);
     // The label typed onto the slot's number, in the file's first bytes.
     Bytes file = read_file(slot_file(0));
-    ASSERT_GE(file.size(), 7u);
-    EXPECT_EQ(std::string(file.begin(), file.begin() + 7), std::string("0.95AB\0", 7));
+    ASSERT_GE(file.size(), 5u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 5), std::string("0_AB\0", 5));
     expect_file_holds(file, "saved_");
     // The strike played on changed the records the load must bring back.
     for (const char* name : {"entities"})
@@ -210,7 +250,7 @@ TEST_F(SavedGame, ASaveLoadedFromTheMainMenuAfterTheProgramStartsAgainBringsBack
 
     std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" + kMenuLoadButton +
                          " frames:6 click:" + kMenuLoadButton + " until:" + kModeCurrent + ",5 frames:20 expect:" +
-                         hex_text(slot_used(0)) + ",1 expect:" + hex_text(slot_label(0)) + ",35392e30 move:" +
+                         hex_text(slot_used(0)) + ",1 expect:" + hex_text(slot_label(0)) + ",42415f30 move:" +
                          slot_row(0) + " frames:6 click:" + slot_row(0) + " until:" + kModeCurrent + ",3 frames:60" +
                          dumps("loaded_") + kShotAtRest;
     RunResult second = run(script, "--addon");
@@ -295,6 +335,187 @@ TEST_F(SavedGame, BrokenSavedGameFilesAreRefusedAndChangeNothing) {
     }
 }
 
+// The guest heap's blocks and the game's open files as each "memory" step printed them, in order.
+std::vector<std::string> memory_lines(const std::string& output) {
+    std::vector<std::string> lines;
+    for (size_t at = output.find("memory: "); at != std::string::npos; at = output.find("memory: ", at + 1))
+        lines.push_back(output.substr(at, output.find(", resident", at) - at));
+    return lines;
+}
+
+// Where the disk fails in the loads below: at the slot file's first byte and ten bytes into each part that the
+// game's load reads (four into the 12-byte mode record), the fourteen reads it makes.
+struct FailingRead {
+    const char* what;
+    uint32_t bytes_read;  // of the file, before the disk fails
+};
+const FailingRead kFailingReads[] = {
+    {"the first byte", 0},
+    {"the slot text", 10},
+    {"the progress record", 261 + 10},
+    {"the turn state", 981 + 10},
+    {"the entity store", 2081 + 10},
+    {"the mission header", kMission + 10},
+    {"the map cells", kMission + 864 + 10},
+    {"the entity table", kMission + 864 + kCellBytes + 10},
+    {"the world block", kMission + 19064 + kCellBytes + 10},
+    {"table B", kMission + 19788 + kCellBytes + 10},
+    {"table D", kMission + 29688 + kCellBytes + 10},
+    {"the mode record", kAfterMission + 4},
+    {"the script state", kAfterMission + 12 + 10},
+    {"the box state", kAfterMission + 12 + 109 + 10},
+};
+
+// A load whose disk fails at each of its reads, and a file whose first 8,405 bytes (the parts up to the mission
+// header) are a good game's and the rest garbage, from the saved-games screen over the mission screen and over
+// the main menu: each is refused before anything of the game changes. The executable's data, the guest heap's
+// blocks, the game's open files and the screen's picture are as before the load (the click's and time's own
+// words aside), and the good slot then loads.
+TEST_F(SavedGame, ALoadThatTheDiskFailsOrThatMeetsGarbageChangesNothing) {
+    RunResult first = run(road_to_mission_screen() + save_into(0) + " quit", "--addon");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const Bytes good = read_file(slot_file(0));
+    ASSERT_EQ(good.size(), kFileSize);
+    Bytes garbage_behind_head(good.begin(), good.begin() + kMission + 864);
+    std::mt19937 random(96);
+    while (garbage_behind_head.size() < good.size()) garbage_behind_head.push_back(static_cast<uint8_t>(random()));
+    write_file(slot_file(1), garbage_behind_head);
+
+    const std::string from_mission_screen = road_to_mission_screen() + " move:" + kLoadButton +
+                                            " frames:9 click:" + kLoadButton + " until:" + kModeCurrent +
+                                            ",5 frames:20";
+    const std::string from_main_menu = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" +
+                                       kMenuLoadButton + " frames:6 click:" + kMenuLoadButton + " until:" +
+                                       kModeCurrent + ",5 frames:20";
+    for (const std::string& road : {from_mission_screen, from_main_menu}) {
+        const bool over_menu = &road == &from_main_menu;
+        SCOPED_TRACE(over_menu ? "over the main menu" : "over the mission screen");
+        std::string script = road + " move:" + slot_row(0) + " frames:6" + dump_data("before") + " memory shot:before";
+        for (size_t k = 0; k < std::size(kFailingReads); ++k) {
+            const std::string name = "failed" + std::to_string(k);
+            script += " fault:read," + std::to_string(kFailingReads[k].bytes_read) + " click:" + slot_row(0) +
+                      " frames:10 fault:none" + dump_data(name) + " memory shot:" + name + " expect:" +
+                      kModeCurrent + ",5";
+        }
+        script += " move:" + slot_row(1) + " frames:6" + dump_data("before_garbage") + " click:" + slot_row(1) +
+                  " frames:10" + dump_data("garbage") + " memory expect:" + kModeCurrent + ",5 move:" +
+                  slot_row(0) + " frames:6 click:" + slot_row(0) + " until:" + kModeCurrent + ",3 quit";
+        RunResult r = run(script, "--addon");
+        SCOPED_TRACE(r.output);
+        expect_clean_road(r);
+        EXPECT_EQ(r.status, 0);
+        size_t refusals = 0;
+        for (size_t at = r.output.find("saved game dir6\\addg00.sv refused: it cannot be read\n");
+             at != std::string::npos; at = r.output.find("saved game dir6\\addg00.sv refused: it cannot be read\n", at + 1))
+            ++refusals;
+        EXPECT_EQ(refusals, std::size(kFailingReads));
+        EXPECT_NE(r.output.find("saved game dir6\\addg01.sv refused: its world tables count more records than "
+                                "they hold\n"),
+                  std::string::npos);
+        EXPECT_EQ(r.output.find("failed part-way"), std::string::npos);
+        const std::vector<std::string> memory = memory_lines(r.output);
+        ASSERT_EQ(memory.size(), std::size(kFailingReads) + 2);
+        const std::optional<Picture> before = read_png(out_folder() + "/before.png");
+        ASSERT_TRUE(before);
+        for (size_t k = 0; k < std::size(kFailingReads); ++k) {
+            SCOPED_TRACE(std::string("the disk failing in ") + kFailingReads[k].what);
+            const std::string name = "failed" + std::to_string(k);
+            expect_same_data("before", name);
+            EXPECT_EQ(memory[k + 1], memory[0]);
+            const std::optional<Picture> after = read_png(out_folder() + "/" + name + ".png");
+            ASSERT_TRUE(after);
+            EXPECT_TRUE(after->rgb == before->rgb) << "the screen's picture changed";
+        }
+        expect_same_data("before_garbage", "garbage");
+        EXPECT_EQ(memory.back(), memory[0]);
+    }
+    EXPECT_TRUE(read_file(slot_file(0)) == good);
+}
+
+// The engine's words that a start-up writes before its engine reads a file, and that stay when the engine cannot
+// read one: the start-up record, the data and scene names and the first preloaded texture's number. Nothing reads
+// them until the next start-up writes them again.
+constexpr Span kWrittenByAFailedEngineStart[] = {
+    {0x4fa0e4, 0x324},  // EngineConfig
+    {0x4f9f7c, 4},      // the engine's data name
+    {0x4f9f80, 264},    // its scene name
+    {0x4f9f70, 4},      // the first preloaded texture's number
+};
+
+// The engine's model file, which the road below makes unreadable: missing, a folder in its place (the open
+// succeeds and the read fails), or the disk failing as the engine reads it. The saved-games list's exit row; the
+// word that says a mission is loaded.
+constexpr const char* kModelFile = "dir10/syn/res/models.bin";
+constexpr const char* kExitRow = "300,288";
+constexpr const char* kMissionLoaded = "4fd230";
+
+// A saved game loaded over the main menu while the engine's model file cannot be read: the engine's start-up for
+// the file's mission reports the file to the player and fails, the load is refused, and the game is as before it
+// (the engine's start-up words aside), its CD music and samples too; the saved-games screen's exit then leads
+// back to the main menu. Over the mission screen, a disk that fails from the engine's first read on fails the
+// load and the reading again of the mission being played, which is then released, as a load that fails in the
+// mission's read leaves it; the screen's exit leads to the turn screen, which reads the mission from its file.
+TEST_F(SavedGame, ALoadWhoseEngineDataCannotBeReadIsReportedAndTheGameGoesOn) {
+    RunResult first = run(road_to_mission_screen() + save_into(0) + " quit", "--addon");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const Bytes saved = read_file(slot_file(0));
+    const fs::path model_file = fs::path(game_folder()) / kModelFile;
+    const Bytes models = read_file(model_file);
+    ASSERT_FALSE(models.empty());
+    const std::string refused = "saved game dir6\\addg00.sv failed part-way; ";
+    const std::string not_loaded = "note: The saved game could not be loaded.\n";
+
+    for (bool folder_in_its_place : {false, true}) {
+        SCOPED_TRACE(folder_in_its_place ? "a folder in the model file's place" : "the model file missing");
+        fs::remove(model_file);
+        if (folder_in_its_place) fs::create_directory(model_file);
+        const std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" +
+                                   kMenuLoadButton + " frames:6 click:" + kMenuLoadButton + " until:" +
+                                   kModeCurrent + ",5 frames:20 move:" + slot_row(0) + " frames:6" +
+                                   dump_data("before") + " memory click:" + slot_row(0) + " frames:20" +
+                                   dump_data("after") + " memory click:" + slot_row(0) + " frames:20" +
+                                   dump_data("again") + " memory expect:" + kModeCurrent + ",5 move:" + kExitRow +
+                                   " frames:6 click:" + kExitRow + " until:" + kModeCurrent +
+                                   ",1 frames:20 expect:" + kMenuPage + ",0 quit";
+        RunResult r = run(script, "--addon");
+        SCOPED_TRACE(r.output);
+        expect_road_ended(r);
+        const size_t report = r.output.find("dir10\\syn\\res\\models.bin");
+        ASSERT_NE(report, std::string::npos) << "the engine's report";
+        EXPECT_EQ(r.output.rfind("note: ", report), r.output.rfind('\n', report) + 1) << "shown as a note";
+        EXPECT_NE(r.output.find(refused + "the game before the load is back\n"), std::string::npos);
+        EXPECT_NE(r.output.find(not_loaded), std::string::npos);
+        expect_same_data("before", "after", kWrittenByAFailedEngineStart);
+        expect_same_data("after", "again");
+        // The engine keeps the blocks its start-up took before the file failed, for the next start-up to use
+        // again: a second load that fails holds no more of the heap than the first.
+        const std::vector<std::string> memory = memory_lines(r.output);
+        ASSERT_EQ(memory.size(), 3u);
+        EXPECT_EQ(memory[2], memory[1]);
+        fs::remove_all(model_file);
+        write_file(model_file, models);
+    }
+
+    const std::string script = road_to_mission_screen() + " move:" + kLoadButton + " frames:9 click:" + kLoadButton +
+                               " until:" + kModeCurrent + ",5 frames:20 move:" + slot_row(0) +
+                               " frames:6 fault:read," + std::to_string(kFileSize) + " click:" + slot_row(0) +
+                               " frames:10 fault:none expect:" + kModeCurrent + ",5 expect:" + kMissionLoaded +
+                               ",0 move:" + kExitRow + " frames:6 click:" + kExitRow + " until:" + kModeCurrent +
+                               ",6 until:" + kMissionLoaded + ",1 frames:20 quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_road_ended(r);
+    size_t engine_notes = 0;
+    for (size_t at = r.output.find("note: "); at != std::string::npos; at = r.output.find("note: ", at + 1))
+        engine_notes += r.output.compare(at, not_loaded.size(), not_loaded) != 0;
+    EXPECT_EQ(engine_notes, 2u) << "the file's mission and the mission being played, read again";
+    EXPECT_NE(r.output.find(refused + "the game before the load is back without its mission, which could not be "
+                                      "read again\n"),
+              std::string::npos);
+    EXPECT_NE(r.output.find(not_loaded), std::string::npos);
+    EXPECT_TRUE(read_file(slot_file(0)) == saved);
+}
+
 // The save folder put on a small file system of its own, which the files already in it fill but for a few pages:
 // a size-limited tmpfs over the folder, in a mount namespace of this test process (and a user namespace of its
 // own where the process may not mount), which the program's runs inherit. Unmounted when it goes out of scope.
@@ -353,9 +574,9 @@ TEST_F(SavedGame, ASaveOntoAFullDiskKeepsTheOldGameWhichThenLoads) {
 
     FullSaveFolder full(saves());
     if (!full.mounted()) GTEST_SKIP() << "this machine gives the test no file system of its own to fill";
-    // The slot's label as its file holds it: "0.95AB".
-    const std::string old_label = " expect:" + hex_text(slot_label(0)) + ",35392e30 expect:" +
-                                  hex_text(slot_label(0) + 4) + ",4241,ffffff";
+    // The slot's label as its file holds it: "0_AB".
+    const std::string old_label = " expect:" + hex_text(slot_label(0)) + ",42415f30 expect:" +
+                                  hex_text(slot_label(0) + 4) + ",0,ff";
     std::string script = road_to_mission_screen() + road_move_and_strike() + close_text_page(kSaveButton) +
                          save_into(0) + old_label + dumps("unsaved_") + " move:" + kLoadButton +
                          " frames:9 click:" + kLoadButton + " until:" + kModeCurrent + ",5 frames:20 move:" +
@@ -374,3 +595,4 @@ TEST_F(SavedGame, ASaveOntoAFullDiskKeepsTheOldGameWhichThenLoads) {
 
 }  // namespace
 }  // namespace whole_run
+

@@ -1,10 +1,22 @@
 // The synthetic game's engine data read by the engine's own start-up: the maths tables, the resource database
-// and the texture directory that the generator writes for the missions' data name.
+// and the texture directory that the generator writes for the missions' data name; its bitmap fonts and the
+// first set of the screens' elements, laid as the game's drawing code reads them; and the import tables of its
+// modules, which name every slot the translations call through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "engine/engine_addresses.h"
+#include "holmrik/glide/glide_addresses.h"
 #include "host/mod/guest_heap.h"
+#include "oskval/service_library/oskval_layout.h"
+#include "pe/pe_image.h"
 #include "support/engine_fixture.h"
+#include "wendlock/tools/tool_module.h"
 #include "whole_run/synthetic_game.h"
 
 namespace recomp::test {
@@ -40,6 +52,136 @@ TEST_P(SyntheticEngineData, StartsTheEngineAndNamesEveryModelByItsHandle) {
     EXPECT_EQ(call_cdecl(at::rend_find_resource[build()], {text("no such model")}), 0xffffffffu);
 }
 INSTANTIATE_TEST_SUITE_P(Software, SyntheticEngineData, ::testing::Values(EngineBuild::software));
+
+// A sprite set's frame as the drawing code reads it (the set's +4 frame count, +12 and +16 the offsets of the
+// frames and the pixels; the frame's +4 width, +8 height, +16 pixel offset, +24 pixel bytes, +28 and +32 the
+// drawing offsets).
+struct Frame {
+    int32_t width, height, hot_x, hot_y;
+    uint32_t pixels, bytes;
+};
+std::vector<Frame> frames_of(const std::vector<uint8_t>& set) {
+    auto word = [&](size_t at) {
+        uint32_t v = 0;
+        if (at + 4 <= set.size()) std::memcpy(&v, set.data() + at, 4);
+        return v;
+    };
+    std::vector<Frame> frames;
+    for (uint32_t n = 0; n < word(4); ++n) {
+        const size_t rec = word(12) + 36 * size_t{n};
+        frames.push_back({static_cast<int32_t>(word(rec + 4)), static_cast<int32_t>(word(rec + 8)),
+                          static_cast<int32_t>(word(rec + 28)), static_cast<int32_t>(word(rec + 32)),
+                          word(16) + word(rec + 16), word(rec + 24)});
+    }
+    return frames;
+}
+const std::vector<uint8_t>& synthetic_file(const std::string& path) {
+    static const whole_run::SyntheticGame game = whole_run::make_synthetic_game();
+    static const std::vector<uint8_t> none;
+    for (const whole_run::GameFile& f : game.files)
+        if (f.path == path) return f.bytes;
+    ADD_FAILURE() << path << " is not in the synthetic game";
+    return none;
+}
+
+// The game draws a glyph its drawing offset above the line's y, and spaces the lines of fonts 0 and 1 12 pixels
+// apart (its message log puts font 0's lines 10 apart), those of the picture pages' fonts 15 apart: every glyph
+// of the characters 33 to 126 lies in the rows between its line and the line above, its pixels in the file.
+TEST(SyntheticFonts, EveryGlyphLiesWithinItsFontsLineStep) {
+    const struct {
+        const char* path;
+        int32_t rows;
+    } fonts[] = {{"dir4/f0.fnt", 10}, {"dir4/f1.fnt", 12}, {"dir4/f2.fnt", 15}, {"dir4/f3.fnt", 15}};
+    for (const auto& font : fonts) {
+        SCOPED_TRACE(font.path);
+        const std::vector<uint8_t>& file = synthetic_file(font.path);
+        const std::vector<Frame> frames = frames_of(file);
+        ASSERT_EQ(frames.size(), 95u);
+        for (size_t g = 1; g < frames.size(); ++g) {
+            SCOPED_TRACE("character " + std::to_string(32 + g));
+            const Frame& f = frames[g];
+            EXPECT_GT(f.width, 0);
+            EXPECT_GT(f.height, 0);
+            EXPECT_LE(f.hot_y, font.rows) << "the glyph's top lies above the line before";
+            EXPECT_GE(f.hot_y, f.height) << "the glyph reaches below its line";
+            EXPECT_EQ(f.hot_x, 0);
+            EXPECT_EQ(f.bytes, uint32_t(f.width * f.height));
+            EXPECT_LE(f.pixels + f.bytes, file.size());
+        }
+    }
+}
+
+// The frames of the first element set that the units' cards and panels draw (0 to 26), each with pixels; the
+// card's frame as wide as the card's numbers need (its width places the card's name and count); the pip gauge's
+// frame as tall as its columns of twelve pips, which stand 4 pixels apart upwards from 5 above its foot.
+TEST(SyntheticElements, TheCardAndPanelSetHoldsEveryFrameTheirDrawingReads) {
+    const std::vector<uint8_t>& file = synthetic_file("dir4/ui0.spr");
+    const std::vector<Frame> frames = frames_of(file);
+    ASSERT_EQ(frames.size(), 27u);
+    for (const Frame& f : frames) {
+        EXPECT_GT(f.width * f.height, 0);
+        EXPECT_EQ(f.bytes, uint32_t(f.width * f.height));
+        EXPECT_LE(f.pixels + f.bytes, file.size());
+    }
+    EXPECT_GE(frames[7].width, 60);
+    EXPECT_GE(frames[8].height - 5 - 4 * 11, 1) << "the gauge's twelfth pips lie over its top edge or above it";
+}
+
+
+// The import slots that each module's translations call through, by the names the translations give them.
+std::vector<uint32_t> engine_service_slots(EngineBuild build) {
+    std::vector<uint32_t> slots;
+    for (uint32_t n = 0; n < 14; ++n) slots.push_back(at::service_slots[build] + 4 * n);
+    return slots;
+}
+
+std::vector<uint32_t> glide_build_slots() {
+    namespace gr = ::holmrik::at::gr;
+    std::vector<uint32_t> slots = engine_service_slots(EngineBuild::glide);
+    slots.insert(slots.end(),
+                 {gr::AlphaBlendFunction, gr::BufferClear, gr::BufferSwap, gr::ChromakeyMode, gr::ChromakeyValue,
+                  gr::ClipWindow, gr::ColorCombine, gr::ColorMask, gr::ConstantColorValue, gr::DepthBufferFunction,
+                  gr::DepthBufferMode, gr::DepthMask, gr::DisableAllEffects, gr::DrawPolygonVertexList,
+                  gr::DrawTriangle, gr::FogColorValue, gr::FogMode, gr::FogTable, gr::GlideInit, gr::GlideShutdown,
+                  gr::LfbLock, gr::LfbUnlock, gr::RenderBuffer, gr::SstControl, gr::SstIdle, gr::SstQueryBoards,
+                  gr::SstQueryHardware, gr::SstSelect, gr::SstWinOpen, gr::TexCombineFunction,
+                  gr::TexDownloadMipMap, gr::TexMaxAddress, gr::TexMinAddress, gr::TexSource,
+                  gr::TexTextureMemRequired, gr::guColorCombineFunction, gr::guFogGenerateLinear,
+                  gr::guTexAllocateMemory, gr::guTexMemReset, gr::guTexSource});
+    return slots;
+}
+
+// A slot that a module's import table leaves out is never bound by the loader, so a call through it stops the
+// run at address 0, where the game's own file, which imports all of them, goes on. Each module's file, as the
+// loader parses it, imports every slot its translations call through.
+TEST(SyntheticModules, ImportEverySlotTheirTranslationsCallThrough) {
+    namespace w = ::wendlock;
+    struct Module {
+        const char* file;
+        std::vector<uint32_t> slots;
+    };
+    const Module modules[] = {
+        {"OSKVAL.DLL",
+         {oskval::kCloseHandleSlot, oskval::kReadFileSlot, oskval::kGetFileInformationSlot, oskval::kCreateFileSlot,
+          oskval::kSetFilePointerSlot, oskval::kFirstReportSlot, oskval::kSecondReportSlot}},
+        {"Wendlock.dll",
+         {w::kOperatorNew, w::kOperatorDelete, w::kStrlen, w::kByteCopy, w::kStrstr, w::kStrchr, w::kCompare0,
+          w::kCompare1, w::kCompareN0, w::kCompareN1, w::kVsnprintf, w::kParseInt0, w::kParseInt1, w::kStrtod,
+          w::kConvertA, w::kConvertB, w::kConvertC, w::kEhProlog, w::kFtol, w::kAbs, w::kSqrt, w::kTypeInfoDtor,
+          w::kInitTerm, w::kCout, w::kWriteText, w::kEndl, w::kDisableThreadLibraryCalls}},
+        {"Pyrvane.dll", engine_service_slots(EngineBuild::software)},
+        {"HOLMRIK.DLL", glide_build_slots()},
+    };
+    whole_run::SyntheticGame game = whole_run::make_synthetic_game();
+    for (const Module& module : modules) {
+        SCOPED_TRACE(module.file);
+        const std::optional<PeImage> pe = parse_pe(game.module(module.file).file_bytes());
+        ASSERT_TRUE(pe);
+        std::set<uint32_t> imported;
+        for (const PeImport& i : pe->imports) imported.insert(i.slot);
+        for (uint32_t slot : module.slots) EXPECT_TRUE(imported.contains(slot)) << std::hex << "slot 0x" << slot;
+    }
+}
 
 }  // namespace
 }  // namespace recomp::test

@@ -252,7 +252,8 @@ void put_f64(ModuleImage& m, uint32_t address, double v) {
 // build's), the corner lists of the polygon buffer, the shade ramps, the colour tables that turn an RGB565 colour
 // into Glide's (a 5-bit part v becomes v * 255 / 31 and a 6-bit one v * 255 / 63, as the display shows an RGB565
 // pixel), and the constants: 256 x 256 texture slots, the vertex snap of 0.75 M (which the Glide services take
-// off again), Glide texture coordinates from 128ths of a texel, the detail depth and the fog ramp.
+// off again), Glide texture coordinates from 128ths of a texel, the detail depth, the fog ramp and the texture
+// selected last (none yet).
 void put_glide_tables(ModuleImage& m) {
     namespace hw = ::holmrik::at;
     constexpr EngineBuild kGlide = EngineBuild::glide;
@@ -284,6 +285,10 @@ void put_glide_tables(ModuleImage& m) {
         m.put32(hw::colour_level_table + 4 * v, f32_bits(static_cast<float>(v * 255 / 63)));
     }
     m.put32(at::texture_slot_size[kGlide], 0x20000);
+    // The texture the textured polygons selected last starts as none: the first textured polygon of the run makes
+    // its texture resident and selects it, whatever its number (with 0 there, a first polygon of texture 0 would
+    // draw with no texture selected on the board, until a polygon of another texture came between).
+    m.put32(hw::selected_texture, 0xFFFFFFFF);
     m.put32(at::screen_offset[kGlide], f32_bits(786432.0f));
     m.put32(hw::texcoord_scale, f32_bits(1.0f / 128.0f));
     m.put32(hw::detail_depth_limit, f32_bits(kDetailDepth));
@@ -350,12 +355,16 @@ void put_software_tables(ModuleImage& m) {
 void add_engine_library(SyntheticGame& game) {
     ModuleImage m("OSKVAL.DLL", kServiceBase, 0x20000, true);
     for (uint32_t address : kServices) m.exports.push_back({service_name(address), address, 0});
-    // The library's own imports of the kernel's file calls.
+    // The library's own imports: the kernel's file calls, and its two report routines, which come from a library
+    // of the system the game was made for that no module of the game exports; the library answers those slots
+    // itself when it is placed, whatever they import.
     m.imports = {{0x14008108, "KERNEL32.dll", "CloseHandle"},
                  {0x1400810c, "KERNEL32.dll", "ReadFile"},
                  {0x14008110, "KERNEL32.dll", "GetFileInformationByHandle"},
                  {0x14008114, "KERNEL32.dll", "CreateFileA"},
-                 {0x14008168, "KERNEL32.dll", "SetFilePointer"}};
+                 {0x14008168, "KERNEL32.dll", "SetFilePointer"},
+                 {0x140081c0, "REPORT.DLL", "first_report"},
+                 {0x140081c4, "REPORT.DLL", "second_report"}};
     m.entry = kServiceBase + 0x1FFF0;
     game.modules.push_back(std::move(m));
 }

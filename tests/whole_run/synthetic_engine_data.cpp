@@ -20,6 +20,10 @@ namespace {
 
 using recomp::test::append32;
 
+// The campaign maps: their size in cells, and the cell of the island's north-west corner; the plain round it.
+constexpr int32_t kCampaignMapSize = 36, kIslandX = 14, kIslandY = 15;
+constexpr const char* kCampaignLand = "campland";
+
 // The sine table: 5120 signed 16-bit values of 16384 sin(2 pi k / 4096) (a full turn and a quarter, so that a
 // cosine is read a quarter further on); the arctangent table: 1025 values of atan(k / 1024) in 4096ths of a turn.
 std::string sine_table() {
@@ -108,15 +112,23 @@ struct Model {
     }
 
     // The inside of a box from (-s, -s, -s) to (s, s, s): a floor, four walls and a ceiling seen from within.
-    void room(int32_t s, uint16_t floor, uint16_t wall, uint16_t ceiling) {
+    // Each wall is of the floor's colour up to the height `horizon` and of its own above it, so that from a
+    // point near that height, far from the walls, the floor reaches the horizon.
+    void room(int32_t s, int32_t horizon, uint16_t floor, uint16_t wall, uint16_t ceiling) {
         const uint16_t a = vertex(-s, -s, s), b = vertex(s, -s, s), c = vertex(s, s, s), d = vertex(-s, s, s);
         const uint16_t e = vertex(-s, -s, -s), f = vertex(s, -s, -s), g = vertex(s, s, -s), h = vertex(-s, s, -s);
+        const uint16_t i = vertex(-s, -s, horizon), j = vertex(s, -s, horizon), k = vertex(s, s, horizon),
+                       l = vertex(-s, s, horizon);
         polygon(ceiling, {a, b, c, d});
         polygon(floor, {h, g, f, e});
-        polygon(wall, {e, f, b, a});
-        polygon(wall, {f, g, c, b});
-        polygon(wall, {g, h, d, c});
-        polygon(wall, {h, e, a, d});
+        polygon(floor, {e, f, j, i});
+        polygon(floor, {f, g, k, j});
+        polygon(floor, {g, h, l, k});
+        polygon(floor, {h, e, i, l});
+        polygon(wall, {i, j, b, a});
+        polygon(wall, {j, k, c, b});
+        polygon(wall, {k, l, d, c});
+        polygon(wall, {l, i, a, d});
     }
 
     std::string bytes() const {
@@ -227,11 +239,71 @@ Model terrain_model(const std::vector<SyntheticMission::RaisedCell>& raised = {}
     return m;
 }
 
-// The backdrop that every frame draws far below the map (the world's fixed object): the inside of a box so
-// large that the camera is always in it, with the sea for its floor and the sky around.
+// The backdrop that every frame draws far below the map (the world's fixed object, placed 1600000 below the
+// map's ground): the inside of a box so large that the camera is always in it, with the sea for its floor and
+// the sky around and above. The sea rises on the walls to the map's ground, so that it meets the sky at the
+// horizon; the sky is of one colour, so that the box's corners do not show.
 Model backdrop_model() {
+    constexpr int32_t kSize = 2000000, kDepth = 1600000;
+    constexpr uint16_t kSea = rgb(30, 60, 110), kSky = rgb(150, 190, 230);
     Model m;
-    m.room(2000000, rgb(30, 60, 110), rgb(150, 190, 230), rgb(110, 160, 220));
+    m.room(kSize, kDepth, kSea, kSky, kSky);
+    return m;
+}
+
+// The campaign maps' island (the synthetic map's terrain, `island` cells in from the map's west and north edges)
+// stands in the middle of a larger map of `map_size` cells square; this is the plain round it, out to the map's
+// edges: flat ground at height 0 in blocks of two cells by two (the blocks by the island's edges may be of one
+// cell), in two greens by the blocks' parity, with a hole where the island lies, and the island's banks, the
+// walls from the island's edge cells down to the plain.
+Model campaign_land_model(int32_t map_size, int32_t island_x, int32_t island_y) {
+    const SyntheticMap& map = synthetic_map();
+    const int32_t size = SyntheticMap::kCellSize, half = size / 2, block = 2 * size;
+    const int32_t map_low = -half, map_high = size * map_size - half;
+    const int32_t x0 = size * island_x - half, x1 = size * (island_x + static_cast<int32_t>(map.width)) - half;
+    const int32_t y0 = size * island_y - half, y1 = size * (island_y + static_cast<int32_t>(map.height)) - half;
+    Model m;
+    // One rectangle of the plain: a grid of blocks whose corners its quadrangles share.
+    auto rectangle = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        auto steps = [&](int32_t from, int32_t to) {
+            std::vector<int32_t> at;
+            for (int32_t v = from; v < to; v += block) at.push_back(v);
+            at.push_back(to);
+            return at;
+        };
+        const std::vector<int32_t> xs = steps(left, right), ys = steps(top, bottom);
+        std::vector<uint16_t> corner;
+        for (int32_t y : ys)
+            for (int32_t x : xs) corner.push_back(m.vertex(x, y, 0));
+        const size_t row = xs.size();
+        for (size_t j = 0; j + 1 < ys.size(); ++j) {
+            for (size_t i = 0; i + 1 < row; ++i) {
+                const uint16_t a = corner[j * row + i], b = corner[j * row + i + 1], c = corner[(j + 1) * row + i + 1],
+                               d = corner[(j + 1) * row + i];
+                const bool even = ((xs[i] - map_low) / block + (ys[j] - map_low) / block) % 2 == 0;
+                m.polygon(even ? rgb(50, 130, 45) : rgb(75, 155, 60), {d, c, b, a});
+            }
+        }
+    };
+    rectangle(map_low, map_low, x0, map_high);
+    rectangle(x1, map_low, map_high, map_high);
+    rectangle(x0, map_low, x1, y0);
+    rectangle(x0, y1, x1, map_high);
+    const uint16_t bank = rgb(120, 100, 70);
+    auto wall = [&](int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t top) {
+        if (top > 0) m.both_sides(bank, {m.vertex(ax, ay, 0), m.vertex(bx, by, 0), m.vertex(bx, by, top), m.vertex(ax, ay, top)});
+    };
+    const auto w = static_cast<int32_t>(map.width), h = static_cast<int32_t>(map.height);
+    for (int32_t x = 0; x < w; ++x) {
+        const int32_t left = x0 + size * x;
+        wall(left, y0, left + size, y0, static_cast<int32_t>(map.height_at(static_cast<uint32_t>(x), 0)));
+        wall(left, y1, left + size, y1, static_cast<int32_t>(map.height_at(static_cast<uint32_t>(x), static_cast<uint32_t>(h - 1))));
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t top = y0 + size * y;
+        wall(x0, top, x0, top + size, static_cast<int32_t>(map.height_at(0, static_cast<uint32_t>(y))));
+        wall(x1, top, x1, top + size, static_cast<int32_t>(map.height_at(static_cast<uint32_t>(w - 1), static_cast<uint32_t>(y))));
+    }
     return m;
 }
 
@@ -294,6 +366,8 @@ const std::vector<std::string>& synthetic_model_names() {
         // The striders' body and gun, the models of the framework objects of their type.
         all.push_back(kStriderBodyModel);
         all.push_back(kStriderGunModel);
+        // The plain round the campaign maps' island.
+        all.push_back(kCampaignLand);
         return all;
     }();
     return names;
@@ -314,6 +388,7 @@ std::string synthetic_model_bytes(const std::string& name) {
     return name == "terrain"               ? terrain_model().bytes()
            : name == kHillTerrain          ? terrain_model(kLancerHillCells).bytes()
            : name == "sky"                 ? backdrop_model().bytes()
+           : name == kCampaignLand         ? campaign_land_model(kCampaignMapSize, kIslandX, kIslandY).bytes()
            : is_effect_model(name, effect) ? effect_model(effect).bytes()
                                            : unit_model(name).bytes();
 }
@@ -345,10 +420,18 @@ void add_engine_data(SyntheticGame& game) {
     game.add_file("dir10/syn_scene.sce", "SCENERY\r\nOBJCT terrain 0 0 0 0 0 0 0 " + std::to_string(cx) + " 0 " +
                                              std::to_string(cy) + "\r\nEND_FILE\r\n");
     // The scenery of a campaign's map, scene "camp": the same terrain as an island in the middle of the larger
-    // map, over its cells 14 to 21 across and 15 to 20 down.
-    const int32_t island_x = SyntheticMap::kCellSize * 14 / 16 + cx, island_y = SyntheticMap::kCellSize * 15 / 16 + cy;
-    game.add_file("dir10/syn_camp.sce", "SCENERY\r\nOBJCT terrain 0 0 0 0 0 0 0 " + std::to_string(island_x) +
-                                            " 0 " + std::to_string(island_y) + "\r\nEND_FILE\r\n");
+    // map, over its cells 14 to 21 across and 15 to 20 down, the plain round it out to the map's edges, and the
+    // sea and sky beyond: the missions' backdrop, which the unit screen's map view does not draw (it draws the
+    // tables' objects alone, over the panel's picture), at the map's middle as far below its ground as the
+    // missions' stands below theirs.
+    const int32_t island_x = SyntheticMap::kCellSize * kIslandX / 16 + cx,
+                  island_y = SyntheticMap::kCellSize * kIslandY / 16 + cy;
+    const int32_t middle = SyntheticMap::kCellSize * (kCampaignMapSize - 1) / 2 / 16, backdrop_depth = 1600000 / 16;
+    game.add_file("dir10/syn_camp.sce",
+                  "SCENERY\r\nOBJCT terrain 0 0 0 0 0 0 0 " + std::to_string(island_x) + " 0 " +
+                      std::to_string(island_y) + "\r\nOBJCT " + kCampaignLand + " 0 0 0 0 0 0 0 0 0 0\r\nOBJCT sky 0 0 0 0 0 0 0 " +
+                      std::to_string(middle) + " " + std::to_string(backdrop_depth) + " " + std::to_string(middle) +
+                      "\r\nEND_FILE\r\n");
     // The scenery of the striders' mission, scene "hill": the terrain with its hill, where the map's lies.
     game.add_file(std::string("dir10/syn_") + kHillScene + ".sce", std::string("SCENERY\r\nOBJCT ") + kHillTerrain +
                                                                       " 0 0 0 0 0 0 0 " + std::to_string(cx) + " 0 " +

@@ -554,6 +554,9 @@ void put_saved_games(ModuleImage& m) {
         {0x4c5be8, "saves picture"},
     };
     put_new_texts(m, texts);
+    // A slot's label: its number, the mark the name entry keeps (the character 95, '_', which it can neither
+    // type nor delete) and the slot's name.
+    m.put_text(0x4c5e1c, "%d%c%s");
     constexpr uint32_t kNameEntry = 0x449154, kLoad = 0x44925e, kContinue = 0x44928e, kContinueToo = 0x4492b7;
     m.put_words(0x449304, {kContinue, kNameEntry, kLoad, kNameEntry, kContinueToo});
     // The actions' index bytes by next code - 4; action 3 leaves the main menu and action 4 the mission screen,
@@ -591,6 +594,8 @@ void put_pages_and_world(ModuleImage& m) {
         // the model of the marker objects, the player name that prefers entities of type 61 and the model of the
         // backdrop
         {0x4c0464, "beacon"}, {0x4c0470, "nobody"}, {0x4c045c, "sky"},
+        // the units' cards and panels: a value of its greatest, and a count without a limit
+        {0x4ccb64, "%d/%d"}, {0x4ccb60, "--"},
     };
     put_new_texts(m, texts);
     // The text page's frame by its style, the switch's four blocks in the order of their addresses: styles 0
@@ -615,6 +620,9 @@ void add_executable(SyntheticGame& game) {
         {0x4c6070, "-ITALIAN"}, {0x4c6064, "-DUTCH"},  {0x4c5f48, "HOLMRIK.DLL"}, {0x4c5f2c, "Pyrvane.dll"},
         // the bitmap fonts' files (data directory 4)
         {0x4c41cc, "f0.fnt"}, {0x4c41b0, "f1.fnt"},
+        // the text that stands for no value: a script argument not given, a unit panel's stock without a limit
+        // (which the panel's place for a number holds), a side's points that are not counted
+        {0x4c4884, "-"},
         // the languages' folders, the string tables' files and the name format that joins them
         {0x4c605c, "en\\"}, {0x4c5e88, "de\\"}, {0x4c5e80, "fr\\"}, {0x4c5e78, "es\\"}, {0x4c4144, "it\\"},
         {0x4c5e70, "nl\\"}, {0x4c5f74, "text3.txt"}, {0x4c5f68, "text4.txt"}, {0x4cc914, "%s%s"},

@@ -1,4 +1,6 @@
 // The synthetic game folder's data files.
+#include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -130,9 +132,10 @@ std::vector<uint8_t> wav(uint32_t samples) {
     return b;
 }
 
-// A sprite set as the game's drawing code reads it: a 20-byte head (+4 the frame count, +12 the frames' offset,
-// +16 the pixels' offset), 36-byte frame records (+4 width, +8 height, +16 the frame's pixel offset, +28 and +32
-// the drawing offsets) and the frames' 8-bit pixels, rows top first.
+// A sprite set as the game's picture builder writes it and its drawing code reads it: a 20-byte head (+0 255,
+// +4 the frame count, +8 the pixels' size, +12 the frames' offset, +16 the pixels' offset), 36-byte frame records
+// (+0 2, +4 width, +8 height, +16 the frame's pixel offset, +24 its pixel bytes, +28 and +32 the drawing offsets:
+// the frame is drawn that far left of and above the given point) and the frames' 8-bit pixels, rows top first.
 struct SpriteFrame {
     int32_t width = 0, height = 0, dx = 0, dy = 0;
     std::vector<uint8_t> pixels;  // width x height
@@ -140,21 +143,23 @@ struct SpriteFrame {
 std::vector<uint8_t> sprite_set(const std::vector<SpriteFrame>& frames) {
     constexpr uint32_t kHead = 20, kFrame = 36;
     const uint32_t count = static_cast<uint32_t>(frames.size()), pixels_at = kHead + kFrame * count;
+    uint32_t pixel_bytes = 0;
+    for (const SpriteFrame& f : frames) pixel_bytes += static_cast<uint32_t>(f.pixels.size());
     std::vector<uint8_t> b;
-    le32(b, 0);
+    le32(b, 255);
     le32(b, count);
-    le32(b, 0);
+    le32(b, pixel_bytes);
     le32(b, kHead);
     le32(b, pixels_at);
     uint32_t offset = 0;
     for (const SpriteFrame& f : frames) {
-        le32(b, 0);
+        le32(b, 2);
         le32(b, static_cast<uint32_t>(f.width));
         le32(b, static_cast<uint32_t>(f.height));
         le32(b, 0);
         le32(b, offset);
         le32(b, 0);
-        le32(b, 0);
+        le32(b, static_cast<uint32_t>(f.pixels.size()));
         le32(b, static_cast<uint32_t>(f.dx));
         le32(b, static_cast<uint32_t>(f.dy));
         offset += static_cast<uint32_t>(f.pixels.size());
@@ -214,27 +219,68 @@ constexpr Shape kShapes[] = {
     {'?', {" ### ", "#   #", "    #", "   # ", "  #  ", "     ", "  #  "}},
     {'/', {"    #", "    #", "   # ", "  #  ", " #   ", "#    ", "#    "}},
     {'_', {"     ", "     ", "     ", "     ", "     ", "     ", "#####"}},
+    {'(', {"   # ", "  #  ", " #   ", " #   ", " #   ", "  #  ", "   # "}},
+    {')', {" #   ", "  #  ", "   # ", "   # ", "   # ", "  #  ", " #   "}},
+    {'\'', {"  #  ", "  #  ", " #   ", "     ", "     ", "     ", "     "}},
+    {'"', {" # # ", " # # ", "     ", "     ", "     ", "     ", "     "}},
+    {'+', {"     ", "  #  ", "  #  ", "#####", "  #  ", "  #  ", "     "}},
+    {'=', {"     ", "     ", "#####", "     ", "#####", "     ", "     "}},
+    {'*', {"     ", "# # #", " ### ", "#####", " ### ", "# # #", "     "}},
+    {'%', {"##  #", "##  #", "   # ", "  #  ", " #   ", "#  ##", "#  ##"}},
+    {';', {"     ", " ##  ", " ##  ", "     ", " ##  ", "  #  ", " #   "}},
+    {'#', {" # # ", " # # ", "#####", " # # ", "#####", " # # ", " # # "}},
+    {'<', {"   # ", "  #  ", " #   ", "#    ", " #   ", "  #  ", "   # "}},
+    {'>', {" #   ", "  #  ", "   # ", "    #", "   # ", "  #  ", " #   "}},
 };
 constexpr const char* kBox[7] = {"#####", "#   #", "#   #", "#   #", "#   #", "#   #", "#####"};
 
+// The synthetic game's four bitmap fonts, drawn from the 5 x 7 cells above: each glyph's columns and rows are
+// repeated by the font's rule, its ink has the value 1 and a shadow of value 2 one pixel right and down.
+struct FontLook {
+    // Columns drawn twice; the rows of the cell that are drawn twice (the upright strokes between the bars of
+    // rows 0, 3 and 6), or every row.
+    bool wide;
+    enum Rows { single, strokes_twice, all_twice } rows;
+};
+// The two fonts that the game spaces 12 pixels apart and draws its message log with 10 pixels between lines: the
+// plain cell, 8 rows with the shadow, and a large one, its strokes and columns twice, 12 rows. The picture pages'
+// two fonts, 15 pixels apart: a title font of every row and column twice, 15 rows, and a narrow one for labels
+// too wide for a button's face in the large font, its strokes twice in the plain cell's columns, 12 rows.
+constexpr FontLook kSmallFont{false, FontLook::single}, kLargeFont{true, FontLook::strokes_twice},
+    kTitleFont{true, FontLook::all_twice}, kNarrowFont{false, FontLook::strokes_twice};
+
 // A bitmap font file: frame n is the glyph of character 32 + n, from the space (which the text code spaces by
-// the font's own width) to 126, each 5 x 7 cell drawn `scale` times as large, its ink value 1 with a shadow of
-// value 2 one pixel right and down. The frames' drawing offset puts the glyph's foot on the line's y.
-std::vector<uint8_t> font_file(int32_t scale) {
+// the width the font is loaded with) to 126. A glyph is as wide as its ink and shadow (so the font is
+// proportional), and its drawing offset puts its foot on the row above the line's y: the text code draws each
+// glyph its height above the pen.
+std::vector<uint8_t> font_file(const FontLook& look) {
+    auto cell_rows = [&](int32_t r) {
+        if (look.rows == FontLook::all_twice) return 2;
+        if (look.rows == FontLook::strokes_twice && r != 0 && r != 3 && r != 6) return 2;
+        return 1;
+    };
+    std::vector<int32_t> row_of;  // the cell row of each glyph row
+    for (int32_t r = 0; r < 7; ++r)
+        for (int32_t n = 0; n < cell_rows(r); ++n) row_of.push_back(r);
+    const int32_t scale_x = look.wide ? 2 : 1, ink_rows = static_cast<int32_t>(row_of.size());
     std::vector<SpriteFrame> frames{SpriteFrame{1, 1, 0, 1, {0}}};
     for (int c = 33; c <= 126; ++c) {
         const char* const* rows = kBox;
         const int upper = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
         for (const Shape& s : kShapes)
             if (s.c == upper) rows = s.rows;
+        int32_t first = 5, last = -1;  // the cell's inked columns
+        for (int32_t r = 0; r < 7; ++r)
+            for (int32_t x = 0; x < 5; ++x)
+                if (rows[r][x] == '#') first = std::min(first, x), last = std::max(last, x);
         SpriteFrame f;
-        f.width = 5 * scale + 1;
-        f.height = 7 * scale + 1;
+        f.width = (last - first + 1) * scale_x + 1;
+        f.height = ink_rows + 1;
         f.dy = f.height;
         f.pixels.assign(static_cast<size_t>(f.width * f.height), 0);
-        for (int32_t y = 0; y < 7 * scale; ++y) {
-            for (int32_t x = 0; x < 5 * scale; ++x) {
-                if (rows[y / scale][x / scale] != '#') continue;
+        for (int32_t y = 0; y < ink_rows; ++y) {
+            for (int32_t x = 0; x < f.width - 1; ++x) {
+                if (rows[row_of[static_cast<size_t>(y)]][first + x / scale_x] != '#') continue;
                 f.pixels[static_cast<size_t>(y * f.width + x)] = 1;
                 uint8_t& shadow = f.pixels[static_cast<size_t>((y + 1) * f.width + x + 1)];
                 if (shadow == 0) shadow = 2;
@@ -297,7 +343,7 @@ std::vector<uint8_t> cursor_arrows() {
 
 // A set of `count` icons of width x height: frame n a face of palette value 16 + 8 n (a step of the grey ramp)
 // inside a light frame line, with n + 1 short bars in its top left corner so that frames tell themselves apart.
-std::vector<uint8_t> icon_sprites(int32_t count, int32_t width, int32_t height) {
+std::vector<SpriteFrame> icon_frames(int32_t count, int32_t width, int32_t height) {
     std::vector<SpriteFrame> frames;
     for (int32_t n = 0; n < count; ++n) {
         SpriteFrame f;
@@ -313,6 +359,201 @@ std::vector<uint8_t> icon_sprites(int32_t count, int32_t width, int32_t height) 
         }
         frames.push_back(std::move(f));
     }
+    return frames;
+}
+std::vector<uint8_t> icon_sprites(int32_t count, int32_t width, int32_t height) {
+    return sprite_set(icon_frames(count, width, height));
+}
+
+// The settings strip's sprites: frames 0 to 25 icons of the strip's 30 rows (frames 2 to 25 show the settings'
+// values, each value its own frame), and frame 26 the cover laid over a control that can't be used there: a
+// hatch of dark lines whose first pixel, 0 as every pixel between them, is the value its keyed blit leaves out.
+std::vector<uint8_t> settings_strip_sprites() {
+    constexpr int32_t kSize = 30;
+    constexpr uint8_t kHatch = 24;
+    std::vector<SpriteFrame> frames = icon_frames(26, kSize, kSize);
+    SpriteFrame cover;
+    cover.width = cover.height = kSize;
+    cover.pixels.assign(static_cast<size_t>(kSize * kSize), 0);
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x)
+            if ((x + y) % 4 == 2 || (x - y + kSize) % 4 == 2) cover.pixels[static_cast<size_t>(y * kSize + x)] = kHatch;
+    frames.push_back(std::move(cover));
+    return sprite_set(frames);
+}
+
+// The map overlay's marks (the head-up display's four sprite sets), drawn over the 3D views at the projected
+// points of the map's objects: each frame is placed by its drawing offset, so a frame's offset is the point of
+// the frame that lies on the object. Palette values of the synthetic palette: 1 blue, 2 yellow, 3 green, the
+// others a grey ramp (255, whose colour the overlay's tables leave black, is not used).
+constexpr uint8_t kMarkDark = 40, kMarkGrey = 140, kMarkLight = 230, kMarkBlue = 1, kMarkYellow = 2, kMarkGreen = 3;
+
+SpriteFrame mark_frame(int32_t width, int32_t height, int32_t dx, int32_t dy) {
+    SpriteFrame f;
+    f.width = width;
+    f.height = height;
+    f.dx = dx;
+    f.dy = dy;
+    f.pixels.assign(static_cast<size_t>(width * height), 0);
+    return f;
+}
+void mark_pixel(SpriteFrame& f, int32_t x, int32_t y, uint8_t v) { f.pixels[static_cast<size_t>(y * f.width + x)] = v; }
+// A square of `size` pixels filled with `fill` inside a dark edge, centred on the object.
+SpriteFrame mark_square(int32_t size, uint8_t fill) {
+    SpriteFrame f = mark_frame(size, size, size / 2, size / 2);
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x)
+            mark_pixel(f, x, y, x == 0 || y == 0 || x == size - 1 || y == size - 1 ? kMarkDark : fill);
+    return f;
+}
+// The corners of a box of width x height round the object, each two lines of `length` pixels.
+SpriteFrame mark_corners(int32_t width, int32_t height, int32_t length, uint8_t v) {
+    SpriteFrame f = mark_frame(width, height, width / 2, height / 2);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const bool edge_x = x == 0 || x == width - 1, edge_y = y == 0 || y == height - 1;
+            const bool near_x = x < length || x >= width - length, near_y = y < length || y >= height - length;
+            if ((edge_x && near_y) || (edge_y && near_x)) mark_pixel(f, x, y, v);
+        }
+    return f;
+}
+// A diamond of `size` pixels (odd) round the object, its edge in `v`.
+SpriteFrame mark_diamond(int32_t size, uint8_t edge, uint8_t fill) {
+    SpriteFrame f = mark_frame(size, size, size / 2, size / 2);
+    const int32_t c = size / 2;
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+            const int32_t d = std::abs(x - c) + std::abs(y - c);
+            if (d <= c) mark_pixel(f, x, y, d == c ? edge : fill);
+        }
+    return f;
+}
+
+// Set 0, the units' and the cells' marks: frames 0 to 15 a unit's strength gauge (the strength's number of
+// green steps of 15), hanging above the unit; 17 to 26 the far view's kind icons; 43 to 47, 51 and 52 the marks
+// of cells by their marks, diamonds on the cell's middle; 49, 50 and 54 a unit's condition badges, beside its
+// gauge; 48 the corners round the cell under the pointer; the frames that nothing draws small squares.
+std::vector<uint8_t> unit_mark_sprites() {
+    std::vector<SpriteFrame> frames;
+    for (int32_t n = 0; n < 55; ++n) {
+        if (n <= 16) {
+            SpriteFrame f = mark_frame(17, 4, 8, 30);
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 0; x < 17; ++x)
+                    mark_pixel(f, x, y, x == 0 || y == 0 || x == 16 || y == 3 ? kMarkDark : x <= n ? kMarkGreen : kMarkGrey);
+            frames.push_back(std::move(f));
+        } else if (n == 48) {
+            frames.push_back(mark_corners(40, 28, 6, kMarkLight));
+        } else if ((n >= 43 && n <= 47) || n == 51 || n == 52) {
+            frames.push_back(mark_diamond(9, kMarkDark, n == 52 ? kMarkLight : kMarkYellow));
+        } else if (n == 49 || n == 50 || n == 54) {
+            SpriteFrame f = mark_square(6, n == 49 ? kMarkBlue : n == 50 ? kMarkYellow : kMarkLight);
+            f.dx = -10;
+            f.dy = 31;
+            frames.push_back(std::move(f));
+        } else {
+            frames.push_back(mark_square(7, static_cast<uint8_t>(16 + 8 * (n % 24))));
+        }
+    }
+    return sprite_set(frames);
+}
+// Set 1, the cells' marks (by a cell's mark, or its own marker frame): diamonds round the cell's middle.
+std::vector<uint8_t> cell_mark_sprites() {
+    std::vector<SpriteFrame> frames;
+    for (int32_t n = 0; n < 22; ++n) frames.push_back(mark_diamond(13, n == 17 ? kMarkLight : kMarkYellow, 0));
+    return sprite_set(frames);
+}
+// Set 2, the far view's dots and the unit screen's map marks: frames 0 to 3 the dots of the four sides, 4 that
+// of a unit of no side, 5 the blink ring, 6 the other dot; 7 the mark of every place of the campaign's map; 8, 11
+// and 14 the box round the selected place, 9, 12 and 15 the corners round the place under the pointer.
+std::vector<uint8_t> map_mark_sprites() {
+    std::vector<SpriteFrame> frames;
+    const uint8_t sides[4] = {kMarkBlue, kMarkYellow, kMarkGreen, kMarkLight};
+    for (uint8_t side : sides) frames.push_back(mark_square(5, side));
+    frames.push_back(mark_square(5, kMarkGrey));
+    frames.push_back(mark_corners(9, 9, 3, kMarkLight));
+    frames.push_back(mark_square(5, kMarkDark));
+    frames.push_back(mark_diamond(9, kMarkDark, kMarkYellow));
+    for (int32_t n = 8; n < 16; ++n) {
+        if (n % 3 == 2) {
+            SpriteFrame f = mark_frame(17, 17, 8, 8);
+            for (int32_t y = 0; y < 17; ++y)
+                for (int32_t x = 0; x < 17; ++x)
+                    if (x < 2 || y < 2 || x >= 15 || y >= 15) mark_pixel(f, x, y, kMarkGreen);
+            frames.push_back(std::move(f));
+        } else {
+            frames.push_back(mark_corners(17, 17, 5, kMarkLight));
+        }
+    }
+    return sprite_set(frames);
+}
+// Set 3, the order markers round a unit: frames 0 to 5 the six shapes, 6 to 11 the same lit (the one nearest
+// the pointer), 12 to 17 the same for a blocked direction.
+std::vector<uint8_t> order_mark_sprites() {
+    std::vector<SpriteFrame> frames;
+    for (uint8_t fill : {kMarkYellow, kMarkLight, kMarkGrey})
+        for (int32_t shape = 0; shape < 6; ++shape) frames.push_back(mark_diamond(shape == 5 ? 7 : 11, kMarkDark, fill));
+    return sprite_set(frames);
+}
+
+// A frame of the screens' elements, drawn with its origin at (dx, dy): a face of one palette value inside a frame
+// line of another (no frame line for the value 0; a face of 0 is transparent, leaving the frame line alone).
+SpriteFrame element(int32_t width, int32_t height, uint8_t face, uint8_t line, int32_t dx = 0, int32_t dy = 0) {
+    SpriteFrame f{width, height, dx, dy, std::vector<uint8_t>(static_cast<size_t>(width * height), face)};
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (line != 0 && (x == 0 || y == 0 || x == width - 1 || y == height - 1))
+                f.pixels[static_cast<size_t>(y * width + x)] = line;
+    return f;
+}
+// An arrow of width x height with its point at the middle of its right edge (or of its left edge), filled with
+// one palette value.
+SpriteFrame element_arrow(int32_t width, int32_t height, bool right, uint8_t face) {
+    SpriteFrame f{width, height, 0, 0, std::vector<uint8_t>(static_cast<size_t>(width * height), 0)};
+    const int32_t half = height / 2;
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t reach = width * (half - std::abs(y - half)) / half;
+        for (int32_t x = 0; x < reach && x < width; ++x)
+            f.pixels[static_cast<size_t>(y * width + (right ? x : width - 1 - x))] = face;
+    }
+    return f;
+}
+
+// The first of the screens' element sets, the units' cards and panels (palette values: 1 blue, 2 yellow, 3 green,
+// 16 up a grey ramp): the stat rows' six kind icons (frames 0 to 5), the card's frame over the card's two
+// pictures (7: a frame line, open inside), the pip gauge (8), the pips (9, 10, 18, 19), the status panel (11)
+// with its kind frames drawn by their middles (12, 13, 26), the medals (14 to 16), the points badge (17), the
+// mode icons (21 to 23) and the arrows (24, 25); frames 6 and 20 no code draws.
+std::vector<uint8_t> unit_elements() {
+    constexpr uint8_t kLine = 200, kDark = 40, kFace = 72;
+    std::vector<SpriteFrame> frames;
+    for (uint8_t n = 0; n < 6; ++n) frames.push_back(element(30, 26, static_cast<uint8_t>(kFace + 16 * n), kLine));
+    frames.push_back(element(8, 8, kDark, 0));
+    frames.push_back(element(80, 40, 0, kLine));      // 7
+    frames.push_back(element(34, 52, kDark, kLine));  // 8: its columns of twelve pips 4 apart inside it
+    frames.push_back(element(6, 2, 3, 0));            // 9
+    frames.push_back(element(4, 2, 2, 0));            // 10
+    frames.push_back(element(64, 24, kDark, kLine));  // 11
+    frames.push_back(element(18, 18, 1, kLine, 9, 9));
+    frames.push_back(element(18, 18, 3, kLine, 9, 9));
+    for (int32_t n = 0; n < 3; ++n) frames.push_back(element(7, 6, 2, kLine));  // 14 to 16
+    frames.push_back(element(22, 22, 1, kLine));                                // 17
+    frames.push_back(element(7, 5, 230, 0));                                    // 18
+    frames.push_back(element(4, 3, 3, 0));                                      // 19
+    frames.push_back(element(4, 4, kDark, 0));                                  // 20
+    for (uint8_t n = 0; n < 3; ++n) frames.push_back(element(10, 8, static_cast<uint8_t>(1 + n), kLine));
+    frames.push_back(element_arrow(16, 10, false, 2));  // 24
+    frames.push_back(element_arrow(16, 10, true, 2));   // 25
+    frames.push_back(element(18, 18, 2, kLine, 9, 9));  // 26
+    return sprite_set(frames);
+}
+
+// A set of `count` pictures of width x height drawn by the point (dx, dy): frame n a face of palette value
+// 16 + 8 n inside a light frame line.
+std::vector<uint8_t> element_pictures(int32_t count, int32_t width, int32_t height, int32_t dx, int32_t dy) {
+    std::vector<SpriteFrame> frames;
+    for (int32_t n = 0; n < count; ++n)
+        frames.push_back(element(width, height, static_cast<uint8_t>(16 + (8 * n) % 224), 230, dx, dy));
     return sprite_set(frames);
 }
 
@@ -329,10 +570,9 @@ constexpr uint32_t kEventSoundTexts[] = {
 }  // namespace
 
 void add_data_files(SyntheticGame& game) {
-    // The two bitmap fonts: letters twice and three times the cell's size. (The game spaces their lines 12
-    // pixels apart, so a text page of them keeps to one line.)
-    game.add_file("dir4/f0.fnt", font_file(2));
-    game.add_file("dir4/f1.fnt", font_file(3));
+    // The two bitmap fonts, whose lines the game spaces 12 pixels apart.
+    game.add_file("dir4/f0.fnt", font_file(kSmallFont));
+    game.add_file("dir4/f1.fnt", font_file(kLargeFont));
     // The start-up script and the definitions script (data directory 5). The text at which a script ends is
     // also the end mark of the credits, so the scripts end with ".#END".
     // The start-up script defines the units' actions (command R74: entry, name, least and greatest reach in
@@ -369,24 +609,29 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir5/data.txt", "# the definitions of the synthetic game\r\n.#END\r\n");
     // The head-up display's four sprite sets (data directory 4) with their palettes (directory 0), and its
     // sound (directory 8).
-    for (int r = 0; r < 4; ++r) {
-        game.add_file("dir4/s" + std::to_string(r) + ".spr", "sprites " + std::to_string(r));
-        game.add_file("dir0/p" + std::to_string(r) + ".bmp", palette_file(2));
-    }
+    game.add_file("dir4/s0.spr", unit_mark_sprites());
+    game.add_file("dir4/s1.spr", cell_mark_sprites());
+    game.add_file("dir4/s2.spr", map_mark_sprites());
+    game.add_file("dir4/s3.spr", order_mark_sprites());
+    for (int r = 0; r < 4; ++r) game.add_file("dir0/p" + std::to_string(r) + ".bmp", palette_file(2));
     game.add_file("dir8/hud.wav", wav(256));
-    // The five sprite sets of the screens' elements with their palettes.
-    for (int n = 0; n < 5; ++n) {
-        game.add_file("dir4/ui" + std::to_string(n) + ".spr", std::vector<uint8_t>(1024, 0));
-        game.add_file("dir0/ui" + std::to_string(n) + ".bmp", palette_file(1));
-    }
-    // The settings panel's sprites and palette; the folder of saved settings (written at the first start).
-    game.add_file("dir4/panel.spr", std::vector<uint8_t>(1024, 0));
+    // The five sprite sets of the screens' elements with their palettes: the cards and panels; the items'
+    // icons, 16 pixels square on the grid of 18; the pictures of the cards' kinds, drawn to the left of their
+    // point, and of their loads, drawn by their middles; the pictures of the items, drawn as the kinds' are.
+    game.add_file("dir4/ui0.spr", unit_elements());
+    game.add_file("dir4/ui1.spr", icon_sprites(12, 16, 16));
+    game.add_file("dir4/ui2.spr", element_pictures(16, 20, 14, 20, 0));
+    game.add_file("dir4/ui3.spr", element_pictures(16, 12, 10, 6, 5));
+    game.add_file("dir4/ui4.spr", element_pictures(16, 20, 14, 20, 0));
+    for (int n = 0; n < 5; ++n) game.add_file("dir0/ui" + std::to_string(n) + ".bmp", palette_file(1));
+    // The settings strip's sprites and palette; the folder of saved settings (written at the first start).
+    game.add_file("dir4/panel.spr", settings_strip_sprites());
     game.add_file("dir0/panel.bmp", palette_file(1));
     game.add_file("dir6/saves.txt", "saved games and settings\r\n");
     // The picture pages' sounds, fonts and palette.
     for (int n = 0; n < 3; ++n) game.add_file("dir8/pg" + std::to_string(n) + ".wav", wav(128));
-    game.add_file("dir4/f2.fnt", font_file(2));
-    game.add_file("dir4/f3.fnt", font_file(2));
+    game.add_file("dir4/f2.fnt", font_file(kTitleFont));
+    game.add_file("dir4/f3.fnt", font_file(kNarrowFont));
     game.add_file("dir0/pages.bmp", palette_file(1));
     // The main menu: its string table (the buttons' labels, and from entry 161 the credits' lines, each led by
     // its style character, up to the end mark), its page picture, its resource file and its button faces.
@@ -528,11 +773,13 @@ void add_data_files(SyntheticGame& game) {
                                            "I36 2 0 32 0 240 420 3 0 ;", "I36 3 0 31 0 240 420 3 0 ;", "*",
                                            ">c01 _A 10 ;", "I36 0 0 2 0 420 420 3 0 ;",
                                            "I36 3 0 1 0 60 420 3 0 ;", "*", ">c01 _A 4 ;",
-                                           "I36 0 0 5 0 60 96 3 0 ;", "I36 1 0 5 0 60 126 3 0 ;",
-                                           "I36 2 0 5 0 60 156 3 0 ;", "I36 3 0 5 0 60 186 3 0 ;",
-                                           "I36 4 0 5 0 60 216 3 0 ;", "I36 5 0 5 0 60 246 3 0 ;",
-                                           "I36 6 0 5 0 60 276 3 0 ;", "I36 7 0 5 0 60 306 3 0 ;",
-                                           "I36 8 0 5 0 60 336 3 0 ;", "I36 27 0 7 0 60 420 3 0 ;",
+                                           // the roster's rows: labels over the bands between the lines that
+                                           // the page draws under each row, the unit's name above its numbers
+                                           "J41 0 0 5 130 71 240 29 ;", "J41 1 0 5 130 101 240 29 ;",
+                                           "J41 2 0 5 130 131 240 29 ;", "J41 3 0 5 130 161 240 29 ;",
+                                           "J41 4 0 5 130 191 240 29 ;", "J41 5 0 5 130 221 240 29 ;",
+                                           "J41 6 0 5 130 251 240 29 ;", "J41 7 0 5 130 281 240 29 ;",
+                                           "J41 8 0 5 130 311 240 29 ;", "I36 27 0 7 0 60 420 3 0 ;",
                                            "I36 29 0 6 0 420 420 3 0 ;", "*", ">c01 _A 6 ;",
                                            "I36 0 0 3 0 60 420 3 0 ;", "*",
                                            // 2 the group page: the chosen unit's name box (string 110) and its
@@ -611,12 +858,17 @@ void add_data_files(SyntheticGame& game) {
 
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
     // Table 3 holds the words of the announcements of a unit's ranks gained (3) and of its strength restored
-    // (4), names the three records that the base campaign's group starts with (60 to 62), and from 230 holds the
-    // lines of the unit screen's closing page, each led by its kind (1 ruled, 2 plain, 3 light, 4 none), up to
-    // the marker that ends them. From 80 it names the four sides of a game of several sides, from 100 the
+    // (4), the settings strip's help texts (50 to 58, 53 unused), names the three records that the base
+    // campaign's group starts with (60 to 62), and from 230 holds the lines of the unit screen's closing page,
+    // each led by its kind (1 ruled, 2 plain, 3 light, 4 none), up to the marker that ends them. From 80 it names the four sides of a game of several sides, from 100 the
     // mission goals by their kinds, from 140 the offers of the unit screen's offer page.
     game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;", "A01 3 \"RANKS GAINED\" ;",
-                                                 "A01 4 \"GAINS\" ;", "A01 60 \"ASTER\" ;", "A01 61 \"BRAMBLE\" ;",
+                                                 "A01 4 \"GAINS\" ;",
+                                                 "A01 50 \"SOUND SIDES\" ;", "A01 51 \"MUSIC\" ;",
+                                                 "A01 52 \"EFFECTS\" ;", "A01 54 \"UNITS\" ;",
+                                                 "A01 55 \"DETAIL\" ;", "A01 56 \"RULES\" ;",
+                                                 "A01 57 \"VIEW SIZE\" ;", "A01 58 \"RULES LEVEL\" ;",
+                                                 "A01 60 \"ASTER\" ;", "A01 61 \"BRAMBLE\" ;",
                                                  "A01 80 \"NORTH\" ;", "A01 81 \"SOUTH\" ;", "A01 82 \"EAST\" ;",
                                                  "A01 83 \"WEST\" ;", "A01 100 \"NO GOAL\" ;",
                                                  "A01 101 \"BREAK THE NORTH\" ;", "A01 102 \"BREAK THE SOUTH\" ;",

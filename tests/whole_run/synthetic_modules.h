@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "whole_run/synthetic_game.h"
 
@@ -36,6 +37,10 @@ void add_texture_set(SyntheticGame& game, const std::string& set, const std::vec
 std::string synthetic_model_bytes(const std::string& name);
 std::string synthetic_sine_table();
 std::string synthetic_arctangent_table();
+// The model scenes' copy in `folder` of the missions' engine folders (data directory 10), whose models ask the
+// engine to walk the children of their objects: a scene hangs models (the turret, the backdrop) from its hull,
+// where the missions' objects carry none (synthetic_scenes.cpp).
+std::vector<GameFile> scene_engine_files(const std::vector<GameFile>& files, const std::string& folder);
 // A text of our own where the executable holds none yet (synthetic_end_page.cpp).
 void put_new_text(ModuleImage& m, uint32_t address, const char* text);
 // The executable's tables of the classes that the model scenes' archives hold (synthetic_scene_classes.cpp).

@@ -390,6 +390,9 @@ void put_adjusting_entries(ModuleImage& m) {
         if (e.target == 0) continue;
         if (std::binary_search(translated.begin(), translated.end(), e.address))
             throw std::runtime_error("a translated routine begins at a synthetic adjusting entry's place");
+        if (std::find(std::begin(ne::kGameEntryPlaces), std::end(ne::kGameEntryPlaces), e.address) !=
+            std::end(ne::kGameEntryPlaces))
+            throw std::runtime_error("a synthetic adjusting entry takes the place of one of the game's own");
         const uint32_t jump_from = e.address + 14;
         const uint32_t rel = e.target - jump_from;
         m.put_bytes(e.address, {0x2b, 0x49, 0xfc, 0x81, 0xe9, uint8_t(e.shift), uint8_t(e.shift >> 8),

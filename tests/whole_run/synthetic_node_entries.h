@@ -4,11 +4,12 @@
 // correct `this` for the class's layout and then continue in the shared routine: this := this - [this - 4] - K,
 // K being the class's fixed distance between where the interface lies in the class and where it lies in the
 // layout the routine works on. The game's own entries lie among the node classes' routines where its layout puts
-// them, at addresses nothing we have gives; the program runs such an entry from its bytes where a call meets it
-// and no translation stands there. The synthetic game lays its own entries as code of that shape in the same
-// stretch of its executable, each class's in a run of 16-byte places that no translated routine begins in (the
-// generator stops when one does), and puts their addresses into its tables (synthetic_node_classes.cpp). Where
-// the game's own entry is a translated function, the tables use that one, not ours.
+// them, at addresses nothing we have gives (but those translated and the one of kGameEntryPlaces); the program
+// runs such an entry from its bytes where a call meets it and no translation stands there. The synthetic game
+// lays its own entries as code of that shape in the same stretch of its executable, each class's in a run of
+// 16-byte places at which no translated routine begins and which no entry of the game's takes (the generator
+// stops when one does), and puts their addresses into its tables (synthetic_node_classes.cpp). Where the game's
+// own entry is a translated function, the tables use that one, not ours.
 #pragma once
 
 #include <cstdint>
@@ -64,12 +65,13 @@ struct ClassEntries {
     NodeClassLayout layout;
     uint32_t destroy_target = 0, destroy_shift = 0;  // 0: no entry
     uint32_t clear_target = 0, clear_shift = 0;      // 0: no entry
+    uint32_t clear_place = 0;                        // 0: the place after the destructor's
     constexpr uint32_t attach() const { return first; }
     constexpr uint32_t interface_operation(unsigned i) const { return first + 0x10 * (1 + i); }
     constexpr uint32_t dispatch() const { return first + 0x10 * 9; }
     constexpr uint32_t object_name() const { return first + 0x10 * 10; }
     constexpr uint32_t destroy() const { return first + 0x10 * 11; }
-    constexpr uint32_t clear() const { return first + 0x10 * 12; }
+    constexpr uint32_t clear() const { return clear_place != 0 ? clear_place : first + 0x10 * 12; }
     static constexpr unsigned kCount = 13;
 };
 
@@ -110,11 +112,16 @@ inline constexpr ClassEntries kMatrixParameterEntries = value_parameter_entries(
 
 // SceneNode: its deleting destructor and its clear have translated entries of their own.
 inline constexpr ClassEntries kSceneNodeEntries{0x494e60, kSceneNodeLayout};
+// The game's own entries that run from its bytes, whose places no entry of ours may take: the kind-0 node part's
+// entry from its FrameworkObject to its deleting destructor (this := this - [this - 4] - 0x98).
+inline constexpr uint32_t kGameEntryPlaces[] = {0x4a5620};
+
 // NodeKind5: the transform node (with the Node part) at +8; its deleting destructor has a translated entry, its
 // clear is the Node part's. The stretch of the classes' tables has no free run of thirteen places left, so its
-// entries lie in the node parts' stretch, whose entries run from their bytes in the same way.
-inline constexpr ClassEntries kNodeKind5Entries{0x4a5560, {0x74, 0x7c, 0x08}, 0, 0, kNodeClearChildren,
-                                                interface_shift({0x74, 0x7c, 0x08})};
+// entries lie in the node parts' stretch, whose entries run from their bytes in the same way. The place after its
+// run is the game's kind-0 part entry and the next one a translated entry of that part: its clear lies past them.
+inline constexpr ClassEntries kNodeKind5Entries{
+    0x4a5560, {0x74, 0x7c, 0x08}, 0, 0, kNodeClearChildren, interface_shift({0x74, 0x7c, 0x08}), 0x4a5640};
 
 inline constexpr ClassEntries kClassEntries[] = {
     kNodeKind0Entries,    kModelNodeEntries,      kAnimatedNodeEntries,  kParameterEntries[0],
@@ -124,7 +131,7 @@ inline constexpr ClassEntries kClassEntries[] = {
 
 // Entry i of a class (those a class has no use for are not made: their target is 0).
 constexpr Entry entry_of(const ClassEntries& c, unsigned i) {
-    const uint32_t at = c.first + 0x10 * i;
+    const uint32_t at = i == 12 ? c.clear() : c.first + 0x10 * i;
     if (i == 0) return {at, interface_shift(c.layout), kNodeAttach};
     if (i <= 8) return {at, interface_shift(c.layout), kNodeInterfaceTargets[i - 1]};
     if (i == 9) return {at, object_shift(c.layout), kNodeForEachChild};

@@ -82,26 +82,33 @@ void put_model_scene(ModuleImage& m) {
     m.put32(0x45cf2c + 8, 0x45ce17);
 }
 
-// The opening's instance: an object group (registered class F5) of two models of the engine's resources (the
-// hull a lancer, the turret a runner) and the view's mount, a model without an engine model named as the object
-// client's first view ("v1"), with the hierarchy that places the turret on the hull and the mount behind and above
-// it, so that with the hull at the clip's origin (the clip places it 10 along y) the view stands where the client
-// starts it, and from then on the client places its view there. Its children are three parameters of the
-// instance, one of each value class, and a scene node whose members are two more.
+// The opening's instance: an object group (registered class F5) of three models of the engine's resources (the
+// hull a lancer, the turret a runner, and the backdrop, the sky of the missions) and the view's mount, a model
+// without an engine model named as the object client's first view ("v1"), with the hierarchy that places the
+// turret on the hull and the mount behind and above it, so that with the hull at the clip's origin (the clip
+// places it 10 along y) the view stands where the client starts it, and from then on the client places its view
+// there. The scene is drawn over its last frame, never cleared, so its backdrop covers the whole view: the sky's
+// box stands round the scene as the missions' stands round their map, hung from the hull (the hierarchy has one
+// root), its sea's horizon at the hull's ground, 1600000 of the engine's units below the box's middle (32 to a
+// unit of the hierarchy); the hull's moves are nothing to the box's size. Its children are three parameters of
+// the instance, one of each value class, and a scene node whose members are two more.
 std::vector<uint8_t> opening_objects() {
+    constexpr float kBackdropDepth = 1600000.0f / 32.0f;
     SceneWriter w;
     w.word(1);
     w.name("ClassF5");
     w.word16(0);
     w.word16(0);
-    w.word(3);
+    w.word(4);
     w.model("hull", "lancer");
     w.model("turret", "runner");
     w.model("v1", "");
+    w.model("backdrop", "sky");
     w.word16(1);
     w.hierarchy({{"hull", "<root>", 0.0f, 0.0f, 0.0f},
                  {"turret", "hull", 0.0f, 0.0f, 20.0f},
-                 {"v1", "hull", 0.0f, -260.0f, 60.0f}});
+                 {"v1", "hull", 0.0f, -260.0f, 60.0f},
+                 {"backdrop", "hull", 0.0f, 0.0f, -kBackdropDepth}});
     w.named("NodeKind0", "opening", 0, 4);
     w.description("FloatParameter", "scale", 3);
     w.description("Vec3Parameter", "offset", 3);
@@ -183,15 +190,39 @@ std::vector<uint8_t> opening_run() {
     return w.bytes;
 }
 
+uint32_t read32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t{b.at(at)} | uint32_t{b.at(at + 1)} << 8 | uint32_t{b.at(at + 2)} << 16 |
+           uint32_t{b.at(at + 3)} << 24;
+}
+
 }  // namespace
+
+std::vector<GameFile> scene_engine_files(const std::vector<GameFile>& files, const std::string& folder) {
+    // The flags word of a model's header (bit 1: the engine's walk visits the children of the model's objects).
+    constexpr size_t kModelFlags = 0x20;
+    constexpr uint8_t kVisitChildren = 2;
+    std::vector<GameFile> engine;
+    const std::vector<uint8_t>* index = nullptr;
+    for (const GameFile& f : files) {
+        if (!f.path.starts_with("dir10/syn/")) continue;
+        engine.push_back({folder + f.path.substr(10), f.bytes});
+        if (f.path.ends_with("res/models.idx")) index = &f.bytes;
+    }
+    for (GameFile& f : engine) {
+        if (!f.path.ends_with("res/models.bin") || index == nullptr) continue;
+        // The index: each model's name (its length first), a spare byte and its offset in the model file.
+        for (size_t at = 0; at < index->size();) {
+            const uint32_t length = read32(*index, at);
+            f.bytes.at(read32(*index, at + 5 + length) + kModelFlags) |= kVisitChildren;
+            at += 9 + length;
+        }
+    }
+    return engine;
+}
 
 void add_scenes(SyntheticGame& game) {
     put_model_scene(game.module("Sporewake.exe"));
-    // The scenes' engine folders hold what the missions' hold.
-    std::vector<GameFile> engine;
-    for (const GameFile& f : game.files)
-        if (f.path.starts_with("dir10/syn/")) engine.push_back({"dir13/" + f.path.substr(10), f.bytes});
-    for (GameFile& f : engine) game.files.push_back(std::move(f));
+    for (GameFile& f : scene_engine_files(game.files, "dir13/")) game.files.push_back(std::move(f));
     put_scene_classes(game.module("Sporewake.exe"));
     put_node_classes(game.module("Sporewake.exe"));
     game.add_file("dir13/scene.obj", opening_objects());

@@ -1,6 +1,6 @@
 // The synthetic game's scenes of the campaign maps' steps: the model scenes of modes 2, 3, 7, 14 and 15 that the
 // unit screen's mission step plays for a place of the map. Each mode is a scene kind of its own with its own
-// directory set in data directory 13: a copy of the engine's folders whose resource index names other models
+// directory set in data directory 13: a copy of the scenes' engine folders whose resource index names other models
 // "lancer" and "runner", so that the scene's two models (the hull and the turret of the opening's archives) show
 // which scene plays. Kind 2 plays its entry through a handler of its own (the fixed entry whose names are the
 // opening's); the other kinds through the opening's.
@@ -93,9 +93,7 @@ std::vector<uint8_t> scene_index(const std::vector<uint8_t>& engine_index, const
 void add_step_scenes(SyntheticGame& game) {
     ModuleImage& exe = game.module("Sporewake.exe");
     const std::string resource_index = "dir13/res/models.idx";
-    std::vector<GameFile> engine;
-    for (const GameFile& f : game.files)
-        if (f.path.starts_with("dir10/syn/")) engine.push_back(f);
+    const std::vector<GameFile> engine = scene_engine_files(game.files, "");
     const GameFile* index = nullptr;
     for (const GameFile& f : game.files)
         if (f.path == resource_index) index = &f;
@@ -113,7 +111,7 @@ void add_step_scenes(SyntheticGame& game) {
         put_new_text(exe, s.texture_format, (folder + "/tex").c_str());
         put_new_text(exe, s.maths_format, (folder + "/math").c_str());
         for (const GameFile& f : engine) {
-            const std::string path = "dir13/" + std::string(s.folder) + "/" + f.path.substr(10);
+            const std::string path = "dir13/" + std::string(s.folder) + "/" + f.path;
             game.files.push_back({path, f.path.ends_with("res/models.idx") ? scene_index(engine_index, s) : f.bytes});
         }
         // The mission step's case of the mode, and the code of the map whose step it is.

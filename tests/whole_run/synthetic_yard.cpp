@@ -809,25 +809,34 @@ std::string chimney_model() {
     return e.bytes();
 }
 
-// The sky of the yard: the syn set's backdrop drawn only where nothing else is, with a band of hills round its
-// walls below the horizon.
+// The sky of the yard: the syn set's backdrop drawn only where nothing else is (the sea on its floor and up its
+// walls to the map's ground, the sky of one colour above), with a band of hills round its walls that stand on
+// the sea's horizon.
 std::string sky_model() {
     EngineModel e;
     e.command(kOpRenderUncovered);
     e.command(kOpMatrixComposite, 0);
     Mesh m;
-    const int32_t s = 2000000;
+    // The fixed object stands 1,600,000 below the map: its walls meet the map's ground, and the sea the sky, there.
+    const int32_t s = 2000000, horizon = 1600000;
+    const uint16_t sea = rgb(30, 60, 110), sky = rgb(150, 190, 230);
     const uint16_t a = m.vertex({-s, -s, s}), b = m.vertex({s, -s, s}), c = m.vertex({s, s, s}), d = m.vertex({-s, s, s});
     const uint16_t f = m.vertex({-s, -s, -s}), g = m.vertex({s, -s, -s}), h = m.vertex({s, s, -s}), k = m.vertex({-s, s, -s});
-    m.face(kKindFlat, {a, b, c, d}, rgb(110, 160, 220), false);
-    m.face(kKindFlat, {k, h, g, f}, rgb(30, 60, 110), false);
-    m.face(kKindFlat, {f, g, b, a}, rgb(150, 190, 230), false);
-    m.face(kKindFlat, {g, h, c, b}, rgb(150, 190, 230), false);
-    m.face(kKindFlat, {h, k, d, c}, rgb(150, 190, 230), false);
-    m.face(kKindFlat, {k, f, a, d}, rgb(150, 190, 230), false);
-    // The hills: one band per wall, seen from inside, nearer than the wall, round the camera's height (the fixed
-    // object stands 1,600,000 below the map).
-    const int32_t w = s - 1000, z0 = 700000, z1 = 1350000;
+    const uint16_t i = m.vertex({-s, -s, horizon}), j = m.vertex({s, -s, horizon}), l = m.vertex({s, s, horizon}),
+                   n = m.vertex({-s, s, horizon});
+    m.face(kKindFlat, {a, b, c, d}, sky, false);
+    m.face(kKindFlat, {k, h, g, f}, sea, false);
+    m.face(kKindFlat, {f, g, j, i}, sea, false);
+    m.face(kKindFlat, {g, h, l, j}, sea, false);
+    m.face(kKindFlat, {h, k, n, l}, sea, false);
+    m.face(kKindFlat, {k, f, i, n}, sea, false);
+    m.face(kKindFlat, {i, j, b, a}, sky, false);
+    m.face(kKindFlat, {j, l, c, b}, sky, false);
+    m.face(kKindFlat, {l, n, d, c}, sky, false);
+    m.face(kKindFlat, {n, i, a, d}, sky, false);
+    // The hills: one band per wall, seen from inside, nearer than the wall, round the camera's height: their foot
+    // a little below the horizon, their tops (the texture's lower half and more) above it.
+    const int32_t w = s - 1000, z0 = 1500000, z1 = 1980000;
     const P walls[4][2] = {{{-w, w, z1}, {w, w, z1}}, {{w, w, z1}, {w, -w, z1}}, {{w, -w, z1}, {-w, -w, z1}},
                            {{-w, -w, z1}, {-w, w, z1}}};
     for (const auto& wall : walls) {

@@ -15,7 +15,7 @@ namespace {
 // refill page's first row, its switch between the two lists and its way back to the group page.
 constexpr const char* kPresentationPlace = "335,209";
 constexpr const char* kRecruitButton = "140,435";
-constexpr const char* kFirstRosterRow = "140,111";
+constexpr const char* kFirstRosterRow = "200,85";
 constexpr const char* kActionsButton = "80,420";
 constexpr const char* kItemsButton = "240,420";
 constexpr const char* kLeaveGroupButton = "560,455";

@@ -183,7 +183,9 @@ TEST_F(WholeRun, AGameAgainstTheComputerGoesFromTheMissionListToTheMissionScreen
         script += " expect:" + entity_word(id, 76) + "," + hex_text(u.type) + ",ff";
         script += " expect:" + entity_word(id, 22) + "," + hex_text(u.strength) + ",ff";
     }
-    script += " shot:mission quit";
+    // The pointer moved where it rests: the mission screen takes the map's cell nearest to it as the cursor's
+    // cell, whose marks the overlay draws (the picture the saved games' loads are compared with is taken so).
+    script += " move:500,435 frames:15 shot:mission quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
     EXPECT_EQ(r.crash_log, "");

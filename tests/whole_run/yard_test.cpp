@@ -132,7 +132,7 @@ TEST_F(WholeRun, TheYardsStructuresTakeTheSoftwareBuildThroughEverySurfaceAndQue
 // for what this build does not draw, the environment-mapped and the textured-or-flat panels, and its translucent
 // panes added to what lies behind rather than blended). Against the software build's pictures, with the
 // differences of bilinear texels on the bricks and the tiles besides: a channel more than 48 apart on at most 5%
-// of the pixels (the runs: 3.6%, 3.7%, 3.1%, 0.1%) and a mean difference below 5 (3.7, 3.7, 2.9, 0.1).
+// of the pixels (the runs: 2.9%, 3.6%, 3.3%, 0.1%) and a mean difference below 5 (2.5, 3.6, 3.1, 0.1).
 TEST_F(WholeRun, TheYardInThe3dfxBuildByTheProcessorShowsTheSoftwareBuildsScene) {
     RunResult r = run(yard_road(1), "--addon --renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu");
     SCOPED_TRACE(r.output);
@@ -151,7 +151,7 @@ TEST_F(WholeRun, TheYardInThe3dfxBuildByTheProcessorShowsTheSoftwareBuildsScene)
 
 // The campaign's map page in the 3dfx build, Glide drawn by the processor: the page gives the 3D view its fog,
 // which the engine's display entry turns into Glide's fog colour and table, and shows the software build's page
-// (its reference picture; the run: 0.08% of the pixels more than 48 apart, a mean difference of 0.05).
+// (its reference picture; the run: 0.07% of the pixels more than 48 apart, a mean difference of 0.05).
 TEST_F(WholeRun, TheCampaignMapPageInThe3dfxBuildBuildsItsFogAndShowsTheSoftwareBuildsPage) {
     constexpr uint32_t kSetFogEntry = 0x402f4c, kBuildFogTable = 0x402760;  // in the 3dfx build, from its base
     const std::string road = std::string("move:20,20 frames:10 profile") + road_campaign_item() + " move:" +

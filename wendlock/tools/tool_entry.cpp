@@ -9,8 +9,8 @@
 namespace wendlock {
 namespace {
 
-constexpr uint32_t kDllMain = 0x11006190, kRawDllMain = 0x1100d92c, kInitTerm = 0x1100e258,
-                   kInitializersBegin = 0x1100d000, kInitializersEnd = 0x1100d208;
+constexpr uint32_t kDllMain = 0x11006190, kRawDllMain = 0x1100d92c, kInitializersBegin = 0x1100d000,
+                   kInitializersEnd = 0x1100d208;
 
 // The library's exit list: routines registered with its exit registration, run last first on detach.
 struct ToolExitList {

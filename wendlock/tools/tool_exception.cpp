@@ -10,7 +10,6 @@ constexpr uint32_t kCode = 0x00, kMessage = 0x04, kLocation = 0x0c, kLocationNum
 constexpr uint32_t kKindNames = 0x1100d8d0, kKindNamesGuard = 0x1100d8e8;
 constexpr uint32_t kExceptionDestruct = 0x11001055, kDescribe = 0x1100147e, kKindEntry = 0x110010dc,
                    kKindNamesConstruct = 0x11003215, kKindNamesDestroy = 0x11003267;
-constexpr uint32_t kCout = 0x1100e1d4, kWriteText = 0x1100e1dc, kEndl = 0x1100e1d8;
 
 }  // namespace
 

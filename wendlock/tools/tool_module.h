@@ -18,6 +18,7 @@ inline constexpr uint32_t kOperatorNew = 0x1100e27c, kOperatorDelete = 0x1100e27
                           kParseInt1 = 0x1100e264, kStrtod = 0x1100e238, kConvertA = 0x1100e214,
                           kConvertB = 0x1100e270, kConvertC = 0x1100e26c, kEhProlog = 0x1100e20c,
                           kFtol = 0x1100e23c, kAbs = 0x1100e288, kSqrt = 0x1100e280, kTypeInfoDtor = 0x1100e240,
+                          kInitTerm = 0x1100e258, kCout = 0x1100e1d4, kWriteText = 0x1100e1dc, kEndl = 0x1100e1d8,
                           kDisableThreadLibraryCalls = 0x1100e190;
 
 // The library's own C runtime code.

@@ -176,7 +176,7 @@ TOOL_UNWIND_LOCAL(0x11002dd5, tool_string_compare_one_unwind, 0x18, kStringDestr
 // ostream& __cdecl tool_stream_write_string(ostream& os, const ToolString& s)
 GUEST_FUNCTION(0x11001451, tool_stream_write_string) {
     uint32_t os = arg(ctx, 0), s = arg(ctx, 1);
-    call_thiscall_at(ctx, import_target(ctx, 0x1100e1dc), os, here, {read32(ctx, s + 4)});
+    call_thiscall_at(ctx, import_target(ctx, kWriteText), os, here, {read32(ctx, s + 4)});
     return_cdecl(ctx, os);
 }
 

@@ -44,7 +44,11 @@ struct CpuContext {
     std::unique_ptr<HostState> host;
     std::unordered_map<uint32_t, std::string> watched;
     std::unordered_map<uint32_t, uint32_t> watch_counts;
+    // Entries counted while trace_calls is on (cpu/kit.h): of the translated functions, of the callees whose effect
+    // a caller performs in place, and of the hand-written replacements, each by guest address.
     std::unordered_map<uint32_t, uint64_t> function_call_counts;
+    std::unordered_map<uint32_t, uint64_t> in_place_counts;
+    std::unordered_map<uint32_t, uint64_t> replacement_call_counts;
 
     std::array<double, 8> fpu_regs{};
     uint32_t fpu_top = 0;

@@ -1,5 +1,5 @@
 // The kit every translated function and host service uses: guest stack, arguments, results, calls into guest
-// code, the trace entry, and registration in the guest function table.
+// code, the trace entries, and registration in the guest function table.
 #pragma once
 
 #include <cstdint>
@@ -92,12 +92,24 @@ private:
     uint32_t ebx_, ebp_, esi_, edi_;
 };
 
-// --- Trace entry ---------------------------------------------------------------------------------------------
-// Made by every translated function on entry (the registration macros write it), and by a caller that performs
-// a small callee's effect itself (an inlined callee), with the callee's address.
+// --- Trace entries ---------------------------------------------------------------------------------------------
+// Three kinds, counted apart, so that a count of entries says that a function's own code ran:
+// - enter: made by every translated function on entry (the registration macros write it);
+// - enter_replacement: made by a hand-written replacement of mods/ on entry (GUEST_REPLACEMENT writes it); the
+//   translation at its address, which the replacement may call by name, makes its own entry when it runs;
+// - enter_in_place: made by a caller that performs a small callee's effect itself (an inlined callee), with the
+//   callee's address; the callee's code does not run.
 inline void enter(CpuContext& ctx, uint32_t address) {
     if (ctx.trace_calls) [[unlikely]]
         trace_call(ctx, address);
+}
+inline void enter_replacement(CpuContext& ctx, uint32_t address) {
+    if (ctx.trace_calls) [[unlikely]]
+        trace_replacement_call(ctx, address);
+}
+inline void enter_in_place(CpuContext& ctx, uint32_t callee) {
+    if (ctx.trace_calls) [[unlikely]]
+        trace_in_place(ctx, callee);
 }
 
 }  // namespace recomp

@@ -10,7 +10,8 @@
 // the function makes its trace entry itself, and its body sees its own address as the constant `here` (for
 // return addresses and the helpers it hands it to). A hand-written replacement of a game function is entered
 // with GUEST_REPLACEMENT; it takes the table entry, and the translation it replaces stays callable directly by
-// its C++ name.
+// its C++ name. A replacement's trace entry is of its own kind (enter_replacement), so the call counts tell the
+// replacement's runs from those of the translation it falls back to.
 //
 // One guest address is one translated function: two translations at one address stop the program (and every
 // test program) while it starts, with a sentence naming the address and both functions.
@@ -31,11 +32,15 @@ struct GuestFunctionEntry {
     uint32_t address;
     GuestFn fn;
     const char* name;
+    bool replacement = false;  // a hand-written replacement (GUEST_REPLACEMENT)
 };
 
 // The guest function table: one entry per address. The translated functions linked into the program, in
 // registration order, less those a replacement takes the place of; then the replacements.
 std::vector<GuestFunctionEntry> registered_guest_functions();
+// The translated functions that a replacement takes the place of, in registration order: no table entry of their
+// own, callable by their C++ names.
+std::vector<GuestFunctionEntry> replaced_guest_functions();
 
 struct GuestRegistration {
     GuestRegistration(uint32_t address, GuestFn fn, const char* name, bool replacement = false);
@@ -51,6 +56,8 @@ struct RegisteredFunctions {
     void add(const GuestFunctionEntry& entry, bool replacement);
     // The table these make: a translation whose address has a replacement is left out (still callable by name).
     std::vector<GuestFunctionEntry> table() const;
+    // The translations left out of the table.
+    std::vector<GuestFunctionEntry> replaced() const;
 };
 
 // Enters the pairs into ctx.guest_functions in order (a later pair at the same address replaces an earlier one).
@@ -67,7 +74,10 @@ void install_guest_functions(CpuContext& ctx, const std::vector<GuestFunctionEnt
     static void RECOMP_CONCAT(name, _body)(::recomp::CpuContext & ctx);                                        \
     void name(::recomp::CpuContext& ctx);                                                                      \
     void name(::recomp::CpuContext& ctx) {                                                                     \
-        ::recomp::enter(ctx, (address));                                                                       \
+        if constexpr (replacement)                                                                             \
+            ::recomp::enter_replacement(ctx, (address));                                                       \
+        else                                                                                                   \
+            ::recomp::enter(ctx, (address));                                                                   \
         RECOMP_CONCAT(name, _body)<(address)>(ctx);                                                            \
     }                                                                                                          \
     static const ::recomp::GuestRegistration RECOMP_CONCAT(name, _registration){(address), name, #name,        \

@@ -31,10 +31,7 @@ void put_line(const std::string& line) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-}  // namespace
-
-void trace_call(CpuContext& ctx, uint32_t address) {
-    ++ctx.function_call_counts[address];
+void report_error_call(CpuContext& ctx, uint32_t address) {
     if (!ctx.error_function || *ctx.error_function != address) return;
     std::string line = "game error from " + hex0x(stack_word(ctx, 0)) + ": ";
     for (unsigned k = 1; k <= 5; ++k) {
@@ -47,6 +44,23 @@ void trace_call(CpuContext& ctx, uint32_t address) {
         }
     }
     put_line(line);
+}
+
+}  // namespace
+
+void trace_call(CpuContext& ctx, uint32_t address) {
+    ++ctx.function_call_counts[address];
+    report_error_call(ctx, address);
+}
+
+void trace_replacement_call(CpuContext& ctx, uint32_t address) {
+    ++ctx.replacement_call_counts[address];
+    report_error_call(ctx, address);
+}
+
+void trace_in_place(CpuContext& ctx, uint32_t callee) {
+    ++ctx.in_place_counts[callee];
+    report_error_call(ctx, callee);
 }
 
 void trace_import(CpuContext& ctx, const std::string& name) {
@@ -88,13 +102,18 @@ void trace_watched_call(CpuContext& ctx, uint32_t target, const std::string& nam
     }
 }
 
-std::vector<std::pair<uint32_t, uint64_t>> module_call_counts(const CpuContext& ctx, uint32_t base) {
+std::vector<std::pair<uint32_t, uint64_t>> module_counts(const std::unordered_map<uint32_t, uint64_t>& counts,
+                                                         uint32_t base) {
     std::vector<std::pair<uint32_t, uint64_t>> out;
     uint32_t end = base + 0x1000000u;  // wraps: a base at the very top gives an empty range
-    for (const auto& [address, count] : ctx.function_call_counts) {
+    for (const auto& [address, count] : counts) {
         if (address >= base && address < end) out.emplace_back(address, count);
     }
     return out;
+}
+
+std::vector<std::pair<uint32_t, uint64_t>> module_call_counts(const CpuContext& ctx, uint32_t base) {
+    return module_counts(ctx.function_call_counts, base);
 }
 
 void configure_import_trace(CpuContext& ctx, const char* recomp_trace) {

@@ -64,23 +64,21 @@ int open_flags(uint32_t access, uint32_t disposition) {
     }
 }
 
-FileFaults& file_faults(const CpuContext& ctx) { return ctx.host->group<FileFaults>(); }
-
 // Writes count bytes of guest memory at address to a host descriptor; answers the number written, and sets
-// error to the host's errno when the write stopped early.
-uint32_t write_host(int fd, const CpuContext& ctx, uint32_t address, uint32_t count, int& error) {
+// error to the host's errno when the write stopped early. faults: the installed faults, or nullptr.
+uint32_t write_host(int fd, const CpuContext& ctx, uint32_t address, uint32_t count, FileFaults* faults, int& error) {
     uint32_t n = guest_room(address, count);
     uint32_t done = 0;
     error = 0;
-    std::optional<uint64_t>& room = file_faults(ctx).write_room;
     while (done < n) {
         uint32_t want = std::min<uint32_t>(n - done, 1u << 30);
+        std::optional<uint64_t>* room = faults && faults->write_room ? &faults->write_room : nullptr;
         if (room) {
-            if (*room == 0) {
+            if (**room == 0) {
                 error = ENOSPC;
                 break;
             }
-            want = static_cast<uint32_t>(std::min<uint64_t>(want, *room));
+            want = static_cast<uint32_t>(std::min<uint64_t>(want, **room));
         }
         ssize_t w = write(fd, guest_ptr(ctx, address) + done, want);
         if (w < 0) {
@@ -93,7 +91,7 @@ uint32_t write_host(int fd, const CpuContext& ctx, uint32_t address, uint32_t co
             break;
         }
         done += static_cast<uint32_t>(w);
-        if (room) *room -= static_cast<uint64_t>(w);
+        if (room) **room -= static_cast<uint64_t>(w);
     }
     return done;
 }
@@ -123,6 +121,16 @@ GuestFile* find_guest_file(CpuContext& ctx, uint32_t handle) {
     auto it = files.find(handle);
     return it == files.end() ? nullptr : &it->second;
 }
+
+FileFaults& install_file_faults(CpuContext& ctx) {
+    std::unique_ptr<FileFaults>& faults = file_table(ctx).faults;
+    if (!faults) faults = std::make_unique<FileFaults>();
+    return *faults;
+}
+
+void remove_file_faults(CpuContext& ctx) { file_table(ctx).faults.reset(); }
+
+const std::string& last_failed_open(CpuContext& ctx) { return file_table(ctx).last_failed_open; }
 
 uint32_t open_guest_file(CpuContext& ctx, std::string_view name, uint32_t access, uint32_t disposition) {
     HostPath host = map_guest_path(ctx, name);
@@ -167,11 +175,14 @@ uint32_t open_memory_file(CpuContext& ctx, std::string path, std::vector<uint8_t
 
 uint32_t read_guest_file(CpuContext& ctx, uint32_t handle, uint32_t address, uint32_t count, bool* failed) {
     if (failed) *failed = false;
-    GuestFile* file = find_guest_file(ctx, handle);
-    if (!file) {
+    FileTable& table = file_table(ctx);
+    auto found = table.files.find(handle);
+    if (found == table.files.end()) {
         if (failed) *failed = true;
         return 0;
     }
+    GuestFile* file = &found->second;
+    FileFaults* faults = table.faults.get();
     uint32_t total = 0;
     while (total < count) {
         uint64_t at = uint64_t(address) + total;
@@ -185,19 +196,19 @@ uint32_t read_guest_file(CpuContext& ctx, uint32_t handle, uint32_t address, uin
             file->position += n;
             total += n;
         } else {
-            std::optional<uint64_t>& room = file_faults(ctx).read_room;
-            if (room && *room == 0) {
+            std::optional<uint64_t>* room = faults && faults->read_room ? &faults->read_room : nullptr;
+            if (room && **room == 0) {
                 if (failed) *failed = true;
                 break;
             }
             uint32_t ask = std::min<uint32_t>(want, 1u << 30);
-            if (room) ask = static_cast<uint32_t>(std::min<uint64_t>(ask, *room));
+            if (room) ask = static_cast<uint32_t>(std::min<uint64_t>(ask, **room));
             ssize_t n = read(file->fd, guest_ptr(ctx, static_cast<uint32_t>(at)), ask);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && failed) *failed = true;
             if (n <= 0) break;
             total += static_cast<uint32_t>(n);
-            if (room) *room -= static_cast<uint64_t>(n);
+            if (room) **room -= static_cast<uint64_t>(n);
         }
     }
     return total;
@@ -211,16 +222,17 @@ uint64_t file_size_of(const GuestFile& file) {
 
 bool close_guest_file(CpuContext& ctx, uint32_t handle, int& error) {
     error = 0;
-    auto& files = file_table(ctx).files;
-    auto it = files.find(handle);
-    if (it == files.end()) return true;
+    FileTable& table = file_table(ctx);
+    auto it = table.files.find(handle);
+    if (it == table.files.end()) return true;
     int fd = it->second.fd;
     it->second.fd = -1;
-    files.erase(it);
+    table.files.erase(it);
     if (fd < 0) return true;
     // The descriptor is given up even when close reports an error; it is never closed twice.
     if (close(fd) != 0) error = errno;
-    if (int fault = std::exchange(file_faults(ctx).close_error, 0); fault != 0 && error == 0) error = fault;
+    int fault = table.faults ? std::exchange(table.faults->close_error, 0) : 0;
+    if (fault != 0 && error == 0) error = fault;
     return error == 0;
 }
 
@@ -232,19 +244,26 @@ bool file_set_length(GuestFile& file, uint64_t length) {
 
 namespace {
 
+// Opens the game's path as open_guest_file does, and keeps the path when no file came of it.
+uint32_t open_noting_failure(CpuContext& ctx, std::string name, uint32_t access, uint32_t disposition) {
+    const uint32_t h = open_guest_file(ctx, name, access, disposition);
+    if (h == kInvalidHandle) file_table(ctx).last_failed_open = std::move(name);
+    return h;
+}
+
 void create_file_a(CpuContext& ctx) {
-    uint32_t h = open_guest_file(ctx, read_guest_cstr(ctx, arg(ctx, 0)), arg(ctx, 1), arg(ctx, 4));
+    uint32_t h = open_noting_failure(ctx, read_guest_cstr(ctx, arg(ctx, 0)), arg(ctx, 1), arg(ctx, 4));
     return_stdcall(ctx, 7, h);
 }
 
 void create_file_w(CpuContext& ctx) {
-    uint32_t h = open_guest_file(ctx, read_guest_wstr(ctx, arg(ctx, 0)), arg(ctx, 1), arg(ctx, 4));
+    uint32_t h = open_noting_failure(ctx, read_guest_wstr(ctx, arg(ctx, 0)), arg(ctx, 1), arg(ctx, 4));
     return_stdcall(ctx, 7, h);
 }
 
 void open_file(CpuContext& ctx) {
     constexpr uint32_t OF_EXIST = 0x4000, OPEN_EXISTING = 3;
-    uint32_t h = open_guest_file(ctx, read_guest_cstr(ctx, arg(ctx, 0)), 0, OPEN_EXISTING);
+    uint32_t h = open_noting_failure(ctx, read_guest_cstr(ctx, arg(ctx, 0)), 0, OPEN_EXISTING);
     if (h != kInvalidHandle && (arg(ctx, 2) & OF_EXIST) != 0) {
         file_table(ctx).files.erase(h);
         h = 1;
@@ -267,7 +286,9 @@ void lread(CpuContext& ctx) { return_stdcall(ctx, 3, read_guest_file(ctx, arg(ct
 // A host write that fails (a full disk) is reported as the failure it is.
 void write_file(CpuContext& ctx) {
     uint32_t handle = arg(ctx, 0), buffer = arg(ctx, 1), count = arg(ctx, 2), bytes_written = arg(ctx, 3);
-    GuestFile* file = find_guest_file(ctx, handle);
+    FileTable& table = file_table(ctx);
+    auto found = table.files.find(handle);
+    GuestFile* file = found == table.files.end() ? nullptr : &found->second;
     uint32_t written = count, ok = 1;
     if (!file) {
         print_bytes(ctx, buffer, count);
@@ -275,7 +296,7 @@ void write_file(CpuContext& ctx) {
         written = write_memory(*file, ctx, buffer, count);
     } else {
         int error = 0;
-        written = write_host(file->fd, ctx, buffer, count, error);
+        written = write_host(file->fd, ctx, buffer, count, table.faults.get(), error);
         if (error != 0) {
             ok = 0;
             ctx.host->last_error = write_error_code(error);
@@ -356,7 +377,9 @@ void flush_file_buffers(CpuContext& ctx) {
             error = errno;
             break;
         }
-        if (int fault = std::exchange(file_faults(ctx).flush_error, 0); fault != 0 && error == 0) error = fault;
+        FileFaults* faults = file_table(ctx).faults.get();
+        int fault = faults ? std::exchange(faults->flush_error, 0) : 0;
+        if (fault != 0 && error == 0) error = fault;
         if (error != 0) {
             ok = 0;
             ctx.host->last_error = write_error_code(error);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,23 +31,36 @@ struct GuestFile {
     uint64_t position = 0;
 };
 
-// The kernel's table of open files (a host-state group).
-struct FileTable {
-    std::map<uint32_t, GuestFile> files;
-};
-
-inline constexpr uint32_t kInvalidHandle = 0xFFFFFFFFu;
-
-// Faults that tests put into the host file services (a host-state group, all off unless a test sets them): host
-// writes that stop with ENOSPC once `write_room` more bytes have gone through, host reads that fail with EIO once
-// `read_room` more bytes have been read, and the next flush or close of a host file failing with the errno given
-// (the close still gives up the descriptor, as the host's does).
+// Faults that tests and the automation put into the host file services: host writes that stop with ENOSPC once
+// `write_room` more bytes have gone through, host reads that fail with EIO once `read_room` more bytes have been
+// read, and the next flush or close of a host file failing with the errno given (the close still gives up the
+// descriptor, as the host's does).
 struct FileFaults {
     std::optional<uint64_t> write_room;
     std::optional<uint64_t> read_room;
     int flush_error = 0;
     int close_error = 0;
 };
+
+// The kernel's table of open files (a host-state group), and the faults put in, which exist only while a test
+// or the automation has installed them: the file services test that one pointer, and no more, for them. The
+// guest path of the last CreateFileA, CreateFileW or OpenFile that answered no file is kept for the report of a
+// game that ends before its first frame: the file that made it give up is most often that one.
+struct FileTable {
+    std::map<uint32_t, GuestFile> files;
+    std::unique_ptr<FileFaults> faults;
+    std::string last_failed_open;
+};
+
+inline constexpr uint32_t kInvalidHandle = 0xFFFFFFFFu;
+
+// The faults of the file services, installed (with none set) if they were not: set the fields to put them in.
+FileFaults& install_file_faults(CpuContext& ctx);
+// Takes every fault out again; the file services then no longer look for them.
+void remove_file_faults(CpuContext& ctx);
+
+// The guest path of the last open service call that answered no file; empty when none has.
+const std::string& last_failed_open(CpuContext& ctx);
 
 // Opens a guest path as CreateFileA does; answers the handle, or kInvalidHandle with last_error set.
 uint32_t open_guest_file(CpuContext& ctx, std::string_view name, uint32_t access, uint32_t disposition);

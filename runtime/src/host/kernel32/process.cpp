@@ -6,11 +6,13 @@
 #include <iostream>
 
 #include "cpu/kit.h"
+#include "host/kernel32/files.h"
 #include "host/kernel32/paths.h"
 #include "host/kernel32/text_case.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/guest_string.h"
 #include "host/mod/service_registry.h"
+#include "host/video/message_box.h"
 
 namespace recomp {
 
@@ -56,7 +58,37 @@ void end_process(std::string_view line, uint32_t code) {
     std::_Exit(static_cast<int>(code));
 }
 
+GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std::string_view failed_open,
+                 std::string_view failed_open_host) {
+    if (frames_run > 0) return GameEnd{code, {}};
+    GameEnd end;
+    // The status is the code's low byte: a code whose low byte is 0 would still read as success.
+    end.status = (code & 0xFF) != 0 ? code : 1;
+    end.report = std::string(title.empty() ? "The game" : title) + " ended while starting, before its first frame.";
+    if (failed_open.empty()) {
+        end.report += " It had not failed to open any file.";
+    } else {
+        end.report += "\nThe last file it could not open: " + std::string(failed_open);
+        if (!failed_open_host.empty()) end.report += " (" + std::string(failed_open_host) + ")";
+    }
+    return end;
+}
+
 namespace {
+
+// The game's own end (ExitProcess, TerminateProcess): its line, then what a game that gave up while starting
+// tells the player, on standard error and in a message box.
+[[noreturn]] void end_game(CpuContext& ctx, const std::string& line, uint32_t code) {
+    HostState& host = *ctx.host;
+    const std::string& failed = last_failed_open(ctx);
+    const GameEnd end =
+        game_end(host.title, code, host.loop_turns, failed, failed.empty() ? "" : guest_path_to_host(ctx, failed));
+    if (end.report.empty()) end_process(line, code);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    show_message_box(host.title, end.report);
+    end_process({}, end.status);
+}
 
 constexpr char kExecutableName[] = "sporewake.exe";
 
@@ -158,12 +190,12 @@ void get_startup_info_a(CpuContext& ctx) {
 
 void exit_process(CpuContext& ctx) {
     uint32_t code = arg(ctx, 0);
-    end_process("the game exited with code " + std::to_string(code) + "\n", code);
+    end_game(ctx, "the game exited with code " + std::to_string(code) + "\n", code);
 }
 
 void terminate_process(CpuContext& ctx) {
     uint32_t code = arg(ctx, 1);
-    end_process("the game ended itself with code " + std::to_string(code) + "\n", code);
+    end_game(ctx, "the game ended itself with code " + std::to_string(code) + "\n", code);
 }
 
 void output_debug_string_a(CpuContext& ctx) {

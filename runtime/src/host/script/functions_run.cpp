@@ -13,18 +13,33 @@
 #include "host/mod/host_state.h"
 
 namespace recomp {
+namespace {
+
+void keep(std::unordered_set<uint32_t>& kept, const std::unordered_map<uint32_t, uint64_t>& counts) {
+    for (const auto& [address, count] : counts) kept.insert(address);
+}
+
+bool counted(const std::unordered_set<uint32_t>& kept, const std::unordered_map<uint32_t, uint64_t>& counts,
+             uint32_t address) {
+    return kept.contains(address) || counts.contains(address);
+}
+
+uintptr_t code_offset(GuestFn fn) {
+    Dl_info info{};
+    const void* code = reinterpret_cast<const void*>(fn);
+    if (::dladdr(code, &info) && info.dli_fbase)
+        return reinterpret_cast<uintptr_t>(code) - reinterpret_cast<uintptr_t>(info.dli_fbase);
+    return 0;
+}
+
+}  // namespace
 
 void start_functions_run_record(CpuContext& ctx) {
     const char* folder = std::getenv("RECOMP_COVERAGE");
     if (!folder || !*folder) return;
     ctx.host_state().group<FunctionsRunRecord>().folder = folder;
     ctx.trace_calls = true;
-    set_process_end_report([&ctx] {
-        const std::string path = ctx.host_state().group<FunctionsRunRecord>().folder + "/functions-" +
-                                 std::to_string(::getpid()) + ".txt";
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << functions_run_text(ctx);
-    });
+    set_process_end_report([&ctx] { write_functions_run_record(ctx); });
 }
 
 bool keeps_functions_run_record(CpuContext& ctx) {
@@ -34,29 +49,43 @@ bool keeps_functions_run_record(CpuContext& ctx) {
 
 void keep_functions_run(CpuContext& ctx) {
     if (!keeps_functions_run_record(ctx)) return;
-    auto& earlier = ctx.host_state().group<FunctionsRunRecord>().earlier;
-    for (const auto& [address, count] : ctx.function_call_counts) earlier.insert(address);
+    FunctionsRunRecord& record = ctx.host_state().group<FunctionsRunRecord>();
+    keep(record.entered, ctx.function_call_counts);
+    keep(record.performed_in_place, ctx.in_place_counts);
+    keep(record.replacement_entered, ctx.replacement_call_counts);
 }
 
 std::string functions_run_text(CpuContext& ctx) {
-    const auto& earlier = ctx.host_state().group<FunctionsRunRecord>().earlier;
+    const FunctionsRunRecord& record = ctx.host_state().group<FunctionsRunRecord>();
     std::error_code ec;
     std::string text = "program " + std::filesystem::read_symlink("/proc/self/exe", ec).string() + "\n";
-    for (const GuestFunctionEntry& f : registered_guest_functions()) {
-        Dl_info info{};
-        const void* code = reinterpret_cast<const void*>(f.fn);
-        uintptr_t offset = 0;
-        if (::dladdr(code, &info) && info.dli_fbase)
-            offset = reinterpret_cast<uintptr_t>(code) - reinterpret_cast<uintptr_t>(info.dli_fbase);
-        const bool ran = earlier.contains(f.address) || ctx.function_call_counts.contains(f.address);
-        char head[64];
-        std::snprintf(head, sizeof head, "%08x %d %llx ", f.address, ran ? 1 : 0,
-                      static_cast<unsigned long long>(offset));
+    auto line = [&](const GuestFunctionEntry& f, const char* kind, bool ran, bool in_place) {
+        char head[96];
+        std::snprintf(head, sizeof head, "%08x %s %d %d %llx ", f.address, kind, ran ? 1 : 0, in_place ? 1 : 0,
+                      static_cast<unsigned long long>(code_offset(f.fn)));
         text += head;
         text += f.name;
         text += '\n';
+    };
+    auto in_place = [&](uint32_t address) {
+        return counted(record.performed_in_place, ctx.in_place_counts, address);
+    };
+    for (const GuestFunctionEntry& f : registered_guest_functions()) {
+        if (f.replacement)
+            line(f, "replacement", counted(record.replacement_entered, ctx.replacement_call_counts, f.address), false);
+        else
+            line(f, "function", counted(record.entered, ctx.function_call_counts, f.address), in_place(f.address));
     }
+    for (const GuestFunctionEntry& f : replaced_guest_functions())
+        line(f, "replaced", counted(record.entered, ctx.function_call_counts, f.address), in_place(f.address));
     return text;
+}
+
+void write_functions_run_record(CpuContext& ctx) {
+    const std::string path = ctx.host_state().group<FunctionsRunRecord>().folder + "/functions-" +
+                             std::to_string(::getpid()) + ".txt";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << functions_run_text(ctx);
 }
 
 }  // namespace recomp

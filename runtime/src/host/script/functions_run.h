@@ -1,12 +1,20 @@
 // The record of the translated functions a run called, for the measure of what the whole-run tests reach
 // (tools/whole-run-coverage). With RECOMP_COVERAGE naming a folder, the calls are counted from the start of the
 // run, and as the process ends (end_process) it writes functions-PID.txt into that folder: the line
-// "program PATH" (the program file), then one line per entry of the guest function table, "ADDRESS RAN OFFSET
-// NAME" (hexadecimal guest address, 1 when it was called, else 0, the hexadecimal offset of its code in the
-// program file, by which a tool finds its source file, and its name). The script's "profile" and "hits" keep
-// the count going.
+// "program PATH" (the program file), then one line per function, "ADDRESS KIND RAN IN_PLACE OFFSET NAME":
+// - ADDRESS, the hexadecimal guest address;
+// - KIND, "function" for a translation that is the table entry of its address, "replacement" for a hand-written
+//   replacement that is, and "replaced" for the translation that a replacement takes the place of (no entry of
+//   its own; the replacement may call it by name); the functions come in that order;
+// - RAN, 1 when the function's own code was entered (its trace entry, enter or enter_replacement), else 0;
+// - IN_PLACE, 1 when a caller performed the translation's effect in place (enter_in_place), else 0 (always 0
+//   for a replacement);
+// - OFFSET, the hexadecimal offset of its code in the program file, by which a tool finds its source file;
+// - NAME, its name (which may hold blanks).
+// The script's "profile" and "hits" keep the count going.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 
@@ -15,8 +23,9 @@
 namespace recomp {
 
 struct FunctionsRunRecord {
-    std::string folder;                  // empty when the run keeps no record
-    std::unordered_set<uint32_t> earlier;  // addresses called before the last "profile" cleared the counts
+    std::string folder;  // empty when the run keeps no record
+    // The addresses counted before the last "profile" cleared the counts, of each kind.
+    std::unordered_set<uint32_t> entered, performed_in_place, replacement_entered;
 };
 
 // Reads RECOMP_COVERAGE; when it names a folder, turns the call count on and has end_process write the record.
@@ -26,5 +35,7 @@ bool keeps_functions_run_record(CpuContext& ctx);
 void keep_functions_run(CpuContext& ctx);
 // The record's text: the registrations with the addresses called (counted now or kept).
 std::string functions_run_text(CpuContext& ctx);
+// Writes the record into its folder as functions-PID.txt (what end_process does when the run keeps one).
+void write_functions_run_record(CpuContext& ctx);
 
 }  // namespace recomp

@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <tuple>
+#include <unordered_map>
 
+#include "cpu/trace.h"
 #include "host/audio/audio_state.h"
 #include "host/glide/glide_state.h"
 #include "host/kernel32/files.h"
@@ -89,20 +93,30 @@ void report_audio(CpuContext& ctx) {
 void start_profile(CpuContext& ctx) {
     keep_functions_run(ctx);
     ctx.function_call_counts.clear();
+    ctx.in_place_counts.clear();
+    ctx.replacement_call_counts.clear();
     ctx.trace_calls = true;
 }
 
+// One line per address and kind, by address: "hit" for the entries of the translated function there, "in-place"
+// for its effect performed in place by callers (its own code did not run), "replacement" for the entries of the
+// hand-written replacement there.
 void report_hits(CpuContext& ctx, std::string_view base_text) {
     // A run that keeps the record of the functions it called goes on counting.
     ctx.trace_calls = keeps_functions_run_record(ctx);
-    const uint64_t base = script_hex(base_text);
-    std::vector<std::pair<uint32_t, uint64_t>> hits;
-    for (const auto& [address, count] : ctx.function_call_counts)
-        if (address >= base && address < base + 0x1000000u) hits.emplace_back(address, count);
+    const uint32_t base = static_cast<uint32_t>(script_hex(base_text));
+    const std::pair<const char*, const std::unordered_map<uint32_t, uint64_t>*> kinds[] = {
+        {"hit", &ctx.function_call_counts},
+        {"in-place", &ctx.in_place_counts},
+        {"replacement", &ctx.replacement_call_counts}};
+    std::vector<std::tuple<uint32_t, size_t, uint64_t>> hits;
+    for (size_t kind = 0; kind < std::size(kinds); ++kind)
+        for (const auto& [address, count] : module_counts(*kinds[kind].second, base))
+            hits.emplace_back(address, kind, count);
     std::sort(hits.begin(), hits.end());
-    for (const auto& [address, count] : hits) {
+    for (const auto& [address, kind, count] : hits) {
         char text[64];
-        std::snprintf(text, sizeof text, "hit %06x %llu", static_cast<uint32_t>(address - base + 0x400000u),
+        std::snprintf(text, sizeof text, "%s %06x %llu", kinds[kind].first, address - base + 0x400000u,
                       static_cast<unsigned long long>(count));
         script_print(text);
     }

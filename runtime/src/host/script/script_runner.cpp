@@ -10,6 +10,7 @@
 #include "host/dinput/gamepad.h"
 #include "host/dinput/keyboard.h"
 #include "host/glide/glide_state.h"
+#include "host/kernel32/files.h"
 #include "host/kernel32/process.h"
 #include "host/mod/message_poll.h"
 #include "host/mod/messages.h"
@@ -26,7 +27,7 @@ namespace {
 
 // Longer waits are taken as this long, so the deadline stays within the clock's range.
 constexpr double kLongestWait = 1e9;
-// How long "until" holds the script when its step gives no time.
+// How long "until" and "frames" hold the script when their step gives no time.
 constexpr double kUntilSeconds = 120;
 
 std::string hex(uint32_t v) {
@@ -141,6 +142,31 @@ bool until_met(CpuContext& ctx, ScriptState& script) {
                 3);
 }
 
+// "frames:N[,SECONDS]": the script holds until the game ran N more frames, for at most SECONDS (default
+// kUntilSeconds), as "until" holds for a word.
+void step_frames(CpuContext& ctx, std::string_view argument) {
+    auto parts = split_all(argument);
+    ScriptState& script = ctx.host_state().group<ScriptState>();
+    const uint32_t frames = script_decimal(parts[0]);
+    if (frames == 0) return;
+    auto seconds = parts.size() > 1 ? script_real(parts[1]) : std::nullopt;
+    script.wait_frames_until = frames_run(ctx) + frames;
+    script.frames.count = frames;
+    script.frames.seconds = seconds && std::isfinite(*seconds) && *seconds > 0 ? *seconds : kUntilSeconds;
+    script.frames.deadline = after(script.frames.seconds);
+}
+
+// Whether the frames the script waits for have run; past the step's deadline the run fails.
+bool frames_done(CpuContext& ctx, const ScriptState& script) {
+    const uint64_t ran = frames_run(ctx);
+    if (ran >= script.wait_frames_until) return true;
+    if (pacing_now() < script.frames.deadline) return false;
+    const uint64_t done = script.frames.count - (script.wait_frames_until - ran);
+    end_process("expect failed: the game ran " + std::to_string(done) + " of " + std::to_string(script.frames.count) +
+                    " frames in " + plain(script.frames.seconds) + " seconds\n",
+                3);
+}
+
 std::optional<RgbPicture> current_screen(CpuContext& ctx) {
     auto picture = screen_picture(ctx);
     if (picture && (picture->width == 0 || picture->rgb.empty())) return std::nullopt;
@@ -214,6 +240,25 @@ void step_dump(CpuContext& ctx, std::string_view argument) {
         return;
     }
     script_print("dump " + name + ": " + hex(length) + " bytes from " + hex(address));
+}
+
+// "fault:read,BYTES" and "fault:write,BYTES": the host file services fail reads (as the disk's EIO) or writes (as
+// a full disk) once BYTES more bytes have gone through them; "fault:none" takes every fault out again. For tests
+// of what the game does when its disk fails at a given moment.
+void step_fault(CpuContext& ctx, std::string_view argument) {
+    auto parts = split_all(argument);
+    const std::string_view kind = parts[0];
+    const uint32_t bytes = parts.size() > 1 ? script_decimal(parts[1]) : 0;
+    if (kind == "none") {
+        remove_file_faults(ctx);
+        script_print("fault: none");
+    } else if (kind == "read" || kind == "write") {
+        FileFaults& faults = install_file_faults(ctx);
+        (kind == "read" ? faults.read_room : faults.write_room) = bytes;
+        script_print("fault: " + std::string(kind) + "s fail after " + std::to_string(bytes) + " bytes");
+    } else {
+        script_print("unknown fault: " + std::string(argument));
+    }
 }
 
 struct InstallScriptStep {
@@ -323,8 +368,7 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
         auto seconds = script_real(argument);
         if (seconds && std::isfinite(*seconds) && *seconds > 0) script.wait_until = after(*seconds);
     } else if (name == "frames") {
-        const uint32_t frames = script_decimal(argument);
-        if (frames > 0) script.wait_frames_until = frames_run(ctx) + frames;
+        step_frames(ctx, argument);
     } else if (name == "until") {
         step_until(ctx, argument);
     } else if (name == "key") {
@@ -385,6 +429,8 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
         step_expect(ctx, argument);
     } else if (name == "dump") {
         step_dump(ctx, argument);
+    } else if (name == "fault") {
+        step_fault(ctx, argument);
     } else if (name == "shot") {
         step_shot(ctx, argument);
     } else if (name == "window") {
@@ -414,7 +460,7 @@ void script_step(CpuContext& ctx) {
     ScriptState& script = ctx.host_state().group<ScriptState>();
     for (;;) {
         if (pacing_now() < script.wait_until) return;
-        if (frames_run(ctx) < script.wait_frames_until) return;
+        if (!frames_done(ctx, script)) return;
         if (script.until && !until_met(ctx, script)) return;
         if (script.steps.empty()) return;
         std::string word = std::move(script.steps.front());

@@ -25,6 +25,14 @@ struct ScriptState {
     std::string out_folder = ".";
     MonoClock::time_point wait_until{};   // no step runs before this time
     uint64_t wait_frames_until = 0;       // nor before the game ran this many frames ("frames")
+    // "frames": the frames the step asked for, and the deadline past which the run fails as an expectation not
+    // met (a game that no longer runs frames would otherwise hold the script for ever).
+    struct Frames {
+        uint32_t count = 0;
+        double seconds = 0;
+        MonoClock::time_point deadline{};
+    };
+    Frames frames;
     // "until": the script holds until the word at `address`, masked, holds the value; past the deadline the run
     // fails.
     struct Until {

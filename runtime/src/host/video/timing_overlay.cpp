@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "host/video/frame_pacing.h"
-#include "host/video/player_note.h"
 
 namespace recomp {
 namespace {
@@ -140,12 +139,5 @@ void show_note(VideoState& video, std::string_view text, MonoClock::time_point n
 }
 
 void show_note(VideoState& video, std::string_view text) { show_note(video, text, pacing_now()); }
-
-void player_note(HostState& host, std::string_view text) {
-    std::string line = "note: " + std::string(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-    if (std::unique_ptr<VideoState>& video = video_output(host)) show_note(*video, text);
-}
 
 }  // namespace recomp

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Tests of the counting of tools/whole-run-coverage (tools/whole_run_coverage.py).
+
+Usage: tools/whole_run_coverage_test.py KNOWN_CALLS_PROGRAM [unittest options]
+
+KNOWN_CALLS_PROGRAM is the test program of tests/coverage (test_coverage): run with RECOMP_COVERAGE set, its test
+CoverageRecord.KnownCallsMakeTheirRecord calls functions whose calls are known and writes the record of them,
+which the tests here count as the tool counts the whole runs' records.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import whole_run_coverage as coverage  # noqa: E402
+
+PROGRAM = None
+MODULES = ("tests/coverage",)
+GROUPS = """
+# a group of the test's own
+group unreached: the test's functions that it counts apart
+name coverage_apart_*
+""".splitlines()
+
+
+def is_known(entry):
+    """The known-calls program's own functions (the program holds the whole game's table as well)."""
+    return 0x7E0A0000 <= entry.address < 0x7E0B0000
+
+
+class KnownCalls(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        env = dict(os.environ, RECOMP_COVERAGE=cls.folder.name)
+        result = subprocess.run([PROGRAM, "--gtest_filter=CoverageRecord.KnownCallsMakeTheirRecord"], env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if result.returncode != 0:
+            raise AssertionError("the known-calls program failed:\n" + result.stdout)
+        entries, cls.runs = coverage.read_records(cls.folder.name)
+        cls.entries = [e for e in entries if is_known(e)]
+        cls.files, by_address = coverage.locate(cls.entries, coverage.ROOT, MODULES)
+        cls.groups = coverage.read_groups(GROUPS)
+        special = coverage.special_patterns(cls.groups, cls.entries, cls.files, by_address, coverage.ROOT, MODULES)
+        cls.counted, cls.replacements = coverage.count(cls.entries, cls.files, cls.groups, special, MODULES)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_the_record_holds_every_kind_of_function(self):
+        self.assertEqual(self.runs, 1)
+        kinds = sorted((e.address, e.kind) for e in self.entries)
+        self.assertIn((0x7E0A0030, "replacement"), kinds)
+        self.assertIn((0x7E0A0030, "replaced"), kinds)
+        self.assertEqual(len(kinds), 13)  # 11 translations and 2 replacements
+
+    def test_each_entry_counts_once_as_run_only_when_its_own_code_ran(self):
+        self.assertEqual(coverage.report(self.counted, self.replacements, self.groups), [
+            # entered, its caller, the fallen-back-to translation, the first tail and the group's function that
+            # ran, of 9: the entry performed in place, the replaced translation, the second tail and the one
+            # never called did not run
+            "tests/coverage 5 9",
+            "tests/coverage/second 1 1",
+            "apart:unreached 0 1",
+            "total 6 10",
+            "in-place 1",
+            "replacements 2 2",
+        ])
+
+    def test_the_missing_list_marks_an_effect_performed_in_place(self):
+        self.assertEqual(coverage.missing(self.counted, "tests/coverage/"), [
+            "7e0a0010 coverage_performed_in_place tests/coverage/known_calls_test.cpp (performed in place)",
+            "7e0a0030 coverage_replaced tests/coverage/known_calls_test.cpp",
+            "7e0a0070 coverage_never_called tests/coverage/known_calls_test.cpp",
+            "7e0a0110 coverage tail tests/coverage/known_calls_test.cpp",
+        ])
+        self.assertEqual(coverage.missing(self.counted, "tests/coverage/second"), [])
+        self.assertEqual(len(coverage.missing(self.counted, "tests")), 4, "a module's folders")
+        self.assertEqual(coverage.missing(self.counted, "apart:unreached"),
+                         ["7e0a0050 coverage_apart_never_called tests/coverage/known_calls_test.cpp"])
+
+    def test_two_entries_of_one_name_are_found_by_the_debug_information(self):
+        # "coverage tail" is registered without a macro: its file comes from addr2line.
+        self.assertEqual(self.files[(0x7E0A0100, "function")], "tests/coverage/known_calls_test.cpp")
+        self.assertEqual(self.files[(0x7E0A0110, "function")], "tests/coverage/known_calls_test.cpp")
+        self.assertEqual(self.files[(0x7E0A0200, "function")], "tests/coverage/second/second_folder_test.cpp")
+
+
+class Records(unittest.TestCase):
+    def test_records_of_two_runs_go_to_folders_of_their_own(self):
+        with tempfile.TemporaryDirectory() as root:
+            first = coverage.new_records_folder(root)
+            second = coverage.new_records_folder(root)
+            self.assertNotEqual(first, second)
+            self.assertIsNone(coverage.latest_records(root), "no run has ended")
+            coverage.mark_complete(second)
+            self.assertEqual(coverage.latest_records(root), second)
+            os.utime(os.path.join(second, coverage.COMPLETE), (1, 1))
+            coverage.mark_complete(first)
+            self.assertEqual(coverage.latest_records(root), first, "the run that ended last")
+
+    def test_a_record_of_several_runs_merges_each_address_and_kind(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for pid, lines in (("1", ["00401000 function 0 1 10 a", "00402000 function 1 0 20 b c"]),
+                               ("2", ["00401000 function 1 0 10 a", "00402000 replaced 0 0 30 d"])):
+                with open(os.path.join(folder, "functions-%s.txt" % pid), "w") as f:
+                    f.write("program /p\n" + "\n".join(lines) + "\n")
+            entries, runs = coverage.read_records(folder)
+        self.assertEqual(runs, 2)
+        by_key = {(e.address, e.kind): e for e in entries}
+        self.assertEqual(len(by_key), 3)
+        self.assertTrue(by_key[(0x401000, "function")].ran)
+        self.assertTrue(by_key[(0x401000, "function")].in_place)
+        self.assertEqual(by_key[(0x402000, "function")].name, "b c")
+        self.assertFalse(by_key[(0x402000, "replaced")].ran)
+
+    def test_a_record_of_an_older_program_is_refused(self):
+        with self.assertRaises(ValueError):
+            coverage.parse_record(["program /p", "00401000 1 10 a"])
+
+
+class Unreferenced(unittest.TestCase):
+    def test_an_address_named_with_a_suffix_is_referenced(self):
+        text = ("FRAME_UNWIND(0x4a5470, frame_unwind_a) FRAME_UNWIND(0x4a5480, frame_unwind_b)\n"
+                "constexpr uint32_t kUnwindOnTheNormalPath = 0x4a5470u;\n")
+        functions = {(0x4a5470, "frame_unwind_a"), (0x4a5480, "frame_unwind_b")}
+        self.assertEqual(coverage.unreferenced(functions, functions, text), {(0x4a5480, "frame_unwind_b")})
+
+    def test_hexadecimal_literals_of_every_suffix(self):
+        for literal in ("0x4a5470", "0x4a5470u", "0X4A5470U", "0x4a5470ul", "0x004a5470LL", "0x4a5470ull"):
+            self.assertEqual([int(m.group(1), 16) for m in coverage.HEX_LITERAL.finditer(literal)], [0x4a5470],
+                             literal)
+
+
+class Folders(unittest.TestCase):
+    def test_a_folder_is_the_module_and_its_first_subfolder(self):
+        self.assertEqual(coverage.folder_of("engine/geometry/clipping.cpp"), "engine/geometry")
+        self.assertEqual(coverage.folder_of("sporewake/a/b/c.cpp"), "sporewake/a")
+        self.assertEqual(coverage.folder_of("sporewake/top.cpp"), "sporewake")
+        self.assertIsNone(coverage.folder_of("mods/frame_limiter.cpp"))
+        self.assertIsNone(coverage.folder_of("engineering/x.cpp"))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    PROGRAM = sys.argv.pop(1)
+    unittest.main()
