@@ -4,6 +4,7 @@
 #include "cpu/registration.h"
 #include "engine/engine_addresses.h"
 #include "engine/interface/entry_forwarding.h"
+#include "engine/startup/start_state.h"
 
 namespace engine {
 namespace {
@@ -19,14 +20,22 @@ uint32_t model_of(const CpuContext& ctx, EngineBuild build, uint32_t handle) {
     return read32(ctx, at::handle_table[build] + 4 * handle);
 }
 
+// An entry of the frame (its bracket, the two lists, the sprites and the deferred queues): an engine whose last
+// start-up failed draws nothing, and the entry returns at once.
+void frame_entry(CpuContext& ctx, EngineBuild build, uint32_t routine, uint32_t return_to,
+                 std::initializer_list<Reg> regs = {}) {
+    if (last_start_failed(ctx, build)) return return_cdecl_void(ctx);
+    forward_entry(ctx, routine, return_to, regs);
+}
+
 }  // namespace
 
 ENGINE_FUNCTION(rend_set_viewport) {
     forward_entry(ctx, at::set_viewport[build], here, {eax, ebx, ecx, edx, esi, edi}, 2);
 }
 ENGINE_FUNCTION(rend_free_resources) { forward_entry(ctx, at::free_resources[build], here, {}); }
-ENGINE_FUNCTION(rend_begin_frame) { forward_entry(ctx, at::begin_frame[build], here, {}); }
-ENGINE_FUNCTION(rend_end_frame) { forward_entry(ctx, at::end_frame[build], here, {}); }
+ENGINE_FUNCTION(rend_begin_frame) { frame_entry(ctx, build, at::begin_frame[build], here); }
+ENGINE_FUNCTION(rend_end_frame) { frame_entry(ctx, build, at::end_frame[build], here); }
 ENGINE_FUNCTION(rend_set_lod_threshold) { forward_entry(ctx, at::set_lod_threshold[build], here, {eax, ebx, ecx}); }
 
 // Empties both draw lists: start and end at the pointer array, whose first slot names the item store.
@@ -43,8 +52,8 @@ ENGINE_FUNCTION(rend_reset_draw_lists) {
 }
 
 ENGINE_FUNCTION(rend_draw_object_tree) { forward_entry(ctx, at::draw_object_tree[build], here, {esi}); }
-ENGINE_FUNCTION(rend_sort_and_draw_list) { forward_entry(ctx, at::sort_and_draw_list[build], here, {}); }
-ENGINE_FUNCTION(rend_draw_list) { forward_entry(ctx, at::draw_list[build], here, {}); }
+ENGINE_FUNCTION(rend_sort_and_draw_list) { frame_entry(ctx, build, at::sort_and_draw_list[build], here); }
+ENGINE_FUNCTION(rend_draw_list) { frame_entry(ctx, build, at::draw_list[build], here); }
 ENGINE_FUNCTION(rend_set_camera) { forward_entry(ctx, at::set_camera[build], here, {esi, ebx}); }
 ENGINE_FUNCTION(rend_rotation_matrix_reversed) {
     forward_entry(ctx, at::rotation_matrix_reversed[build], here, {ebx, ecx, edx, edi});
@@ -107,8 +116,10 @@ ENGINE_FUNCTION(rend_set_cull_box) {
 }
 ENGINE_FUNCTION(rend_set_far_distance) { forward_entry(ctx, at::set_far_distance[build], here, {eax}); }
 ENGINE_FUNCTION(rend_draw_object_array) { forward_entry(ctx, at::draw_object_array[build], here, {esi, eax, ebx}); }
-ENGINE_FUNCTION(rend_flush_deferred_queue) { forward_entry(ctx, at::flush_deferred_queue[build], here, {}); }
-ENGINE_FUNCTION(rend_flush_deferred_queue_2) { forward_entry(ctx, at::flush_deferred_queue_2[build], here, {}); }
+ENGINE_FUNCTION(rend_flush_deferred_queue) { frame_entry(ctx, build, at::flush_deferred_queue[build], here); }
+ENGINE_FUNCTION(rend_flush_deferred_queue_2) {
+    frame_entry(ctx, build, at::flush_deferred_queue_2[build], here);
+}
 ENGINE_FUNCTION(rend_vector_length) { forward_entry(ctx, at::vector_length[build], here, {eax, ebx, ecx}); }
 
 // Entry 49: the return instruction that ends entry 48.
@@ -145,9 +156,13 @@ ENGINE_FUNCTION(rend_show_object) {
 ENGINE_FUNCTION(rend_set_depth_mapping_params) {
     forward_entry(ctx, at::depth_mapping_params[build], here, {eax, ebx, ecx});
 }
-ENGINE_FUNCTION(rend_queue_sprite_additive) { forward_entry(ctx, at::queue_sprite_additive[build], here, {esi}); }
-ENGINE_FUNCTION(rend_queue_sprite_saturated) { forward_entry(ctx, at::queue_sprite_saturated[build], here, {esi}); }
-ENGINE_FUNCTION(rend_queue_sprite_keyed) { forward_entry(ctx, at::queue_sprite_keyed[build], here, {esi}); }
+ENGINE_FUNCTION(rend_queue_sprite_additive) {
+    frame_entry(ctx, build, at::queue_sprite_additive[build], here, {esi});
+}
+ENGINE_FUNCTION(rend_queue_sprite_saturated) {
+    frame_entry(ctx, build, at::queue_sprite_saturated[build], here, {esi});
+}
+ENGINE_FUNCTION(rend_queue_sprite_keyed) { frame_entry(ctx, build, at::queue_sprite_keyed[build], here, {esi}); }
 ENGINE_FUNCTION(rend_find_texture) { jump_entry(ctx, at::find_texture_by_name[build]); }
 ENGINE_FUNCTION(rend_convert_565_to_555) { forward_entry(ctx, at::convert_565_to_555[build], here, {esi, edi, ecx}); }
 

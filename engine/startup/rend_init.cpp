@@ -3,6 +3,7 @@
 #include "cpu/registration.h"
 #include "engine/startup/engine_layout.h"
 #include "engine/startup/engine_services.h"
+#include "engine/startup/start_state.h"
 
 namespace engine {
 namespace {
@@ -51,6 +52,7 @@ ENGINE_FUNCTION(rend_init) {
         write32(ctx, at::engine_bits_per_pixel[build], read32(ctx, config + kConfigBitsPerPixel));
         call(ctx, at::finish_startup[build], here);
     }
+    last_start_failed(ctx, build) = status != kInitOk;
     return_cdecl(ctx, status);
 }
 

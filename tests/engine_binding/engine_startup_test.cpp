@@ -2,6 +2,10 @@
 // resource database, the texture directory, the x87 control words, and free_resources.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
+#include <utility>
+
 #include "engine/engine_addresses.h"
 #include "engine_binding/startup_files.h"
 #include "host/mod/guest_heap.h"
@@ -38,6 +42,34 @@ void far_distance(CpuContext& ctx) {
     return_cdecl_void(ctx);
 }
 
+// The routines behind the frame's entries (its bracket, the two lists, the deferred queues and the three sprite
+// queues), as doubles that count their calls.
+struct FrameEntry {
+    BuildAddress entry, routine;
+};
+const FrameEntry kFrameEntries[] = {
+    {at::rend_begin_frame, at::begin_frame},
+    {at::rend_sort_and_draw_list, at::sort_and_draw_list},
+    {at::rend_draw_list, at::draw_list},
+    {at::rend_queue_sprite_additive, at::queue_sprite_additive},
+    {at::rend_queue_sprite_saturated, at::queue_sprite_saturated},
+    {at::rend_queue_sprite_keyed, at::queue_sprite_keyed},
+    {at::rend_flush_deferred_queue, at::flush_deferred_queue},
+    {at::rend_flush_deferred_queue_2, at::flush_deferred_queue_2},
+    {at::rend_end_frame, at::end_frame},
+};
+constexpr size_t kFrameEntryCount = std::size(kFrameEntries);
+
+struct FrameCalls {
+    std::array<uint32_t, kFrameEntryCount> routine{};
+};
+template <size_t n>
+void frame_routine(CpuContext& ctx) {
+    ++ctx.host_state().group<FrameCalls>().routine[n];
+    ctx.ebx = ctx.esi = ctx.edi = 0xBADBAD;
+    return_cdecl_void(ctx);
+}
+
 class EngineStartup : public EngineTest {
 protected:
     EngineStartup() {
@@ -45,6 +77,7 @@ protected:
         register_function(at::startup_tables_a[GetParam()], tables_a);
         register_function(at::startup_tables_b[GetParam()], tables_b);
         register_function(at::set_far_distance[GetParam()], far_distance);
+        register_frame_routines(std::make_index_sequence<kFrameEntryCount>{});
         config = make_config("RES", "MATH", "TEX", 25, 0x30000000);
     }
 
@@ -59,11 +92,25 @@ protected:
     }
 
     uint32_t start() { return call_cdecl(at::rend_init[build()], {config}); }
+    // The game's frame, each entry once, and how often each routine behind them ran.
+    std::array<uint32_t, kFrameEntryCount> frame() {
+        ctx.host_state().group<FrameCalls>() = {};
+        for (const FrameEntry& e : kFrameEntries) call_cdecl(e.entry[build()], {sprite_record});
+        return ctx.host_state().group<FrameCalls>().routine;
+    }
+    static constexpr std::array<uint32_t, kFrameEntryCount> kDrawn = {1, 1, 1, 1, 1, 1, 1, 1, 1}, kNotDrawn = {};
     std::string message(uint32_t text, const std::string& path = "") const {
         return message_text(text) + (path.empty() ? "" : path + kSuffix);
     }
 
     uint32_t config = 0;
+    const uint32_t sprite_record = room(40);
+
+private:
+    template <size_t... n>
+    void register_frame_routines(std::index_sequence<n...>) {
+        (register_function(kFrameEntries[n].routine[GetParam()], frame_routine<n>), ...);
+    }
 };
 
 TEST_P(EngineStartup, StartsFromGoodFiles) {
@@ -296,6 +343,33 @@ TEST_P(EngineStartup, FreeResourcesGivesBackTheTablesButNotTheMaths) {
     EXPECT_NE(read32(ctx, at::model_data[build()]), 0u);
 }
 
+// A start-up that fails leaves the engine partly set up (after the models are read, the software build's back end
+// is not): until one succeeds, the frame's entries return at once and the frame draws nothing.
+TEST_P(EngineStartup, AnEngineWhoseStartUpFailedDrawsNoFrameUntilOneSucceeds) {
+    good_files();
+    EXPECT_EQ(frame(), kDrawn) << "before any start-up";
+    const struct Case {
+        const char* file;
+        uint32_t status;
+    } cases[] = {{"math/sine.tab", 100002}, {"res/models.idx", 100003}, {"tex/tex.dir", 100004}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        good_files();
+        write16(ctx, at::math_tables_loaded[build()], 0);
+        folder.remove_file(c.file);
+        EXPECT_EQ(start(), c.status);
+        EXPECT_EQ(frame(), kNotDrawn);
+        EXPECT_EQ(frame(), kNotDrawn);
+        good_files();
+        EXPECT_EQ(start(), 100000u);
+        EXPECT_EQ(frame(), kDrawn);
+    }
+    // Giving the resources back does not stop the drawing: the game asks for no frame before it starts the engine
+    // again.
+    call_cdecl(at::rend_free_resources[build()], {});
+    EXPECT_EQ(frame(), kDrawn);
+}
+
 TEST_P(EngineStartup, ATakenHandleIsReportedAndOverwritten) {
     ctx.eax = 0x1111;
     ctx.edx = 5;
@@ -319,6 +393,10 @@ TEST_P(EngineStartupWithoutBoard, FailsBeforeTouchingAnything) {
     EXPECT_TRUE(log().shown.empty());
     EXPECT_EQ(read16(ctx, at::math_tables_loaded[build()]), 0);
     EXPECT_EQ(read32(ctx, at::resource_table[build()]), 0u);
+    EXPECT_EQ(frame(), kNotDrawn);
+    calls(ctx).board = 1;
+    EXPECT_EQ(start(), 100000u);
+    EXPECT_EQ(frame(), kDrawn);
 }
 
 INSTANTIATE_TEST_SUITE_P(GlideBuild, EngineStartupWithoutBoard, ::testing::Values(EngineBuild::glide),

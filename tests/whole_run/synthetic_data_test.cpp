@@ -15,6 +15,7 @@
 #include "host/mod/guest_heap.h"
 #include "oskval/service_library/oskval_layout.h"
 #include "pe/pe_image.h"
+#include "pyrvane/rasterizer/rasterizer_addresses.h"
 #include "support/engine_fixture.h"
 #include "wendlock/tools/tool_module.h"
 #include "whole_run/synthetic_game.h"
@@ -149,6 +150,24 @@ std::vector<uint32_t> glide_build_slots() {
                   gr::TexTextureMemRequired, gr::guColorCombineFunction, gr::guFogGenerateLinear,
                   gr::guTexAllocateMemory, gr::guTexMemReset, gr::guTexSource});
     return slots;
+}
+
+// The software build's span routine slots hold its default slots in the image, as the game's module does: a frame
+// drawn before any start-up copied the defaults (one whose start-up failed) finds routines there, not 0.
+TEST(SyntheticModules, TheSoftwareBuildsSpanSlotsStartAsItsDefaultSlots) {
+    namespace soft = ::pyrvane::at;
+    whole_run::SyntheticGame game = whole_run::make_synthetic_game();
+    const whole_run::ModuleImage& m = game.module("Pyrvane.dll");
+    auto word = [&](uint32_t address) {
+        uint32_t v;
+        std::memcpy(&v, m.memory.data() + (address - m.base), 4);
+        return v;
+    };
+    for (uint32_t w = 0; w < soft::default_span_slot_words; ++w) {
+        SCOPED_TRACE(w);
+        EXPECT_NE(word(soft::default_span_slots + 4 * w), 0u);
+        EXPECT_EQ(word(soft::flat_setup + 4 * w), word(soft::default_span_slots + 4 * w));
+    }
 }
 
 // A slot that a module's import table leaves out is never bound by the loader, so a call through it stops the

@@ -348,6 +348,8 @@ void put_software_tables(ModuleImage& m) {
                                 soft::span_tex_saturated_565, soft::span_noop, soft::span_noop, soft::span_noop,
                                 soft::span_noop,              soft::span_noop, soft::span_noop};
     for (uint32_t w = 0; w < 20; ++w) m.put32(soft::default_span_slots + 4 * w, slots[w]);
+    // The slot table starts with the same words, as the image holds them before any start-up copies them.
+    for (uint32_t w = 0; w < 20; ++w) m.put32(soft::flat_setup + 4 * w, slots[w]);
 }
 
 }  // namespace
