@@ -93,6 +93,21 @@ protected:
     }
     uint32_t save(uint32_t slot) { return call_cdecl(saved_at::save_game, {slot}); }
     uint32_t load(uint32_t slot) { return call_cdecl(saved_at::load_game, {slot}); }
+    // Slot 5's file replaced by `file`, over other records: the load refuses it for `reason`, changing nothing and
+    // releasing no mission.
+    void expect_refused(const std::string& file, const std::string& reason, const std::string& what) {
+        folder->make_file("dir6/baseg05.sv", file);
+        fill_records(99);
+        std::vector<uint8_t> before = records();
+        forget_calls();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(load(5), 0u) << what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string("saved game C:\\GAME\\dir6\\baseg05.sv refused: ") + reason + "\n")
+            << what;
+        EXPECT_EQ(records(), before) << what;
+        EXPECT_FALSE(called("mission_unload")) << what;
+    }
 };
 
 TEST_F(SavedGameFile, RoundTripRestoresEveryRecordByteForByte) {
@@ -260,17 +275,7 @@ TEST_F(SavedGameFile, AMissionTheReadWouldRefuseIsRefusedBeforeAnyRecordChanges)
         ASSERT_EQ(save(5), 1u);
         std::string file = host_file("dir6/baseg05.sv");
         file.replace(c.offset, c.bytes.size(), c.bytes);
-        folder->make_file("dir6/baseg05.sv", file);
-        fill_records(99);
-        std::vector<uint8_t> before = records();
-        forget_calls();
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(load(5), 0u) << c.what;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  std::string("saved game C:\\GAME\\dir6\\baseg05.sv refused: ") + c.reason + "\n")
-            << c.what;
-        EXPECT_EQ(records(), before) << c.what;
-        EXPECT_FALSE(called("mission_unload")) << c.what;
+        expect_refused(file, c.reason, c.what);
     }
     // The highest counts the tables hold are taken.
     fill_records(21);
@@ -501,17 +506,7 @@ TEST_F(SavedGameFile, FilesThatDoNotHoldTheirPartsAreRefusedBeforeAnyRecordChang
         std::string file = host_file("dir6/baseg05.sv");
         std::memcpy(&file[7541 + 0x357], &c.height, 4);
         std::memcpy(&file[7541 + 0x35b], &c.width, 4);
-        folder->make_file("dir6/baseg05.sv", file.substr(0, c.size));
-        fill_records(99);
-        std::vector<uint8_t> before = records();
-        forget_calls();
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(load(5), 0u) << c.what;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  std::string("saved game C:\\GAME\\dir6\\baseg05.sv refused: ") + c.reason + "\n")
-            << c.what;
-        EXPECT_EQ(records(), before) << c.what;
-        EXPECT_FALSE(called("mission_unload")) << c.what;
+        expect_refused(file.substr(0, c.size), c.reason, c.what);
     }
 }
 
