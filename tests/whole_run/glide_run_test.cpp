@@ -456,19 +456,18 @@ TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeD
 // The mission's goal in the 3dfx build by the processor: two turns ended, the turn screen's page of the mission
 // over drawn through Glide over the scene, the result screen (side 0 won), the main menu and the game's own
 // quit with its exit status, as in the software build; the pictures equal their reference pictures (looked at),
-// the result page (2D alone) the software build's, its figures of the rules' draws left out.
+// the result page (2D alone) the software build's, its figures those of the road's draws.
 TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByTheProcessorEndsItOnTheResultScreenAndTheGameQuits) {
     RunResult r = run(road_goal(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
     expect_goal(r);
     expect_reference_picture(out_folder() + "/over.png", "glide_turn_mission_over.png");
-    expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png", kResultFigures);
+    expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png");
 }
 
 // The mission's goal with Glide drawn by OpenGL (skipped without a display): the same road and checks as by the
 // processor; the mission-over page (Glide's scene under the turn screen's 2D) and the result page within the
-// tolerance of the other OpenGL runs against the processor's reference pictures, the result's figures of the
-// rules' draws left out.
+// tolerance of the other OpenGL runs against the processor's reference pictures.
 TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
     RunResult r = run(road_goal(), glide_switches(1), opengl_environment());
@@ -476,8 +475,7 @@ TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_goal(r);
     expect_processor_picture(shot(out_folder(), "over"), reference("glide_turn_mission_over.png"), "over");
-    expect_processor_picture(shot(out_folder(), "result"), reference("mission_result_won.png"), "result",
-                             kResultFigures);
+    expect_processor_picture(shot(out_folder(), "result"), reference("mission_result_won.png"), "result");
 }
 
 // The engine's video decoder on the road: the game plays no video, but its texture loader hands every texture

@@ -69,13 +69,14 @@ TEST_F(WholeRun, TheEndOfATurnLetsTheComputersSideActAndTheNextTurnBeginsOnTheMi
 // player's side the outcome of a won mission, the end of the turn decides the mission and the turn screen shows
 // it over; a click leads to the mission result screen, which scores the mission (side 0 won, state 3). Its
 // menu choice goes back to the main menu, whose credits page's quit button ends the game with its own exit
-// status. The result page's figures and best units come from the rules' draws and are not compared.
+// status. The result page's figures and best units, which come from the rules' draws, are those of the road's
+// draws.
 TEST_F(WholeRun, TheMissionsGoalEndsItOnTheResultScreenWhichLeadsBackToTheMainMenuAndTheGameQuits) {
     RunResult r = run(road_goal(), "--addon");
     SCOPED_TRACE(r.output);
     expect_goal(r);
     expect_reference_picture(out_folder() + "/over.png", "turn_mission_over.png");
-    expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png", kResultFigures);
+    expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png");
 }
 
 }  // namespace

@@ -402,10 +402,12 @@ constexpr const char* kAddOnCreditsButton = "320,295";
 constexpr const char* kCreditsQuitButton = "140,435";
 }  // namespace
 
-// The second end of a turn waits for the turn screen's phase of the mission over, then for ten seconds of the
-// page's frames before its picture.
+// The rules' draws are set on the mission screen of each turn (kSteadyDraws), whose set-up seeds them with the
+// clock. The second end of a turn waits for the turn screen's phase of the mission over, then for ten seconds of
+// the page's frames before its picture.
 std::string road_goal() {
-    std::string script = road_to_mission_screen() + road_move_and_strike() + road_close_page() + road_end_turn();
+    std::string script = road_to_mission_screen() + kSteadyDraws + road_move_and_strike() + road_close_page() +
+                         road_end_turn() + kSteadyDraws;
     script += std::string(" expect:") + kModeCurrent + ",3 expect:" + kTurnCounter + ",200,ff00" + road_turn_screen() +
               " until:" + kTurnPhase + ",3,ffffffff," + kLongDeadline + " frames:300";
     script += std::string(" expect:") + kModeCurrent + ",6 expect:" + kTurnCounter +

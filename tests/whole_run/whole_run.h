@@ -257,13 +257,12 @@ std::string road_first_turn();
 // The checks of that road: the computer's side acted by its standing orders (the action sequence of side 255
 // once, its units engaging and striking), and its strikes left the units as the rules give at the road's draws.
 void expect_first_turn(const RunResult& r);
-// The road of the mission's goal, from the mission screen: two turns ended after the first moves; at the end of
-// the second (the turn counter becomes 3) the turn screen shows the mission over ("over"), a click leads to the
-// result screen, side 0 won ("result"), its menu choice back to the main menu, the credits page's quit button
-// ends the game with its own exit status. And the checks of its end: the game exited with code 1.
+// The road of the mission's goal, from the mission screen, the rules' draws set on the mission screen of each
+// turn (kSteadyDraws): two turns ended after the first moves; at the end of the second (the turn counter becomes
+// 3) the turn screen shows the mission over ("over"), a click leads to the result screen, side 0 won ("result"),
+// its menu choice back to the main menu, the credits page's quit button ends the game with its own exit status.
+// And the checks of its end: the game exited with code 1.
 std::string road_goal();
 void expect_goal(const RunResult& r);
-// The rectangles of the result page where the rules' draws show: its figures and best units.
-inline const std::vector<Rect> kResultFigures = {{200, 172, 400, 192}, {470, 148, 565, 172}, {180, 236, 460, 270}};
 
 }  // namespace whole_run
