@@ -15,12 +15,14 @@ std::string road_to_first_mission() {
            road_campaign_mission(52);
 }
 
-// The first mission's goal: the runner strikes the lancer of cell (4, 2) (ten seconds of the mission screen's
-// frames for the strike's presentation); the end of the turn saves the campaign and goes back to the main menu,
-// the saved campaign is loaded and the turn screen plays on: the end of the turn decides the mission, won.
+// The first mission's goal: the rules' draws set (kSteadyDraws), the runner strikes the lancer of cell (4, 2)
+// (ten seconds of the mission screen's frames for the strike's presentation); the end of the turn saves the
+// campaign and goes back to the main menu, the saved campaign is loaded and the turn screen plays on: the end of
+// the turn decides the mission, won.
 std::string road_to_won_mission() {
-    return road_to_first_mission() + " click:" + kGoalLancer + " frames:300" + expect_word(kModeCurrent, 3) +
-           save_and_load("AB") + until_word(kTurnPhase, 3, kLongDeadline) + " frames:300";
+    return road_to_first_mission() + kSteadyDraws + " click:" + kGoalLancer + " frames:300" +
+           expect_word(kModeCurrent, 3) + save_and_load("AB") + until_word(kTurnPhase, 3, kLongDeadline) +
+           " frames:300";
 }
 
 // The add-on campaign's first mission is won when the player's runner strikes the lancer of cell (4, 2): the
@@ -37,7 +39,7 @@ TEST_F(WholeRun, TheResultScreensContinueAfterAWonCampaignMissionLeadsToTheNextM
     SCOPED_TRACE(r.output);
     expect_road_ended(r);
     expect_reference_picture(out_folder() + "/over.png", "campaign_mission_won.png");
-    expect_reference_picture(out_folder() + "/won.png", "campaign_result_won.png", kResultFigures);
+    expect_reference_picture(out_folder() + "/won.png", "campaign_result_won.png");
     expect_reference_picture(out_folder() + "/next.png", "campaign_next_map.png");
 }
 

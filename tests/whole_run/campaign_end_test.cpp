@@ -28,16 +28,12 @@ constexpr uint32_t kPoints = 21, kStrength = 22, kExperience = 23, kGains = 24, 
 constexpr uint32_t kRanksGained = 0x410190, kNerveLowered = 0x47b150, kRestoreOrder = 0x470890,
                    kStrengthAdded = 0x47b180, kStrengthShown = 0x40fbe0, kRefundOrder = 0x4785b0;
 
-// The rules' draws of the strikes that the road checks, the same in every run. The mission screen seeds the
-// rules' generator from the clock when it opens, so a strike's draws differ from run to run, and some of them
-// change what the road checks: the decoy's certain damage is drawn from 0 to 254 and softened by a quarter in a
-// campaign, and a low draw leaves its strength of 4 standing. Before each strike the road sets the generator's
-// state (a double) to 39454, whose next draws are 192 and 106 of the generator's 1021.
-constexpr const char* kSteadyDraws = " poke:514078,0 poke:51407c,40e343c0";
-
 // A strike: the pointer is brought onto the place and left there for a few frames before the click, as a player
 // does (the mission screen picks the cell under the pointer from the objects' places on screen, and a click that
-// arrives with the pointer's move was at times taken on another cell), and the draws are set just before it.
+// arrives with the pointer's move was at times taken on another cell), and the rules' draws are set just before
+// it (kSteadyDraws), the same in every run: some of them change what the road checks (the decoy's certain damage
+// is drawn from 0 to 254 and softened by a quarter in a campaign, and a low draw leaves its strength of 4
+// standing).
 std::string strike_at(const char* place) {
     return std::string(" move:") + place + " frames:5" + kSteadyDraws + " click:" + place;
 }

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -322,42 +321,29 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
 
 // The end of the first turn in the 3dfx build, Glide drawn by the processor: the turn screen draws the scene
 // through Glide while the computer's side acts by its standing orders, and the second turn begins on the mission
-// screen. The rules draw from a sequence the mission screen seeds with the clock, so the run is held to what the
-// software build's run shows for every seed (the checks of expect_first_turn: the computer's side acted once,
-// engaged and struck, its runner left its cell, the player's side lost strength), and its picture is the
-// reference picture of the outcome it shows (looked at: the mission screen of turn 2 with the units where the
-// computer's answer left them, the computer's runner standing or destroyed; none for a draw that destroyed one of
-// the player's units), the radar's marks left out (turn_two_ignored).
+// screen. At the road's draws the rules give what the software build's run gives (expect_first_turn: the
+// computer's side acted once, engaged and struck, and left the units as the software run does), and the picture
+// is the mission screen of turn 2 with the units where the computer's strikes left them.
 TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByTheProcessorLetsTheComputersSideActByTheSoftwareRunsRules) {
     RunResult r = run(road_first_turn(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
-    const UnitState runner = expect_first_turn(r);
-    const std::string reference = turn_two_reference(r, "glide_mission_turn2");
-    if (reference.empty()) {
-        std::cout << "no reference picture shows this outcome: a unit of the player's was lost\n";
-    } else {
-        expect_reference_picture(out_folder() + "/turn2.png", reference, turn_two_ignored(runner));
-    }
+    expect_first_turn(r);
+    expect_reference_picture(out_folder() + "/turn2.png", "glide_mission_turn2.png");
 }
 
-// The end of the first turn with Glide drawn by OpenGL (skipped without a display): the checks that hold for
-// every seed, and the turn's picture within the tolerance of the first moves against the processor's reference
-// picture of the outcome it shows, in the mission screen's 3D view, the rectangles of turn_two_ignored left out
-// (Mesa's llvmpipe: none of the view's pixels more than 16 apart, a mean difference of 0.07).
+// The end of the first turn with Glide drawn by OpenGL (skipped without a display): the same outcome, and the
+// turn's picture within the tolerance of the first moves against the processor's reference picture in the
+// mission screen's 3D view (Mesa's llvmpipe: none of the view's pixels more than 16 apart, a mean difference of
+// 0.07).
 TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByOpenGlDrawsTheProcessorsPicture) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
     RunResult r = run(road_first_turn(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
-    const UnitState runner = expect_first_turn(r);
-    const std::string name = turn_two_reference(r, "glide_mission_turn2");
-    if (name.empty()) {
-        std::cout << "no reference picture shows this outcome: a unit of the player's was lost\n";
-    } else {
-        expect_processor_picture(shot(out_folder(), "turn2"), reference(name), "the turn's view",
-                                 turn_two_ignored(runner), kMissionView);
-    }
+    expect_first_turn(r);
+    expect_processor_picture(shot(out_folder(), "turn2"), reference("glide_mission_turn2.png"), "the turn's view",
+                             {}, kMissionView);
 }
 
 // The unit screen's 3D view on its progress page (the panel lies around it).
@@ -470,19 +456,18 @@ TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeD
 // The mission's goal in the 3dfx build by the processor: two turns ended, the turn screen's page of the mission
 // over drawn through Glide over the scene, the result screen (side 0 won), the main menu and the game's own
 // quit with its exit status, as in the software build; the pictures equal their reference pictures (looked at),
-// the result page (2D alone) the software build's, its figures of the rules' draws left out.
+// the result page (2D alone) the software build's, its figures those of the road's draws.
 TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByTheProcessorEndsItOnTheResultScreenAndTheGameQuits) {
     RunResult r = run(road_goal(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
     expect_goal(r);
     expect_reference_picture(out_folder() + "/over.png", "glide_turn_mission_over.png");
-    expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png", kResultFigures);
+    expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png");
 }
 
 // The mission's goal with Glide drawn by OpenGL (skipped without a display): the same road and checks as by the
 // processor; the mission-over page (Glide's scene under the turn screen's 2D) and the result page within the
-// tolerance of the other OpenGL runs against the processor's reference pictures, the result's figures of the
-// rules' draws left out.
+// tolerance of the other OpenGL runs against the processor's reference pictures.
 TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
     RunResult r = run(road_goal(), glide_switches(1), opengl_environment());
@@ -490,8 +475,7 @@ TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_goal(r);
     expect_processor_picture(shot(out_folder(), "over"), reference("glide_turn_mission_over.png"), "over");
-    expect_processor_picture(shot(out_folder(), "result"), reference("mission_result_won.png"), "result",
-                             kResultFigures);
+    expect_processor_picture(shot(out_folder(), "result"), reference("mission_result_won.png"), "result");
 }
 
 // The engine's video decoder on the road: the game plays no video, but its texture loader hands every texture

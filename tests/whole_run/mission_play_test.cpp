@@ -2,7 +2,6 @@
 // and striking, the script's event, the end of a turn with the computer side's moves, the mission's end.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -56,34 +55,28 @@ TEST_F(WholeRun, AUnitIsSelectedWalksItsPathAndStrikesAnEnemyWhoseStrikeFiresThe
 // the end of the turn runs the mission script and, at the round's end, the computer's side acts by its standing
 // orders (the action sequence of side 255): its runner walks towards the player's units and its units strike
 // them, the rules taking strength from the player's side. Then the second turn begins on the mission screen. The
-// rules' draws differ from run to run (the mission screen seeds them with the clock): whether the computer's
-// runner survives the answer of the player's lancer decides which of two pictures the turn shows (a draw that
-// destroys one of the player's units shows a picture none of them shows, and the picture is not compared), and the
-// radar's marks, which show the units' strength, are not compared (nor, when the runner was destroyed, the
-// lancer's facing: turn_two_ignored).
+// road sets the rules' draws (the mission screen seeds them with the clock), so the outcome is the same in every
+// run: the player's runner destroyed, the computer's runner beside the player's lancer (expect_first_turn), whose
+// strength the picture shows lowered on the unit panel.
 TEST_F(WholeRun, TheEndOfATurnLetsTheComputersSideActAndTheNextTurnBeginsOnTheMissionScreen) {
     RunResult r = run(road_first_turn(), "--addon");
     SCOPED_TRACE(r.output);
-    const UnitState runner = expect_first_turn(r);
-    const std::string reference = turn_two_reference(r, "mission_turn2");
-    if (reference.empty()) {
-        std::cout << "no reference picture shows this outcome: a unit of the player's was lost\n";
-    } else {
-        expect_reference_picture(out_folder() + "/turn2.png", reference, turn_two_ignored(runner));
-    }
+    expect_first_turn(r);
+    expect_reference_picture(out_folder() + "/turn2.png", "mission_turn2.png");
 }
 
 // The player ends two turns: at the end of the second (the turn counter becomes 3) the mission script gives the
 // player's side the outcome of a won mission, the end of the turn decides the mission and the turn screen shows
 // it over; a click leads to the mission result screen, which scores the mission (side 0 won, state 3). Its
 // menu choice goes back to the main menu, whose credits page's quit button ends the game with its own exit
-// status. The result page's figures and best units come from the rules' draws and are not compared.
+// status. The result page's figures and best units, which come from the rules' draws, are those of the road's
+// draws.
 TEST_F(WholeRun, TheMissionsGoalEndsItOnTheResultScreenWhichLeadsBackToTheMainMenuAndTheGameQuits) {
     RunResult r = run(road_goal(), "--addon");
     SCOPED_TRACE(r.output);
     expect_goal(r);
     expect_reference_picture(out_folder() + "/over.png", "turn_mission_over.png");
-    expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png", kResultFigures);
+    expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png");
 }
 
 }  // namespace

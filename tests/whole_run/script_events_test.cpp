@@ -21,10 +21,11 @@ constexpr uint32_t kRemovals = 0x509f38, kStrikes = 0x509f3c, kConditionsHeld = 
 // The type of the scripted effect source of slot 12 (the low byte of the slot's first word).
 constexpr uint32_t kSourceSlotType = 0x4fe408 + 28 * 12;
 
-// From the program's start to the ridge's mission screen, a game against the computer (run with --addon).
+// From the program's start to the ridge's mission screen, a game against the computer (run with --addon), the
+// rules' draws set (kSteadyDraws).
 std::string road_to_ridge() {
     return road_to_set_up() + " click:" + kRidgeRow + until_word(kMissionStem, kRidgeStem) + " frames:10" +
-           road_start_mission();
+           road_start_mission() + kSteadyDraws;
 }
 
 // The end of the player's turn that the script decides: the turn screen shows the mission over, a click leads
@@ -98,19 +99,22 @@ void expect_strike_event(const RunResult& r) {
 // scripted source, then opens its text pages. After two turns the script's condition on the turn and the strike
 // gives the player's side the won outcome: the turn screen shows the mission over and the result screen side 0
 // won. The rules' draws decide much of what the scene shows (which cells the random updates and moves take, where
-// the rain falls, the computer's answers): the scene is not compared.
+// the rain falls, the computer's answers), and the road sets them; yet the scene is not compared: one of the
+// objects the event spreads stands a pixel or more apart in some runs under load (four of eight), which the rules'
+// draws do not decide.
 TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAfterTwoTurns) {
     std::string script = road_to_ridge() + " profile" + road_move() + " click:" + kStrikeTarget +
                          until_word(kStrikeEventDone, 1, kLongDeadline) + " frames:30 shot:events peek:" +
                          hex_text(kRemovals) + " peek:" + hex_text(kStrikes) + " peek:" + hex_text(kConditionsHeld) +
-                         " peek:" + hex_text(kJumpedOver) + " peek:" + hex_text(kSourceSlotType) + " hits:400000" + road_close_page() + road_end_turn() +
-                         expect_word(kOutcome, 0) + road_mission_over(3) + expect_word(kOutcome, 1) + " quit";
+                         " peek:" + hex_text(kJumpedOver) + " peek:" + hex_text(kSourceSlotType) + " hits:400000" +
+                         road_close_page() + road_end_turn() + kSteadyDraws + expect_word(kOutcome, 0) +
+                         road_mission_over(3) + expect_word(kOutcome, 1) + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     expect_strike_event(r);
-    expect_reference_picture(out_folder() + "/result.png", "script_events_won.png", kResultFigures);
+    expect_reference_picture(out_folder() + "/result.png", "script_events_won.png");
 }
 
 // The player ends the first turn without striking the bastion: the script's condition on the strikes' counter
@@ -121,7 +125,7 @@ TEST_F(WholeRun, TheRidgesScriptLosesTheMissionWhenTheFirstTurnEndsWithoutAStrik
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    expect_reference_picture(out_folder() + "/result.png", "script_events_lost.png", kResultFigures);
+    expect_reference_picture(out_folder() + "/result.png", "script_events_lost.png");
 }
 
 }  // namespace

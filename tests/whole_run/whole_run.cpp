@@ -350,37 +350,50 @@ UnitState unit_state(const std::map<uint32_t, uint32_t>& words, uint32_t id) {
 }
 
 std::string road_first_turn() {
-    return road_to_mission_screen() + road_move_and_strike() + road_close_page() + peek_units() +
-           " profile" + road_end_turn() + " expect:" + kTurnCounter + ",200,ff00" +
-           peek_units() + " shot:turn2 hits:400000 quit";
+    return road_to_mission_screen() + kSteadyDraws + road_move_and_strike() + road_close_page() + peek_units() +
+           " profile" + road_end_turn() + " expect:" + kTurnCounter + ",200,ff00" + peek_units() +
+           " shot:turn2 hits:400000 quit";
 }
 
-UnitState expect_first_turn(const RunResult& r) {
+namespace {
+// The units after the computer's side acted, at the road's draws: its lancer's cannon hits the player's runner of
+// cell (4, 4) twice (6 to 1, then 0: destroyed) and the bastion twice (15 to 12 to 10); its runner walks from cell
+// (7, 1) to cell (2, 1) beside the player's lancer and hits it five times with its rifle (10 to 4) before a
+// mishap of its entry stops its sixth strike. Every hit is certain (a chance of 100 and the strike's 10 against a
+// roll below 100) and takes at least half the weapon's damage (2 of the cannon's 4), so the cannon's three
+// strikes before its entry's first mishap roll destroy the runner at every draw; what the draws change is the
+// damage of each hit and whether a mishap stops, or removes, a striker. No unit of the player's answers: none
+// stands ready.
+struct UnitAfterTurn {
+    uint32_t id;
+    UnitState state;
+};
+constexpr uint32_t kLancerTwoId = 3;
+constexpr UnitAfterTurn kUnitsAfterTurn[] = {
+    {kLancerOneId, {4, 1, 1}}, {kRunnerOneId, {0, 4, 4}}, {kBastionOneId, {10, 0, 4}},
+    {kLancerTwoId, {10, 6, 2}}, {kRunnerTwoId, {6, 2, 1}}, {kBastionTwoId, {19, 6, 4}},
+};
+}  // namespace
+
+void expect_first_turn(const RunResult& r) {
     expect_road_ended(r);
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_GE(hits[kTurnEnd], 2u) << "the end of the turn and the next round";
     EXPECT_EQ(hits[kActionSequence], 1u) << "the computer's side did not act";
     EXPECT_GT(hits[kEngage], 0u);
-    EXPECT_GT(hits[kStrikeRule], 0u) << "the computer's side struck nothing";
-    EXPECT_GT(hits[kTakeDamage], 0u);
+    EXPECT_EQ(hits[kStrikeRule], 10u) << "the computer's strikes";
+    EXPECT_EQ(hits[kTakeDamage], 9u) << "the computer's hits";
 
-    // The computer's runner has left its cell, and the player's side has lost strength.
     std::map<uint32_t, uint32_t> words = peeked_words(r.output);
-    const UnitState runner = unit_state(words, kRunnerTwoId);
-    EXPECT_FALSE(runner.x == 7 && runner.y == 1) << "the computer's runner did not move";
-    uint32_t strength = 0;
-    for (uint32_t id : {kLancerOneId, kRunnerOneId, kBastionOneId})
-        strength += unit_state(words, id).strength % 255;
-    EXPECT_LT(strength, 10u + 6u + 20u) << "the computer's side took no strength";
-    return runner;
-}
-
-std::string turn_two_reference(const RunResult& r, const std::string& prefix) {
-    std::map<uint32_t, uint32_t> words = peeked_words(r.output);
-    for (uint32_t id : {kLancerOneId, kRunnerOneId, kBastionOneId})
-        if (unit_state(words, id).strength == 0) return "";
-    return prefix + (unit_state(words, kRunnerTwoId).strength == 0 ? "_runner_lost.png" : ".png");
+    for (const UnitAfterTurn& u : kUnitsAfterTurn) {
+        const UnitState s = unit_state(words, u.id);
+        EXPECT_EQ(s.strength, u.state.strength) << "unit " << u.id;
+        if (u.state.strength != 0) {
+            EXPECT_EQ(s.x, u.state.x) << "unit " << u.id;
+            EXPECT_EQ(s.y, u.state.y) << "unit " << u.id;
+        }
+    }
 }
 
 namespace {
@@ -389,10 +402,12 @@ constexpr const char* kAddOnCreditsButton = "320,295";
 constexpr const char* kCreditsQuitButton = "140,435";
 }  // namespace
 
-// The second end of a turn waits for the turn screen's phase of the mission over, then for ten seconds of the
-// page's frames before its picture.
+// The rules' draws are set on the mission screen of each turn (kSteadyDraws), whose set-up seeds them with the
+// clock. The second end of a turn waits for the turn screen's phase of the mission over, then for ten seconds of
+// the page's frames before its picture.
 std::string road_goal() {
-    std::string script = road_to_mission_screen() + road_move_and_strike() + road_close_page() + road_end_turn();
+    std::string script = road_to_mission_screen() + kSteadyDraws + road_move_and_strike() + road_close_page() +
+                         road_end_turn() + kSteadyDraws;
     script += std::string(" expect:") + kModeCurrent + ",3 expect:" + kTurnCounter + ",200,ff00" + road_turn_screen() +
               " until:" + kTurnPhase + ",3,ffffffff," + kLongDeadline + " frames:300";
     script += std::string(" expect:") + kModeCurrent + ",6 expect:" + kTurnCounter +

@@ -146,6 +146,12 @@ std::string road_first_row();
 std::string road_start_mission();
 // The whole road to the mission screen of the first mission on the list.
 std::string road_to_mission_screen();
+// The rules' draws, the same in every run and in both engine builds. The mission screen seeds the rules'
+// generator from the clock when it opens, so the hits, the damage and the computer's choices of a road's strikes
+// differ from run to run. This step sets the generator's state (a double) to 39454, whose next draws are 192 and
+// 106 of the generator's 1021; a road takes it after the mission screen opened (whose set-up took the seed),
+// before the draws it holds.
+inline constexpr const char* kSteadyDraws = " poke:514078,0 poke:51407c,40e343c0";
 // The two words of a stem of up to seven characters as the game keeps it.
 std::pair<uint32_t, uint32_t> stem_words(const std::string& stem);
 // A game against the computer on a mission that the mission list does not offer: the set-up page's first row
@@ -242,37 +248,21 @@ inline constexpr uint32_t kEngage = 0x40a750;          // sequence_step_c: a uni
 // (ids 3 to 5); the computer's runner starts on cell (7, 1).
 inline constexpr uint32_t kLancerOneId = 0, kBastionOneId = 2, kRunnerTwoId = 4;
 
-// The road of the end of the first turn, from the mission screen: the first moves, the text page closed, the
-// units' records printed, the turn ended with the head-up display's button (the turn screen takes over, mode 6)
-// and, after the computer's side acted, the second turn on the mission screen with the units' records printed
-// again, its picture saved ("turn2") and the routines' calls counted from the end of the turn on.
+// The road of the end of the first turn, from the mission screen: the rules' draws set (kSteadyDraws), the first
+// moves, the text page closed, the units' records printed, the turn ended with the head-up display's button (the
+// turn screen takes over, mode 6) and, after the computer's side acted, the second turn on the mission screen with
+// the units' records printed again, its picture saved ("turn2") and the routines' calls counted from the end of
+// the turn on.
 std::string road_first_turn();
-// The checks of that road that hold whatever the rules drew: the computer's side acted by its standing orders
-// (the action sequence of side 255 once, its units engaging and striking), its runner left its cell and the
-// player's side lost strength. Returns the computer's runner's state after the turn (its strength 0 when the
-// player's lancer destroyed it).
-UnitState expect_first_turn(const RunResult& r);
-// The reference picture of the second turn's outcome: `prefix` + ".png" with the computer's runner standing,
-// `prefix` + "_runner_lost.png" with it destroyed; "" when the rules' draws destroyed one of the player's units,
-// an outcome that no reference picture shows (some seeds give it).
-std::string turn_two_reference(const RunResult& r, const std::string& prefix);
-
-// The road of the mission's goal, from the mission screen: two turns ended after the first moves; at the end of
-// the second (the turn counter becomes 3) the turn screen shows the mission over ("over"), a click leads to the
-// result screen, side 0 won ("result"), its menu choice back to the main menu, the credits page's quit button
-// ends the game with its own exit status. And the checks of its end: the game exited with code 1.
+// The checks of that road: the computer's side acted by its standing orders (the action sequence of side 255
+// once, its units engaging and striking), and its strikes left the units as the rules give at the road's draws.
+void expect_first_turn(const RunResult& r);
+// The road of the mission's goal, from the mission screen, the rules' draws set on the mission screen of each
+// turn (kSteadyDraws): two turns ended after the first moves; at the end of the second (the turn counter becomes
+// 3) the turn screen shows the mission over ("over"), a click leads to the result screen, side 0 won ("result"),
+// its menu choice back to the main menu, the credits page's quit button ends the game with its own exit status.
+// And the checks of its end: the game exited with code 1.
 std::string road_goal();
 void expect_goal(const RunResult& r);
-// The rectangles of the pictures where the rules' random draws show: the mission screen's radar (its marks show
-// the units' strength) and the result page's figures and best units.
-inline constexpr Rect kRadar = {516, 388, 636, 472};
-// The rectangles of the turn-2 picture left out: the radar, and where the computer's runner was destroyed, the
-// player's lancer of cell (1, 1) as well, whose facing shows which of the units it answered last (runs that
-// destroyed the runner show it turned one way or the other).
-inline constexpr Rect kLancerOne = {300, 220, 336, 248};
-inline std::vector<Rect> turn_two_ignored(const UnitState& runner) {
-    return runner.strength == 0 ? std::vector<Rect>{kRadar, kLancerOne} : std::vector<Rect>{kRadar};
-}
-inline const std::vector<Rect> kResultFigures = {{200, 172, 400, 192}, {470, 148, 565, 172}, {180, 236, 460, 270}};
 
 }  // namespace whole_run
