@@ -241,12 +241,19 @@ void blend_tail(CpuContext& ctx) {
     });
 }
 
+// The tails' names: those of the RGB555 fills apart, as the fills' own names are.
+constexpr const char* tail_name(Blend blend, bool drawn) {
+    bool rgb555 = blend == Blend::additive_555 || blend == Blend::saturated_555;
+    if (rgb555) return drawn ? "RGB555 blend span draw tail" : "RGB555 blend span skip tail";
+    return drawn ? "blend span draw tail" : "blend span skip tail";
+}
+
 template <Blend blend, bool drawn, uint32_t... counts>
 struct BlendTails {
     static constexpr BlendKind kind = kind_of(blend);
     GuestRegistration entries[sizeof...(counts)] = {
         GuestRegistration(span_tail_entry(drawn ? kind.draw_tail : kind.skip_tail, counts),
-                          blend_tail<blend, drawn, counts>, drawn ? "blend span draw tail" : "blend span skip tail")...};
+                          blend_tail<blend, drawn, counts>, tail_name(blend, drawn))...};
 };
 
 #define RECOMP_TAILS_8 0, 1, 2, 3, 4, 5, 6, 7
