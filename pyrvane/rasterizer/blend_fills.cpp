@@ -153,6 +153,7 @@ struct Fill {
             --n;
         }
         write32(ctx, at::span_run_end, w.dest + 2 * n);
+        enter_span_tail(ctx, kind.draw_tail, n % 8);
         w.draw<blend>(ctx, n);
     }
     static void skip_tail(CpuContext& ctx, Walk& w, uint32_t count) {
@@ -164,6 +165,7 @@ struct Fill {
         uint32_t ru = std::rotl(w.su, 3), rv = std::rotl(w.sv, 3);
         for (uint32_t leap = 0; leap < k / 8; ++leap) w.step_by(ru, rv);
         w.dest += 16 * (k / 8);
+        enter_span_tail(ctx, kind.skip_tail, k % 8);
         skip_tail(ctx, w, k % 8);
     }
     // The runs from the entry at the cursor to the line's end.
@@ -239,12 +241,19 @@ void blend_tail(CpuContext& ctx) {
     });
 }
 
+// The tails' names: those of the RGB555 fills apart, as the fills' own names are.
+constexpr const char* tail_name(Blend blend, bool drawn) {
+    bool rgb555 = blend == Blend::additive_555 || blend == Blend::saturated_555;
+    if (rgb555) return drawn ? "RGB555 blend span draw tail" : "RGB555 blend span skip tail";
+    return drawn ? "blend span draw tail" : "blend span skip tail";
+}
+
 template <Blend blend, bool drawn, uint32_t... counts>
 struct BlendTails {
     static constexpr BlendKind kind = kind_of(blend);
     GuestRegistration entries[sizeof...(counts)] = {
         GuestRegistration(span_tail_entry(drawn ? kind.draw_tail : kind.skip_tail, counts),
-                          blend_tail<blend, drawn, counts>, drawn ? "blend span draw tail" : "blend span skip tail")...};
+                          blend_tail<blend, drawn, counts>, tail_name(blend, drawn))...};
 };
 
 #define RECOMP_TAILS_8 0, 1, 2, 3, 4, 5, 6, 7

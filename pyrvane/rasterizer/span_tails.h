@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "cpu/context.h"
+#include "cpu/kit.h"
 
 namespace pyrvane {
 
@@ -99,6 +100,13 @@ constexpr uint32_t span_tail_entry(SpanTail tail, uint32_t count) {
                              : 0;
     }
     return 0;
+}
+
+// A fill finishes each run in the code of the run's tail entry (the game's fill jumps there through its tail
+// table, by the count left); our fills run that code themselves rather than through the entry, which picks the fill
+// up from the registers, so the entry of the count is entered here.
+inline void enter_span_tail(recomp::CpuContext& ctx, SpanTail tail, uint32_t count) {
+    recomp::enter(ctx, span_tail_entry(tail, count));
 }
 
 // Stops the run, naming the table and the entry, when a tail table does not hold the entries above.

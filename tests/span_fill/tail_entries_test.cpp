@@ -1,5 +1,7 @@
 // Every tail entry of the textured span fills is a function of its own, at the addresses the tail tables hold.
 #include <algorithm>
+#include <set>
+#include <vector>
 
 #include "pyrvane/rasterizer/span_tails.h"
 #include "span_fill/textured_fill_test.h"
@@ -71,6 +73,44 @@ TEST_P(TailEntries, KeyedAndOpaqueFillsAndBothAlignmentsAgree) {
             EXPECT_EQ(shown[1], shown[0]);
             EXPECT_EQ(shown[2], shown[0]);
         }
+    }
+}
+
+// A fill finishes each run in the code of the tail entry of the count its passes leave, which the record of the
+// functions a run called (trace_calls) shows as entered: the draw runs of 21 and 3 pixels (16 at once, then the
+// tail of 5; the tail of 3) and the skip of 5 between them, on a line whose first pixel is aligned.
+TEST_P(TailEntries, AFillEntersTheTailOfEachRunsLastPixels) {
+    struct Case {
+        uint32_t routine;
+        std::vector<std::pair<SpanTail, uint32_t>> tails;
+    };
+    const Case cases[] = {
+        {soft::span_tex_affine, {{SpanTail::affine_draw, 5}, {SpanTail::affine_skip, 5}, {SpanTail::affine_draw, 3}}},
+        {soft::span_tex_keyed_affine,
+         {{SpanTail::keyed_affine_draw, 5}, {SpanTail::keyed_affine_skip, 5}, {SpanTail::keyed_affine_draw, 3}}},
+        {soft::span_tex_perspective, {{SpanTail::perspective_draw, 5}, {SpanTail::perspective_draw, 3}}},
+        {soft::span_tex_additive_565,
+         {{SpanTail::additive_565_draw, 5}, {SpanTail::additive_565_skip, 5}, {SpanTail::additive_565_draw, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "routine " << std::hex << c.routine);
+        lines(0, 1);
+        span(0, 0, 28, 0x100000, 0x900000, 0x200000, 0x300000);
+        span_depths(0, 0.5f, 0.25f);
+        log_().runs_of_line[0] = {-21, 5, -3};
+        ctx.function_call_counts.clear();
+        ctx.trace_calls = true;
+        run(c.routine, {});
+        ctx.trace_calls = false;
+        for (auto [tail, count] : c.tails)
+            EXPECT_EQ(ctx.function_call_counts.count(span_tail_entry(tail, count)), 1u) << "tail of " << count;
+        size_t tails_entered = 0;
+        for (const ::pyrvane::SpanTailTable& t : ::pyrvane::kSpanTailTables)
+            for (uint32_t count = 0; count < t.entries; ++count)
+                tails_entered += ctx.function_call_counts.count(span_tail_entry(t.tail, count));
+        std::set<uint32_t> expected;
+        for (auto [tail, count] : c.tails) expected.insert(span_tail_entry(tail, count));
+        EXPECT_EQ(tails_entered, expected.size());
     }
 }
 
