@@ -448,8 +448,8 @@ std::string tower_model() {
         if (p.kind == kKindShaded) p.ramp = 2;
     draw_mesh(e, lamp);
     e.command(kOpPopSubObject);
-    // The board, with a block that the engine ignores before it, and behind its panels two markers of the kinds
-    // whose handlers draw nothing.
+    // The board, with a block that the engine ignores before it, and after its panels two markers on the backing's
+    // corners, of the two kinds whose handlers draw nothing.
     e.command_with(kOpEmptyBlock, std::string(12, '\0'));
     e.command(kOpMatrixFacingA);
     Mesh board;
