@@ -247,72 +247,51 @@ uint32_t edge_signs(Query& q) {
     return 0xffffffffu;
 }
 
+// Calls a routine of the queries through the guest function table with ESI = the polygon (or node, or object):
+// its EAX. The polygon tests call one another this way, as the walk calls the polygon test.
+uint32_t call_routine(Query& q, const BuildAddress& routine, uint32_t esi) {
+    q.ctx.esi = esi;
+    call(q.ctx, routine[q.build], q.return_to);
+    return q.ctx.eax;
+}
+
+// -1 when test_point lies inside the polygon, by its corners' box widened by the radius and then its edges; 0
+// for a polygon whose corners are not gathered.
 uint32_t point_inside(Query& q, uint32_t polygon) {
-    int32_t low[3], high[3];
-    if (!gather_corners(q, polygon, low, high)) return 0;
+    q.ctx.edi = q.at(kVertexList);
+    call_routine(q, at::gather_polygon_corners, polygon);
+    const uint32_t n = read16(q.ctx, polygon + kPolygonCorners);
+    if (n == 0 || n > kMaxPolygonCorners) return 0;
     const int32_t r = q.get(kRadius);
     for (uint32_t a = 0; a < 3; ++a) {
         const int32_t p = q.get(kTestPoint, a);
         if (fixed::add32(p, r) < q.get(kPolyMin, a) || fixed::sub32(p, r) > q.get(kPolyMax, a)) return 0;
     }
-    return edge_signs(q);
+    call(q.ctx, at::edge_sign_test[q.build], q.return_to);
+    return q.ctx.eax;
 }
 
-// 2 when the query hits the polygon (the hit stored while fewer than ten are), else 0. The routines above in one:
-// the query's own fields that no step writes (mode, centre, radius, limits, half movement, object position) are
-// read once, and a field a step writes is not read back by the next step but taken from the value written. The
-// guest sees the same stores in the same order; the polygon and the tables are still read where the steps read
-// them.
+// 2 when the query hits the polygon (the hit stored while fewer than ten are), else 0: the plane test of the
+// query's form, then the point's test against the polygon.
 uint32_t polygon_hit(Query& q, uint32_t polygon) {
-    uint8_t* const m = q.ctx.mem;
-    const uint32_t b = q.at(0);
-    const auto get = [&](uint32_t field) { return load<int32_t>(m, b + field); };
-    const auto put = [&](uint32_t field, int32_t value) { store<int32_t>(m, b + field, value); };
-    const int32_t centre[3] = {get(kCentre), get(kCentre + 4), get(kCentre + 8)};
-    const int32_t position[3] = {get(kPendingHit + kHitPosition), get(kPendingHit + kHitPosition + 4),
-                                 get(kPendingHit + kHitPosition + 8)};
-    const int32_t radius = get(kRadius);
-    for (uint32_t a = 0; a < 3; ++a) put(kTestPoint + 4 * a, centre[a]);
-    int32_t n[3];
-    polygon_normal(q, polygon, n);
-    const int32_t dist = fixed::add32(fixed::shift14(dot(fixed::sub32(centre[0], position[0]), fixed::sub32(centre[1], position[1]),
-                                                         fixed::sub32(centre[2], position[2]), n[0], n[1], n[2])),
-                                      load<int32_t>(m, polygon + kPolygonPlane));
-    int32_t point[3] = {centre[0], centre[1], centre[2]};
-    if (get(kObjectMode) != kModeSegment) {
-        if (dist > radius || dist < get(kMinDistance)) return 0;
+    for (uint32_t a = 0; a < 3; ++a) q.set(kTestPoint, a, q.get(kCentre, a));
+    if (q.get(kObjectMode) != kModeSegment) {
+        const int32_t dist = static_cast<int32_t>(call_routine(q, at::sphere_plane_distance, polygon));
+        if (dist > q.get(kRadius) || dist < q.get(kMinDistance)) return 0;
     } else {
-        const int32_t half[3] = {get(kHalfMove), get(kHalfMove + 4), get(kHalfMove + 8)};
-        const int32_t dn = fixed::shift14(dot(half[0], half[1], half[2], n[0], n[1], n[2]));
-        if (dn != q.reciprocal_of || q.reciprocal == 0.0) {
-            q.reciprocal_of = dn;
-            q.reciprocal = 1.0 / static_cast<double>(dn);
-        }
-        const double t = q.reciprocal * -static_cast<double>(dist);
-        const float t32 = static_cast<float>(t);
-        store<float>(m, b + kCrossingScratch, t32);
-        if ((std::bit_cast<uint32_t>(t32) & 0x7fffffffu) > 0x3f800000u) return 0;
-        const unsigned rc = (q.ctx.fpu_control >> 10) & 3u;
-        for (uint32_t a = 0; a < 3; ++a) {
-            const int32_t offset = to_i32(q.ctx, rc, static_cast<double>(half[a]) * t);
-            put(kCrossingOffset + 4 * a, offset);
-            point[a] = fixed::add32(centre[a], offset);
-        }
-        for (uint32_t a = 0; a < 3; ++a) put(kTestPoint + 4 * a, point[a]);
+        call_routine(q, at::segment_plane_crossing, polygon);
+        if (q.ctx.zf != 0) return 0;
+        const uint32_t point[3] = {q.ctx.eax, q.ctx.ebx, q.ctx.ecx};
+        for (uint32_t a = 0; a < 3; ++a) q.put(kTestPoint + 4 * a, point[a]);
     }
-    int32_t low[3], high[3];
-    if (!gather_corners(q, polygon, low, high)) return 0;
-    for (uint32_t a = 0; a < 3; ++a)
-        if (fixed::add32(point[a], radius) < low[a] || fixed::sub32(point[a], radius) > high[a]) return 0;
-    if (edge_signs(q) == 0) return 0;
-    const uint32_t count = load<uint32_t>(m, b + kHitCount);
+    if (call_routine(q, at::point_in_polygon, polygon) == 0) return 0;
+    const uint32_t count = q.word(kHitCount);
     if (count < kMaxHits) {
-        put(kPendingHit + kHitPlane, load<int32_t>(m, polygon + kPolygonPlane));
-        for (uint32_t i = 0; i < kHitSize / 4; ++i)
-            store<uint32_t>(m, b + kHits + kHitSize * count + 4 * i, load<uint32_t>(m, b + kPendingHit + 4 * i));
-        store<uint32_t>(m, b + kHitCount, count + 1);
+        q.set(kPendingHit + kHitPlane, read_i32(q.ctx, polygon + kPolygonPlane));
+        for (uint32_t i = 0; i < kHitSize / 4; ++i) q.put(kHits + kHitSize * count + 4 * i, q.word(kPendingHit + 4 * i));
+        q.put(kHitCount, count + 1);
     }
-    store<uint32_t>(m, b + kStatus, kStatusHit);
+    q.put(kStatus, kStatusHit);
     return kStatusHit;
 }
 
@@ -523,16 +502,16 @@ void walk_leaf(Query& q, uint32_t body, int32_t count) {
     uint32_t polygon = body, most = 0;
     MissOutcome o;
     for (int32_t left = count; left > 0; --left) {
-        enter_in_place(q.ctx, at::collide_polygon[q.build]);
         const uint32_t corners = load<uint16_t>(m, polygon + kPolygonCorners);
         if (apart_from_block(q, polygon, corners) &&
             ((reach.usable && out_of_reach(reach, m, vertices, polygon, corners)) || misses_quietly(q, view, polygon, o))) {
+            enter_in_place(q.ctx, at::collide_polygon[q.build]);
             run.push_back(polygon);
             if (corners <= kMaxPolygonCorners && corners > most) most = corners;
         } else {
             write_leftovers(q, view, run, most);
             most = 0;
-            const uint32_t result = polygon_hit(q, polygon);
+            const uint32_t result = call_routine(q, at::collide_polygon, polygon);
             if (result != 0) q.put(kTreeResult, result);
         }
         polygon += read16(q.ctx, polygon + kPolygonLength);
@@ -624,14 +603,14 @@ uint32_t collide(Query& q, uint32_t object, int32_t mode) {
     const uint32_t tree = run_collision_stream(q, field + offset);
     if (tree == 0) return 0;
     q.put(kTreeRoot, tree);
-    enter_in_place(q.ctx, at::search_polygon_tree_entry[q.build]);
-    q.put(kTreeResult, 0);
-    return search_tree(q, tree);
+    call(q.ctx, at::search_polygon_tree_entry[q.build], q.return_to);
+    return q.ctx.eax;
 }
 
+// collide_object through the guest function table.
 uint32_t collide_entered(Query& q, uint32_t object, int32_t mode) {
-    enter_in_place(q.ctx, at::collide_object[q.build]);
-    return collide(q, object, mode);
+    q.ctx.ebx = static_cast<uint32_t>(mode);
+    return call_routine(q, at::collide_object, object);
 }
 
 }  // namespace
@@ -765,7 +744,7 @@ ENGINE_FUNCTION(collide_object) {
 ENGINE_FUNCTION(search_polygon_tree_entry) {
     Query q{ctx, build, here};
     q.put(kTreeResult, 0);
-    ctx.eax = search_tree(q, q.word(kTreeRoot));
+    call_routine(q, at::search_polygon_tree, q.word(kTreeRoot));
     return_cdecl_void(ctx);
 }
 
@@ -776,10 +755,12 @@ ENGINE_FUNCTION(search_polygon_tree) {
     return_cdecl_void(ctx);
 }
 
-// ESI = polygon: EAX = 2 hit, 0 none.
+// ESI = polygon (kept): EAX = 2 hit, 0 none.
 ENGINE_FUNCTION(collide_polygon) {
     Query q{ctx, build, here};
-    ctx.eax = polygon_hit(q, ctx.esi);
+    const uint32_t polygon = ctx.esi;
+    ctx.eax = polygon_hit(q, polygon);
+    ctx.esi = polygon;
     return_cdecl_void(ctx);
 }
 

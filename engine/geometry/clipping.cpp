@@ -1,6 +1,7 @@
 // Polygon clipping, in both engine builds: the depth clip cuts a polygon's ScreenVertex list against the near and
 // far planes, the screen-edge clip against the viewport's four edges. Each clip writes a new pointer list and takes
-// the corners it makes from a fixed pool of its own, reset at every call; the caller's corners are referenced.
+// the corners it makes from a fixed pool of its own, reset at every call; the caller's corners are referenced. Each
+// cut is made by the cut routine of the clip's layout, which the clip calls through the guest function table.
 //
 // A ScreenVertex is nine 32-bit words: screen x and y, camera X, depth and Z, 1/depth, then the layout's
 // attributes (shaded: intensity; textured: u, v). Values are f32; every computation runs in double, as on the
@@ -129,7 +130,7 @@ bool cut_screen(CpuContext& ctx, uint32_t along, uint32_t edge_at, uint32_t a, u
     return true;
 }
 
-// The cut routines as their own entries: EAX = plane or edge address, ECX = A, EDX = B, EDI = cursor (advanced
+// The cut routines' entries: EAX = plane or edge address, ECX = A, EDX = B, EDI = cursor (advanced
 // by 4 over the new corner's pointer).
 template <EngineBuild build, unsigned attributes>
 void depth_cut_entry(CpuContext& ctx) {
@@ -143,13 +144,28 @@ void screen_cut_entry(CpuContext& ctx, uint32_t along) {
     return_cdecl_void(ctx);
 }
 
+// A cut routine of the clip's layout, through the guest function table: EAX = the plane or edge address, ECX = A,
+// EDX = B, EDI = the cursor, which the cut advances over its new corner's pointer. False when it made no corner
+// (a buffer had no room).
+bool call_cut(CpuContext& ctx, uint32_t cut_routine, uint32_t return_to, uint32_t limit_at, uint32_t a, uint32_t b,
+              uint32_t& cursor) {
+    ctx.eax = limit_at;
+    ctx.ecx = a;
+    ctx.edx = b;
+    ctx.edi = cursor;
+    call(ctx, cut_routine, return_to);
+    if (ctx.edi == cursor) return false;
+    cursor = ctx.edi;
+    return true;
+}
+
 // Where a corner lies against a pair of limits: 0 inside, -1 on the low side, +1 on the high side.
 enum Side : int { low = -1, inside = 0, high = 1 };
 
 // The depth clip: EAX = n corners, ESI = their list (slot n gets a copy of slot 0) -> EAX = count, ESI =
 // depth_clip_list, EDI = past its last pointer; the flags of the count.
-template <EngineBuild build, unsigned attributes>
-void clip_depth(CpuContext& ctx, uint32_t cut_routine) {
+template <EngineBuild build>
+void clip_depth(CpuContext& ctx, uint32_t cut_routine, uint32_t return_to) {
     uint32_t n = ctx.eax, list = ctx.esi;
     uint32_t out = at::depth_clip_list[build];
     write32(ctx, at::depth_clip_next[build], at::depth_clip_pool[build]);
@@ -174,14 +190,8 @@ void clip_depth(CpuContext& ctx, uint32_t cut_routine) {
             cursor += 4;
         }
         if (from == to) continue;
-        if (from != inside) {
-            enter_in_place(ctx, cut_routine);
-            room = cut_depth<build, attributes>(ctx, from == low ? near_at : far_at, a, b, cursor);
-        }
-        if (room && to != inside) {
-            enter_in_place(ctx, cut_routine);
-            room = cut_depth<build, attributes>(ctx, to == low ? near_at : far_at, a, b, cursor);
-        }
+        if (from != inside) room = call_cut(ctx, cut_routine, return_to, from == low ? near_at : far_at, a, b, cursor);
+        if (room && to != inside) room = call_cut(ctx, cut_routine, return_to, to == low ? near_at : far_at, a, b, cursor);
     }
     uint32_t count = room ? (cursor - out) / 4 : 0;
     ctx.eax = count;
@@ -193,9 +203,9 @@ void clip_depth(CpuContext& ctx, uint32_t cut_routine) {
 
 // One pass of the screen-edge clip over the n edges of `list` (closed), on the coordinate `along`, against
 // screen_edge_min and the high edge at `high_at`. False when a buffer ran out.
-template <EngineBuild build, unsigned attributes>
+template <EngineBuild build>
 bool screen_pass(CpuContext& ctx, uint32_t list, uint32_t n, uint32_t along, uint32_t high_at, uint32_t cut_routine,
-                 uint32_t& cursor) {
+                 uint32_t return_to, uint32_t& cursor) {
     uint32_t low_at = at::screen_edge_min[build];
     uint32_t high_bits = read32(ctx, high_at);
     // One unsigned comparison tests both edges: +0.0 up to the high edge is inside, every negative value is low.
@@ -212,14 +222,10 @@ bool screen_pass(CpuContext& ctx, uint32_t list, uint32_t n, uint32_t along, uin
             cursor += 4;
         }
         if (from == to) continue;
-        if (from != inside) {
-            enter_in_place(ctx, cut_routine);
-            if (!cut_screen<build, attributes>(ctx, along, from == low ? low_at : high_at, a, b, cursor)) return false;
-        }
-        if (to != inside) {
-            enter_in_place(ctx, cut_routine);
-            if (!cut_screen<build, attributes>(ctx, along, to == low ? low_at : high_at, a, b, cursor)) return false;
-        }
+        if (from != inside && !call_cut(ctx, cut_routine, return_to, from == low ? low_at : high_at, a, b, cursor))
+            return false;
+        if (to != inside && !call_cut(ctx, cut_routine, return_to, to == low ? low_at : high_at, a, b, cursor))
+            return false;
     }
     return true;
 }
@@ -227,21 +233,21 @@ bool screen_pass(CpuContext& ctx, uint32_t list, uint32_t n, uint32_t along, uin
 // The screen-edge clip: EAX = n corners, ESI = their list (slot n gets a copy of slot 0) -> EAX = count, ESI = the
 // final list inside screen_clip_lists (its start when nothing is left), EDI = past its last pointer; the flags of
 // the count. First the vertical edges, then the horizontal ones over the first pass's list.
-template <EngineBuild build, unsigned attributes>
-void clip_screen(CpuContext& ctx, uint32_t x_cut, uint32_t y_cut) {
+template <EngineBuild build>
+void clip_screen(CpuContext& ctx, uint32_t x_cut, uint32_t y_cut, uint32_t return_to) {
     uint32_t n = ctx.eax, list = ctx.esi;
     uint32_t lists = at::screen_clip_lists[build];
     write32(ctx, at::screen_clip_next[build], at::screen_clip_pool[build]);
     write32(ctx, list + 4 * n, read32(ctx, list));
     uint32_t cursor = lists;
     uint32_t final_list = lists, count = 0;
-    if (screen_pass<build, attributes>(ctx, list, n, kScreenX, at::view_width_f[build], x_cut, cursor) &&
+    if (screen_pass<build>(ctx, list, n, kScreenX, at::view_width_f[build], x_cut, return_to, cursor) &&
         cursor != lists && slot_free(cursor, lists, kScreenListSlots, 0)) {
         uint32_t first_count = (cursor - lists) / 4;
         write32(ctx, cursor, read32(ctx, lists));
         final_list = cursor + 4;
         cursor = final_list;
-        if (screen_pass<build, attributes>(ctx, lists, first_count, kScreenY, at::view_height_f[build], y_cut, cursor))
+        if (screen_pass<build>(ctx, lists, first_count, kScreenY, at::view_height_f[build], y_cut, return_to, cursor))
             count = (cursor - final_list) / 4;
         else
             final_list = lists;
@@ -255,18 +261,18 @@ void clip_screen(CpuContext& ctx, uint32_t x_cut, uint32_t y_cut) {
 
 }  // namespace
 
-ENGINE_FUNCTION(clip_depth_flat) { clip_depth<build, 0>(ctx, at::intersect_depth_flat[build]); }
-ENGINE_FUNCTION(clip_depth_shaded) { clip_depth<build, 1>(ctx, at::intersect_depth_shaded[build]); }
-ENGINE_FUNCTION(clip_depth_textured) { clip_depth<build, 2>(ctx, at::intersect_depth_textured[build]); }
+ENGINE_FUNCTION(clip_depth_flat) { clip_depth<build>(ctx, at::intersect_depth_flat[build], here); }
+ENGINE_FUNCTION(clip_depth_shaded) { clip_depth<build>(ctx, at::intersect_depth_shaded[build], here); }
+ENGINE_FUNCTION(clip_depth_textured) { clip_depth<build>(ctx, at::intersect_depth_textured[build], here); }
 
 ENGINE_FUNCTION(clip_screen_flat) {
-    clip_screen<build, 0>(ctx, at::intersect_screen_x_flat[build], at::intersect_screen_y_flat[build]);
+    clip_screen<build>(ctx, at::intersect_screen_x_flat[build], at::intersect_screen_y_flat[build], here);
 }
 ENGINE_FUNCTION(clip_screen_shaded) {
-    clip_screen<build, 1>(ctx, at::intersect_screen_x_shaded[build], at::intersect_screen_y_shaded[build]);
+    clip_screen<build>(ctx, at::intersect_screen_x_shaded[build], at::intersect_screen_y_shaded[build], here);
 }
 ENGINE_FUNCTION(clip_screen_textured) {
-    clip_screen<build, 2>(ctx, at::intersect_screen_x_textured[build], at::intersect_screen_y_textured[build]);
+    clip_screen<build>(ctx, at::intersect_screen_x_textured[build], at::intersect_screen_y_textured[build], here);
 }
 
 ENGINE_FUNCTION(intersect_depth_flat) { depth_cut_entry<build, 0>(ctx); }

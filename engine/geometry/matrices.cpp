@@ -124,11 +124,13 @@ ENGINE_FUNCTION(rotate_matrix_about_z) {
 // EAX, EBX, ECX = a direction, EDI = out: the camera matrix looking along it (column 0 right, 1 forward, 2 up).
 // A vertical or zero direction leaves the right and up axes zero.
 ENGINE_FUNCTION(look_matrix) {
-    enter_in_place(ctx, at::normalize_vector[build]);
-    fixed::Vec3 f = fixed::normalize_vector(static_cast<int32_t>(ctx.eax), static_cast<int32_t>(ctx.ebx),
-                                            static_cast<int32_t>(ctx.ecx));
-    enter_in_place(ctx, at::normalize_vector[build]);
-    fixed::Vec3 h = fixed::normalize_vector(f.x, f.y, 0);
+    const uint32_t matrix = ctx.edi;
+    call(ctx, at::normalize_vector[build], here);
+    const fixed::Vec3 f{static_cast<int32_t>(ctx.eax), static_cast<int32_t>(ctx.ebx), static_cast<int32_t>(ctx.ecx)};
+    ctx.ecx = 0;
+    call(ctx, at::normalize_vector[build], here);
+    const fixed::Vec3 h{static_cast<int32_t>(ctx.eax), static_cast<int32_t>(ctx.ebx), static_cast<int32_t>(ctx.ecx)};
+    ctx.edi = matrix;
     Elements out{};
     out[1] = f.x;
     out[4] = f.y;

@@ -60,6 +60,19 @@ TEST_P(EngineMatrices, LookMatrix) {
     }
 }
 
+// The look matrix normalises the direction and then its horizontal part with normalize_vector, entered through
+// the function table, and leaves edi at the matrix.
+TEST_P(EngineMatrices, LookMatrixCallsTheNormalisationTwice) {
+    ctx.trace_calls = true;
+    Registers r = run(at::look_matrix[build()], {.eax = 3000, .ebx = 4000, .ecx = 12000, .edi = out});
+    ctx.trace_calls = false;
+    EXPECT_EQ(ctx.function_call_counts[at::normalize_vector[build()]], 2u);
+    EXPECT_TRUE(ctx.in_place_counts.empty());
+    EXPECT_EQ(r.edi, out);
+    // f = (3, 4, 12) / 13 = (3780, 5041, 15123); h = f's (3780, 5041, 0) over its length 6300 = (9830, 13109, 0).
+    EXPECT_EQ(matrix(out), (std::vector<int32_t>{13109, 3780, -9074, -9830, 5041, -12101, 0, 15123, 6301}));
+}
+
 TEST_P(EngineMatrices, NormalizeTwoVectorsMakesColumns) {
     uint32_t area = words({100, 0, 0, 0, 100, 0, 55, 55, 55});
     run(at::normalize_two_vectors[build()], {.esi = area});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <random>
 
 #include "cpu/x87.h"
@@ -215,6 +216,32 @@ TEST_P(EngineCollision, TheCrossingLeavesTheZeroFlagForItsCaller) {
     r = run(at::segment_plane_crossing[build()], {.esi = polygon});
     EXPECT_EQ(ctx.zf, 1);
     EXPECT_EQ(r.edx, 0u);
+}
+
+// An object's test enters each of its steps through the function table, as the routines call one another: the
+// object, the tree's entry and its walk, and for a polygon that may be hit its test, the plane test of the
+// query's form, the point's test and the corners and edges it takes. A polygon that surely misses is tested in
+// place.
+TEST_P(EngineCollision, TheStepsOfAnObjectsTestAreEnteredThroughTheTable) {
+    put32(at::handle_table[build()] + 4 * 7, make_model({{1, 0, {0, 1, 2, 3}}, {1, 5000, {0, 1, 2, 3}}}));
+    uint32_t o = object(0, 0, 0);
+    ctx.trace_calls = true;
+    segment({0, 100, 0}, {0, -200, 0}, 4);
+    EXPECT_EQ(collide(o, 2), 2u);
+    sphere(0, 10, 0, 60, -60);
+    EXPECT_EQ(collide(o, 1), 2u);
+    ctx.trace_calls = false;
+    std::map<uint32_t, uint64_t> entered(ctx.function_call_counts.begin(), ctx.function_call_counts.end());
+    std::map<uint32_t, uint64_t> in_place(ctx.in_place_counts.begin(), ctx.in_place_counts.end());
+    const EngineBuild b = build();
+    const std::pair<uint32_t, uint64_t> expected[] = {
+        {at::collide_one_object[b], 2}, {at::collide_object[b], 2},      {at::search_polygon_tree_entry[b], 2},
+        {at::search_polygon_tree[b], 2}, {at::collide_polygon[b], 2},    {at::segment_plane_crossing[b], 1},
+        {at::sphere_plane_distance[b], 1}, {at::point_in_polygon[b], 2}, {at::gather_polygon_corners[b], 2},
+        {at::edge_sign_test[b], 2}};
+    for (const auto& [address, count] : expected) EXPECT_EQ(entered[address], count) << std::hex << address;
+    EXPECT_EQ(in_place[at::collide_polygon[b]], 2u) << "the far polygon";
+    EXPECT_EQ(in_place.size(), 1u);
 }
 
 TEST_P(EngineCollision, ArraysReportTheLastHitElement) {

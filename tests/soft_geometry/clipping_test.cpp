@@ -286,6 +286,32 @@ TEST_P(Clipping, APolygonTooBigForTheBuffersIsDroppedWithinThem) {
     EXPECT_EQ(out.eax, 71u);
 }
 
+// Each clip makes its cuts with the cut routines of its layout, entered through the function table: a triangle
+// with a corner before the near plane takes two depth cuts, one with a corner left of the viewport and one above
+// it two cuts on the vertical edges and two on the horizontal ones.
+TEST_P(Clipping, EachClipCallsTheCutRoutinesOfItsLayout) {
+    const BuildAddress cuts[3][3] = {
+        {at::intersect_depth_flat, at::intersect_screen_x_flat, at::intersect_screen_y_flat},
+        {at::intersect_depth_shaded, at::intersect_screen_x_shaded, at::intersect_screen_y_shaded},
+        {at::intersect_depth_textured, at::intersect_screen_x_textured, at::intersect_screen_y_textured}};
+    for (uint32_t k = 0; k < 3; ++k) {
+        const Layout& layout = kLayouts[k];
+        ctx.function_call_counts.clear();
+        ctx.in_place_counts.clear();
+        ctx.trace_calls = true;
+        uint32_t in = put_list({put_corner(at_camera(100, 512, 50)), put_corner(at_camera(0, 0, 0)),
+                                put_corner(at_camera(-100, 512, 50))});
+        EXPECT_EQ(run(layout.depth_clip[build()], {.eax = 3, .esi = in}).eax, 4u) << layout.name;
+        in = put_list({put_corner(on_screen(-50, 100)), put_corner(on_screen(300, -40)), put_corner(on_screen(320, 300))});
+        EXPECT_EQ(run(layout.screen_clip[build()], {.eax = 3, .esi = in}).eax, 5u) << layout.name;
+        ctx.trace_calls = false;
+        for (uint32_t c = 0; c < 3; ++c)
+            EXPECT_EQ(ctx.function_call_counts[cuts[k][c][build()]], 2u) << layout.name << " cut " << c;
+        EXPECT_EQ(ctx.function_call_counts.size(), 5u) << layout.name << ": the two clips and their layout's cuts";
+        EXPECT_TRUE(ctx.in_place_counts.empty()) << layout.name;
+    }
+}
+
 RECOMP_BOTH_BUILDS(Clipping);
 
 }  // namespace

@@ -212,7 +212,7 @@ private:
     static std::string polygon_bytes(const Polygon& p) {
         const auto n = static_cast<uint16_t>(p.corners.size());
         const bool texels = p.kind != kKindFlat && p.kind != kKindTranslucent && p.kind != kKindShaded &&
-                            p.kind != kKindEnvmap && p.kind != kKindNone;
+                            p.kind != kKindEnvmap && p.kind != kKindNone && p.kind != kKindNoneSecond;
         const uint16_t tail = texels ? static_cast<uint16_t>(4 * n + 4)
                               : p.kind == kKindShaded ? static_cast<uint16_t>(2 * n + 2)
                               : p.kind == kKindEnvmap ? uint16_t{4}

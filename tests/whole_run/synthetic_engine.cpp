@@ -158,7 +158,8 @@ void put_command_table(ModuleImage& m, EngineBuild build) {
 
 // The data both builds share: the level-of-detail thresholds (and the table of their addresses), the
 // sub-object frames' first free place (the start of their area), the four primitive tables of each clipping need
-// in two sets, each table's kinds naming the build's handler of that family, and the shade ramps.
+// in two sets, each table's kinds naming the build's handler of that family (kinds 12 and 44 one of the two empty
+// routines each), and the shade ramps.
 struct PrimitiveFamilies {
     uint32_t flat, shaded, textured, envmap, keyed, additive, saturated, textured_or_flat, opaque, translucent;
 };
@@ -170,14 +171,14 @@ void put_shared_tables(ModuleImage& m, EngineBuild build, const PrimitiveFamilie
             m.put32(at::lod_thresholds[build] + 16 * t + 4 * i, static_cast<uint32_t>(kLodThresholds[t][i]));
     }
     m.put32(at::sub_object_stack_top[build], at::sub_object_stack_top[build] + 4);
-    const uint32_t none = at::empty_primitive[build];
+    const uint32_t none = at::empty_primitive[build], none_second = at::empty_primitive_2[build];
     for (uint32_t clip = 0; clip < 4; ++clip) {
         const uint32_t table = tables + 0x200 * clip;
         for (uint32_t set = 0; set < 2; ++set) {
             const PrimitiveFamilies& f = set == 0 ? near[clip] : far[clip];
             m.put_words(table + kPrimitiveSetStep * set,
                         {f.flat, f.shaded, f.textured, none, f.envmap, f.keyed, f.additive, f.saturated,
-                         f.textured_or_flat, f.opaque, f.translucent, none});
+                         f.textured_or_flat, f.opaque, f.translucent, none_second});
         }
         m.put32(at::clip_table_sets[build] + 4 * clip, table);
     }

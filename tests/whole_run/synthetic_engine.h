@@ -25,7 +25,8 @@ inline constexpr int16_t kOpMatrixComposite = 0, kOpMatrixObjectCamera = 4, kOpV
 // need) is followed 0xb0 bytes on by the set that the far level of detail switches to.
 inline constexpr uint16_t kKindFlat = 0, kKindShaded = 4, kKindTextured = 8, kKindNone = 12, kKindEnvmap = 16,
                           kKindKeyed = 20, kKindAdditive = 24, kKindSaturated = 28, kKindTexturedOrFlat = 32,
-                          kKindOpaqueTextured = 36, kKindTranslucent = 40;
+                          kKindOpaqueTextured = 36, kKindTranslucent = 40,
+                          kKindNoneSecond = 44;  // like kKindNone, a kind whose handler draws nothing
 inline constexpr uint32_t kPrimitiveSetStep = 0xb0;
 // The textures by number (synthetic_textures.cpp): the units' tops and the ridge's rock, a "VISN" frame of
 // 64 x 64 texels; then the works' textures (synthetic_engine_models.h).

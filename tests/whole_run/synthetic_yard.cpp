@@ -448,10 +448,15 @@ std::string tower_model() {
         if (p.kind == kKindShaded) p.ramp = 2;
     draw_mesh(e, lamp);
     e.command(kOpPopSubObject);
-    // The board.
+    // The board, with a block that the engine ignores before it, and after its panels two markers on the backing's
+    // corners, of the two kinds whose handlers draw nothing.
+    e.command_with(kOpEmptyBlock, std::string(12, '\0'));
     e.command(kOpMatrixFacingA);
     Mesh board;
     sample_panels(board, {0, 0, top + 2000}, kEast, kUp, 700, 100, 80, false);
+    const std::vector<uint16_t> backing = board.polygons.back().corners;
+    board.face(kKindNone, backing, 0, false);
+    board.face(kKindNoneSecond, backing, 0, false);
     e.vertices(board.vertices);
     e.envmap_directions(envmap_directions(board, {800, -500, top + 2400}));
     e.draw(EngineModel::leaf(board.polygons));

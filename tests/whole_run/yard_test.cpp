@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/collision/collision_addresses.h"
+#include "engine/engine_addresses.h"
 #include "whole_run/synthetic_yard.h"
 #include "whole_run/whole_run.h"
 
@@ -29,6 +31,8 @@ constexpr uint32_t kF10 = 121, kF12 = 123, kSpace = 32;
 // heights on the plinth), the camera's swing round what blocks its line of sight, the runner's walk.
 constexpr uint32_t kSinkingObject = 0x415c70, kCollisionPlanes = 0x403e20, kSegmentBlocked = 0x453490,
                    kAdjustPosition = 0x453510, kPathWalk = 0x46e220;
+// The engine builds' module bases.
+constexpr uint32_t kEngineBase[2] = {0x16000000, 0x15000000};
 // The glow's texture record in each build (texture 6 of the yard's directory), whose first word is its slot.
 constexpr uint32_t kGlowRecord[2] = {0x16015b4c + 32 * kYardTextureGlow, 0x15011988 + 32 * kYardTextureGlow};
 
@@ -50,12 +54,53 @@ std::string yard_road(uint32_t build) {
            " frames:40 shot:close key:" + std::to_string(kSpace) + " frames:40 click:" + kRunnerOne + " until:" +
            kSelectedUnit + "," + hex_text(kRunnerOneId) + ",ffff frames:30 click:" + kMoveTarget + " frames:180" +
            camera_peeks() + " shot:walk key:" + std::to_string(kF10) + " frames:40 shot:over dump:glow,@" +
-           hex_text(kGlowRecord[build]) + ",8000 hits:400000 quit";
+           hex_text(kGlowRecord[build]) + ",8000 hits:400000 hits:" + hex_text(kEngineBase[build]) + " quit";
 }
 
-void expect_yard_road(const RunResult& r, const std::string& out) {
+// The output up to the second "hits" report and from there: the report's lines run by rising address, so the
+// second begins at the first line whose address lies below the one before it.
+std::pair<std::string, std::string> split_hits_reports(const std::string& output) {
+    size_t at = 0;
+    uint32_t last = 0;
+    while (at < output.size()) {
+        const size_t end = std::min(output.find('\n', at), output.size());
+        if (output.compare(at, 4, "hit ") == 0) {
+            const uint32_t address = static_cast<uint32_t>(std::stoul(output.substr(at + 4, 6), nullptr, 16));
+            if (address < last) return {output.substr(0, at), output.substr(at)};
+            last = address;
+        }
+        at = end + 1;
+    }
+    return {output, std::string()};
+}
+
+// The engine routines that the yard's structures take the build through, beyond its drawing: each step of the
+// collision's segment test of an object (the cells' heights on the plinth, the camera's line of sight past the
+// chimney), the nine cuts of the clips at the view's edges and near plane, the look matrix's normalisation (the
+// camera's placement), the two empty primitives of the tower's markers and the block its stream ignores.
+void expect_engine_routines(const std::map<uint32_t, uint64_t>& hits, uint32_t build) {
+    namespace at = ::engine::at;
+    const recomp::EngineBuild b = build == 0 ? recomp::EngineBuild::software : recomp::EngineBuild::glide;
+    const recomp::BuildAddress routines[] = {
+        at::collide_one_object, at::collide_object, at::search_polygon_tree_entry, at::search_polygon_tree,
+        at::collide_polygon, at::segment_plane_crossing, at::point_in_polygon, at::gather_polygon_corners,
+        at::edge_sign_test, at::get_collision_planes, at::intersect_depth_flat, at::intersect_depth_shaded,
+        at::intersect_depth_textured, at::intersect_screen_x_flat, at::intersect_screen_y_flat,
+        at::intersect_screen_x_shaded, at::intersect_screen_y_shaded, at::intersect_screen_x_textured,
+        at::intersect_screen_y_textured, at::normalize_vector, at::empty_primitive, at::empty_primitive_2,
+        at::empty_block_routine};
+    for (const recomp::BuildAddress& routine : routines) {
+        const uint32_t offset = routine[b] - kEngineBase[build] + 0x400000;
+        const auto found = hits.find(offset);
+        EXPECT_TRUE(found != hits.end() && found->second > 0) << "engine routine at " << std::hex << routine[b];
+    }
+}
+
+void expect_yard_road(const RunResult& r, const std::string& out, uint32_t build) {
     expect_road_ended(r);
-    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    const auto [game_report, engine_report] = split_hits_reports(r.output);
+    expect_engine_routines(hit_counts(engine_report), build);
+    std::map<uint32_t, uint64_t> hits = hit_counts(game_report);
     EXPECT_EQ(hits[kSinkingObject], 1u) << "the plinth did not sink";
     EXPECT_GE(hits[kCollisionPlanes], 1u) << "no cell took its height from the plinth's surface";
     EXPECT_EQ(hits[kPathWalk], 1u) << "the runner did not walk";
@@ -122,7 +167,7 @@ const char* const kViews[4] = {"first", "close", "walk", "over"};
 TEST_F(WholeRun, TheYardsStructuresTakeTheSoftwareBuildThroughEverySurfaceAndQuery) {
     RunResult r = run(yard_road(0), "--addon");
     SCOPED_TRACE(r.output);
-    expect_yard_road(r, out_folder());
+    expect_yard_road(r, out_folder(), 0);
     for (const char* view : kViews)
         expect_reference_picture(out_folder() + "/" + view + ".png", std::string("yard_") + view + ".png");
 }
@@ -137,7 +182,7 @@ TEST_F(WholeRun, TheYardInThe3dfxBuildByTheProcessorShowsTheSoftwareBuildsScene)
     RunResult r = run(yard_road(1), "--addon --renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu");
     SCOPED_TRACE(r.output);
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
-    expect_yard_road(r, out_folder());
+    expect_yard_road(r, out_folder(), 1);
     for (const char* view : kViews) {
         SCOPED_TRACE(view);
         expect_reference_picture(out_folder() + "/" + view + ".png", std::string("glide_yard_") + view + ".png");
