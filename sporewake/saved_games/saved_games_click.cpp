@@ -22,7 +22,8 @@ constexpr uint32_t kNextAfterLoad = 16, kNextExit = 10, kUseNoExit = 3;
 constexpr uint32_t kSavedFromMission = 3, kSavedFromUnits = 2;
 constexpr uint32_t kBelowMenu = 1, kBelowMission = 3, kBelowResult = 4;
 
-constexpr uint32_t kModeRequest = 0x42e8f0, kModeRequested = 0x4fea50;
+// The mode record's accessors: the request, the requested code and the previous mode.
+constexpr uint32_t kModeRequest = 0x42e8f0, kModeRequested = 0x42e900, kModePreviousFn = 0x42e8b0;
 
 uint32_t continue_code(uint32_t saved, uint32_t below) {
     if (saved == kSavedFromMission) {
@@ -70,7 +71,7 @@ void act(CpuContext& ctx, uint32_t next, uint32_t return_to) {
         case kContinueB:
             if (!used) break;
             if (game_call(ctx, kLoadAndContinue, return_to, {slot}) != 0)
-                write32(ctx, next, read32(ctx, kModeRequested));
+                write32(ctx, next, game_call(ctx, kModeRequested, return_to));
             else
                 player_note(*ctx.host, kNotLoadedNote);
             break;
@@ -99,7 +100,7 @@ GUEST_FUNCTION(0x4490f0, screen5_click) {
 GUEST_FUNCTION(0x448d50, load_and_continue) {
     uint32_t slot = arg(ctx, 0);
     game_call(ctx, kWorldListOp, here);
-    uint32_t below = read32(ctx, kModePrevious);
+    uint32_t below = game_call(ctx, kModePreviousFn, here);
     if (game_call(ctx, kLoadGame, here, {slot}) == 0) return return_cdecl(ctx, 0);
     game_call(ctx, kMissionViewResetFocus, here);
     uint32_t code = continue_code(read32(ctx, kModePrevious), below);

@@ -461,6 +461,9 @@ void put_unit_screen(ModuleImage& m) {
         // the campaign map that the map page shows in a campaign of the add-on, the mission page's sound (data
         // directory 14 and the chosen place's number) and its pictures (data directory 0 and the picture's name)
         {0x4ca950, "addmap"}, {0x4ca8d8, "%smp%d.wav"}, {0x4ca8a4, "%s%s.bmp"},
+        // the group page's picture of the listed entry (data directory 4 and the entry's picture number) and its
+        // palette (data directory 0), for an action entry and for an item entry
+        {0x4caa38, "%sact%d.spr"}, {0x4ca9e8, "%sact.bmp"}, {0x4ca9b8, "%sitem%d.spr"}, {0x4ca9a8, "%sitem.bmp"},
     };
     put_new_texts(m, texts);
     // The click dispatch: the handler of each page 0 to 11 (progress, mission, group, a hub, roster, refill,

@@ -365,6 +365,31 @@ std::vector<uint8_t> icon_sprites(int32_t count, int32_t width, int32_t height) 
     return sprite_set(icon_frames(count, width, height));
 }
 
+// The group page's picture of a listed entry, which its blitter draws keyed by each frame's first pixel: six
+// frames of 96 x 72 on the key 0, a green disc in a light ring whose yellow bar grows a step each frame.
+std::vector<uint8_t> entry_picture() {
+    constexpr int32_t kW = 96, kH = 72, kFrames = 6;
+    std::vector<SpriteFrame> frames;
+    for (int32_t n = 0; n < kFrames; ++n) {
+        SpriteFrame f;
+        f.width = kW;
+        f.height = kH;
+        f.pixels.assign(static_cast<size_t>(kW * kH), 0);
+        for (int32_t y = 0; y < kH; ++y) {
+            for (int32_t x = 0; x < kW; ++x) {
+                const int32_t dx = x - kW / 2, dy = y - kH / 2, d = dx * dx + dy * dy;
+                uint8_t v = 0;
+                if (d < 30 * 30) v = 3;
+                else if (d < 34 * 34) v = 230;
+                if (y >= 32 && y < 40 && x >= 18 && x < 18 + 10 * (n + 1)) v = 2;
+                f.pixels[static_cast<size_t>(y * kW + x)] = v;
+            }
+        }
+        frames.push_back(std::move(f));
+    }
+    return sprite_set(frames);
+}
+
 // The settings strip's sprites: frames 0 to 25 icons of the strip's 30 rows (frames 2 to 25 show the settings'
 // values, each value its own frame), and frame 26 the cover laid over a control that can't be used there: a
 // hatch of dark lines whose first pixel, 0 as every pixel between them, is the value its keyed blit leaves out.
@@ -747,6 +772,11 @@ void add_data_files(SyntheticGame& game) {
                           "I36 1 0 11 0 240 420 3 0 ;", "I36 2 0 12 0 420 420 3 0 ;", "I36 3 0 13 0 420 380 3 0 ;", "*",
                           ">c01 _A 1 ;", "J41 4 0 24 240 200 160 24 ;", "I36 0 0 25 0 60 420 3 0 ;",
                           "I36 1 0 26 0 420 420 3 0 ;", "*", ">c01 _A 2 ;", "I36 0 0 27 0 420 420 3 0 ;", "*"}));
+
+    // The group page's animated picture of an action entry (picture number 0, the start-up script's entries'):
+    // six frames that the page shows two redraws each, centred on (500, 200), and their palette.
+    game.add_file("dir4/act0.spr", entry_picture());
+    game.add_file("dir0/act.bmp", palette_file(3));
 
     // The unit screen: its two string tables (the second also names the campaign maps' places by their codes),
     // resource file and panel picture.

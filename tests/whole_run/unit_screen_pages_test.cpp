@@ -45,6 +45,8 @@ constexpr uint32_t kFlyover = 0x417510, kCameraPathFly = 0x417000, kRosterOpen =
 constexpr uint32_t kGroupOpen = 0x45bf20, kGroupUpdate = 0x458270, kGroupDraw = 0x458550, kModelCreate = 0x458170,
                    kModelRemove = 0x458210, kActionsEntryUpdate = 0x457da0, kItemsEntryUpdate = 0x457b00,
                    kRefillOpen = 0x45a170, kRefillDraw = 0x459ca0, kPictureRelease = 0x4584b0;
+// The sprite set's readers of a frame's height and of the frames' count, which the entry's picture uses.
+constexpr uint32_t kSpriteFrameHeight = 0x4461e0, kSpriteSetCount = 0x4461a0;
 
 // A new campaign of the base game up to its map page, after the opening scene.
 std::string road_to_campaign_map() {
@@ -87,8 +89,11 @@ TEST_F(WholeRun, ThePresentationPlaceOpensTheRosterPageWhoseUnitsOpenTheGroupAnd
     SCOPED_TRACE(r.output);
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
-    for (uint32_t routine : {kFlyover, kCameraPathFly, kRosterOpen, kItemsEntryUpdate, kPictureRelease})
+    for (uint32_t routine : {kFlyover, kCameraPathFly, kRosterOpen, kItemsEntryUpdate})
         EXPECT_EQ(hits[routine], 1u) << hex_text(routine);
+    // The entry's picture is released before the action entry's picture is loaded, when the items' list names a
+    // picture that the game folder does not hold, and on the way out.
+    EXPECT_EQ(hits[kPictureRelease], 3u);
     // The group page opens three times (from the roster and twice from the refill page), its unit model with it;
     // the refill page four times (from the group page twice, and by each switch).
     for (uint32_t routine : {kGroupOpen, kModelCreate, kModelRemove}) EXPECT_EQ(hits[routine], 3u) << hex_text(routine);
@@ -99,6 +104,9 @@ TEST_F(WholeRun, ThePresentationPlaceOpensTheRosterPageWhoseUnitsOpenTheGroupAnd
     expect_reference_picture(out_folder() + "/roster.png", "unit_screen_roster.png");
     expect_reference_picture(out_folder() + "/group.png", "unit_screen_group.png");
     expect_reference_picture(out_folder() + "/refill.png", "unit_screen_refill.png");
+    // The listed action entry's animated picture, drawn on the group page: its frames' sizes and count read from
+    // its sprite set.
+    for (uint32_t reader : {kSpriteFrameHeight, kSpriteSetCount}) EXPECT_GE(hits[reader], 1u) << hex_text(reader);
 }
 
 }  // namespace
