@@ -326,7 +326,7 @@ void Interaction::load_text_sound() {
 
 void Interaction::shot_join() {
     if (call(kSamplePlayChecked, {sample(InteractionFrame::kKindSound), 0}) == 0) report(kSamplePlayText, 2593);
-    set_view_mode(ctx, 4);
+    call(kFrameStateSetFirst, {4});
     if (wait_for_shot == 0) return;
     for (int i = 0; i < 100; ++i) {
         run_frame();

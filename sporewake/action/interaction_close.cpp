@@ -144,7 +144,7 @@ bool Interaction::closing() {
     if (sample(InteractionFrame::kGroupSound) != kNoSample &&
         call(kSamplePlayChecked, {sample(InteractionFrame::kGroupSound), 0}) == 0)
         report(kSamplePlayText, 3344);
-    set_view_mode(ctx, 0);
+    call(kFrameStateSetFirst, {0});
 
     auto effects_running = [&] { return read_inlined(ctx, kEffectsCurrentIndexFn, kRunningEffects) != 0; };
     if (wait_for_shot != 0) {

@@ -82,16 +82,16 @@ GUEST_FUNCTION(0x47dc60, turn_advance) {
     uint32_t branch = read32(ctx, kBranchTable + 4 * result);
     switch (branch) {
         case kBranchPlay:
-            set_phase(ctx, 3);
+            call_game(ctx, kSetPhaseFn, here, {3});
             break;
         case kBranchAnnounce:
-            set_phase(ctx, 0);
+            call_game(ctx, kSetPhaseFn, here, {0});
             if (game_kind(ctx) == kNetworkGame && turn_counter(ctx) != 0)
                 call_reported(ctx, kSoundSamplePlay, here, {read32(ctx, kSoundB), 0});
             call_game(ctx, kLoadFullscreenPicture, here);
             break;
         case kBranchOtherMachine:
-            set_phase(ctx, 1);
+            call_game(ctx, kSetPhaseFn, here, {1});
             call_game(ctx, kLoadFullscreenPicture, here);
             if (game_kind(ctx) == kNetworkGame) call_game(ctx, kTextinputClear, here);
             if (call_game(ctx, kHandOverGet, here) != 0) call_game(ctx, kHandOverSet, here, {0});

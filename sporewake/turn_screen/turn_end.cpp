@@ -21,8 +21,8 @@ void set_variable(CpuContext& ctx, uint32_t here, char letter, uint32_t value) {
 
 // The mission script's run; false after a report when it failed.
 bool run_mission_script(CpuContext& ctx, uint32_t here) {
-    enter_in_place(ctx, kMissionScriptFn);  // mission_script, performed in place
-    if (call_game(ctx, kScriptRun, here, {read32(ctx, kMissionScript)}) != 0) return true;
+    uint32_t script = call_game(ctx, kMissionScriptFn, here);
+    if (call_game(ctx, kScriptRun, here, {script}) != 0) return true;
     report(ctx, here, {});
     return false;
 }

@@ -38,7 +38,7 @@ inline constexpr uint32_t kSideOut = 5;  // the side state that takes a side out
 // --- Neighbours ----------------------------------------------------------------------------------------------
 // Mission, script and rules.
 inline constexpr uint32_t kMissionMapRefresh = 0x419d50, kMissionScriptFn = 0x419a40,
-                          kMissionScript = 0x4fced0 + 0x353, kMisboxEntryB = 0x45ff00, kMisboxEntryC = 0x45ff60,
+                          kMisboxEntryB = 0x45ff00, kMisboxEntryC = 0x45ff60,
                           kMisboxEntryUpdate = 0x45fdb0, kMisboxDraw = 0x45fa00, kRulesCellsKind4 = 0x470ab0,
                           kMapUpdateA = 0x42ed60, kScriptSetVariable = 0x4402a0, kScriptRun = 0x43f6e0,
                           kRunActionSequence = 0x409940;

@@ -7,8 +7,8 @@ namespace {
 
 constexpr uint32_t kPage10Draw = 0x4566c0, kHudDraw = 0x417e70;
 constexpr uint32_t kPage10 = 10;
-// The map's size in cells (the header's height and width words), and the camera over its middle.
-constexpr uint32_t kMapHeight = kMissionHeader + 0x357, kMapWidth = kMissionHeader + 0x35b;
+// The mission's map size in cells, and the camera over its middle.
+constexpr uint32_t kMissionMapHeight = 0x419a50, kMissionMapWidth = 0x419a60;
 constexpr int64_t kCellUnits = 3200, kMargin = 2400, kEyeHeight = 146000, kEyeBack = 100;
 
 void draw_scene(CpuContext& ctx, uint32_t here, uint32_t pixels, uint32_t pitch) {
@@ -35,8 +35,8 @@ GUEST_FUNCTION(0x4568d0, screen2_page10_open) {
 
 // void __cdecl screen2_page10_draw(void): the panel's draw callback of the overview page.
 GUEST_FUNCTION(0x4566c0, screen2_page10_draw) {
-    int64_t cx = (read_i32(ctx, kMapWidth) * kCellUnits - kMargin) / 2;
-    int64_t cy = (read_i32(ctx, kMapHeight) * kCellUnits - kMargin) / 2;
+    int64_t cx = (static_cast<int32_t>(call_game(ctx, kMissionMapWidth, here)) * kCellUnits - kMargin) / 2;
+    int64_t cy = (static_cast<int32_t>(call_game(ctx, kMissionMapHeight, here)) * kCellUnits - kMargin) / 2;
     call_game(ctx, kCameraSet, here,
               {static_cast<uint32_t>(cx), static_cast<uint32_t>(cy - kEyeBack), static_cast<uint32_t>(kEyeHeight),
                static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), 0});

@@ -73,6 +73,16 @@ std::vector<SyntheticMission> with_rule_missions(std::vector<SyntheticMission> m
         {"BASTION AWAY", kBastion, kComputer, 7, 0, 6},
     };
     missions.push_back(std::move(works));
+
+    // The spring: the player's worker stands on the spring, which its script lays when the mission is read; the
+    // player's runner and the computer's bastion stand on the plain ground.
+    SyntheticMission spring{kSpringMission, 2, ""};
+    spring.units = {
+        {"WORKER SPRING", kWorkerType, kPlayer, 2, 2, kEast},
+        {"RUNNER DRY", kRunner, kPlayer, 1, 4, kEast},
+        {"BASTION AWAY", kBastion, kComputer, 7, 0, 6},
+    };
+    missions.push_back(std::move(spring));
     return missions;
 }
 
@@ -95,6 +105,15 @@ std::string rule_mission_script(const std::string& stem) {
             // east edge, in script units (a cell is 200): each spawns its lasting model; no bursts.
             "B07 0 0 1400 0 100 0 0 1 ;", "B07 1 1 1400 200 100 0 0 1 ;", "B07 2 2 1400 400 100 0 0 1 ;",
             "B07 3 3 1400 600 100 0 0 1 ;", "B07 4 4 1400 800 100 0 0 1 ;", "B07 5 5 1400 1000 100 0 0 1 ;",
+            "*",
+        });
+    if (stem == kSpringMission)
+        return text_of({
+            "# the spring",
+            // Terrain 8 of class 6, a spring: each start of the mission screen refreshes the acting side's units
+            // that stand on it.
+            ">c01 _A 6 ;",
+            "Q73 8 6 1 0 \"SPRING\" ;", "S81 2 2 8 ;",
             "*",
         });
     if (stem != kChargeMission) return "";

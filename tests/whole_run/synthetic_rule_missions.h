@@ -13,6 +13,7 @@ namespace whole_run {
 // The stems of the missions (kind 2: off the list of a game against the computer).
 inline constexpr const char* kChargeMission = "charge";
 inline constexpr const char* kWorksMission = "works";
+inline constexpr const char* kSpringMission = "spring";
 
 // The missions before them, followed by these.
 std::vector<SyntheticMission> with_rule_missions(std::vector<SyntheticMission> missions);
