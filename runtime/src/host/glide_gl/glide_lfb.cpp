@@ -19,6 +19,22 @@ void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb)
     }
 }
 
+bool lfb_written(const uint16_t* lfb) {
+    constexpr uint64_t kKeys = 0x0001000100010001ull * kLfbKey;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(lfb);
+    // A line of 64 bytes a step: the words of a line are compared together, without a branch between them.
+    for (size_t at = 0; at < kLfbBytes; at += 64) {
+        uint64_t differ = 0;
+        for (size_t k = 0; k < 64; k += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + at + k, sizeof word);
+            differ |= word ^ kKeys;
+        }
+        if (differ != 0) return true;
+    }
+    return false;
+}
+
 namespace {
 
 struct LfbJob {
