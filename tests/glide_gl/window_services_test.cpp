@@ -1,6 +1,7 @@
 // grSstWinOpen, clears, swaps and the linear frame buffer with the processor drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -392,9 +393,13 @@ TEST_F(GlideProcessorWindowTest, AnUnlockWithNoPixelWrittenLeavesTheSeedWaiting)
 }
 
 TEST(GlideLfb, WrittenWhenAnyPixelIsNotTheKey) {
-    std::vector<uint16_t> lfb(307200, kLfbKey);
+    std::vector<uint16_t> lfb(307200);
+    for (size_t i = 0; i < lfb.size(); ++i) lfb[i] = uint16_t(i * 7919);
+    lfb_fill_key(lfb.data());
+    EXPECT_EQ(std::count(lfb.begin(), lfb.end(), kLfbKey), 307200);
     EXPECT_FALSE(lfb_written(lfb.data()));
-    for (size_t at : {size_t(0), size_t(3), size_t(31), size_t(32), size_t(153611), size_t(307199)}) {
+    for (size_t at : {size_t(0), size_t(3), size_t(31), size_t(32), size_t(127), size_t(128), size_t(153611),
+                      size_t(307072), size_t(307199)}) {
         for (uint16_t value : {uint16_t(0), uint16_t(0xF81E), uint16_t(0x781F)}) {
             lfb[at] = value;
             EXPECT_TRUE(lfb_written(lfb.data())) << at << " " << value;

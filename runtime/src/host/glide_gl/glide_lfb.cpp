@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "host/pool/work_list.h"
 
 namespace recomp {
@@ -20,19 +24,29 @@ void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb)
 }
 
 bool lfb_written(const uint16_t* lfb) {
-    constexpr uint64_t kKeys = 0x0001000100010001ull * kLfbKey;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(lfb);
-    // A line of 64 bytes a step: the words of a line are compared together, without a branch between them.
-    for (size_t at = 0; at < kLfbBytes; at += 64) {
-        uint64_t differ = 0;
-        for (size_t k = 0; k < 64; k += 8) {
-            uint64_t word;
-            std::memcpy(&word, bytes + at + k, sizeof word);
-            differ |= word ^ kKeys;
-        }
-        if (differ != 0) return true;
+#if defined(__x86_64__)
+    // 256 bytes a step: the differences from the key of sixteen vectors gathered, then one test of them all.
+    const __m128i keys = _mm_set1_epi16(int16_t(kLfbKey)), zero = _mm_setzero_si128();
+    const __m128i* at = reinterpret_cast<const __m128i*>(lfb);
+    for (size_t step = 0; step < kLfbBytes / 256; ++step, at += 16) {
+        __m128i differ = zero;
+        for (int k = 0; k < 16; ++k) differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(at + k), keys));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(differ, zero)) != 0xFFFF) return true;
     }
     return false;
+#else
+    return !std::all_of(lfb, lfb + kLfbBytes / 2, [](uint16_t p) { return p == kLfbKey; });
+#endif
+}
+
+void lfb_fill_key(uint16_t* lfb) {
+#if defined(__x86_64__)
+    // The processor's string store, which writes whole lines without reading them first.
+    uint64_t words = kLfbBytes / 8, keys = 0x0001000100010001ull * kLfbKey;
+    asm volatile("rep stosq" : "+D"(lfb), "+c"(words) : "a"(keys) : "memory");
+#else
+    std::fill(lfb, lfb + kLfbBytes / 2, kLfbKey);
+#endif
 }
 
 namespace {

@@ -245,7 +245,7 @@ void gr_lfb_lock(CpuContext& ctx) {
             glide.back_prepared = true;
             seed_back_buffer(glide);
         }
-        std::fill(lfb, lfb + kLfbBytes / 2, kLfbKey);
+        lfb_fill_key(lfb);
     } else {
         uint64_t f = buffer != 0 ? glide.back_index : 1 - glide.back_index;
         if (f == glide.back_index) settle_back_buffer(glide);
