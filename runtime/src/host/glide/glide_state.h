@@ -51,8 +51,8 @@ struct GlideState {
     // triangles it draws (processor drawer only).
     BufferFill pending_clear;
     // The seed of the back buffer that is not copied yet (processor drawer only): the back buffer is to be the
-    // front buffer with the cursor box pasted back, or the saved picture. The next flush that draws copies it,
-    // each run of rows just before its triangles are drawn over them; whatever else reads or writes the back
+    // front buffer with the cursor box pasted back, or the saved picture. The next flush that draws copies it
+    // only where its triangles leave it showing or blend with it; whatever else reads or writes the back
     // buffer, or writes the front one, copies it first (settle_back_buffer); a clear of the colour drops it.
     enum class Seed : uint8_t { none, front, saved_picture };
     Seed pending_seed = Seed::none;

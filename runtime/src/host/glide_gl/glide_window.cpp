@@ -204,7 +204,7 @@ bool tracing_lfb(const CpuContext& ctx) { return ctx.import_trace_filter && *ctx
 // Seeds the back buffer of a frame without drawing with the saved picture (the front buffer with the cursor
 // box pasted back). With no saved picture the back buffer is made from the front one directly, and the saved
 // picture waits (most such frames go on to draw 3D, and need none). The processor drawer's seed itself waits
-// too: most such frames draw over every row of it, and the flush that draws copies it row by row as it goes.
+// too: most such frames draw over much of it, and the flush that draws copies it only where it still shows.
 void seed_back_buffer(GlideState& glide) {
     const uint64_t back = glide.back_index, front = 1 - back;
     if (glide.gl) {

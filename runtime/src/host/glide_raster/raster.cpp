@@ -382,10 +382,8 @@ void fill_elements(T* at, size_t count, T value, bool stream) {
 #endif
 }
 
-// The colour rows [y0, y1) copied from the fill's picture, with the rows of its box that fall among them
-// pasted over the copy.
-void copy_rows(uint32_t* colour, const BufferFill& fill, uint64_t width, uint64_t y0, uint64_t y1) {
-    std::memcpy(colour + y0 * width, fill.colour_from + y0 * width, (y1 - y0) * width * sizeof(uint32_t));
+// The rows of the fill's box that fall among the colour rows [y0, y1), pasted over them.
+void paste_box_rows(uint32_t* colour, const BufferFill& fill, uint64_t width, uint64_t y0, uint64_t y1) {
     const CursorBox* box = fill.box;
     if (!box || box->width == 0 || box->x >= width) return;
     const uint64_t rows = box->pixels.size() / box->width, n = std::min(box->width, width - box->x);
@@ -393,13 +391,44 @@ void copy_rows(uint32_t* colour, const BufferFill& fill, uint64_t width, uint64_
         std::memcpy(colour + y * width + box->x, box->pixels.data() + (y - box->y) * box->width, n * sizeof(uint32_t));
 }
 
-// The rows [y0, y1) filled as the job asks, by plain stores: the triangles are drawn over them next.
+// The colour rows [y0, y1) copied from the fill's picture, with its box pasted over the copy.
+void copy_rows(uint32_t* colour, const BufferFill& fill, uint64_t width, uint64_t y0, uint64_t y1) {
+    std::memcpy(colour + y0 * width, fill.colour_from + y0 * width, (y1 - y0) * width * sizeof(uint32_t));
+    paste_box_rows(colour, fill, width, y0, y1);
+}
+
+// A colour pixel whose copy from the fill's picture waits (no pixel of the buffer has a top byte): a flush
+// that copies a picture marks its rows so, draws, and copies the picture only into the pixels still marked,
+// which its triangles did not write. Before the first triangle that blends with what it writes over, the
+// marked pixels of the rows get their copy, so that it reads the copied picture.
+constexpr uint32_t kCopyWaits = 0xFF000000u;
+
+// The pixels of colour rows [y0, y1) still marked, copied from the fill's picture. The picture is read sixteen
+// pixels at a time, only where one of the sixteen waits.
+void copy_where_marked(const RasterJob& job, int32_t y0, int32_t y1) {
+    const size_t first = size_t(y0) * job.width, count = size_t(y1 - y0) * job.width;
+    uint32_t* to = job.colour + first;
+    const uint32_t* from = job.fill.colour_from + first;
+    for (size_t i = 0; i < count; i += 16) {
+        const size_t n = std::min<size_t>(16, count - i);
+        bool waits = false;
+        for (size_t k = 0; k < n; ++k) waits |= to[i + k] == kCopyWaits;
+        if (!waits) continue;
+        for (size_t k = 0; k < n; ++k)
+            if (to[i + k] == kCopyWaits) to[i + k] = from[i + k];
+    }
+}
+
+// The rows [y0, y1) filled as the job asks, by plain stores: the triangles are drawn over them next. A copy of
+// a picture only marks the rows (its box pasted), for copy_where_marked.
 void fill_rows(const RasterJob& job, int32_t y0, int32_t y1) {
     const size_t first = size_t(y0) * job.width, count = size_t(y1 - y0) * job.width;
-    if (job.fill.colour_from)
-        copy_rows(job.colour, job.fill, job.width, uint64_t(y0), uint64_t(y1));
-    else if (job.fill.colour)
+    if (job.fill.colour_from) {
+        fill_elements(job.colour + first, count, kCopyWaits, false);
+        paste_box_rows(job.colour, job.fill, job.width, uint64_t(y0), uint64_t(y1));
+    } else if (job.fill.colour) {
         fill_elements(job.colour + first, count, job.fill.colour_value, false);
+    }
     if (job.fill.depth) fill_elements(job.depth + first, count, job.fill.depth_value, false);
 }
 
@@ -410,11 +439,21 @@ constexpr uint64_t kStripBytes = 256 * 1024;
 void draw_band(const RasterJob& job, const BandJob& band) {
     int32_t y0 = int32_t(band.first_row), y1 = int32_t(band.first_row + band.rows);
     int32_t strip = int32_t(std::clamp<uint64_t>(kStripBytes / (job.width * 8), 1, band.rows));
+    // A copy that waits is done where the rows' triangles left it marked, or before the first that blends.
+    const bool copy_waits = job.fill.colour_from != nullptr;
     if (strip >= int32_t(band.rows)) {
         fill_rows(job, y0, y1);
+        bool copied = !copy_waits;
         Triangle t;
         for (const QueuedTriangle& qt : job.queue->triangles)
-            if (set_up(job, qt, y0, y1, t)) draw_rows(job, t, t.by0, t.by1);
+            if (set_up(job, qt, y0, y1, t)) {
+                if (!copied && reads_stored_colour(*t.rs)) {
+                    copy_where_marked(job, y0, y1);
+                    copied = true;
+                }
+                draw_rows(job, t, t.by0, t.by1);
+            }
+        if (!copied) copy_where_marked(job, y0, y1);
         return;
     }
     // Each triangle is set up once for the band and then drawn strip by strip, in queue order within
@@ -436,10 +475,17 @@ void draw_band(const RasterJob& job, const BandJob& band) {
     for (int32_t s0 = y0; s0 < y1; s0 += strip) {
         int32_t s1 = std::min(s0 + strip, y1);
         fill_rows(job, s0, s1);
+        bool copied = !copy_waits;
         for (size_t i = 0; i < set.size(); ++i) {
             int32_t j0 = std::max(rows[i][0], s0), j1 = std::min(rows[i][1], s1);
-            if (j0 < j1) draw_rows(job, set[i], j0, j1);
+            if (j0 >= j1) continue;
+            if (!copied && reads_stored_colour(*set[i].rs)) {
+                copy_where_marked(job, s0, s1);
+                copied = true;
+            }
+            draw_rows(job, set[i], j0, j1);
         }
+        if (!copied) copy_where_marked(job, s0, s1);
     }
 }
 

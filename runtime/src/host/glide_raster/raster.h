@@ -14,9 +14,10 @@ namespace recomp {
 inline constexpr size_t kPoolTriangleThreshold = 63;
 
 // Draws every queued triangle into the colour buffer (0x00RRGGBB) and depth buffer (w), both width x height,
-// then empties the queue and drops the batches' texture references. The buffers are first filled (or the
-// colour copied) as 'fill' asks, each run of rows just before the triangles are drawn over it, while it is in
-// the core's cache; the pixels are those of fill_on_processor followed by the drawing.
+// then empties the queue and drops the batches' texture references. The buffers are first filled as 'fill'
+// asks, each run of rows just before the triangles are drawn over it, while it is in the core's cache; a copy
+// of a picture is done only into the pixels the triangles leave as they were, or that a blending triangle
+// reads. The pixels are those of fill_on_processor followed by the drawing.
 void draw_on_processor(TriangleQueue& queue, uint32_t* colour, float* depth, const JobPool& pool, uint64_t width,
                        uint64_t height, uint64_t scale, const BufferFill& fill = {});
 
