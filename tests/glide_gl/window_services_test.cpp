@@ -268,7 +268,7 @@ TEST_F(GlideProcessorWindowTest, TheSavedPictureIsTheFrontAsItWasWhenTheFrameWas
 }
 
 // The seed of a frame without drawing waits for what needs it: the flush that draws over it (which copies it
-// row by row as it draws), a write of the LFB onto the back buffer, a read of the back buffer, a write of the
+// where its triangles leave it showing or blend with it), a write of the LFB onto the back buffer, a read of the back buffer, a write of the
 // front buffer it is made of, the swap that shows it; a clear of the colour drops it. Each case runs twice, the
 // seed copied at the lock (as a read of the back buffer would have it) and left waiting: both buffers, the
 // depth, the saved picture and what the LFB held after the case's own step come out the same. Frame 3 is
@@ -326,8 +326,11 @@ TEST_F(GlideProcessorWindowTest, AWaitingSeedGivesThePixelsOfTheSeedCopiedAtTheL
             glide("_grBufferClear@12", {0, 0, 0x40});
             rs().colour_mask = true;
             switch (c.step) {
-                case kFewTriangles: triangles(5, true); break;
-                case kManyTriangles: triangles(70, true); break;
+                case kFewTriangles:  // over the seed, then blending with what they left
+                    triangles(5, false);
+                    triangles(3, true);
+                    break;
+                case kManyTriangles: triangles(70, false); break;
                 case kLfbPixel:
                     lock(1, 1);
                     lfb()[100 * 640 + 200] = 0x001F;
