@@ -18,8 +18,8 @@
 //
 // BM_BusiestFrameOfTheSoftwareBuild: the software build at 640 x 480, on one core (the child is bound to the
 // core the benchmark runs on: start it under taskset to choose it), one worker thread. Manual time: frame_ms.
-// BM_BusiestFrameOfThe3dfxBuild: the 3dfx build drawn by the processor at scale 6, on 8 threads (the child takes
-// the benchmark's own set of cores). Manual time: busy_ms.
+// BM_BusiestFrameOfThe3dfxBuild/<scale>: the 3dfx build drawn by the processor at the default scale 3 and at
+// scale 6, on 8 threads (the child takes the benchmark's own set of cores). Manual time: busy_ms.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -233,10 +233,17 @@ void BM_BusiestFrameOfTheSoftwareBuild(benchmark::State& state) {
 BENCHMARK(BM_BusiestFrameOfTheSoftwareBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_BusiestFrameOfThe3dfxBuild(benchmark::State& state) {
-    measure(state, {"--renderer=Glide", "--scale=6"}, {"RECOMP_GLIDE=cpu", "RECOMP_THREADS=8"}, -1,
+    const std::string scale = "--scale=" + std::to_string(state.range(0));
+    measure(state, {"--renderer=Glide", scale}, {"RECOMP_GLIDE=cpu", "RECOMP_THREADS=8"}, -1,
             "drawn by the processor", true);
 }
-BENCHMARK(BM_BusiestFrameOfThe3dfxBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_BusiestFrameOfThe3dfxBuild)
+    ->ArgName("scale")
+    ->Arg(3)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 }  // namespace
 

@@ -384,6 +384,99 @@ TEST_F(GlideRasterTest, ClearDoneWithTheNextFlushGivesTheClearThenTheDrawing) {
     }
 }
 
+// A copy of a picture that waits for the next flush (the seed of a frame without drawing) is done by it: each
+// run of rows is marked, its triangles are drawn, and the picture is copied into the pixels they left marked,
+// or into all marked ones before the first triangle that blends. The buffers come out as a copy and paste
+// followed by the drawing gives them, on any count of threads and triangles, with or without a fill of the
+// depth, with a box inside the buffer, cut at its right and bottom edges, or none; with triangles that replace
+// what they cover (textured on the fast path or shaded, behind the depth test), discard by the alpha test or
+// the chroma key, write the depth alone, or blend, interleaved or with the blending ones last. Without triangles
+// the copy is done alone.
+TEST_F(GlideRasterTest, ACopyDoneWithTheNextFlushGivesTheCopyThenTheDrawing) {
+    struct Case {
+        uint64_t scale, threads;
+        int triangles;
+        bool depth, blending_last;
+        uint64_t box_x, box_y, box_width, box_rows;  // box_width 0: no box
+    };
+    const Case cases[] = {{1, 1, 10, true, false, 10, 20, 32, 48},     {1, 4, 200, true, true, 620, 440, 40, 48},
+                          {3, 3, 5, false, false, 1900, 1400, 96, 144}, {3, 8, 100, true, true, 0, 0, 96, 144},
+                          {2, 8, 300, false, false, 5, 7, 0, 0},        {6, 8, 200, true, true, 3000, 2000, 192, 288},
+                          {1, 1, 60, true, true, 300, 200, 32, 48},     {2, 4, 0, true, false, 100, 900, 64, 96}};
+    std::vector<uint32_t> texels(64 * 64);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    const auto tex = texture(64, 64, texels);
+    for (const Case& c : cases) {
+        std::vector<uint32_t> picture[2];
+        std::vector<float> depth[2];
+        for (int run = 0; run < 2; ++run) {
+            open(c.scale, c.threads);
+            std::mt19937 rng(1357);
+            const uint64_t width = state().width, height = state().height;
+            std::vector<uint32_t> from(width * height);
+            for (uint32_t& p : from) p = rng() & 0xFFFFFF;
+            for (uint32_t& p : state().colour_buffers[0]) p = rng() & 0xFFFFFF;
+            for (float& d : state().depth_buffer) d = float(rng() % 100) * 0.1f;
+            CursorBox box{c.box_x, c.box_y, c.box_width, {}};
+            for (uint64_t k = 0; k < c.box_width * c.box_rows; ++k) box.pixels.push_back(rng() & 0xFFFFFF);
+            std::uniform_real_distribution<float> coord(-20.0f, 660.0f), oow(0.2f, 3.0f), shade(0.0f, 255.0f);
+            for (int k = 0; k < c.triangles; ++k) {
+                // Kinds 0 to 4 replace, discard or write the depth alone; 5 blends.
+                int kind = int(rng() % 6);
+                if (c.blending_last) kind = k < c.triangles * 3 / 4 ? kind % 5 : 5;
+                rs() = RenderState{};
+                rs().depth_mode = 3;
+                rs().depth_function = 1;
+                rs().depth_mask = true;
+                rs().colour_combine = {1, 0, 0, 0, false};
+                state().textures.texture_source.reset();
+                switch (kind) {
+                    case 0: use_texture(tex), textured_replace(); break;  // the fast path
+                    case 1: break;                                          // shaded
+                    case 2: rs().alpha_test = 1, rs().alpha_reference = 128.0f; break;
+                    case 3: use_texture(tex), textured_replace(), rs().chroma_key = true, rs().chroma_value = texels[5]; break;
+                    case 4: rs().colour_mask = false; break;
+                    default: rs().blend_source = 1, rs().blend_dest = 5; break;
+                }
+                TestVertex v[3];
+                for (TestVertex& x : v) {
+                    const float o = oow(rng);
+                    x = {coord(rng), coord(rng) * 0.75f, shade(rng), shade(rng), shade(rng), shade(rng), o,
+                         shade(rng) * o, shade(rng) * o};
+                }
+                triangle(v[0], v[1], v[2]);
+            }
+            BufferFill fill;
+            fill.depth = c.depth;
+            fill.depth_value = 7.5f;
+            std::vector<uint32_t>& colour = state().colour_buffers[0];
+            if (run == 0) {
+                colour = from;
+                for (uint64_t r = 0; r < c.box_rows && c.box_width > 0; ++r) {
+                    if (box.y + r >= height) break;
+                    const uint64_t n = std::min(box.width, width - box.x);
+                    std::copy_n(box.pixels.begin() + ptrdiff_t(r * box.width), n,
+                                colour.begin() + ptrdiff_t((box.y + r) * width + box.x));
+                }
+                if (c.depth) std::fill(state().depth_buffer.begin(), state().depth_buffer.end(), 7.5f);
+                fill.depth = false;
+            } else {
+                fill.colour_from = from.data();
+                fill.box = &box;
+            }
+            draw_on_processor(state().queue, colour.data(), state().depth_buffer.data(), state().pool, width, height,
+                              state().scale, fill);
+            picture[run] = colour;
+            depth[run] = state().depth_buffer;
+        }
+        const std::string label = "scale " + std::to_string(c.scale) + " triangles " + std::to_string(c.triangles);
+        EXPECT_TRUE(picture[0] == picture[1]) << label;
+        EXPECT_EQ(std::memcmp(depth[0].data(), depth[1].data(), depth[0].size() * 4), 0) << label;
+        EXPECT_EQ(std::count_if(picture[1].begin(), picture[1].end(), [](uint32_t p) { return p >> 24 != 0; }), 0)
+            << label;
+    }
+}
+
 TEST_F(GlideRasterTest, SaturatingConversions) {
     EXPECT_EQ(saturate_i32(3.9f), 3);
     EXPECT_EQ(saturate_i32(-3.9f), -3);

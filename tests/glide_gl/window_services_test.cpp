@@ -1,8 +1,10 @@
 // grSstWinOpen, clears, swaps and the linear frame buffer with the processor drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "glide_gl/glide_gl_fixture.h"
 #include "host/glide_gl/glide_lfb.h"
@@ -263,6 +265,151 @@ TEST_F(GlideProcessorWindowTest, TheSavedPictureIsTheFrontAsItWasWhenTheFrameWas
     lock(1, 1);  // frame 5 too
     EXPECT_EQ(pixel(40, 40), 0xFF0000u);
     EXPECT_EQ(pixel(0, 0), 0xFF0000u);
+}
+
+// The seed of a frame without drawing waits for what needs it: the flush that draws over it (which copies it
+// where its triangles leave it showing or blend with it), a write of the LFB onto the back buffer, a read of the back buffer, a write of the
+// front buffer it is made of, the swap that shows it; a clear of the colour drops it. Each case runs twice, the
+// seed copied at the lock (as a read of the back buffer would have it) and left waiting: both buffers, the
+// depth, the saved picture and what the LFB held after the case's own step come out the same. Frame 3 is
+// seeded again, from the saved picture when frame 2 drew nothing.
+TEST_F(GlideProcessorWindowTest, AWaitingSeedGivesThePixelsOfTheSeedCopiedAtTheLock) {
+    enum Step { kFewTriangles, kManyTriangles, kLfbPixel, kFrontWritten, kBackRead, kColourClear, kNothing };
+    struct Case {
+        const char* scale;
+        const char* threads;
+        Step step;
+    };
+    const Case cases[] = {{"1", "1", kFewTriangles}, {"2", "3", kFewTriangles}, {"1", "4", kManyTriangles},
+                          {"2", "1", kManyTriangles}, {"1", "3", kLfbPixel},     {"2", "1", kFrontWritten},
+                          {"1", "1", kBackRead},      {"2", "3", kColourClear},  {"1", "1", kNothing},
+                          {"2", "3", kNothing}};
+    for (const Case& c : cases) {
+        ScopedEnv scale{"RECOMP_SCALE", c.scale};
+        ScopedEnv threads{"RECOMP_THREADS", c.threads};
+        std::vector<uint32_t> buffers[2][2], saved[2];
+        std::vector<float> depths[2];
+        std::vector<uint16_t> lfbs[2];
+        bool saved_valid[2] = {};
+        for (int run = 0; run < 2; ++run) {
+            open_glide();
+            ctx.host_state().cursor_x = 30;
+            ctx.host_state().cursor_y = 20;
+            auto triangles = [&](int count, bool blended) {
+                rs().blend_source = blended ? 1 : 4;
+                rs().blend_dest = blended ? 5 : 0;
+                for (int i = 0; i < count; ++i) {
+                    TestVertex a{float(37 * i % 600), float(23 * i % 440)}, b = a, d = a;
+                    b.x += 60;
+                    d.y += 45;
+                    a.r = float(11 * i % 256), b.g = 40, d.b = 200, a.a = b.a = d.a = 128;
+                    triangle(a, b, d);
+                }
+            };
+            auto seeding_lock = [&] {
+                lock(1, 1);
+                if (run == 0) settle_back_buffer(state());
+            };
+            // Frame 1 draws a shaded picture, and the LFB a pixel under the cursor.
+            glide("_grBufferClear@12", {0x00FF0000, 0, 0});
+            triangles(6, false);
+            lock(1, 1);
+            lfb()[20 * 640 + 30] = 0x07E0;
+            unlock(1, 1);
+            glide("_grBufferSwap@4", {1});
+            // Frame 2: seeded from frame 1's picture with the cursor box pasted back; an unlock without a pixel
+            // written, a clear of the depth alone; then the case's step; a second lock and unlock.
+            seeding_lock();
+            unlock(1, 1);
+            rs().colour_mask = false;
+            rs().depth_mask = true;
+            glide("_grBufferClear@12", {0, 0, 0x40});
+            rs().colour_mask = true;
+            switch (c.step) {
+                case kFewTriangles:  // over the seed, then blending with what they left
+                    triangles(5, false);
+                    triangles(3, true);
+                    break;
+                case kManyTriangles: triangles(70, false); break;
+                case kLfbPixel:
+                    lock(1, 1);
+                    lfb()[100 * 640 + 200] = 0x001F;
+                    unlock(1, 1);
+                    break;
+                case kFrontWritten:
+                    lock(1, 0);
+                    lfb()[10 * 640 + 10] = 0xFFFF;
+                    unlock(1, 0);
+                    break;
+                case kBackRead: lock(0, 1); break;
+                case kColourClear:  // done at the lock (the depth's waits on), drawn over later
+                    glide("_grBufferClear@12", {0x00123456, 0, 0});
+                    lock(1, 1);
+                    unlock(1, 1);
+                    triangles(3, true);
+                    break;
+                case kNothing: break;
+            }
+            lfbs[run].assign(lfb(), lfb() + 307200);
+            lock(1, 1);
+            unlock(1, 1);
+            glide("_grBufferSwap@4", {1});
+            // Frame 3: seeded again, then drawn over.
+            seeding_lock();
+            unlock(1, 1);
+            triangles(4, true);
+            lock(1, 1);
+            unlock(1, 1);
+            glide("_grBufferSwap@4", {1});
+            for (int b = 0; b < 2; ++b) buffers[run][b] = state().colour_buffers[b];
+            depths[run] = state().depth_buffer;
+            saved_valid[run] = state().saved_picture_valid;
+            if (saved_valid[run]) saved[run] = state().saved_picture;
+        }
+        const std::string label = std::string("scale ") + c.scale + " threads " + c.threads + " step " +
+                                  std::to_string(int(c.step));
+        EXPECT_TRUE(buffers[0][0] == buffers[1][0]) << label;
+        EXPECT_TRUE(buffers[0][1] == buffers[1][1]) << label;
+        EXPECT_EQ(std::memcmp(depths[0].data(), depths[1].data(), depths[0].size() * 4), 0) << label;
+        EXPECT_EQ(saved_valid[0], saved_valid[1]) << label;
+        EXPECT_TRUE(saved[0] == saved[1]) << label;
+        EXPECT_TRUE(lfbs[0] == lfbs[1]) << label;
+    }
+}
+
+// A write lock that ends with no pixel written changes no pixel and leaves the seed waiting, for the flush that
+// draws over it; a pixel written copies the seed first and lands on it.
+TEST_F(GlideProcessorWindowTest, AnUnlockWithNoPixelWrittenLeavesTheSeedWaiting) {
+    open_glide();
+    glide("_grBufferClear@12", {0x00FF0000, 0, 0});
+    glide("_grBufferSwap@4", {1});
+    lock(1, 1);
+    EXPECT_EQ(state().pending_seed, GlideState::Seed::front);
+    unlock(1, 1);
+    EXPECT_EQ(state().pending_seed, GlideState::Seed::front);
+    lock(1, 1);
+    lfb()[307199] = 0x001F;
+    unlock(1, 1);
+    EXPECT_EQ(state().pending_seed, GlideState::Seed::none);
+    EXPECT_EQ(state().colour_buffers[state().back_index][307199], 0x0000FFu);
+    EXPECT_EQ(state().colour_buffers[state().back_index][307198], 0xFF0000u);
+}
+
+TEST(GlideLfb, WrittenWhenAnyPixelIsNotTheKey) {
+    std::vector<uint16_t> lfb(307200);
+    for (size_t i = 0; i < lfb.size(); ++i) lfb[i] = uint16_t(i * 7919);
+    lfb_fill_key(lfb.data());
+    EXPECT_EQ(std::count(lfb.begin(), lfb.end(), kLfbKey), 307200);
+    EXPECT_FALSE(lfb_written(lfb.data()));
+    for (size_t at : {size_t(0), size_t(3), size_t(31), size_t(32), size_t(127), size_t(128), size_t(153611),
+                      size_t(307072), size_t(307199)}) {
+        for (uint16_t value : {uint16_t(0), uint16_t(0xF81E), uint16_t(0x781F)}) {
+            lfb[at] = value;
+            EXPECT_TRUE(lfb_written(lfb.data())) << at << " " << value;
+            lfb[at] = kLfbKey;
+        }
+    }
+    EXPECT_FALSE(lfb_written(lfb.data()));
 }
 
 TEST_F(GlideProcessorWindowTest, TraceLinesOfLockAndUnlock) {

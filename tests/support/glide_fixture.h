@@ -56,7 +56,11 @@ protected:
         triangle(a, c, d);
     }
     static HostVertex to_host(const TestVertex& v) { return {v.x, v.y, v.r, v.g, v.b, v.a, v.oow, v.sow, v.tow}; }
-    uint32_t pixel(uint64_t x, uint64_t y) { return state().colour_buffers[state().back_index][y * state().width + x]; }
+    // A back-buffer pixel as whatever reads the back buffer sees it: a seed that waits is copied in first.
+    uint32_t pixel(uint64_t x, uint64_t y) {
+        settle_back_buffer(state());
+        return state().colour_buffers[state().back_index][y * state().width + x];
+    }
     void flush() { flush_triangles(state()); }
     // Installs a decoded texture under key 1 and makes it current.
     void use_texture(std::shared_ptr<DecodedTexture> tex) {

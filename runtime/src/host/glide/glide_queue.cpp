@@ -43,7 +43,7 @@ bool triangle_accepted(double area, uint32_t cull_mode) {
 }
 
 void flush_triangles(GlideState& glide) {
-    const BufferFill clear = glide.pending_clear;
+    BufferFill clear = glide.pending_clear;
     glide.pending_clear = BufferFill{};
     if (glide.queue.triangles.empty()) {
         if (!glide.gl && (clear.colour || clear.depth)) {
@@ -56,6 +56,13 @@ void flush_triangles(GlideState& glide) {
     glide.drawn = true;
     MonoClock::time_point start = MonoClock::now();
     if (!glide.gl) {
+        // A waiting seed is copied as the triangles are drawn over it (a clear of the colour comes after it).
+        if (glide.pending_seed != GlideState::Seed::none && !clear.colour) {
+            const BufferFill seed = pending_seed_fill(glide);
+            clear.colour_from = seed.colour_from;
+            clear.box = seed.box;
+        }
+        glide.pending_seed = GlideState::Seed::none;
         draw_on_processor(glide.queue, glide.colour_buffers[glide.back_index].data(), glide.depth_buffer.data(),
                           glide.pool, glide.width, glide.height, glide.scale, clear);
     } else {
@@ -66,6 +73,25 @@ void flush_triangles(GlideState& glide) {
         if (gl_draw_batch_hook) gl_draw_batch_hook(glide, batches, triangles);
     }
     glide.draw_seconds += std::chrono::duration<double>(MonoClock::now() - start).count();
+}
+
+BufferFill pending_seed_fill(const GlideState& glide) {
+    BufferFill fill;
+    if (glide.pending_seed == GlideState::Seed::front) {
+        fill.colour_from = glide.colour_buffers[1 - glide.back_index].data();
+        fill.box = &glide.cursor_box;
+    } else if (glide.pending_seed == GlideState::Seed::saved_picture) {
+        fill.colour_from = glide.saved_picture.data();
+    }
+    return fill;
+}
+
+void settle_back_buffer(GlideState& glide) {
+    if (glide.pending_seed == GlideState::Seed::none) return;
+    const BufferFill seed = pending_seed_fill(glide);
+    glide.pending_seed = GlideState::Seed::none;
+    fill_on_processor(glide.colour_buffers[glide.back_index].data(), nullptr, seed, glide.pool, glide.width,
+                      glide.height);
 }
 
 void flush_for_colour(GlideState& glide) {

@@ -16,11 +16,6 @@ namespace recomp {
 
 struct GlDrawer;  // the OpenGL drawer, built when the video output presents through OpenGL
 
-struct CursorBox {
-    uint64_t x = 0, y = 0, width = 0;
-    std::vector<uint32_t> pixels;
-};
-
 struct GlCursorBox {
     uint32_t valid = 0, x = 0, y = 0, width = 0, height = 0;
 };
@@ -55,6 +50,12 @@ struct GlideState {
     // A clear of the back buffer (and of the depth buffer) that the next flush does, together with the
     // triangles it draws (processor drawer only).
     BufferFill pending_clear;
+    // The seed of the back buffer that is not copied yet (processor drawer only): the back buffer is to be the
+    // front buffer with the cursor box pasted back, or the saved picture. The next flush that draws copies it
+    // only where its triangles leave it showing or blend with it; whatever else reads or writes the back
+    // buffer, or writes the front one, copies it first (settle_back_buffer); a clear of the colour drops it.
+    enum class Seed : uint8_t { none, front, saved_picture };
+    Seed pending_seed = Seed::none;
 };
 
 // The host state's Glide group.
@@ -71,6 +72,12 @@ std::unique_ptr<GlideState> make_processor_glide_state(uint64_t scale, uint64_t 
 // Hands the queue to the drawer and empties it (nothing when no triangle is queued); with the processor drawer,
 // first does the clear that waits, if any.
 void flush_triangles(GlideState& glide);
+
+// The back buffer's waiting seed as a fill of its colour (colour_from null when none waits).
+BufferFill pending_seed_fill(const GlideState& glide);
+
+// Copies the back buffer's waiting seed into it, spread over the pool, if one waits.
+void settle_back_buffer(GlideState& glide);
 
 // flush_triangles for the services that reach the colour buffers only (the linear frame buffer): with no
 // triangle queued, a waiting clear of the depth buffer keeps waiting for the next flush (which fills the depth

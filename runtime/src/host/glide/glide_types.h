@@ -84,11 +84,22 @@ struct TriangleQueue {
     std::vector<QueuedTriangle> triangles;
 };
 
-// A fill of the colour buffer, the depth buffer or both, each with its value (processor drawer).
+// Pixels of a rectangle of the colour buffer (processor drawer): rows of 'width' pixels one after the other,
+// the first at column x of row y.
+struct CursorBox {
+    uint64_t x = 0, y = 0, width = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// A fill of the colour buffer, the depth buffer or both, each with its value (processor drawer). With
+// colour_from, the colour buffer is not filled but copied from that picture (of the buffer's size), with 'box'
+// (when there is one) pasted over the copy; colour is then false.
 struct BufferFill {
     bool colour = false, depth = false;
     uint32_t colour_value = 0;
     float depth_value = 0.0f;
+    const uint32_t* colour_from = nullptr;
+    const CursorBox* box = nullptr;
 };
 
 }  // namespace recomp

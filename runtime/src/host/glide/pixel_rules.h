@@ -188,6 +188,12 @@ inline bool shade_pixel(const RenderState& rs, const PixelInputs& in, uint32_t* 
     return true;
 }
 
+// Whether shade_pixel's colour write reads the pixel it writes over: blending. Otherwise the pixel's earlier
+// colour does not matter to what the triangle leaves there.
+inline bool reads_stored_colour(const RenderState& rs) {
+    return rs.colour_mask && !(rs.blend_source == 4 && rs.blend_dest == 0);
+}
+
 // Whether shade_pixel's result can depend on the texel: the chroma key, a combine unit whose other input is the
 // texture, or a factor made of the texel's alpha. Otherwise a drawer need not sample the texture at all.
 inline bool reads_texel(const RenderState& rs) {

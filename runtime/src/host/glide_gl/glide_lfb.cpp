@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "host/pool/work_list.h"
 
 namespace recomp {
@@ -17,6 +21,32 @@ void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb)
         const uint32_t* row = from.data() + y * s * w;
         for (uint64_t x = 0; x < 640; ++x) lfb[y * 640 + x] = to_rgb565(row[x * s]);
     }
+}
+
+bool lfb_written(const uint16_t* lfb) {
+#if defined(__x86_64__)
+    // 256 bytes a step: the differences from the key of sixteen vectors gathered, then one test of them all.
+    const __m128i keys = _mm_set1_epi16(int16_t(kLfbKey)), zero = _mm_setzero_si128();
+    const __m128i* at = reinterpret_cast<const __m128i*>(lfb);
+    for (size_t step = 0; step < kLfbBytes / 256; ++step, at += 16) {
+        __m128i differ = zero;
+        for (int k = 0; k < 16; ++k) differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(at + k), keys));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(differ, zero)) != 0xFFFF) return true;
+    }
+    return false;
+#else
+    return !std::all_of(lfb, lfb + kLfbBytes / 2, [](uint16_t p) { return p == kLfbKey; });
+#endif
+}
+
+void lfb_fill_key(uint16_t* lfb) {
+#if defined(__x86_64__)
+    // The processor's string store, which writes whole lines without reading them first.
+    uint64_t words = kLfbBytes / 8, keys = 0x0001000100010001ull * kLfbKey;
+    asm volatile("rep stosq" : "+D"(lfb), "+c"(words) : "a"(keys) : "memory");
+#else
+    std::fill(lfb, lfb + kLfbBytes / 2, kLfbKey);
+#endif
 }
 
 namespace {

@@ -24,6 +24,12 @@ inline uint32_t from_rgb565(uint16_t v) {
 // LFB pixel (x, y) = the top-left pixel of its scaled block in colour buffer 'buffer'.
 void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb);
 
+// Whether any LFB pixel is not the key: a lock that ends with none has written nothing.
+bool lfb_written(const uint16_t* lfb);
+
+// Every LFB pixel becomes the key.
+void lfb_fill_key(uint16_t* lfb);
+
 // Writes every LFB pixel that is not the key onto colour buffer 'buffer' as a scale x scale block, in 60
 // chunks of 8 rows spread over the job pool.
 void lfb_write_processor(GlideState& glide, uint64_t buffer, const uint16_t* lfb);

@@ -122,6 +122,7 @@ void gr_buffer_clear(CpuContext& ctx) {
         flush_triangles(*glide);
         const RenderState& rs = glide->textures.render_state;
         glide->drawn = glide->drawn || rs.colour_mask;
+        if (rs.colour_mask) glide->pending_seed = GlideState::Seed::none;  // every pixel is cleared over it
         if (!glide->gl) {
             // The clear waits for the next flush, which fills the buffers as it draws the frame's first
             // triangles over them (or, with none, fills them alone).
@@ -166,6 +167,7 @@ void keep_saved_picture(GlideState& glide) {
 void gr_buffer_swap(CpuContext& ctx) {
     if (GlideState* glide = glide_state(ctx)) {
         flush_triangles(*glide);
+        settle_back_buffer(*glide);
         keep_saved_picture(*glide);
         glide->back_index = 1 - glide->back_index;
         if (glide->drawn) {
@@ -201,7 +203,8 @@ bool tracing_lfb(const CpuContext& ctx) { return ctx.import_trace_filter && *ctx
 
 // Seeds the back buffer of a frame without drawing with the saved picture (the front buffer with the cursor
 // box pasted back). With no saved picture the back buffer is made from the front one directly, and the saved
-// picture waits (most such frames go on to draw 3D, and need none).
+// picture waits (most such frames go on to draw 3D, and need none). The processor drawer's seed itself waits
+// too: most such frames draw over much of it, and the flush that draws copies it only where it still shows.
 void seed_back_buffer(GlideState& glide) {
     const uint64_t back = glide.back_index, front = 1 - back;
     if (glide.gl) {
@@ -215,11 +218,10 @@ void seed_back_buffer(GlideState& glide) {
         return;
     }
     if (glide.saved_picture_valid) {
-        copy_pixels(glide.pool, glide.colour_buffers[back], glide.saved_picture);
+        glide.pending_seed = GlideState::Seed::saved_picture;
         return;
     }
-    copy_pixels(glide.pool, glide.colour_buffers[back], glide.colour_buffers[front]);
-    paste_cursor_box(glide, glide.colour_buffers[back]);
+    glide.pending_seed = GlideState::Seed::front;
     glide.saved_picture_pending = true;
 }
 
@@ -243,9 +245,10 @@ void gr_lfb_lock(CpuContext& ctx) {
             glide.back_prepared = true;
             seed_back_buffer(glide);
         }
-        std::fill(lfb, lfb + kLfbBytes / 2, kLfbKey);
+        lfb_fill_key(lfb);
     } else {
         uint64_t f = buffer != 0 ? glide.back_index : 1 - glide.back_index;
+        if (f == glide.back_index) settle_back_buffer(glide);
         if (glide.gl) {
             gl_read_lfb(*glide.gl, f, lfb);
         } else {
@@ -292,10 +295,15 @@ void gr_lfb_unlock(CpuContext& ctx) {
     flush_for_colour(glide);
     MonoClock::time_point start = MonoClock::now();
     const uint64_t t = buffer != 0 ? glide.back_index : 1 - glide.back_index;
+    const uint16_t* lfb = lfb_words(ctx, glide);
+    const bool written = lfb_written(lfb);
     if (buffer == 0) {
         glide.picture_changes += 1;
         keep_saved_picture(glide);
     }
+    // A waiting seed is copied before the LFB lands: on the back buffer it lands on the seed, and on the front
+    // buffer it would change what the seed is copied from.
+    if (written) settle_back_buffer(glide);
     if (buffer != 0 && glide.drawn) {
         HostState& host = ctx.host_state();
         ScaledBox box = cursor_box_at(int32_t(host.cursor_x), int32_t(host.cursor_y), glide);
@@ -320,12 +328,14 @@ void gr_lfb_unlock(CpuContext& ctx) {
             }
         }
     }
-    const uint16_t* lfb = lfb_words(ctx, glide);
     if (tracing_lfb(ctx)) trace_unlock(buffer, lfb);
-    if (glide.gl) {
-        gl_write_lfb(*glide.gl, t, lfb);
-    } else {
-        lfb_write_processor(glide, t, lfb);
+    // With every pixel the key the picture stays as it is.
+    if (written) {
+        if (glide.gl) {
+            gl_write_lfb(*glide.gl, t, lfb);
+        } else {
+            lfb_write_processor(glide, t, lfb);
+        }
     }
     glide.lfb_seconds += seconds_since(start);
     return_stdcall(ctx, 2, 1);

@@ -382,10 +382,53 @@ void fill_elements(T* at, size_t count, T value, bool stream) {
 #endif
 }
 
-// The rows [y0, y1) filled as the job asks, by plain stores: the triangles are drawn over them next.
+// The rows of the fill's box that fall among the colour rows [y0, y1), pasted over them.
+void paste_box_rows(uint32_t* colour, const BufferFill& fill, uint64_t width, uint64_t y0, uint64_t y1) {
+    const CursorBox* box = fill.box;
+    if (!box || box->width == 0 || box->x >= width) return;
+    const uint64_t rows = box->pixels.size() / box->width, n = std::min(box->width, width - box->x);
+    for (uint64_t y = std::max(y0, box->y); y < y1 && y - box->y < rows; ++y)
+        std::memcpy(colour + y * width + box->x, box->pixels.data() + (y - box->y) * box->width, n * sizeof(uint32_t));
+}
+
+// The colour rows [y0, y1) copied from the fill's picture, with its box pasted over the copy.
+void copy_rows(uint32_t* colour, const BufferFill& fill, uint64_t width, uint64_t y0, uint64_t y1) {
+    std::memcpy(colour + y0 * width, fill.colour_from + y0 * width, (y1 - y0) * width * sizeof(uint32_t));
+    paste_box_rows(colour, fill, width, y0, y1);
+}
+
+// A colour pixel whose copy from the fill's picture waits (no pixel of the buffer has a top byte): a flush
+// that copies a picture marks its rows so, draws, and copies the picture only into the pixels still marked,
+// which its triangles did not write. Before the first triangle that blends with what it writes over, the
+// marked pixels of the rows get their copy, so that it reads the copied picture.
+constexpr uint32_t kCopyWaits = 0xFF000000u;
+
+// The pixels of colour rows [y0, y1) still marked, copied from the fill's picture. The picture is read sixteen
+// pixels at a time, only where one of the sixteen waits.
+void copy_where_marked(const RasterJob& job, int32_t y0, int32_t y1) {
+    const size_t first = size_t(y0) * job.width, count = size_t(y1 - y0) * job.width;
+    uint32_t* to = job.colour + first;
+    const uint32_t* from = job.fill.colour_from + first;
+    for (size_t i = 0; i < count; i += 16) {
+        const size_t n = std::min<size_t>(16, count - i);
+        bool waits = false;
+        for (size_t k = 0; k < n; ++k) waits |= to[i + k] == kCopyWaits;
+        if (!waits) continue;
+        for (size_t k = 0; k < n; ++k)
+            if (to[i + k] == kCopyWaits) to[i + k] = from[i + k];
+    }
+}
+
+// The rows [y0, y1) filled as the job asks, by plain stores: the triangles are drawn over them next. A copy of
+// a picture only marks the rows (its box pasted), for copy_where_marked.
 void fill_rows(const RasterJob& job, int32_t y0, int32_t y1) {
     const size_t first = size_t(y0) * job.width, count = size_t(y1 - y0) * job.width;
-    if (job.fill.colour) fill_elements(job.colour + first, count, job.fill.colour_value, false);
+    if (job.fill.colour_from) {
+        fill_elements(job.colour + first, count, kCopyWaits, false);
+        paste_box_rows(job.colour, job.fill, job.width, uint64_t(y0), uint64_t(y1));
+    } else if (job.fill.colour) {
+        fill_elements(job.colour + first, count, job.fill.colour_value, false);
+    }
     if (job.fill.depth) fill_elements(job.depth + first, count, job.fill.depth_value, false);
 }
 
@@ -396,11 +439,21 @@ constexpr uint64_t kStripBytes = 256 * 1024;
 void draw_band(const RasterJob& job, const BandJob& band) {
     int32_t y0 = int32_t(band.first_row), y1 = int32_t(band.first_row + band.rows);
     int32_t strip = int32_t(std::clamp<uint64_t>(kStripBytes / (job.width * 8), 1, band.rows));
+    // A copy that waits is done where the rows' triangles left it marked, or before the first that blends.
+    const bool copy_waits = job.fill.colour_from != nullptr;
     if (strip >= int32_t(band.rows)) {
         fill_rows(job, y0, y1);
+        bool copied = !copy_waits;
         Triangle t;
         for (const QueuedTriangle& qt : job.queue->triangles)
-            if (set_up(job, qt, y0, y1, t)) draw_rows(job, t, t.by0, t.by1);
+            if (set_up(job, qt, y0, y1, t)) {
+                if (!copied && reads_stored_colour(*t.rs)) {
+                    copy_where_marked(job, y0, y1);
+                    copied = true;
+                }
+                draw_rows(job, t, t.by0, t.by1);
+            }
+        if (!copied) copy_where_marked(job, y0, y1);
         return;
     }
     // Each triangle is set up once for the band and then drawn strip by strip, in queue order within
@@ -422,10 +475,17 @@ void draw_band(const RasterJob& job, const BandJob& band) {
     for (int32_t s0 = y0; s0 < y1; s0 += strip) {
         int32_t s1 = std::min(s0 + strip, y1);
         fill_rows(job, s0, s1);
+        bool copied = !copy_waits;
         for (size_t i = 0; i < set.size(); ++i) {
             int32_t j0 = std::max(rows[i][0], s0), j1 = std::min(rows[i][1], s1);
-            if (j0 < j1) draw_rows(job, set[i], j0, j1);
+            if (j0 >= j1) continue;
+            if (!copied && reads_stored_colour(*set[i].rs)) {
+                copy_where_marked(job, s0, s1);
+                copied = true;
+            }
+            draw_rows(job, set[i], j0, j1);
         }
+        if (!copied) copy_where_marked(job, s0, s1);
     }
 }
 
@@ -437,9 +497,8 @@ void rasterize_bands(void* data) {
 
 struct ClearJob {
     uint32_t* colour;
-    uint32_t colour_value;
     float* depth;
-    float depth_value;
+    BufferFill fill;
     uint64_t width;
     bool stream;
     WorkList<BandJob> bands;
@@ -450,8 +509,11 @@ void clear_bands(void* data) {
     BandJob band;
     while (job.bands.take(band)) {
         size_t first = size_t(band.first_row) * job.width, count = size_t(band.rows) * job.width;
-        if (job.colour) fill_elements(job.colour + first, count, job.colour_value, job.stream);
-        if (job.depth) fill_elements(job.depth + first, count, job.depth_value, job.stream);
+        if (job.colour && job.fill.colour_from)
+            copy_rows(job.colour, job.fill, job.width, band.first_row, band.first_row + band.rows);
+        else if (job.colour && job.fill.colour)
+            fill_elements(job.colour + first, count, job.fill.colour_value, job.stream);
+        if (job.depth && job.fill.depth) fill_elements(job.depth + first, count, job.fill.depth_value, job.stream);
     }
 }
 
@@ -462,27 +524,39 @@ constexpr uint64_t kStreamClearPixels = 1024 * 1024;
 
 }  // namespace
 
-void clear_on_processor(uint32_t* colour, uint32_t colour_value, float* depth, float depth_value,
-                        const JobPool& pool, uint64_t width, uint64_t height) {
+void fill_on_processor(uint32_t* colour, float* depth, const BufferFill& fill, const JobPool& pool, uint64_t width,
+                       uint64_t height) {
+    if (!fill.colour && !fill.colour_from) colour = nullptr;
+    if (!fill.depth) depth = nullptr;
     if ((!colour && !depth) || width == 0 || height == 0) return;
     uint64_t threads = width * height < kPoolClearPixels ? 1 : pool.workers + 1;
     bool stream = width * height >= kStreamClearPixels;
-    ClearJob job{colour, colour_value, depth, depth_value, width, stream, WorkList(cut_bands(height, threads))};
+    ClearJob job{colour, depth, fill, width, stream, WorkList(cut_bands(height, threads))};
     if (threads == 1)
         clear_bands(&job);
     else
         job_pool_run(pool, &job, clear_bands);
 }
 
+void clear_on_processor(uint32_t* colour, uint32_t colour_value, float* depth, float depth_value,
+                        const JobPool& pool, uint64_t width, uint64_t height) {
+    BufferFill fill;
+    fill.colour = colour != nullptr;
+    fill.colour_value = colour_value;
+    fill.depth = depth != nullptr;
+    fill.depth_value = depth_value;
+    fill_on_processor(colour, depth, fill, pool, width, height);
+}
+
 void draw_on_processor(TriangleQueue& queue, uint32_t* colour, float* depth, const JobPool& pool, uint64_t width,
                        uint64_t height, uint64_t scale, const BufferFill& fill) {
-    if (queue.triangles.empty() && (fill.colour || fill.depth)) {
-        clear_on_processor(fill.colour ? colour : nullptr, fill.colour_value, fill.depth ? depth : nullptr,
-                           fill.depth_value, pool, width, height);
+    const bool filled = fill.colour || fill.colour_from || fill.depth;
+    if (queue.triangles.empty() && filled) {
+        fill_on_processor(colour, depth, fill, pool, width, height);
     } else if (!queue.triangles.empty() && width > 0 && height > 0) {
         // A fill of a large buffer is spread over the pool whatever the count of triangles.
-        const bool pooled = queue.triangles.size() > kPoolTriangleThreshold ||
-                            ((fill.colour || fill.depth) && width * height >= kPoolClearPixels);
+        const bool pooled =
+            queue.triangles.size() > kPoolTriangleThreshold || (filled && width * height >= kPoolClearPixels);
         uint64_t threads = pooled ? pool.workers + 1 : 1;
         RasterJob job{&queue, colour, depth, width, height, scale, WorkList(cut_bands(height, threads)), {}, fill};
         job.fog_tables.resize(queue.batches.size());

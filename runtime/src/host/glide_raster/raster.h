@@ -15,8 +15,9 @@ inline constexpr size_t kPoolTriangleThreshold = 63;
 
 // Draws every queued triangle into the colour buffer (0x00RRGGBB) and depth buffer (w), both width x height,
 // then empties the queue and drops the batches' texture references. The buffers are first filled as 'fill'
-// asks, each run of rows just before the triangles are drawn over it, while it is in the core's cache; the
-// pixels are those of clear_on_processor followed by the drawing.
+// asks, each run of rows just before the triangles are drawn over it, while it is in the core's cache; a copy
+// of a picture is done only into the pixels the triangles leave as they were, or that a blending triangle
+// reads. The pixels are those of fill_on_processor followed by the drawing.
 void draw_on_processor(TriangleQueue& queue, uint32_t* colour, float* depth, const JobPool& pool, uint64_t width,
                        uint64_t height, uint64_t scale, const BufferFill& fill = {});
 
@@ -24,6 +25,11 @@ void draw_on_processor(TriangleQueue& queue, uint32_t* colour, float* depth, con
 // null), both width x height, spread over the pool when the buffers are large.
 void clear_on_processor(uint32_t* colour, uint32_t colour_value, float* depth, float depth_value,
                         const JobPool& pool, uint64_t width, uint64_t height);
+
+// The same for a fill as draw_on_processor takes it: the colour buffer filled or copied, the depth buffer
+// filled, each only as 'fill' asks.
+void fill_on_processor(uint32_t* colour, float* depth, const BufferFill& fill, const JobPool& pool, uint64_t width,
+                       uint64_t height);
 
 struct BandJob {
     uint32_t first_row, rows;

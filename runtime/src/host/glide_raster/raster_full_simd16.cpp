@@ -11,6 +11,10 @@
 namespace recomp {
 
 #if defined(__x86_64__)
+// The intrinsics' false warnings are off for this file's code of sixteen lanes (see texel_simd16.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 namespace {
 
 using namespace texel_simd16;
@@ -429,6 +433,7 @@ template <bool Bilinear, bool ClampS, bool ClampT, bool Additive = false>
 }
 
 }  // namespace
+#pragma GCC diagnostic pop
 
 FullRowWideFn pick_full_row_16(bool bilinear, bool clamp_s, bool clamp_t) {
     static constexpr FullRowWideFn kRows[8] = {

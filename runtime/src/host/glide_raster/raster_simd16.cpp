@@ -9,6 +9,10 @@
 namespace recomp {
 
 #if defined(__x86_64__)
+// The intrinsics' false warnings are off for this file's code of sixteen lanes (see texel_simd16.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 namespace {
 
 using namespace texel_simd16;
@@ -69,6 +73,7 @@ template <bool Bilinear, bool ClampS, bool ClampT>
 }
 
 }  // namespace
+#pragma GCC diagnostic pop
 
 FastRowWideFn pick_fast_row_16(bool bilinear, bool clamp_s, bool clamp_t) {
     static constexpr FastRowWideFn kRows[8] = {

@@ -4,15 +4,18 @@
 #pragma once
 
 #if defined(__x86_64__)
-// GCC 12's AVX-512 intrinsics pass an undefined vector as the unused merge source, which its flow analysis
-// reports as possibly uninitialized.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include <cstdint>
 
 #include "host/glide_raster/raster_setup.h"
+
+// GCC 12's AVX-512 intrinsics pass an undefined vector as the unused merge source, which its flow analysis
+// reports as possibly uninitialized wherever one is inlined: the two warnings are off for the helpers below
+// only, and each file's own code of sixteen lanes turns them off around itself in the same way.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 namespace recomp::texel_simd16 {
 
@@ -237,5 +240,7 @@ WIDE16 bool sample16(const Sampler& s, int64_t texel_count, __m512 u, __m512 v, 
 }
 
 }  // namespace recomp::texel_simd16
+
+#pragma GCC diagnostic pop
 
 #endif
