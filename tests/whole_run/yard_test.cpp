@@ -160,10 +160,10 @@ const char* const kViews[4] = {"first", "close", "walk", "over"};
 // The software build draws the yard: the tower's brick walls with their translucent windows and keyed railing
 // under the board of sample panels that rises out of the view, the kiosk's panels of every kind of surface (flat,
 // shaded, textured, environment-mapped, colour-keyed, additive, saturating, textured or flat, opaque textured,
-// translucent), the lamp's glow and smoke, the shaded dome with its mapped cap, the hall with its posters and
-// flag, the gallery's thirty textures (more than texture memory holds), the pylon, the hills of the sky; from
-// the lancer's place the canopy's panels overhead and the lantern's before the eyes, both cut at the near plane
-// (looked at in each picture).
+// translucent), the lamp's glow and smoke round the rod that rises through them (cut where the rod lies before
+// them), the shaded dome with its mapped cap, the hall with its posters and flag, the gallery's thirty textures
+// (more than texture memory holds), the pylon, the hills of the sky; from the lancer's place the canopy's panels
+// overhead and the lantern's before the eyes, both cut at the near plane (looked at in each picture).
 TEST_F(WholeRun, TheYardsStructuresTakeTheSoftwareBuildThroughEverySurfaceAndQuery) {
     RunResult r = run(yard_road(0), "--addon");
     SCOPED_TRACE(r.output);
