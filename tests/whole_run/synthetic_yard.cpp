@@ -448,9 +448,10 @@ std::string tower_model() {
         if (p.kind == kKindShaded) p.ramp = 2;
     draw_mesh(e, lamp);
     e.command(kOpPopSubObject);
-    // The board, with a block that the engine ignores before it, and after its panels two markers on the backing's
-    // corners, of the two kinds whose handlers draw nothing.
+    // The board, with a block that the engine ignores and a command of the table's empty routine before it, and
+    // after its panels two markers on the backing's corners, of the two kinds whose handlers draw nothing.
     e.command_with(kOpEmptyBlock, std::string(12, '\0'));
+    e.command(kOpEmptyCommand);
     e.command(kOpMatrixFacingA);
     Mesh board;
     sample_panels(board, {0, 0, top + 2000}, kEast, kUp, 700, 100, 80, false);
