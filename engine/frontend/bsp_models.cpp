@@ -28,9 +28,32 @@ constexpr unsigned kMaxBspDepth = 1024;
 constexpr unsigned kMaxBspSubtrees = 1u << 16;
 constexpr unsigned kMaxBspPolygons = 1u << 16;
 
+// The guards of one walk, shared by the nested calls of walk_bsp_tree, walk_bsp_node and draw_bsp_leaf through the
+// table: the first of them entered from outside a walk starts it, and the walk ends when that call returns.
 struct Walk {
+    unsigned depth = 0;
     unsigned subtrees_left = kMaxBspSubtrees;
     unsigned polygons_left = kMaxBspPolygons;
+};
+
+thread_local Walk* active_walk = nullptr;
+
+class WalkScope {
+public:
+    WalkScope() : walk_(active_walk != nullptr ? active_walk : &own_), started_(active_walk == nullptr) {
+        active_walk = walk_;
+    }
+    ~WalkScope() {
+        if (started_) active_walk = nullptr;
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+    Walk& walk() { return *walk_; }
+
+private:
+    Walk own_;
+    Walk* walk_;
+    bool started_;
 };
 
 // v - c for normal index n (not 0): the block's plane value, negated for a negative index.
@@ -65,59 +88,53 @@ void draw_leaf(CpuContext& ctx, EngineBuild build, uint32_t r, int32_t count, Wa
     }
 }
 
-void walk_tree(CpuContext& ctx, EngineBuild build, uint32_t tag, unsigned depth, Walk& walk, uint32_t return_to);
-
-void walk_node(CpuContext& ctx, EngineBuild build, uint32_t node, unsigned depth, Walk& walk, uint32_t return_to) {
-    const int32_t d = plane_distance(ctx, build, read_i16(ctx, node + kNodeNormal), read_i32(ctx, node + kNodePlane));
-    uint32_t first = node + kNodeFirstChild;
-    uint32_t second = node + static_cast<uint32_t>(static_cast<int32_t>(read_i16(ctx, node + kNodeFarChild)));
-    if (d < 0) std::swap(first, second);
-    walk_tree(ctx, build, first, depth + 1, walk, return_to);
-    walk_tree(ctx, build, second, depth + 1, walk, return_to);
-}
-
-void walk_tree(CpuContext& ctx, EngineBuild build, uint32_t tag, unsigned depth, Walk& walk, uint32_t return_to) {
-    if (depth > kMaxBspDepth || walk.subtrees_left == 0) return;
-    --walk.subtrees_left;
-    const int16_t value = read_i16(ctx, tag);
-    if (value < 0) {
-        enter_in_place(ctx, at::walk_bsp_node[build]);
-        walk_node(ctx, build, tag + 2, depth, walk, return_to);
-    } else {
-        enter_in_place(ctx, at::draw_bsp_leaf[build]);
-        draw_leaf(ctx, build, tag + 2, value, walk, return_to);
-    }
-}
-
 }  // namespace
 
 // The BSP command: ESI = the tree's first tag. Counts the command in polygon_number, then walks the tree.
 ENGINE_FUNCTION(cmd_draw_bsp_model) {
     write32(ctx, at::polygon_number[build], read32(ctx, at::polygon_number[build]) + 1);
-    enter_in_place(ctx, at::walk_bsp_tree[build]);
-    Walk walk;
-    walk_tree(ctx, build, ctx.esi, 0, walk, here);
+    ctx.edx = ctx.esi;
+    call(ctx, at::walk_bsp_tree[build], here);
     return_cdecl_void(ctx);
 }
 
-// EDX = a subtree's tag.
+// EDX = a subtree's tag: a node (negative tag) or a leaf of tag polygons, each entered with EDX past the tag and
+// EAX = the tag.
 ENGINE_FUNCTION(walk_bsp_tree) {
-    Walk walk;
-    walk_tree(ctx, build, ctx.edx, 0, walk, here);
+    WalkScope scope;
+    Walk& walk = scope.walk();
+    const uint32_t tag = ctx.edx;
+    if (walk.depth > kMaxBspDepth || walk.subtrees_left == 0) return return_cdecl_void(ctx);
+    --walk.subtrees_left;
+    const int16_t value = read_i16(ctx, tag);
+    ctx.edx = tag + 2;
+    ctx.eax = static_cast<uint32_t>(static_cast<int32_t>(value));
+    call(ctx, value < 0 ? at::walk_bsp_node[build] : at::draw_bsp_leaf[build], here);
     return_cdecl_void(ctx);
 }
 
-// EDX = a node after its tag, EAX = the tag.
+// EDX = a node after its tag, EAX = the tag: the child on the camera's side first, then the other.
 ENGINE_FUNCTION(walk_bsp_node) {
-    Walk walk;
-    walk_node(ctx, build, ctx.edx, 0, walk, here);
+    WalkScope scope;
+    Walk& walk = scope.walk();
+    const uint32_t node = ctx.edx;
+    const int32_t d = plane_distance(ctx, build, read_i16(ctx, node + kNodeNormal), read_i32(ctx, node + kNodePlane));
+    uint32_t first = node + kNodeFirstChild;
+    uint32_t second = node + static_cast<uint32_t>(static_cast<int32_t>(read_i16(ctx, node + kNodeFarChild)));
+    if (d < 0) std::swap(first, second);
+    ++walk.depth;
+    ctx.edx = first;
+    call(ctx, at::walk_bsp_tree[build], here);
+    ctx.edx = second;
+    call(ctx, at::walk_bsp_tree[build], here);
+    --walk.depth;
     return_cdecl_void(ctx);
 }
 
 // EDX = the first PolygonRecord, EAX = the polygon count.
 ENGINE_FUNCTION(draw_bsp_leaf) {
-    Walk walk;
-    draw_leaf(ctx, build, ctx.edx, static_cast<int32_t>(ctx.eax), walk, here);
+    WalkScope scope;
+    draw_leaf(ctx, build, ctx.edx, static_cast<int32_t>(ctx.eax), scope.walk(), here);
     return_cdecl_void(ctx);
 }
 

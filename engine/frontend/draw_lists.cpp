@@ -69,8 +69,7 @@ ENGINE_FUNCTION(sort_draw_list_entry) {
     }
     ctx.esi = ctx.ebx - 4;
     ctx.ebx = ctx.eax;
-    enter_in_place(ctx, at::sort_draw_list[build]);
-    sort_slots(ctx, ctx.ebx, ctx.esi);
+    call(ctx, at::sort_draw_list[build], here);
     return_cdecl_void(ctx);
 }
 

@@ -264,10 +264,16 @@ void perspective_tail(CpuContext& ctx) {
     });
 }
 
+// The tails' names: the entry of 16 pixels apart, since a run's tail is what its 16-pixel groups leave, 0 to 15
+// pixels, and the fills never take that entry.
+constexpr const char* tail_name(uint32_t count) {
+    return count == 16 ? "perspective span tail of 16" : "perspective span tail";
+}
+
 template <bool keyed, uint32_t... counts>
 struct PerspectiveTails {
     GuestRegistration entries[sizeof...(counts)] = {GuestRegistration(
-        span_tail_entry(Fill<keyed>::tail, counts), perspective_tail<keyed, counts>, "perspective span tail")...};
+        span_tail_entry(Fill<keyed>::tail, counts), perspective_tail<keyed, counts>, tail_name(counts))...};
 };
 
 const PerspectiveTails<false, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16> opaque_tails;

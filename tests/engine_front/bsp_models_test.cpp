@@ -1,4 +1,6 @@
 // BSP models of both engine builds: the order of the tree walk, the back-face test and the frame counters.
+#include <map>
+
 #include "engine_front/front_test.h"
 
 namespace recomp::test {
@@ -133,6 +135,33 @@ TEST_P(EngineBspModels, AFarChildCanLieBeforeTheNode) {
     plane(1, -1);
     draw(tree);
     EXPECT_EQ(drawn_fields(), (std::vector<uint32_t>{back_leaf + 2 + 0x0c, tree + 12 + 0x0c}));
+}
+
+TEST_P(EngineBspModels, TheWalksStepsAreEnteredThroughTheTable) {
+    // A node over a leaf and a node over two leaves: the command enters the walk of the tree, and each subtree's
+    // walk enters the node's or the leaf's routine.
+    uint32_t tree = room(0x100);
+    uint32_t inner = leaf(tree + 10, {{0, 0, 0}});
+    uint32_t third = leaf(inner + 10, {{0, 0, 0}});
+    node(tree, 1, 0, static_cast<int16_t>(inner - (tree + 2)));
+    node(inner, 1, 0, static_cast<int16_t>(third - (inner + 2)));
+    leaf(third, {{0, 0, 0}});
+    plane(1, 1);
+    ctx.trace_calls = true;
+    draw(tree);
+    ctx.trace_calls = false;
+    EXPECT_EQ(drawn_fields(), (std::vector<uint32_t>{tree + 12 + 0x0c, inner + 12 + 0x0c, third + 2 + 0x0c}));
+    std::map<uint32_t, uint64_t> entered(ctx.function_call_counts.begin(), ctx.function_call_counts.end());
+    const EngineBuild b = build();
+    EXPECT_EQ(entered[at::cmd_draw_bsp_model[b]], 1u);
+    EXPECT_EQ(entered[at::walk_bsp_tree[b]], 5u);
+    EXPECT_EQ(entered[at::walk_bsp_node[b]], 2u);
+    EXPECT_EQ(entered[at::draw_bsp_leaf[b]], 3u);
+    EXPECT_TRUE(ctx.in_place_counts.empty());
+    // A second walk has budgets of its own: the first one's guards ended with it.
+    primitive_calls().clear();
+    draw(tree);
+    EXPECT_EQ(primitive_calls().size(), 3u);
 }
 
 TEST_P(EngineBspModels, EachCommandCountsInThePolygonNumber) {

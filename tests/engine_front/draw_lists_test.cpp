@@ -1,5 +1,6 @@
 // Draw lists of both engine builds: drawing in slot order and the hybrid sort of list 2.
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include "engine_front/front_test.h"
@@ -88,6 +89,17 @@ TEST_P(EngineDrawLists, ShortListsAreNotSorted) {
         EXPECT_EQ(r.esi, 0x51u);
         EXPECT_EQ(sorted_list_2(), items);
     }
+}
+
+TEST_P(EngineDrawLists, TheSortOfListTwoIsEnteredThroughTheTable) {
+    std::vector<uint32_t> items = add_all(2, {30, 10, 20});
+    ctx.trace_calls = true;
+    EXPECT_EQ(sorted_list_2(), (std::vector<uint32_t>{items[1], items[2], items[0]}));
+    ctx.trace_calls = false;
+    std::map<uint32_t, uint64_t> entered(ctx.function_call_counts.begin(), ctx.function_call_counts.end());
+    EXPECT_EQ(entered[at::sort_draw_list_entry[build()]], 1u);
+    EXPECT_EQ(entered[at::sort_draw_list[build()]], 1u);
+    EXPECT_TRUE(ctx.in_place_counts.empty());
 }
 
 TEST_P(EngineDrawLists, LargeListsSortToAPermutationInKeyOrder) {

@@ -448,9 +448,10 @@ std::string tower_model() {
         if (p.kind == kKindShaded) p.ramp = 2;
     draw_mesh(e, lamp);
     e.command(kOpPopSubObject);
-    // The board, with a block that the engine ignores before it, and after its panels two markers on the backing's
-    // corners, of the two kinds whose handlers draw nothing.
+    // The board, with a block that the engine ignores and a command of the table's empty routine before it, and
+    // after its panels two markers on the backing's corners, of the two kinds whose handlers draw nothing.
     e.command_with(kOpEmptyBlock, std::string(12, '\0'));
+    e.command(kOpEmptyCommand);
     e.command(kOpMatrixFacingA);
     Mesh board;
     sample_panels(board, {0, 0, top + 2000}, kEast, kUp, 700, 100, 80, false);
@@ -516,8 +517,9 @@ std::string canopy_model() {
     return e.bytes();
 }
 
-// The lamp's near level: a shaded post turned by its heading, its glow (additive) turned to the camera and its
-// smoke (saturating) spread flat above it in the world's orientation.
+// The lamp's near level: a shaded post turned by its heading, with a rod on top that rises through its glow
+// (additive) turned to the camera and its smoke (saturating) spread flat above it in the world's orientation; the
+// post and the rod are drawn first, so the glow and the smoke show round them, their lines cut where they lie.
 std::string lamp_model() {
     EngineModel e;
     e.command(kOpRenderByDistance);
@@ -530,6 +532,8 @@ std::string lamp_model() {
         p.ramp = static_cast<uint16_t>(side == 1 || side == 3 ? 8 : 13);
     }
     post.face(kKindFlat, f.face[0], rgb(60, 60, 60), true);
+    BoxFaces rod = box(post, {-40, -40, 3200}, {40, 40, 5400});
+    for (int side = 0; side <= 4; ++side) post.face(kKindFlat, rod.face[side], rgb(45, 45, 50), true);
     draw_mesh(e, post);
     e.command(kOpMatrixFacingA);
     Mesh glow;

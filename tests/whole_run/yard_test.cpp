@@ -77,7 +77,8 @@ std::pair<std::string, std::string> split_hits_reports(const std::string& output
 // The engine routines that the yard's structures take the build through, beyond its drawing: each step of the
 // collision's segment test of an object (the cells' heights on the plinth, the camera's line of sight past the
 // chimney), the nine cuts of the clips at the view's edges and near plane, the look matrix's normalisation (the
-// camera's placement), the two empty primitives of the tower's markers and the block its stream ignores.
+// camera's placement), the two empty primitives of the tower's markers, the block its stream ignores and the
+// command table's empty routine.
 void expect_engine_routines(const std::map<uint32_t, uint64_t>& hits, uint32_t build) {
     namespace at = ::engine::at;
     const recomp::EngineBuild b = build == 0 ? recomp::EngineBuild::software : recomp::EngineBuild::glide;
@@ -88,7 +89,7 @@ void expect_engine_routines(const std::map<uint32_t, uint64_t>& hits, uint32_t b
         at::intersect_depth_textured, at::intersect_screen_x_flat, at::intersect_screen_y_flat,
         at::intersect_screen_x_shaded, at::intersect_screen_y_shaded, at::intersect_screen_x_textured,
         at::intersect_screen_y_textured, at::normalize_vector, at::empty_primitive, at::empty_primitive_2,
-        at::empty_block_routine};
+        at::empty_block_routine, at::empty_table_routine};
     for (const recomp::BuildAddress& routine : routines) {
         const uint32_t offset = routine[b] - kEngineBase[build] + 0x400000;
         const auto found = hits.find(offset);
@@ -160,10 +161,10 @@ const char* const kViews[4] = {"first", "close", "walk", "over"};
 // The software build draws the yard: the tower's brick walls with their translucent windows and keyed railing
 // under the board of sample panels that rises out of the view, the kiosk's panels of every kind of surface (flat,
 // shaded, textured, environment-mapped, colour-keyed, additive, saturating, textured or flat, opaque textured,
-// translucent), the lamp's glow and smoke, the shaded dome with its mapped cap, the hall with its posters and
-// flag, the gallery's thirty textures (more than texture memory holds), the pylon, the hills of the sky; from
-// the lancer's place the canopy's panels overhead and the lantern's before the eyes, both cut at the near plane
-// (looked at in each picture).
+// translucent), the lamp's glow and smoke round the rod that rises through them (cut where the rod lies before
+// them), the shaded dome with its mapped cap, the hall with its posters and flag, the gallery's thirty textures
+// (more than texture memory holds), the pylon, the hills of the sky; from the lancer's place the canopy's panels
+// overhead and the lantern's before the eyes, both cut at the near plane (looked at in each picture).
 TEST_F(WholeRun, TheYardsStructuresTakeTheSoftwareBuildThroughEverySurfaceAndQuery) {
     RunResult r = run(yard_road(0), "--addon");
     SCOPED_TRACE(r.output);
