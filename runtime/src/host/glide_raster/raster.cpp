@@ -419,6 +419,22 @@ void copy_where_marked(const RasterJob& job, int32_t y0, int32_t y1) {
     }
 }
 
+// The copy of a waiting picture into the still-marked pixels of the rows [y0, y1): made before the first triangle
+// that blends with what it writes over, else once the rows' triangles are drawn.
+struct WaitingCopy {
+    const RasterJob& job;
+    int32_t y0, y1;
+    bool done;
+    void before(const Triangle& t) {
+        if (!done && reads_stored_colour(*t.rs)) finish();
+    }
+    void finish() {
+        if (done) return;
+        copy_where_marked(job, y0, y1);
+        done = true;
+    }
+};
+
 // The rows [y0, y1) filled as the job asks, by plain stores: the triangles are drawn over them next. A copy of
 // a picture only marks the rows (its box pasted), for copy_where_marked.
 void fill_rows(const RasterJob& job, int32_t y0, int32_t y1) {
@@ -443,17 +459,14 @@ void draw_band(const RasterJob& job, const BandJob& band) {
     const bool copy_waits = job.fill.colour_from != nullptr;
     if (strip >= int32_t(band.rows)) {
         fill_rows(job, y0, y1);
-        bool copied = !copy_waits;
+        WaitingCopy copy{job, y0, y1, !copy_waits};
         Triangle t;
         for (const QueuedTriangle& qt : job.queue->triangles)
             if (set_up(job, qt, y0, y1, t)) {
-                if (!copied && reads_stored_colour(*t.rs)) {
-                    copy_where_marked(job, y0, y1);
-                    copied = true;
-                }
+                copy.before(t);
                 draw_rows(job, t, t.by0, t.by1);
             }
-        if (!copied) copy_where_marked(job, y0, y1);
+        copy.finish();
         return;
     }
     // Each triangle is set up once for the band and then drawn strip by strip, in queue order within
@@ -475,17 +488,14 @@ void draw_band(const RasterJob& job, const BandJob& band) {
     for (int32_t s0 = y0; s0 < y1; s0 += strip) {
         int32_t s1 = std::min(s0 + strip, y1);
         fill_rows(job, s0, s1);
-        bool copied = !copy_waits;
+        WaitingCopy copy{job, s0, s1, !copy_waits};
         for (size_t i = 0; i < set.size(); ++i) {
             int32_t j0 = std::max(rows[i][0], s0), j1 = std::min(rows[i][1], s1);
             if (j0 >= j1) continue;
-            if (!copied && reads_stored_colour(*set[i].rs)) {
-                copy_where_marked(job, s0, s1);
-                copied = true;
-            }
+            copy.before(set[i]);
             draw_rows(job, set[i], j0, j1);
         }
-        if (!copied) copy_where_marked(job, s0, s1);
+        copy.finish();
     }
 }
 
