@@ -97,6 +97,11 @@ RASTER_WIDE __m256i lerp8(__m256i c0, __m256i c1, __m256i f) {
     return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_and_si256(ag, high));
 }
 
+// Lanes of 'yes' where the mask is set, of 'no' elsewhere.
+RASTER_WIDE __m256i blend_lanes(__m256i no, __m256i yes, __m256 mask) {
+    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(no), _mm256_castsi256_ps(yes), mask));
+}
+
 RASTER_WIDE __m256i gather(const uint32_t* texels, __m256i index) {
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
 }
@@ -235,17 +240,38 @@ RASTER_WIDE bool sample8(const Level8& level, __m256 s_w, __m256 t_w, __m256i& t
         // x1 = x0 + 1; clamping can break both, so they are checked.
         const bool one_row1 =
             !ClampT || _mm256_movemask_epi8(_mm256_cmpeq_epi32(y1, _mm256_set1_epi32(ty1))) == -1;
-        const bool pairs =
-            !ClampS || _mm256_movemask_epi8(_mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, one_i))) == -1;
+        bool pairs = !ClampS || _mm256_movemask_epi8(_mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, one_i))) == -1;
+        // Lanes clamped at an edge read one column twice. Their two columns still lie within the pair from
+        // 'base' (the column, or the one before it at the last), so the pair is fetched and each lane picks its
+        // two texels from it: a surface sampled past its texture's edge is not drawn by gathers.
+        __m256i base = x0;
+        const bool picked = ClampS && !pairs && level.width >= 2;
+        if (picked) {
+            base = _mm256_min_epi32(x0, level.last_left);
+            pairs = true;
+        }
         Window window = Window::gather;
-        if (pairs && one_row1) window = row_window(level, x0, y0, 1, first, ty0, offset);
+        if (pairs && one_row1) window = row_window(level, base, y0, 1, first, ty0, offset);
         if (window != Window::gather) {
             const int64_t at0 = int64_t(ty0) * level.width + first, at1 = int64_t(ty1) * level.width + first;
             pick_row<true>(texels, level.count, at0, window, offset, c00, c10);
             pick_row<true>(texels, level.count, at1, window, offset, c01, c11);
+        } else if (picked) {
+            gather_pairs(texels, _mm256_add_epi32(_mm256_mullo_epi32(y0, level.width_lanes), base), c00, c10);
+            gather_pairs(texels, _mm256_add_epi32(_mm256_mullo_epi32(y1, level.width_lanes), base), c01, c11);
         } else {
             gather_four(texels, _mm256_mullo_epi32(y0, level.width_lanes), _mm256_mullo_epi32(y1, level.width_lanes),
                         x0, x1, c00, c10, c01, c11);
+        }
+        if (picked) {
+            // x0 is the pair's right column past the last but one; x1 its left one before the first.
+            const __m256 right0 = _mm256_castsi256_ps(_mm256_cmpgt_epi32(x0, base));
+            const __m256 left1 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(x1, base));
+            const __m256i left0 = c00, left_below = c01;
+            c00 = blend_lanes(c00, c10, right0);
+            c01 = blend_lanes(c01, c11, right0);
+            c10 = blend_lanes(c10, left0, left1);
+            c11 = blend_lanes(c11, left_below, left1);
         }
         const __m256i byte = _mm256_set1_epi32(255);
         __m256i fx = _mm256_and_si256(U, byte), fy = _mm256_and_si256(V, byte);
