@@ -27,18 +27,20 @@ struct Forms {
 
 class GlideDedicatedPathsTest : public GlideTest {};
 
-// The pictures and depth buffers of four runs of the same drawing, each by other forms of the rows; every run
-// must give the first one's pixels and depths, bit for bit.
-struct FourRuns {
-    std::vector<uint32_t> pictures[4];
-    std::vector<float> depths[4];
+// The pictures and depth buffers of runs of the same drawing, each by other forms of the rows; every run must
+// give the first one's pixels and depths, bit for bit.
+struct Runs {
+    std::vector<std::vector<uint32_t>> pictures;
+    std::vector<std::vector<float>> depths;
     void keep(int run, const GlideState& s) {
+        pictures.resize(size_t(run) + 1);
+        depths.resize(size_t(run) + 1);
         pictures[run] = s.colour_buffers[0];
         depths[run] = s.depth_buffer;
     }
 };
-void expect_runs_alike(const FourRuns& r) {
-    for (int run = 1; run < 4; ++run) {
+void expect_runs_alike(const Runs& r) {
+    for (size_t run = 1; run < r.pictures.size(); ++run) {
         EXPECT_TRUE(r.pictures[0] == r.pictures[run]) << "run " << run;
         ASSERT_EQ(r.depths[0].size(), r.depths[run].size());
         EXPECT_EQ(std::memcmp(r.depths[0].data(), r.depths[run].data(), r.depths[0].size() * 4), 0) << "run " << run;
@@ -78,7 +80,7 @@ TEST_F(GlideDedicatedPathsTest, OneColourRowsGiveTheFullPathsPixelsAndDepths) {
     const float inf = INFINITY, nan = NAN;
     // Colours the three corners share: plain, beyond the range, negative zero, infinite, not a number.
     const float shared[6] = {200.0f, 300.0f, -0.0f, -inf, nan, 17.5f};
-    FourRuns runs;
+    Runs runs;
     const bool flat[4] = {false, true, false, true};
     const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
                                    RasterWidth::one_pixel};
@@ -155,7 +157,7 @@ TEST_F(GlideDedicatedPathsTest, DepthFunctionsAlongASlopeOfW) {
 // drawn several at a time. Between rows the colour may change by less than a step of a byte, by a whole one, or
 // not at all, and the alpha test may discard some rows; the pixels and depths must be the full path's.
 TEST_F(GlideDedicatedPathsTest, RowsOfTheirOwnColourGiveTheFullPathsPixelsAndDepths) {
-    FourRuns runs;
+    Runs runs;
     const bool flat[4] = {false, true, false, true};
     const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
                                    RasterWidth::one_pixel};
@@ -228,13 +230,13 @@ TEST_F(GlideDedicatedPathsTest, AdditiveTexelRowsGiveTheFullPathsPixelsAndDepths
     for (const RenderState& r : table) additive += additive_texel_rules(r, true);
     EXPECT_GT(additive, table.size() / 2);
 
-    FourRuns runs;
-    const bool dedicated[4] = {false, true, true, false};
-    const RasterWidth widths[4] = {RasterWidth::sixteen, RasterWidth::sixteen, RasterWidth::one_pixel,
-                                   RasterWidth::one_pixel};
-    for (int run = 0; run < 4; ++run) {
+    Runs runs;
+    const bool dedicated[6] = {false, true, true, false, true, false};
+    const RasterWidth widths[6] = {RasterWidth::sixteen,   RasterWidth::sixteen, RasterWidth::one_pixel,
+                                   RasterWidth::one_pixel, RasterWidth::eight,   RasterWidth::eight};
+    for (int run = 0; run < 6; ++run) {
         Forms forms(dedicated[run], widths[run]);
-        open(2, run == 1 ? 8 : 1);
+        open(2, run == 1 || run == 4 ? 8 : 1);
         std::mt19937 rng(1357);
         for (uint32_t& p : state().colour_buffers[0]) p = rng() & 0xFFFFFF;
         std::uniform_real_distribution<float> stored_w(0.5f, 6.0f);
@@ -273,11 +275,15 @@ TEST_F(GlideDedicatedPathsTest, AdditiveTexelRowsGiveTheFullPathsPixelsAndDepths
         runs.keep(run, state());
     }
     expect_runs_alike(runs);
-    // The additive form is another function than the full path's, and none where sixteen are not allowed.
-    if (raster_width_available(RasterWidth::sixteen)) {
+    // The additive form is another function than the full path's at each width the processor has, and none
+    // while only one pixel at a time is allowed.
+    for (RasterWidth width : {RasterWidth::sixteen, RasterWidth::eight}) {
+        if (!raster_width_available(width)) continue;
+        Forms forms(true, width);
+        EXPECT_NE(pick_additive_row_wide(true, false, false), nullptr);
         EXPECT_NE(pick_additive_row_wide(true, false, false), pick_full_row_wide(true, false, false));
     }
-    Forms one(true, RasterWidth::eight);
+    Forms one(true, RasterWidth::one_pixel);
     EXPECT_EQ(pick_additive_row_wide(true, false, false), nullptr);
 }
 
@@ -285,12 +291,13 @@ TEST_F(GlideDedicatedPathsTest, AdditiveTexelRowsGiveTheFullPathsPixelsAndDepths
 // drawn level across the texture or at a slant, the clamped edges among them), else from gathers (steeper slants,
 // wrapping within a group, columns far apart). Quads whose texture is turned by angles from none to steep, at
 // magnifications from far above one texel per pixel to below, s and t running past the texture's edges, drawn
-// with each sampler kind by the plain textured and the additive rules: the sixteen-pixel forms must give the
-// one-pixel loop's pixels.
+// with each sampler kind by the plain textured and the additive rules: the sixteen- and eight-pixel forms must
+// give the one-pixel loop's pixels.
 TEST_F(GlideDedicatedPathsTest, TexelWindowsAtASlantGiveTheOnePixelLoopsPixels) {
-    std::vector<uint32_t> pictures[2];
-    for (int run = 0; run < 2; ++run) {
-        Forms forms(true, run == 0 ? RasterWidth::one_pixel : RasterWidth::sixteen);
+    std::vector<uint32_t> pictures[3];
+    const RasterWidth widths[3] = {RasterWidth::one_pixel, RasterWidth::sixteen, RasterWidth::eight};
+    for (int run = 0; run < 3; ++run) {
+        Forms forms(true, widths[run]);
         open(2, 1);
         std::mt19937 rng(8642);
         for (uint32_t& p : state().colour_buffers[0]) p = rng() & 0x3F3F3F;
@@ -329,6 +336,7 @@ TEST_F(GlideDedicatedPathsTest, TexelWindowsAtASlantGiveTheOnePixelLoopsPixels) 
         pictures[run] = state().colour_buffers[0];
     }
     EXPECT_TRUE(pictures[0] == pictures[1]);
+    EXPECT_TRUE(pictures[0] == pictures[2]);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The full per-pixel path eight pixels at a time (AVX2), giving the same pixels as the one-pixel loop.
+// The full per-pixel path eight pixels at a time (AVX2), giving the same pixels as the one-pixel loop, and its
+// form for additive textured rows.
 // Attributes are stepped in registers one pixel after another; texels come from row windows where the mip level
 // allows; every rule uses the one-pixel loop's single-precision operations in its order, and depth and colour
 // are read and written once per eight pixels under a lane mask.
@@ -355,6 +356,58 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     return end;
 }
 
+// Additive rows (see additive_texel_rules): the texel added to the frame. The iterated colour and alpha and the
+// combine units play no part, and the channel sums of integers below 511 are exact in single precision, so the
+// blend is a saturating byte add. Only w, s and t are stepped: the colours handed back where the row stops are
+// its first pixel's, which none of its pixels depend on.
+template <bool Bilinear, bool ClampS, bool ClampT>
+[[gnu::target("avx2")]] int32_t additive_row_wide(const FullRowArgs& args, float* attr, int32_t x, int32_t end,
+                                                  uint32_t* colour, float* depth) {
+    const RenderState& rs = *args.rs;
+    const Level8 level = level8(*args.sampler);
+    const uint32_t depth_function = rs.depth_function;
+    const bool depth_test = rs.depth_mode != 0, depth_write = rs.depth_mask, chroma_key = rs.chroma_key;
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i chroma = _mm256_set1_epi32(int32_t(rs.chroma_value & 0x00FFFFFF));
+    Stepped8 oow = stepped8(attr[4], args.step[4]);
+    Stepped8 sow = stepped8(attr[5], args.step[5]), tow = stepped8(attr[6], args.step[6]);
+    const bool flat_w = constant_along_row(attr[4], args.step[4]);
+    const __m256 row_w = _mm256_div_ps(splat(1.0f), splat(attr[4]));
+    __m256 group_o = oow.v, group_s = sow.v, group_t = tow.v;
+    for (; x < end; x += 8) {
+        const int n = end - x < 8 ? end - x : 8;
+        if (!flat_w) group_o = take8(oow, n);
+        group_s = take8(sow, n);
+        group_t = take8(tow, n);
+        const __m256 w = flat_w ? row_w : _mm256_div_ps(splat(1.0f), group_o);
+        const __m256i in_row = n == 8 ? _mm256_set1_epi32(-1) : first_lanes(n);
+        __m256 alive = _mm256_castsi256_ps(in_row);
+        if (depth_test) {
+            const __m256 stored = n == 8 ? _mm256_loadu_ps(depth + x) : _mm256_maskload_ps(depth + x, in_row);
+            alive = _mm256_and_ps(alive, compare8(depth_function, w, stored));
+        }
+        if (_mm256_movemask_ps(alive) == 0) continue;
+        __m256i texel;
+        if (!sample8<Bilinear, ClampS, ClampT>(level, _mm256_mul_ps(group_s, w), _mm256_mul_ps(group_t, w), texel))
+            break;
+        if (chroma_key)
+            alive = _mm256_andnot_ps(
+                _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(texel, rgb), chroma)), alive);
+        const __m256i keep = _mm256_castps_si256(alive);
+        const __m256i old = n == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + x))
+                                   : _mm256_maskload_epi32(reinterpret_cast<const int*>(colour + x), in_row);
+        store_lanes(colour + x, keep, _mm256_and_si256(_mm256_adds_epu8(texel, old), rgb));
+        if (depth_write) store_lanes(reinterpret_cast<uint32_t*>(depth + x), keep, _mm256_castps_si256(w));
+    }
+    if (x < end) {
+        attr[4] = _mm256_cvtss_f32(group_o);
+        attr[5] = _mm256_cvtss_f32(group_s);
+        attr[6] = _mm256_cvtss_f32(group_t);
+        return x;
+    }
+    return end;
+}
+
 }  // namespace
 
 FullRowWideFn pick_full_row_wide(bool bilinear, bool clamp_s, bool clamp_t) {
@@ -372,7 +425,14 @@ FullRowWideFn pick_full_row_wide(bool bilinear, bool clamp_s, bool clamp_t) {
 FullRowWideFn pick_additive_row_wide(bool bilinear, bool clamp_s, bool clamp_t) {
     if (raster_widest == RasterWidth::sixteen && raster_width_available(RasterWidth::sixteen))
         return pick_additive_row_16(bilinear, clamp_s, clamp_t);
-    return nullptr;
+    if (raster_widest == RasterWidth::one_pixel || !raster_width_available(RasterWidth::eight)) return nullptr;
+    static constexpr FullRowWideFn kRows[8] = {
+        additive_row_wide<false, false, false>, additive_row_wide<false, true, false>,
+        additive_row_wide<false, false, true>,  additive_row_wide<false, true, true>,
+        additive_row_wide<true, false, false>,  additive_row_wide<true, true, false>,
+        additive_row_wide<true, false, true>,   additive_row_wide<true, true, true>,
+    };
+    return kRows[(bilinear ? 4 : 0) | (clamp_s ? 1 : 0) | (clamp_t ? 2 : 0)];
 }
 
 #else

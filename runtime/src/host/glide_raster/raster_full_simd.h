@@ -42,8 +42,8 @@ inline bool additive_texel_rules(const RenderState& rs, bool sampled) {
            rs.blend_dest == 4 && rs.alpha_test == 7 && (fog == 0 || fog == 3) && rs.colour_mask;
 }
 
-// The sixteen-pixel form for rows of additive_texel_rules, or none where that form is not allowed (then the
-// full path's forms draw them).
+// The widest form allowed for rows of additive_texel_rules, or none without AVX2 or while only one pixel at a
+// time is allowed (then the one-pixel loop draws them).
 FullRowWideFn pick_additive_row_wide(bool bilinear, bool clamp_s, bool clamp_t);
 FullRowWideFn pick_additive_row_16(bool bilinear, bool clamp_s, bool clamp_t);
 
