@@ -210,6 +210,53 @@ WIDE void store_lanes(uint32_t* at, __m256i keep, __m256i v) {
         _mm256_maskstore_epi32(reinterpret_cast<int*>(at), keep, v);
 }
 
+// w and the texture coordinates stepped along a row, with the current group's values; w is worked out once when
+// oow stays along the row.
+struct RowWst {
+    Stepped8 oow, sow, tow;
+    bool flat_w;
+    __m256 row_w, group_o, group_s, group_t;
+};
+
+WIDE RowWst row_wst(const float* attr, const float* step) {
+    RowWst a{stepped8(attr[4], step[4]),
+             stepped8(attr[5], step[5]),
+             stepped8(attr[6], step[6]),
+             constant_along_row(attr[4], step[4]),
+             _mm256_div_ps(splat(1.0f), splat(attr[4])),
+             {},
+             {},
+             {}};
+    a.group_o = a.oow.v;
+    a.group_s = a.sow.v;
+    a.group_t = a.tow.v;
+    return a;
+}
+
+// A group's w, its lanes within the row, and those of them that pass the depth test.
+struct GroupStart {
+    __m256 w;
+    __m256i in_row;
+    __m256 alive;
+};
+
+// The next group, of n pixels: w, s and t stepped on to it. The depth buffer is read only for the test: a layer
+// drawn without it never touches depth.
+WIDE GroupStart next_group(RowWst& a, int n, bool depth_test, uint32_t depth_function, const float* depth) {
+    if (!a.flat_w) a.group_o = take8(a.oow, n);
+    a.group_s = take8(a.sow, n);
+    a.group_t = take8(a.tow, n);
+    GroupStart g;
+    g.w = a.flat_w ? a.row_w : _mm256_div_ps(splat(1.0f), a.group_o);
+    g.in_row = n == 8 ? _mm256_set1_epi32(-1) : first_lanes(n);
+    g.alive = _mm256_castsi256_ps(g.in_row);
+    if (depth_test) {
+        const __m256 stored = n == 8 ? _mm256_loadu_ps(depth) : _mm256_maskload_ps(depth, g.in_row);
+        g.alive = _mm256_and_ps(g.alive, compare8(depth_function, g.w, stored));
+    }
+    return g;
+}
+
 template <bool Bilinear, bool ClampS, bool ClampT>
 [[gnu::target("avx2")]] int32_t full_row_wide(const FullRowArgs& args, float* attr, int32_t x, int32_t end,
                                               uint32_t* colour, float* depth) {
@@ -236,12 +283,11 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     // unless all four stay constant along the row, and w is worked out once when oow stays.
     Stepped8 r = stepped8(attr[0], args.step[0]), g = stepped8(attr[1], args.step[1]);
     Stepped8 b = stepped8(attr[2], args.step[2]), a = stepped8(attr[3], args.step[3]);
-    Stepped8 oow = stepped8(attr[4], args.step[4]);
-    Stepped8 sow = stepped8(attr[5], args.step[5]), tow = stepped8(attr[6], args.step[6]);
+    RowWst wst = row_wst(attr, args.step);
     bool flat_colour = true;
     for (int k = 0; k < 4; ++k) flat_colour = flat_colour && constant_along_row(attr[k], args.step[k]);
-    const bool flat_w = constant_along_row(attr[4], args.step[4]);
-    const __m256 row_w = _mm256_div_ps(splat(1.0f), splat(attr[4]));
+    const bool flat_w = wst.flat_w;
+    const __m256 row_w = wst.row_w;
     // Along a row of one w the fog amount is the same for every pixel.
     const __m256 row_fog = fog == 2 && flat_w ? _mm256_div_ps(table_fog8(args.fog->data(), row_w), k255)
                                               : _mm256_setzero_ps();
@@ -271,27 +317,19 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     const V3 row_fs = source_of_row ? blend_factors(blend_source, false, no_colour, no_colour, row_sa) : no_colour;
     const V3 row_fd = dest_of_row ? blend_factors(blend_dest, true, no_colour, no_colour, row_sa) : no_colour;
 
-    __m256 group_o = oow.v, group_s = sow.v, group_t = tow.v;
     for (; x < end; x += 8) {
         // The last group may be partial: its spare lanes repeat the last pixel and are never stored.
         const int n = end - x < 8 ? end - x : 8;
         if (!flat_colour) it = {take8(r, n), take8(g, n), take8(b, n), take8(a, n)};
-        if (!flat_w) group_o = take8(oow, n);
-        group_s = take8(sow, n);
-        group_t = take8(tow, n);
-        const __m256 w = flat_w ? row_w : _mm256_div_ps(splat(1.0f), group_o);
-        const __m256i in_row = n == 8 ? _mm256_set1_epi32(-1) : first_lanes(n);
-        // The depth buffer is read only for the test: a layer drawn without it never touches depth.
-        __m256 alive = _mm256_castsi256_ps(in_row);
-        if (depth_test) {
-            const __m256 stored = n == 8 ? _mm256_loadu_ps(depth + x) : _mm256_maskload_ps(depth + x, in_row);
-            alive = _mm256_and_ps(alive, compare8(depth_function, w, stored));
-        }
+        const GroupStart group = next_group(wst, n, depth_test, depth_function, depth + x);
+        const __m256 w = group.w;
+        const __m256i in_row = group.in_row;
+        __m256 alive = group.alive;
         if (_mm256_movemask_ps(alive) == 0) continue;
 
         __m256i texel = _mm256_set1_epi32(-1);
-        if (textured &&
-            !sample8<Bilinear, ClampS, ClampT>(level, _mm256_mul_ps(group_s, w), _mm256_mul_ps(group_t, w), texel))
+        if (textured && !sample8<Bilinear, ClampS, ClampT>(level, _mm256_mul_ps(wst.group_s, w),
+                                                            _mm256_mul_ps(wst.group_t, w), texel))
             break;
         if (chroma_key)
             alive = _mm256_andnot_ps(
@@ -349,7 +387,7 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     }
     // The attributes at x: lane 0 of the group not drawn, or past the last one (never used then).
     if (x < end) {
-        const __m256 lanes[7] = {it.r, it.g, it.b, it.a, group_o, group_s, group_t};
+        const __m256 lanes[7] = {it.r, it.g, it.b, it.a, wst.group_o, wst.group_s, wst.group_t};
         for (int k = 0; k < 7; ++k) attr[k] = _mm256_cvtss_f32(lanes[k]);
         return x;
     }
@@ -369,26 +407,17 @@ template <bool Bilinear, bool ClampS, bool ClampT>
     const bool depth_test = rs.depth_mode != 0, depth_write = rs.depth_mask, chroma_key = rs.chroma_key;
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i chroma = _mm256_set1_epi32(int32_t(rs.chroma_value & 0x00FFFFFF));
-    Stepped8 oow = stepped8(attr[4], args.step[4]);
-    Stepped8 sow = stepped8(attr[5], args.step[5]), tow = stepped8(attr[6], args.step[6]);
-    const bool flat_w = constant_along_row(attr[4], args.step[4]);
-    const __m256 row_w = _mm256_div_ps(splat(1.0f), splat(attr[4]));
-    __m256 group_o = oow.v, group_s = sow.v, group_t = tow.v;
+    RowWst wst = row_wst(attr, args.step);
     for (; x < end; x += 8) {
         const int n = end - x < 8 ? end - x : 8;
-        if (!flat_w) group_o = take8(oow, n);
-        group_s = take8(sow, n);
-        group_t = take8(tow, n);
-        const __m256 w = flat_w ? row_w : _mm256_div_ps(splat(1.0f), group_o);
-        const __m256i in_row = n == 8 ? _mm256_set1_epi32(-1) : first_lanes(n);
-        __m256 alive = _mm256_castsi256_ps(in_row);
-        if (depth_test) {
-            const __m256 stored = n == 8 ? _mm256_loadu_ps(depth + x) : _mm256_maskload_ps(depth + x, in_row);
-            alive = _mm256_and_ps(alive, compare8(depth_function, w, stored));
-        }
+        const GroupStart group = next_group(wst, n, depth_test, depth_function, depth + x);
+        const __m256 w = group.w;
+        const __m256i in_row = group.in_row;
+        __m256 alive = group.alive;
         if (_mm256_movemask_ps(alive) == 0) continue;
         __m256i texel;
-        if (!sample8<Bilinear, ClampS, ClampT>(level, _mm256_mul_ps(group_s, w), _mm256_mul_ps(group_t, w), texel))
+        if (!sample8<Bilinear, ClampS, ClampT>(level, _mm256_mul_ps(wst.group_s, w), _mm256_mul_ps(wst.group_t, w),
+                                               texel))
             break;
         if (chroma_key)
             alive = _mm256_andnot_ps(
@@ -400,9 +429,9 @@ template <bool Bilinear, bool ClampS, bool ClampT>
         if (depth_write) store_lanes(reinterpret_cast<uint32_t*>(depth + x), keep, _mm256_castps_si256(w));
     }
     if (x < end) {
-        attr[4] = _mm256_cvtss_f32(group_o);
-        attr[5] = _mm256_cvtss_f32(group_s);
-        attr[6] = _mm256_cvtss_f32(group_t);
+        attr[4] = _mm256_cvtss_f32(wst.group_o);
+        attr[5] = _mm256_cvtss_f32(wst.group_s);
+        attr[6] = _mm256_cvtss_f32(wst.group_t);
         return x;
     }
     return end;
