@@ -75,11 +75,17 @@ void flush_triangles(GlideState& glide) {
     glide.draw_seconds += std::chrono::duration<double>(MonoClock::now() - start).count();
 }
 
+BufferFill front_seed_fill(const GlideState& glide) {
+    BufferFill fill;
+    fill.colour_from = glide.colour_buffers[1 - glide.back_index].data();
+    fill.box = &glide.cursor_box;
+    return fill;
+}
+
 BufferFill pending_seed_fill(const GlideState& glide) {
     BufferFill fill;
     if (glide.pending_seed == GlideState::Seed::front) {
-        fill.colour_from = glide.colour_buffers[1 - glide.back_index].data();
-        fill.box = &glide.cursor_box;
+        fill = front_seed_fill(glide);
     } else if (glide.pending_seed == GlideState::Seed::saved_picture) {
         fill.colour_from = glide.saved_picture.data();
     }

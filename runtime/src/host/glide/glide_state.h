@@ -73,6 +73,9 @@ std::unique_ptr<GlideState> make_processor_glide_state(uint64_t scale, uint64_t 
 // first does the clear that waits, if any.
 void flush_triangles(GlideState& glide);
 
+// The front buffer with the cursor box pasted back, as a fill of a colour buffer.
+BufferFill front_seed_fill(const GlideState& glide);
+
 // The back buffer's waiting seed as a fill of its colour (colour_from null when none waits).
 BufferFill pending_seed_fill(const GlideState& glide);
 

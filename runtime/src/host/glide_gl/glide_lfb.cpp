@@ -99,35 +99,6 @@ void lfb_write_processor(GlideState& glide, uint64_t buffer, const uint16_t* lfb
     job_pool_run(glide.pool, &job, lfb_worker);
 }
 
-namespace {
-
-struct CopyJob {
-    uint32_t* to;
-    const uint32_t* from;
-    size_t count;
-    WorkList<size_t> pieces;
-};
-constexpr size_t kCopyPiece = 1 << 16;  // pixels
-
-void copy_worker(void* data) {
-    CopyJob& job = *static_cast<CopyJob*>(data);
-    size_t k;
-    while (job.pieces.take(k)) {
-        const size_t first = k * kCopyPiece, n = std::min(kCopyPiece, job.count - first);
-        std::memcpy(job.to + first, job.from + first, n * sizeof(uint32_t));
-    }
-}
-
-}  // namespace
-
-void copy_pixels(const JobPool& pool, std::vector<uint32_t>& to, const std::vector<uint32_t>& from) {
-    to.resize(from.size());
-    std::vector<size_t> pieces((from.size() + kCopyPiece - 1) / kCopyPiece);
-    for (size_t k = 0; k < pieces.size(); ++k) pieces[k] = k;
-    CopyJob job{to.data(), from.data(), from.size(), WorkList(std::move(pieces))};
-    job_pool_run(pool, &job, copy_worker);
-}
-
 ScaledBox cursor_box_at(int32_t cursor_x, int32_t cursor_y, const GlideState& glide) {
     const int32_t s = int32_t(glide.scale), width = int32_t(glide.width), height = int32_t(glide.height);
     int32_t x0 = std::max(cursor_x - 16, 0) * s, y0 = std::max(cursor_y - 16, 0) * s;

@@ -34,9 +34,6 @@ void lfb_fill_key(uint16_t* lfb);
 // chunks of 8 rows spread over the job pool.
 void lfb_write_processor(GlideState& glide, uint64_t buffer, const uint16_t* lfb);
 
-// to := from, in pieces spread over the job pool; to keeps its storage when it has room.
-void copy_pixels(const JobPool& pool, std::vector<uint32_t>& to, const std::vector<uint32_t>& from);
-
 // The cursor box in scaled pixels around a cursor in 640 x 480 pixels.
 struct ScaledBox {
     int32_t x0, y0, w, h;

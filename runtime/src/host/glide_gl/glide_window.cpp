@@ -140,27 +140,16 @@ void gr_buffer_clear(CpuContext& ctx) {
     return_stdcall(ctx, 3, 0);
 }
 
-// The saved picture of the processor drawer: the front buffer with the cursor box pasted back.
-void paste_cursor_box(const GlideState& glide, std::vector<uint32_t>& picture) {
-    const CursorBox& box = glide.cursor_box;
-    if (box.width == 0) return;
-    const uint64_t rows = box.pixels.size() / box.width;
-    for (uint64_t r = 0; r < rows; ++r) {
-        const uint64_t y = box.y + r;
-        if (y >= glide.height || box.x >= glide.width) break;
-        const uint64_t n = std::min<uint64_t>(box.width, glide.width - box.x);
-        std::copy_n(box.pixels.data() + r * box.width, n, picture.data() + y * glide.width + box.x);
-    }
-}
-
 // A saved picture that is not copied yet is copied now, before the front buffer it is made of changes: or
 // dropped, when the frame has drawn 3D (the swap then drops it anyway, and no frame seeds from it before).
 void keep_saved_picture(GlideState& glide) {
     if (!glide.saved_picture_pending) return;
     glide.saved_picture_pending = false;
     if (glide.drawn) return;
-    copy_pixels(glide.pool, glide.saved_picture, glide.colour_buffers[1 - glide.back_index]);
-    paste_cursor_box(glide, glide.saved_picture);
+    // The front buffer with the cursor box pasted back.
+    glide.saved_picture.resize(glide.colour_buffers[1 - glide.back_index].size());
+    fill_on_processor(glide.saved_picture.data(), nullptr, front_seed_fill(glide), glide.pool, glide.width,
+                      glide.height);
     glide.saved_picture_valid = true;
 }
 
