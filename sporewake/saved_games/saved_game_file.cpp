@@ -211,8 +211,9 @@ uint8_t u8_at(const std::vector<uint8_t>& bytes, size_t at) { return bytes[at]; 
 // (the end of a turn picks its code by kind - 1 from a table of four), and the side whose turn it is one of the
 // four sides, the count of side slots (at most 4) that a turn in which no side could act leaves, or none (0xff).
 // The turn state's phase is one of the turn screen's seven (0 to 6). A goal is one of the eight kinds, or the 8
-// or 9 that a failed choice leaves. An entity in use (strength not 0) has one of the 100 entity types and one of
-// the 50 cards.
+// or 9 that a failed choice leaves. An entity in use (strength not 0) has one of the 100 entity types that the
+// type table holds and the script's type command defines (its card byte is left alone: a type's default card is
+// the script's own number, which nothing bounds).
 constexpr uint32_t kProgressGameKind = 0x1d0, kProgressCurrentSide = 0x11a, kLastGameKind = 4, kSideSlotsMost = 4,
                    kNoSide = 0xff;
 constexpr uint32_t kTurnStateOffset = kProgressOffset + kProgressPart, kTurnPhaseField = 0x04, kLastTurnPhase = 6;
@@ -225,9 +226,7 @@ bool screen_mode(int32_t mode) { return mode >= 1 && mode <= 8 && mode != 7; }
 bool entities_hold(const std::vector<uint8_t>& bytes, size_t at, uint32_t records) {
     for (uint32_t r = 0; r < records; ++r, at += kEntitySize) {
         if (u8_at(bytes, at + entity::kStrength) == 0) continue;  // a free record
-        if (u8_at(bytes, at + entity::kType) >= kEntityTypeCount ||
-            u8_at(bytes, at + entity::kDef67Index) >= kDef67Count)
-            return false;
+        if (u8_at(bytes, at + entity::kType) >= kEntityTypeCount) return false;
     }
     return true;
 }
@@ -251,7 +250,7 @@ const char* values_refused(const std::vector<uint8_t>& bytes, uint32_t cells) {
     const size_t entity_table = kMissionOffset + kHeaderPart + kCellSize * cells;
     if (!entities_hold(bytes, kEntityStoreOffset, kEntityStorePart / kEntitySize) ||
         !entities_hold(bytes, entity_table, kEntityCount))
-        return "its entities name no type or card of the game";
+        return "its entities name no type of the game";
     return nullptr;
 }
 
@@ -369,8 +368,9 @@ bool read_mission(CpuContext& ctx, uint32_t handle, std::vector<bool>& held, uin
 // be another owner's by now: the release is kept from it. So is the voice slot of an entity table that the read
 // did not come to open (the slot names what it named before, a sample of another owner's, or of none, by now),
 // and the CD device, which the read opens only in its last step, after everything that can fail: without a
-// mission before the load, the music playing is the screen's. A block the read made that the release does not free (one the engine's set-up or the script's run took) is
-// freed after it: nothing of the game before the load names it.
+// mission before the load, the music playing is the screen's. A block the read made that the release does not
+// free (one the engine's set-up or the script's run took) is freed after it: nothing of the game before the load
+// names it.
 void release_failed_read(CpuContext& ctx, const std::vector<bool>& held, uint32_t return_to) {
     bool table_made = false;
     for (uint32_t word : kBlockWords) {

@@ -89,7 +89,7 @@ protected:
         write8(ctx, saved_at::progress + 0x1d2, 150);
         // What the game writes where a value picks its code or indexes a table: the mode record of the
         // saved-games screen over the mission screen, the second side's turn, a phase of the turn, goals, and
-        // entities of the game's types and cards.
+        // entities of the game's types.
         put32(saved_at::mode_record, 11);
         put32(saved_at::mode_record + 4, 5);
         put32(saved_at::mode_record + 8, 3);
@@ -97,10 +97,8 @@ protected:
         put32(saved_at::turn_state + 4, 3);
         for (uint32_t i = 0; i < 8; ++i) write8(ctx, saved_at::misbox + i, static_cast<uint8_t>((seed + i) % 10));
         for (auto [records, count] : {std::pair{saved_at::entity_store, 60u}, std::pair{kEntityTable, 200u}})
-            for (uint32_t r = 0; r < count; ++r) {
-                write8(ctx, records + 91 * r + 63, static_cast<uint8_t>((seed + r) % 50));
+            for (uint32_t r = 0; r < count; ++r)
                 write8(ctx, records + 91 * r + 76, static_cast<uint8_t>((seed + 3 * r) % 100));
-            }
     }
     std::vector<uint8_t> records() const {
         std::vector<uint8_t> out;
@@ -385,7 +383,7 @@ TEST_F(SavedGameFile, ValuesTheGameCannotHaveWrittenAreRefusedBeforeAnyRecordCha
     const char* const kProgress = "its progress record names no game kind or side of the game";
     const char* const kPhase = "its turn state names no phase of the turn";
     const char* const kGoal = "its goals name no kind of goal";
-    const char* const kEntity = "its entities name no type or card of the game";
+    const char* const kEntity = "its entities name no type of the game";
     auto word = [](int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
     auto byte = [](uint8_t v) { return std::string(1, static_cast<char>(v)); };
     struct Case {
@@ -427,13 +425,11 @@ TEST_F(SavedGameFile, ValuesTheGameCannotHaveWrittenAreRefusedBeforeAnyRecordCha
         {"goal kind 255", kGoals, byte(255), kGoal},
         {"a stored entity of the last type", kStore + 91 * 59 + 76, byte(99), nullptr},
         {"a stored entity of type 100", kStore + 91 * 59 + 76, byte(100), kEntity},
-        {"a stored entity of the last card", kStore + 63, byte(49), nullptr},
-        {"a stored entity of card 50", kStore + 63, byte(50), kEntity},
         {"a free stored record of any type", kStore + 91 * 3 + 22, byte(0) + std::string(53, '\0') + byte(255),
          nullptr},
         {"a mission entity of type 100", kTable + 91 * 199 + 76, byte(100), kEntity},
-        {"a mission entity of card 255", kTable + 91 * 10 + 63, byte(255), kEntity},
-        {"a free mission record of any card", kTable + 91 * 10 + 22, byte(0) + std::string(40, '\0') + byte(255),
+        {"a mission entity of type 255", kTable + 91 * 10 + 76, byte(255), kEntity},
+        {"a free mission record of any type", kTable + 91 * 10 + 22, byte(0) + std::string(53, '\0') + byte(255),
          nullptr},
     };
     for (const Case& c : cases) {
