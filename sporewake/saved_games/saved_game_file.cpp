@@ -25,6 +25,7 @@
 #include "host/mod/service_registry.h"
 #include "sporewake/engine_binding/engine_setup_words.h"
 #include "sporewake/entities/entities_module.h"
+#include "sporewake/map/map_module.h"
 #include "sporewake/mission/mission_module.h"
 #include "sporewake/platform/platform_module.h"
 #include "sporewake/saved_games/saved_games.h"
@@ -79,11 +80,10 @@ constexpr Record kPlainRecords[] = {
     {script::kGameVars, 4 * script::kVariableCount},
 };
 // The mission header and the word that says a mission is loaded.
-constexpr uint32_t kMissionHeader = 0x4fced0, kMissionLoaded = 0x4fd230;
+constexpr uint32_t kMissionHeader = mission::kHeader, kMissionLoaded = mission::kMissionLoaded;
 // The words that name the blocks a mission's read makes, which the release of a mission frees: the map's cells,
 // the entity table and the script (a word of the header).
-constexpr uint32_t kMapHandle = 0x4feb68, kScriptHandle = kMissionHeader + 0x353;
-constexpr uint32_t kBlockWords[] = {kMapHandle, kEntityTableHandle, kScriptHandle};
+constexpr uint32_t kBlockWords[] = {kMapHandle, kEntityTableHandle, mission::kScriptBlock};
 // A handle of no block, which the release passes over.
 constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
 // The words that describe a mission, which mean nothing while none is loaded: the header, the map's words (its
