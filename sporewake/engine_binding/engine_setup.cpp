@@ -2,11 +2,13 @@
 // short data name), for the unit screen's model scene (engine_setup_b, given the directories), and closing a
 // start-up of the first kind again.
 #include <string>
+#include <vector>
 
 #include "cpu/registration.h"
 #include "host/mod/guest_string.h"
 #include "sporewake/engine_binding/engine_binding_layout.h"
 #include "sporewake/engine_binding/engine_guard.h"
+#include "sporewake/engine_binding/engine_setup_words.h"
 
 namespace sporewake {
 namespace {
@@ -123,6 +125,36 @@ uint32_t setup_a(CpuContext& ctx, SehGuard& guard, uint32_t data_name, uint32_t 
 }
 
 }  // namespace
+
+namespace {
+constexpr uint32_t kSetupWords = kSpriteTextureNumber,
+                   kSetupWordsEnd = kEngineSceneName + kEngineSceneNameSize, kOpenInWords = kEngineOpen - kSetupWords,
+                   kConfigEnd = kConfigTextureLoader + 4;
+
+std::vector<uint8_t> bytes_at(const CpuContext& ctx, uint32_t from, uint32_t to) {
+    std::vector<uint8_t> out(to - from);
+    for (uint32_t i = 0; i < out.size(); ++i) out[i] = read8(ctx, from + i);
+    return out;
+}
+void put_bytes(CpuContext& ctx, uint32_t at, const std::vector<uint8_t>& bytes) {
+    for (uint32_t i = 0; i < bytes.size(); ++i) write8(ctx, at + i, bytes[i]);
+}
+}  // namespace
+
+EngineSetupWords engine_setup_words(const CpuContext& ctx) {
+    return {bytes_at(ctx, kSetupWords, kSetupWordsEnd), bytes_at(ctx, kEngineConfig, kConfigEnd)};
+}
+
+bool put_back_engine_setup_words(CpuContext& ctx, const EngineSetupWords& words) {
+    if (words.names.size() != kSetupWordsEnd - kSetupWords || words.config.size() != kConfigEnd - kEngineConfig)
+        return false;
+    bool was_open = (words.names[kOpenInWords] | words.names[kOpenInWords + 1] | words.names[kOpenInWords + 2] |
+                     words.names[kOpenInWords + 3]) != 0;
+    if (was_open || read32(ctx, kEngineOpen) != 0) return false;
+    put_bytes(ctx, kSetupWords, words.names);
+    put_bytes(ctx, kEngineConfig, words.config);
+    return true;
+}
 
 // int engine_setup_a(const char* data_name, const char* scene_name): 1 when the engine is (or already was)
 // started for these names, 0 on failure.

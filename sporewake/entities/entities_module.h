@@ -81,4 +81,11 @@ inline void entity_report(CpuContext& ctx, uint32_t return_to, uint32_t line,
     call_cdecl_at(ctx, kDebugReportHook, return_to, {kEntityReportFormat, 0, line, source});
 }
 
+// --- The entity table's voice slot --------------------------------------------------------------------------
+// The sample of the table's last voice, or kNoEntityVoice: the table's open resets it and its close frees the
+// sample it names.
+inline constexpr uint32_t kNoEntityVoice = 0xFFFFFFFFu;
+uint32_t entity_voice_slot(const CpuContext& ctx);
+void set_entity_voice_slot(CpuContext& ctx, uint32_t sample);
+
 }  // namespace sporewake

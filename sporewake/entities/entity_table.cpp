@@ -23,13 +23,16 @@ bool in_use(const CpuContext& ctx, uint32_t record) { return read8(ctx, record +
 
 }  // namespace
 
+uint32_t entity_voice_slot(const CpuContext& ctx) { return read32(ctx, kVoiceSlot); }
+void set_entity_voice_slot(CpuContext& ctx, uint32_t sample) { write32(ctx, kVoiceSlot, sample); }
+
 // int __cdecl entity_table_open(void)
 GUEST_FUNCTION(0x477750, entity_table_open) {
     if (call_cdecl_at(ctx, kTrackedAlloc, here, {kEntityTableHandle, kEntityTableBytes, kTagText}) == 0) {
         entity_report(ctx, here, 118);
         return return_cdecl(ctx, 0);
     }
-    write32(ctx, kVoiceSlot, 0xFFFFFFFFu);
+    write32(ctx, kVoiceSlot, kNoEntityVoice);
     for (uint32_t i = 0; i < kVoiceCounterCount; ++i) write32(ctx, kVoiceCounters + 4 * i, 0);
     uint32_t block = read32(ctx, tracked_block_word(read32(ctx, kEntityTableHandle)));
     write32(ctx, kEntityTablePtr, block);

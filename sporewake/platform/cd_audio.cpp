@@ -68,6 +68,9 @@ uint32_t open_device(CpuContext& ctx, uint32_t return_to, uint32_t parms) {
 
 }  // namespace
 
+uint32_t cd_state(const CpuContext& ctx) { return read32(ctx, kOpenFlag); }
+void set_cd_state(CpuContext& ctx, uint32_t state) { write32(ctx, kOpenFlag, state); }
+
 // int __cdecl cd_audio_init(void)
 GUEST_FUNCTION(0x42bbd0, cd_audio_init) {
     write32(ctx, kOpenFlag, 0);

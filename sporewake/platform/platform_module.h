@@ -27,6 +27,14 @@ inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle) {
     return read32(ctx, kTrackedTable + kTrackedRecordSize * handle + kTrackedPointer);
 }
 
+// --- The CD device (cd_audio.cpp) -------------------------------------------------------------------------------
+// Its state word: 0 closed, 1 playing, 2 open. A caller whose release of a mission must leave the device alone
+// (a release of what a failed read made, with the music the screen's) marks it closed for the release, so that
+// the release's stop passes it over, and puts the state back after it.
+inline constexpr uint32_t kCdStateClosed = 0, kCdStatePlaying = 1, kCdStateOpen = 2;
+uint32_t cd_state(const CpuContext& ctx);
+void set_cd_state(CpuContext& ctx, uint32_t state);
+
 // --- Import slots -----------------------------------------------------------------------------------------------
 // Kernel files.
 inline constexpr uint32_t kDeleteFileASlot = 0x5255c0, kCreateFileASlot = 0x5255d4, kGetFileSizeSlot = 0x5255bc,

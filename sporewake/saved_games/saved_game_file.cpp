@@ -5,11 +5,13 @@
 // flushed to the disk and the file closed without an error, so a failed save leaves the old file as it was. A
 // load reads the whole file into memory and judges it before it changes anything: every byte its parts need must
 // read, the file must hold all the parts its map size asks for, its progress record must pass the version rule,
-// and its mission must be one that the mission's read takes (a header whose texts end in their fields, world
-// tables that hold their counts); anything else is refused with one line naming the file and the reason, and
-// the game goes on as if the load had not been tried. The parts are then read from memory. What they change is
-// kept aside first, so that a mission that still fails (its script or the engine's data, which the game's
-// folder holds, or records the rules refuse) leaves the game being played as it was.
+// its mission must be one that the mission's read takes (a header whose texts end in their fields, world tables
+// that hold their counts), and every value that picks the game's code or indexes one of its tables must be one
+// the game writes there; anything else is refused with one line naming the file and the reason, and the game
+// goes on as if the load had not been tried. The parts are then read from memory. What they change is kept aside
+// first, so that a mission that still fails (its script or the engine's data, which the game's folder holds, or
+// records the rules refuse) leaves the game being played as it was: its records, its mission, the CD device, the
+// engine's set-up words and the tracked blocks.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -21,8 +23,13 @@
 #include "host/kernel32/files.h"
 #include "host/mod/guest_string.h"
 #include "host/mod/service_registry.h"
+#include "sporewake/engine_binding/engine_setup_words.h"
+#include "sporewake/entities/entities_module.h"
+#include "sporewake/map/map_module.h"
 #include "sporewake/mission/mission_module.h"
+#include "sporewake/platform/platform_module.h"
 #include "sporewake/saved_games/saved_games.h"
+#include "sporewake/script/script_state.h"
 #include "sporewake/world/world_module.h"
 
 namespace sporewake::saved {
@@ -58,9 +65,7 @@ struct Record {
     uint32_t address, size;
 };
 constexpr uint32_t kTurnState = 0x5229d0, kEntityStore = 0x51f2a0, kEntityStoreSize = 5 * 2821,
-                   kModeRecord = 0x4fea50, kScriptVariables = 0x50b850, kScriptArgTexts = 0x50b8c0,
-                   kScriptArgVariables = 0x50bea0, kScriptArgNumbers = 0x50bef8, kGameVariables = 0x50bf70,
-                   kMisboxState = 0x512590;
+                   kModeRecord = 0x4fea50, kMisboxState = 0x512590;
 constexpr Record kPlainRecords[] = {
     {kSavedGameText, kSavedGameTextSize},
     {kProgress, kProgressPart},
@@ -68,28 +73,25 @@ constexpr Record kPlainRecords[] = {
     {kEntityStore, kEntityStoreSize},
     {kModeRecord, 12},
     {kMisboxState, 28},
-    {kScriptVariables, 4 * 28},
-    {kScriptArgTexts, 11 * 100},
-    {kScriptArgVariables, 4 * 21},
-    {kScriptArgNumbers, 4 * 21},
-    {kGameVariables, 4 * 28},
+    {script::kScriptVars, 4 * script::kVariableCount},
+    {script::kArgTexts, script::kTextSlots * script::kTextSize},
+    {script::kArgVars, 4 * script::kArgWords},
+    {script::kArgNumbers, 4 * script::kArgWords},
+    {script::kGameVars, 4 * script::kVariableCount},
 };
 // The mission header and the word that says a mission is loaded.
-constexpr uint32_t kMissionHeader = 0x4fced0, kMissionLoaded = 0x4fd230;
+constexpr uint32_t kMissionHeader = mission::kHeader, kMissionLoaded = mission::kMissionLoaded;
 // The words that name the blocks a mission's read makes, which the release of a mission frees: the map's cells,
 // the entity table and the script (a word of the header).
-constexpr uint32_t kMapHandle = 0x4feb68, kEntityTableHandle = 0x5229c0, kScriptHandle = kMissionHeader + 0x353;
-constexpr uint32_t kBlockWords[] = {kMapHandle, kEntityTableHandle, kScriptHandle};
+constexpr uint32_t kBlockWords[] = {kMapHandle, kEntityTableHandle, mission::kScriptBlock};
 // A handle of no block, which the release passes over.
 constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
-// Two more words that the release acts on: the voice slot, the sample of the entity table's last voice (or none),
-// which the release of the table frees, and the CD device's open flag, which the release closes.
-constexpr uint32_t kVoiceSlot = 0x518350, kNoVoice = 0xFFFFFFFFu, kCdOpenFlag = 0x4fe670;
 // The words that describe a mission, which mean nothing while none is loaded: the header, the map's words (its
-// handle, cells, cell count, rows and columns), the entity table's (its handle and records) and its voice slot.
-constexpr Record kMissionWords[] = {
-    {kMissionHeader, kHeaderPart}, {kMapHandle, 20}, {kEntityTableHandle, 8}, {kVoiceSlot, 4}};
-constexpr uint32_t kTrackedRecords = 101;
+// handle, cells, cell count, rows and columns) and the entity table's (its handle and records); and the table's
+// voice slot, kept through its own accessors.
+constexpr Record kMissionWords[] = {{kMissionHeader, kHeaderPart}, {kMapHandle, 20}, {kEntityTableHandle, 8}};
+// The CD device's routines.
+constexpr uint32_t kCdStop = 0x42be50, kCdOpen = 0x42bd80, kCdPlayTrack = 0x42bc10;
 
 bool version_accepted(uint32_t version_number, uint8_t kind, uint8_t version_byte) {
     return version_number < static_cast<uint32_t>(kVersionRuleFrom) || kind == kCampaign ||
@@ -177,16 +179,79 @@ int32_t i32_at(const std::vector<uint8_t>& bytes, size_t at) {
                                 static_cast<uint32_t>(bytes[at + 3]) << 24);
 }
 
-// Reads count bytes of the open file into `into` through the buffer; false when a read fails.
+// Reads count bytes of the open file into `into` through the buffer; false when a read fails or gives fewer
+// bytes than it was asked for. The system's read answers success with what was there at the end of the file,
+// so that a file cut after its size was taken would otherwise fill the rest from the buffer's stale bytes: the
+// count the read gives is compared, as file_read itself does not.
 bool read_into(CpuContext& ctx, uint32_t handle, uint32_t buffer, uint32_t count, std::vector<uint8_t>& into,
                uint32_t return_to) {
+    GuestLocals done(ctx, 4);
     while (count > 0) {
         uint32_t n = std::min(count, kReadChunk);
-        if (game_call(ctx, kFileRead, return_to, {handle, buffer, n}) == 0) return false;
+        write32(ctx, done.at, 0);
+        if (call_import(ctx, platform::kReadFileSlot, return_to, {handle, buffer, n, done.at, 0}) == 0 ||
+            read32(ctx, done.at) != n)
+            return false;
         for (uint32_t i = 0; i < n; ++i) into.push_back(read8(ctx, buffer + i));
         count -= n;
     }
     return true;
+}
+
+uint8_t u8_at(const std::vector<uint8_t>& bytes, size_t at) { return bytes[at]; }
+
+// The values of the file that pick the game's code or index its tables, each judged against what the game's
+// own code writes there. The game itself loads whatever the file holds; a file of any other value is not one the
+// game wrote, and its values would lead the game where it cannot go on (a current mode of no screen leaves every
+// click and key without a handler). Answers the reason for refusing the file, or nullptr.
+//
+// The mode record: `requested` is 0 before the first request, else one of the codes the game's screens request
+// (4 to 21); `current` is the mode of a screen (1 to 6, 8: no screen has mode 7); `previous` is one of those or
+// the 0 that the first switch keeps. The progress record: the game kind is one of the four the new-game roads set
+// (the end of a turn picks its code by kind - 1 from a table of four), and the side whose turn it is one of the
+// four sides, the count of side slots (at most 4) that a turn in which no side could act leaves, or none (0xff).
+// The turn state's phase is one of the turn screen's seven (0 to 6). A goal is one of the eight kinds, or the 8
+// or 9 that a failed choice leaves. An entity in use (strength not 0) has one of the 100 entity types that the
+// type table holds and the script's type command defines (its card byte is left alone: a type's default card is
+// the script's own number, which nothing bounds).
+constexpr uint32_t kProgressGameKind = 0x1d0, kProgressCurrentSide = 0x11a, kLastGameKind = 4, kSideSlotsMost = 4,
+                   kNoSide = 0xff;
+constexpr uint32_t kTurnStateOffset = kProgressOffset + kProgressPart, kTurnPhaseField = 0x04, kLastTurnPhase = 6;
+constexpr uint32_t kEntityStoreOffset = kTurnStateOffset + kTurnStatePart;
+constexpr int32_t kLastRequestCode = 21;
+constexpr uint32_t kGoalBytes = 8, kLastGoal = 9;
+
+bool screen_mode(int32_t mode) { return mode >= 1 && mode <= 8 && mode != 7; }
+
+bool entities_hold(const std::vector<uint8_t>& bytes, size_t at, uint32_t records) {
+    for (uint32_t r = 0; r < records; ++r, at += kEntitySize) {
+        if (u8_at(bytes, at + entity::kStrength) == 0) continue;  // a free record
+        if (u8_at(bytes, at + entity::kType) >= kEntityTypeCount) return false;
+    }
+    return true;
+}
+
+const char* values_refused(const std::vector<uint8_t>& bytes, uint32_t cells) {
+    const size_t mode_record = kMissionOffset + kMissionFixedPart + kCellSize * cells;
+    const size_t goals = mode_record + 12 + 109;
+    int32_t requested = i32_at(bytes, mode_record), current = i32_at(bytes, mode_record + 4),
+            previous = i32_at(bytes, mode_record + 8);
+    if (requested < 0 || requested > kLastRequestCode || (requested > 0 && requested < 4) || !screen_mode(current) ||
+        (previous != 0 && !screen_mode(previous)))
+        return "its mode record names no screen of the game";
+    uint8_t kind = u8_at(bytes, kProgressOffset + kProgressGameKind);
+    uint8_t side = u8_at(bytes, kProgressOffset + kProgressCurrentSide);
+    if (kind < 1 || kind > kLastGameKind || (side > kSideSlotsMost && side != kNoSide))
+        return "its progress record names no game kind or side of the game";
+    uint32_t phase = static_cast<uint32_t>(i32_at(bytes, kTurnStateOffset + kTurnPhaseField));
+    if (phase > kLastTurnPhase) return "its turn state names no phase of the turn";
+    for (uint32_t i = 0; i < kGoalBytes; ++i)
+        if (u8_at(bytes, goals + i) > kLastGoal) return "its goals name no kind of goal";
+    const size_t entity_table = kMissionOffset + kHeaderPart + kCellSize * cells;
+    if (!entities_hold(bytes, kEntityStoreOffset, kEntityStorePart / kEntitySize) ||
+        !entities_hold(bytes, entity_table, kEntityCount))
+        return "its entities name no type of the game";
+    return nullptr;
 }
 
 // Reads the bytes of the open file that the parts take into `bytes` and judges them, looking at the head (the
@@ -244,6 +309,10 @@ bool read_acceptable(CpuContext& ctx, uint32_t handle, uint32_t path, std::vecto
         refuse(ctx, path, "its world tables count more records than they hold");
         return false;
     }
+    if (const char* reason = values_refused(bytes, static_cast<uint32_t>(cells))) {
+        refuse(ctx, path, reason);
+        return false;
+    }
     return true;
 }
 
@@ -253,6 +322,9 @@ bool read_acceptable(CpuContext& ctx, uint32_t handle, uint32_t path, std::vecto
 struct KeptGame {
     std::vector<std::vector<uint8_t>> records;
     std::vector<std::vector<uint8_t>> mission_words;
+    uint32_t voice = kNoEntityVoice;
+    EngineSetupWords engine;
+    uint32_t cd_state = platform::kCdStateClosed;
     bool mission_loaded = false;
     uint32_t mission = kInvalidHandle;  // the in-memory file, when the mission could be written
 };
@@ -271,6 +343,9 @@ KeptGame keep_game(CpuContext& ctx, uint32_t return_to) {
     KeptGame kept;
     for (const Record& r : kPlainRecords) kept.records.push_back(bytes_at(ctx, r.address, r.size));
     for (const Record& r : kMissionWords) kept.mission_words.push_back(bytes_at(ctx, r.address, r.size));
+    kept.voice = entity_voice_slot(ctx);
+    kept.engine = engine_setup_words(ctx);
+    kept.cd_state = platform::cd_state(ctx);
     kept.mission_loaded = read32(ctx, kMissionLoaded) != 0;
     if (kept.mission_loaded) {
         kept.mission = open_memory_file(ctx, "kept mission", {});
@@ -282,16 +357,9 @@ KeptGame keep_game(CpuContext& ctx, uint32_t return_to) {
     return kept;
 }
 
-// The tracked blocks held at a moment, by handle.
-std::vector<bool> held_blocks(const CpuContext& ctx) {
-    std::vector<bool> held(kTrackedRecords);
-    for (uint32_t handle = 0; handle < kTrackedRecords; ++handle) held[handle] = tracked_word(ctx, handle, 0) != 0;
-    return held;
-}
-
 // Reads a mission from the file's position as a saved game's; `held` is set to the blocks held as it begins.
 bool read_mission(CpuContext& ctx, uint32_t handle, std::vector<bool>& held, uint32_t return_to) {
-    held = held_blocks(ctx);
+    held = tracked_handles_held(ctx);
     return game_call(ctx, kMissionHeaderRead, return_to, {handle, kMissionKindSavedGame}) != 0;
 }
 
@@ -300,21 +368,40 @@ bool read_mission(CpuContext& ctx, uint32_t handle, std::vector<bool>& held, uin
 // be another owner's by now: the release is kept from it. So is the voice slot of an entity table that the read
 // did not come to open (the slot names what it named before, a sample of another owner's, or of none, by now),
 // and the CD device, which the read opens only in its last step, after everything that can fail: without a
-// mission before the load, the music playing is the screen's.
+// mission before the load, the music playing is the screen's. A block the read made that the release does not
+// free (one the engine's set-up or the script's run took) is freed after it: nothing of the game before the load
+// names it.
 void release_failed_read(CpuContext& ctx, const std::vector<bool>& held, uint32_t return_to) {
     bool table_made = false;
     for (uint32_t word : kBlockWords) {
         uint32_t handle = read32(ctx, word);
-        bool made = handle < held.size() && !held[handle] && tracked_word(ctx, handle, 0) != 0;
+        bool made = handle < held.size() && !held[handle] && tracked_held(ctx, handle);
         if (!made) write32(ctx, word, kNoBlock);
         if (word == kEntityTableHandle) table_made = made;
     }
-    const uint32_t voice = read32(ctx, kVoiceSlot), cd_open = read32(ctx, kCdOpenFlag);
-    if (!table_made) write32(ctx, kVoiceSlot, kNoVoice);
-    write32(ctx, kCdOpenFlag, 0);
+    const uint32_t voice = entity_voice_slot(ctx), cd = platform::cd_state(ctx);
+    if (!table_made) set_entity_voice_slot(ctx, kNoEntityVoice);
+    platform::set_cd_state(ctx, platform::kCdStateClosed);
     game_call(ctx, kMissionUnload, return_to);
-    if (!table_made) write32(ctx, kVoiceSlot, voice);
-    write32(ctx, kCdOpenFlag, cd_open);
+    if (!table_made) set_entity_voice_slot(ctx, voice);
+    platform::set_cd_state(ctx, cd);
+    std::vector<bool> now = tracked_handles_held(ctx);
+    for (uint32_t handle = 0; handle < now.size() && handle < held.size(); ++handle)
+        if (now[handle] && !held[handle]) game_call(ctx, kTrackedFree, return_to, {handle});
+}
+
+// The CD device as it was before the load, which the release of the game's mission stopped and the mission's
+// read again may not restart: opened again, and its playlist's next track played when it was playing, as a
+// mission's read restarts it; or stopped when it was closed.
+void put_back_cd(CpuContext& ctx, uint32_t state, uint32_t return_to) {
+    uint32_t now = platform::cd_state(ctx);
+    if (now == state) return;
+    if (state == platform::kCdStateClosed) {
+        game_call(ctx, kCdStop, return_to);
+    } else if (now == platform::kCdStateClosed && game_call(ctx, kCdOpen, return_to) != 0 &&
+               state == platform::kCdStatePlaying) {
+        game_call(ctx, kCdPlayTrack, return_to);
+    }
 }
 
 // How far the parts' read came: whether the current mission was released for the file's, and the blocks held
@@ -339,7 +426,10 @@ bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uin
         } else {
             for (size_t i = 0; i < std::size(kMissionWords); ++i)
                 put_bytes(ctx, kMissionWords[i].address, kept.mission_words[i]);
+            set_entity_voice_slot(ctx, kept.voice);
+            put_back_engine_setup_words(ctx, kept.engine);
         }
+        put_back_cd(ctx, kept.cd_state, return_to);
     }
     for (size_t i = 0; i < std::size(kPlainRecords); ++i) put_bytes(ctx, kPlainRecords[i].address, kept.records[i]);
     return whole;

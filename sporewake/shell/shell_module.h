@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "cpu/guest_calls.h"
 
@@ -94,5 +95,12 @@ void append_text(CpuContext& ctx, uint32_t dst, uint32_t src);
 // that wsprintfA writes), then cut to the buffer, so a long name or text never runs past it. Answers the length kept.
 uint32_t format_text_cut(CpuContext& ctx, uint32_t return_to, uint32_t dst, uint32_t size, uint32_t format,
                          std::initializer_list<uint32_t> values = {});
+
+// --- Tracked blocks ----------------------------------------------------------------------------------------
+// The table's handles, 0 to 100, and whether the record of each is in use: what a caller that undoes a step
+// compares before and after it to find the blocks the step made.
+inline constexpr uint32_t kTrackedHandleCount = 101;
+bool tracked_held(const CpuContext& ctx, uint32_t handle);
+std::vector<bool> tracked_handles_held(const CpuContext& ctx);
 
 }  // namespace sporewake

@@ -28,6 +28,18 @@ uint32_t held_record(const CpuContext& ctx, int32_t handle) {
 
 }  // namespace
 
+static_assert(kTrackedHandleCount == kLastHandle + 1);
+
+bool tracked_held(const CpuContext& ctx, uint32_t handle) {
+    return handle <= kLastHandle && held_record(ctx, static_cast<int32_t>(handle)) != 0;
+}
+
+std::vector<bool> tracked_handles_held(const CpuContext& ctx) {
+    std::vector<bool> held(kLastHandle + 1);
+    for (uint32_t handle = 0; handle <= kLastHandle; ++handle) held[handle] = tracked_held(ctx, handle);
+    return held;
+}
+
 // int __cdecl tracked_alloc(u32* out_handle, u32 size, const char* tag)
 GUEST_FUNCTION(0x44af30, tracked_alloc) {
     uint32_t out_handle = arg(ctx, 0), size = arg(ctx, 1), tag = arg(ctx, 2);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <utility>
 
 #include "host/kernel32/files.h"
@@ -40,6 +41,8 @@ const Region kRegions[] = {
 constexpr uint32_t kHeaderTextEnds[] = {0x104, 0x209, 0x348, 0x352};
 constexpr uint32_t kWorldCountsInRest = 23 * kCells + 18200 + 0x288;
 constexpr uint32_t kWorldCounts = saved_at::mission_rest + kWorldCountsInRest;
+// The entity table of the mission, behind the cells.
+constexpr uint32_t kEntityTable = saved_at::mission_rest + 23 * kCells;
 
 // The script interpreter's words: its variables, argument texts, variable indices and numbers, and the game's
 // variables.
@@ -56,7 +59,21 @@ protected:
     SavedGameFile() {
         use_game_folder();
         translated(saved_at::load_game);
+        // The CD device's routines as they leave its state word: closed, open, playing.
+        plan(0x42be50).effect = [](CpuContext& c) {
+            write32(c, kCdState, 0);
+            return 1u;
+        };
+        plan(0x42bd80).effect = [](CpuContext& c) {
+            write32(c, kCdState, 2);
+            return 1u;
+        };
+        plan(0x42bc10).effect = [](CpuContext& c) {
+            write32(c, kCdState, 1);
+            return 1u;
+        };
     }
+    static constexpr uint32_t kCdState = 0x4fe670;
 
     // Distinct patterns in every record; a 40 x 40 map in the header, whose texts end in their fields, and world
     // tables that hold their counts; the progress record of game kind 2 with the version byte the writer stores.
@@ -70,6 +87,18 @@ protected:
         for (uint32_t i = 0; i < 3; ++i) put32(kWorldCounts + 4 * i, 7 + i);
         write8(ctx, saved_at::progress + 0x1d0, 2);
         write8(ctx, saved_at::progress + 0x1d2, 150);
+        // What the game writes where a value picks its code or indexes a table: the mode record of the
+        // saved-games screen over the mission screen, the second side's turn, a phase of the turn, goals, and
+        // entities of the game's types.
+        put32(saved_at::mode_record, 11);
+        put32(saved_at::mode_record + 4, 5);
+        put32(saved_at::mode_record + 8, 3);
+        write8(ctx, saved_at::progress + 0x11a, 1);
+        put32(saved_at::turn_state + 4, 3);
+        for (uint32_t i = 0; i < 8; ++i) write8(ctx, saved_at::misbox + i, static_cast<uint8_t>((seed + i) % 10));
+        for (auto [records, count] : {std::pair{saved_at::entity_store, 60u}, std::pair{kEntityTable, 200u}})
+            for (uint32_t r = 0; r < count; ++r)
+                write8(ctx, records + 91 * r + 76, static_cast<uint8_t>((seed + 3 * r) % 100));
     }
     std::vector<uint8_t> records() const {
         std::vector<uint8_t> out;
@@ -250,6 +279,66 @@ TEST_F(SavedGameFile, ALoadWhoseFileFailsAtAnyReadChangesNothing) {
     EXPECT_EQ(load(5), 1u) << "the file itself is whole";
 }
 
+// The file's size as file_size gave it, after which the slot's file is cut to `g_cut_to` bytes: a file that
+// another program shortens while the load reads it. The system's read then answers success with fewer bytes than
+// asked, or none.
+std::string g_cut_path;
+uint64_t g_cut_to = 0;
+void file_size_then_cut(CpuContext& c) {
+    for (const GuestFunctionEntry& f : registered_guest_functions())
+        if (f.address == 0x438b90) f.fn(c);
+    std::filesystem::resize_file(g_cut_path, g_cut_to);
+}
+
+// A read that gives fewer bytes than it asked for refuses the file as a failed read does, before anything of
+// the game changes: no record takes the bytes the buffer still held from the read before.
+TEST_F(SavedGameFile, AFileCutWhileItIsReadIsRefusedBeforeAnythingChanges) {
+    constexpr uint32_t kMissionLoaded = 0x4fd230;
+    constexpr uint32_t kHead = 7541 + 864;  // the bytes read before the rest
+    struct Case {
+        const char* what;
+        uint64_t cut_to;
+    } cases[] = {
+        {"to nothing", 0},
+        {"in the slot text", 100},
+        {"behind the head", kHead},
+        {"in the map cells", kHead + 1000},
+        {"a read's length behind the head", 2 * kHead},
+        {"in table D", kHead + 23 * kCells + 28824 + 5000},
+        {"in the mode record", 212229 + 23 * kCells + 4},
+        {"before the last byte", kFileSize - 1},
+    };
+    fill_records(31);
+    ASSERT_EQ(save(5), 1u);
+    const std::string whole = host_file("dir6/baseg05.sv");
+    g_cut_path = (std::filesystem::path(folder_path) / "dir6/baseg05.sv").string();
+    register_function(0x438b90, file_size_then_cut);
+    for (bool mission_loaded : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (mission_loaded ? ", a mission loaded" : ", no mission loaded"));
+            folder->make_file("dir6/baseg05.sv", whole);
+            g_cut_to = c.cut_to;
+            fill_records(47);
+            put32(kMissionLoaded, mission_loaded ? 1 : 0);
+            std::vector<uint8_t> before = records();
+            forget_calls();
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(load(5), 0u);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                      "saved game C:\\GAME\\dir6\\baseg05.sv refused: it cannot be read\n");
+            EXPECT_EQ(records(), before);
+            EXPECT_EQ(read32(ctx, kMissionLoaded), mission_loaded ? 1u : 0u);
+            for (const char* routine : {"mission_unload", "mission_header_read", "turn_state_read",
+                                        "misbox_state_read", "entity_rule_b"})
+                EXPECT_FALSE(called(routine)) << routine;
+            EXPECT_TRUE(ctx.host->group<FileTable>().files.empty()) << "the file is closed";
+        }
+    }
+    translated(0x438b90);
+    folder->make_file("dir6/baseg05.sv", whole);
+    EXPECT_EQ(load(5), 1u) << "the whole file loads";
+}
+
 // A mission that the mission's read would refuse for what the file holds (a header text that does not end in
 // its field, world tables that count more records than they hold) is refused before any record changes.
 TEST_F(SavedGameFile, AMissionTheReadWouldRefuseIsRefusedBeforeAnyRecordChanges) {
@@ -282,6 +371,125 @@ TEST_F(SavedGameFile, AMissionTheReadWouldRefuseIsRefusedBeforeAnyRecordChanges)
     for (uint32_t i = 0; i < 3; ++i) put32(kWorldCounts + 4 * i, i == 0 ? 2500 : 151);
     ASSERT_EQ(save(5), 1u);
     EXPECT_EQ(load(5), 1u);
+}
+
+// Every value of the file that picks the game's code or indexes one of its tables is one the game itself writes
+// there, or the file is refused before anything changes: the highest and lowest the game writes load, the
+// values beside them are refused with their reason.
+TEST_F(SavedGameFile, ValuesTheGameCannotHaveWrittenAreRefusedBeforeAnyRecordChanges) {
+    constexpr uint32_t kModeRecord = 212229 + 23 * kCells, kGoals = 212350 + 23 * kCells;
+    constexpr uint32_t kStore = 2081, kTable = 7541 + 864 + 23 * kCells;
+    const char* const kMode = "its mode record names no screen of the game";
+    const char* const kProgress = "its progress record names no game kind or side of the game";
+    const char* const kPhase = "its turn state names no phase of the turn";
+    const char* const kGoal = "its goals name no kind of goal";
+    const char* const kEntity = "its entities name no type of the game";
+    auto word = [](int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto byte = [](uint8_t v) { return std::string(1, static_cast<char>(v)); };
+    struct Case {
+        const char* what;
+        uint32_t offset;  // in the file
+        std::string bytes;
+        const char* reason;  // nullptr: the file loads
+    } cases[] = {
+        {"no request yet", kModeRecord, word(0), nullptr},
+        {"the lowest request code", kModeRecord, word(4), nullptr},
+        {"the highest request code", kModeRecord, word(21), nullptr},
+        {"a request code below the screens'", kModeRecord, word(3), kMode},
+        {"a request code above the screens'", kModeRecord, word(22), kMode},
+        {"a negative request code", kModeRecord, word(-1), kMode},
+        {"the main menu current", kModeRecord + 4, word(1), nullptr},
+        {"the password screen current", kModeRecord + 4, word(8), nullptr},
+        {"no mode current", kModeRecord + 4, word(0), kMode},
+        {"mode 7 current", kModeRecord + 4, word(7), kMode},
+        {"mode 9 current", kModeRecord + 4, word(9), kMode},
+        {"a garbage current mode", kModeRecord + 4, word(static_cast<int32_t>(0x83af772bu)), kMode},
+        {"no previous mode", kModeRecord + 8, word(0), nullptr},
+        {"the turn screen previous", kModeRecord + 8, word(6), nullptr},
+        {"mode 7 previous", kModeRecord + 8, word(7), kMode},
+        {"a negative previous mode", kModeRecord + 8, word(-3), kMode},
+        {"the one-player game", 261 + 0x1d0, byte(1), nullptr},
+        {"game kind 4", 261 + 0x1d0, byte(4), nullptr},
+        {"game kind 0", 261 + 0x1d0, byte(0), kProgress},
+        {"game kind 5", 261 + 0x1d0, byte(5), kProgress},
+        {"the first side's turn", 261 + 0x11a, byte(0), nullptr},
+        {"a turn no side could act in", 261 + 0x11a, byte(4), nullptr},
+        {"no side's turn", 261 + 0x11a, byte(0xff), nullptr},
+        {"side 5's turn", 261 + 0x11a, byte(5), kProgress},
+        {"the first phase", 981 + 4, word(0), nullptr},
+        {"the last phase", 981 + 4, word(6), nullptr},
+        {"phase 7", 981 + 4, word(7), kPhase},
+        {"a negative phase", 981 + 4, word(-1), kPhase},
+        {"a goal a failed choice left", kGoals + 7, byte(9), nullptr},
+        {"goal kind 10", kGoals + 7, byte(10), kGoal},
+        {"goal kind 255", kGoals, byte(255), kGoal},
+        {"a stored entity of the last type", kStore + 91 * 59 + 76, byte(99), nullptr},
+        {"a stored entity of type 100", kStore + 91 * 59 + 76, byte(100), kEntity},
+        {"a free stored record of any type", kStore + 91 * 3 + 22, byte(0) + std::string(53, '\0') + byte(255),
+         nullptr},
+        {"a mission entity of type 100", kTable + 91 * 199 + 76, byte(100), kEntity},
+        {"a mission entity of type 255", kTable + 91 * 10 + 76, byte(255), kEntity},
+        {"a free mission record of any type", kTable + 91 * 10 + 22, byte(0) + std::string(53, '\0') + byte(255),
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        fill_records(21);
+        for (uint32_t r = 0; r < 200; ++r) write8(ctx, kEntityTable + 91 * r + 22, 1);  // every record in use
+        for (uint32_t r = 0; r < 60; ++r) write8(ctx, saved_at::entity_store + 91 * r + 22, 1);
+        ASSERT_EQ(save(5), 1u);
+        std::string file = host_file("dir6/baseg05.sv");
+        file.replace(c.offset, c.bytes.size(), c.bytes);
+        if (c.reason != nullptr) {
+            expect_refused(file, c.reason, c.what);
+            continue;
+        }
+        folder->make_file("dir6/baseg05.sv", file);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(load(5), 1u) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+    }
+}
+
+// A file whose bytes from the start of any of its parts through its end are random is refused before anything
+// changes, or, where it is taken, leaves a game that names a screen to show and a game kind its turns can end
+// by: never one that no click or key can reach.
+TEST_F(SavedGameFile, RandomBytesFromAnyPartOnAreRefusedOrLeaveAPlayableGame) {
+    constexpr uint32_t kRest = 7541 + 864;
+    const uint32_t starts[] = {0, 261, 981, 2081, 7541, kRest, kRest + 23 * kCells, kRest + 23 * kCells + 18200,
+                               kRest + 23 * kCells + 18924, kRest + 23 * kCells + 28824, 212229 + 23 * kCells,
+                               212241 + 23 * kCells, 212350 + 23 * kCells};
+    fill_records(21);
+    ASSERT_EQ(save(5), 1u);
+    const std::string whole = host_file("dir6/baseg05.sv");
+    uint32_t refused = 0, loaded = 0;
+    for (uint32_t start : starts) {
+        for (uint32_t seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE("random from " + std::to_string(start) + ", seed " + std::to_string(seed));
+            std::mt19937 random(seed * 7919 + start);
+            std::string file = whole;
+            for (size_t i = start; i < file.size(); ++i) file[i] = static_cast<char>(random() & 0xff);
+            folder->make_file("dir6/baseg05.sv", file);
+            fill_records(99);
+            std::vector<uint8_t> before = records();
+            forget_calls();
+            testing::internal::CaptureStdout();
+            uint32_t result = load(5);
+            std::string out = testing::internal::GetCapturedStdout();
+            if (result == 0) {
+                ++refused;
+                EXPECT_EQ(out.rfind("saved game C:\\GAME\\dir6\\baseg05.sv refused: ", 0), 0u) << out;
+                EXPECT_TRUE(records() == before);
+                EXPECT_FALSE(called("mission_unload"));
+            } else {
+                ++loaded;
+                int32_t current = static_cast<int32_t>(read32(ctx, saved_at::mode_record + 4));
+                EXPECT_TRUE(current >= 1 && current <= 8 && current != 7) << current;
+                uint8_t kind = read8(ctx, saved_at::progress + 0x1d0);
+                EXPECT_TRUE(kind >= 1 && kind <= 4) << int(kind);
+            }
+        }
+    }
+    EXPECT_EQ(refused + loaded, 20 * std::size(starts));
 }
 
 // A mission whose read still fails once the file is in memory (its script or the engine's data are the game
@@ -444,6 +652,146 @@ TEST_F(SavedGameFile, TheReleaseOfAFailedMissionReadKeepsTheVoiceAndTheMusicItDi
             EXPECT_EQ(read32(ctx, kCdOpenFlag), 2u);
             if (!mission_loaded || !table_opened) {
                 EXPECT_EQ(read32(ctx, kVoiceSlot), 0u);
+            }
+        }
+    }
+}
+
+// A step of a load that reads its part from the file and then fails.
+struct FailingRead {
+    uint32_t record, size;
+} g_failing_read;
+void read_then_fail(CpuContext& c) {
+    if (g_failing_read.size != 0)
+        call_cdecl_at(c, 0x438bd0, 0x7E000000, {arg(c, 0), g_failing_read.record, g_failing_read.size});
+    return_cdecl(c, 0);
+}
+
+// A load that fails at any step after its first change puts back what the release of the game's mission stopped
+// or changed, besides the records: the CD device as it was (closed, playing or open), the engine's words of a
+// set-up when no mission was loaded (a set-up that failed part-way leaves the file's names and directories in
+// them), and the tracked blocks as they were held (the failed read's blocks that no released word names too).
+TEST_F(SavedGameFile, ALoadThatFailsAtAnyStepAfterItsFirstChangePutsBackWhatTheReleaseStopped) {
+    constexpr uint32_t kMissionLoaded = 0x4fd230, kMapHandle = 0x4feb68, kEntityHandle = 0x5229c0,
+                       kScriptHandle = saved_at::header + 0x353, kEngineOpen = 0x4f9f78, kEngineWords = 0x4f9f70,
+                       kEngineWordsSize = 0x4fa088 - 0x4f9f70, kEngineConfig = 0x4fa0e4,
+                       kEngineConfigSize = 0x4fa408 - 0x4fa0e4;
+    auto hold = [&](uint32_t handle, bool held) { put32(0x50de50 + 74 * handle, held ? 1 : 0); };
+    auto held_blocks = [&] {
+        std::vector<uint32_t> out;
+        for (uint32_t handle = 0; handle <= 100; ++handle)
+            if (read32(ctx, 0x50de50 + 74 * handle) != 0) out.push_back(handle);
+        return out;
+    };
+    struct Step {
+        const char* what;
+        uint32_t address;
+        uint32_t record, size;  // what the step reads before it fails (none for the entity rule)
+    } steps[] = {
+        {"the slot text", 0x4489f0, saved_at::saved_text, 261},
+        {"the progress record", 0x43bc80, saved_at::progress, 720},
+        {"the turn state", 0x47dc20, saved_at::turn_state, 1100},
+        {"the entity store", 0x479260, saved_at::entity_store, 5460},
+        {"the mission", 0x4195a0, 0, 0},
+        {"the mode record", 0x42e950, saved_at::mode_record, 12},
+        {"the script state", 0x4406f0, saved_at::script_state, 109},
+        {"the box state", 0x45ffd0, saved_at::misbox, 28},
+        {"the entity rule", 0x4798c0, 0, 0},
+    };
+    fill_records(31);
+    ASSERT_EQ(save(5), 1u);
+    // The game's release of a mission: the CD device stopped, the engine closed (its names cleared), and the
+    // map's, the entity table's and the script's blocks freed.
+    plan(0x417d30).effect = [&](CpuContext& c) {
+        if (read32(c, kMissionLoaded) == 0) return 1u;
+        write32(c, kMissionLoaded, 0);
+        write32(c, kCdState, 0);
+        if (read32(c, kEngineOpen) != 0) {
+            write32(c, kEngineOpen, 0);
+            for (uint32_t i = 0; i < 268; ++i) write8(c, 0x4f9f7c + i, 0);
+        }
+        for (uint32_t word : {kMapHandle, kEntityHandle, kScriptHandle})
+            if (read32(c, word) <= 100) hold(read32(c, word), false);
+        return 1u;
+    };
+    plan(0x44b070).effect = [&](CpuContext& c) {
+        hold(arg(c, 0), false);
+        return 1u;
+    };
+    const auto normal_read = plan(0x4195a0).effect;
+    for (const Step& step : steps) {
+        for (bool mission_loaded : {true, false}) {
+            for (uint32_t cd : {0u, 1u, 2u}) {
+                SCOPED_TRACE(std::string(step.what) + (mission_loaded ? ", a mission loaded" : ", no mission") +
+                             ", CD state " + std::to_string(cd));
+                fill_records(47);
+                for (uint32_t handle = 0; handle <= 100; ++handle) hold(handle, false);
+                hold(1, true);  // another owner's
+                put32(kMissionLoaded, mission_loaded ? 1 : 0);
+                put32(kCdState, cd);
+                for (uint32_t i = 0; i < kEngineWordsSize; ++i) write8(ctx, kEngineWords + i, 0x30 + i % 40);
+                for (uint32_t i = 0; i < kEngineConfigSize; ++i) write8(ctx, kEngineConfig + i, 0x60 + i % 30);
+                put32(kEngineOpen, mission_loaded ? 1 : 0);
+                if (mission_loaded) {
+                    for (uint32_t handle : {3u, 4u, 5u}) hold(handle, true);
+                    put32(kMapHandle, 3);
+                    put32(kEntityHandle, 4);
+                    put32(kScriptHandle, 5);
+                }
+                std::vector<uint8_t> before = records();
+                std::vector<uint32_t> blocks = held_blocks();
+                std::vector<uint8_t> engine_words = bytes(kEngineWords, kEngineWordsSize);
+                std::vector<uint8_t> engine_config = bytes(kEngineConfig, kEngineConfigSize);
+                // Each read of a mission sets the engine up for it and takes its blocks. The file's read takes
+                // the map's block 7 and a block 8 of its set-up that no word of the mission names; the set-up
+                // writes the file's names and directories. The kept mission's read takes its blocks again.
+                plan(0x4195a0).effect = [&, first = true](CpuContext& c) mutable {
+                    uint32_t read = normal_read(c);
+                    write32(c, kMissionLoaded, 1);
+                    if (!std::exchange(first, false)) {
+                        for (uint32_t handle : {3u, 4u, 5u}) hold(handle, true);
+                        write32(c, kMapHandle, 3);
+                        write32(c, kEntityHandle, 4);
+                        write32(c, kScriptHandle, 5);
+                        for (uint32_t i = 0; i < kEngineWordsSize; ++i) write8(c, kEngineWords + i, engine_words[i]);
+                        for (uint32_t i = 0; i < kEngineConfigSize; ++i)
+                            write8(c, kEngineConfig + i, engine_config[i]);
+                        return read;
+                    }
+                    hold(7, true);
+                    hold(8, true);
+                    write32(c, kMapHandle, 7);
+                    for (uint32_t i = 0; i < 40; ++i) write8(c, 0x4f9f7c + i, 'f');
+                    for (uint32_t i = 0; i < kEngineConfigSize; ++i) write8(c, kEngineConfig + i, 'd');
+                    return step.address == 0x4195a0 ? 0u : read;
+                };
+                // The failing step, which reads its part first.
+                if (step.address != 0x4195a0) {
+                    g_failing_read = {step.record, step.size};
+                    register_function(step.address, read_then_fail);
+                }
+                testing::internal::CaptureStdout();
+                EXPECT_EQ(load(5), 0u);
+                std::string out = testing::internal::GetCapturedStdout();
+                if (step.address == 0x47dc20) register_function(step.address, menu_recorder<0x47dc20>);
+                else if (step.address == 0x45ffd0) register_function(step.address, menu_recorder<0x45ffd0>);
+                else if (step.address == 0x4798c0) register_function(step.address, menu_recorder<0x4798c0>);
+                else if (step.address != 0x4195a0) translated(step.address);
+                plan(0x4195a0).effect = normal_read;
+                EXPECT_EQ(out, "saved game C:\\GAME\\dir6\\baseg05.sv failed part-way; the game before the load is "
+                               "back\n");
+                std::vector<uint8_t> after = records();
+                if (!mission_loaded) {
+                    size_t rest = 7541 - 261 + 864;
+                    std::fill(after.begin() + rest, after.begin() + rest + kMissionRest, 0);
+                    std::fill(before.begin() + rest, before.begin() + rest + kMissionRest, 0);
+                }
+                EXPECT_TRUE(after == before) << "the records";
+                EXPECT_EQ(read32(ctx, kCdState), cd) << "the CD device";
+                EXPECT_EQ(held_blocks(), blocks) << "the tracked blocks";
+                EXPECT_EQ(bytes(kEngineWords, kEngineWordsSize), engine_words) << "the engine's words";
+                EXPECT_EQ(bytes(kEngineConfig, kEngineConfigSize), engine_config) << "the engine's set-up";
+                EXPECT_EQ(read32(ctx, kMissionLoaded), mission_loaded ? 1u : 0u);
             }
         }
     }

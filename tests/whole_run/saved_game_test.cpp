@@ -291,6 +291,9 @@ TEST_F(SavedGame, BrokenSavedGameFilesAreRefusedAndChangeNothing) {
     huge_map[kMission + 0x357] = 255;  // the header's map height: 255 x 8 cells
     Bytes other_version = good;
     other_version[261 + 0x1d2] = 149;  // saved by another version, in a game against the computer
+    // Random bytes behind the world tables' counts: the mode record among them names no screen.
+    Bytes garbage_behind = good;
+    for (size_t i = 28370; i < garbage_behind.size(); ++i) garbage_behind[i] = static_cast<uint8_t>(random());
     const std::vector<Broken> broken = {
         {"cut in half", half, "the file is shorter than its parts"},
         {"one byte short", short_by_one, "the file is shorter than its parts"},
@@ -298,6 +301,7 @@ TEST_F(SavedGame, BrokenSavedGameFilesAreRefusedAndChangeNothing) {
         {"empty", {}, "the file is too short"},
         {"a map too large", huge_map, "its map size is outside 1 to 1764 cells"},
         {"another version", other_version, "it was saved by another version of the game"},
+        {"garbage behind the world counts", garbage_behind, "its mode record names no screen of the game"},
     };
     for (size_t i = 0; i < broken.size(); ++i) write_file(slot_file(static_cast<uint32_t>(i + 1)), broken[i].bytes);
     std::map<fs::path, Bytes> before;
