@@ -12,14 +12,12 @@
 
 namespace engine {
 
-using namespace recomp;
-
 struct EngineStartState {
     std::array<bool, 2> failed{};  // by build, the software build first
 };
 
-inline bool& last_start_failed(CpuContext& ctx, EngineBuild build) {
-    return ctx.host_state().group<EngineStartState>().failed[build == EngineBuild::software ? 0 : 1];
+inline bool& last_start_failed(recomp::CpuContext& ctx, recomp::EngineBuild build) {
+    return ctx.host_state().group<EngineStartState>().failed[build == recomp::EngineBuild::software ? 0 : 1];
 }
 
 }  // namespace engine

@@ -174,6 +174,35 @@ TEST_F(GlidePrimitives, TexturedPolygonsAreDrawnAtOnceWithOneSelectionPerTexture
     EXPECT_EQ(top(), hw::deferred_queue_start);
 }
 
+// The texture selected last is whatever the word holds, also before any textured polygon: a first polygon of
+// the texture the word starts with is drawn with neither the cache's use nor a selection, and one of another
+// texture gets both.
+uint32_t cache_uses = 0;
+void cache_use_double(CpuContext& ctx) {
+    ++cache_uses;
+    return_cdecl_void(ctx);
+}
+
+TEST_F(GlidePrimitives, AFirstTexturedPolygonOfTheTextureSelectedLastSelectsNothing) {
+    const struct {
+        uint32_t start, texture;
+        uint32_t selections;
+    } cases[] = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0}, {0, 0, 0}, {0x00070003u, 0x00070003u, 0}, {0xFFFFFFFFu, 0, 1},
+                 {0, 0xFFFFFFFFu, 1}};
+    register_function(hw::hw_texture_cache_use, cache_use_double);
+    run(hw::hw_set_render_defaults, {});
+    for (const auto& c : cases) {
+        put32(hw::selected_texture, c.start);
+        clear_calls();
+        cache_uses = 0;
+        handle(hw::draw_textured_polygon[0], textured_record({0, 1, 2}, c.texture));
+        EXPECT_EQ(cache_uses, c.selections) << std::hex << c.start << " " << c.texture;
+        EXPECT_EQ(count("grTexSource"), c.selections) << std::hex << c.start << " " << c.texture;
+        EXPECT_EQ(drawn_counts(), (std::vector<uint32_t>{3}));
+        EXPECT_EQ(read32(ctx, hw::selected_texture), c.texture);
+    }
+}
+
 TEST_F(GlidePrimitives, KeyedPolygonsAreQueuedOnlyWithACornerNearerThanTheLimit) {
     for (uint32_t k = 0; k < 4; ++k) put_vertex(k, 100, 100, kGlideDetailDepthLimit);
     put_vertex(4, 100, 100, kGlideDetailDepthLimit - 1);

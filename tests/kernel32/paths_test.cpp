@@ -29,6 +29,29 @@ TEST_F(PathTest, NamesDifferingOnlyInCaseWarnOncePerDirectory) {
     EXPECT_EQ(err, "warning: " + folder + " has files that differ only in case: SAVE.DAT, Save.dat; keep one of them\n");
 }
 
+// A file standing where a folder of a path should be is named as the path writes it; a missing folder, the
+// path's own last part and anything outside the game folder are not.
+TEST_F(PathTest, AFileInPlaceOfAFolderOfThePath) {
+    make_file(host("dir6"), "not a folder");
+    make_file(host("data/maps"), "not a folder either");
+    make_file(host("data/in.txt"), "in");
+    make_file(root + "/outside.txt", "outside");
+    const struct {
+        const char* path;
+        const char* named;
+    } cases[] = {{"dir6\\settings.dat", "dir6"},
+                 {"C:\\GAME\\Dir6\\settings.dat", "C:\\GAME\\Dir6"},
+                 {"DATA\\MAPS\\a\\b.map", "DATA\\MAPS"},
+                 {"data/maps/b.map", "data/maps"},
+                 {"data\\in.txt\\x", "data\\in.txt"},
+                 {"data\\missing.txt", ""},
+                 {"missing\\x.dat", ""},
+                 {"dir6", ""},
+                 {"..\\outside.txt\\x", ""},
+                 {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(file_in_place_of_folder(ctx, c.path), c.named) << c.path;
+}
+
 TEST_F(PathTest, DriveDStaysInTheGameFolderWithoutADisc) {
     EXPECT_EQ(guest_path_to_host(ctx, "D:\\SETUP\\X"), host("SETUP/X"));
     ctx.host->disc_label = "DISC";

@@ -179,29 +179,33 @@ TEST(GameEnd, AGameThatEndsBeforeItsFirstFrameSaysSoAndFails) {
         uint64_t frames;
         const char* failed_open;
         const char* host_path;
+        const char* not_a_folder;
         uint32_t status;
         std::string report;
     };
     const Case cases[] = {
-        {0, 0, "dir6\\settings.dat", "/g/dir6/settings.dat", 1,
+        {0, 0, "dir6\\settings.dat", "/g/dir6/settings.dat", "", 1,
          early + "\nThe last file it could not open: dir6\\settings.dat (/g/dir6/settings.dat)"},
-        {0xFFFFFFFFu, 0, "", "", 0xFFFFFFFFu, early + " It had not failed to open any file."},
-        {1, 0, "a.dat", "", 1, early + "\nThe last file it could not open: a.dat"},
-        {0x100, 0, "", "", 1, early + " It had not failed to open any file."},  // the status is the code's low byte
-        {0, 1, "dir6\\settings.dat", "/g/dir6/settings.dat", 0, ""},
-        {1, 500, "", "", 1, ""},
-        {0x100, 3, "", "", 0x100, ""},
+        {0, 0, "dir6\\settings.dat", "/g/dir6/settings.dat", "dir6", 1,
+         early + "\nThe last file it could not open: dir6\\settings.dat (/g/dir6/settings.dat), since dir6 is not "
+                 "a folder"},
+        {0xFFFFFFFFu, 0, "", "", "", 0xFFFFFFFFu, early + " It had not failed to open any file."},
+        {1, 0, "a.dat", "", "", 1, early + "\nThe last file it could not open: a.dat"},
+        {0x100, 0, "", "", "", 1, early + " It had not failed to open any file."},  // the status is the code's low byte
+        {0, 1, "dir6\\settings.dat", "/g/dir6/settings.dat", "dir6", 0, ""},
+        {1, 500, "", "", "", 1, ""},
+        {0x100, 3, "", "", "", 0x100, ""},
     };
     for (const Case& c : cases) {
-        const GameEnd end = game_end("Sporewake", c.code, c.frames, c.failed_open, c.host_path);
+        const GameEnd end = game_end("Sporewake", c.code, c.frames, c.failed_open, c.host_path, c.not_a_folder);
         EXPECT_EQ(end.status, c.status) << c.code << " after " << c.frames << " frames";
         EXPECT_EQ(end.report, c.report) << c.code << " after " << c.frames << " frames";
     }
-    EXPECT_TRUE(game_end("", 0, 0, "", "").report.starts_with("The game ended while starting"));
+    EXPECT_TRUE(game_end("", 0, 0, "", "", "").report.starts_with("The game ended while starting"));
 }
 
 // The whole end: the game's line on standard output, the report on standard error (and in the message box), the
-// status 1 for the code 0, after a failed open of a file under a folder that is a file.
+// status 1 for the code 0, after a failed open of a file under a folder that is a file, which the report names.
 TEST_F(ProcessTest, ExitBeforeTheFirstFrameNamesTheLastFileTheGameCouldNotOpen) {
     make_file(host("dir6"), "not a folder");
     constexpr uint32_t GENERIC_READ_WRITE = 0xC0000000u, OPEN_ALWAYS = 4;
@@ -214,7 +218,7 @@ TEST_F(ProcessTest, ExitBeforeTheFirstFrameNamesTheLastFileTheGameCouldNotOpen) 
         EXPECT_TRUE(c.out.starts_with("earlier output\nthe game ")) << c.out;
         EXPECT_TRUE(c.out.ends_with(" with code 0\n")) << c.out;
         EXPECT_EQ(c.err, "Sporewake ended while starting, before its first frame.\nThe last file it could not open: "
-                         "dir6\\settings.dat (" + host("dir6/settings.dat") + ")\n");
+                         "dir6\\settings.dat (" + host("dir6/settings.dat") + "), since dir6 is not a folder\n");
     }
     // After a frame the same end is the game's own: status 0, nothing more said.
     ctx.host->loop_turns = 1;

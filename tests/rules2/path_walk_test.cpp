@@ -2,6 +2,8 @@
 // presentation modes, the cost limit, the script variables, the set-off models and the paired cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "rules2/rules2_fixture.h"
 
 namespace recomp::test {
@@ -288,6 +290,137 @@ TEST_F(PathWalk, AnAbortAfterTheSoundsWereLoadedGivesThemBack) {
     EXPECT_EQ(walk(1, 3, 2, 3), 0u);
     EXPECT_EQ(report_lines(), (std::vector<uint32_t>{5717, 6052}));
     EXPECT_TRUE(calls_to(kEventTextCloseFn).empty()) << "nothing was loaded";
+}
+
+// The calls to the given doubles in order, each as its address followed by its arguments.
+std::vector<std::vector<uint32_t>> calls_among(std::initializer_list<uint32_t> targets) {
+    std::vector<std::vector<uint32_t>> out;
+    for (const MapCall& c : map_log().calls)
+        if (std::find(targets.begin(), targets.end(), c.target) != targets.end()) {
+            out.push_back({c.target});
+            out.back().insert(out.back().end(), c.args.begin(), c.args.end());
+        }
+    return out;
+}
+
+// Modes 1 and 3 present each step by the mission view mode as it reads at that step: in the close view (1) the
+// world object is hidden, the step's own presenter runs from the cell left to the cell entered with the route's
+// end and the type's height, and the object is shown again; in every other view the entity is presented moving
+// to the cell entered. The object is placed at every step. Only the mode's low byte counts.
+TEST_F(PathWalk, ModesOneAndThreePresentEachStepByTheViewMode) {
+    constexpr uint32_t A = kPresentEventAFn, B = kPresentEventBFn, S = kTableASetActiveFn;
+    struct Case {
+        uint32_t mode, view;
+        bool close;
+    } cases[] = {{1, 1, true}, {3, 1, true}, {0x301, 1, true}, {1, 0, false}, {1, 2, false}, {1, 4, false},
+                 {3, 0, false}, {3, 4, false}, {0x103, 5, false}};
+    for (const Case& c : cases) {
+        map_log().calls.clear();
+        for (uint32_t x = 0; x < 12; ++x)
+            for (uint32_t y = 1; y < 3; ++y) write16(ctx, cell(x, y) + 7, 0xffff);
+        uint32_t e = place_unit(0, 1, 1, 1, 1, 10);
+        write8(ctx, e + 75, 9);
+        route({{2, 1}, {2, 2}});
+        put32(kViewModeWord, c.view);
+        EXPECT_EQ(walk(1, 1, 2, 2, c.mode), 1u);
+        ASSERT_EQ(read8(ctx, e + 67), 2) << "both steps taken";
+        const std::vector<std::vector<uint32_t>> expected =
+            c.close ? std::vector<std::vector<uint32_t>>{{S, 9, 5}, {A, 1, 1, 2, 1, 2, 2, 320}, {S, 9, 1},
+                                                         {S, 9, 5}, {A, 2, 1, 2, 2, 2, 2, 320}, {S, 9, 1}}
+                    : std::vector<std::vector<uint32_t>>{{B, e, 2, 1}, {B, e, 2, 2}};
+        EXPECT_EQ(calls_among({A, B, S}), expected) << "mode " << c.mode << " view " << c.view;
+        EXPECT_EQ(calls_to(kTableAApplyPositionFn).size(), 2u) << "mode " << c.mode << " view " << c.view;
+        EXPECT_EQ(read32(ctx, kEngineModeWord), 0u);
+        EXPECT_TRUE(report_lines().empty());
+    }
+}
+
+// The view mode is read again at each step: a view that turns close during the walk presents the next step so.
+TEST_F(PathWalk, TheViewModeIsReadAtEveryStep) {
+    place_unit(0, 1, 1, 1, 1, 10);
+    route({{2, 1}, {3, 1}});
+    put32(kViewModeWord, 0);
+    register_function(kPresentEventBFn, [](CpuContext& cc) {
+        map_log().calls.push_back({kPresentEventBFn, {arg(cc, 0), arg(cc, 1), arg(cc, 2)}});
+        write32(cc, kViewModeWord, 1);
+        return_cdecl(cc, 1);
+    });
+    EXPECT_EQ(walk(1, 1, 3, 1, 1), 1u);
+    EXPECT_EQ(calls_among({kPresentEventAFn, kPresentEventBFn}),
+              (std::vector<std::vector<uint32_t>>{{kPresentEventBFn, MapTest::kEntities, 2, 1},
+                                                  {kPresentEventAFn, 2, 1, 3, 1, 3, 1, 320}}));
+}
+
+// A refused hide or show is reported, by the lines of its mode, and the walk goes on.
+TEST_F(PathWalk, RefusedHidingAndShowingAreReportedAndTheWalkGoesOn) {
+    struct Case {
+        uint32_t mode;
+        std::vector<uint32_t> lines;
+    } cases[] = {{1, {5996, 6006, 5996, 6006}}, {3, {5996, 6006, 5996, 6006}}, {2, {6026, 6036, 6026, 6036}}};
+    for (const Case& c : cases) {
+        map_log().calls.clear();
+        for (uint32_t x = 0; x < 12; ++x) write16(ctx, cell(x, 1) + 7, 0xffff);
+        uint32_t e = place_unit(0, 1, 1, 1, 1, 10);
+        route({{2, 1}, {3, 1}});
+        put32(kViewModeWord, 1);
+        put32(kCameraZWord, 20000);
+        answer(kTableASetActiveFn, 0);
+        EXPECT_EQ(walk(1, 1, 3, 1, c.mode), 1u);
+        EXPECT_EQ(read8(ctx, e + 66), 3) << "mode " << c.mode;
+        EXPECT_EQ(report_lines(), c.lines) << "mode " << c.mode;
+        EXPECT_EQ(calls_to(kPresentEventAFn).size(), 2u) << "mode " << c.mode;
+    }
+}
+
+// The opening of mode 3: the entity's rule, then the view looks at its cell; only when the view kept its camera
+// (a non-zero answer) and that camera is above 12800 (signed) is the entity presented. Otherwise the camera is
+// placed at the entity's cell: by the tactical view in view mode 4, else by framing the unit. Mode 1 opens with
+// the presentation alone, its answer unused. Refusals of the rule and of mode 3's presentation are reported and
+// the walk goes on.
+TEST_F(PathWalk, TheOpeningOfModesOneAndThree) {
+    constexpr uint32_t I = kRuleIFn, L = kLookAtCellFn, C = kPresentEventCFn, T = kTacticalAtCellFn,
+                       F = kFocusUnitFn;
+    const uint32_t e = MapTest::kEntities;
+    using Calls = std::vector<std::vector<uint32_t>>;
+    const Calls presented{{I, e, 0}, {L, 3, 2}, {C, e}}, tactical{{I, e, 0}, {L, 3, 2}, {T, 3, 2}},
+        framed{{I, e, 0}, {L, 3, 2}, {F, 3, 2, 6, 4, 0, 1}};
+    struct Case {
+        uint32_t mode, looked, view;
+        int32_t z;
+        uint32_t rule, presenter;
+        Calls calls;
+        std::vector<uint32_t> lines;
+    } cases[] = {
+        {3, 1, 0, 12801, 1, 1, presented, {}},
+        {3, 7, 4, 40000, 1, 1, presented, {}},
+        {3, 1, 0, 12800, 1, 1, framed, {}},
+        {3, 1, 4, 12800, 1, 1, tactical, {}},
+        {3, 0, 0, 40000, 1, 1, framed, {}},
+        {3, 0, 4, 40000, 1, 1, tactical, {}},
+        {3, 0, 1, 40000, 1, 1, framed, {}},
+        {3, 1, 4, -40000, 1, 1, tactical, {}},
+        {3, 1, 2, -40000, 1, 1, framed, {}},
+        {3, 1, 0, 20000, 0, 0, presented, {5642, 5685}},
+        {3, 0, 4, 20000, 0, 0, tactical, {5642}},
+        {1, 0, 4, 0, 1, 0, {{C, e}}, {}},
+        {1, 1, 0, 40000, 0, 0, {{C, e}}, {}},
+        {0, 1, 0, 40000, 1, 1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        map_log().calls.clear();
+        rules2_log().results.clear();
+        place_unit(0, 3, 2, 1, 1, 10);
+        put32(kViewModeWord, c.view);
+        put32(kCameraZWord, static_cast<uint32_t>(c.z));
+        answer(kLookAtCellFn, c.looked);
+        answer(kRuleIFn, c.rule);
+        answer(kPresentEventCFn, c.presenter);
+        EXPECT_EQ(walk(3, 2, 5, 2, c.mode), 1u);
+        const std::string which = "mode " + std::to_string(c.mode) + " looked " + std::to_string(c.looked) +
+                                  " view " + std::to_string(c.view) + " z " + std::to_string(c.z);
+        EXPECT_EQ(calls_among({I, L, C, T, F}), c.calls) << which;
+        EXPECT_EQ(report_lines(), c.lines) << which;
+    }
 }
 
 TEST_F(PathWalk, SidelessEntitiesChooseTheirMode) {

@@ -80,7 +80,7 @@ TEST_F(WholeRun, AMenuScriptLineOfAnUnknownCommandIsReportedAndThePageKeepsTheLi
 
 // The saves folder replaced by a file: the settings' set-up cannot open dir6\settings.dat and WinMain gives up
 // with 0, before its message loop ran a frame (the game says why only to its empty debug report). The program
-// tells the player so, naming the file, and ends with status 1, not the game's 0.
+// tells the player so, naming the file and the folder that is not one, and ends with status 1, not the game's 0.
 TEST_F(WholeRun, AGameThatCannotOpenItsSettingsAtStartSaysSoAndFails) {
     const fs::path saves = fs::path(game_folder()) / "dir6";
     fs::remove_all(saves);
@@ -92,7 +92,7 @@ TEST_F(WholeRun, AGameThatCannotOpenItsSettingsAtStartSaysSoAndFails) {
     EXPECT_NE(r.output.find("the game exited with code 0\n"), std::string::npos);
     EXPECT_NE(r.output.find("Sporewake ended while starting, before its first frame.\nThe last file it could not "
                             "open: dir6\\settings.dat (" +
-                            (saves / "settings.dat").string() + ")\n"),
+                            (saves / "settings.dat").string() + "), since dir6 is not a folder\n"),
               std::string::npos);
     EXPECT_EQ(r.output.find("the script ended the run"), std::string::npos) << "the message loop ran";
     EXPECT_EQ(r.crash_log, "");

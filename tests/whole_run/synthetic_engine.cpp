@@ -253,8 +253,8 @@ void put_f64(ModuleImage& m, uint32_t address, double v) {
 // build's), the corner lists of the polygon buffer, the shade ramps, the colour tables that turn an RGB565 colour
 // into Glide's (a 5-bit part v becomes v * 255 / 31 and a 6-bit one v * 255 / 63, as the display shows an RGB565
 // pixel), and the constants: 256 x 256 texture slots, the vertex snap of 0.75 M (which the Glide services take
-// off again), Glide texture coordinates from 128ths of a texel, the detail depth, the fog ramp and the texture
-// selected last (none yet).
+// off again), Glide texture coordinates from 128ths of a texel, the detail depth and the fog ramp; and, a choice
+// of the synthetic game's own, the start of the texture selected last.
 void put_glide_tables(ModuleImage& m) {
     namespace hw = ::holmrik::at;
     constexpr EngineBuild kGlide = EngineBuild::glide;
@@ -286,9 +286,11 @@ void put_glide_tables(ModuleImage& m) {
         m.put32(hw::colour_level_table + 4 * v, f32_bits(static_cast<float>(v * 255 / 63)));
     }
     m.put32(at::texture_slot_size[kGlide], 0x20000);
-    // The texture the textured polygons selected last starts as none: the first textured polygon of the run makes
-    // its texture resident and selects it, whatever its number (with 0 there, a first polygon of texture 0 would
-    // draw with no texture selected on the board, until a polygon of another texture came between).
+    // The texture selected last: only the textured polygons write this word, and what it holds before the first
+    // of them is not the module's known content but the synthetic game's choice. It starts at 0xFFFFFFFF, a number
+    // none of the synthetic game's textures has, so that the first textured polygon of the run makes its texture
+    // resident and selects it (with 0 there, a first polygon of texture 0 would draw with no texture selected on
+    // the board, until a polygon of another texture came between).
     m.put32(hw::selected_texture, 0xFFFFFFFF);
     m.put32(at::screen_offset[kGlide], f32_bits(786432.0f));
     m.put32(hw::texcoord_scale, f32_bits(1.0f / 128.0f));

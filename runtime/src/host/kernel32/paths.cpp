@@ -207,4 +207,16 @@ std::string guest_path_to_host(const CpuContext& ctx, std::string_view guest_pat
     return map_guest_path(ctx, guest_path).path;
 }
 
+std::string file_in_place_of_folder(const CpuContext& ctx, std::string_view guest_path) {
+    for (size_t at = guest_path.find_first_of("\\/"); at != std::string_view::npos;
+         at = guest_path.find_first_of("\\/", at + 1)) {
+        const std::string_view folder = guest_path.substr(0, at);
+        if (folder.empty()) continue;
+        const HostPath host = map_guest_path(ctx, folder);
+        std::error_code ec;
+        if (host.ok() && fs::exists(host.path, ec) && !fs::is_directory(host.path, ec)) return std::string(folder);
+    }
+    return {};
+}
+
 }  // namespace recomp

@@ -33,6 +33,10 @@ HostPath map_guest_path(const CpuContext& ctx, std::string_view guest_path);
 // The host path alone (what map_guest_path answers, refused or not).
 std::string guest_path_to_host(const CpuContext& ctx, std::string_view guest_path);
 
+// The leading part of a guest path, up to a separator, that names something other than a folder on the host (a
+// file standing where a folder of the path should be), as the path writes it; empty when there is none.
+std::string file_in_place_of_folder(const CpuContext& ctx, std::string_view guest_path);
+
 // True when path, with every symbolic link along it followed, stays inside root.
 bool path_stays_inside(const std::string& root, const std::string& path);
 

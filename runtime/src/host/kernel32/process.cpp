@@ -59,7 +59,7 @@ void end_process(std::string_view line, uint32_t code) {
 }
 
 GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std::string_view failed_open,
-                 std::string_view failed_open_host) {
+                 std::string_view failed_open_host, std::string_view not_a_folder) {
     if (frames_run > 0) return GameEnd{code, {}};
     GameEnd end;
     // The status is the code's low byte: a code whose low byte is 0 would still read as success.
@@ -70,6 +70,7 @@ GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std
     } else {
         end.report += "\nThe last file it could not open: " + std::string(failed_open);
         if (!failed_open_host.empty()) end.report += " (" + std::string(failed_open_host) + ")";
+        if (!not_a_folder.empty()) end.report += ", since " + std::string(not_a_folder) + " is not a folder";
     }
     return end;
 }
@@ -81,8 +82,9 @@ namespace {
 [[noreturn]] void end_game(CpuContext& ctx, const std::string& line, uint32_t code) {
     HostState& host = *ctx.host;
     const std::string& failed = last_failed_open(ctx);
-    const GameEnd end =
-        game_end(host.title, code, host.loop_turns, failed, failed.empty() ? "" : guest_path_to_host(ctx, failed));
+    const GameEnd end = game_end(host.title, code, host.loop_turns, failed,
+                                 failed.empty() ? "" : guest_path_to_host(ctx, failed),
+                                 failed.empty() ? "" : file_in_place_of_folder(ctx, failed));
     if (end.report.empty()) end_process(line, code);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
