@@ -100,18 +100,20 @@ TEST_F(ScriptWatchdogRun, AStepPastItsDeadlineFailsThoughTheGameNoLongerPolls) {
 TEST_F(ScriptWatchdogRun, AStepMetInTimeIsNoLongerWatched) {
     struct Case {
         const char* script;
-        int turns;
+        int turns;  // before the word is set, and as many after
         const char* printed;
     };
     const Case cases[] = {
-        {"until:509d18,5,ff,1 key:65", 1, "expect 509d18 = 0x5: ok\n"},
-        {"frames:2,1 key:65", 3, ""},
+        {"until:509d18,5,ff,1 key:65", 2, "expect 509d18 = 0x5: ok\n"},
+        {"frames:2,1 key:65", 2, ""},
     };
     for (const Case& c : cases) {
-        write32(ctx, kWord, 5);
+        write32(ctx, kWord, 0);
         EXPECT_EXIT(
             {
                 start(c.script);
+                game_polls(c.turns);
+                write32(ctx, kWord, 0x105);
                 game_polls(c.turns);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2500));
                 run_script_word(ctx, "quit");
