@@ -104,8 +104,8 @@ TEST_F(ScriptWatchdogRun, AStepMetInTimeIsNoLongerWatched) {
         const char* printed;
     };
     const Case cases[] = {
-        {"until:509d18,5,ff,1 key:65", 2, "expect 509d18 = 0x5: ok\n"},
-        {"frames:2,1 key:65", 2, ""},
+        {"until:509d18,5,ff,2 key:65", 2, "expect 509d18 = 0x5: ok\n"},
+        {"frames:2,2 key:65", 2, ""},
     };
     for (const Case& c : cases) {
         write32(ctx, kWord, 0);
@@ -115,7 +115,7 @@ TEST_F(ScriptWatchdogRun, AStepMetInTimeIsNoLongerWatched) {
                 game_polls(c.turns);
                 write32(ctx, kWord, 0x105);
                 game_polls(c.turns);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                std::this_thread::sleep_for(std::chrono::milliseconds(3000));
                 run_script_word(ctx, "quit");
             },
             testing::ExitedWithCode(0), "")
@@ -129,10 +129,10 @@ TEST_F(ScriptWatchdogRun, AStepMetInTimeIsNoLongerWatched) {
 TEST_F(ScriptWatchdogRun, ANewScriptStateStopsTheOldWatchdog) {
     EXPECT_EXIT(
         {
-            start("frames:30,1");
+            start("frames:30,2");
             game_polls(1);
             script_load(ctx.host_state().group<ScriptState>());
-            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
             std::printf("not ended\n");
             std::fflush(stdout);
             _Exit(0);
