@@ -1,7 +1,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "host/kernel32/files.h"
 #include "host/kernel32/paths.h"
@@ -243,6 +250,42 @@ TEST_F(ProcessTest, TheLastFailedOpenIsKept) {
     EXPECT_EQ(last_failed_open(ctx), "wide.txt");
     EXPECT_EQ(k32("OpenFile", {text("gone.txt"), room(136), 0}), 0xFFFFFFFFu);
     EXPECT_EQ(last_failed_open(ctx), "gone.txt");
+}
+
+// Two threads that end the process together (the game's and the script's watchdog): the first one's line and
+// status only. The second comes while the first is still in its end report, and waits there for its exit.
+TEST_F(ProcessTest, TheProcessEndsOnceThoughTwoThreadsEndIt) {
+    const std::filesystem::path printed =
+        std::filesystem::temp_directory_path() / ("process-end-" + std::to_string(::getpid()) + ".txt");
+    static std::mutex mutex;
+    static std::condition_variable ending;
+    static bool reporting = false;
+    for (bool elsewhere : {false, true}) {
+        EXPECT_EXIT(
+            {
+                if (!std::freopen(printed.c_str(), "w", stdout)) _Exit(9);
+                set_process_end_report([] {
+                    {
+                        std::lock_guard lock(mutex);
+                        reporting = true;
+                    }
+                    ending.notify_all();
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                });
+                std::thread([] { end_process("first\n", 3); }).detach();
+                {
+                    std::unique_lock lock(mutex);
+                    ending.wait(lock, [] { return reporting; });
+                }
+                if (elsewhere) end_process_elsewhere("second\n", 4);
+                end_process("second\n", 4);
+            },
+            testing::ExitedWithCode(3), "")
+            << (elsewhere ? "the second from another thread" : "the second as the game's");
+        std::ifstream in(printed);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first\n");
+    }
+    std::filesystem::remove(printed);
 }
 
 TEST_F(ProcessTest, DebugStringsOnlyUnderTrace) {

@@ -188,6 +188,7 @@ GameRun load_game(const GameDescription& description, const std::string& folder,
     HostState& host = *ctx.host;
     ScriptState& script = host.group<ScriptState>();
     script_load(script);
+    start_script_watchdog(host);
     configure_import_trace(ctx, std::getenv("RECOMP_TRACE"));
 
     take_script_setup(ctx, script.steps, modules);

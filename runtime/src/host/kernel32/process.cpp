@@ -1,6 +1,9 @@
 // Modules, command line, environment, start-up information, the end of the process and debug strings.
 #include "host/kernel32/process.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -50,11 +53,36 @@ std::function<void()>& process_end_report() {
 
 void set_process_end_report(std::function<void()> report) { process_end_report() = std::move(report); }
 
+namespace {
+std::atomic<bool> process_ending{false};
+thread_local bool ending_here = false;
+
+// The process ends once: the first thread that comes to its end goes on; another one that comes while the first
+// writes its line waits there for the exit. The thread already ending may end again (from the end report).
+void claim_the_end() {
+    if (!process_ending.exchange(true)) {
+        ending_here = true;
+        return;
+    }
+    if (ending_here) return;
+    for (;;) ::pause();
+}
+}  // namespace
+
 void end_process(std::string_view line, uint32_t code) {
+    claim_the_end();
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::cout.flush();
     if (process_end_report()) process_end_report()();
     std::fflush(nullptr);
+    std::_Exit(static_cast<int>(code));
+}
+
+void end_process_elsewhere(std::string_view line, uint32_t code) {
+    claim_the_end();
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    // Standard output alone: the game thread may be held inside another stream, with its lock.
+    std::fflush(stdout);
     std::_Exit(static_cast<int>(code));
 }
 
@@ -80,6 +108,7 @@ namespace {
 // The game's own end (ExitProcess, TerminateProcess): its line, then what a game that gave up while starting
 // tells the player, on standard error and in a message box.
 [[noreturn]] void end_game(CpuContext& ctx, const std::string& line, uint32_t code) {
+    claim_the_end();
     HostState& host = *ctx.host;
     const std::string& failed = last_failed_open(ctx);
     const GameEnd end = game_end(host.title, code, host.loop_turns, failed,

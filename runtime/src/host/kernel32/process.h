@@ -18,8 +18,12 @@ std::optional<size_t> find_loaded_module(const HostState& host, std::string_view
 // Builds the guest command line and the empty environment block once.
 void build_command_line(CpuContext& ctx);
 
-// The game ends the process: the line is printed, standard output flushed, and the process exits with code.
+// The game ends the process: the line is printed, standard output flushed, and the process exits with code. The
+// process ends once: a thread that comes to its end while another one ends it waits for that exit, unheard.
 [[noreturn]] void end_process(std::string_view line, uint32_t code);
+// The process ended from a thread other than the game's, which may still be running: as end_process, without the
+// process end report, which reads what the game thread keeps changing, and flushing standard output only.
+[[noreturn]] void end_process_elsewhere(std::string_view line, uint32_t code);
 // What end_process does after its line, before the process exits (the functions-run record of a measured run).
 void set_process_end_report(std::function<void()> report);
 

@@ -17,6 +17,7 @@
 #include "host/mod/poll_hooks.h"
 #include "host/script/png_writer.h"
 #include "host/script/script_state.h"
+#include "host/script/script_watchdog.h"
 #include "host/video/frame_pacing.h"
 #include "host/video/input_sink.h"
 #include "host/video/present_gl.h"
@@ -106,10 +107,12 @@ void step_expect(CpuContext& ctx, std::string_view argument) {
     end_process("expect failed: " + hex(address) + " holds " + hex0x(held) + ", not " + hex0x(value) + "\n", 3);
 }
 
-MonoClock::time_point after(double seconds) {
+MonoClock::duration wait_of(double seconds) {
     const std::chrono::duration<double> wait(std::min(seconds, kLongestWait));
-    return pacing_now() + std::chrono::duration_cast<MonoClock::duration>(wait);
+    return std::chrono::duration_cast<MonoClock::duration>(wait);
 }
+
+MonoClock::time_point after(double seconds) { return pacing_now() + wait_of(seconds); }
 
 // "until:ADDRESS,VALUE[,MASK[,SECONDS]]": an expectation that holds the script until it is met, for at most
 // SECONDS (default kUntilSeconds), so that a road waits for the game's state rather than for a time that depends
@@ -123,7 +126,13 @@ void step_until(CpuContext& ctx, std::string_view argument) {
     auto seconds = parts.size() > 3 ? script_real(parts[3]) : std::nullopt;
     until.seconds = seconds && std::isfinite(*seconds) && *seconds > 0 ? *seconds : kUntilSeconds;
     until.deadline = after(until.seconds);
-    ctx.host_state().group<ScriptState>().until = until;
+    ScriptState& script = ctx.host_state().group<ScriptState>();
+    script.until = until;
+    if (script.watchdog) {
+        const uint32_t address = resolve(ctx, until.address);
+        script.watchdog->saw(address, read32(ctx, address) & until.mask);
+        script.watchdog->watch_until(until.value, until.mask, until.seconds, wait_of(until.seconds));
+    }
 }
 
 // Whether the script's "until" is met (it is then done with); past its deadline the run fails.
@@ -132,14 +141,14 @@ bool until_met(CpuContext& ctx, ScriptState& script) {
     const uint32_t address = resolve(ctx, until.address);
     const uint32_t held = read32(ctx, address) & until.mask;
     if (held == (until.value & until.mask)) {
+        if (script.watchdog) script.watchdog->stand_down(ScriptWatchdog::Step::until);
         script_print("expect " + hex(address) + " = " + hex0x(held) + ": ok");
         script.until.reset();
         return true;
     }
+    if (script.watchdog) script.watchdog->saw(address, held);
     if (pacing_now() < until.deadline) return false;
-    end_process("expect failed: " + hex(address) + " holds " + hex0x(held) + ", not " + hex0x(until.value) +
-                    " after " + plain(until.seconds) + " seconds\n",
-                3);
+    end_process(until_failure_line(address, held, until.value, until.seconds), 3);
 }
 
 // "frames:N[,SECONDS]": the script holds until the game ran N more frames, for at most SECONDS (default
@@ -154,17 +163,21 @@ void step_frames(CpuContext& ctx, std::string_view argument) {
     script.frames.count = frames;
     script.frames.seconds = seconds && std::isfinite(*seconds) && *seconds > 0 ? *seconds : kUntilSeconds;
     script.frames.deadline = after(script.frames.seconds);
+    if (script.watchdog)
+        script.watchdog->watch_frames(script.wait_frames_until, frames, script.frames.seconds,
+                                      wait_of(script.frames.seconds));
 }
 
 // Whether the frames the script waits for have run; past the step's deadline the run fails.
-bool frames_done(CpuContext& ctx, const ScriptState& script) {
+bool frames_done(CpuContext& ctx, ScriptState& script) {
     const uint64_t ran = frames_run(ctx);
-    if (ran >= script.wait_frames_until) return true;
+    if (ran >= script.wait_frames_until) {
+        if (script.watchdog) script.watchdog->stand_down(ScriptWatchdog::Step::frames);
+        return true;
+    }
     if (pacing_now() < script.frames.deadline) return false;
     const uint64_t done = script.frames.count - (script.wait_frames_until - ran);
-    end_process("expect failed: the game ran " + std::to_string(done) + " of " + std::to_string(script.frames.count) +
-                    " frames in " + plain(script.frames.seconds) + " seconds\n",
-                3);
+    end_process(frames_failure_line(done, script.frames.count, script.frames.seconds), 3);
 }
 
 std::optional<RgbPicture> current_screen(CpuContext& ctx) {

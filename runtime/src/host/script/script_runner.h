@@ -1,6 +1,7 @@
 // The automation script's runner: the message poll calls script_step first at every poll, and it runs the due
 // steps (keys, mouse, gamepad, guest memory, pictures, expectations, reports) up to the next wait that lies in
-// the future. Game thread only.
+// the future. Game thread only; the deadlines of "frames" and "until" are also kept by the script's watchdog
+// (script_watchdog.h), for a game that stops polling.
 #pragma once
 
 #include <cstdint>

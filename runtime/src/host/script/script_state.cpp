@@ -2,10 +2,17 @@
 
 #include <cstdlib>
 
+#include "host/script/script_watchdog.h"
+
 namespace recomp {
 namespace {
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 }  // namespace
+
+ScriptState::ScriptState() = default;
+ScriptState::~ScriptState() = default;
+ScriptState::ScriptState(ScriptState&&) noexcept = default;
+ScriptState& ScriptState::operator=(ScriptState&&) noexcept = default;
 
 void script_load(ScriptState& script, MonoClock::time_point now) {
     script = ScriptState{};
@@ -25,6 +32,10 @@ void script_load(ScriptState& script, MonoClock::time_point now) {
         }
     }
     script.active = !script.steps.empty();
+}
+
+void start_script_watchdog(HostState& host) {
+    host.group<ScriptState>().watchdog = std::make_unique<ScriptWatchdog>(host.loop_turns);
 }
 
 }  // namespace recomp

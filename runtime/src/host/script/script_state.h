@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,7 +19,14 @@ struct ScriptAddress {
     uint32_t pointer = 0, offset = 0;
 };
 
+class ScriptWatchdog;
+
 struct ScriptState {
+    ScriptState();
+    ~ScriptState();
+    ScriptState(ScriptState&&) noexcept;
+    ScriptState& operator=(ScriptState&&) noexcept;
+
     std::deque<std::string> steps;  // empty when no script was given
     bool active = false;            // RECOMP_SCRIPT is set and holds more than white space
     bool answer = true;             // the current answer to questions
@@ -44,9 +52,17 @@ struct ScriptState {
     std::optional<Until> until;
     uint64_t report_frames = 0;           // frames counted at the last "fps" report
     MonoClock::time_point report_time{};  // time of the last "fps" report
+    // The guard of "frames" and "until" deadlines for a game that stops polling, made by the run's start
+    // (start_script_watchdog) and none in tests that drive the script on a clock of their own. A new state
+    // (script_load) stops the old one's.
+    std::unique_ptr<ScriptWatchdog> watchdog;
 };
 
 // Fills the state from the environment (RECOMP_SCRIPT, RECOMP_OUT); the clock starts at now.
 void script_load(ScriptState& script, MonoClock::time_point now = MonoClock::now());
+
+// Gives the run's script its watchdog, which watches the loop turns of this host state (a run on the monotonic
+// clock, the pacing clock's own).
+void start_script_watchdog(HostState& host);
 
 }  // namespace recomp

@@ -1,4 +1,5 @@
 // PeekMessageA, GetMessageA and WaitMessage: the game's message loop, served by the message poll.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -13,7 +14,8 @@ namespace {
 
 void peek_message(CpuContext& ctx) {
     bool copied = message_poll(ctx, arg(ctx, 0), arg(ctx, 4));
-    if (!copied) ++ctx.host_state().loop_turns;
+    // Counted atomically: the script's watchdog reads the count from its own thread.
+    if (!copied) std::atomic_ref<uint64_t>(ctx.host_state().loop_turns).fetch_add(1, std::memory_order_relaxed);
     return_stdcall(ctx, 5, copied ? 1 : 0);
 }
 
