@@ -61,8 +61,13 @@ inline int32_t isqrt(int32_t n) {
     return root;
 }
 
-// The length of (x, y, z): the sum of squares is scaled down by fours until it fits the square root.
-inline uint32_t vector_length(int32_t x, int32_t y, int32_t z) {
+// The sum of squares of (x, y, z) scaled down by fours until the square root takes it: the length of the vector
+// is isqrt(sum) << shift.
+struct ScaledSquares {
+    uint32_t sum;
+    unsigned shift;
+};
+inline ScaledSquares scaled_squares(int32_t x, int32_t y, int32_t z) {
     uint64_t sum = static_cast<uint64_t>(product(x, x)) + static_cast<uint64_t>(product(y, y)) +
                    static_cast<uint64_t>(product(z, z));
     unsigned k = 0;
@@ -70,16 +75,15 @@ inline uint32_t vector_length(int32_t x, int32_t y, int32_t z) {
         sum >>= 2;
         ++k;
     }
-    return static_cast<uint32_t>(isqrt(static_cast<int32_t>(static_cast<uint32_t>(sum)))) << k;
+    return {static_cast<uint32_t>(sum), k};
 }
 
 struct Vec3 {
     int32_t x, y, z;
 };
 
-// (x, y, z) scaled to 2.14 unit length; a zero vector stays zero.
-inline Vec3 normalize_vector(int32_t x, int32_t y, int32_t z) {
-    uint32_t length = vector_length(x, y, z);
+// (x, y, z) scaled to 2.14 unit length by its length; a zero length divides by 1, so a zero vector stays zero.
+inline Vec3 scale_to_unit(int32_t x, int32_t y, int32_t z, uint32_t length) {
     int64_t divisor = length == 0 ? 1 : static_cast<int64_t>(length);
     auto scale = [&](int32_t c) { return static_cast<int32_t>(product(c, kOne) / divisor); };
     Vec3 out{};

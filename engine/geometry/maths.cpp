@@ -20,6 +20,15 @@ int32_t fine_lookup(const CpuContext& ctx, EngineBuild build, uint32_t fine_angl
     return s0 + ((s1 - s0) * fraction) / 16;
 }
 
+// The length of (x, y, z): the sum of squares, scaled down until it fits, goes to the build's square root routine
+// (EAX in, EAX out, no other register changed).
+uint32_t length_by_isqrt(CpuContext& ctx, EngineBuild build, int32_t x, int32_t y, int32_t z, uint32_t return_to) {
+    fixed::ScaledSquares squares = fixed::scaled_squares(x, y, z);
+    ctx.eax = squares.sum;
+    call(ctx, at::isqrt[build], return_to);
+    return ctx.eax << squares.shift;
+}
+
 }  // namespace
 
 // EAX = angle -> EAX = sine (2.14).
@@ -54,15 +63,15 @@ ENGINE_FUNCTION(isqrt) {
 
 // EAX, EBX, ECX = x, y, z -> EAX = the length (unsigned).
 ENGINE_FUNCTION(vector_length) {
-    ctx.eax = fixed::vector_length(static_cast<int32_t>(ctx.eax), static_cast<int32_t>(ctx.ebx),
-                                   static_cast<int32_t>(ctx.ecx));
+    ctx.eax = length_by_isqrt(ctx, build, static_cast<int32_t>(ctx.eax), static_cast<int32_t>(ctx.ebx),
+                              static_cast<int32_t>(ctx.ecx), here);
     return_cdecl_void(ctx);
 }
 
 // EAX, EBX, ECX = x, y, z -> the same registers scaled to 2.14 unit length.
 ENGINE_FUNCTION(normalize_vector) {
-    fixed::Vec3 unit = fixed::normalize_vector(static_cast<int32_t>(ctx.eax), static_cast<int32_t>(ctx.ebx),
-                                               static_cast<int32_t>(ctx.ecx));
+    int32_t x = static_cast<int32_t>(ctx.eax), y = static_cast<int32_t>(ctx.ebx), z = static_cast<int32_t>(ctx.ecx);
+    fixed::Vec3 unit = fixed::scale_to_unit(x, y, z, length_by_isqrt(ctx, build, x, y, z, here));
     ctx.eax = static_cast<uint32_t>(unit.x);
     ctx.ebx = static_cast<uint32_t>(unit.y);
     ctx.ecx = static_cast<uint32_t>(unit.z);

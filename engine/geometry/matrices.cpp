@@ -157,8 +157,9 @@ ENGINE_FUNCTION(normalize_two_vectors) {
         uint64_t sum = static_cast<uint64_t>(fixed::product(c[0], c[0])) +
                        static_cast<uint64_t>(fixed::product(c[1], c[1])) +
                        static_cast<uint64_t>(fixed::product(c[2], c[2]));
-        enter_in_place(ctx, at::isqrt[build]);
-        int32_t length = fixed::isqrt(static_cast<int32_t>(static_cast<uint32_t>(sum)));
+        ctx.eax = static_cast<uint32_t>(sum);
+        call(ctx, at::isqrt[build], here);
+        int32_t length = static_cast<int32_t>(ctx.eax);
         if (length == 0) length = 1;
         for (unsigned i = 0; i < 3; ++i) c[i] = static_cast<int32_t>(fixed::product(c[i], fixed::kOne) / length);
     }

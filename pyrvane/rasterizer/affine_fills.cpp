@@ -148,7 +148,7 @@ void draw_run(CpuContext& ctx, Walk& w, uint32_t n) {
         --n;
     }
     write32(ctx, at::span_run_end, w.dest + 2 * n);
-    enter_span_tail(ctx, kind_of(fill).draw_tail, n % kind_of(fill).pass);
+    enter_span_tail_in_place(ctx, kind_of(fill).draw_tail, n % kind_of(fill).pass);
     draw_tail<fill>(ctx, w, n);
 }
 
@@ -159,7 +159,7 @@ void skip_run(CpuContext& ctx, Walk& w, uint32_t k) {
     write32(ctx, at::span_run_end, w.dest + 2 * k);
     w.leap(k / pass, pass == 16 ? 4 : 3);
     w.dest += 2 * pass * (k / pass);
-    enter_span_tail(ctx, kind_of(fill).skip_tail, k % pass);
+    enter_span_tail_in_place(ctx, kind_of(fill).skip_tail, k % pass);
     skip_tail(ctx, w, k % pass);
 }
 
@@ -224,7 +224,7 @@ void fill_line(CpuContext& ctx, uint32_t cell, uint32_t frame_line, uint32_t ret
             --count;
         }
         write32(ctx, at::span_run_end, w.dest + 2 * count);
-        enter_span_tail(ctx, SpanTail::direct_affine_draw, count % 16);
+        enter_span_tail_in_place(ctx, SpanTail::direct_affine_draw, count % 16);
         draw_pixels<false>(ctx, w, count);
         w.to_registers(ctx);
     } else {

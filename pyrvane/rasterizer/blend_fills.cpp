@@ -153,7 +153,7 @@ struct Fill {
             --n;
         }
         write32(ctx, at::span_run_end, w.dest + 2 * n);
-        enter_span_tail(ctx, kind.draw_tail, n % 8);
+        enter_span_tail_in_place(ctx, kind.draw_tail, n % 8);
         w.draw<blend>(ctx, n);
     }
     static void skip_tail(CpuContext& ctx, Walk& w, uint32_t count) {
@@ -165,7 +165,7 @@ struct Fill {
         uint32_t ru = std::rotl(w.su, 3), rv = std::rotl(w.sv, 3);
         for (uint32_t leap = 0; leap < k / 8; ++leap) w.step_by(ru, rv);
         w.dest += 16 * (k / 8);
-        enter_span_tail(ctx, kind.skip_tail, k % 8);
+        enter_span_tail_in_place(ctx, kind.skip_tail, k % 8);
         skip_tail(ctx, w, k % 8);
     }
     // The runs from the entry at the cursor to the line's end.

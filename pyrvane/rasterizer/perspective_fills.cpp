@@ -140,7 +140,7 @@ struct Fill {
 
     // The tail of a draw run: `count` pixels with the loaded steps, then what follows the run.
     static Next tail_then(CpuContext& ctx, Walk& w, uint32_t count) {
-        enter_span_tail(ctx, tail, count);
+        enter_span_tail_in_place(ctx, tail, count);
         w.draw<keyed>(ctx, count);
         Next next = after(ctx, true);
         if (next == Next::skip) write32(ctx, cursor_global, cursor(ctx) + 4);

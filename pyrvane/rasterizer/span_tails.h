@@ -102,11 +102,12 @@ constexpr uint32_t span_tail_entry(SpanTail tail, uint32_t count) {
     return 0;
 }
 
-// A fill finishes each run in the code of the run's tail entry (the game's fill jumps there through its tail
-// table, by the count left); our fills run that code themselves rather than through the entry, which picks the fill
-// up from the registers, so the entry of the count is entered here.
-inline void enter_span_tail(recomp::CpuContext& ctx, SpanTail tail, uint32_t count) {
-    recomp::enter(ctx, span_tail_entry(tail, count));
+// A fill finishes each run where the run's tail entry would (the game's fill jumps there through its tail table,
+// by the count left), but draws or steps over those last pixels in its own loop: the entry's own code, which picks
+// the fill up from the registers, does not run. So the tail is recorded as performed in place, apart from the
+// entries' own runs.
+inline void enter_span_tail_in_place(recomp::CpuContext& ctx, SpanTail tail, uint32_t count) {
+    recomp::enter_in_place(ctx, span_tail_entry(tail, count));
 }
 
 // Stops the run, naming the table and the entry, when a tail table does not hold the entries above.

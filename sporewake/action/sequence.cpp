@@ -7,7 +7,7 @@
 namespace sporewake::action::sequence {
 namespace {
 
-constexpr uint32_t kCallback = 0x4fae38, kArg = 0x4fae3c, kRunning = 0x4fae5c, kFlagSetFn = 0x40b4c0;
+constexpr uint32_t kCallback = 0x4fae38, kArg = 0x4fae3c, kFlagSetFn = 0x40b4c0;
 constexpr uint32_t kModeTable = 0x40a37c, kModes = 11, kStages = 6, kPasses = 2;
 constexpr uint32_t kStepA = 0x40a440, kStepB = 0x40a600, kStepC = 0x40a750, kWaitCountdown = 0x40a6e0,
                    kSpecial = 0x40a710, kGroupExists = 0x40b210, kGroupAlert = 0x40b250, kStepD = 0x40b2d0,
@@ -245,8 +245,7 @@ GUEST_FUNCTION(0x409940, run_action_sequence) {
     uint32_t side = arg(ctx, 0);
     write32(ctx, kArg, arg(ctx, 1));
     write32(ctx, kCallback, arg(ctx, 2));
-    enter_in_place(ctx, kFlagSetFn);
-    write32(ctx, kRunning, 1);
+    call_cdecl_at(ctx, kFlagSetFn, here, {1});  // the running flag
     call_back_twice(ctx, here);
     if (call_cdecl_at(ctx, kStepD, here, {0}) == 0) report(ctx, here, 181);
 
@@ -279,8 +278,7 @@ GUEST_FUNCTION(0x409940, run_action_sequence) {
         call_cdecl_at(ctx, kFinish, here, {e});
         call_back_twice(ctx, here);
     }
-    enter_in_place(ctx, kFlagSetFn);
-    write32(ctx, kRunning, 0);
+    call_cdecl_at(ctx, kFlagSetFn, here, {0});
     return_cdecl(ctx, 1);
 }
 

@@ -104,7 +104,8 @@ inline constexpr uint32_t kNetAllPlayers = 0x223ee, kNetMessageSize = 538;
 inline constexpr uint32_t kProgressRecord = 0x509d18, kGameKind = kProgressRecord + 0x1d0, kAddOnFlag = 0x509a40;
 inline constexpr uint32_t kMissionUnload = 0x417d30, kProgressOpF = 0x43b6a0, kProgressUpdateB = 0x43b410,
                           kProgressSlot = 0x43aff0, kProgressCheckA = 0x43afc0, kProgressInit = 0x43ad20,
-                          kEntityStoreClear = 0x478600, kUnitScreenWordSet = 0x45d3e0, kUnitScreenWord = 0x510d48;
+                          kEntityStoreClear = 0x478600, kUnitScreenWordSet = 0x45d3e0, kUnitScreenWord = 0x510d48,
+                          kProgressSetGameKind = 0x43b730;
 inline constexpr uint32_t kProgressCountA = 0x43b700, kProgressSidePointsSet = 0x43b0a0, kProgressCheckC = 0x43b1f0,
                           kProgressOpC = 0x43b2e0, kProgressOpD = 0x43b600, kProgressNameSet = 0x43bf00,
                           kProgressSideNameSet = 0x43b5c0, kProgressFileCheck = 0x43be80,

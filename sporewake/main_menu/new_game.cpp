@@ -39,6 +39,7 @@ GUEST_FUNCTION(0x450950, menu_campaign_start) {
     if (exists == 0) return return_cdecl(ctx, 0);
     enter_in_place(ctx, kUnitScreenWordSet);
     write32(ctx, kUnitScreenWord, add_on ? 0 : 1);
+    enter_in_place(ctx, kProgressSetGameKind);
     write8(ctx, kGameKind, kCampaign);
     write8(ctx, kEdition, static_cast<uint8_t>(edition));
     game_call(ctx, kProgressInit, here);

@@ -108,6 +108,7 @@ uint32_t start_edit(CpuContext& ctx, uint32_t record, uint32_t max_width, uint32
 
 // A new game of the given kind prepared in the progress record.
 void prepare_game(CpuContext& ctx, uint8_t kind, uint32_t here) {
+    enter_in_place(ctx, kProgressSetGameKind);
     write8(ctx, kGameKind, kind);
     game_call(ctx, kProgressInit, here);
     game_call(ctx, kEntityStoreClear, here);

@@ -51,6 +51,7 @@ uint32_t campaign_choice(CpuContext& ctx, int32_t item, uint32_t request, uint32
     uint32_t edition = add_on ? 2 : 1;
     enter_in_place(ctx, kUnitScreenWordSet);
     write32(ctx, kUnitScreenWord, add_on ? 0 : 1);
+    enter_in_place(ctx, kProgressSetGameKind);
     write8(ctx, kGameKind, kCampaign);
     write8(ctx, kEdition, static_cast<uint8_t>(edition));
     game_call(ctx, kProgressInit, here);

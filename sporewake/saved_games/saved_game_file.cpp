@@ -439,6 +439,7 @@ bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uin
 bool read_parts(CpuContext& ctx, uint32_t handle, ReadProgress& progress, uint32_t return_to) {
     if (game_call(ctx, kReadText, return_to, {handle}) == 0) return false;
     if (game_call(ctx, kProgressRead, return_to, {handle}) == 0) return false;
+    enter_in_place(ctx, 0x43bef0);  // progress_saved_setting, performed in place: the record's byte is read here
     if (!version_accepted(read32(ctx, kVersionNumber), read8(ctx, kGameKind), read8(ctx, kVersionByte)))
         return false;
     if (game_call(ctx, kTurnStateRead, return_to, {handle}) == 0) return false;

@@ -8,13 +8,14 @@
 namespace sporewake {
 namespace {
 
-constexpr uint32_t kFileRead = 0x438bd0, kFileWrite = 0x438bf0, kTableBGet = 0x404c70, kTableDGet = 0x404c40,
-                   kWorldTablesRefresh = 0x404cd0, kTableBResolveModels = 0x404d30, kRebuildEntityObjects = 0x407aa0,
-                   kReplayCellStates = 0x4079d0, kLoadTextTable = 0x407640, kHeaderObjectClear = 0x404ad0,
-                   kMissionHeaderText841 = 0x419ad0, kMissionHeaderText580 = 0x419ae0, kDataPathFmt = 0x4632b0,
-                   kTableAInit = 0x405060, kEntityTableBase = 0x477ad0, kEntityUpdateCellObject = 0x479ae0,
-                   kTableEClear = 0x405040, kMapCellUpdateA = 0x42f840, kMapCellUpdateB = 0x42fa70,
-                   kMapCellUpdateC = 0x42fb90, kMapCellUpdateD = 0x431e30, kMapCellUpdateE = 0x42fcb0;
+constexpr uint32_t kFileRead = 0x438bd0, kFileWrite = 0x438bf0, kWorldBlockSizeFn = 0x407400, kTableBGet = 0x404c70,
+                   kTableDGet = 0x404c40, kWorldTablesRefresh = 0x404cd0, kTableBResolveModels = 0x404d30,
+                   kRebuildEntityObjects = 0x407aa0, kReplayCellStates = 0x4079d0, kLoadTextTable = 0x407640,
+                   kHeaderObjectClear = 0x404ad0, kMissionHeaderText841 = 0x419ad0, kMissionHeaderText580 = 0x419ae0,
+                   kDataPathFmt = 0x4632b0, kTableAInit = 0x405060, kEntityTableBase = 0x477ad0,
+                   kEntityUpdateCellObject = 0x479ae0, kTableEClear = 0x405040, kMapCellUpdateA = 0x42f840,
+                   kMapCellUpdateB = 0x42fa70, kMapCellUpdateC = 0x42fb90, kMapCellUpdateD = 0x431e30,
+                   kMapCellUpdateE = 0x42fcb0;
 constexpr uint32_t kWsprintfASlot = 0x52584c;
 constexpr uint32_t kSceneryNameFormat = 0x4c058c, kSceneryDirectory = 10;
 
@@ -92,7 +93,8 @@ GUEST_FUNCTION(0x407c20, table_b_read) {
 GUEST_FUNCTION(0x407c70, world_load) {
     uint32_t file = arg(ctx, 0);
     write32(ctx, kSceneryHidden, 0);
-    if (call_cdecl_at(ctx, kFileRead, here, {file, kWorldBlock, kWorldBlockSize}) == 0) {
+    uint32_t block_size = call_cdecl_at(ctx, kWorldBlockSizeFn, here, {});
+    if (call_cdecl_at(ctx, kFileRead, here, {file, kWorldBlock, block_size}) == 0) {
         world_report(ctx, here, 5006);
         return return_cdecl(ctx, 0);
     }

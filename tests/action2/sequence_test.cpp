@@ -46,6 +46,23 @@ TEST_F(Sequence, ASideWithNobodyAbleToActRunsThroughAndFinishes) {
     EXPECT_EQ(read32(ctx, 0x4fae5c), 0u);
 }
 
+// The running flag is set through its setter before anything else runs and cleared through it after the last
+// finish, so a setter put in its place sees both.
+TEST_F(Sequence, TheRunningFlagGoesThroughItsSetterAtTheStartAndTheEnd) {
+    stand_in<0x40b4c0>("flag_set", 1);
+    actor(0, 2, 2, 0, 9, 6);
+    EXPECT_EQ(run(), 1u);
+    std::vector<std::string> order = names();
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order.front(), "flag_set");
+    EXPECT_EQ(order.back(), "flag_set");
+    EXPECT_EQ(order[order.size() - 2], "callback") << "after the last finish and its callbacks";
+    std::vector<ActionCall> sets = calls_named("flag_set");
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].args[0], 1u);
+    EXPECT_EQ(sets[1].args[0], 0u);
+}
+
 TEST_F(Sequence, EachPassRunsSixSweepsWhenNobodyRunsOut) {
     special_every_stage();
     uint32_t e = actor(0, 2, 2, 0, 9, 6);

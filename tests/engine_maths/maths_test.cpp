@@ -1,5 +1,7 @@
 // The engine's scalar maths in both builds: sine and cosine lookups, fine interpolation, square root, vector length
 // and normalisation, and the angle of a vector.
+#include <vector>
+
 #include "support/routine_call.h"
 
 namespace recomp::test {
@@ -58,6 +60,46 @@ TEST_P(EngineMaths, VectorLengthScalesLargeSumsDown) {
                       .eax,
                   c.length)
             << c.x;
+}
+
+// A stand-in for the square root routine: it keeps the values it was given and answers a root of its own, so a
+// routine that takes its root from it shows that root in its result.
+struct RootDouble {
+    static inline std::vector<uint32_t> asked;
+    static inline uint32_t answer = 0;
+    static void run(CpuContext& ctx) {
+        asked.push_back(ctx.eax);
+        ctx.eax = answer;
+        ctx.esp += 4;
+    }
+};
+
+// The vector length, the normalisation of a vector and that of two vectors take their roots by calling the square
+// root routine (EAX in and out), so each call of those routines is a call of it too.
+TEST_P(EngineMaths, LengthsTakeTheirRootsFromTheSquareRootRoutine) {
+    register_function(at::isqrt[build()], RootDouble::run);
+    RootDouble::asked.clear();
+    RootDouble::answer = 2;
+    EXPECT_EQ(run(at::vector_length[build()], {.eax = 3, .ebx = 4, .ecx = 12}).eax, 2u);
+    // 65,537 squared is 0x100020001, scaled down twice to 0x10002000; the root is shifted back up by 2.
+    RootDouble::answer = 5;
+    EXPECT_EQ(run(at::vector_length[build()], {.eax = 65537, .ebx = 0, .ecx = 0}).eax, 20u);
+    EXPECT_EQ(RootDouble::asked, (std::vector<uint32_t>{169, 0x10002000}));
+
+    RootDouble::asked.clear();
+    RootDouble::answer = 2;
+    Registers out = run(at::normalize_vector[build()], {.eax = 3, .ebx = 4, .ecx = 12});
+    EXPECT_EQ(RootDouble::asked, (std::vector<uint32_t>{169}));
+    EXPECT_EQ(out.eax, 3u * 0x4000 / 2);
+    EXPECT_EQ(out.ecx, 12u * 0x4000 / 2);
+
+    RootDouble::asked.clear();
+    RootDouble::answer = 4;
+    uint32_t area = words({3, 4, 12, 0, 0x4000, 0, 0, 0, 0});
+    run(at::normalize_two_vectors[build()], {.esi = area});
+    EXPECT_EQ(RootDouble::asked, (std::vector<uint32_t>{169, 0x10000000}));
+    EXPECT_EQ(word(area, 0), 3 * 0x4000 / 4);  // u.x, scaled by the double's root
+    EXPECT_EQ(word(area, 4), 0x4000 * 0x4000 / 4);  // v.y
 }
 
 TEST_P(EngineMaths, NormalizeVectorTruncatesEachComponent) {

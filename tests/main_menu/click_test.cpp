@@ -86,6 +86,20 @@ TEST_F(MainMenuClick, MainPageActions) {
     }
 }
 
+// The network game and the game against the computer store their kind as the progress record's kind setter would,
+// once before the record is set up for it; the setter's own code does not run.
+TEST_F(MainMenuClick, ANewGameStoresItsKindInPlaceOfTheKindSetter) {
+    for (uint32_t item : {1u, 2u}) {
+        ctx.in_place_counts.clear();
+        ctx.function_call_counts.clear();
+        ctx.trace_calls = true;
+        click(0, item);
+        ctx.trace_calls = false;
+        EXPECT_EQ(ctx.in_place_counts[0x43b730], 1u) << item;
+        EXPECT_FALSE(ctx.function_call_counts.contains(0x43b730)) << item;
+    }
+}
+
 TEST_F(MainMenuClick, CampaignRequestsTheNewGameOnlyWhenItWasPrepared) {
     for (bool prepared : {true, false}) {
         write8(ctx, game_kind, 3);

@@ -313,6 +313,21 @@ TEST_F(SetupClicks, SidesPageStart) {
     EXPECT_TRUE(called("progress_slot"));
 }
 
+// A chosen campaign stores game kind 1 as the progress record's kind setter would (its own code does not run); a
+// missing first mission stores nothing.
+TEST_F(SetupClicks, TheCampaignChoiceStoresItsKindInPlaceOfTheKindSetter) {
+    for (uint32_t exists : {1u, 0u}) {
+        plan(0x438980).result = exists;
+        ctx.in_place_counts.clear();
+        ctx.function_call_counts.clear();
+        ctx.trace_calls = true;
+        click(8, 10);
+        ctx.trace_calls = false;
+        EXPECT_EQ(ctx.in_place_counts[0x43b730], exists);
+        EXPECT_FALSE(ctx.function_call_counts.contains(0x43b730));
+    }
+}
+
 TEST_F(SetupClicks, CampaignChoice) {
     struct Case {
         uint32_t item, edition, unit_word, stem;

@@ -181,6 +181,21 @@ TEST_F(SetupValues, CampaignStartByEdition) {
     }
 }
 
+// The campaign's start stores game kind 1 as the progress record's kind setter would (its own code does not run);
+// a missing first mission stores nothing.
+TEST_F(SetupValues, CampaignStartStoresItsKindInPlaceOfTheKindSetter) {
+    for (uint32_t exists : {1u, 0u}) {
+        plan(0x438980).result = exists;
+        ctx.in_place_counts.clear();
+        ctx.function_call_counts.clear();
+        ctx.trace_calls = true;
+        call_cdecl(campaign_start, {});
+        ctx.trace_calls = false;
+        EXPECT_EQ(ctx.in_place_counts[0x43b730], exists);
+        EXPECT_FALSE(ctx.function_call_counts.contains(0x43b730));
+    }
+}
+
 TEST_F(SetupValues, FrameOfPage10) {
     constexpr uint32_t kPanelHandle = 5, kPixels = 0x22000000;
     put32(0x50aa54, kPanelHandle);

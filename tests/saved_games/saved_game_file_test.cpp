@@ -834,6 +834,20 @@ TEST_F(SavedGameFile, VersionRule) {
     }
 }
 
+// The version rule reads the saved setting of the record the load has just read as the record's reader of it
+// would, once per load; that reader's own code does not run.
+TEST_F(SavedGameFile, TheVersionRuleReadsTheSavedSettingInPlaceOfItsReader) {
+    fill_records(9);
+    ASSERT_EQ(save(5), 1u);
+    ctx.in_place_counts.clear();
+    ctx.function_call_counts.clear();
+    ctx.trace_calls = true;
+    EXPECT_EQ(load(5), 1u);
+    ctx.trace_calls = false;
+    EXPECT_EQ(ctx.in_place_counts[0x43bef0], 1u);
+    EXPECT_FALSE(ctx.function_call_counts.contains(0x43bef0));
+}
+
 TEST_F(SavedGameFile, FilesThatDoNotHoldTheirPartsAreRefusedBeforeAnyRecordChanges) {
     struct Case {
         const char* what;

@@ -76,10 +76,12 @@ TEST_P(TailEntries, KeyedAndOpaqueFillsAndBothAlignmentsAgree) {
     }
 }
 
-// A fill finishes each run in the code of the tail entry of the count its passes leave, which the record of the
-// functions a run called (trace_calls) shows as entered: the draw runs of 21 and 3 pixels (16 at once, then the
-// tail of 5; the tail of 3) and the skip of 5 between them, on a line whose first pixel is aligned.
-TEST_P(TailEntries, AFillEntersTheTailOfEachRunsLastPixels) {
+// A fill finishes each run where the tail entry of the count its passes leave would, but draws those pixels in its
+// own loop: the record of the functions a run called (trace_calls) shows each such tail as performed in place and
+// none as entered, so that a tail counts as run only when its own code runs. The draw runs of 21 and 3 pixels (16
+// at once, then the tail of 5; the tail of 3) and the skip of 5 between them, on a line whose first pixel is
+// aligned.
+TEST_P(TailEntries, AFillRecordsTheTailOfEachRunsLastPixelsAsPerformedInPlace) {
     struct Case {
         uint32_t routine;
         std::vector<std::pair<SpanTail, uint32_t>> tails;
@@ -99,18 +101,23 @@ TEST_P(TailEntries, AFillEntersTheTailOfEachRunsLastPixels) {
         span_depths(0, 0.5f, 0.25f);
         log_().runs_of_line[0] = {-21, 5, -3};
         ctx.function_call_counts.clear();
+        ctx.in_place_counts.clear();
         ctx.trace_calls = true;
         run(c.routine, {});
         ctx.trace_calls = false;
         for (auto [tail, count] : c.tails)
-            EXPECT_EQ(ctx.function_call_counts.count(span_tail_entry(tail, count)), 1u) << "tail of " << count;
-        size_t tails_entered = 0;
+            EXPECT_EQ(ctx.in_place_counts.count(span_tail_entry(tail, count)), 1u) << "tail of " << count;
+        size_t tails_in_place = 0, tails_entered = 0;
         for (const ::pyrvane::SpanTailTable& t : ::pyrvane::kSpanTailTables)
-            for (uint32_t count = 0; count < t.entries; ++count)
+            for (uint32_t count = 0; count < t.entries; ++count) {
+                tails_in_place += ctx.in_place_counts.count(span_tail_entry(t.tail, count));
                 tails_entered += ctx.function_call_counts.count(span_tail_entry(t.tail, count));
+            }
         std::set<uint32_t> expected;
         for (auto [tail, count] : c.tails) expected.insert(span_tail_entry(tail, count));
-        EXPECT_EQ(tails_entered, expected.size());
+        EXPECT_EQ(tails_in_place, expected.size());
+        EXPECT_EQ(tails_entered, 0u) << "a tail entry's own code does not run";
+        EXPECT_EQ(ctx.function_call_counts.count(c.routine), 1u) << "the fill itself is entered";
     }
 }
 

@@ -116,6 +116,32 @@ TEST_F(WorldFile, LoadRestoresWhatWasWritten) {
     EXPECT_EQ(world_log().args_of("data_path_fmt")[0], 10u);
 }
 
+// A stand-in for the block's size routine, counting its calls and answering a size of its own.
+struct BlockSizeDouble {
+    static inline uint32_t calls = 0;
+    static void run(CpuContext& ctx) {
+        ++calls;
+        ctx.eax = 648;
+        ctx.esp += 4;
+    }
+};
+
+// The load reads the block with the size that the block's size routine gives (the write uses the block's size
+// as it stands).
+TEST_F(WorldFile, LoadReadsTheBlockWithTheSizeItsRoutineGives) {
+    write_piece();
+    files().files[kMissionFile].position = 0;
+    world_log().calls.clear();
+    register_function(kBlockSize, BlockSizeDouble::run);
+    BlockSizeDouble::calls = 0;
+    call_cdecl(kWorldLoad, {kMissionFile});
+    EXPECT_EQ(BlockSizeDouble::calls, 1u);
+    ASSERT_FALSE(world_log().calls.empty());
+    EXPECT_EQ(world_log().calls[0].what, "file_read");
+    EXPECT_EQ(world_log().calls[0].args[1], kBlock);
+    EXPECT_EQ(world_log().calls[0].args[2], 648u);
+}
+
 TEST_F(WorldFile, LoadStopsAtItsFirstFailure) {
     write_piece();
     struct Case {
