@@ -144,12 +144,6 @@ GUEST_FUNCTION(0x405350, entity_object_release) {
         return return_cdecl(ctx, 0);
     }
     uint32_t slot = call_cdecl_at(ctx, kEntityGetByte86, here, {e}) & 0xff;
-    // The presentation's mark names no slot to release: it is cleared, as stopping the animation does. Releasing
-    // the empty slot would fail and leave a destroyed entity on its cells.
-    if (slot == kAnimMarkSlot && read32(ctx, table_f_slot(slot) + table_f::kInUse) == 0) {
-        write8(ctx, e + entity::kAnimSlot, 0);
-        slot = 0;
-    }
     if (slot != 0 && call_cdecl_at(ctx, kTableFRelease, here, {slot}) == 0) {
         world_report(ctx, here, 1653);
         return return_cdecl(ctx, 0);

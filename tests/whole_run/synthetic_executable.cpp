@@ -570,8 +570,9 @@ void put_saved_games(ModuleImage& m) {
 }
 
 // The entity object name builders: every type leads to the first failure block, so that no entity takes a
-// framework object's scene instance and each is drawn with its type's engine model. The builders' type switches:
-// a byte of case number per type 0..68 (all case 0) and the case addresses.
+// framework object's scene instance and each is drawn with its type's engine model (the striders' type and the
+// gunners' action animation lay cases of their own later). The builders' type switches: a byte of case number
+// per type 0..68 (all case 0) and the case addresses.
 void put_name_builders(ModuleImage& m) {
     struct TypeSwitch {
         uint32_t case_numbers, case_blocks, failure;

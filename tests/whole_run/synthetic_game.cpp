@@ -10,6 +10,7 @@
 #include "cpu/registration.h"
 #include "msvcrt/core/crt_exports.h"
 #include "whole_run/synthetic_modules.h"
+#include "whole_run/synthetic_unit_kinds.h"
 
 namespace whole_run {
 namespace {
@@ -248,6 +249,7 @@ SyntheticGame make_synthetic_game() {
     add_side_mission(game);
     add_step_scenes(game);
     add_model_mission(game);
+    add_gunner_animation(game);
     return game;
 }
 

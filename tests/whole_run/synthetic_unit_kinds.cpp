@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "cpu/memory.h"
 #include "support/game_fixture_action.h"
 #include "support/game_fixture_rules.h"
+#include "whole_run/scene_writer.h"
+#include "whole_run/synthetic_modules.h"
 
 namespace whole_run {
 namespace {
@@ -112,6 +116,37 @@ void put_unit_kind_tables(recomp::CpuContext& ctx) {
         write8(ctx, recomp::test::rules_data::kPatternIndexTable + e.entry, e.pattern);
         recomp::test::action_data::route_kind(ctx, e.entry, e.branch, e.impact);
     }
+}
+
+void add_gunner_animation(SyntheticGame& game) {
+    // The action animation's name builder: the gunners' type takes a case of its type switch whose block names
+    // one of the animation files that the start-up's data-file check reads, as a unit type of the game names the
+    // animation it plays when it acts. The file holds one animation object (kind 2, the kind that the start of
+    // an entity's animation looks for) of that name. The presentation of a strike then builds the gunner's
+    // animation (a gunner has no framework instance to attach it to, which the start answers with success) and
+    // stops it when the strike is over; that stop clears the mark that the marking impact gives its striker. A
+    // type whose builder names nothing fails the start, and its striker keeps the mark.
+    constexpr uint32_t kActionCases = 0x42e4ec, kActionBlocks = 0x42e488, kGunnerActionCase = 2,
+                       kGunnerActionName = 0x42e293, kGunnerActionNameText = 0x4c2af4;
+    constexpr const char* kGunnerAction = "f9";
+    ModuleImage& m = game.module("Sporewake.exe");
+    m.put8(kActionCases + kGunnerType, kGunnerActionCase);
+    m.put32(kActionBlocks + 4 * kGunnerActionCase, kGunnerActionName);
+    put_new_text(m, kGunnerActionNameText, kGunnerAction);
+    SceneWriter w;
+    w.word(1);
+    w.name("ClassF4");
+    w.word16(0);
+    w.name("synthetic");
+    w.named("data", kGunnerAction, 2);
+    const std::string path = std::string("dir12/anm/") + kGunnerAction;
+    bool replaced = false;
+    for (GameFile& f : game.files) {
+        if (f.path != path) continue;
+        f.bytes = w.bytes;
+        replaced = true;
+    }
+    if (!replaced) throw std::runtime_error("the gunners' action animation names no data file of the start-up");
 }
 
 std::vector<UnitKindEntry> unit_kind_battle_entries(size_t n) {

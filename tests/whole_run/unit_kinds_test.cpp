@@ -19,7 +19,8 @@ namespace {
 
 // The battle's sixteen unit records (the four targets, then the twelve gunners), dumped from the entity table into
 // NAME.bin of the run's output folder.
-constexpr uint32_t kTargets = 4, kBattleUnits = 16, kPoints = 21, kStrength = 22, kCellX = 66, kCellY = 67;
+constexpr uint32_t kTargets = 4, kBattleUnits = 16, kPoints = 21, kStrength = 22, kCellX = 66, kCellY = 67,
+                   kAnimSlot = 86;
 std::string dump_battle_units(const std::string& name) {
     return " dump:" + name + ",@" + kEntityTablePointer + "," + hex_text(kBattleUnits * kEntitySize);
 }
@@ -68,6 +69,9 @@ void expect_battle(const RunResult& r, const std::string& out, size_t n) {
         ++struck;
         EXPECT_EQ(a[kCellX], b[kCellX]);
         EXPECT_EQ(a[kCellY], b[kCellY]);
+        // The presentation stops the striker's action animation when the strike is over, which also clears the
+        // mark that the marking impact gives it: no gunner is left naming an animation slot.
+        EXPECT_EQ(a[kAnimSlot], 0) << "the strike left the striker's animation slot byte set";
         if (e.branch_spawner != 0) {
             EXPECT_GT(hits[e.branch_spawner], 0u) << "its shot";
         }

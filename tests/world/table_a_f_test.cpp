@@ -150,30 +150,33 @@ TEST_F(Tables, ObjectReleaseStopsTheSlotAndGivesTheNodeBack) {
     }
 }
 
-// The event presentation marks a striker with slot 11 without filling the slot. Such an entity still gives its
-// object up (a destroyed striker is removed from its cells); a slot 11 that holds its animation is released.
-TEST_F(Tables, ObjectReleaseClearsThePresentationsMark) {
+// The event presentation's mark (byte +86 = 11, slot 11 left free) is not the release's to clear: stopping the
+// entity's animation clears it, and the presentation stops the striker's animation when its strike is over. An
+// entity that still holds it names a free slot, whose release is refused as any free slot's: the release answers
+// 0 and leaves the record, its node and the byte as they were. A slot 11 that holds the entity's animation is
+// released with the object.
+TEST_F(Tables, ObjectReleaseRefusesTheMarkOfAFreeSlotAsAnyFreeSlot) {
     uint32_t e = 0x20810000;
     set(e, 22, 0xff);
     set(e, 75, 6);
     set(e, 86, 11);
     activate(6, kNodeDouble);
+    EXPECT_EQ(call_cdecl(kObjectRelease, {e}), 0u);
+    EXPECT_EQ(log().report_lines, (std::vector<uint32_t>{2364, 1653}));
+    EXPECT_TRUE(world_log().calls.empty()) << "nothing is given back";
+    EXPECT_EQ(get(e, 86), 11) << "the mark stays";
+    EXPECT_EQ(read32(ctx, a(6) + 0x45), kNodeDouble);
+    EXPECT_EQ(read8(ctx, a(6) + 0x40), 1);
+
+    log().report_lines.clear();
+    fill_slot(11, e, 6);
     EXPECT_EQ(call_cdecl(kObjectRelease, {e}), 1u);
     EXPECT_TRUE(log().report_lines.empty());
-    EXPECT_EQ(world_log().names(), (std::vector<std::string>{"scene_release"})) << "no slot is released";
-    EXPECT_EQ(get(e, 86), 0);
-    EXPECT_EQ(read32(ctx, a(6) + 0x45), 0u);
-    EXPECT_EQ(read8(ctx, a(6) + 0x40), 0);
-    EXPECT_EQ(read32(ctx, f(11)), 0u);
-
-    set(e, 86, 11);
-    activate(6, kNodeDouble);
-    fill_slot(11, e, 6);
-    world_log().calls.clear();
-    EXPECT_EQ(call_cdecl(kObjectRelease, {e}), 1u);
     EXPECT_EQ(world_log().names(), (std::vector<std::string>{"node_give_up", "scene_release"}));
     EXPECT_EQ(get(e, 86), 0);
     EXPECT_EQ(read32(ctx, f(11)), 0u) << "the slot's animation is released";
+    EXPECT_EQ(read32(ctx, a(6) + 0x45), 0u);
+    EXPECT_EQ(read8(ctx, a(6) + 0x40), 0);
 }
 
 TEST_F(Tables, TableFValueTruncatesTowardZero) {
