@@ -753,11 +753,10 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir0/cursor.bmp", palette_file(3));
 
     // The turn screen: its string table (the announcement's title of the first turn, 20, and of the later ones,
-    // 12; the notices 22, 25 and 26; the prompt under a notice, 125), its background picture, second palette,
-    // graphics library and two sounds.
+    // 12; the notices 22, 25 and 26), its background picture, second palette, graphics library and two sounds.
     game.add_file("dir5/en/turn.txt", script({"A01 12 \"TURN\" ;", "A01 20 \"FIRST TURN\" ;",
                                                 "A01 22 \"MISSION OVER\" ;", "A01 25 \"MISSION WON\" ;",
-                                                "A01 26 \"MISSION LOST\" ;", "A01 125 \"PRESS A KEY\" ;"}));
+                                                "A01 26 \"MISSION LOST\" ;"}));
     game.add_file("dir0/frame.bmp", page_picture(5));
     game.add_file("dir0/tp.bmp", palette_file(2));
     game.add_file("dir4/trn.res", "turn screen resources");
@@ -918,8 +917,8 @@ void add_data_files(SyntheticGame& game) {
     // campaign's group starts with (60 to 62), and from 230 holds the lines of the unit screen's closing page,
     // each led by its kind (1 ruled, 2 plain, 3 light, 4 none), up to the marker that ends them. From 80 it names the four sides of a game of several sides, from 100 the
     // mission goals by their kinds, from 120 the mission screen's status lines (123 and 133 on the first turn, with
-// or without units to place; the others when the acting side has no unit left), from 140 the offers of the unit
-// screen's offer page.
+// or without units to place; the others when the acting side has no unit left) and the prompt under the turn
+// screen's announcements and notices (125), from 140 the offers of the unit screen's offer page.
     game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;", "A01 3 \"RANKS GAINED\" ;",
                                                  "A01 4 \"GAINS\" ;",
                                                  "A01 50 \"SOUND SIDES\" ;", "A01 51 \"MUSIC\" ;",
@@ -937,6 +936,7 @@ void add_data_files(SyntheticGame& game) {
                                                  "A01 121 \"NO UNIT IS LEFT\" ;",
                                                  "A01 122 \"THE OTHERS PLAY ON\" ;",
                                                  "A01 123 \"PLACE YOUR UNITS\" ;",
+                                                 "A01 125 \"PRESS A KEY\" ;",
                                                  "A01 130 \"YOUR SIDE IS OUT\" ;",
                                                  "A01 131 \"WAIT FOR THE OTHERS\" ;",
                                                  "A01 133 \"END THE TURN TO BEGIN\" ;",
