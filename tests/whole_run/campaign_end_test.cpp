@@ -66,8 +66,9 @@ constexpr const char* kLeaveEndPage = "500,435";
 // The closing page's text height (the rows of the display its lines may cover) and its sound's slot.
 constexpr const char* kEndTextHeight = "5107e8";
 constexpr uint32_t kEndSoundSlot = 0x510da8;
-// The closing page's opener and its text's drawing.
-constexpr uint32_t kEndPageOpen = 0x457430, kEndTextDraw = 0x4571f0;
+// The closing page's opener and its text's drawing; the main menu's builders of its credits page and of its main
+// page.
+constexpr uint32_t kEndPageOpen = 0x457430, kEndTextDraw = 0x4571f0, kCreditsPage = 0x44c050, kMainPage = 0x44c170;
 
 // A new game of the add-on campaign: the unit screen opens on the campaign's map, whose place leads to the
 // add-on's first mission (mission number 2), a mission of kind 1 whose first turn is one of play; it is won and
@@ -77,7 +78,9 @@ constexpr uint32_t kEndPageOpen = 0x457430, kEndTextDraw = 0x4571f0;
 // and restores its strength (road_outposts), then wins the second mission in the same way as the first. The
 // continue then leads to the unit screen of the third (number 180), which opens on the closing page in place of
 // a scene: its sound, and its lines of string table 3 revealed from the top down, a row more each frame, until
-// they cover the whole display. The page's button leads back to the main menu, which opens on the credits.
+// they cover the whole display. The page's button leads back to the main menu, whose set-up builds the credits
+// page (the unit screen asks for it); but the set-up also leaves the main page to be built by the first message
+// the menu takes, and the release of the same click is that message: the main page is what the player sees.
 TEST_F(WholeRun, TheCampaignsLastUnitScreenShowsTheClosingPageAfterItsSecondMissionIsWon) {
     std::string script =
         std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + road_campaign_item() +
@@ -85,8 +88,10 @@ TEST_F(WholeRun, TheCampaignsLastUnitScreenShowsTheClosingPageAfterItsSecondMiss
         until_word(kUnitPage, 6) + " frames:125" + expect_word(kMissionByte, 3) + road_campaign_mission(53) +
         place_units_and_play("CD") + road_outposts() + win_and_continue("EF") + until_word(kUnitPage, 11) +
         until_word(kEndTextHeight, 480) + " frames:10" + expect_word(kMissionByte, 180) + " peek:" +
-        hex_text(kEndSoundSlot) + " move:600,300 frames:10 shot:end hits:400000 move:" + kLeaveEndPage +
-        " frames:10 click:" + kLeaveEndPage + until_word(kModeCurrent, 1) + until_word(kMenuPage, 15) + " quit";
+        hex_text(kEndSoundSlot) + " move:600,300 frames:10 shot:end move:" + kLeaveEndPage +
+        " frames:10 click:" + kLeaveEndPage + until_word(kModeCurrent, 1) + until_word(kMenuPage, 0) +
+        " move:20,20 frames:20" + expect_word(kMenuPage, 0) + expect_word(kModeCurrent, 1) +
+        " shot:menu hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
     expect_road_ended(r);
@@ -95,11 +100,17 @@ TEST_F(WholeRun, TheCampaignsLastUnitScreenShowsTheClosingPageAfterItsSecondMiss
     // The text was drawn at every redraw from the page's opening until it covered the display, 470 of them.
     EXPECT_GE(hits[kEndTextDraw], 470u);
     EXPECT_NE(peeked_words(r.output)[kEndSoundSlot], 0u);
+    // Since the second mission's turn of play the menu was entered twice: by the save at the end of that turn,
+    // whose set-up and first message each built the main page, and by the closing page's button, whose set-up
+    // built the credits page and whose release built the main page.
+    EXPECT_EQ(hits[kCreditsPage], 1u);
+    EXPECT_EQ(hits[kMainPage], 3u);
     for (uint32_t routine : {kRanksGained, kNerveLowered, kRestoreOrder, kStrengthAdded, kStrengthShown, kRefundOrder})
         EXPECT_EQ(hits[routine], 1u) << hex_text(routine);
     expect_reference_picture(out_folder() + "/ranks.png", "campaign_ranks_gained.png");
     expect_reference_picture(out_folder() + "/restored.png", "campaign_strength_restored.png");
     expect_reference_picture(out_folder() + "/end.png", "campaign_end_page.png");
+    expect_reference_picture(out_folder() + "/menu.png", "campaign_end_menu.png");
 }
 
 }  // namespace

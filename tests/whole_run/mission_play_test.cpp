@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "whole_run/whole_run.h"
 
@@ -70,11 +71,12 @@ TEST_F(WholeRun, TheEndOfATurnLetsTheComputersSideActAndTheNextTurnBeginsOnTheMi
 // it over; a click leads to the mission result screen, which scores the mission (side 0 won, state 3). Its
 // menu choice goes back to the main menu, whose credits page's quit button ends the game with its own exit
 // status. The result page's figures and best units, which come from the rules' draws, are those of the road's
-// draws.
+// draws. The game's data holds all the road reads, so the game reports nothing on the way.
 TEST_F(WholeRun, TheMissionsGoalEndsItOnTheResultScreenWhichLeadsBackToTheMainMenuAndTheGameQuits) {
-    RunResult r = run(road_goal(), "--addon");
+    RunResult r = run(kShowReports + road_goal(), "--addon");
     SCOPED_TRACE(r.output);
     expect_goal(r);
+    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
     expect_reference_picture(out_folder() + "/over.png", "turn_mission_over.png");
     expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png");
 }

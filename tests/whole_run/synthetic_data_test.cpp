@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/engine_addresses.h"
 #include "holmrik/glide/glide_addresses.h"
 #include "host/mod/guest_heap.h"
+#include "mods/question_fonts.h"
 #include "oskval/service_library/oskval_layout.h"
 #include "pe/pe_image.h"
 #include "pyrvane/rasterizer/rasterizer_addresses.h"
@@ -110,6 +112,24 @@ TEST(SyntheticFonts, EveryGlyphLiesWithinItsFontsLineStep) {
             EXPECT_LE(f.pixels + f.bytes, file.size());
         }
     }
+}
+
+// The fonts and the background of the game's questions, in the folders where the game keeps them: both fonts
+// pass the rules of the game's font files with a glyph for every character from 33 to 126, and the background
+// passes those of its picture, opaque all over and holding the text box the question is laid out in.
+TEST(SyntheticQuestionFonts, TheFontsAndTheBackgroundReadAsTheGamesOwn) {
+    for (const char* path : {"Libs/font_0.LIB", "Libs/font_1.LIB"}) {
+        SCOPED_TRACE(path);
+        const std::optional<GameFont> font = mods::read_game_font(synthetic_file(path), 0xCE59, 0x632C);
+        ASSERT_TRUE(font.has_value());
+        for (size_t c = 33; c <= 126; ++c) EXPECT_TRUE(font->glyphs.at(c).has_value()) << c;
+    }
+    const std::optional<DialogPicture> picture =
+        mods::read_dialog_picture(synthetic_file("Libs/loadsave.LIB"), synthetic_file("Graphics/loadsave.pal"));
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_GE(picture->width, 20u + 207u);
+    EXPECT_GE(picture->height, 80u + 158u);
+    EXPECT_TRUE(std::all_of(picture->pixels.begin(), picture->pixels.end(), [](uint32_t p) { return p >> 24 == 0xFF; }));
 }
 
 // The frames of the first element set that the units' cards and panels draw (0 to 26), each with pixels; the

@@ -133,7 +133,7 @@ std::vector<uint8_t> wav(uint32_t samples) {
 }
 
 // A sprite set as the game's picture builder writes it and its drawing code reads it: a 20-byte head (+0 255,
-// +4 the frame count, +8 the pixels' size, +12 the frames' offset, +16 the pixels' offset), 36-byte frame records
+// +4 the frame count, +8 the file's size, +12 the frames' offset, +16 the pixels' offset), 36-byte frame records
 // (+0 2, +4 width, +8 height, +16 the frame's pixel offset, +24 its pixel bytes, +28 and +32 the drawing offsets:
 // the frame is drawn that far left of and above the given point) and the frames' 8-bit pixels, rows top first.
 struct SpriteFrame {
@@ -148,7 +148,7 @@ std::vector<uint8_t> sprite_set(const std::vector<SpriteFrame>& frames) {
     std::vector<uint8_t> b;
     le32(b, 255);
     le32(b, count);
-    le32(b, pixel_bytes);
+    le32(b, pixels_at + pixel_bytes);
     le32(b, kHead);
     le32(b, pixels_at);
     uint32_t offset = 0;
@@ -390,6 +390,24 @@ std::vector<uint8_t> entry_picture() {
     return sprite_set(frames);
 }
 
+// The question box's background, frame 0 of its sprite set: a dark panel of 250 x 280 inside a light frame line,
+// with a band behind the title line (rows 34 to 60) and a lighter field behind the text box (from (20, 80),
+// 207 x 158). Palette values of the synthetic palette; the panel has no pixel of value 0, which would be a hole.
+std::vector<uint8_t> question_background() {
+    constexpr int32_t kW = 250, kH = 280;
+    SpriteFrame f{kW, kH, 0, 0, std::vector<uint8_t>(static_cast<size_t>(kW * kH), 40)};
+    for (int32_t y = 0; y < kH; ++y) {
+        for (int32_t x = 0; x < kW; ++x) {
+            uint8_t v = 40;
+            if (y >= 34 && y < 60) v = 1;
+            if (x >= 20 && x < 227 && y >= 80 && y < 238) v = 64;
+            if (x < 3 || y < 3 || x >= kW - 3 || y >= kH - 3) v = 200;
+            f.pixels[static_cast<size_t>(y * kW + x)] = v;
+        }
+    }
+    return sprite_set({f});
+}
+
 // The settings strip's sprites: frames 0 to 25 icons of the strip's 30 rows (frames 2 to 25 show the settings'
 // values, each value its own frame), and frame 26 the cover laid over a control that can't be used there: a
 // hatch of dark lines whose first pixel, 0 as every pixel between them, is the value its keyed blit leaves out.
@@ -598,6 +616,12 @@ void add_data_files(SyntheticGame& game) {
     // The two bitmap fonts, whose lines the game spaces 12 pixels apart.
     game.add_file("dir4/f0.fnt", font_file(kSmallFont));
     game.add_file("dir4/f1.fnt", font_file(kLargeFont));
+    // The fonts of the game's questions (the title and the text in the first, the buttons in the second), the
+    // question box's background and its palette.
+    game.add_file("Libs/font_0.LIB", font_file(kSmallFont));
+    game.add_file("Libs/font_1.LIB", font_file(kNarrowFont));
+    game.add_file("Libs/loadsave.LIB", question_background());
+    game.add_file("Graphics/loadsave.pal", palette_file(1));
     // The start-up script and the definitions script (data directory 5). The text at which a script ends is
     // also the end mark of the credits, so the scripts end with ".#END".
     // The start-up script defines the units' actions (command R74: entry, name, least and greatest reach in
@@ -729,11 +753,10 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir0/cursor.bmp", palette_file(3));
 
     // The turn screen: its string table (the announcement's title of the first turn, 20, and of the later ones,
-    // 12; the notices 22, 25 and 26; the prompt under a notice, 125), its background picture, second palette,
-    // graphics library and two sounds.
+    // 12; the notices 22, 25 and 26), its background picture, second palette, graphics library and two sounds.
     game.add_file("dir5/en/turn.txt", script({"A01 12 \"TURN\" ;", "A01 20 \"FIRST TURN\" ;",
                                                 "A01 22 \"MISSION OVER\" ;", "A01 25 \"MISSION WON\" ;",
-                                                "A01 26 \"MISSION LOST\" ;", "A01 125 \"PRESS A KEY\" ;"}));
+                                                "A01 26 \"MISSION LOST\" ;"}));
     game.add_file("dir0/frame.bmp", page_picture(5));
     game.add_file("dir0/tp.bmp", palette_file(2));
     game.add_file("dir4/trn.res", "turn screen resources");
@@ -777,6 +800,8 @@ void add_data_files(SyntheticGame& game) {
     // six frames that the page shows two redraws each, centred on (500, 200), and their palette.
     game.add_file("dir4/act0.spr", entry_picture());
     game.add_file("dir0/act.bmp", palette_file(3));
+    // The palette of the item entries' pictures.
+    game.add_file("dir0/item.bmp", palette_file(2));
 
     // The unit screen: its two string tables (the second also names the campaign maps' places by their codes),
     // resource file and panel picture.
@@ -891,7 +916,9 @@ void add_data_files(SyntheticGame& game) {
     // (4), the settings strip's help texts (50 to 58, 53 unused), names the three records that the base
     // campaign's group starts with (60 to 62), and from 230 holds the lines of the unit screen's closing page,
     // each led by its kind (1 ruled, 2 plain, 3 light, 4 none), up to the marker that ends them. From 80 it names the four sides of a game of several sides, from 100 the
-    // mission goals by their kinds, from 140 the offers of the unit screen's offer page.
+    // mission goals by their kinds, from 120 the mission screen's status lines (123 and 133 on the first turn, with
+// or without units to place; the others when the acting side has no unit left) and the prompt under the turn
+// screen's announcements and notices (125), from 140 the offers of the unit screen's offer page.
     game.add_file("dir5/en/text3.txt", script({"A01 1 \"Synthetic\" ;", "A01 3 \"RANKS GAINED\" ;",
                                                  "A01 4 \"GAINS\" ;",
                                                  "A01 50 \"SOUND SIDES\" ;", "A01 51 \"MUSIC\" ;",
@@ -905,6 +932,14 @@ void add_data_files(SyntheticGame& game) {
                                                  "A01 103 \"BREAK THE EAST\" ;", "A01 104 \"BREAK THE WEST\" ;",
                                                  "A01 105 \"HOLD YOUR SITES\" ;", "A01 106 \"STAND YOUR GROUND\" ;",
                                                  "A01 107 \"OUTLAST YOUR RIVAL\" ;",
+                                                 "A01 120 \"YOUR SIDE IS OUT\" ;",
+                                                 "A01 121 \"NO UNIT IS LEFT\" ;",
+                                                 "A01 122 \"THE OTHERS PLAY ON\" ;",
+                                                 "A01 123 \"PLACE YOUR UNITS\" ;",
+                                                 "A01 125 \"PRESS A KEY\" ;",
+                                                 "A01 130 \"YOUR SIDE IS OUT\" ;",
+                                                 "A01 131 \"WAIT FOR THE OTHERS\" ;",
+                                                 "A01 133 \"END THE TURN TO BEGIN\" ;",
                                                  "A01 140 \"PIKE\" ;", "A01 141 \"GUARD\" ;", "A01 142 \"WARDEN\" ;",
                                                  "A01 143 \"SCOUT\" ;", "A01 144 \"RANGER\" ;",
                                                  "A01 145 \"ARCHER\" ;", "A01 146 \"SNIPER\" ;",

@@ -3,6 +3,7 @@
 // in it comes from the original game.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -132,6 +133,8 @@ struct SyntheticMission {
     std::string resource_set = {};
 };
 const std::vector<SyntheticMission>& synthetic_missions();
+// The size of a mission file's header, the first block the game reads of it.
+inline constexpr size_t kMissionHeaderSize = 0x360;
 
 // The map of every synthetic mission: width x height cells of 3200 world units, each with its terrain height.
 struct SyntheticMap {

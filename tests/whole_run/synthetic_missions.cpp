@@ -17,7 +17,7 @@
 namespace whole_run {
 namespace {
 
-constexpr size_t kHeaderSize = 0x360, kCellSize = 23, kEntitySize = 91, kEntityCount = 200;
+constexpr size_t kHeaderSize = kMissionHeaderSize, kCellSize = 23, kEntitySize = 91, kEntityCount = 200;
 constexpr size_t kWorldBlockSize = 724, kTableBSize = 66, kTableBStored = 150, kTableDSize = 70, kTableDStored = 2500;
 // The header's fields.
 constexpr size_t kNextMission = 0, kScriptName = 0x105, kSideStartPoints = 0x20a, kOptionA = 0x21a, kOptionB = 0x21e,
@@ -307,8 +307,6 @@ void add_mission_files(SyntheticGame& game) {
         if (scripted.empty()) scripted = yard_mission_script(m.stem);
         game.add_file("dir9/" + m.stem + ".scr", scripted.empty() ? mission_script(m) : scripted);
     }
-    // A file the search finds whose header can't be read: shorter than a header.
-    game.add_file("dir9/broken.msn", std::vector<uint8_t>(kHeaderSize / 2, 0x5a));
 }
 
 }  // namespace whole_run

@@ -285,6 +285,17 @@ std::string failed_expectation(const std::string& output) {
     return text;
 }
 
+std::vector<std::string> game_reports(const std::string& output) {
+    // The page redraw that calls the sides page's callback.
+    const std::string callback = "game error from 0x43c650: ";
+    std::vector<std::string> reports;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.starts_with("game error from ") && !line.starts_with(callback)) reports.push_back(line);
+    return reports;
+}
+
 void expect_clean_road(const RunResult& r) {
     EXPECT_EQ(r.crash_log, "");
     EXPECT_EQ(r.output.find("no recompiled code"), std::string::npos);

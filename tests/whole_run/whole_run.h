@@ -215,6 +215,13 @@ inline std::string road_end_turn() {
     return road_turn_screen() + " until:" + kModeCurrent + ",3,ffffffff," + kLongDeadline + " frames:240";
 }
 
+// The first step of a road that prints every call of the game's report function (an empty function in the game,
+// which its code calls where a step fails), and the lines it printed, but those of the sides page's draw
+// callback: the game's builder of that page sets the report function itself as the callback, so every full
+// redraw of the page calls it with nothing to report.
+inline constexpr const char* kShowReports = "errors:453e00 ";
+std::vector<std::string> game_reports(const std::string& output);
+
 // The checks every road makes of its output: no missing translation or service, no failed expectation, no
 // crash log.
 void expect_clean_road(const RunResult& r);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -134,8 +136,12 @@ constexpr const char* kRowTexts[] = {"508bd4", "508c4b", "508cc2", "508d39"};
 constexpr const char* kRowStarts[] = {"62726148", "6e697754", "6f646461", "67646972"};  // "Harb", "Twin", "addo", "ridg"
 
 TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
-    std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
-                         until_page("c") + " profile click:" + kSidesStartButton + until_page("a") + " hits:400000";
+    // A file the search finds whose header can't be read: shorter than a header.
+    std::ofstream(std::filesystem::path(game_folder()) / "dir9" / "broken.msn", std::ios::binary)
+        << std::string(kMissionHeaderSize / 2, 'Z');
+    std::string script = std::string(kShowReports) + "move:20,20 frames:10 expect:" + kMenuPage + ",0 click:" +
+                         kSkirmishButton + until_page("c") + " profile click:" + kSidesStartButton + until_page("a") +
+                         " hits:400000";
     for (size_t row = 0; row < 4; ++row) script += std::string(" expect:") + kRowTexts[row] + "," + kRowStarts[row];
     script += " shot:missions quit";
     RunResult r = run(script, "--addon");
@@ -149,6 +155,10 @@ TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
         << "mission_header_peek";
     EXPECT_NE(r.output.find("hit 43d6f0 4\n"), std::string::npos) << "page_list_add";
     EXPECT_EQ(r.status, 0);
+    // The broken file's header read was reported, and nothing else.
+    const std::vector<std::string> reports = game_reports(r.output);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].starts_with("game error from 0x419520: ")) << reports[0];
     expect_reference_picture(out_folder() + "/missions.png", "mission_list.png");
 }
 
@@ -161,7 +171,8 @@ TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
 // asks for the mission screen (request 7). The mission screen draws the map's cells and the units in its 3D view through
 // the software engine's span buffer, with the head-up display and the unit panel of the first unit around it.
 // Each unit of the mission file in the entity table: its cell and side (the word at +66: x, y, its own id,
-// side), its type (+76) and its strength after the load set the full values of its type (+22).
+// side), its type (+76) and its strength after the load set the full values of its type (+22). The game's data
+// holds all the road reads, so the game reports nothing on the way.
 struct UnitAfterLoad {
     uint32_t x, y, side, type, strength;
 };
@@ -169,8 +180,8 @@ constexpr UnitAfterLoad kUnitsAfterLoad[] = {{1, 1, 0, 1, 10},    {1, 3, 0, 2, 6
                                              {6, 2, 0xff, 1, 10}, {7, 1, 0xff, 2, 6}, {6, 4, 0xff, 3, 20}};
 
 TEST_F(WholeRun, AGameAgainstTheComputerGoesFromTheMissionListToTheMissionScreensThreeDimensionalView) {
-    std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" + kSkirmishButton +
-                         until_page("c") + " click:" + kSidesStartButton + until_page("a") + " click:" + kFirstRow +
+    std::string script = std::string(kShowReports) + "move:20,20 frames:10 expect:" + kMenuPage + ",0 click:" +
+                         kSkirmishButton + until_page("c") + " click:" + kSidesStartButton + until_page("a") + " click:" + kFirstRow +
                          " until:" + kMissionStem + "," + kStemStart + " frames:10 click:" + kSetUpStart + " until:" +
                          kModeCurrent + ",2 frames:50 expect:" + kProgressStem + "," + kStemStart +
                          " shot:units click:" + kUnitsMapButton + " until:" + kUnitPage + ",a frames:25" +
@@ -196,6 +207,7 @@ TEST_F(WholeRun, AGameAgainstTheComputerGoesFromTheMissionListToTheMissionScreen
     EXPECT_NE(r.output.find("expect 4fea54 = 0x3: ok"), std::string::npos) << "the mission screen was not shown";
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
     expect_reference_picture(out_folder() + "/units.png", "unit_screen.png");
     expect_reference_picture(out_folder() + "/overview.png", "unit_screen_overview.png");
     expect_reference_picture(out_folder() + "/mission.png", "mission_screen.png");

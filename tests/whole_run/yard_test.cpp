@@ -164,11 +164,13 @@ const char* const kViews[4] = {"first", "close", "walk", "over"};
 // translucent), the lamp's glow and smoke round the rod that rises through them (cut where the rod lies before
 // them), the shaded dome with its mapped cap, the hall with its posters and flag, the gallery's thirty textures
 // (more than texture memory holds), the pylon, the hills of the sky; from the lancer's place the canopy's panels
-// overhead and the lantern's before the eyes, both cut at the near plane (looked at in each picture).
+// overhead and the lantern's before the eyes, both cut at the near plane (looked at in each picture). The game's
+// data holds all the road reads, so the game reports nothing on the way.
 TEST_F(WholeRun, TheYardsStructuresTakeTheSoftwareBuildThroughEverySurfaceAndQuery) {
-    RunResult r = run(yard_road(0), "--addon");
+    RunResult r = run(kShowReports + yard_road(0), "--addon");
     SCOPED_TRACE(r.output);
     expect_yard_road(r, out_folder(), 0);
+    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
     for (const char* view : kViews)
         expect_reference_picture(out_folder() + "/" + view + ".png", std::string("yard_") + view + ".png");
 }
