@@ -183,6 +183,40 @@ TEST_F(GlideProcessorWindowTest, ABandDarkenedUnderAWriteLockIsThePictureUnderIt
     }
 }
 
+// A write lock of the back buffer after another one's unlock gives the back buffer as a read lock reads it then:
+// with the pixels that unlock landed, and with what was drawn, cleared or swapped in between.
+TEST_F(GlideProcessorWindowTest, EachWriteLockGivesTheBackBufferAsItIsThen) {
+    enum Between { kNothing, kTriangles, kColourClear, kDepthClear, kSwap };
+    for (Between between : {kNothing, kTriangles, kColourClear, kDepthClear, kSwap}) {
+        ScopedEnv scale{"RECOMP_SCALE", "2"};
+        ScopedEnv threads{"RECOMP_THREADS", "3"};
+        open_glide();
+        glide("_grBufferClear@12", {0x00102030, 0, 0});
+        TestVertex a{0, 0}, b{640, 0}, d{0, 480};
+        a.g = 0, b.b = 0, d.r = 10;
+        triangle(a, b, d);
+        lock(1, 1);
+        for (uint32_t i = 0; i < 307200; i += 7) lfb()[i] = uint16_t(i * 2654435761u >> 16);
+        unlock(1, 1);
+        switch (between) {
+            case kNothing: break;
+            case kTriangles: triangle(d, b, {640, 480}); break;
+            case kColourClear: glide("_grBufferClear@12", {0x00405060, 0, 0}); break;
+            case kDepthClear:
+                rs().colour_mask = false;
+                rs().depth_mask = true;
+                glide("_grBufferClear@12", {0, 0, 0x40});
+                rs().colour_mask = true;
+                break;
+            case kSwap: glide("_grBufferSwap@4", {1}); break;
+        }
+        lock(1, 1);
+        const std::vector<uint16_t> given(lfb(), lfb() + 307200);
+        lock(0, 1);
+        EXPECT_TRUE(std::equal(given.begin(), given.end(), lfb())) << "step " << int(between);
+    }
+}
+
 TEST_F(GlideProcessorWindowTest, ReadLockGivesTopLeftPixelOfEachBlock) {
     ScopedEnv scale{"RECOMP_SCALE", "2"};
     open_glide();

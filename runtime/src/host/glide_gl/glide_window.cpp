@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -122,7 +123,10 @@ void gr_buffer_clear(CpuContext& ctx) {
         flush_triangles(*glide);
         const RenderState& rs = glide->textures.render_state;
         glide->drawn = glide->drawn || rs.colour_mask;
-        if (rs.colour_mask) glide->pending_seed = GlideState::Seed::none;  // every pixel is cleared over it
+        if (rs.colour_mask) {
+            glide->pending_seed = GlideState::Seed::none;  // every pixel is cleared over it
+            glide->lfb_given_current = false;
+        }
         if (!glide->gl) {
             // The clear waits for the next flush, which fills the buffers as it draws the frame's first
             // triangles over them (or, with none, fills them alone).
@@ -159,6 +163,7 @@ void gr_buffer_swap(CpuContext& ctx) {
         settle_back_buffer(*glide);
         keep_saved_picture(*glide);
         glide->back_index = 1 - glide->back_index;
+        glide->lfb_given_current = false;
         if (glide->drawn) {
             glide->saved_picture_valid = false;
             glide->gl_picture_saved = false;
@@ -241,8 +246,11 @@ void gr_lfb_lock(CpuContext& ctx) {
         // into a colour that lands.
         if (glide.gl) {
             gl_read_lfb(*glide.gl, glide.back_index, lfb);
+        } else if (glide.lfb_given_current) {
+            std::memcpy(lfb, glide.lfb_given.data(), kLfbBytes);
         } else {
             lfb_read_back_processor(glide, lfb);
+            glide.lfb_given_current = true;
         }
         glide.lfb_given.assign(lfb, lfb + kLfbBytes / 2);
     } else {
@@ -340,6 +348,8 @@ void gr_lfb_unlock(CpuContext& ctx) {
             lfb_write_processor(glide, t, lfb, given);
         }
     }
+    // The back buffer now reads as the LFB stands: each pixel that landed reads back as the value written.
+    if (given && !glide.gl && glide.lfb_given_current) glide.lfb_given.assign(lfb, lfb + kLfbBytes / 2);
     glide.lfb_seconds += seconds_since(start);
     return_stdcall(ctx, 2, 1);
 }
