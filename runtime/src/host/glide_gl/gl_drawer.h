@@ -63,7 +63,8 @@ struct GlDrawer {
     bool state_valid = false;
     GlFrameCounters frame;
     std::vector<float> staging;
-    std::vector<uint32_t> lfb_staging;  // the frame buffer converted to 0xAARRGGBB for its upload, alpha 0 where it does not land
+    // The frame buffer converted to 0xAARRGGBB for its upload, alpha 0 where a pixel does not land.
+    std::vector<uint32_t> lfb_staging;
 
     GlDrawer() = default;
     GlDrawer(const GlDrawer&) = delete;

@@ -77,8 +77,8 @@ void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb) {
         lfb_read_processor(glide, glide.back_index, lfb);
         return;
     }
-    const std::vector<uint32_t>& from =
-        glide.pending_seed == GlideState::Seed::front ? glide.colour_buffers[1 - glide.back_index] : glide.saved_picture;
+    const bool front = glide.pending_seed == GlideState::Seed::front;
+    const std::vector<uint32_t>& from = front ? glide.colour_buffers[1 - glide.back_index] : glide.saved_picture;
     if (!readable(glide, from)) return;
     lfb_read_picture(glide, seed.colour_from, seed.box, lfb);
 }

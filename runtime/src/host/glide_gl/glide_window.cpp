@@ -241,9 +241,10 @@ void gr_lfb_lock(CpuContext& ctx) {
         }
         // The lock gives the game the picture it draws over, the back buffer as a read lock gives it, and the
         // unlock lands the pixels the game changed in it. The game's 2D reads what it writes over (a band it
-        // darkens halves the pixels it reads, the saved-games screen copies the screen for its background); a
-        // buffer filled with the not-written key would hand it the key there, which a darkened band turns
-        // into a colour that lands.
+        // darkens halves the pixels it reads, the saved-games screen copies the screen for its background). A
+        // buffer filled with the not-written key, which would mark the pixels written without comparing, hands
+        // the game the key there instead, and the key read and darkened is a colour that lands: a magenta band
+        // where the game darkens its own picture.
         if (glide.gl) {
             gl_read_lfb(*glide.gl, glide.back_index, lfb);
         } else if (glide.lfb_given_current) {
