@@ -2,6 +2,7 @@
 // counters, and reopening without leaks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, GlideGlSceneTest, testing::ValuesIn(kScenes),
                              return n;
                          });
 
-TEST_F(GlideGlTest, WriteBackKeepsKeyPixelsAndConverts) {
+TEST_F(GlideGlTest, WriteBackLandsTheChangedPixelsAndConverts) {
     ScopedEnv scale{"RECOMP_SCALE", "3"};
     open_glide();
     glide("_grBufferClear@12", {0x00102030, 0, 0});
@@ -237,11 +238,14 @@ TEST_F(GlideGlTest, WriteBackGivesTheProcessorsColours) {
     };
     const Case cases[] = {
         {0xF81E, 0x00FF00F6}, {0x1FBE, 0x0018F6F6}, {0xFFFF, 0x00FFFFFF},
-        {0x0000, 0x00000000}, {0x0821, 0x00080408}, {0xF81F, 0x00102030},  // the key leaves the clear colour
+        {0x0000, 0x00000000}, {0x0821, 0x00080408},
+        {0xF81F, 0x00FF00FF},  // the key, written by the game, lands too
+        {0x1106, 0x00102030},  // the clear colour as given: no change (written back it would be 0x102031)
     };
     open_glide();
     glide("_grBufferClear@12", {0x00102030, 0, 0});
     lock(1, 1);
+    std::vector<uint16_t> given(lfb(), lfb() + 640 * 480);
     for (size_t i = 0; i < std::size(cases); ++i) lfb()[i] = cases[i].lfb;
     std::vector<uint16_t> written(lfb(), lfb() + 640 * 480);
     unlock(1, 1);
@@ -249,10 +253,62 @@ TEST_F(GlideGlTest, WriteBackGivesTheProcessorsColours) {
 
     std::unique_ptr<GlideState> cpu = make_processor_glide_state(1, 1);
     std::fill(cpu->colour_buffers[0].begin(), cpu->colour_buffers[0].end(), 0x00102030u);
-    lfb_write_processor(*cpu, 0, written.data());
+    lfb_write_processor(*cpu, 0, written.data(), given.data());
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(by_gl[i], cases[i].colour) << std::hex << cases[i].lfb;
         EXPECT_EQ(cpu->colour_buffers[0][i], cases[i].colour) << std::hex << cases[i].lfb;
+    }
+}
+
+// The game darkens a band under a write lock of the back buffer (each pixel read and written back halved, twice),
+// over a frame drawn in 3D and over a frame without drawing, seeded with the last drawn picture, at scales 1 and 4.
+// The lock reads the back buffer back once, and the LFB holds it as a read lock gives it (OpenGL's conversion to
+// RGB565, which rounds where the processor's drops the low bits); the band comes out as the picture under it
+// darkened, the rest as it was. (A lock that gave the game a buffer of the not-written key would darken the key
+// into a magenta band.) The picture is of flat rectangles on whole pixels of 640 x 480, one of the key's colour, so
+// that each block of scale x scale is of one colour.
+TEST_F(GlideGlTest, ABandDarkenedUnderAWriteLockIsThePictureUnderItDarkened) {
+    struct Case {
+        const char* scale;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"1", true}, Case{"4", true}, Case{"1", false}, Case{"4", false}}) {
+        const std::string label = std::string("scale ") + c.scale + (c.drawn ? " drawn" : " seeded");
+        ScopedEnv scale{"RECOMP_SCALE", c.scale};
+        open_glide();
+        ASSERT_TRUE(state().gl) << label;
+        glide("_grBufferClear@12", {0x00FF00FF, 0, 0});
+        queue_rect(state(), 0, 0, 640, 410, {0, 0, 40, 200, 90});
+        queue_rect(state(), 100, 390, 330, 470, {0, 0, 250, 120, 10});
+        queue_rect(state(), 500, 300, 620, 430, {0, 0, 0, 0, 0});
+        flush_triangles(state());
+        if (!c.drawn) glide("_grBufferSwap@4", {1});
+        const uint32_t reads = drawer().frame.reads;
+        lock(1, 1);
+        EXPECT_EQ(drawer().frame.reads, reads + 1) << label;
+        const std::vector<uint16_t> given(lfb(), lfb() + 307200);
+        const std::vector<uint32_t> before = picture(state().back_index);
+        const uint64_t s = state().scale, w = state().width;
+        lock(0, 1);  // a read lock of the back buffer, in the middle of the write lock
+        EXPECT_TRUE(std::equal(given.begin(), given.end(), lfb())) << label;
+        std::copy(given.begin(), given.end(), lfb());
+        for (uint64_t y = 400; y < 440; ++y)
+            for (uint64_t x = 0; x < 640; ++x) {
+                uint16_t& v = lfb()[y * 640 + x];
+                for (int k = 0; k < 2; ++k) v = uint16_t((v >> 1) & 0x7BEF);
+            }
+        unlock(1, 1);
+        const std::vector<uint32_t> after = picture(state().back_index);
+        uint64_t wrong = 0, darkened = 0;
+        for (uint64_t Y = 0; Y < 480 * s; ++Y)
+            for (uint64_t X = 0; X < w; ++X) {
+                const uint64_t i = Y / s * 640 + X / s;
+                const bool changed = lfb()[i] != given[i];
+                darkened += changed;
+                wrong += after[Y * w + X] != (changed ? from_rgb565(lfb()[i]) : before[Y * w + X]);
+            }
+        EXPECT_EQ(wrong, 0u) << label;
+        EXPECT_GT(darkened, 640 * 30 * s * s) << label;
     }
 }
 

@@ -86,28 +86,135 @@ TEST_F(GlideProcessorWindowTest, LockWhileClosedStops) {
     EXPECT_EQ(glide("_grLfbUnlock@8", {0, 1}), 1u);  // a read unlock does nothing
 }
 
-TEST_F(GlideProcessorWindowTest, WriteBackConvertsAndKeepsKeyPixels) {
+// A write lock of the back buffer gives the game the picture it draws over, and its unlock lands the pixels the game
+// changed, each as a block of scale x scale, whatever their value: the key too. A pixel written with the value it
+// was given is no change, and its block keeps the detail the buffer has below the LFB's resolution.
+TEST_F(GlideProcessorWindowTest, WriteBackConvertsAndLandsThePixelsTheGameChanged) {
     ScopedEnv scale{"RECOMP_SCALE", "3"};
     ScopedEnv threads{"RECOMP_THREADS", "4"};
     open_glide();
     glide("_grBufferClear@12", {0x00102030, 0, 0});
+    flush();
+    state().colour_buffers[state().back_index][31 * 1920 + 91] = 0x00ABCDEF;  // in the block of (30, 10)
     lock(1, 1);
     EXPECT_EQ(read32(ctx, 0x2004), state().lfb_address);
     EXPECT_EQ(read32(ctx, 0x2008), 1280u);
-    for (uint32_t i = 0; i < 307200; ++i) ASSERT_EQ(lfb()[i], 0xF81F);
+    for (uint32_t i = 0; i < 307200; ++i) ASSERT_EQ(lfb()[i], 0x1106) << i;  // 0x102030 in RGB565
     lfb()[10 * 640 + 20] = 0xF81E;
     lfb()[479 * 640 + 639] = 0xFFFF;
+    lfb()[200 * 640 + 300] = kLfbKey;
+    lfb()[10 * 640 + 30] = 0x1106;  // as given
     unlock(1, 1);
     for (uint64_t dy = 0; dy < 3; ++dy) {
         for (uint64_t dx = 0; dx < 3; ++dx) {
             EXPECT_EQ(pixel(60 + dx, 30 + dy), 0x00FF00F6u);
             EXPECT_EQ(pixel(1917 + dx, 1437 + dy), 0x00FFFFFFu);
+            EXPECT_EQ(pixel(900 + dx, 600 + dy), 0x00FF00FFu);
         }
     }
     EXPECT_EQ(pixel(63, 30), 0x102030u);
     EXPECT_EQ(pixel(59, 30), 0x102030u);
     EXPECT_EQ(pixel(60, 33), 0x102030u);
     EXPECT_EQ(pixel(0, 0), 0x102030u);
+    EXPECT_EQ(pixel(90, 30), 0x102030u);  // not 0x102031, the colour of 0x1106 written back
+    EXPECT_EQ(pixel(91, 31), 0xABCDEFu);
+}
+
+// RGB565 halved, as the game darkens a pixel it reads.
+uint16_t halved(uint16_t v) { return uint16_t((v >> 1) & 0x7BEF); }
+
+// The game darkens a band of the screen under a write lock of the back buffer: it reads each pixel of the band
+// and writes it back halved, twice. Over a frame drawn in 3D (shaded, over a clear of the key's colour) and over
+// the picture a frame without drawing is seeded with (the front picture with the cursor box pasted back), the
+// LFB holds the back buffer as a read lock reads it once the seed is in, the band comes out as the picture
+// under it darkened, and every other pixel, and each pixel whose darkened value is the one it was given, stays
+// as it was, to the pixel of the finer buffer. (A lock that gave the game a buffer of the not-written key would
+// darken the key into a magenta band.)
+TEST_F(GlideProcessorWindowTest, ABandDarkenedUnderAWriteLockIsThePictureUnderItDarkened) {
+    struct Case {
+        const char* scale;
+        const char* threads;
+        bool drawn;  // the frame drew 3D before the lock; else it is seeded
+    };
+    const Case cases[] = {{"1", "1", true}, {"4", "3", true}, {"1", "3", false}, {"4", "1", false}};
+    for (const Case& c : cases) {
+        const std::string label = std::string("scale ") + c.scale + (c.drawn ? " drawn" : " seeded");
+        ScopedEnv scale{"RECOMP_SCALE", c.scale};
+        ScopedEnv threads{"RECOMP_THREADS", c.threads};
+        open_glide();
+        ctx.host_state().cursor_x = 100;
+        ctx.host_state().cursor_y = 420;  // the cursor box reaches into the band
+        glide("_grBufferClear@12", {0x00FF00FF, 0, 0});
+        TestVertex a{0, 0}, b{640, 0}, d{0, 400};
+        a.g = a.b = 0, b.r = 0, b.b = 40, d.r = 30, d.g = 60;
+        triangle(a, b, d);
+        rect(300, 380, 620, 470, {0, 0, 200, 100, 50});
+        if (!c.drawn) {
+            // Frame 1 writes a pixel under the cursor after its cursor box is saved: the seed has the box's.
+            lock(1, 1);
+            lfb()[430 * 640 + 110] = 0xFFFF;
+            unlock(1, 1);
+            glide("_grBufferSwap@4", {1});
+        }
+        lock(1, 1);
+        const std::vector<uint16_t> given(lfb(), lfb() + 307200);
+        settle_back_buffer(state());
+        const std::vector<uint32_t> before = state().colour_buffers[state().back_index];
+        const uint64_t s = state().scale, w = state().width;
+        for (uint64_t i = 0; i < 307200; ++i)
+            ASSERT_EQ(given[i], to_rgb565(before[i / 640 * s * w + i % 640 * s])) << label << " at " << i;
+        if (!c.drawn) {
+            EXPECT_NE(given[430 * 640 + 110], 0xFFFF) << label;
+        }
+        for (uint64_t y = 400; y < 440; ++y)
+            for (uint64_t x = 0; x < 640; ++x) lfb()[y * 640 + x] = halved(halved(lfb()[y * 640 + x]));
+        unlock(1, 1);
+        const std::vector<uint32_t>& after = state().colour_buffers[state().back_index];
+        uint64_t wrong = 0, darkened = 0;
+        for (uint64_t Y = 0; Y < 480 * s; ++Y)
+            for (uint64_t X = 0; X < w; ++X) {
+                const uint64_t i = Y / s * 640 + X / s;
+                const bool changed = lfb()[i] != given[i];
+                darkened += changed;
+                wrong += after[Y * w + X] != (changed ? from_rgb565(lfb()[i]) : before[Y * w + X]);
+            }
+        EXPECT_EQ(wrong, 0u) << label;
+        EXPECT_GT(darkened, 640 * 30 * s * s) << label;
+    }
+}
+
+// A write lock of the back buffer after another one's unlock gives the back buffer as a read lock reads it then:
+// with the pixels that unlock landed, and with what was drawn, cleared or swapped in between.
+TEST_F(GlideProcessorWindowTest, EachWriteLockGivesTheBackBufferAsItIsThen) {
+    enum Between { kNothing, kTriangles, kColourClear, kDepthClear, kSwap };
+    for (Between between : {kNothing, kTriangles, kColourClear, kDepthClear, kSwap}) {
+        ScopedEnv scale{"RECOMP_SCALE", "2"};
+        ScopedEnv threads{"RECOMP_THREADS", "3"};
+        open_glide();
+        glide("_grBufferClear@12", {0x00102030, 0, 0});
+        TestVertex a{0, 0}, b{640, 0}, d{0, 480};
+        a.g = 0, b.b = 0, d.r = 10;
+        triangle(a, b, d);
+        lock(1, 1);
+        for (uint32_t i = 0; i < 307200; i += 7) lfb()[i] = uint16_t(i * 2654435761u >> 16);
+        unlock(1, 1);
+        switch (between) {
+            case kNothing: break;
+            case kTriangles: triangle(d, b, {640, 480}); break;
+            case kColourClear: glide("_grBufferClear@12", {0x00405060, 0, 0}); break;
+            case kDepthClear:
+                rs().colour_mask = false;
+                rs().depth_mask = true;
+                glide("_grBufferClear@12", {0, 0, 0x40});
+                rs().colour_mask = true;
+                break;
+            case kSwap: glide("_grBufferSwap@4", {1}); break;
+        }
+        lock(1, 1);
+        const std::vector<uint16_t> given(lfb(), lfb() + 307200);
+        lock(0, 1);
+        EXPECT_TRUE(std::equal(given.begin(), given.end(), lfb())) << "step " << int(between);
+    }
 }
 
 TEST_F(GlideProcessorWindowTest, ReadLockGivesTopLeftPixelOfEachBlock) {
@@ -416,9 +523,10 @@ TEST_F(GlideProcessorWindowTest, TraceLinesOfLockAndUnlock) {
     open_glide();
     ctx.import_trace_filter = "lfb";
     testing::internal::CaptureStdout();
-    lock(1, 1);
-    lfb()[3 * 640 + 4] = 0;
-    lfb()[9 * 640 + 2] = 0;
+    lock(1, 1);  // the picture given is black
+    lfb()[3 * 640 + 4] = 0x001F;
+    lfb()[9 * 640 + 2] = kLfbKey;
+    lfb()[5 * 640 + 1] = 0;  // as given
     unlock(1, 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "lfb lock kind 1 buffer 1 mode 0 origin 0 frame 0 3d false queued false\n"

@@ -354,11 +354,13 @@ constexpr const char* kMenuLoadItem = "320,215";
 constexpr const char* kSavedGamesExit = "300,303";
 constexpr const char* kHudSaveButton = "612,328";
 constexpr const char* kHudGiveUpButton = "30,328";
+constexpr const char* kStripFirstIcon = "23,465";
 
 // A road of the game's 2D screens, a picture saved at each step: the main menu with the pointer on its load item
 // ("menu"); the saved-games screen opened from there to load (use 0, "menu_saves"), left by its exit row; the game
 // against the computer through the mission list to the unit screen's progress page ("units") and the mission
-// screen ("mission"); the saved-games screen opened over it by the head-up display's save button (use 1,
+// screen ("mission"); the pointer on the settings strip's first icon, whose help text shows on its darkened band
+// ("strip"); the saved-games screen opened over the mission screen by the head-up display's save button (use 1,
 // "mission_saves"), left by its exit row; the mission given up, the result screen ("result").
 std::string road_of_2d_screens() {
     return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " move:" + kMenuLoadItem +
@@ -367,28 +369,37 @@ std::string road_of_2d_screens() {
            kSavedGamesExit + until_word(kModeCurrent, 1) + until_page("0") + " click:" + kSkirmishButton +
            until_page("c") + " click:" + kSidesStartButton + until_page("a") + road_first_row() + " click:" +
            kSetUpStart + until_word(kModeCurrent, 2) + " frames:50 shot:units click:" + kUnitsStart +
-           until_word(kModeCurrent, 3) + " frames:90 shot:mission move:" + kHudSaveButton + " frames:9 click:" +
+           until_word(kModeCurrent, 3) + " frames:90 shot:mission move:" + kStripFirstIcon +
+           " frames:10 shot:strip move:" + kHudSaveButton + " frames:9 click:" +
            kHudSaveButton + until_word(kModeCurrent, 5) + " frames:20" + expect_word(kSavedGamesUse, 1) +
            " shot:mission_saves move:" + kSavedGamesExit + " frames:6 click:" + kSavedGamesExit +
            until_word(kModeCurrent, 3) + " frames:30 move:" + kHudGiveUpButton + " frames:15 click:" +
            kHudGiveUpButton + until_word(kModeCurrent, 4) + " frames:30 shot:result quit";
 }
 
-// The pixels of the two pictures that differ outside the rectangle `view` (nothing left out when it is empty), with
-// the first of them named.
+// The pixels of the two pictures that differ outside the rectangle `view` (nothing left out when it is empty) and
+// within `within`, with the first of them named; pixels whose colours differ below the precision of RGB565 (the
+// same value in the linear frame buffer) are counted apart, as `finer`.
 struct Apart {
-    size_t pixels = 0;
+    size_t pixels = 0, finer = 0;
     std::string first;
 };
-Apart apart_outside(const Picture& a, const Picture& b, Area view = {0, 0, 0, 0}) {
+uint32_t rgb565(const Picture& p, size_t i) {
+    return uint32_t(p.rgb[i] >> 3) << 11 | uint32_t(p.rgb[i + 1] >> 2) << 5 | uint32_t(p.rgb[i + 2] >> 3);
+}
+Apart apart_outside(const Picture& a, const Picture& b, Area view = {0, 0, 0, 0}, Area within = kWhole) {
     Apart d;
     if (a.width != 640 || b.width != 640 || a.rgb.size() != b.rgb.size())
-        return {640 * 480, "pictures of another size"};
-    for (uint32_t y = 0; y < 480; ++y)
-        for (uint32_t x = 0; x < 640; ++x) {
+        return {640 * 480, 0, "pictures of another size"};
+    for (uint32_t y = within.y0; y < within.y1; ++y)
+        for (uint32_t x = within.x0; x < within.x1; ++x) {
             if (x >= view.x0 && x < view.x1 && y >= view.y0 && y < view.y1) continue;
             const size_t i = 3 * (size_t(y) * 640 + x);
             if (std::equal(a.rgb.begin() + i, a.rgb.begin() + i + 3, b.rgb.begin() + i)) continue;
+            if (rgb565(a, i) == rgb565(b, i)) {
+                ++d.finer;
+                continue;
+            }
             if (d.pixels++ == 0) d.first = std::to_string(x) + "," + std::to_string(y);
         }
     return d;
@@ -396,20 +407,26 @@ Apart apart_outside(const Picture& a, const Picture& b, Area view = {0, 0, 0, 0}
 
 // What the game draws in 2D (menus, pages, panels, the head-up display, texts, the pointer) is the game's own code
 // in either engine build, so at each step of the road the 3dfx build's picture, Glide drawn by the processor, is
-// the software build's outside the 3D view of the screen, pixel for pixel: the main menu, the unit screen's
-// progress page around its view, the mission screen's head-up display and unit panel around its view, the
-// saved-games screen over the mission screen around the view, the result screen.
+// the software build's outside the 3D view of the screen: the main menu, the unit screen's progress page around
+// its view, the mission screen's head-up display and unit panel around its view, the settings strip's help text on
+// its darkened band (the strip's icons below it are the build's own: the 3dfx build covers settings the software
+// build offers), the saved-games screen over the mission screen around the view, the result screen. The band and
+// the saved-games screen are drawn from what the game reads of the screen: the band darkens the pixels under it,
+// and the saved-games screen keeps as its background a copy of the picture on the display when it starts (the
+// 3dfx build reads both under a lock of the display for writing, which gives the game the picture it draws over).
 //
-// The saved-games screen keeps as its background a copy of the picture on the display when it starts, and draws
-// its panel, rows and texts over that copy every frame. In the 3dfx build it takes the copy through a lock of the
-// display for writing, which hands the game no picture, only pixels marked as not written; so the copy it writes
-// back each frame leaves the picture that the frame starts from, and a frame of the 3dfx display that draws no 3D
-// starts from the last picture drawn with 3D. Over the mission screen that is the mission screen, as the software
-// build shows it; over the main menu, which draws no 3D, nothing was drawn with 3D since the display opened: there
-// the screen's own pixels are the software build's, and where the software build shows the menu behind them (its
-// pixel is the menu's), the 3dfx build shows black.
+// Pixel for pixel, but for a handful that the game writes with the value in RGB565 that the picture under them
+// already has: the 3dfx build's write-back cannot tell that from no write, and such a pixel keeps the colour it had
+// (a 3D picture's, finer than RGB565) where the software build shows the game's colour, within a few steps of each
+// channel. (The run: 13 such pixels on the result screen, over the mission's last 3D picture.)
+//
+// The saved-games screen over the main menu is the exception. A frame of the 3dfx display that draws no 3D starts
+// from the last picture drawn with 3D, and the main menu draws no 3D: the copy the screen takes when it starts is
+// of black, nothing having been drawn with 3D since the display opened. There the screen's own pixels are the
+// software build's, and where the software build shows the menu behind them (its pixel is the menu's), the 3dfx
+// build shows black.
 TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeDimensionalViews) {
-    const char* steps[] = {"menu", "menu_saves", "units", "mission", "mission_saves", "result"};
+    const char* steps[] = {"menu", "menu_saves", "units", "mission", "strip", "mission_saves", "result"};
     std::map<std::string, Picture> software, glide;
     RunResult s = run(road_of_2d_screens(), software_switches());
     {
@@ -423,13 +440,24 @@ TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeD
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
     for (const char* step : steps) glide[step] = shot(out_folder(), step);
 
-    const std::pair<const char*, Area> compared[] = {{"menu", {0, 0, 0, 0}},           {"units", kUnitView},
-                                                     {"mission", kMissionView},        {"mission_saves", kMissionView},
-                                                     {"result", {0, 0, 0, 0}}};
-    for (const auto& [step, view] : compared) {
-        const Apart d = apart_outside(glide[step], software[step], view);
-        EXPECT_EQ(d.pixels, 0u) << step << ": the first at " << d.first;
+    // Below the mission screen's view, above the settings strip's icons: the help text's band.
+    constexpr Area kAboveStrip{0, kMissionView.y1, 640, 450};
+    struct Compared {
+        const char* step;
+        Area view, within;
+    };
+    const Compared compared[] = {{"menu", {0, 0, 0, 0}, kWhole},      {"units", kUnitView, kWhole},
+                                 {"mission", kMissionView, kWhole},   {"strip", kMissionView, kAboveStrip},
+                                 {"mission_saves", kMissionView, kWhole}, {"result", {0, 0, 0, 0}, kWhole}};
+    size_t finer = 0;
+    for (const Compared& c : compared) {
+        const Apart d = apart_outside(glide[c.step], software[c.step], c.view, c.within);
+        EXPECT_EQ(d.pixels, 0u) << c.step << ": the first at " << d.first;
+        finer += d.finer;
     }
+    EXPECT_LT(finer, 100u);
+    // The help text's band darkened the mission screen's bottom rows.
+    EXPECT_GT(apart_outside(software["strip"], software["mission"], kMissionView, kAboveStrip).pixels, 500u);
 
     // The saved-games screen over the main menu: each pixel the software build's, or black where the software
     // build shows the menu behind the screen.

@@ -54,6 +54,7 @@ void flush_triangles(GlideState& glide) {
         return;
     }
     glide.drawn = true;
+    glide.lfb_given_current = false;
     MonoClock::time_point start = MonoClock::now();
     if (!glide.gl) {
         // A waiting seed is copied as the triangles are drawn over it (a clear of the colour comes after it).

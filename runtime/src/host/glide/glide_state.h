@@ -44,6 +44,13 @@ struct GlideState {
     uint32_t draws = 0, same_state_draws = 0, triangles_drawn = 0, textures_sent = 0, reads = 0;
     GlCursorBox gl_cursor_box;
     uint32_t lfb_address = 0;
+    // The picture the last write lock of the back buffer gave the game in the LFB (RGB565, 640 x 480): its
+    // unlock lands the pixels the game changed from it. Empty until the first such lock.
+    std::vector<uint16_t> lfb_given;
+    // lfb_given is also the back buffer as a read lock would give it now (processor drawer only): set by the
+    // back buffer's write lock and unlock, cleared by whatever else changes the back buffer (a flush that draws,
+    // a clear of the colour, the swap). The next write lock of the back buffer then gives it without reading.
+    bool lfb_given_current = false;
     bool drawn = false;
     bool gl_picture_saved = false;
     bool back_prepared = false;

@@ -282,7 +282,7 @@ std::variant<std::shared_ptr<GlDrawer>, std::string> gl_glide_pipeline(const GlF
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, d->width, d->height, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                     nullptr);
     d->lfb_texture = gl_new_texture(gl, GL_NEAREST);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 640, 480, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 640, 480, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
 
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -417,7 +417,7 @@ void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb) {
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void gl_write_lfb(GlDrawer& d, uint64_t index, const uint16_t* lfb) {
+void gl_write_lfb(GlDrawer& d, uint64_t index, const uint16_t* lfb, const uint16_t* given) {
     const GlFunctions& gl = d.gl;
     const GlTarget& to = colour_target(d, index);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, to.framebuffer);
@@ -425,10 +425,14 @@ void gl_write_lfb(GlDrawer& d, uint64_t index, const uint16_t* lfb) {
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, d.lfb_texture);
     // Converted here rather than by OpenGL, whose 5-to-8-bit widening rounds where the processor's rounds down.
-    // The key colour becomes (255, 0, 255), which the present program discards.
+    // A pixel that lands gets alpha 255; one that does not gets alpha 0, which the present program discards.
     std::vector<uint32_t>& words = d.lfb_staging;
     words.resize(kLfbBytes / 2);
-    for (size_t i = 0; i < words.size(); ++i) words[i] = from_rgb565(lfb[i]);
+    if (given) {
+        for (size_t i = 0; i < words.size(); ++i) words[i] = lfb[i] != given[i] ? 0xFF000000u | from_rgb565(lfb[i]) : 0;
+    } else {
+        for (size_t i = 0; i < words.size(); ++i) words[i] = lfb[i] != kLfbKey ? 0xFF000000u | from_rgb565(lfb[i]) : 0;
+    }
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, 480, GL_BGRA, GL_UNSIGNED_BYTE, words.data());
     gl.glDisable(GL_BLEND);

@@ -63,7 +63,8 @@ struct GlDrawer {
     bool state_valid = false;
     GlFrameCounters frame;
     std::vector<float> staging;
-    std::vector<uint32_t> lfb_staging;  // the frame buffer converted to 0x00RRGGBB for its upload
+    // The frame buffer converted to 0xAARRGGBB for its upload, alpha 0 where a pixel does not land.
+    std::vector<uint32_t> lfb_staging;
 
     GlDrawer() = default;
     GlDrawer(const GlDrawer&) = delete;
@@ -83,7 +84,9 @@ void gl_draw_batch(GlDrawer& d, uint64_t back_index, const std::vector<Batch>& b
                    const std::vector<QueuedTriangle>& triangles);
 void gl_clear(GlDrawer& d, uint64_t index, bool colour, uint32_t rgb, bool depth, float depth_value);
 void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb);
-void gl_write_lfb(GlDrawer& d, uint64_t index, const uint16_t* lfb);
+// Draws the LFB pixels that land onto target [index] as scale x scale blocks: with 'given' (the picture the
+// lock gave the game) those that differ from it, without every pixel that is not the key.
+void gl_write_lfb(GlDrawer& d, uint64_t index, const uint16_t* lfb, const uint16_t* given = nullptr);
 // Refreshes the saved picture from target [index], pasting the cursor box back when it is valid.
 void gl_save_picture(GlDrawer& d, uint64_t index, uint32_t box_valid, int x, int y, int w, int h);
 // Copies the rectangle (x, y, w, h) of target [index] into the cursor-box target at (0, 0).

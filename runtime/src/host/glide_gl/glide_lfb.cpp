@@ -13,14 +13,74 @@
 
 namespace recomp {
 
+namespace {
+
+// 60 chunks of 8 LFB rows, handed out to the pool's threads.
+std::vector<uint32_t> lfb_chunks() {
+    std::vector<uint32_t> chunks(60);
+    for (uint32_t k = 0; k < 60; ++k) chunks[k] = k;
+    return chunks;
+}
+
+struct LfbReadJob {
+    const uint32_t* picture;
+    const CursorBox* box;  // pasted over the picture, or none
+    uint16_t* lfb;
+    uint64_t width, scale;
+    WorkList<uint32_t> chunks;
+};
+
+void lfb_read_worker(void* data) {
+    LfbReadJob& job = *static_cast<LfbReadJob*>(data);
+    const uint64_t s = job.scale, w = job.width;
+    const CursorBox* box = job.box;
+    const bool boxed = box && box->width != 0 && box->x < w;
+    const uint64_t box_rows = boxed ? box->pixels.size() / box->width : 0;
+    const uint64_t box_end = boxed ? box->x + std::min(box->width, w - box->x) : 0;
+    uint32_t k;
+    while (job.chunks.take(k)) {
+        for (uint64_t y = uint64_t(k) * 8; y < uint64_t(k) * 8 + 8; ++y) {
+            const uint64_t from_row = y * s;
+            const uint32_t* row = job.picture + from_row * w;
+            uint16_t* to = job.lfb + y * 640;
+            for (uint64_t x = 0; x < 640; ++x) to[x] = to_rgb565(row[x * s]);
+            if (!boxed || from_row < box->y || from_row - box->y >= box_rows) continue;
+            // The columns whose top-left pixel lies in the box: that pixel is the box's.
+            const uint32_t* box_row = box->pixels.data() + (from_row - box->y) * box->width;
+            for (uint64_t x = (box->x + s - 1) / s; x < 640 && x * s < box_end; ++x)
+                to[x] = to_rgb565(box_row[x * s - box->x]);
+        }
+    }
+}
+
+void lfb_read_picture(const GlideState& glide, const uint32_t* picture, const CursorBox* box, uint16_t* lfb) {
+    LfbReadJob job{picture, box, lfb, glide.width, glide.scale, WorkList(lfb_chunks())};
+    job_pool_run(glide.pool, &job, lfb_read_worker);
+}
+
+bool readable(const GlideState& glide, const std::vector<uint32_t>& picture) {
+    return picture.size() >= glide.width * glide.height && glide.width >= 640 * glide.scale &&
+           glide.height >= 480 * glide.scale;
+}
+
+}  // namespace
+
 void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb) {
     const std::vector<uint32_t>& from = glide.colour_buffers[buffer & 1];
-    const uint64_t s = glide.scale, w = glide.width;
-    if (from.size() < w * glide.height) return;
-    for (uint64_t y = 0; y < 480; ++y) {
-        const uint32_t* row = from.data() + y * s * w;
-        for (uint64_t x = 0; x < 640; ++x) lfb[y * 640 + x] = to_rgb565(row[x * s]);
+    if (!readable(glide, from)) return;
+    lfb_read_picture(glide, from.data(), nullptr, lfb);
+}
+
+void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb) {
+    const BufferFill seed = pending_seed_fill(glide);
+    if (!seed.colour_from) {
+        lfb_read_processor(glide, glide.back_index, lfb);
+        return;
     }
+    const bool front = glide.pending_seed == GlideState::Seed::front;
+    const std::vector<uint32_t>& from = front ? glide.colour_buffers[1 - glide.back_index] : glide.saved_picture;
+    if (!readable(glide, from)) return;
+    lfb_read_picture(glide, seed.colour_from, seed.box, lfb);
 }
 
 bool lfb_written(const uint16_t* lfb) {
@@ -39,6 +99,8 @@ bool lfb_written(const uint16_t* lfb) {
 #endif
 }
 
+bool lfb_changed(const uint16_t* lfb, const uint16_t* given) { return std::memcmp(lfb, given, kLfbBytes) != 0; }
+
 void lfb_fill_key(uint16_t* lfb) {
 #if defined(__x86_64__)
     // The processor's string store, which writes whole lines without reading them first.
@@ -53,11 +115,14 @@ namespace {
 
 struct LfbJob {
     const uint16_t* lfb;
+    const uint16_t* given;  // the picture the lock gave, or none (the key marks what is not written)
     uint32_t* dest;
     uint64_t width, scale;
     WorkList<uint32_t> chunks;
 };
 
+// Against the picture given: a pixel lands when the game changed it. Without one: when it is not the key.
+template <bool kGiven>
 void lfb_worker(void* data) {
     LfbJob& job = *static_cast<LfbJob*>(data);
     const uint64_t s = job.scale, width = job.width;
@@ -66,14 +131,16 @@ void lfb_worker(void* data) {
     while (job.chunks.take(k)) {
         for (uint64_t y = uint64_t(k) * 8; y < uint64_t(k) * 8 + 8; ++y) {
             const uint16_t* src = job.lfb + y * 640;
+            const uint16_t* given = kGiven ? job.given + y * 640 : nullptr;
+            auto lands = [&](uint64_t x) { return kGiven ? src[x] != given[x] : src[x] != kLfbKey; };
             uint32_t* first_row = job.dest + y * s * width;
             uint64_t x = 0;
             while (x < 640) {
-                while (x < 640 && src[x] == kLfbKey) ++x;
+                while (x < 640 && !lands(x)) ++x;
                 if (x == 640) break;
                 uint64_t start = x;
                 run.clear();
-                for (; x < 640 && src[x] != kLfbKey; ++x) {
+                for (; x < 640 && lands(x); ++x) {
                     uint32_t p = from_rgb565(src[x]);
                     for (uint64_t r = 0; r < s; ++r) run.push_back(p);
                 }
@@ -87,16 +154,11 @@ void lfb_worker(void* data) {
 
 }  // namespace
 
-void lfb_write_processor(GlideState& glide, uint64_t buffer, const uint16_t* lfb) {
+void lfb_write_processor(GlideState& glide, uint64_t buffer, const uint16_t* lfb, const uint16_t* given) {
     std::vector<uint32_t>& to = glide.colour_buffers[buffer & 1];
-    if (to.size() < glide.width * glide.height || glide.width < 640 * glide.scale ||
-        glide.height < 480 * glide.scale) {
-        return;
-    }
-    std::vector<uint32_t> chunks(60);
-    for (uint32_t k = 0; k < 60; ++k) chunks[k] = k;
-    LfbJob job{lfb, to.data(), glide.width, glide.scale, WorkList(std::move(chunks))};
-    job_pool_run(glide.pool, &job, lfb_worker);
+    if (!readable(glide, to)) return;
+    LfbJob job{lfb, given, to.data(), glide.width, glide.scale, WorkList(lfb_chunks())};
+    job_pool_run(glide.pool, &job, given ? lfb_worker<true> : lfb_worker<false>);
 }
 
 ScaledBox cursor_box_at(int32_t cursor_x, int32_t cursor_y, const GlideState& glide) {

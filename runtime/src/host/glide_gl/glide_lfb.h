@@ -24,15 +24,23 @@ inline uint32_t from_rgb565(uint16_t v) {
 // LFB pixel (x, y) = the top-left pixel of its scaled block in colour buffer 'buffer'.
 void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb);
 
+// The back buffer read as lfb_read_processor reads it, as it is once its waiting seed (if any) is copied into
+// it: a waiting seed is read from the picture it is copied from, with its cursor box, and keeps waiting.
+void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb);
+
 // Whether any LFB pixel is not the key: a lock that ends with none has written nothing.
 bool lfb_written(const uint16_t* lfb);
+
+// Whether any LFB pixel differs from the picture the lock gave.
+bool lfb_changed(const uint16_t* lfb, const uint16_t* given);
 
 // Every LFB pixel becomes the key.
 void lfb_fill_key(uint16_t* lfb);
 
-// Writes every LFB pixel that is not the key onto colour buffer 'buffer' as a scale x scale block, in 60
-// chunks of 8 rows spread over the job pool.
-void lfb_write_processor(GlideState& glide, uint64_t buffer, const uint16_t* lfb);
+// Writes the LFB pixels that land onto colour buffer 'buffer' as scale x scale blocks, in 60 chunks of 8 rows
+// spread over the job pool. With 'given' (the picture the lock gave the game) the pixels that differ from it
+// land, whatever their value; without, every pixel that is not the key.
+void lfb_write_processor(GlideState& glide, uint64_t buffer, const uint16_t* lfb, const uint16_t* given = nullptr);
 
 // The cursor box in scaled pixels around a cursor in 640 x 480 pixels.
 struct ScaledBox {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -122,7 +123,10 @@ void gr_buffer_clear(CpuContext& ctx) {
         flush_triangles(*glide);
         const RenderState& rs = glide->textures.render_state;
         glide->drawn = glide->drawn || rs.colour_mask;
-        if (rs.colour_mask) glide->pending_seed = GlideState::Seed::none;  // every pixel is cleared over it
+        if (rs.colour_mask) {
+            glide->pending_seed = GlideState::Seed::none;  // every pixel is cleared over it
+            glide->lfb_given_current = false;
+        }
         if (!glide->gl) {
             // The clear waits for the next flush, which fills the buffers as it draws the frame's first
             // triangles over them (or, with none, fills them alone).
@@ -159,6 +163,7 @@ void gr_buffer_swap(CpuContext& ctx) {
         settle_back_buffer(*glide);
         keep_saved_picture(*glide);
         glide->back_index = 1 - glide->back_index;
+        glide->lfb_given_current = false;
         if (glide->drawn) {
             glide->saved_picture_valid = false;
             glide->gl_picture_saved = false;
@@ -234,7 +239,21 @@ void gr_lfb_lock(CpuContext& ctx) {
             glide.back_prepared = true;
             seed_back_buffer(glide);
         }
-        lfb_fill_key(lfb);
+        // The lock gives the game the picture it draws over, the back buffer as a read lock gives it, and the
+        // unlock lands the pixels the game changed in it. The game's 2D reads what it writes over (a band it
+        // darkens halves the pixels it reads, the saved-games screen copies the screen for its background). A
+        // buffer filled with the not-written key, which would mark the pixels written without comparing, hands
+        // the game the key there instead, and the key read and darkened is a colour that lands: a magenta band
+        // where the game darkens its own picture.
+        if (glide.gl) {
+            gl_read_lfb(*glide.gl, glide.back_index, lfb);
+        } else if (glide.lfb_given_current) {
+            std::memcpy(lfb, glide.lfb_given.data(), kLfbBytes);
+        } else {
+            lfb_read_back_processor(glide, lfb);
+            glide.lfb_given_current = true;
+        }
+        glide.lfb_given.assign(lfb, lfb + kLfbBytes / 2);
     } else {
         uint64_t f = buffer != 0 ? glide.back_index : 1 - glide.back_index;
         if (f == glide.back_index) settle_back_buffer(glide);
@@ -253,10 +272,11 @@ void gr_lfb_lock(CpuContext& ctx) {
     return_stdcall(ctx, 6, 1);
 }
 
-void trace_unlock(uint32_t buffer, const uint16_t* lfb) {
+// The pixels that land: those that differ from the picture given, or, without one, those that are not the key.
+void trace_unlock(uint32_t buffer, const uint16_t* lfb, const uint16_t* given) {
     uint64_t n = 0, x_min = 0, x_max = 0, y_min = 0, y_max = 0;
     for (uint64_t i = 0; i < kLfbBytes / 2; ++i) {
-        if (lfb[i] == kLfbKey) continue;
+        if (given ? lfb[i] == given[i] : lfb[i] == kLfbKey) continue;
         uint64_t x = i % 640, y = i / 640;
         if (n == 0) {
             x_min = x_max = x;
@@ -285,7 +305,10 @@ void gr_lfb_unlock(CpuContext& ctx) {
     MonoClock::time_point start = MonoClock::now();
     const uint64_t t = buffer != 0 ? glide.back_index : 1 - glide.back_index;
     const uint16_t* lfb = lfb_words(ctx, glide);
-    const bool written = lfb_written(lfb);
+    // The back buffer's lock gave the game its picture: what the game changed in it lands. The front buffer's
+    // gave the front picture, and every pixel but the key lands.
+    const uint16_t* given = buffer != 0 && !glide.lfb_given.empty() ? glide.lfb_given.data() : nullptr;
+    const bool written = given ? lfb_changed(lfb, given) : lfb_written(lfb);
     if (buffer == 0) {
         glide.picture_changes += 1;
         keep_saved_picture(glide);
@@ -317,15 +340,17 @@ void gr_lfb_unlock(CpuContext& ctx) {
             }
         }
     }
-    if (tracing_lfb(ctx)) trace_unlock(buffer, lfb);
-    // With every pixel the key the picture stays as it is.
+    if (tracing_lfb(ctx)) trace_unlock(buffer, lfb, given);
+    // With no pixel to land the picture stays as it is.
     if (written) {
         if (glide.gl) {
-            gl_write_lfb(*glide.gl, t, lfb);
+            gl_write_lfb(*glide.gl, t, lfb, given);
         } else {
-            lfb_write_processor(glide, t, lfb);
+            lfb_write_processor(glide, t, lfb, given);
         }
     }
+    // The back buffer now reads as the LFB stands: each pixel that landed reads back as the value written.
+    if (given && !glide.gl && glide.lfb_given_current) glide.lfb_given.assign(lfb, lfb + kLfbBytes / 2);
     glide.lfb_seconds += seconds_since(start);
     return_stdcall(ctx, 2, 1);
 }

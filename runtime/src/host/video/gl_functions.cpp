@@ -174,7 +174,7 @@ const char* const kPresentFragmentShader =
     "out vec4 o_color;\n"
     "void main() {\n"
     "    vec4 texel = texture(u_picture, v_at);\n"
-    "    if (u_key != 0 && texel.r > 0.99 && texel.g < 0.01 && texel.b > 0.99) discard;\n"
+    "    if (u_key != 0 && texel.a < 0.5) discard;\n"
     "    o_color = texel;\n"
     "}\n";
 
