@@ -51,7 +51,8 @@ std::function<void()>& process_end_report() {
 void set_process_end_report(std::function<void()> report) { process_end_report() = std::move(report); }
 
 void end_process(std::string_view line, uint32_t code) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    // An empty view may have no data at all, and fwrite is never handed a null buffer.
+    if (!line.empty()) std::fwrite(line.data(), 1, line.size(), stdout);
     std::cout.flush();
     if (process_end_report()) process_end_report()();
     std::fflush(nullptr);
