@@ -19,12 +19,14 @@
 #include "host/video/video_output.h"
 #include "support/png_reader.h"
 #include "support/scoped_env.h"
+#include "support/video_test_support.h"
 
 namespace recomp {
 namespace {
 
 namespace fs = std::filesystem;
 
+using test::close_video;
 using test::ScopedEnv;
 
 // The game's picture: green, with a blue right quarter.
@@ -98,17 +100,7 @@ protected:
         if (!opened) return;
         picture_sources() = saved_sources;
         input_sink() = saved_sink;
-        auto& video = video_output(ctx.host_state());
-        if (!video) return;
-        void* lib = sdl_library();
-        if (video->gl) {
-            if (SDL_GLContext context = SDL_ENTRY(lib, SDL_GL_GetCurrentContext)()) {
-                SDL_ENTRY(lib, SDL_GL_DestroyContext)(context);
-            }
-        }
-        if (video->renderer) SDL_ENTRY(lib, SDL_DestroyRenderer)(video->renderer);
-        if (video->window) SDL_ENTRY(lib, SDL_DestroyWindow)(video->window);
-        video.reset();
+        close_video(video_output(ctx.host_state()));
     }
 
     VideoState& video() { return *video_output(ctx.host_state()); }

@@ -611,9 +611,7 @@ TEST_F(GlideRendererWindowTest, RendererOutputGetsAGlideSizedTextureAndShowsTheF
     EXPECT_EQ(video->last_source, 1);
     EXPECT_EQ(video->last_count, 1u);
     ctx.host_state().group<GlideGroup>().state.reset();
-    SDL_ENTRY(lib, SDL_DestroyRenderer)(video->renderer);
-    SDL_ENTRY(lib, SDL_DestroyWindow)(video->window);
-    video_output(ctx.host_state()).reset();
+    close_video(video_output(ctx.host_state()));
 }
 
 }  // namespace

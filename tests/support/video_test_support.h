@@ -1,15 +1,18 @@
-// Helpers shared by the video tests: a clock the test drives, environment variables set for one test, and
-// an input sink that records what reaches it.
+// Helpers shared by the video tests: a clock the test drives, environment variables set for one test, an
+// input sink that records what reaches it, and the closing of a window a test opened.
 #pragma once
 
 #include "support/scoped_env.h"
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/video/frame_pacing.h"
+#include "host/video/sdl_api.h"
+#include "host/video/video_state.h"
 
 namespace recomp::test {
 
@@ -39,5 +42,21 @@ private:
     PacingClock saved_;
 };
 
+// Gives up everything open_video made for the output, which the game's own run keeps until the process ends:
+// the OpenGL context, the renderer (the overlay's, or the processor drawing's with its texture), the overlay
+// surface and the window.
+inline void close_video(std::unique_ptr<VideoState>& video) {
+    if (!video) return;
+    void* lib = sdl_library();
+    if (video->gl) {
+        if (SDL_GLContext context = SDL_ENTRY(lib, SDL_GL_GetCurrentContext)()) {
+            SDL_ENTRY(lib, SDL_GL_DestroyContext)(context);
+        }
+    }
+    if (video->renderer) SDL_ENTRY(lib, SDL_DestroyRenderer)(video->renderer);
+    if (video->gl && video->gl->overlay_surface) SDL_ENTRY(lib, SDL_DestroySurface)(video->gl->overlay_surface);
+    if (video->window) SDL_ENTRY(lib, SDL_DestroyWindow)(video->window);
+    video.reset();
+}
 
 }  // namespace recomp::test

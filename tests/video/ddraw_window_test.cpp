@@ -30,14 +30,7 @@ protected:
         std::string out = testing::internal::GetCapturedStdout();
         if (!video_output(ctx.host_state()) || !video_output(ctx.host_state())->gl) GTEST_SKIP() << out;
     }
-    void TearDown() override {
-        auto& video = video_output(ctx.host_state());
-        if (!video) return;
-        void* lib = sdl_library();
-        if (SDL_GLContext context = SDL_ENTRY(lib, SDL_GL_GetCurrentContext)()) SDL_ENTRY(lib, SDL_GL_DestroyContext)(context);
-        if (video->window) SDL_ENTRY(lib, SDL_DestroyWindow)(video->window);
-        video.reset();
-    }
+    void TearDown() override { test::close_video(video_output(ctx.host_state())); }
     // Calls a COM method of object at slot with the rest of the arguments, through the guest convention.
     uint32_t com(uint32_t object, uint32_t slot, std::initializer_list<uint32_t> rest) {
         std::vector<uint32_t> args{object};

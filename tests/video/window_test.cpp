@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "cpu/context.h"
@@ -16,6 +18,7 @@
 namespace recomp {
 namespace {
 
+using test::close_video;
 using test::ScopedEnv;
 
 // A 640 x 480 picture: top half green, bottom half red, with a blue right quarter.
@@ -49,6 +52,69 @@ bool display_answers() {
     return answers;
 }
 
+// The blocks SDL allocates for itself while an object of this class lives, and which of them are still held. SDL's
+// own allocator stays underneath: blocks from before pass through it unchanged, and so do those freed after.
+class SdlBlocks {
+public:
+    SdlBlocks() {
+        auto get = SDL_ENTRY(sdl_library(), SDL_GetMemoryFunctions);
+        get(&own_malloc, &own_calloc, &own_realloc, &own_free);
+        held_blocks().clear();
+        SDL_ENTRY(sdl_library(), SDL_SetMemoryFunctions)(counted_malloc, counted_calloc, counted_realloc, counted_free);
+    }
+    ~SdlBlocks() { SDL_ENTRY(sdl_library(), SDL_SetMemoryFunctions)(own_malloc, own_calloc, own_realloc, own_free); }
+    SdlBlocks(const SdlBlocks&) = delete;
+    SdlBlocks& operator=(const SdlBlocks&) = delete;
+
+    // The sizes of the blocks still held, in the order of their addresses.
+    std::vector<size_t> held() const {
+        std::lock_guard lock(guard());
+        std::vector<size_t> sizes;
+        for (const auto& [block, size] : held_blocks()) sizes.push_back(size);
+        return sizes;
+    }
+
+private:
+    static inline SDL_malloc_func own_malloc = nullptr;
+    static inline SDL_calloc_func own_calloc = nullptr;
+    static inline SDL_realloc_func own_realloc = nullptr;
+    static inline SDL_free_func own_free = nullptr;
+    static std::mutex& guard() {
+        static std::mutex m;
+        return m;
+    }
+    static std::map<void*, size_t>& held_blocks() {
+        static std::map<void*, size_t> blocks;
+        return blocks;
+    }
+    static void* note(void* block, size_t size) {
+        if (block) {
+            std::lock_guard lock(guard());
+            held_blocks()[block] = size;
+        }
+        return block;
+    }
+    static void* SDLCALL counted_malloc(size_t size) { return note(own_malloc(size), size); }
+    static void* SDLCALL counted_calloc(size_t n, size_t size) { return note(own_calloc(n, size), n * size); }
+    static void* SDLCALL counted_realloc(void* block, size_t size) {
+        bool counted = false;
+        if (block) {
+            std::lock_guard lock(guard());
+            counted = held_blocks().erase(block) > 0;
+        }
+        void* moved = own_realloc(block, size);
+        // A block from before the count stays out of it wherever it moves; a new one counts.
+        return counted || !block ? note(moved, size) : moved;
+    }
+    static void SDLCALL counted_free(void* block) {
+        if (block) {
+            std::lock_guard lock(guard());
+            held_blocks().erase(block);
+        }
+        own_free(block);
+    }
+};
+
 class RealWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,20 +134,7 @@ protected:
     void TearDown() override {
         picture_sources() = saved_sources;
         input_sink() = saved_sink;
-        close(video_output(ctx.host_state()));
-    }
-
-    static void close(std::unique_ptr<VideoState>& video) {
-        if (!video) return;
-        void* lib = sdl_library();
-        if (video->gl) {
-            if (SDL_GLContext context = SDL_ENTRY(lib, SDL_GL_GetCurrentContext)()) {
-                SDL_ENTRY(lib, SDL_GL_DestroyContext)(context);
-            }
-        }
-        if (video->renderer) SDL_ENTRY(lib, SDL_DestroyRenderer)(video->renderer);
-        if (video->window) SDL_ENTRY(lib, SDL_DestroyWindow)(video->window);
-        video.reset();
+        close_video(video_output(ctx.host_state()));
     }
 
     // Opens the output into the host state, answering what it printed.
@@ -266,6 +319,27 @@ TEST_F(RealWindowTest, FullscreenOnlyForOne) {
     open();
     ASSERT_TRUE(video_output(ctx.host_state()));
     EXPECT_TRUE(video().fullscreen);
+}
+
+TEST_F(RealWindowTest, TheIconIsNotKeptOnceTheWindowHasIt) {
+    ScopedEnv glide("RECOMP_GLIDE", "cpu");
+    // The first window starts what SDL keeps for the rest of the run (the gamepads, the video's own records).
+    open();
+    close_video(video_output(ctx.host_state()));
+    // SDL keeps its event queue's entries for reuse: a thousand events pushed and dropped leave enough of them
+    // that the events of the window below take no new one.
+    void* lib = sdl_library();
+    for (int i = 0; i < 1000; ++i) {
+        SDL_Event event{};
+        event.type = SDL_EVENT_USER;
+        ASSERT_TRUE(SDL_ENTRY(lib, SDL_PushEvent)(&event));
+    }
+    SDL_ENTRY(lib, SDL_FlushEvents)(SDL_EVENT_FIRST, SDL_EVENT_LAST);
+    SdlBlocks blocks;
+    ASSERT_EQ(open(), "");
+    ASSERT_TRUE(video_output(ctx.host_state()));
+    close_video(video_output(ctx.host_state()));
+    EXPECT_EQ(blocks.held(), std::vector<size_t>{});
 }
 
 TEST_F(RealWindowTest, OpensOncePerRun) {

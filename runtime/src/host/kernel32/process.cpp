@@ -71,7 +71,8 @@ void claim_the_end() {
 
 void end_process(std::string_view line, uint32_t code) {
     claim_the_end();
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    // An empty view may have no data at all, and fwrite is never handed a null buffer.
+    if (!line.empty()) std::fwrite(line.data(), 1, line.size(), stdout);
     std::cout.flush();
     if (process_end_report()) process_end_report()();
     std::fflush(nullptr);
@@ -80,7 +81,7 @@ void end_process(std::string_view line, uint32_t code) {
 
 void end_process_elsewhere(std::string_view line, uint32_t code) {
     claim_the_end();
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    if (!line.empty()) std::fwrite(line.data(), 1, line.size(), stdout);
     // Standard output alone: the game thread may be held inside another stream, with its lock.
     std::fflush(stdout);
     std::_Exit(static_cast<int>(code));

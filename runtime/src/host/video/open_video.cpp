@@ -136,10 +136,15 @@ std::unique_ptr<VideoState> open_video(const std::string& title, const std::vect
     if (icon.size() == 64 * 64 * 4) {
         auto CreateSurfaceFrom = SDL_ENTRY(lib, SDL_CreateSurfaceFrom);
         auto SetWindowIcon = SDL_ENTRY(lib, SDL_SetWindowIcon);
-        // SDL only reads the bytes; the surface stays over the caller's icon while the icon is set.
+        auto DestroySurface = SDL_ENTRY(lib, SDL_DestroySurface);
+        // SDL only reads the bytes, and the window keeps its own copy of the icon: the surface over the caller's
+        // bytes is given up as soon as the icon is set.
         SDL_Surface* surface =
             CreateSurfaceFrom(64, 64, SDL_PIXELFORMAT_ABGR8888, const_cast<uint8_t*>(icon.data()), 256);
-        if (surface) SetWindowIcon(video->window, surface);
+        if (surface) {
+            SetWindowIcon(video->window, surface);
+            DestroySurface(surface);
+        }
     }
 
     if (!video->gl) {
