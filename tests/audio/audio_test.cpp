@@ -175,6 +175,22 @@ TEST_F(AudioTest, MixerTakesTheTimeSinceItsLastRunAtMostAQuarterSecond) {
     EXPECT_EQ(captured.size(), 2u * 11025);
 }
 
+// The mixer may be handed a time before its last run's: the audio state is made, and its last run's time read
+// from the clock, after the poll that mixes took its time. No time has passed then, and nothing is mixed.
+TEST_F(AudioTest, MixerGivenATimeBeforeItsLastRunMixesNothing) {
+    dsound();
+    AudioState& a = audio_state(ctx);
+    a.put_audio = capture_audio;
+    MonoClock::time_point t0 = MonoClock::time_point{} + 1s;
+    for (std::chrono::microseconds before : {1us, 100us, 10000us, 1000000us}) {
+        a.last_mix = t0;
+        captured.clear();
+        audio_mix(ctx, t0 - before);
+        EXPECT_TRUE(captured.empty()) << before.count();
+        EXPECT_EQ(a.last_mix, t0) << before.count();
+    }
+}
+
 TEST_F(AudioTest, GainAndPanFollowTheirFormulas) {
     uint32_t ds = dsound();
     uint32_t b = buffer(ds, 4000, 1, 44100, 16);

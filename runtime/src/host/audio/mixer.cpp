@@ -110,6 +110,9 @@ const bool installed = [] {
 void audio_mix(CpuContext& ctx, MonoClock::time_point now) {
     AudioState& audio = audio_state(ctx);
     double elapsed = std::chrono::duration<double>(now - audio.last_mix).count();
+    // A time before the last run's (the state made after its caller read the clock) mixes nothing: a negative
+    // count of frames has no unsigned value.
+    if (!(elapsed > 0)) return;
     auto frames = static_cast<uint32_t>(std::min(elapsed, 0.25) * kRate);
     if (frames == 0) return;
     audio.last_mix = now;
