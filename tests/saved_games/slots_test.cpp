@@ -193,7 +193,16 @@ TEST_F(SavedClick, NameEntryStartsOnTheLabel) {
         EXPECT_EQ(read32(ctx, 0x505808), 0x100u);
         EXPECT_EQ(read32(ctx, 0x505950), 0u);
     }
-    // A used slot keeps its label; a label that fills the field keeps its NUL inside it.
+    // A used slot keeps its label, and the entry starts on it: what the player types is added to the name saved
+    // before, unless the editor's delete takes it away first.
+    put32(slot_used_word(6), 1);
+    put_text(slot_label_at(6), "6.95AB");
+    select(0, 6);
+    click();
+    EXPECT_EQ(get_cstr(slot_label_at(6)), "6.95AB<");
+    EXPECT_EQ(get_cstr(0x5058ae), "6.95AB");
+    EXPECT_EQ(get_cstr(0x50580c), "6.95AB");
+    // A label that fills the field keeps its NUL inside it.
     put32(slot_used_word(8), 1);
     put_text(slot_label_at(8), std::string(127, 'q'));
     put_text(slot_label_at(9), "next slot");

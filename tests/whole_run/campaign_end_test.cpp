@@ -61,6 +61,25 @@ std::string road_outposts() {
            until_byte(kRunner, kPoints, 11) + expect_entity_byte(kRunner, kRefund, 0xff);
 }
 
+// The saved-games screen's slot 0, its label. The campaign is saved in slot 0 three times, with the names "AB",
+// "CD" and "EF" typed: the name entry starts on the slot's label as it stands ("0_" and the name typed before),
+// which the line editor edits (its delete stops at the label's '_'), so each name typed without deleting is
+// added to the one before. The expectations cover the label's bytes up to its terminating zero.
+constexpr uint32_t kSlotZeroLabel = 0x50c77c;
+std::string expect_slot_zero_label(const std::string& label) {
+    std::string steps;
+    for (size_t at = 0; at <= label.size(); at += 4) {
+        uint32_t word = 0, mask = 0;
+        for (size_t i = 0; i < 4 && at + i <= label.size(); ++i) {
+            const uint8_t byte = at + i < label.size() ? static_cast<uint8_t>(label[at + i]) : 0;
+            word |= uint32_t{byte} << (8 * i);
+            mask |= 0xffu << (8 * i);
+        }
+        steps += expect_word(hex_text(kSlotZeroLabel + static_cast<uint32_t>(at)).c_str(), word, mask);
+    }
+    return steps;
+}
+
 // The closing page's way back.
 constexpr const char* kLeaveEndPage = "500,435";
 // The closing page's text height (the rows of the display its lines may cover) and its sound's slot.
@@ -85,8 +104,9 @@ TEST_F(WholeRun, TheCampaignsLastUnitScreenShowsTheClosingPageAfterItsSecondMiss
     std::string script =
         std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + road_campaign_item() +
         road_campaign_mission(52) + expect_word(kTurnCounter, 0x100, 0xff00) + win_and_continue("AB") +
-        until_word(kUnitPage, 6) + " frames:125" + expect_word(kMissionByte, 3) + road_campaign_mission(53) +
-        place_units_and_play("CD") + road_outposts() + win_and_continue("EF") + until_word(kUnitPage, 11) +
+        expect_slot_zero_label("0_AB") + until_word(kUnitPage, 6) + " frames:125" + expect_word(kMissionByte, 3) +
+        road_campaign_mission(53) + place_units_and_play("CD") + expect_slot_zero_label("0_ABCD") + road_outposts() +
+        win_and_continue("EF") + expect_slot_zero_label("0_ABCDEF") + until_word(kUnitPage, 11) +
         until_word(kEndTextHeight, 480) + " frames:10" + expect_word(kMissionByte, 180) + " peek:" +
         hex_text(kEndSoundSlot) + " move:600,300 frames:10 shot:end move:" + kLeaveEndPage +
         " frames:10 click:" + kLeaveEndPage + until_word(kModeCurrent, 1) + until_word(kMenuPage, 0) +

@@ -1,0 +1,65 @@
+// A mission given up, and the result screen's continue. The continue copies the mission header's next mission
+// over the progress record's mission, whatever the way the mission ended and whatever the game's kind; a game
+// against the computer plays a mission whose header names no next mission, so the copy is that empty text.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "whole_run/whole_run.h"
+
+namespace whole_run {
+namespace {
+
+// The head-up display's button of left row 8, which gives the mission up (the give-up question is answered by
+// the script: give up).
+constexpr const char* kGiveUpButton = "30,328";
+// The mission header's next mission (its first four bytes).
+constexpr const char* kNextMission = "4fced0";
+// The progress record's mission, the stem "_C_101" (its first four bytes), and the same with its first byte
+// zeroed: the empty text copied over it, the rest of the old name behind.
+constexpr uint32_t kStemBefore = 0x315f435f, kStemAfterContinue = 0x315f4300;
+// The turn screen's load of a mission whose name is the empty text makes a new empty mission.
+constexpr uint32_t kMissionCreateNew = 0x4198e0;
+
+// Each draw of the progress page reads the text file named by the progress record's mission, "dir5\en\.txt" for
+// the empty name, which the game's data does not hold. The reader takes the named file for there (the game's
+// check of a data file answers 1 for a missing one too, so the reader's fall-back to the language's default file
+// is never taken); the parse opens it, and the open of a missing file gives the invalid handle, whose size
+// cannot be read (line 2054); the reader reports its failed parse (line 507) and the page's draw its failed read.
+// The page is drawn without a text.
+constexpr const char* kDrawReports[] = {
+    "game error from 0x43d820: @4c0538 | 0x806 |",
+    "game error from 0x43eab0:  | 0x1fb |",
+    "game error from 0x457770: ",
+};
+
+// A game against the computer on the first mission of the list, given up on its mission screen: the result screen
+// shows side 0 given up (state 5) and, as its page script makes it in this game's kind, offers to continue. The
+// continue leads to the turn screen with the progress record's mission name emptied, whose load of the empty name
+// makes a new empty mission, and the unit screen's progress page, which reports at every draw that the mission's
+// text file cannot be read.
+TEST_F(WholeRun, AGivenUpMissionsContinueEmptiesTheMissionNameAndTheProgressPageFindsNoText) {
+    std::string script = kShowReports + road_to_mission_screen() + expect_word(kProgressStem, kStemBefore) +
+                         expect_word(kNextMission, 0, 0xff) + " move:" + kGiveUpButton + " frames:15 click:" +
+                         kGiveUpButton + until_word(kModeCurrent, 4) + " frames:30" + expect_word(kSideZeroState, 5) +
+                         expect_word(kProgressStem, kStemBefore) + " move:" + kContinueChoice +
+                         " frames:20 profile click:" + kContinueChoice + until_word(kModeCurrent, 2) +
+                         until_word(kUnitPage, 0) + " frames:50 hits:400000" +
+                         expect_word(kProgressStem, kStemAfterContinue) + " quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_road_ended(r);
+    EXPECT_EQ(hit_counts(r.output)[kMissionCreateNew], 1u);
+
+    // Nothing is reported before the continue; after it, the three reports of each draw of the progress page.
+    const std::vector<std::string> reports = game_reports(r.output);
+    ASSERT_FALSE(reports.empty());
+    ASSERT_EQ(reports.size() % std::size(kDrawReports), 0u);
+    for (size_t i = 0; i < reports.size(); ++i)
+        EXPECT_TRUE(reports[i].starts_with(kDrawReports[i % std::size(kDrawReports)])) << i << ": " << reports[i];
+}
+
+}  // namespace
+}  // namespace whole_run
