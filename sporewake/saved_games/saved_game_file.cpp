@@ -10,8 +10,8 @@
 // the game writes there; anything else is refused with one line naming the file and the reason, and the game
 // goes on as if the load had not been tried. The parts are then read from memory. What they change is kept aside
 // first, so that a mission that still fails (its script or the engine's data, which the game's folder holds, or
-// records the rules refuse) leaves the game being played as it was: its records, its mission, the CD device, the
-// engine's set-up words and the tracked blocks.
+// records the rules refuse) leaves the game being played as it was: its records, its mission, the world tables,
+// the music, the engine's set-up words and the tracked blocks.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -27,9 +27,12 @@
 #include "sporewake/entities/entities_module.h"
 #include "sporewake/map/map_module.h"
 #include "sporewake/mission/mission_module.h"
+#include "sporewake/mission_screen/mission_screen_state.h"
 #include "sporewake/platform/platform_module.h"
+#include "sporewake/progress/progress_record.h"
 #include "sporewake/saved_games/saved_games.h"
 #include "sporewake/script/script_state.h"
+#include "sporewake/turn_screen/turn_screen_parts.h"
 #include "sporewake/world/world_module.h"
 
 namespace sporewake::saved {
@@ -64,15 +67,13 @@ constexpr char kPendingEnding[] = ".new";
 struct Record {
     uint32_t address, size;
 };
-constexpr uint32_t kTurnState = 0x5229d0, kEntityStore = 0x51f2a0, kEntityStoreSize = 5 * 2821,
-                   kModeRecord = 0x4fea50, kMisboxState = 0x512590;
 constexpr Record kPlainRecords[] = {
     {kSavedGameText, kSavedGameTextSize},
     {kProgress, kProgressPart},
-    {kTurnState, kTurnStatePart},
-    {kEntityStore, kEntityStoreSize},
-    {kModeRecord, 12},
-    {kMisboxState, 28},
+    {turn::kTurnState, turn::kTurnStateSize},
+    {kEntityStore, kEntityStoreGroups * kEntityStoreGroupBytes},
+    {kModeRequested, 12},
+    {mission_screen::kGoals, mission_screen::kGoalsSize},
     {script::kScriptVars, 4 * script::kVariableCount},
     {script::kArgTexts, script::kTextSlots * script::kTextSize},
     {script::kArgVars, 4 * script::kArgWords},
@@ -90,8 +91,6 @@ constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
 // handle, cells, cell count, rows and columns) and the entity table's (its handle and records); and the table's
 // voice slot, kept through its own accessors.
 constexpr Record kMissionWords[] = {{kMissionHeader, kHeaderPart}, {kMapHandle, 20}, {kEntityTableHandle, 8}};
-// The CD device's routines.
-constexpr uint32_t kCdStop = 0x42be50, kCdOpen = 0x42bd80, kCdPlayTrack = 0x42bc10;
 
 bool version_accepted(uint32_t version_number, uint8_t kind, uint8_t version_byte) {
     return version_number < static_cast<uint32_t>(kVersionRuleFrom) || kind == kCampaign ||
@@ -318,13 +317,15 @@ bool read_acceptable(CpuContext& ctx, uint32_t handle, uint32_t path, std::vecto
 
 // The game being played as a load finds it: the plain records as bytes, and a loaded mission as the save writes
 // it, in a file in memory (the mission's blocks and engine set-up are released by the load and can only be made
-// again by reading it back).
+// again by reading it back); without a mission, the words and world tables that a mission's read clears. And
+// the CD device's state and playlist position.
 struct KeptGame {
     std::vector<std::vector<uint8_t>> records;
     std::vector<std::vector<uint8_t>> mission_words;
+    std::vector<uint8_t> world_tables;
     uint32_t voice = kNoEntityVoice;
     EngineSetupWords engine;
-    uint32_t cd_state = platform::kCdStateClosed;
+    uint32_t cd_state = platform::kCdStateClosed, cd_position = 0;
     bool mission_loaded = false;
     uint32_t mission = kInvalidHandle;  // the in-memory file, when the mission could be written
 };
@@ -346,7 +347,9 @@ KeptGame keep_game(CpuContext& ctx, uint32_t return_to) {
     kept.voice = entity_voice_slot(ctx);
     kept.engine = engine_setup_words(ctx);
     kept.cd_state = platform::cd_state(ctx);
+    kept.cd_position = platform::cd_playlist_position(ctx);
     kept.mission_loaded = read32(ctx, kMissionLoaded) != 0;
+    if (!kept.mission_loaded) kept.world_tables = world_table_records(ctx);
     if (kept.mission_loaded) {
         kept.mission = open_memory_file(ctx, "kept mission", {});
         if (game_call(ctx, kMissionFileWrite, return_to, {kept.mission}) == 0) {
@@ -357,20 +360,30 @@ KeptGame keep_game(CpuContext& ctx, uint32_t return_to) {
     return kept;
 }
 
-// Reads a mission from the file's position as a saved game's; `held` is set to the blocks held as it begins.
-bool read_mission(CpuContext& ctx, uint32_t handle, std::vector<bool>& held, uint32_t return_to) {
+// Reads a mission from the file's position, as a saved game's or with the music left as it is; `held` is set to
+// the blocks held as it begins.
+bool read_mission(CpuContext& ctx, uint32_t handle, uint32_t kind, std::vector<bool>& held, uint32_t return_to) {
     held = tracked_handles_held(ctx);
-    return game_call(ctx, kMissionHeaderRead, return_to, {handle, kMissionKindSavedGame}) != 0;
+    return game_call(ctx, kMissionHeaderRead, return_to, {handle, kind}) != 0;
+}
+
+// The CD device's state word marked closed while `release` runs, so that the stop of a mission's release passes
+// over the device, and put back after it: the music plays on.
+template <typename Release>
+void keeping_the_cd(CpuContext& ctx, Release release) {
+    const uint32_t cd = platform::cd_state(ctx);
+    platform::set_cd_state(ctx, platform::kCdStateClosed);
+    release();
+    platform::set_cd_state(ctx, cd);
 }
 
 // Releases what a mission's read that failed had made, `held` being the blocks held as it began. A block word
 // that the read did not come to set still holds the released mission's handle, or the file's, and its record may
 // be another owner's by now: the release is kept from it. So is the voice slot of an entity table that the read
 // did not come to open (the slot names what it named before, a sample of another owner's, or of none, by now),
-// and the CD device, which the read opens only in its last step, after everything that can fail: without a
-// mission before the load, the music playing is the screen's. A block the read made that the release does not
-// free (one the engine's set-up or the script's run took) is freed after it: nothing of the game before the load
-// names it.
+// and the CD device, which the read opens only in its last step, after everything that can fail: the music
+// playing is the game's before the load. A block the read made that the release does not free (one the engine's
+// set-up or the script's run took) is freed after it: nothing of the game before the load names it.
 void release_failed_read(CpuContext& ctx, const std::vector<bool>& held, uint32_t return_to) {
     bool table_made = false;
     for (uint32_t word : kBlockWords) {
@@ -379,40 +392,41 @@ void release_failed_read(CpuContext& ctx, const std::vector<bool>& held, uint32_
         if (!made) write32(ctx, word, kNoBlock);
         if (word == kEntityTableHandle) table_made = made;
     }
-    const uint32_t voice = entity_voice_slot(ctx), cd = platform::cd_state(ctx);
+    const uint32_t voice = entity_voice_slot(ctx);
     if (!table_made) set_entity_voice_slot(ctx, kNoEntityVoice);
-    platform::set_cd_state(ctx, platform::kCdStateClosed);
-    game_call(ctx, kMissionUnload, return_to);
+    keeping_the_cd(ctx, [&] { game_call(ctx, kMissionUnload, return_to); });
     if (!table_made) set_entity_voice_slot(ctx, voice);
-    platform::set_cd_state(ctx, cd);
     std::vector<bool> now = tracked_handles_held(ctx);
     for (uint32_t handle = 0; handle < now.size() && handle < held.size(); ++handle)
         if (now[handle] && !held[handle]) game_call(ctx, kTrackedFree, return_to, {handle});
 }
 
-// The CD device as it was before the load, which the release of the game's mission stopped and the mission's
-// read again may not restart: opened again, and its playlist's next track played when it was playing, as a
-// mission's read restarts it; or stopped when it was closed.
-void put_back_cd(CpuContext& ctx, uint32_t state, uint32_t return_to) {
-    uint32_t now = platform::cd_state(ctx);
-    if (now == state) return;
-    if (state == platform::kCdStateClosed) {
-        game_call(ctx, kCdStop, return_to);
-    } else if (now == platform::kCdStateClosed && game_call(ctx, kCdOpen, return_to) != 0 &&
-               state == platform::kCdStatePlaying) {
-        game_call(ctx, kCdPlayTrack, return_to);
-    }
-}
-
-// How far the parts' read came: whether the current mission was released for the file's, and the blocks held
-// as the file's mission began to be read.
+// How far the parts' read came: whether the current mission was released for the file's, the blocks held as the
+// file's mission began to be read, and whether that read came through and, by the music of a saved game's
+// mission, restarted the CD.
 struct ReadProgress {
     bool mission_released = false;
     std::vector<bool> held;
+    bool cd_restarted = false;
 };
 
+// The CD device as it was before a load that failed after the file's mission restarted it (a step behind the
+// mission's read failed): stopped when it was closed; opened again when it was open; and when it was playing,
+// opened and the playlist's entry it was playing played again, with the position it had. The load keeps the
+// device playing through every other failure.
+void put_back_cd(CpuContext& ctx, const KeptGame& kept, uint32_t return_to) {
+    game_call(ctx, platform::kCdStop, return_to);
+    if (kept.cd_state != platform::kCdStateClosed && game_call(ctx, platform::kCdOpen, return_to) != 0 &&
+        kept.cd_state == platform::kCdStatePlaying && kept.cd_position > 0) {
+        platform::set_cd_playlist_position(ctx, kept.cd_position - 1);
+        game_call(ctx, platform::kCdPlayTrack, return_to);
+    }
+    platform::set_cd_playlist_position(ctx, kept.cd_position);
+}
+
 // Puts the kept game back after a load that failed: the mission read again from its copy when the load had
-// released it, then every plain record. False when the mission could not be read again (it is then released).
+// released it, with the music left as it plays, or without a mission the words and world tables that the file's
+// read cleared; then every plain record. False when the mission could not be read again (it is then released).
 bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uint32_t return_to) {
     bool whole = true;
     if (progress.mission_released) {
@@ -421,15 +435,16 @@ bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uin
             GuestFile* copy = kept.mission == kInvalidHandle ? nullptr : find_guest_file(ctx, kept.mission);
             if (copy != nullptr) copy->position = 0;
             std::vector<bool> held;
-            whole = copy != nullptr && read_mission(ctx, kept.mission, held, return_to);
+            whole = copy != nullptr && read_mission(ctx, kept.mission, mission::kReadLeavingTheMusic, held, return_to);
             if (!whole && copy != nullptr) release_failed_read(ctx, held, return_to);
         } else {
             for (size_t i = 0; i < std::size(kMissionWords); ++i)
                 put_bytes(ctx, kMissionWords[i].address, kept.mission_words[i]);
+            put_back_world_table_records(ctx, kept.world_tables);
             set_entity_voice_slot(ctx, kept.voice);
             put_back_engine_setup_words(ctx, kept.engine);
         }
-        put_back_cd(ctx, kept.cd_state, return_to);
+        if (progress.cd_restarted) put_back_cd(ctx, kept, return_to);
     }
     for (size_t i = 0; i < std::size(kPlainRecords); ++i) put_bytes(ctx, kPlainRecords[i].address, kept.records[i]);
     return whole;
@@ -439,14 +454,17 @@ bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uin
 bool read_parts(CpuContext& ctx, uint32_t handle, ReadProgress& progress, uint32_t return_to) {
     if (game_call(ctx, kReadText, return_to, {handle}) == 0) return false;
     if (game_call(ctx, kProgressRead, return_to, {handle}) == 0) return false;
-    enter_in_place(ctx, 0x43bef0);  // progress_saved_setting, performed in place: the record's byte is read here
-    if (!version_accepted(read32(ctx, kVersionNumber), read8(ctx, kGameKind), read8(ctx, kVersionByte)))
+    if (!version_accepted(read32(ctx, kVersionNumber), read8(ctx, kGameKind), sporewake::progress::saved_setting(ctx)))
         return false;
     if (game_call(ctx, kTurnStateRead, return_to, {handle}) == 0) return false;
     if (game_call(ctx, kEntityStoreRead, return_to, {handle}) == 0) return false;
-    game_call(ctx, kMissionUnload, return_to);
+    // The game's mission is released with its music playing on: a saved game's mission that the game's table
+    // gives a restart of the CD stops the device itself when its read comes through, and one that fails before
+    // leaves the music the player hears.
+    keeping_the_cd(ctx, [&] { game_call(ctx, kMissionUnload, return_to); });
     progress.mission_released = true;
-    if (!read_mission(ctx, handle, progress.held, return_to)) return false;
+    if (!read_mission(ctx, handle, kMissionKindSavedGame, progress.held, return_to)) return false;
+    progress.cd_restarted = mission::read_restarts_cd(ctx, kMissionKindSavedGame);
     for (uint32_t reader : {kModeStateRead, kScriptStateRead, kMisboxStateRead})
         if (game_call(ctx, reader, return_to, {handle}) == 0) return false;
     return game_call(ctx, kEntityRuleB, return_to, {read8(ctx, kOwnSide)}) != 0;
@@ -467,6 +485,9 @@ bool load(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
         KeptGame kept = keep_game(ctx, return_to);
         ReadProgress progress;
         loaded = read_parts(ctx, copy, progress, return_to);
+        // A loaded mission whose music leaves the CD alone finds it stopped, as the release of the mission
+        // before it leaves it.
+        if (loaded && kept.mission_loaded && !progress.cd_restarted) game_call(ctx, platform::kCdStop, return_to);
         if (!loaded) {
             bool whole = put_back(ctx, kept, progress, return_to);
             say(ctx, path, whole ? "failed part-way; the game before the load is back"
