@@ -22,6 +22,7 @@
 #include "cpu/registration.h"
 #include "host/kernel32/files.h"
 #include "host/mod/guest_string.h"
+#include "host/mod/host_state.h"
 #include "host/mod/service_registry.h"
 #include "sporewake/engine_binding/engine_setup_words.h"
 #include "sporewake/entities/entities_module.h"
@@ -171,7 +172,16 @@ void say(CpuContext& ctx, uint32_t path, const std::string& what) {
     std::fflush(stdout);
 }
 
-void refuse(CpuContext& ctx, uint32_t path, const char* reason) { say(ctx, path, std::string("refused: ") + reason); }
+// Why the last load did not happen, for the player's note.
+struct LoadFailure {
+    std::string why;
+};
+void fail_load(CpuContext& ctx, const char* why) { ctx.host_state().group<LoadFailure>().why = why; }
+
+void refuse(CpuContext& ctx, uint32_t path, const char* reason) {
+    fail_load(ctx, reason);
+    say(ctx, path, std::string("refused: ") + reason);
+}
 
 int32_t i32_at(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
@@ -296,6 +306,12 @@ bool read_acceptable(CpuContext& ctx, uint32_t handle, uint32_t path, std::vecto
         refuse(ctx, path, "its mission header cannot be read");
         return false;
     }
+    // The mission's read runs the script the header names from the mission folder: a mission without one (the
+    // empty mission the set-up pages make when no mission is chosen) cannot be read back.
+    if (read8(ctx, header + (mission::kScriptName - mission::kHeader)) == 0) {
+        refuse(ctx, path, "its mission has no script");
+        return false;
+    }
 
     if (!read_into(ctx, handle, buffer.at, whole - kHeadBytes, bytes, return_to)) {
         refuse(ctx, path, "it cannot be read");
@@ -402,12 +418,13 @@ void release_failed_read(CpuContext& ctx, const std::vector<bool>& held, uint32_
 }
 
 // How far the parts' read came: whether the current mission was released for the file's, the blocks held as the
-// file's mission began to be read, and whether that read came through and, by the music of a saved game's
-// mission, restarted the CD.
+// file's mission began to be read, whether that read came through and, by the music of a saved game's mission,
+// restarted the CD, and what failed.
 struct ReadProgress {
     bool mission_released = false;
     std::vector<bool> held;
     bool cd_restarted = false;
+    const char* failed = "it cannot be read";
 };
 
 // The CD device as it was before a load that failed after the file's mission restarted it (a step behind the
@@ -463,18 +480,25 @@ bool read_parts(CpuContext& ctx, uint32_t handle, ReadProgress& progress, uint32
     // leaves the music the player hears.
     keeping_the_cd(ctx, [&] { game_call(ctx, kMissionUnload, return_to); });
     progress.mission_released = true;
-    if (!read_mission(ctx, handle, kMissionKindSavedGame, progress.held, return_to)) return false;
+    if (!read_mission(ctx, handle, kMissionKindSavedGame, progress.held, return_to)) {
+        progress.failed = "its mission cannot be read with the game's files";
+        return false;
+    }
     progress.cd_restarted = mission::read_restarts_cd(ctx, kMissionKindSavedGame);
     for (uint32_t reader : {kModeStateRead, kScriptStateRead, kMisboxStateRead})
         if (game_call(ctx, reader, return_to, {handle}) == 0) return false;
+    progress.failed = "its units cannot be made ready for the side whose turn it is";
     return game_call(ctx, kEntityRuleB, return_to, {read8(ctx, kOwnSide)}) != 0;
 }
 
 bool load(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
     GuestLocals locals(ctx, kPathBufferSize + 4);
     uint32_t path = locals.at, handle = locals.at + kPathBufferSize;
+    fail_load(ctx, "its file's name does not fit");
     if (!slot_path(ctx, slot, path, return_to)) return false;
+    fail_load(ctx, "its file is missing");
     if (game_call(ctx, kDataFileExists, return_to, {path}) == 0) return false;
+    fail_load(ctx, "its file cannot be opened");
     if (game_call(ctx, kFileOpenReadPlain, return_to, {handle, path}) == 0) return false;
     uint32_t file = read32(ctx, handle);
     std::vector<uint8_t> bytes;
@@ -488,7 +512,9 @@ bool load(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
         // A loaded mission whose music leaves the CD alone finds it stopped, as the release of the mission
         // before it leaves it.
         if (loaded && kept.mission_loaded && !progress.cd_restarted) game_call(ctx, platform::kCdStop, return_to);
+        if (loaded) fail_load(ctx, "");
         if (!loaded) {
+            fail_load(ctx, progress.failed);
             bool whole = put_back(ctx, kept, progress, return_to);
             say(ctx, path, whole ? "failed part-way; the game before the load is back"
                                  : "failed part-way; the game before the load is back without its mission, which "
@@ -504,6 +530,11 @@ bool load(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
 bool slot_in_table(int32_t slot) { return slot >= 0 && slot < static_cast<int32_t>(kSlotCount); }
 
 }  // namespace
+
+std::string not_loaded_note(CpuContext& ctx) {
+    const std::string& why = ctx.host_state().group<LoadFailure>().why;
+    return "The saved game could not be loaded" + (why.empty() ? std::string(".") : ": " + why + ".");
+}
 
 uint32_t format_into(CpuContext& ctx, uint32_t return_to, uint32_t destination, uint32_t size, uint32_t format,
                      std::initializer_list<uint32_t> values) {
@@ -547,6 +578,7 @@ GUEST_FUNCTION(0x448ad0, save_game) {
 // int __cdecl load_game(int slot): 1 loaded; 0 missing, refused or failed part-way (the game before it put back).
 GUEST_FUNCTION(0x448e60, load_game) {
     int32_t slot = arg_i32(ctx, 0);
+    if (!slot_in_table(slot)) fail_load(ctx, "its slot is none of the table's");
     bool loaded = slot_in_table(slot) && load(ctx, static_cast<uint32_t>(slot), here);
     return_cdecl(ctx, loaded ? 1 : 0);
 }
