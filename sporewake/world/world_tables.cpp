@@ -45,8 +45,9 @@ void report_model(CpuContext& ctx, uint32_t return_to, uint32_t name) {
 
 }  // namespace
 
-std::vector<uint8_t> world_table_records(const CpuContext& ctx) {
-    std::vector<uint8_t> out;
+std::vector<uint8_t> world_records(const CpuContext& ctx) {
+    std::vector<uint8_t> out(kWorldBlockSize);
+    copy_from_guest(ctx, out.data(), kWorldBlock, kWorldBlockSize);
     for (const Block& b : kBlocks) {
         const size_t at = out.size();
         out.resize(at + b.size);
@@ -55,8 +56,10 @@ std::vector<uint8_t> world_table_records(const CpuContext& ctx) {
     return out;
 }
 
-void put_back_world_table_records(CpuContext& ctx, const std::vector<uint8_t>& records) {
-    size_t at = 0;
+void put_back_world_records(CpuContext& ctx, const std::vector<uint8_t>& records) {
+    if (records.size() < kWorldBlockSize) return;
+    copy_to_guest(ctx, kWorldBlock, records.data(), kWorldBlockSize);
+    size_t at = kWorldBlockSize;
     for (const Block& b : kBlocks) {
         if (at + b.size > records.size()) return;
         copy_to_guest(ctx, read32(ctx, b.records), records.data() + at, b.size);

@@ -909,9 +909,12 @@ TEST_F(SavedGameFile, ALoadKeepsTheMusicPlayingUnlessItComesThrough) {
     plan(0x4195a0).effect = normal_read;
 }
 
-// The world tables' records (tables A to E, in blocks of the guest heap), which a mission's read clears before it
-// reads the file's: a load that fails part-way with no mission loaded leaves every byte of them as it was.
+// The world's globals and the world tables' records (tables A to E, in blocks of the guest heap), which a
+// mission's read clears and fills: a load that fails part-way with no mission loaded leaves every byte of them as
+// it was, and so the record of a tracked block that the read took and gave back.
 TEST_F(SavedGameFile, ALoadThatFailsPartWayOverNoMissionLeavesTheWorldTablesAsTheyWere) {
+    constexpr uint32_t kWorldBlock = 0x4fa528, kWorldBlockSize = 0x4fa7fc - 0x4fa528,
+                       kTrackedRecord = 0x50de50 + 74 * 7;
     constexpr uint32_t kMissionLoaded = 0x4fd230;
     struct Table {
         uint32_t records_word, block, size;
@@ -933,13 +936,25 @@ TEST_F(SavedGameFile, ALoadThatFailsPartWayOverNoMissionLeavesTheWorldTablesAsTh
         }
         return out;
     };
-    const std::vector<uint8_t> before = tables_now();
+    for (uint32_t i = 0; i < kWorldBlockSize; ++i) write8(ctx, kWorldBlock + i, static_cast<uint8_t>(i * 3));
+    for (uint32_t i = 0; i < 74; ++i) write8(ctx, kTrackedRecord + i, 0);
+    const std::vector<uint8_t> before = tables_now(), world = bytes(kWorldBlock, kWorldBlockSize),
+                               tracked = bytes(kTrackedRecord, 74);
+    plan(0x44b070).effect = [](CpuContext& c) {
+        write32(c, 0x50de50 + 74 * arg(c, 0), 0);
+        return 1u;
+    };
     // The file's read clears the tables as the game's does (table D's records marked, table E's free, table A's
-    // inactive) and fails.
+    // inactive), fills the world's globals, takes a block for its map and fails.
     const auto normal_read = plan(0x4195a0).effect;
     plan(0x4195a0).effect = [&](CpuContext& c) {
         normal_read(c);
         write32(c, kMissionLoaded, 1);
+        for (uint32_t i = 0; i < kWorldBlockSize; ++i) write8(c, kWorldBlock + i, 0x5a);
+        write32(c, kTrackedRecord, 1);
+        write32(c, kTrackedRecord + 4, 0x7D0A0000);
+        write32(c, kTrackedRecord + 8, 0x1000);
+        write32(c, 0x4feb68, 7);
         for (uint32_t r = 0; r < 2500; ++r) write32(c, 0x7D030000 + 70 * r + 0x40, 1);
         for (uint32_t r = 0; r < 80; ++r) write8(c, 0x7D060000 + 66 * r + 0x40, 0xff);
         for (uint32_t r = 0; r < 200; ++r) write8(c, 0x7D000000 + 77 * r + 0x40, 0);
@@ -950,7 +965,10 @@ TEST_F(SavedGameFile, ALoadThatFailsPartWayOverNoMissionLeavesTheWorldTablesAsTh
     EXPECT_EQ(load(5), 0u);
     testing::internal::GetCapturedStdout();
     plan(0x4195a0).effect = normal_read;
+    plan(0x44b070).effect = nullptr;
     EXPECT_TRUE(tables_now() == before) << "the world tables";
+    EXPECT_EQ(bytes(kWorldBlock, kWorldBlockSize), world) << "the world's globals";
+    EXPECT_EQ(bytes(kTrackedRecord, 74), tracked) << "the record of the block the read took";
 }
 
 // A file that holds the highest values the game writes where a value picks its code or indexes its tables, all

@@ -191,6 +191,17 @@ protected:
     }
 };
 
+// The saved-games screen opened to load and go on: over the mission screen by the head-up display's button, and
+// over the main menu by its item 3.
+std::string road_to_saves_over_the_mission_screen() {
+    return road_to_mission_screen() + " move:" + kLoadButton + " frames:9 click:" + kLoadButton + " until:" +
+           kModeCurrent + ",5 frames:20";
+}
+std::string road_to_saves_over_the_main_menu() {
+    return std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" + kMenuLoadButton +
+           " frames:6 click:" + kMenuLoadButton + " until:" + kModeCurrent + ",5 frames:20";
+}
+
 // The entity record's points; the text page shown (a click anywhere closes it and is taken by it alone).
 constexpr uint32_t kEntityPoints = 21;
 constexpr const char* kTextPageActive = "50b2b0";
@@ -385,12 +396,8 @@ TEST_F(SavedGame, ALoadThatTheDiskFailsOrThatMeetsGarbageChangesNothing) {
     while (garbage_behind_head.size() < good.size()) garbage_behind_head.push_back(static_cast<uint8_t>(random()));
     write_file(slot_file(1), garbage_behind_head);
 
-    const std::string from_mission_screen = road_to_mission_screen() + " move:" + kLoadButton +
-                                            " frames:9 click:" + kLoadButton + " until:" + kModeCurrent +
-                                            ",5 frames:20";
-    const std::string from_main_menu = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" +
-                                       kMenuLoadButton + " frames:6 click:" + kMenuLoadButton + " until:" +
-                                       kModeCurrent + ",5 frames:20";
+    const std::string from_mission_screen = road_to_saves_over_the_mission_screen();
+    const std::string from_main_menu = road_to_saves_over_the_main_menu();
     for (const std::string& road : {from_mission_screen, from_main_menu}) {
         const bool over_menu = &road == &from_main_menu;
         SCOPED_TRACE(over_menu ? "over the main menu" : "over the mission screen");
@@ -447,10 +454,8 @@ constexpr const char* kTurnPhase = "5229d4";
 // empty mission that the set-up pages make when no mission is chosen has no script to read back, so its save is
 // refused and the player is told why, the saved-games screen staying open.
 TEST_F(SavedGame, TheAutomaticSavesTheRunsLeaveLoadFromTheMainMenuOrAreRefusedWithTheReason) {
-    const std::string load_slot_0 = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" +
-                                    kMenuLoadButton + " frames:6 click:" + kMenuLoadButton + " until:" +
-                                    kModeCurrent + ",5 frames:20 move:" + slot_row(0) + " frames:6 click:" +
-                                    slot_row(0);
+    const std::string load_slot_0 =
+        road_to_saves_over_the_main_menu() + " move:" + slot_row(0) + " frames:6 click:" + slot_row(0);
     struct Left {
         const char* what;
         std::string road;      // the run that leaves the save
@@ -584,6 +589,10 @@ std::string dump_world_tables(const std::string& name) {
            hex_text(70 * 2501) + " dump:" + name + "_e,@4fa828," + hex_text(66 * 81);
 }
 
+// Over the mission screen the mission is read again with its engine's set-up, which counts from 0 again the
+// textures that the engine loads as frames of the mission ask for them.
+constexpr Span kCountedSinceTheEngineStart[] = {{0x4f9f74, 4}};
+
 // A saved game whose mission names a script that the mission folder does not hold, loaded over the main menu and
 // over the mission screen with the CD playing: the mission's read fails after it has cleared the world tables and
 // set the engine up, and the game is as before the load: the executable's data (the CD device's words, its track,
@@ -595,12 +604,8 @@ TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndT
     ASSERT_EQ(file.size(), kFileSize);
     file[kMission + 0x105] = 'z';  // the script's name
     write_file(slot_file(1), file);
-    const std::string from_mission_screen = road_to_mission_screen() + " move:" + kLoadButton +
-                                            " frames:9 click:" + kLoadButton + " until:" + kModeCurrent +
-                                            ",5 frames:20";
-    const std::string from_main_menu = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" +
-                                       kMenuLoadButton + " frames:6 click:" + kMenuLoadButton + " until:" +
-                                       kModeCurrent + ",5 frames:20";
+    const std::string from_mission_screen = road_to_saves_over_the_mission_screen();
+    const std::string from_main_menu = road_to_saves_over_the_main_menu();
     for (const std::string& road : {from_mission_screen, from_main_menu}) {
         SCOPED_TRACE(&road == &from_main_menu ? "over the main menu" : "over the mission screen");
         const std::string script = road + " move:" + slot_row(1) + " frames:6" + dump_data("before") +
@@ -612,7 +617,10 @@ TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndT
         expect_road_ended(r);
         EXPECT_NE(r.output.find("saved game dir6\\addg01.sv failed part-way; the game before the load is back\n"),
                   std::string::npos);
-        expect_same_data("before", "after", kWrittenByAFailedEngineStart);
+        const bool over_menu = &road == &from_main_menu;
+        expect_same_data("before", "after",
+                         over_menu ? std::span<const Span>(kWrittenByAFailedEngineStart)
+                                   : std::span<const Span>(kCountedSinceTheEngineStart));
         for (const char* table : {"_a", "_b", "_c", "_d", "_e"}) {
             const Bytes before = dumped(std::string("before") + table), after = dumped(std::string("after") + table);
             ASSERT_FALSE(before.empty()) << table;
