@@ -14,6 +14,8 @@ using namespace recomp;
 inline constexpr uint32_t kEntityTableHandle = 0x5229c0, kEntityTablePtr = 0x5229c4;
 inline constexpr uint32_t kEntityCount = 200, kEntitySize = 91, kEntityTableBytes = kEntityCount * kEntitySize;
 inline constexpr uint32_t kNoEntity = 0xffff;
+// --- The entity store (entity_store.cpp): five groups of 2821 bytes ------------------------------------------
+inline constexpr uint32_t kEntityStore = 0x51f2a0, kEntityStoreGroupBytes = 2821, kEntityStoreGroups = 5;
 // Four signed counters, one per side 0..3: the number of each side's actions within its turn.
 inline constexpr uint32_t kSideActionCounters = 0x517f50, kSideCount = 4;
 inline constexpr uint8_t kNeutralSide = 0xff;

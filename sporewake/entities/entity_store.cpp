@@ -11,7 +11,8 @@
 namespace sporewake {
 namespace {
 
-constexpr uint32_t kStore = 0x51f2a0, kGroupBytes = 2821, kGroups = 5, kSlots = 30, kSpareSlot = 30;
+constexpr uint32_t kStore = kEntityStore, kGroupBytes = kEntityStoreGroupBytes, kGroups = kEntityStoreGroups, kSlots = 30,
+                   kSpareSlot = 30;
 constexpr uint32_t kSavedBytes = 5460;
 constexpr uint32_t kNameFormat = 0x4ccc8c;
 constexpr uint32_t kSprintfSlot = 0x5256c0;

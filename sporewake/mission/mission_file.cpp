@@ -108,23 +108,30 @@ void restart_cd(CpuContext& ctx, uint32_t return_to) {
     if (call_cdecl_at(ctx, kCdOpen, return_to, {}) != 0) call_cdecl_at(ctx, kCdPlayTrack, return_to, {});
 }
 
-// The music action the game's table gives the mode.
-void start_music(CpuContext& ctx, uint32_t return_to, uint32_t mode) {
-    if (mode < kFirstMusicMode || mode > kLastMusicMode) return;
-    uint32_t block = read32(ctx, kMusicTable + 4 * (mode - kFirstMusicMode));
+// The music action the game's table gives the mode: the mission's music, a restart of the CD, both or neither.
+struct MusicAction {
     bool music = false, cd = false;
-    switch (block) {
-        case kMusicOnly: music = true; break;
-        case kMusicAndCd: music = cd = true; break;
-        case kCdOnly: cd = true; break;
-        case kNoMusic: break;
+};
+MusicAction music_action(const CpuContext& ctx, uint32_t mode) {
+    if (mode < kFirstMusicMode || mode > kLastMusicMode) return {};
+    switch (read32(ctx, kMusicTable + 4 * (mode - kFirstMusicMode))) {
+        case kMusicOnly: return {true, false};
+        case kMusicAndCd: return {true, true};
+        case kCdOnly: return {false, true};
+        case kNoMusic: return {};
         default: fail("the music table at 0x41980c jumps outside its four blocks");
     }
-    if (music) call_cdecl_at(ctx, kMusicCall, return_to, {read8(ctx, kMusicTrack)});
-    if (cd) restart_cd(ctx, return_to);
+}
+
+void start_music(CpuContext& ctx, uint32_t return_to, uint32_t mode) {
+    const MusicAction action = music_action(ctx, mode);
+    if (action.music) call_cdecl_at(ctx, kMusicCall, return_to, {read8(ctx, kMusicTrack)});
+    if (action.cd) restart_cd(ctx, return_to);
 }
 
 }  // namespace
+
+bool read_restarts_cd(const CpuContext& ctx, uint32_t mode) { return music_action(ctx, mode).cd; }
 
 uint32_t bounded_length(const CpuContext& ctx, uint32_t address, uint32_t limit) {
     for (uint32_t i = 0; i < limit; ++i)

@@ -120,6 +120,12 @@ inline void mission_report(CpuContext& ctx, uint32_t return_to, uint32_t value =
     report(ctx, return_to, {kReportFormat, 0, value, 0});
 }
 
+// The music of a mission's read: a read of mode 1 to 4 that comes through ends with what the game's table gives
+// its mode (the mission's music, the CD stopped, opened again and its playlist's next entry played, both or
+// neither); a read of any other mode, as kReadLeavingTheMusic, leaves the music as it is.
+inline constexpr uint32_t kReadLeavingTheMusic = 0;
+bool read_restarts_cd(const CpuContext& ctx, uint32_t mode);
+
 // The length of the text at address, looking at no more than limit bytes: limit when no NUL came before.
 uint32_t bounded_length(const CpuContext& ctx, uint32_t address, uint32_t limit);
 

@@ -9,8 +9,7 @@ namespace sporewake::mission_screen {
 namespace {
 
 // MissionGoals (28 bytes, saved) and the skip count beside it.
-constexpr uint32_t kGoals = 0x512590, kGoalsSize = 28, kStartCounts = 0x512598, kKeptStringTable = 0x5125a8,
-                   kGoalsSkip = 0x5125ac;
+constexpr uint32_t kStartCounts = 0x512598, kKeptStringTable = 0x5125a8, kGoalsSkip = 0x5125ac;
 constexpr uint32_t kMaxSides = 4, kAttempts = 100, kRandomAttempts = 90, kNoGoal = 8;
 
 constexpr uint32_t kRandomIntB = 0x463870, kProgressOpD = 0x43b600, kFileRead = 0x438bd0, kFileWrite = 0x438bf0,

@@ -19,6 +19,9 @@ inline constexpr uint32_t kCommandMode = 0x4fe270, kCommandState = 0x4fe274, kCo
                           kTimerStart = 0x4fe3dc, kTimerNow = 0x4fe3e0, kTimerBudget = 0x4fe3e4, kTimeUp = 0x4fe3e8,
                           kTimerUnits = 0x4fe3ec, kTimerSeconds = 0x4fe3f0;
 
+// MissionGoals (mission_goals.cpp): each side's two goals, saved with a game as one block.
+inline constexpr uint32_t kGoals = 0x512590, kGoalsSize = 28;
+
 // The view rectangle of the 3D scene inside the 640 x 480 screen.
 inline constexpr int32_t kViewX = 60, kViewY = 34, kViewW = 520, kViewH = 340;
 

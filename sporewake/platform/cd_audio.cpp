@@ -24,7 +24,7 @@ constexpr uint32_t kMciSendCommandSlot = 0x525860, kMciGetErrorStringSlot = 0x52
                    kMixerGetLineInfoSlot = 0x525874, kMixerGetNumDevsSlot = 0x525878,
                    kMixerSetControlDetailsSlot = 0x52587c, kMixerOpenSlot = 0x525880;
 
-constexpr uint32_t kCdPlay = 0x42bc50, kCdStop = 0x42be50, kCdPlayTrack = 0x42bc10, kCdCountTracks = 0x42bec0;
+constexpr uint32_t kCdPlay = 0x42bc50, kCdCountTracks = 0x42bec0;
 
 constexpr uint32_t MCI_OPEN = 0x803, MCI_CLOSE = 0x804, MCI_PLAY = 0x806, MCI_STOP = 0x808, MCI_SET = 0x80D,
                    MCI_STATUS = 0x814;
@@ -70,6 +70,8 @@ uint32_t open_device(CpuContext& ctx, uint32_t return_to, uint32_t parms) {
 
 uint32_t cd_state(const CpuContext& ctx) { return read32(ctx, kOpenFlag); }
 void set_cd_state(CpuContext& ctx, uint32_t state) { write32(ctx, kOpenFlag, state); }
+uint32_t cd_playlist_position(const CpuContext& ctx) { return read32(ctx, kPlaylistPos); }
+void set_cd_playlist_position(CpuContext& ctx, uint32_t position) { write32(ctx, kPlaylistPos, position); }
 
 // int __cdecl cd_audio_init(void)
 GUEST_FUNCTION(0x42bbd0, cd_audio_init) {

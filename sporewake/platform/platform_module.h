@@ -28,12 +28,15 @@ inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle) {
 }
 
 // --- The CD device (cd_audio.cpp) -------------------------------------------------------------------------------
-// Its state word: 0 closed, 1 playing, 2 open. A caller whose release of a mission must leave the device alone
-// (a release of what a failed read made, with the music the screen's) marks it closed for the release, so that
-// the release's stop passes it over, and puts the state back after it.
+// Its routines: the playlist's current entry played, the device opened, the device stopped and closed.
+inline constexpr uint32_t kCdPlayTrack = 0x42bc10, kCdOpen = 0x42bd80, kCdStop = 0x42be50;
+// Its state word: 0 closed, 1 playing, 2 open; cd_stop passes over a device whose word says closed.
 inline constexpr uint32_t kCdStateClosed = 0, kCdStatePlaying = 1, kCdStateOpen = 2;
 uint32_t cd_state(const CpuContext& ctx);
 void set_cd_state(CpuContext& ctx, uint32_t state);
+// The playlist's position: the entry that cd_play_track plays next.
+uint32_t cd_playlist_position(const CpuContext& ctx);
+void set_cd_playlist_position(CpuContext& ctx, uint32_t position);
 
 // --- Import slots -----------------------------------------------------------------------------------------------
 // Kernel files.

@@ -18,6 +18,12 @@ inline constexpr uint32_t kSideNames = kRecord + 0x11b, kSideNameSize = 20;
 inline constexpr uint32_t kSidePasswords = kRecord + 0x16b, kPasswordSize = 25;
 inline constexpr uint32_t kGameKind = kRecord + 0x1d0, kCampaignChoice = kRecord + 0x1d1,
                           kSavedSetting = kRecord + 0x1d2;
+// progress_saved_setting performed in place: the record's byte of the setting a saved game was written under.
+inline constexpr uint32_t kSavedSettingFn = 0x43bef0;
+inline uint8_t saved_setting(CpuContext& ctx) {
+    enter_in_place(ctx, kSavedSettingFn);
+    return read8(ctx, kSavedSetting);
+}
 inline constexpr uint32_t kSidePoints = kRecord + 0x1d4;   // s32[4]
 inline constexpr uint32_t kSideCredits = kRecord + 0x1e4;  // byte[4]
 inline constexpr uint32_t kOptionA = kRecord + 0x1e8, kOptionB = kRecord + 0x1ec, kOptionC = kRecord + 0x1f0,

@@ -1,19 +1,17 @@
 // The saved-game file: one file per slot in data directory 6 with the slot's text and eight state records, each
 // written and read by its owner. The file name, saving, loading, and the discard of the mission screen's slot 32.
 //
-// A save is written to a file beside the slot's file and takes its place only when every part is written,
-// flushed to the disk and the file closed without an error, so a failed save leaves the old file as it was. A
-// load reads the whole file into memory and judges it before it changes anything: every byte its parts need must
-// read, the file must hold all the parts its map size asks for, its progress record must pass the version rule,
-// its mission must be one that the mission's read takes (a header whose texts end in their fields, world tables
-// that hold their counts), and every value that picks the game's code or indexes one of its tables must be one
-// the game writes there; anything else is refused with one line naming the file and the reason, and the game
-// goes on as if the load had not been tried. The parts are then read from memory. What they change is kept aside
-// first, so that a mission that still fails (its script or the engine's data, which the game's folder holds, or
-// records the rules refuse) leaves the game being played as it was: its records, its mission, the CD device, the
-// engine's set-up words and the tracked blocks.
-#include <algorithm>
-#include <cstdio>
+// A save is written to a file beside the slot's file and takes its place only when every part is written, flushed to
+// the disk and the file closed without an error, so a failed save leaves the old file as it was. A load reads the
+// whole file into memory and judges it before it changes anything: every byte its parts need must read, the file
+// must hold all the parts its map size asks for, its progress record must pass the version rule, its mission must be
+// one that the mission's read takes (a header whose texts end in their fields, world tables that hold their counts,
+// a script to run), and every value that picks the game's code or indexes one of its tables must be one the game
+// writes there (saved_game_checks.cpp); anything else is refused with one line naming the file and the reason, and
+// the game goes on as if the load had not been tried. The parts are then read from memory. What they change is kept
+// aside first, so that a mission that still fails (its script or the engine's data, which the game's folder holds,
+// or records the rules refuse) leaves the game being played as it was: its records, its mission, the world tables,
+// the music, the engine's set-up words and the tracked blocks.
 #include <iterator>
 #include <string>
 #include <vector>
@@ -27,9 +25,13 @@
 #include "sporewake/entities/entities_module.h"
 #include "sporewake/map/map_module.h"
 #include "sporewake/mission/mission_module.h"
+#include "sporewake/mission_screen/mission_screen_state.h"
 #include "sporewake/platform/platform_module.h"
+#include "sporewake/progress/progress_record.h"
+#include "sporewake/saved_games/saved_game_checks.h"
 #include "sporewake/saved_games/saved_games.h"
 #include "sporewake/script/script_state.h"
+#include "sporewake/turn_screen/turn_screen_parts.h"
 #include "sporewake/world/world_module.h"
 
 namespace sporewake::saved {
@@ -40,20 +42,6 @@ constexpr uint32_t kPrefix = 0x4c5e58, kPrefixAddOn = 0x4c5e60, kNameFormat = 0x
                    kNameFormatSides = 0x4c5e40, kTextFormat = 0x4c12b4;
 constexpr uint32_t kSavedGameDirectory = 6, kNameBufferSize = 260, kPathBufferSize = 264;
 constexpr uint32_t kMissionKindSavedGame = 4, kDiscardedSlot = 32;
-constexpr int32_t kVersionRuleFrom = 150;
-constexpr uint8_t kCampaign = 1;
-
-// The file's parts as save_game writes them.
-constexpr uint32_t kTextPart = 261, kProgressPart = 720, kTurnStatePart = 1100, kEntityStorePart = 5460,
-                   kHeaderPart = 864, kCellSize = 23, kMissionFixedPart = 204688, kTailParts = 12 + 109 + 28;
-constexpr uint32_t kProgressOffset = kTextPart, kMissionOffset = kTextPart + kProgressPart + kTurnStatePart +
-                                                                    kEntityStorePart;
-// Everything up to the end of the mission header: enough to judge the file.
-constexpr uint32_t kHeadBytes = kMissionOffset + kHeaderPart;
-constexpr uint32_t kMapHeightField = 0x357, kMapWidthField = 0x35b, kMaxCells = 1764;
-// The file is read into memory through a buffer of this many bytes on the guest's stack.
-constexpr uint32_t kReadChunk = kHeadBytes;
-constexpr uint32_t kGameKindField = 0x1d0, kVersionField = 0x1d2;
 // A save is written under the slot file's name with this ending, then renamed.
 constexpr char kPendingEnding[] = ".new";
 
@@ -64,15 +52,13 @@ constexpr char kPendingEnding[] = ".new";
 struct Record {
     uint32_t address, size;
 };
-constexpr uint32_t kTurnState = 0x5229d0, kEntityStore = 0x51f2a0, kEntityStoreSize = 5 * 2821,
-                   kModeRecord = 0x4fea50, kMisboxState = 0x512590;
 constexpr Record kPlainRecords[] = {
     {kSavedGameText, kSavedGameTextSize},
     {kProgress, kProgressPart},
-    {kTurnState, kTurnStatePart},
-    {kEntityStore, kEntityStoreSize},
-    {kModeRecord, 12},
-    {kMisboxState, 28},
+    {turn::kTurnState, turn::kTurnStateSize},
+    {kEntityStore, kEntityStoreGroups * kEntityStoreGroupBytes},
+    {kModeRequested, 12},
+    {mission_screen::kGoals, mission_screen::kGoalsSize},
     {script::kScriptVars, 4 * script::kVariableCount},
     {script::kArgTexts, script::kTextSlots * script::kTextSize},
     {script::kArgVars, 4 * script::kArgWords},
@@ -90,13 +76,6 @@ constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
 // handle, cells, cell count, rows and columns) and the entity table's (its handle and records); and the table's
 // voice slot, kept through its own accessors.
 constexpr Record kMissionWords[] = {{kMissionHeader, kHeaderPart}, {kMapHandle, 20}, {kEntityTableHandle, 8}};
-// The CD device's routines.
-constexpr uint32_t kCdStop = 0x42be50, kCdOpen = 0x42bd80, kCdPlayTrack = 0x42bc10;
-
-bool version_accepted(uint32_t version_number, uint8_t kind, uint8_t version_byte) {
-    return version_number < static_cast<uint32_t>(kVersionRuleFrom) || kind == kCampaign ||
-           version_byte == version_number;
-}
 
 uint32_t close_file(CpuContext& ctx, uint32_t handle, uint32_t return_to) {
     return call_import(ctx, kCloseHandleSlot, return_to, {handle});
@@ -165,166 +144,17 @@ bool save(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
     return true;
 }
 
-// One line on standard output: "saved game <path> <what>".
-void say(CpuContext& ctx, uint32_t path, const std::string& what) {
-    std::string line = "saved game " + read_guest_cstr(ctx, path) + " " + what + "\n";
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
-}
-
-void refuse(CpuContext& ctx, uint32_t path, const char* reason) { say(ctx, path, std::string("refused: ") + reason); }
-
-int32_t i32_at(const std::vector<uint8_t>& bytes, size_t at) {
-    return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-                                static_cast<uint32_t>(bytes[at + 3]) << 24);
-}
-
-// Reads count bytes of the open file into `into` through the buffer; false when a read fails or gives fewer
-// bytes than it was asked for. The system's read answers success with what was there at the end of the file,
-// so that a file cut after its size was taken would otherwise fill the rest from the buffer's stale bytes: the
-// count the read gives is compared, as file_read itself does not.
-bool read_into(CpuContext& ctx, uint32_t handle, uint32_t buffer, uint32_t count, std::vector<uint8_t>& into,
-               uint32_t return_to) {
-    GuestLocals done(ctx, 4);
-    while (count > 0) {
-        uint32_t n = std::min(count, kReadChunk);
-        write32(ctx, done.at, 0);
-        if (call_import(ctx, platform::kReadFileSlot, return_to, {handle, buffer, n, done.at, 0}) == 0 ||
-            read32(ctx, done.at) != n)
-            return false;
-        for (uint32_t i = 0; i < n; ++i) into.push_back(read8(ctx, buffer + i));
-        count -= n;
-    }
-    return true;
-}
-
-uint8_t u8_at(const std::vector<uint8_t>& bytes, size_t at) { return bytes[at]; }
-
-// The values of the file that pick the game's code or index its tables, each judged against what the game's
-// own code writes there. The game itself loads whatever the file holds; a file of any other value is not one the
-// game wrote, and its values would lead the game where it cannot go on (a current mode of no screen leaves every
-// click and key without a handler). Answers the reason for refusing the file, or nullptr.
-//
-// The mode record: `requested` is 0 before the first request, else one of the codes the game's screens request
-// (4 to 21); `current` is the mode of a screen (1 to 6, 8: no screen has mode 7); `previous` is one of those or
-// the 0 that the first switch keeps. The progress record: the game kind is one of the four the new-game roads set
-// (the end of a turn picks its code by kind - 1 from a table of four), and the side whose turn it is one of the
-// four sides, the count of side slots (at most 4) that a turn in which no side could act leaves, or none (0xff).
-// The turn state's phase is one of the turn screen's seven (0 to 6). A goal is one of the eight kinds, or the 8
-// or 9 that a failed choice leaves. An entity in use (strength not 0) has one of the 100 entity types that the
-// type table holds and the script's type command defines (its card byte is left alone: a type's default card is
-// the script's own number, which nothing bounds).
-constexpr uint32_t kProgressGameKind = 0x1d0, kProgressCurrentSide = 0x11a, kLastGameKind = 4, kSideSlotsMost = 4,
-                   kNoSide = 0xff;
-constexpr uint32_t kTurnStateOffset = kProgressOffset + kProgressPart, kTurnPhaseField = 0x04, kLastTurnPhase = 6;
-constexpr uint32_t kEntityStoreOffset = kTurnStateOffset + kTurnStatePart;
-constexpr int32_t kLastRequestCode = 21;
-constexpr uint32_t kGoalBytes = 8, kLastGoal = 9;
-
-bool screen_mode(int32_t mode) { return mode >= 1 && mode <= 8 && mode != 7; }
-
-bool entities_hold(const std::vector<uint8_t>& bytes, size_t at, uint32_t records) {
-    for (uint32_t r = 0; r < records; ++r, at += kEntitySize) {
-        if (u8_at(bytes, at + entity::kStrength) == 0) continue;  // a free record
-        if (u8_at(bytes, at + entity::kType) >= kEntityTypeCount) return false;
-    }
-    return true;
-}
-
-const char* values_refused(const std::vector<uint8_t>& bytes, uint32_t cells) {
-    const size_t mode_record = kMissionOffset + kMissionFixedPart + kCellSize * cells;
-    const size_t goals = mode_record + 12 + 109;
-    int32_t requested = i32_at(bytes, mode_record), current = i32_at(bytes, mode_record + 4),
-            previous = i32_at(bytes, mode_record + 8);
-    if (requested < 0 || requested > kLastRequestCode || (requested > 0 && requested < 4) || !screen_mode(current) ||
-        (previous != 0 && !screen_mode(previous)))
-        return "its mode record names no screen of the game";
-    uint8_t kind = u8_at(bytes, kProgressOffset + kProgressGameKind);
-    uint8_t side = u8_at(bytes, kProgressOffset + kProgressCurrentSide);
-    if (kind < 1 || kind > kLastGameKind || (side > kSideSlotsMost && side != kNoSide))
-        return "its progress record names no game kind or side of the game";
-    uint32_t phase = static_cast<uint32_t>(i32_at(bytes, kTurnStateOffset + kTurnPhaseField));
-    if (phase > kLastTurnPhase) return "its turn state names no phase of the turn";
-    for (uint32_t i = 0; i < kGoalBytes; ++i)
-        if (u8_at(bytes, goals + i) > kLastGoal) return "its goals name no kind of goal";
-    const size_t entity_table = kMissionOffset + kHeaderPart + kCellSize * cells;
-    if (!entities_hold(bytes, kEntityStoreOffset, kEntityStorePart / kEntitySize) ||
-        !entities_hold(bytes, entity_table, kEntityCount))
-        return "its entities name no type of the game";
-    return nullptr;
-}
-
-// Reads the bytes of the open file that the parts take into `bytes` and judges them, looking at the head (the
-// parts up to the mission header) before it reads the rest. False after a line naming the reason.
-bool read_acceptable(CpuContext& ctx, uint32_t handle, uint32_t path, std::vector<uint8_t>& bytes,
-                     uint32_t return_to) {
-    GuestLocals buffer(ctx, kReadChunk + 4);
-    uint32_t size_word = buffer.at + kReadChunk;
-    if (game_call(ctx, kFileSize, return_to, {handle, size_word}) == 0) {
-        refuse(ctx, path, "its size cannot be read");
-        return false;
-    }
-    uint32_t size = read32(ctx, size_word);
-    if (size < kHeadBytes) {
-        refuse(ctx, path, "the file is too short");
-        return false;
-    }
-    if (!read_into(ctx, handle, buffer.at, kHeadBytes, bytes, return_to)) {
-        refuse(ctx, path, "it cannot be read");
-        return false;
-    }
-
-    const uint32_t header = buffer.at + kMissionOffset;
-    int32_t height = read_i32(ctx, header + kMapHeightField);
-    int32_t width = read_i32(ctx, header + kMapWidthField);
-    uint64_t cells = height > 0 && width > 0 ? static_cast<uint64_t>(height) * static_cast<uint64_t>(width) : 0;
-    if (cells == 0 || cells > kMaxCells) {
-        refuse(ctx, path, "its map size is outside 1 to 1764 cells");
-        return false;
-    }
-    const uint32_t whole = kMissionOffset + kMissionFixedPart + kCellSize * static_cast<uint32_t>(cells) + kTailParts;
-    if (size < whole) {
-        refuse(ctx, path, "the file is shorter than its parts");
-        return false;
-    }
-    uint8_t kind = read8(ctx, buffer.at + kProgressOffset + kGameKindField);
-    uint8_t version = read8(ctx, buffer.at + kProgressOffset + kVersionField);
-    if (!version_accepted(read32(ctx, kVersionNumber), kind, version)) {
-        refuse(ctx, path, "it was saved by another version of the game");
-        return false;
-    }
-    if (!mission::mission_header_holds(ctx, header, size - kMissionOffset)) {
-        refuse(ctx, path, "its mission header cannot be read");
-        return false;
-    }
-
-    if (!read_into(ctx, handle, buffer.at, whole - kHeadBytes, bytes, return_to)) {
-        refuse(ctx, path, "it cannot be read");
-        return false;
-    }
-    // The world's part of the mission, behind its header, its cells and its entity table.
-    const size_t world = kMissionOffset + kHeaderPart + kCellSize * cells + mission::kEntityBlockSize;
-    auto count = [&](uint32_t global) { return i32_at(bytes, world + (global - kWorldBlock)); };
-    if (!world_counts_hold(count(kTableBCount), count(kTableCCount), count(kTableDCount))) {
-        refuse(ctx, path, "its world tables count more records than they hold");
-        return false;
-    }
-    if (const char* reason = values_refused(bytes, static_cast<uint32_t>(cells))) {
-        refuse(ctx, path, reason);
-        return false;
-    }
-    return true;
-}
-
 // The game being played as a load finds it: the plain records as bytes, and a loaded mission as the save writes
 // it, in a file in memory (the mission's blocks and engine set-up are released by the load and can only be made
-// again by reading it back).
+// again by reading it back); without a mission, the words and world tables that a mission's read clears. And
+// the CD device's state and playlist position.
 struct KeptGame {
     std::vector<std::vector<uint8_t>> records;
     std::vector<std::vector<uint8_t>> mission_words;
+    std::vector<uint8_t> world_tables, tracked;
     uint32_t voice = kNoEntityVoice;
     EngineSetupWords engine;
-    uint32_t cd_state = platform::kCdStateClosed;
+    uint32_t cd_state = platform::kCdStateClosed, cd_position = 0;
     bool mission_loaded = false;
     uint32_t mission = kInvalidHandle;  // the in-memory file, when the mission could be written
 };
@@ -346,7 +176,10 @@ KeptGame keep_game(CpuContext& ctx, uint32_t return_to) {
     kept.voice = entity_voice_slot(ctx);
     kept.engine = engine_setup_words(ctx);
     kept.cd_state = platform::cd_state(ctx);
+    kept.cd_position = platform::cd_playlist_position(ctx);
     kept.mission_loaded = read32(ctx, kMissionLoaded) != 0;
+    if (!kept.mission_loaded) kept.world_tables = world_records(ctx);
+    kept.tracked = tracked_records(ctx);
     if (kept.mission_loaded) {
         kept.mission = open_memory_file(ctx, "kept mission", {});
         if (game_call(ctx, kMissionFileWrite, return_to, {kept.mission}) == 0) {
@@ -357,20 +190,30 @@ KeptGame keep_game(CpuContext& ctx, uint32_t return_to) {
     return kept;
 }
 
-// Reads a mission from the file's position as a saved game's; `held` is set to the blocks held as it begins.
-bool read_mission(CpuContext& ctx, uint32_t handle, std::vector<bool>& held, uint32_t return_to) {
+// Reads a mission from the file's position, as a saved game's or with the music left as it is; `held` is set to
+// the blocks held as it begins.
+bool read_mission(CpuContext& ctx, uint32_t handle, uint32_t kind, std::vector<bool>& held, uint32_t return_to) {
     held = tracked_handles_held(ctx);
-    return game_call(ctx, kMissionHeaderRead, return_to, {handle, kMissionKindSavedGame}) != 0;
+    return game_call(ctx, kMissionHeaderRead, return_to, {handle, kind}) != 0;
+}
+
+// The CD device's state word marked closed while `release` runs, so that the stop of a mission's release passes
+// over the device, and put back after it: the music plays on.
+template <typename Release>
+void keeping_the_cd(CpuContext& ctx, Release release) {
+    const uint32_t cd = platform::cd_state(ctx);
+    platform::set_cd_state(ctx, platform::kCdStateClosed);
+    release();
+    platform::set_cd_state(ctx, cd);
 }
 
 // Releases what a mission's read that failed had made, `held` being the blocks held as it began. A block word
 // that the read did not come to set still holds the released mission's handle, or the file's, and its record may
 // be another owner's by now: the release is kept from it. So is the voice slot of an entity table that the read
 // did not come to open (the slot names what it named before, a sample of another owner's, or of none, by now),
-// and the CD device, which the read opens only in its last step, after everything that can fail: without a
-// mission before the load, the music playing is the screen's. A block the read made that the release does not
-// free (one the engine's set-up or the script's run took) is freed after it: nothing of the game before the load
-// names it.
+// and the CD device, which the read opens only in its last step, after everything that can fail: the music
+// playing is the game's before the load. A block the read made that the release does not free (one the engine's
+// set-up or the script's run took) is freed after it: nothing of the game before the load names it.
 void release_failed_read(CpuContext& ctx, const std::vector<bool>& held, uint32_t return_to) {
     bool table_made = false;
     for (uint32_t word : kBlockWords) {
@@ -379,40 +222,43 @@ void release_failed_read(CpuContext& ctx, const std::vector<bool>& held, uint32_
         if (!made) write32(ctx, word, kNoBlock);
         if (word == kEntityTableHandle) table_made = made;
     }
-    const uint32_t voice = entity_voice_slot(ctx), cd = platform::cd_state(ctx);
+    const uint32_t voice = entity_voice_slot(ctx);
     if (!table_made) set_entity_voice_slot(ctx, kNoEntityVoice);
-    platform::set_cd_state(ctx, platform::kCdStateClosed);
-    game_call(ctx, kMissionUnload, return_to);
+    keeping_the_cd(ctx, [&] { game_call(ctx, kMissionUnload, return_to); });
     if (!table_made) set_entity_voice_slot(ctx, voice);
-    platform::set_cd_state(ctx, cd);
     std::vector<bool> now = tracked_handles_held(ctx);
     for (uint32_t handle = 0; handle < now.size() && handle < held.size(); ++handle)
         if (now[handle] && !held[handle]) game_call(ctx, kTrackedFree, return_to, {handle});
 }
 
-// The CD device as it was before the load, which the release of the game's mission stopped and the mission's
-// read again may not restart: opened again, and its playlist's next track played when it was playing, as a
-// mission's read restarts it; or stopped when it was closed.
-void put_back_cd(CpuContext& ctx, uint32_t state, uint32_t return_to) {
-    uint32_t now = platform::cd_state(ctx);
-    if (now == state) return;
-    if (state == platform::kCdStateClosed) {
-        game_call(ctx, kCdStop, return_to);
-    } else if (now == platform::kCdStateClosed && game_call(ctx, kCdOpen, return_to) != 0 &&
-               state == platform::kCdStatePlaying) {
-        game_call(ctx, kCdPlayTrack, return_to);
-    }
-}
-
-// How far the parts' read came: whether the current mission was released for the file's, and the blocks held
-// as the file's mission began to be read.
+// How far the parts' read came: whether the current mission was released for the file's, the blocks held as the
+// file's mission began to be read, whether that read came through and, by the music of a saved game's mission,
+// restarted the CD, and what failed.
 struct ReadProgress {
     bool mission_released = false;
     std::vector<bool> held;
+    bool cd_restarted = false;
+    const char* failed = "it cannot be read";
 };
 
+// The CD device as it was before a load that failed after the file's mission restarted it (a step behind the
+// mission's read failed): stopped when it was closed; opened again when it was open; and when it was playing,
+// opened and the playlist's entry it was playing played again, with the position it had. The load keeps the
+// device playing through every other failure.
+void put_back_cd(CpuContext& ctx, const KeptGame& kept, uint32_t return_to) {
+    game_call(ctx, platform::kCdStop, return_to);
+    if (kept.cd_state != platform::kCdStateClosed && game_call(ctx, platform::kCdOpen, return_to) != 0 &&
+        kept.cd_state == platform::kCdStatePlaying && kept.cd_position > 0) {
+        platform::set_cd_playlist_position(ctx, kept.cd_position - 1);
+        game_call(ctx, platform::kCdPlayTrack, return_to);
+    }
+    platform::set_cd_playlist_position(ctx, kept.cd_position);
+}
+
 // Puts the kept game back after a load that failed: the mission read again from its copy when the load had
-// released it, then every plain record. False when the mission could not be read again (it is then released).
+// released it, with the music left as it plays, or without a mission the words, world globals and world tables
+// that the file's read wrote; the records of the tracked blocks that the reads took and gave back; then every
+// plain record. False when the mission could not be read again (it is then released).
 bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uint32_t return_to) {
     bool whole = true;
     if (progress.mission_released) {
@@ -421,15 +267,17 @@ bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uin
             GuestFile* copy = kept.mission == kInvalidHandle ? nullptr : find_guest_file(ctx, kept.mission);
             if (copy != nullptr) copy->position = 0;
             std::vector<bool> held;
-            whole = copy != nullptr && read_mission(ctx, kept.mission, held, return_to);
+            whole = copy != nullptr && read_mission(ctx, kept.mission, mission::kReadLeavingTheMusic, held, return_to);
             if (!whole && copy != nullptr) release_failed_read(ctx, held, return_to);
         } else {
             for (size_t i = 0; i < std::size(kMissionWords); ++i)
                 put_bytes(ctx, kMissionWords[i].address, kept.mission_words[i]);
+            put_back_world_records(ctx, kept.world_tables);
             set_entity_voice_slot(ctx, kept.voice);
             put_back_engine_setup_words(ctx, kept.engine);
         }
-        put_back_cd(ctx, kept.cd_state, return_to);
+        if (progress.cd_restarted) put_back_cd(ctx, kept, return_to);
+        put_back_free_tracked_records(ctx, kept.tracked);
     }
     for (size_t i = 0; i < std::size(kPlainRecords); ++i) put_bytes(ctx, kPlainRecords[i].address, kept.records[i]);
     return whole;
@@ -439,24 +287,34 @@ bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uin
 bool read_parts(CpuContext& ctx, uint32_t handle, ReadProgress& progress, uint32_t return_to) {
     if (game_call(ctx, kReadText, return_to, {handle}) == 0) return false;
     if (game_call(ctx, kProgressRead, return_to, {handle}) == 0) return false;
-    enter_in_place(ctx, 0x43bef0);  // progress_saved_setting, performed in place: the record's byte is read here
-    if (!version_accepted(read32(ctx, kVersionNumber), read8(ctx, kGameKind), read8(ctx, kVersionByte)))
+    if (!version_accepted(read32(ctx, kVersionNumber), read8(ctx, kGameKind), sporewake::progress::saved_setting(ctx)))
         return false;
     if (game_call(ctx, kTurnStateRead, return_to, {handle}) == 0) return false;
     if (game_call(ctx, kEntityStoreRead, return_to, {handle}) == 0) return false;
-    game_call(ctx, kMissionUnload, return_to);
+    // The game's mission is released with its music playing on: a saved game's mission that the game's table
+    // gives a restart of the CD stops the device itself when its read comes through, and one that fails before
+    // leaves the music the player hears.
+    keeping_the_cd(ctx, [&] { game_call(ctx, kMissionUnload, return_to); });
     progress.mission_released = true;
-    if (!read_mission(ctx, handle, progress.held, return_to)) return false;
+    if (!read_mission(ctx, handle, kMissionKindSavedGame, progress.held, return_to)) {
+        progress.failed = "its mission cannot be read with the game's files";
+        return false;
+    }
+    progress.cd_restarted = mission::read_restarts_cd(ctx, kMissionKindSavedGame);
     for (uint32_t reader : {kModeStateRead, kScriptStateRead, kMisboxStateRead})
         if (game_call(ctx, reader, return_to, {handle}) == 0) return false;
+    progress.failed = "its units cannot be made ready for the side whose turn it is";
     return game_call(ctx, kEntityRuleB, return_to, {read8(ctx, kOwnSide)}) != 0;
 }
 
 bool load(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
     GuestLocals locals(ctx, kPathBufferSize + 4);
     uint32_t path = locals.at, handle = locals.at + kPathBufferSize;
+    fail_load(ctx, "its file's name does not fit");
     if (!slot_path(ctx, slot, path, return_to)) return false;
+    fail_load(ctx, "its file is missing");
     if (game_call(ctx, kDataFileExists, return_to, {path}) == 0) return false;
+    fail_load(ctx, "its file cannot be opened");
     if (game_call(ctx, kFileOpenReadPlain, return_to, {handle, path}) == 0) return false;
     uint32_t file = read32(ctx, handle);
     std::vector<uint8_t> bytes;
@@ -467,7 +325,12 @@ bool load(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
         KeptGame kept = keep_game(ctx, return_to);
         ReadProgress progress;
         loaded = read_parts(ctx, copy, progress, return_to);
+        // A loaded mission whose music leaves the CD alone finds it stopped, as the release of the mission
+        // before it leaves it.
+        if (loaded && kept.mission_loaded && !progress.cd_restarted) game_call(ctx, platform::kCdStop, return_to);
+        if (loaded) fail_load(ctx, "");
         if (!loaded) {
+            fail_load(ctx, progress.failed);
             bool whole = put_back(ctx, kept, progress, return_to);
             say(ctx, path, whole ? "failed part-way; the game before the load is back"
                                  : "failed part-way; the game before the load is back without its mission, which "
@@ -526,6 +389,7 @@ GUEST_FUNCTION(0x448ad0, save_game) {
 // int __cdecl load_game(int slot): 1 loaded; 0 missing, refused or failed part-way (the game before it put back).
 GUEST_FUNCTION(0x448e60, load_game) {
     int32_t slot = arg_i32(ctx, 0);
+    if (!slot_in_table(slot)) fail_load(ctx, "its slot is none of the table's");
     bool loaded = slot_in_table(slot) && load(ctx, static_cast<uint32_t>(slot), here);
     return_cdecl(ctx, loaded ? 1 : 0);
 }

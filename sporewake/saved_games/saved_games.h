@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "sporewake/shell/shell_module.h"
 
@@ -108,7 +109,8 @@ bool read_slot_label(CpuContext& ctx, uint32_t slot, uint32_t return_to);
 
 // What the player is told on the screen when a save or a load of a slot did not happen.
 inline constexpr char kNotSavedNote[] = "The game could not be saved.";
-inline constexpr char kNotLoadedNote[] = "The saved game could not be loaded.";
+// The note of a load that did not happen: "The saved game could not be loaded: " and why, as the load found it.
+std::string not_loaded_note(CpuContext& ctx);
 
 // wsprintfA into a buffer of `size` bytes: formatted in full room first, then cut to the buffer with its NUL.
 // Answers the length stored.

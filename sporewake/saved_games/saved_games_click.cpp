@@ -65,7 +65,7 @@ void act(CpuContext& ctx, uint32_t next, uint32_t return_to) {
             if (game_call(ctx, kLoadGame, return_to, {slot}) == 1)
                 write32(ctx, next, kNextAfterLoad);
             else
-                player_note(*ctx.host, kNotLoadedNote);
+                player_note(*ctx.host, not_loaded_note(ctx));
             break;
         case kContinueA:
         case kContinueB:
@@ -73,7 +73,7 @@ void act(CpuContext& ctx, uint32_t next, uint32_t return_to) {
             if (game_call(ctx, kLoadAndContinue, return_to, {slot}) != 0)
                 write32(ctx, next, game_call(ctx, kModeRequested, return_to));
             else
-                player_note(*ctx.host, kNotLoadedNote);
+                player_note(*ctx.host, not_loaded_note(ctx));
             break;
         default:
             fail("the saved-games click table at 0x449304 names " + std::to_string(block) +

@@ -102,5 +102,10 @@ uint32_t format_text_cut(CpuContext& ctx, uint32_t return_to, uint32_t dst, uint
 inline constexpr uint32_t kTrackedHandleCount = 101;
 bool tracked_held(const CpuContext& ctx, uint32_t handle);
 std::vector<bool> tracked_handles_held(const CpuContext& ctx);
+// The table's records as bytes; and put back, the records of the handles that are free now and were free in
+// `records`: a free record's words (the address, size and information of the block it last held) mean nothing,
+// and a caller that undoes a step puts back what the blocks the step took and gave back left in them.
+std::vector<uint8_t> tracked_records(const CpuContext& ctx);
+void put_back_free_tracked_records(CpuContext& ctx, const std::vector<uint8_t>& records);
 
 }  // namespace sporewake

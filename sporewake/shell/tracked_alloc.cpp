@@ -34,6 +34,21 @@ bool tracked_held(const CpuContext& ctx, uint32_t handle) {
     return handle <= kLastHandle && held_record(ctx, static_cast<int32_t>(handle)) != 0;
 }
 
+std::vector<uint8_t> tracked_records(const CpuContext& ctx) {
+    std::vector<uint8_t> out(kRecordSize * kTrackedHandleCount);
+    copy_from_guest(ctx, out.data(), kTable, static_cast<uint32_t>(out.size()));
+    return out;
+}
+
+void put_back_free_tracked_records(CpuContext& ctx, const std::vector<uint8_t>& records) {
+    if (records.size() != kRecordSize * kTrackedHandleCount) return;
+    for (uint32_t handle = 0; handle <= kLastHandle; ++handle) {
+        const uint8_t* kept = records.data() + kRecordSize * handle;
+        const bool was_free = (kept[kUsed] | kept[kUsed + 1] | kept[kUsed + 2] | kept[kUsed + 3]) == 0;
+        if (was_free && !tracked_held(ctx, handle)) copy_to_guest(ctx, record(handle), kept, kRecordSize);
+    }
+}
+
 std::vector<bool> tracked_handles_held(const CpuContext& ctx) {
     std::vector<bool> held(kLastHandle + 1);
     for (uint32_t handle = 0; handle <= kLastHandle; ++handle) held[handle] = tracked_held(ctx, handle);

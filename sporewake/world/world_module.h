@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cpu/guest_calls.h"
 
@@ -51,6 +52,13 @@ inline constexpr uint32_t kInUse = 0x00, kAttachment = 0x04, kTableARecord = 0x0
 inline constexpr uint32_t table_f_slot(uint32_t slot) { return kTableF + kTableFSize * slot; }
 // The animation slot byte that the event presentation gives an entity as a mark, without filling the slot.
 inline constexpr uint8_t kAnimMarkSlot = 11;
+
+// --- The world's globals and the records of tables A to E as a whole --------------------------------------------
+// Their bytes (the block of globals from kWorldBlock, then the tables' blocks one after another), and the same put
+// back. While no mission is loaded nothing reads them; the read of a mission clears and fills them, so a caller
+// that undoes a failed read keeps them before it.
+std::vector<uint8_t> world_records(const CpuContext& ctx);
+void put_back_world_records(CpuContext& ctx, const std::vector<uint8_t>& records);
 
 // --- Neighbours -------------------------------------------------------------------------------------------------
 inline constexpr uint32_t kWorldTrackedAlloc = 0x44af30, kWorldTrackedFree = 0x44b070,

@@ -45,6 +45,28 @@ void report_model(CpuContext& ctx, uint32_t return_to, uint32_t name) {
 
 }  // namespace
 
+std::vector<uint8_t> world_records(const CpuContext& ctx) {
+    std::vector<uint8_t> out(kWorldBlockSize);
+    copy_from_guest(ctx, out.data(), kWorldBlock, kWorldBlockSize);
+    for (const Block& b : kBlocks) {
+        const size_t at = out.size();
+        out.resize(at + b.size);
+        copy_from_guest(ctx, out.data() + at, read32(ctx, b.records), b.size);
+    }
+    return out;
+}
+
+void put_back_world_records(CpuContext& ctx, const std::vector<uint8_t>& records) {
+    if (records.size() < kWorldBlockSize) return;
+    copy_to_guest(ctx, kWorldBlock, records.data(), kWorldBlockSize);
+    size_t at = kWorldBlockSize;
+    for (const Block& b : kBlocks) {
+        if (at + b.size > records.size()) return;
+        copy_to_guest(ctx, read32(ctx, b.records), records.data() + at, b.size);
+        at += b.size;
+    }
+}
+
 // int __cdecl world_tables_create(void)
 GUEST_FUNCTION(0x4046a0, world_tables_create) {
     if (call_cdecl_at(ctx, kObjfwInit, here, {}) == 0) {

@@ -22,6 +22,7 @@ uint32_t move_record(CpuContext& c) {
 
 SavedTest::SavedTest() {
     put_saved_games_data();
+    put_mission_music_table();
     put32(saved_at::version_number, 150);
     game_double<0x405fb0>("world_list_op");
     game_double<0x452940>("mission_view_reset_focus");

@@ -603,7 +603,8 @@ TEST_F(SavedGameFile, AFailedMissionReadReleasesOnlyTheBlocksItMade) {
 }
 
 // The release of a mission's read that failed frees the entity voice only when the read opened its table, and
-// closes the CD device not at all: the read opens it last, after everything that can fail. A voice slot that
+// closes the CD device not at all: the read opens it last, after everything that can fail; nor does the release
+// of the game's own mission, whose music plays on through the load. A voice slot that
 // the read did not come to reset names what it named before, over the main menu the game's data (sample 0, the
 // first sample any screen loads), over a mission the voice that the mission's release freed; and without a
 // mission the music playing is the screen's. Both are as they were after the load.
@@ -647,7 +648,7 @@ TEST_F(SavedGameFile, TheReleaseOfAFailedMissionReadKeepsTheVoiceAndTheMusicItDi
             plan(0x4195a0).effect = normal_read;
             plan(0x417d30).effect = nullptr;
             ASSERT_EQ(released.size(), 2u) << "the game's mission, then what the failed read made";
-            EXPECT_EQ(released[0], std::make_pair(0u, 2u)) << "the game's own release of its mission";
+            EXPECT_EQ(released[0], std::make_pair(0u, 0u)) << "the game's own release of its mission";
             EXPECT_EQ(released[1], std::make_pair(table_opened ? 9u : kNoVoice, 0u));
             EXPECT_EQ(read32(ctx, kCdOpenFlag), 2u);
             if (!mission_loaded || !table_opened) {
@@ -794,6 +795,212 @@ TEST_F(SavedGameFile, ALoadThatFailsAtAnyStepAfterItsFirstChangePutsBackWhatTheR
                 EXPECT_EQ(read32(ctx, kMissionLoaded), mission_loaded ? 1u : 0u);
             }
         }
+    }
+}
+
+// The CD device as a small model of its state word, playlist position and the entry it plays: stopped and closed,
+// opened, and the playlist's current entry played (the position one on). Each read of a mission ends with the
+// music the game's table gives its mode, as the game's read does: for a restart of the CD, a stop of a device in
+// use, an open and a play.
+struct CdModel {
+    static constexpr uint32_t kState = 0x4fe670, kPosition = 0x4fe820, kMusicTable = 0x41980c;
+    static constexpr uint32_t kPlaylist[] = {11, 12, 13, 14};
+    static inline uint32_t playing = 0;  // the entry playing, 0 for none
+    static inline uint32_t actions = 0;  // the stops of a device in use, the opens and the plays
+};
+
+// A load that fails part-way leaves the music the player hears going on: the same track, playlist position and
+// device, with no stop, open or play of the CD, whether the file's mission failed in its read or a step after its
+// read failed (the read then restarted the CD, which plays the track it played again, with its position). A load
+// that comes through restarts the CD as the game's load does, or leaves it stopped when the saved game's mission
+// asks for no CD music. Over the main menu no mission is released, and the music is the menu's.
+TEST_F(SavedGameFile, ALoadKeepsTheMusicPlayingUnlessItComesThrough) {
+    constexpr uint32_t kMissionLoaded = 0x4fd230;
+    const uint32_t kRestart = 0x419790, kNoMusic = 0x41979a;
+    auto state = [&] { return read32(ctx, CdModel::kState); };
+    auto position = [&] { return read32(ctx, CdModel::kPosition); };
+    plan(0x42be50).effect = [](CpuContext& c) {
+        if (read32(c, CdModel::kState) == 0) return 0u;
+        write32(c, CdModel::kState, 0);
+        CdModel::playing = 0;
+        ++CdModel::actions;
+        return 1u;
+    };
+    plan(0x42bd80).effect = [](CpuContext& c) {
+        write32(c, CdModel::kState, 2);
+        ++CdModel::actions;
+        return 1u;
+    };
+    plan(0x42bc10).effect = [](CpuContext& c) {
+        ++CdModel::actions;
+        uint32_t pos = read32(c, CdModel::kPosition) % 4;
+        CdModel::playing = CdModel::kPlaylist[pos];
+        write32(c, CdModel::kPosition, pos + 1);
+        write32(c, CdModel::kState, 1);
+        return 1u;
+    };
+    // The game's release of a mission stops the CD.
+    plan(0x417d30).effect = [](CpuContext& c) {
+        if (read32(c, kMissionLoaded) == 0) return 1u;
+        write32(c, kMissionLoaded, 0);
+        call_cdecl_at(c, 0x42be50, 0x7E000000, {});
+        return 1u;
+    };
+    const auto normal_read = plan(0x4195a0).effect;
+    enum class Ends { in_the_mission_read, after_the_mission_read, loaded };
+    fill_records(31);
+    ASSERT_EQ(save(5), 1u);
+    for (uint32_t saved_music : {kRestart, kNoMusic}) {
+        for (Ends ends : {Ends::in_the_mission_read, Ends::after_the_mission_read, Ends::loaded}) {
+            for (bool mission_loaded : {true, false}) {
+                for (uint32_t cd : {1u, 2u, 0u}) {
+                    SCOPED_TRACE(std::string(saved_music == kRestart ? "a saved game's music restarts the CD"
+                                                                     : "a saved game has no music") +
+                                 ", ends " + std::to_string(int(ends)) +
+                                 (mission_loaded ? ", a mission loaded" : ", no mission") + ", CD state " +
+                                 std::to_string(cd));
+                    fill_records(47);
+                    put_words(CdModel::kMusicTable, {kRestart, kRestart, kRestart, saved_music});
+                    put32(kMissionLoaded, mission_loaded ? 1 : 0);
+                    put32(CdModel::kState, cd);
+                    put32(CdModel::kPosition, 2);
+                    CdModel::playing = cd == 1 ? 12 : 0;  // the entry before the position
+                    plan(0x4195a0).effect = [&, first = true](CpuContext& c) mutable {
+                        uint32_t read = normal_read(c);
+                        write32(c, kMissionLoaded, 1);
+                        bool fails = std::exchange(first, false) && ends == Ends::in_the_mission_read;
+                        if (fails) return 0u;
+                        uint32_t mode = arg(c, 1);
+                        if (mode >= 1 && mode <= 4 && read32(c, CdModel::kMusicTable + 4 * (mode - 1)) == kRestart) {
+                            if (read32(c, CdModel::kState) != 0) call_cdecl_at(c, 0x42be50, 0x7E000000, {});
+                            if (call_cdecl_at(c, 0x42bd80, 0x7E000000, {}) != 0)
+                                call_cdecl_at(c, 0x42bc10, 0x7E000000, {});
+                        }
+                        return read;
+                    };
+                    plan(0x4798c0).result = ends == Ends::after_the_mission_read ? 0 : 1;
+                    CdModel::actions = 0;
+                    testing::internal::CaptureStdout();
+                    EXPECT_EQ(load(5), ends == Ends::loaded ? 1u : 0u);
+                    testing::internal::GetCapturedStdout();
+                    plan(0x4798c0).result = 1;
+                    const bool restarted = saved_music == kRestart && ends != Ends::in_the_mission_read;
+                    if (ends != Ends::loaded) {
+                        EXPECT_EQ(state(), cd) << "the CD device";
+                        EXPECT_EQ(position(), 2u) << "the playlist's position";
+                        EXPECT_EQ(CdModel::playing, cd == 1 ? 12u : 0u) << "the track playing";
+                        if (!restarted) {
+                            EXPECT_EQ(CdModel::actions, 0u) << "no stop, open or play of the device";
+                        }
+                    } else if (restarted) {
+                        EXPECT_EQ(state(), 1u);
+                        EXPECT_EQ(CdModel::playing, 13u) << "the playlist's next entry, as the game's load plays";
+                        EXPECT_EQ(position(), 3u);
+                    } else if (mission_loaded) {
+                        EXPECT_EQ(state(), 0u) << "stopped, as the release of the mission before leaves it";
+                    } else {
+                        EXPECT_EQ(state(), cd) << "the menu's music";
+                        EXPECT_EQ(position(), 2u);
+                    }
+                }
+            }
+        }
+    }
+    plan(0x4195a0).effect = normal_read;
+}
+
+// The world's globals and the world tables' records (tables A to E, in blocks of the guest heap), which a
+// mission's read clears and fills: a load that fails part-way with no mission loaded leaves every byte of them as
+// it was, and so the record of a tracked block that the read took and gave back.
+TEST_F(SavedGameFile, ALoadThatFailsPartWayOverNoMissionLeavesTheWorldTablesAsTheyWere) {
+    constexpr uint32_t kWorldBlock = 0x4fa528, kWorldBlockSize = 0x4fa7fc - 0x4fa528,
+                       kTrackedRecord = 0x50de50 + 74 * 7;
+    constexpr uint32_t kMissionLoaded = 0x4fd230;
+    struct Table {
+        uint32_t records_word, block, size;
+    };
+    const Table tables[] = {{0x4fa804, 0x7D000000, 77 * 201}, {0x4fa80c, 0x7D010000, 66 * 151},
+                            {0x4fa818, 0x7D020000, 64 * 151}, {0x4fa820, 0x7D030000, 70 * 2501},
+                            {0x4fa828, 0x7D060000, 66 * 81}};
+    fill_records(31);
+    ASSERT_EQ(save(5), 1u);
+    for (const Table& t : tables) {
+        put32(t.records_word, t.block);
+        for (uint32_t i = 0; i < t.size; ++i) write8(ctx, t.block + i, static_cast<uint8_t>(i * 7 + t.size));
+    }
+    auto tables_now = [&] {
+        std::vector<uint8_t> out;
+        for (const Table& t : tables) {
+            std::vector<uint8_t> b = bytes(t.block, t.size);
+            out.insert(out.end(), b.begin(), b.end());
+        }
+        return out;
+    };
+    for (uint32_t i = 0; i < kWorldBlockSize; ++i) write8(ctx, kWorldBlock + i, static_cast<uint8_t>(i * 3));
+    for (uint32_t i = 0; i < 74; ++i) write8(ctx, kTrackedRecord + i, 0);
+    const std::vector<uint8_t> before = tables_now(), world = bytes(kWorldBlock, kWorldBlockSize),
+                               tracked = bytes(kTrackedRecord, 74);
+    plan(0x44b070).effect = [](CpuContext& c) {
+        write32(c, 0x50de50 + 74 * arg(c, 0), 0);
+        return 1u;
+    };
+    // The file's read clears the tables as the game's does (table D's records marked, table E's free, table A's
+    // inactive), fills the world's globals, takes a block for its map and fails.
+    const auto normal_read = plan(0x4195a0).effect;
+    plan(0x4195a0).effect = [&](CpuContext& c) {
+        normal_read(c);
+        write32(c, kMissionLoaded, 1);
+        for (uint32_t i = 0; i < kWorldBlockSize; ++i) write8(c, kWorldBlock + i, 0x5a);
+        write32(c, kTrackedRecord, 1);
+        write32(c, kTrackedRecord + 4, 0x7D0A0000);
+        write32(c, kTrackedRecord + 8, 0x1000);
+        write32(c, 0x4feb68, 7);
+        for (uint32_t r = 0; r < 2500; ++r) write32(c, 0x7D030000 + 70 * r + 0x40, 1);
+        for (uint32_t r = 0; r < 80; ++r) write8(c, 0x7D060000 + 66 * r + 0x40, 0xff);
+        for (uint32_t r = 0; r < 200; ++r) write8(c, 0x7D000000 + 77 * r + 0x40, 0);
+        return 0u;
+    };
+    put32(kMissionLoaded, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(load(5), 0u);
+    testing::internal::GetCapturedStdout();
+    plan(0x4195a0).effect = normal_read;
+    plan(0x44b070).effect = nullptr;
+    EXPECT_TRUE(tables_now() == before) << "the world tables";
+    EXPECT_EQ(bytes(kWorldBlock, kWorldBlockSize), world) << "the world's globals";
+    EXPECT_EQ(bytes(kTrackedRecord, 74), tracked) << "the record of the block the read took";
+}
+
+// A file that holds the highest values the game writes where a value picks its code or indexes its tables, all
+// at once, loads: each request code that load_and_continue makes, no side's turn, the last phase of the turn, the
+// goal a failed choice leaves and entities of the last type.
+TEST_F(SavedGameFile, AFileOfTheHighestValuesTheGameWritesLoads) {
+    constexpr uint32_t kModeRecord = 212229 + 23 * kCells, kGoals = 212350 + 23 * kCells;
+    constexpr uint32_t kStore = 2081, kTable = 7541 + 864 + 23 * kCells;
+    for (uint8_t code : {12, 13, 14, 15, 20, 21}) {
+        SCOPED_TRACE("request code " + std::to_string(code));
+        fill_records(21);
+        for (uint32_t r = 0; r < 200; ++r) write8(ctx, kEntityTable + 91 * r + 22, 1);
+        for (uint32_t r = 0; r < 60; ++r) write8(ctx, saved_at::entity_store + 91 * r + 22, 1);
+        ASSERT_EQ(save(5), 1u);
+        std::string file = host_file("dir6/baseg05.sv");
+        auto put = [&](uint32_t offset, uint32_t value, uint32_t width) {
+            for (uint32_t i = 0; i < width; ++i) file[offset + i] = static_cast<char>(value >> (8 * i));
+        };
+        put(kModeRecord, code, 4);
+        put(kModeRecord + 4, 8, 4);
+        put(kModeRecord + 8, 6, 4);
+        put(261 + 0x1d0, 4, 1);
+        put(261 + 0x11a, 0xff, 1);
+        put(981 + 4, 6, 4);
+        for (uint32_t i = 0; i < 8; ++i) put(kGoals + i, 9, 1);
+        for (uint32_t r = 0; r < 60; ++r) put(kStore + 91 * r + 76, 99, 1);
+        for (uint32_t r = 0; r < 200; ++r) put(kTable + 91 * r + 76, 99, 1);
+        folder->make_file("dir6/baseg05.sv", file);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(load(5), 1u);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(read32(ctx, saved_at::mode_record), code);
     }
 }
 

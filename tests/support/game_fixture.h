@@ -96,6 +96,8 @@ protected:
     // The mission data's texts and switch tables (game_fixture_mission.cpp), with the test values of
     // game_fixture_mission.h.
     void put_mission_data();
+    // Only the music table of a mission's read, for the tests that read missions through doubles.
+    void put_mission_music_table();
     // The world tables' texts of their second part (game_fixture_world2.cpp), with the test values of
     // game_fixture_world2.h.
     void put_world2_data();

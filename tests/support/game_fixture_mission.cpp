@@ -5,6 +5,10 @@
 
 namespace recomp::test {
 
+void GameTest::put_mission_music_table() {
+    put_words(mission_data::kMusicTable, {0x419790, 0x419789, 0x419795, 0x41979a});
+}
+
 void GameTest::put_mission_data() {
     using namespace mission_data;
     put_text(kMissionPathFormat, std::string("%s") + kMissionExtension);
@@ -12,7 +16,7 @@ void GameTest::put_mission_data() {
     put_text(kNewSceneName, kNewScene);
     put_text(kNewResourceSet, kNewSet);
     put_text(kEmptyString, "");
-    put_words(kMusicTable, {0x419790, 0x419789, 0x419795, 0x41979a});
+    put_mission_music_table();
 
     for (uint32_t r = 0; r < 4; ++r) {
         put_text(kSpriteNames[r], "s" + std::to_string(r) + ".spr");

@@ -191,6 +191,17 @@ protected:
     }
 };
 
+// The saved-games screen opened to load and go on: over the mission screen by the head-up display's button, and
+// over the main menu by its item 3.
+std::string road_to_saves_over_the_mission_screen() {
+    return road_to_mission_screen() + " move:" + kLoadButton + " frames:9 click:" + kLoadButton + " until:" +
+           kModeCurrent + ",5 frames:20";
+}
+std::string road_to_saves_over_the_main_menu() {
+    return std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" + kMenuLoadButton +
+           " frames:6 click:" + kMenuLoadButton + " until:" + kModeCurrent + ",5 frames:20";
+}
+
 // The entity record's points; the text page shown (a click anywhere closes it and is taken by it alone).
 constexpr uint32_t kEntityPoints = 21;
 constexpr const char* kTextPageActive = "50b2b0";
@@ -385,12 +396,8 @@ TEST_F(SavedGame, ALoadThatTheDiskFailsOrThatMeetsGarbageChangesNothing) {
     while (garbage_behind_head.size() < good.size()) garbage_behind_head.push_back(static_cast<uint8_t>(random()));
     write_file(slot_file(1), garbage_behind_head);
 
-    const std::string from_mission_screen = road_to_mission_screen() + " move:" + kLoadButton +
-                                            " frames:9 click:" + kLoadButton + " until:" + kModeCurrent +
-                                            ",5 frames:20";
-    const std::string from_main_menu = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 move:" +
-                                       kMenuLoadButton + " frames:6 click:" + kMenuLoadButton + " until:" +
-                                       kModeCurrent + ",5 frames:20";
+    const std::string from_mission_screen = road_to_saves_over_the_mission_screen();
+    const std::string from_main_menu = road_to_saves_over_the_main_menu();
     for (const std::string& road : {from_mission_screen, from_main_menu}) {
         const bool over_menu = &road == &from_main_menu;
         SCOPED_TRACE(over_menu ? "over the main menu" : "over the mission screen");
@@ -436,6 +443,60 @@ TEST_F(SavedGame, ALoadThatTheDiskFailsOrThatMeetsGarbageChangesNothing) {
     EXPECT_TRUE(read_file(slot_file(0)) == good);
 }
 
+// The turn state's phase: 3 while the turn screen shows the mission over and waits for the player's click.
+constexpr const char* kTurnPhase = "5229d4";
+
+// The automatic save that the mission screen leaves at the start of each turn (slot 33), as the runs leave it,
+// put in slot 0 and loaded from the saved-games list over the main menu: a game saved at a mission's first turn,
+// which the unit screen led to, goes on at the unit screen and from its start on the mission screen; one saved at
+// the second turn's start goes on at the mission screen, where the end of its turn ends the ridge's mission (its
+// script's condition on the turn), the turn screen shows it over and a click leads to the result screen; the
+// empty mission that the set-up pages make when no mission is chosen has no script to read back, so its save is
+// refused and the player is told why, the saved-games screen staying open.
+TEST_F(SavedGame, TheAutomaticSavesTheRunsLeaveLoadFromTheMainMenuOrAreRefusedWithTheReason) {
+    const std::string load_slot_0 =
+        road_to_saves_over_the_main_menu() + " move:" + slot_row(0) + " frames:6 click:" + slot_row(0);
+    struct Left {
+        const char* what;
+        std::string road;      // the run that leaves the save
+        std::string goes_on;   // after the click on slot 0
+        const char* refusal;   // nullptr: the save loads
+    } const cases[] = {
+        {"the first turn's", road_to_mission_screen() + " quit",
+         std::string(" until:") + kModeCurrent + ",2 frames:30 move:" + kUnitsStart + " frames:6 click:" +
+             kUnitsStart + " until:" + kModeCurrent + ",3 frames:60",
+         nullptr},
+        {"the second turn's", road_to_mission_screen() + road_end_turn() + " quit",
+         std::string(" until:") + kModeCurrent + ",3 frames:60 expect:" + kTurnCounter + ",200,ff00" +
+             road_turn_screen() + " until:" + kTurnPhase + ",3,ffffffff," + kLongDeadline +
+             " frames:60 click:320,240 until:" + kModeCurrent + ",4 frames:30",
+         nullptr},
+        {"the empty mission's", road_to_set_up() + road_start_mission() + " quit",
+         std::string(" frames:20 expect:") + kModeCurrent + ",5", "its mission has no script"},
+    };
+    for (const Left& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " automatic save");
+        RunResult first = run(c.road, "--addon");
+        ASSERT_EQ(first.status, 0) << first.output;
+        const Bytes save = read_file(slot_file(33));
+        ASSERT_FALSE(save.empty());
+        for (const auto& entry : fs::directory_iterator(saves()))
+            if (entry.path().extension() == ".sv") fs::remove(entry.path());
+        write_file(slot_file(0), save);
+        RunResult r = run(load_slot_0 + c.goes_on + " quit", "--addon");
+        SCOPED_TRACE(r.output);
+        expect_road_ended(r);
+        if (c.refusal != nullptr) {
+            EXPECT_NE(r.output.find(std::string("saved game dir6\\addg00.sv refused: ") + c.refusal + "\n"),
+                      std::string::npos);
+            EXPECT_NE(r.output.find(std::string("note: The saved game could not be loaded: ") + c.refusal + ".\n"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(r.output.find("saved game dir6"), std::string::npos) << "the load was refused or failed";
+        }
+    }
+}
+
 // The engine's words that a start-up writes before its engine reads a file, and that stay when the engine cannot
 // read one: the start-up record, the data and scene names and the first preloaded texture's number. Nothing reads
 // them until the next start-up writes them again.
@@ -467,7 +528,8 @@ TEST_F(SavedGame, ALoadWhoseEngineDataCannotBeReadIsReportedAndTheGameGoesOn) {
     const Bytes models = read_file(model_file);
     ASSERT_FALSE(models.empty());
     const std::string refused = "saved game dir6\\addg00.sv failed part-way; ";
-    const std::string not_loaded = "note: The saved game could not be loaded.\n";
+    const std::string not_loaded =
+        "note: The saved game could not be loaded: its mission cannot be read with the game's files.\n";
 
     for (bool folder_in_its_place : {false, true}) {
         SCOPED_TRACE(folder_in_its_place ? "a folder in the model file's place" : "the model file missing");
@@ -518,6 +580,55 @@ TEST_F(SavedGame, ALoadWhoseEngineDataCannotBeReadIsReportedAndTheGameGoesOn) {
               std::string::npos);
     EXPECT_NE(r.output.find(not_loaded), std::string::npos);
     EXPECT_TRUE(read_file(slot_file(0)) == saved);
+}
+
+// The world tables' records, blocks of the guest heap whose addresses the world's words hold (tables A to E).
+std::string dump_world_tables(const std::string& name) {
+    return " dump:" + name + "_a,@4fa804," + hex_text(77 * 201) + " dump:" + name + "_b,@4fa80c," +
+           hex_text(66 * 151) + " dump:" + name + "_c,@4fa818," + hex_text(64 * 151) + " dump:" + name + "_d,@4fa820," +
+           hex_text(70 * 2501) + " dump:" + name + "_e,@4fa828," + hex_text(66 * 81);
+}
+
+// Over the mission screen the mission is read again with its engine's set-up, which counts from 0 again the
+// textures that the engine loads as frames of the mission ask for them.
+constexpr Span kCountedSinceTheEngineStart[] = {{0x4f9f74, 4}};
+
+// A saved game whose mission names a script that the mission folder does not hold, loaded over the main menu and
+// over the mission screen with the CD playing: the mission's read fails after it has cleared the world tables and
+// set the engine up, and the game is as before the load: the executable's data (the CD device's words, its track,
+// playlist position and open record among them) and the world tables' records.
+TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndTheMusicAsTheyWere) {
+    RunResult first = run(road_to_mission_screen() + save_into(0) + " quit", "--addon");
+    ASSERT_EQ(first.status, 0) << first.output;
+    Bytes file = read_file(slot_file(0));
+    ASSERT_EQ(file.size(), kFileSize);
+    file[kMission + 0x105] = 'z';  // the script's name
+    write_file(slot_file(1), file);
+    const std::string from_mission_screen = road_to_saves_over_the_mission_screen();
+    const std::string from_main_menu = road_to_saves_over_the_main_menu();
+    for (const std::string& road : {from_mission_screen, from_main_menu}) {
+        SCOPED_TRACE(&road == &from_main_menu ? "over the main menu" : "over the mission screen");
+        const std::string script = road + " move:" + slot_row(1) + " frames:6" + dump_data("before") +
+                                   dump_world_tables("before") + " click:" + slot_row(1) + " frames:10" +
+                                   dump_data("after") + dump_world_tables("after") + " expect:" + kModeCurrent +
+                                   ",5 quit";
+        RunResult r = run(script, "--addon");
+        SCOPED_TRACE(r.output);
+        expect_road_ended(r);
+        EXPECT_NE(r.output.find("saved game dir6\\addg01.sv failed part-way; the game before the load is back\n"),
+                  std::string::npos);
+        const bool over_menu = &road == &from_main_menu;
+        expect_same_data("before", "after",
+                         over_menu ? std::span<const Span>(kWrittenByAFailedEngineStart)
+                                   : std::span<const Span>(kCountedSinceTheEngineStart));
+        for (const char* table : {"_a", "_b", "_c", "_d", "_e"}) {
+            const Bytes before = dumped(std::string("before") + table), after = dumped(std::string("after") + table);
+            ASSERT_FALSE(before.empty()) << table;
+            size_t differing = 0;
+            for (size_t i = 0; i < before.size() && i < after.size(); ++i) differing += before[i] != after[i];
+            EXPECT_EQ(differing, 0u) << "table" << table;
+        }
+    }
 }
 
 // The save folder put on a small file system of its own, which the files already in it fill but for a few pages:

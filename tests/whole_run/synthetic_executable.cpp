@@ -549,8 +549,10 @@ void put_result_screen(ModuleImage& m) {
 
 // The saved-games screen: its string table, sound, picture library, palette and background block's tag; the
 // click actions by use as the openers expect them (uses 0 and 4 load and continue, 1 and 3 name a slot and save,
-// 2 loads and starts the turn screen); and the screen's ways out after a load and continue of a game saved on
-// the mission screen: over the main menu (12) and over the mission screen (13) both go to the mission screen.
+// 2 loads and starts the turn screen); and the screen's ways out after a load and continue, each leaving the
+// screens the code names and requesting the screen the game was saved from: a game saved on the mission screen
+// goes to the mission screen (7) over the main menu (12), the mission screen (13) and the result screen (21),
+// one saved on the unit screen to the unit screen (5) over the same three (14, 15 and 20).
 void put_saved_games(ModuleImage& m) {
     const std::pair<uint32_t, const char*> texts[] = {
         {0x4c5c78, "sv.txt"}, {0x4c5c24, "sv.wav"}, {0x4c5c14, "sv.spr"}, {0x4c5c04, "sv.bmp"},
@@ -562,11 +564,12 @@ void put_saved_games(ModuleImage& m) {
     m.put_text(0x4c5e1c, "%d%c%s");
     constexpr uint32_t kNameEntry = 0x449154, kLoad = 0x44925e, kContinue = 0x44928e, kContinueToo = 0x4492b7;
     m.put_words(0x449304, {kContinue, kNameEntry, kLoad, kNameEntry, kContinueToo});
-    // The actions' index bytes by next code - 4; action 3 leaves the main menu and action 4 the mission screen,
-    // each requesting the mission screen (7).
+    // The actions' index bytes by next code - 4, the actions in the order of their blocks: 3 leaves the main menu
+    // and 4 the mission screen for the mission screen, 5 the mission screen and 6 the main menu for the unit
+    // screen, 7 the result screen for the unit screen and 8 for the mission screen.
     constexpr uint32_t kActionIndex = 0x44a91c;
-    m.put8(kActionIndex + 12 - 4, 3);
-    m.put8(kActionIndex + 13 - 4, 4);
+    const std::pair<uint32_t, uint8_t> continues[] = {{12, 3}, {13, 4}, {14, 6}, {15, 5}, {20, 7}, {21, 8}};
+    for (auto [code, action] : continues) m.put8(kActionIndex + code - 4, action);
 }
 
 // The entity object name builders: every type leads to the first failure block, so that no entity takes a
