@@ -34,9 +34,9 @@ TEST_F(ScriptedSourcesTest, PlacingWritesTheSlotAndSpawnsItsModel) {
 
 TEST_F(ScriptedSourcesTest, EachTypeSpawnsThroughItsTableEntry) {
     struct Case { uint32_t type; std::vector<std::string> spawned; uint32_t result; };
-    const Case cases[] = {{0, {"spawn_scripted_k42"}, 1}, {1, {"spawn_scripted_k41"}, 1},
+    const Case cases[] = {{0, {}, 0}, {1, {"spawn_scripted_k41"}, 1},
                           {3, {"spawn_scripted_k55"}, 1}, {4, {"spawn_scripted_k57"}, 1},
-                          {5, {}, 0}, {6, {}, 0}, {7, {}, 1}, {0x102, {"spawn_scripted_k54"}, 1}};
+                          {5, {"spawn_scripted_k42"}, 1}, {6, {}, 0}, {7, {}, 1}, {0x102, {"spawn_scripted_k54"}, 1}};
     for (const Case& c : cases) {
         forget();
         EXPECT_EQ(place(0, c.type, 1, 2, 3, 0, 0, 3), c.result) << c.type;
@@ -44,7 +44,7 @@ TEST_F(ScriptedSourcesTest, EachTypeSpawnsThroughItsTableEntry) {
         EXPECT_EQ(read8(ctx, slot(0)), c.type & 0xff);
     }
     forget();
-    place(0, 0, 1, 2, 3, 0, 0, 3);
+    place(0, 5, 1, 2, 3, 0, 0, 3);
     EXPECT_EQ(calls()[0].args, (std::vector<uint32_t>{16, 32, 48, 3u << 10}));
     plan(0x42a4c0).result = 0;
     EXPECT_EQ(place(0, 1, 1, 2, 3, 0, 0, 3), 0u);
@@ -94,7 +94,8 @@ TEST_F(ScriptedSourcesTest, LengthZeroAndChanceZeroEmitEveryUpdate) {
 TEST_F(ScriptedSourcesTest, EmissionsByType) {
     struct Case { uint32_t type; std::string emitted; uint32_t result; };
     for (Case c : {Case{1, "spawn_followup_k10", 1}, Case{2, "spawn_followup_k58", 1}, Case{3, "", 1},
-                   Case{4, "", 0}, Case{5, "spawn_followup_k10", 1}, Case{7, "", 1}}) {
+                   Case{4, "spawn_followup_k10", 1}, Case{5, "spawn_followup_k58", 1}, Case{6, "", 0},
+                   Case{7, "", 1}}) {
         place(0, c.type, 1, 2, 3, 0, 0, 0);
         forget();
         EXPECT_EQ(step(0), c.result) << c.type;

@@ -121,7 +121,7 @@ TEST_F(SpawnersTest, ScriptedModelsLastForever) {
     EXPECT_EQ(field16(1, kC), 4096);
     EXPECT_EQ(field8(1, kKind), 42);
     // Through the scripted source: the eighth value 4 becomes the heading 4096.
-    EXPECT_EQ(call_cdecl(0x41df10, {0, 0, 1, 2, 3, 0, 0, 4}), 1u);
+    EXPECT_EQ(call_cdecl(0x41df10, {0, 5, 1, 2, 3, 0, 0, 4}), 1u);
     EXPECT_EQ(field16(2, kC), 4096);
     fill_table();
     EXPECT_EQ(spawn(0x42a760, {1, 2, 3, 0}), 1u);

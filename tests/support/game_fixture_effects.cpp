@@ -30,8 +30,8 @@ constexpr uint32_t kPieceGroupBlocks[8] = {0x422066, 0x422249, 0x422272, 0x42227
                                            0x422272, 0x422272, 0x422109, 0x4221ac};
 constexpr uint32_t kPieceFollowerBlocks[4] = {0x42237d, 0x422388, 0x4223b9, 0x422393};
 constexpr uint32_t kSpawnBlocks = 0x41e000, kEmitBlocks = 0x41e200;
-constexpr uint32_t kSpawnRank[7] = {0, 1, 2, 3, 4, 5, 5};
-constexpr uint32_t kEmitRank[7] = {0, 1, 2, 3, 0, 1, 2};
+constexpr uint32_t kSpawnRank[7] = {5, 1, 2, 3, 4, 0, 5};
+constexpr uint32_t kEmitRank[7] = {0, 1, 2, 0, 1, 3, 2};
 
 }  // namespace
 

@@ -18,9 +18,10 @@ uint32_t kind_block(uint32_t kind);
 // The first kind whose entry is `block`.
 uint8_t kind_of(uint32_t block);
 
-// The placing spawns (0x41e120): type 0 kind 42, 1 kind 41, 2 kind 54, 3 kind 55, 4 kind 57, 5 and 6 refused.
-// The emissions (0x41e300, index type - 1): type 1 kind 10, 2 kind 58, 3 none, 4 refused, 5 kind 10, 6 kind 58,
-// 7 none. Their blocks stand at made-up addresses in that rank order.
+// The placing spawns (0x41e120): type 1 kind 41, 2 kind 54, 3 kind 55, 4 kind 57, 5 kind 42; type 0 (an unused
+// slot) and 6, a type no source has, are refused. The emissions (0x41e300, index type - 1): type 1 kind 10, 2 kind
+// 58, 3 none, 4 kind 10, 5 kind 58, 6 refused, 7 none. Every type a script places (1 to 5, and 7, which spawns
+// nothing) thus spawns and emits; their blocks stand at made-up addresses in that rank order.
 inline constexpr uint32_t kScriptedSpawnTable = 0x41e120, kScriptedEmitTable = 0x41e300;
 
 // The doubles: a sprite cell's extent 31.5 (0x4b1018), the sinking emitter's threshold 8.0 (0x4b1230) and the

@@ -38,7 +38,7 @@ void GameTest::put_map_data() {
     put_text(kLinkBName1, "fx_b1");
     put_text(kLinkBName2, "fx_b2");
     for (uint32_t i = 0; i < 10; ++i) put_text(kObjectModelName[i], "obj" + std::to_string(80 + i));
-    put_text(kTextPageFile, "cells.txt");
+    put_text(kTextPageFile, "cells");
     put_text(kEmptyString, "");
     put_text(kReportFormat, "%s %s %d %s");
     put_text(kMapSource, "map.c");

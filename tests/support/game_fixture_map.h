@@ -34,7 +34,8 @@ inline constexpr uint32_t kShiftStepTable = 0x46ff04, kSpreadStepTable = 0x47014
 inline constexpr uint32_t kZoneFactor = 0x4b13d8, kPlaneScale = 0x4b1480;
 inline constexpr double kZoneFactorValue = 0.3125;
 
-// The text-page file "cells.txt", the shared empty string, the report format and the source-file texts.
+// The text-page file's stem "cells" (its reader adds ".txt"), the shared empty string, the report format and the
+// source-file texts.
 inline constexpr uint32_t kTextPageFile = 0x4c2f14, kEmptyString = 0x4fa524, kReportFormat = 0x4bfb5c,
                           kMapSource = 0x4c2c70, kCellTextSource = 0x4c2ed8, kRulesSource = 0x4cc59c;
 

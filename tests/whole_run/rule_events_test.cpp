@@ -72,14 +72,22 @@ enum ChargeUnit : uint32_t { kWestRunner, kEastRunner, kCornerLancer, kAwayRunne
 // map's held corner, where it is lost, and its leaper leaps across the map towards the player's lancer. The
 // third round's end releases the cell model that the first laid.
 TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorner) {
-    RunResult r = run(road_to_mission(kChargeMission) + dump_state("before") + " shot:start" + road_end_turn() +
-                          " profile" + road_end_turn() + expect_word(kEffectLevel, 2) +
-                          dump_state("after") + " shot:after" + road_end_turn() +
-                          dump_state("third") + " hits:400000 quit",
+    RunResult r = run(kShowReports + road_to_mission(kChargeMission) + dump_state("before") + " shot:start" +
+                          road_end_turn() + " profile" + road_end_turn() + expect_word(kEffectLevel, 2) +
+                          dump_state("after") + " shot:after" + road_end_turn() + dump_state("third") +
+                          " hits:400000 quit",
                       "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
+
+    // The game's own reports of the road: the countdown sets the charge off, whose blast destroys the charge too
+    // and takes it off its cell; the countdown's own removal of the charge then finds its cell empty (the
+    // removal's line 429, the countdown's 2424), and the computer's sequence reports the failed step (line 181).
+    EXPECT_EQ(reports_without_open_gaps(game_reports(r.output)),
+              (std::vector<std::string>{"game error from 0x4779c0: %s %s %d %s | 0x0 | 0x1ad | entities.c | ",
+                                        "game error from 0x40b2d0: 0x0 | 0x978 |  |  | 0x0",
+                                        "game error from 0x409940: 0x0 | 0xb5 |  |  | 0xff"}));
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kActionSequence], 2u) << "the computer's side did not act in both rounds";
@@ -128,9 +136,9 @@ enum WorksUnit : uint32_t {
 };
 constexpr uint32_t kWorkers = 9;
 
-// The end of the first turn lays two mines and six scripted effect sources. In the second turn (the first lets no unit act) the first worker is
-// selected with a click and each worker in turn presses the panel's button of the cell ahead (key 'H'), which
-// spends its one point and selects the next.
+// The end of the first turn lays two mines and five scripted effect sources, each with its lasting model. In the
+// second turn (the first lets no unit act) the first worker is selected with a click and each worker in turn
+// presses the panel's button of the cell ahead (key 'H'), which spends its one point and selects the next.
 TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     std::string road = road_to_mission(kWorksMission) + " profile" + road_end_turn() + dump_state("before") +
                        " shot:start click:318,203 until:" + kSelectedUnit + ",0,ffff frames:30";
@@ -141,10 +149,11 @@ TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     for (uint32_t i = 0; i + 1 < kWorkers; ++i)
         road += std::string(" type:H until:") + kSelectedUnit + "," + hex_text(kOrder[i + 1]) + ",ffff frames:120";
     road += " type:H frames:120";
-    RunResult r = run(road + dump_state("after") + " shot:after hits:400000 quit", "--addon");
+    RunResult r = run(kShowReports + road + dump_state("after") + " shot:after hits:400000 quit", "--addon");
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(reports_without_open_gaps(game_reports(r.output)), std::vector<std::string>{});
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kPush], 2u);
@@ -156,7 +165,7 @@ TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     EXPECT_EQ(hits[kCellRemade], 1u);
     EXPECT_EQ(hits[kAreaBlast], 1u) << "the crate pushed onto the mine";
     EXPECT_EQ(hits[kMineCleared], 1u);
-    EXPECT_EQ(hits[kScriptedSource], 6u);
+    EXPECT_EQ(hits[kScriptedSource], 10u) << "five sources placed, then each made one that emits nothing";
     EXPECT_GT(hits[kScriptedSourceUpdate], 0u);
 
     const Dump before = read_state(out_folder(), "before"), after = read_state(out_folder(), "after");

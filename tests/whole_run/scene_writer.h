@@ -84,6 +84,24 @@ public:
                     real(column == 3 && row < 3 ? translation[row] : row == column ? 1.0f : 0.0f);
         }
     }
+    // An object group (registered class F5) of models, each a part's name and its engine model, with the
+    // hierarchy that places them; the group's scene node is the scene's instance (NodeKind0, the kind 0 that the
+    // entities' 3D objects look for).
+    struct Part {
+        std::string_view name, engine_model;
+    };
+    void model_group(std::string_view group_name, std::initializer_list<Part> parts,
+                     std::initializer_list<HierarchyNode> nodes) {
+        word(1);
+        name("ClassF5");
+        word16(0);
+        word16(0);
+        word(static_cast<uint32_t>(parts.size()));
+        for (const Part& p : parts) model(p.name, p.engine_model);
+        word16(1);
+        hierarchy(nodes);
+        named("NodeKind0", group_name, 0);
+    }
     // A path's step: the key the node it starts from looks its child up by, and the name that child must have.
     struct Step {
         std::string_view key, child;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,33 @@ TEST(SyntheticModules, ImportEverySlotTheirTranslationsCallThrough) {
         for (const PeImport& i : pe->imports) imported.insert(i.slot);
         for (uint32_t slot : module.slots) EXPECT_TRUE(imported.contains(slot)) << std::hex << "slot 0x" << slot;
     }
+}
+
+// The files that the game reads by the names its scripts and texts give: the sound of each action entry that a
+// script defines ("%s.w" of its short text in data directory 8, which the actions between two cells play) and the
+// text-page file of the cells' entities and the definition tables (the stem at 0x4c2f14, to which the reader adds
+// ".txt", in the language's folder of data directory 5).
+TEST(SyntheticFiles, HoldEveryActionSoundAndTheTextPageFileThatTheGameNames) {
+    whole_run::SyntheticGame game = whole_run::make_synthetic_game();
+    std::set<std::string> paths;
+    for (const whole_run::GameFile& f : game.files) paths.insert(f.path);
+    size_t entries = 0;
+    for (const whole_run::GameFile& f : game.files) {
+        if (f.path != "dir5/start.txt" && !(f.path.starts_with("dir9/") && f.path.ends_with(".scr"))) continue;
+        std::istringstream lines(std::string(f.bytes.begin(), f.bytes.end()));
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with("R75 ")) continue;
+            const size_t open = line.find('"'), close = line.find('"', open + 1);
+            const std::string sound = "dir8/" + line.substr(open + 1, close - open - 1) + ".w";
+            EXPECT_TRUE(paths.contains(sound)) << sound << " of " << f.path;
+            ++entries;
+        }
+    }
+    EXPECT_GE(entries, 29u) << "the start-up script's entries, the striders' and the ridge's";
+    const whole_run::ModuleImage& exe = game.module("Sporewake.exe");
+    std::string stem;
+    for (uint32_t at = 0x4c2f14 - exe.base; exe.memory.at(at) != 0; ++at) stem += static_cast<char>(exe.memory.at(at));
+    EXPECT_TRUE(paths.contains("dir5/en/" + stem + ".txt")) << stem;
 }
 
 }  // namespace

@@ -612,6 +612,22 @@ constexpr uint32_t kEventSoundTexts[] = {
 
 }  // namespace
 
+void add_action_sounds(SyntheticGame& game, std::string_view script_text) {
+    size_t at = 0;
+    while (at < script_text.size()) {
+        size_t end = script_text.find('\n', at);
+        if (end == std::string_view::npos) end = script_text.size();
+        const std::string_view line = script_text.substr(at, end - at);
+        at = end + 1;
+        if (!line.starts_with("R75 ")) continue;
+        const size_t open = line.find('"'), close = open == std::string_view::npos ? open : line.find('"', open + 1);
+        if (close == std::string_view::npos) continue;
+        const std::string path = "dir8/" + std::string(line.substr(open + 1, close - open - 1)) + ".w";
+        if (std::none_of(game.files.begin(), game.files.end(), [&](const GameFile& f) { return f.path == path; }))
+            game.add_file(path, wav(160));
+    }
+}
+
 void add_data_files(SyntheticGame& game) {
     // The two bitmap fonts, whose lines the game spaces 12 pixels apart.
     game.add_file("dir4/f0.fnt", font_file(kSmallFont));
@@ -633,7 +649,7 @@ void add_data_files(SyntheticGame& game) {
     // far, a runner that moves far and a bastion that cannot move (class 1), each with its action entry (3, 7,
     // 11: entries the map's target scan reads as strikes at enemies); then the weapons of the units' kinds and
     // the battles' types (synthetic_unit_kinds.cpp).
-    game.add_file("dir5/start.txt",
+    const std::string start_script =
                   script({"# the start-up script of the synthetic game",
                           "R74 3 \"CANNON\" 1 6 100 4 1 0 0 0 0 1 0 0 255 3 0 0 3 ;",
                           "R75 3 \"can\" 3 \"#\" 0 0 ;",
@@ -653,8 +669,17 @@ void add_data_files(SyntheticGame& game) {
                           // the unit that destroys it, and a sentry with a limit of 4 to its byte +25, which hits
                           // lower
                           "R77 40 \"DECOY\" \"bastion\" \"K\" 0 0 4 255 0 0 0 13 0 12 0 10 ;",
-                          "R77 41 \"SENTRY\" \"bastion\" \"N\" 0 0 10 4 0 0 0 0 0 0 0 10 ;"},
-                         with_model_mission_definitions(with_rule_mission_definitions(unit_kind_definitions()))));
+                          "R77 41 \"SENTRY\" \"bastion\" \"N\" 0 0 10 4 0 0 0 0 0 0 0 10 ;",
+                          // the items (command R76: entry, name, price, the full amounts of the six counters
+                          // +26 to +31, category, picture, text page mark): in the categories of the base
+                          // campaign's presentations (0 to 3), two with a page of the text-page file and one
+                          // without ('#'); entry 4 is the ridge's own
+                          "R76 1 \"PLATE\" 10 2 1 0 0 0 0 1 1 \"p\" ;",
+                          "R76 2 \"LAMP\" 20 0 2 2 0 0 0 2 2 \"l\" ;",
+                          "R76 3 \"CABLE\" 30 0 0 0 2 1 1 3 3 \"#\" ;"},
+                         with_model_mission_definitions(with_rule_mission_definitions(unit_kind_definitions())));
+    game.add_file("dir5/start.txt", start_script);
+    add_action_sounds(game, start_script);
     game.add_file("dir5/data.txt", "# the definitions of the synthetic game\r\n.#END\r\n");
     // The head-up display's four sprite sets (data directory 4) with their palettes (directory 0), and its
     // sound (directory 8).
@@ -762,9 +787,8 @@ void add_data_files(SyntheticGame& game) {
     game.add_file("dir4/trn.res", "turn screen resources");
     game.add_file("dir8/turn0.wav", wav(200));
     game.add_file("dir8/turn1.wav", wav(300));
-    // The sounds of the actions between two cells, the walks and the other event presentations: each action
-    // entry's sound (its short text in the name format "%s.w") and every sound the executable's texts name.
-    for (const char* entry : {"can", "rif", "mor"}) game.add_file(std::string("dir8/") + entry + ".w", wav(160));
+    // The sounds of the walks and the other event presentations: every sound the executable's texts name (the
+    // actions' own sounds come with the scripts that define their entries).
     const ModuleImage& exe = game.module("Sporewake.exe");
     for (uint32_t text : kEventSoundTexts) {
         std::string name;
@@ -800,8 +824,13 @@ void add_data_files(SyntheticGame& game) {
     // six frames that the page shows two redraws each, centred on (500, 200), and their palette.
     game.add_file("dir4/act0.spr", entry_picture());
     game.add_file("dir0/act.bmp", palette_file(3));
-    // The palette of the item entries' pictures.
+    // The item entries' pictures (their picture numbers 1 to 3) and their palette.
+    for (int n = 1; n <= 3; ++n) game.add_file("dir4/item" + std::to_string(n) + ".spr", entry_picture());
     game.add_file("dir0/item.bmp", palette_file(2));
+    // The text-page file of the cells' entities, the entity types and the two definition tables: a page for each
+    // item entry with a mark (its mark, then '1' for the item table), and the page of any other record.
+    game.add_file("dir5/en/cells.txt", "{:p1}A PLATE THAT TAKES A BLOW.{*}\r\n{:l1}A LAMP FOR THE NIGHT.{*}\r\n"
+                                       "{:**}NOTHING MORE IS KNOWN.{*}\r\n");
 
     // The unit screen: its two string tables (the second also names the campaign maps' places by their codes),
     // resource file and panel picture.
@@ -814,7 +843,10 @@ void add_data_files(SyntheticGame& game) {
                                                  "A01 40 \"ROSTER\" ;", "A01 41 \"SWITCH\" ;", "A01 42 \"BACK\" ;",
                                                  "A01 43 \" \" ;", "A01 44 \"BLADES\" ;", "A01 45 \"BOWS\" ;",
                                                  "A01 46 \"MOUNTS\" ;", "A01 47 \"ENGINES\" ;",
-                                                 "A01 48 \"MAGES\" ;", "A01 92 \"P\" ;"}));
+                                                 "A01 48 \"MAGES\" ;", "A01 92 \"P\" ;",
+                                                 // the refill page's side points and unit store, which the page
+                                                 // writes over these texts in place: room for six digits
+                                                 "A01 155 \"00000000\" ;", "A01 156 \"00000000\" ;"}));
     // The unit screen's page script: variable A names the page (0 the progress page with its start, menu and
     // map buttons; 1 the mission page of a campaign with its way back to the map, its start and, at one place,
     // its ways on to the mission text's second part and back to the first, of which the page shows the one it

@@ -216,6 +216,15 @@ void SyntheticGame::add_file(std::string path, std::vector<uint8_t> bytes) {
     files.push_back({std::move(path), std::move(bytes)});
 }
 
+void SyntheticGame::replace_file(const std::string& path, std::vector<uint8_t> bytes) {
+    for (GameFile& f : files) {
+        if (f.path != path) continue;
+        f.bytes = std::move(bytes);
+        return;
+    }
+    throw std::runtime_error("no synthetic file " + path + " to replace");
+}
+
 void SyntheticGame::write(const std::string& folder) const {
     namespace fs = std::filesystem;
     fs::create_directories(folder);

@@ -69,6 +69,8 @@ struct SyntheticGame {
     ModuleImage& module(std::string_view file);
     void add_file(std::string path, std::string_view text);
     void add_file(std::string path, std::vector<uint8_t> bytes);
+    // Gives the file that an earlier part added other bytes; throws when there is none.
+    void replace_file(const std::string& path, std::vector<uint8_t> bytes);
     // Writes every module and file under folder (made when missing).
     void write(const std::string& folder) const;
 };
@@ -131,6 +133,13 @@ struct SyntheticMission {
     // The resource set whose engine data the mission's 3D views draw with (the header's data name): none gives
     // "syn".
     std::string resource_set = {};
+    // Camera path 0, which the mission's script lays out when the mission is read (command C10) and a flyover of
+    // the mission flies: the point the camera looks at, then the points it passes through, in the script's units
+    // (200 to a cell); none when empty.
+    struct PathPoint {
+        int32_t x, y, z;
+    };
+    std::vector<PathPoint> camera_path = {};
 };
 const std::vector<SyntheticMission>& synthetic_missions();
 // The size of a mission file's header, the first block the game reads of it.

@@ -186,6 +186,16 @@ std::string mission_script(const SyntheticMission& m) {
     };
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
+    // The mission read (A 6) lays out its camera path 0: the look-at point (C10 mode 0), then each point (mode 1).
+    if (!m.camera_path.empty()) {
+        text += ">c01 _A 6 ;\r\n";
+        for (size_t i = 0; i < m.camera_path.size(); ++i) {
+            const SyntheticMission::PathPoint& p = m.camera_path[i];
+            text += "C10 0 " + std::to_string(i == 0 ? 0 : 1) + " " + std::to_string(p.x) + " " + std::to_string(p.y) +
+                    " " + std::to_string(p.z) + " ;\r\n";
+        }
+        text += "*\r\n";
+    }
     // The event's variables (A, B, C) are the game's, which condition c01 compares; what the script's commands
     // count and read (E20, F25) goes into the script's own variables, which condition c04 compares and every run
     // of the script starts afresh.
@@ -293,8 +303,12 @@ const std::vector<SyntheticMission>& synthetic_missions() {
         // the computer.
         {"base01", 2, "", 1},
         {"basemap", 2, "", 0, {}, {10, 51, 0, 0, 0, 1}, false, "", -1, -1, {58, 55}},
-        // The mission that the second presentation flies over: the player's runner and bastion on its map.
-        {"fly2", 2, "", 0, {{"RUNNER FLY", 2, 0, 2, 2, 1}, {"BASTION FLY", 3, 0, 5, 3, 6}}},
+        // The mission that the second presentation flies over: the player's runner and bastion on its map, and
+        // its camera path from above the map's west edge eastwards along its second row of cells, looking at the
+        // middle of the map.
+        {.stem = "fly2", .kind = 2, .title = "",
+         .units = {{"RUNNER FLY", 2, 0, 2, 2, 1}, {"BASTION FLY", 3, 0, 5, 3, 6}},
+         .camera_path = {{800, 600, 0}, {200, 300, 600}, {1400, 300, 600}}},
     }))))));
     return missions;
 }
@@ -305,7 +319,9 @@ void add_mission_files(SyntheticGame& game) {
         std::string scripted = scripted_mission_script(m.stem);
         if (scripted.empty()) scripted = rule_mission_script(m.stem);
         if (scripted.empty()) scripted = yard_mission_script(m.stem);
-        game.add_file("dir9/" + m.stem + ".scr", scripted.empty() ? mission_script(m) : scripted);
+        if (scripted.empty()) scripted = mission_script(m);
+        game.add_file("dir9/" + m.stem + ".scr", scripted);
+        add_action_sounds(game, scripted);
     }
 }
 

@@ -38,22 +38,14 @@ void put_strider_names(ModuleImage& m) {
 // onto the body; the group's scene node is the scene's instance (NodeKind0).
 std::vector<uint8_t> strider_model() {
     SceneWriter w;
-    w.word(1);
-    w.name("ClassF5");
-    w.word16(0);
-    w.word16(0);
-    w.word(2);
-    w.model("body", kStriderBodyModel);
-    w.model("gun", kStriderGunModel);
-    w.word16(1);
-    w.hierarchy({{"body", "<root>", 0.0f, 0.0f, 0.0f}, {"gun", "body", 0.0f, 0.0f, 12.0f}});
-    w.named("NodeKind0", kStriderModel, 0);
+    w.model_group(kStriderModel, {{"body", kStriderBodyModel}, {"gun", kStriderGunModel}},
+                  {{"body", "<root>", 0.0f, 0.0f, 0.0f}, {"gun", "body", 0.0f, 0.0f, 12.0f}});
     return w.bytes;
 }
 
-// The strider's idle animation: a clip (registered class F3) that turns the gun a quarter and back, with a
-// marker at its middle, its hierarchy's root at the model's origin.
-std::vector<uint8_t> strider_idle() {
+}  // namespace
+
+std::vector<uint8_t> gun_swing_clip(const std::string& clip_name) {
     const float h = 0.70710678f;
     const float t = kStriderIdleLength;
     SceneWriter w;
@@ -70,9 +62,11 @@ std::vector<uint8_t> strider_idle() {
              {t, {0.0f, 0.0f, 0.0f, 1.0f}}});
     w.word16(1);
     w.hierarchy({{"origin", "<root>", 0.0f, 0.0f, 0.0f}});
-    w.named("AnimatedNode", kStriderIdle, 2);
+    w.named("AnimatedNode", clip_name, 2);
     return w.bytes;
 }
+
+namespace {
 
 void put_f32(ModuleImage& m, uint32_t at, float v) {
     uint32_t bits;
@@ -151,11 +145,6 @@ void put_glue_object_tables(ModuleImage& m) {
     m.put_words(kTable, {kDelete, kReturnsOne, kReturnsOne, kHandle});
 }
 
-void replace_file(SyntheticGame& game, const std::string& path, std::vector<uint8_t> bytes) {
-    for (GameFile& f : game.files)
-        if (f.path == path) f.bytes = std::move(bytes);
-}
-
 }  // namespace
 
 std::vector<SyntheticMission> with_model_mission(std::vector<SyntheticMission> missions) {
@@ -193,8 +182,8 @@ void add_model_mission(SyntheticGame& game) {
     put_shock_tables(game.module("Sporewake.exe"));
     put_glue_object_tables(game.module("Sporewake.exe"));
     put_aiming_tables(game.module("Sporewake.exe"));
-    replace_file(game, std::string("dir12/obj/") + kStriderModel, strider_model());
-    replace_file(game, std::string("dir12/anm/") + kStriderIdle, strider_idle());
+    game.replace_file(std::string("dir12/obj/") + kStriderModel, strider_model());
+    game.replace_file(std::string("dir12/anm/") + kStriderIdle, gun_swing_clip(kStriderIdle));
 }
 
 }  // namespace whole_run

@@ -37,6 +37,11 @@ inline constexpr const char* kHillTerrain = "hillside";
 // The idle animation's length in the scene's time, which the scene feed keeps the animation for in frames.
 inline constexpr float kStriderIdleLength = 90.0f;
 
+// An animation clip of that name (registered class F3, kind 2) that turns a model's node "gun" a quarter and back
+// over kStriderIdleLength, with a marker at its middle, its hierarchy's root at the model's origin: the striders'
+// idle animation, and the action animation of the units' kinds' gunners.
+std::vector<uint8_t> gun_swing_clip(const std::string& clip_name);
+
 // The missions before it, followed by it.
 std::vector<SyntheticMission> with_model_mission(std::vector<SyntheticMission> missions);
 // The start-up script's definitions before it, followed by the striders' type (R77).

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "whole_run/synthetic_game.h"
@@ -25,6 +26,10 @@ void add_end_page(SyntheticGame& game);        // the unit screen's closing page
 void add_side_mission(SyntheticGame& game);    // the add-on campaign's side mission (synthetic_side_mission.cpp)
 void add_step_scenes(SyntheticGame& game);     // the scenes of the maps' steps (synthetic_step_scenes.cpp)
 void add_model_mission(SyntheticGame& game);   // the striders' framework models (synthetic_model_mission.cpp)
+// The sound of each action entry that a script's text defines (command R75, whose first text is the entry's short
+// text): the file that the name format "%s.w" makes of it in data directory 8, where the game looks for the sound
+// of the entry's actions between two cells (synthetic_files.cpp).
+void add_action_sounds(SyntheticGame& game, std::string_view script_text);
 // A texture of a texture data file: its name in the directory and its bytes (0x20000 of raw texels, or a "VISN"
 // frame). The syn set's four (synthetic_textures.cpp); a set's directory and data file in data directory 10.
 struct SyntheticTexture {

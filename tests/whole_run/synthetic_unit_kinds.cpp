@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "support/game_fixture_action.h"
 #include "support/game_fixture_rules.h"
 #include "whole_run/scene_writer.h"
+#include "whole_run/synthetic_model_mission.h"
 #include "whole_run/synthetic_modules.h"
 
 namespace whole_run {
@@ -119,34 +119,32 @@ void put_unit_kind_tables(recomp::CpuContext& ctx) {
 }
 
 void add_gunner_animation(SyntheticGame& game) {
+    // The gunners' framework model: the side name builder's type switch sends the gunners' type to a case whose
+    // block names one of the object data files that the start-up's data-file check reads, as a unit type of the
+    // game names its model. The file holds an object group of one model, a lancer's shape on the node "gun" (the
+    // striders' gun), whose scene node is the scene's instance: the world's scene makes one for each gunner when
+    // a battle is loaded.
+    constexpr uint32_t kSideCases = 0x42d788, kSideBlocks = 0x42d71c, kGunnerSideCase = 3,
+                       kGunnerModelName = 0x42d0fe;
+    constexpr const char* kGunnerModel = "f42";
     // The action animation's name builder: the gunners' type takes a case of its type switch whose block names
-    // one of the animation files that the start-up's data-file check reads, as a unit type of the game names the
-    // animation it plays when it acts. The file holds one animation object (kind 2, the kind that the start of
-    // an entity's animation looks for) of that name. The presentation of a strike then builds the gunner's
-    // animation (a gunner has no framework instance to attach it to, which the start answers with success) and
-    // stops it when the strike is over; that stop clears the mark that the marking impact gives its striker. A
-    // type whose builder names nothing fails the start, and its striker keeps the mark.
+    // one of the animation files, which holds a clip that swings the gun (as the striders' idle animation does).
+    // The presentation of a strike starts it on the gunner's instance in a slot of table F, whose number the
+    // gunner keeps while the strike lasts, and stops it when the strike is over; that stop clears the mark that
+    // the marking impact gives its striker.
     constexpr uint32_t kActionCases = 0x42e4ec, kActionBlocks = 0x42e488, kGunnerActionCase = 2,
                        kGunnerActionName = 0x42e293, kGunnerActionNameText = 0x4c2af4;
     constexpr const char* kGunnerAction = "f9";
     ModuleImage& m = game.module("Sporewake.exe");
+    m.put8(kSideCases + kGunnerType, kGunnerSideCase);
+    m.put32(kSideBlocks + 4 * kGunnerSideCase, kGunnerModelName);
     m.put8(kActionCases + kGunnerType, kGunnerActionCase);
     m.put32(kActionBlocks + 4 * kGunnerActionCase, kGunnerActionName);
     put_new_text(m, kGunnerActionNameText, kGunnerAction);
     SceneWriter w;
-    w.word(1);
-    w.name("ClassF4");
-    w.word16(0);
-    w.name("synthetic");
-    w.named("data", kGunnerAction, 2);
-    const std::string path = std::string("dir12/anm/") + kGunnerAction;
-    bool replaced = false;
-    for (GameFile& f : game.files) {
-        if (f.path != path) continue;
-        f.bytes = w.bytes;
-        replaced = true;
-    }
-    if (!replaced) throw std::runtime_error("the gunners' action animation names no data file of the start-up");
+    w.model_group(kGunnerModel, {{"gun", kStriderGunModel}}, {{"gun", "<root>", 0.0f, 0.0f, 0.0f}});
+    game.replace_file(std::string("dir12/obj/") + kGunnerModel, std::move(w.bytes));
+    game.replace_file(std::string("dir12/anm/") + kGunnerAction, gun_swing_clip(kGunnerAction));
 }
 
 std::vector<UnitKindEntry> unit_kind_battle_entries(size_t n) {

@@ -37,8 +37,9 @@ const std::vector<UnitKindTarget>& unit_kind_targets();
 std::vector<std::string> unit_kind_definitions();
 // Lays the tables that the entries' scans, areas and presentations read.
 void put_unit_kind_tables(recomp::CpuContext& ctx);
-// The gunners' action animation, which the presentation of each of their strikes starts: its name in the
-// executable (laid after the name builders' switches, which send every type to their failure) and its file.
+// The gunners' framework model and their action animation, which the presentation of each of their strikes
+// starts: their names in the executable (laid after the name builders' switches, which send every type to their
+// failure) and their files.
 void add_gunner_animation(SyntheticGame& game);
 
 // The battles: missions kept off the list of a game against the computer (kind 2), each with four of the

@@ -6,7 +6,10 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "whole_run/scene_writer.h"
+#include "whole_run/synthetic_model_mission.h"
 #include "whole_run/synthetic_modules.h"
 
 namespace whole_run {
@@ -42,12 +45,18 @@ void put_refill_page_items(ModuleImage& m) {
 
 // The group page shows the chosen unit's model, which only a unit whose type names a framework object has: the
 // type of the base campaign's starting records (type 0) takes the side name builder's name block of the type
-// switch's default, which names one of the object data files.
-void put_unit_model_name(ModuleImage& m) {
+// switch's default, which names one of the object data files (f1). The file holds the scouts' model: an object
+// group of one model, a runner's shape (the striders' body), whose scene node is the scene's instance.
+void put_unit_model(SyntheticGame& game) {
     constexpr uint32_t kTypeCases = 0x42d788, kCaseBlocks = 0x42d71c, kDefaultName = 0x42d6ec;
     constexpr uint32_t kScoutType = 0;
+    constexpr const char* kScoutModel = "f1";
+    ModuleImage& m = game.module("Sporewake.exe");
     m.put8(kTypeCases + kScoutType, 1);
     m.put32(kCaseBlocks + 4, kDefaultName);
+    SceneWriter w;
+    w.model_group(kScoutModel, {{"body", kStriderBodyModel}}, {{"body", "<root>", 0.0f, 0.0f, 0.0f}});
+    game.replace_file(std::string("dir12/obj/") + kScoutModel, std::move(w.bytes));
 }
 
 // The offer page's items (0 to 29): its five rows (0 to 4, the offers of the chosen category) buy the row's
@@ -84,7 +93,7 @@ void add_unit_pages(SyntheticGame& game) {
     put_refill_page_items(exe);
     put_offer_page_items(exe);
     put_offer_page_tables(exe);
-    put_unit_model_name(exe);
+    put_unit_model(game);
 }
 
 }  // namespace whole_run

@@ -39,13 +39,14 @@ constexpr uint32_t kEffectAlloc = 0x420950;
 // computer's gunners strikes the target beside it once, with the four points its weapon needs. Then the third
 // round begins on the mission screen.
 std::string road_battle(size_t n) {
-    return road_to_mission(kUnitKindBattles[n]) + dump_battle_units("before") + " shot:battle" + road_end_turn() + " profile" +
-           road_end_turn() + " expect:" + kTurnCounter + ",200,ff00" + dump_battle_units("after") +
-           " shot:struck hits:400000 quit";
+    return kShowReports + road_to_mission(kUnitKindBattles[n]) + dump_battle_units("before") + " shot:battle" +
+           road_end_turn() + " profile" + road_end_turn() + " expect:" + kTurnCounter + ",200,ff00" +
+           dump_battle_units("after") + " shot:struck hits:400000 quit";
 }
 
 void expect_battle(const RunResult& r, const std::string& out, size_t n) {
     expect_road_ended(r);
+    EXPECT_EQ(reports_without_open_gaps(game_reports(r.output)), std::vector<std::string>{});
 
     const std::vector<UnitKindEntry> entries = unit_kind_battle_entries(n);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
