@@ -9,6 +9,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kStore = 0x51f2a0, kGroupBytes = 2821, kGroups = 5, kSlots = 30, kSpareSlot = 30;

@@ -23,7 +23,7 @@ inline constexpr uint32_t kTrackedAlloc = 0x44af30, kTrackedFree = 0x44b070;
 inline constexpr uint32_t kTrackedTable = 0x50de50, kTrackedRecordSize = 74, kTrackedPointer = 4,
                           kTrackedSize = 8;
 // The block address of tracked handle `handle`, as the game reads it from the table.
-inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle) {
+inline uint32_t tracked_block(const recomp::CpuContext& ctx, uint32_t handle) {
     return read32(ctx, kTrackedTable + kTrackedRecordSize * handle + kTrackedPointer);
 }
 
@@ -32,8 +32,8 @@ inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle) {
 // (a release of what a failed read made, with the music the screen's) marks it closed for the release, so that
 // the release's stop passes it over, and puts the state back after it.
 inline constexpr uint32_t kCdStateClosed = 0, kCdStatePlaying = 1, kCdStateOpen = 2;
-uint32_t cd_state(const CpuContext& ctx);
-void set_cd_state(CpuContext& ctx, uint32_t state);
+uint32_t cd_state(const recomp::CpuContext& ctx);
+void set_cd_state(recomp::CpuContext& ctx, uint32_t state);
 
 // --- Import slots -----------------------------------------------------------------------------------------------
 // Kernel files.

@@ -41,7 +41,7 @@ inline uint32_t tally(uint32_t side) { return kTallies + kTallySize * side; }
 
 // A password field as the saved games keep it: each of its 25 bytes inverted, the terminator and the bytes after
 // it too. Inverting again gives the field back.
-inline void password_field_invert(CpuContext& ctx, uint32_t field) {
+inline void password_field_invert(recomp::CpuContext& ctx, uint32_t field) {
     for (uint32_t i = 0; i < kPasswordSize; ++i)
         write8(ctx, field + i, static_cast<uint8_t>(read8(ctx, field + i) ^ 0xffu));
 }
@@ -49,8 +49,8 @@ inline void password_field_invert(CpuContext& ctx, uint32_t field) {
 inline bool good_side(int32_t side) { return side >= 0 && side < static_cast<int32_t>(kSides); }
 
 // A byte result: AL only, the rest of eax as it was.
-inline void return_al(CpuContext& ctx, uint8_t value) {
-    set_low8(ctx.eax, value);
+inline void return_al(recomp::CpuContext& ctx, uint8_t value) {
+    recomp::set_low8(ctx.eax, value);
     return_cdecl(ctx, ctx.eax);
 }
 

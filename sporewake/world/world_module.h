@@ -8,8 +8,6 @@
 
 namespace sporewake {
 
-using namespace recomp;
-
 // --- Globals --------------------------------------------------------------------------------------------------
 inline constexpr uint32_t kHeaderObjectPresent = 0x4fa76c, kHeaderObject = 0x4fa770, kTableDCount = 0x4fa7b0,
                           kTableBCount = 0x4fa7b4, kTableCCount = 0x4fa7b8, kSceneryHidden = 0x4fa7fc,
@@ -63,7 +61,7 @@ inline constexpr uint32_t world_tracked_block(uint32_t handle) { return 0x50de50
 // The common report format and the world tables' source-file text. The expression texts of the checks are not
 // known; the reports pass 0 in their place (the hook reads nothing).
 inline constexpr uint32_t kWorldReportFormat = 0x4bfb5c, kWorldSource = 0x4c0050;
-inline void world_report(CpuContext& ctx, uint32_t return_to, uint32_t line) {
+inline void world_report(recomp::CpuContext& ctx, uint32_t return_to, uint32_t line) {
     call_cdecl_at(ctx, kWorldDebugReport, return_to, {kWorldReportFormat, 0, line, kWorldSource});
 }
 
