@@ -5,6 +5,8 @@
 
 namespace engine {
 
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kRecordNext = 0x00, kRecordWorldPosition = 0x10, kRecordModelHandle = 0x08, kRecordFirstChild = 0x70;

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kInsertionRangeBytes = 36;  // hi - lo of a range of ten slots

@@ -10,8 +10,6 @@
 
 namespace engine {
 
-using namespace recomp;
-
 // DrawItem: 28 bytes.
 inline constexpr uint32_t kItemX = 0x00, kItemDepth = 0x04, kItemZ = 0x08, kItemObject = 0x0c, kItemClipFlags = 0x10,
                           kItemKeyHigh = 0x14, kItemKeyLow = 0x18, kItemSize = 28;
@@ -24,14 +22,20 @@ struct DrawList {
     uint32_t limit() const { return pointers + 4 * kDrawListItems; }
 };
 
-inline DrawList draw_list_1(EngineBuild build) { return {at::draw_list_1[build], at::draw_list_1_pointers[build]}; }
-inline DrawList draw_list_2(EngineBuild build) { return {at::draw_list_2[build], at::draw_list_2_pointers[build]}; }
+inline DrawList draw_list_1(recomp::EngineBuild build) {
+    return {at::draw_list_1[build], at::draw_list_1_pointers[build]};
+}
+inline DrawList draw_list_2(recomp::EngineBuild build) {
+    return {at::draw_list_2[build], at::draw_list_2_pointers[build]};
+}
 
 // The item the next append fills: the one the end slot names.
-inline uint32_t free_item(const CpuContext& ctx, const DrawList& list) { return read32(ctx, read32(ctx, list.end())); }
+inline uint32_t free_item(const recomp::CpuContext& ctx, const DrawList& list) {
+    return read32(ctx, read32(ctx, list.end()));
+}
 
 // Appends the free item, which the caller has filled; a full list keeps its items and the free item stays free.
-inline void append_item(CpuContext& ctx, const DrawList& list) {
+inline void append_item(recomp::CpuContext& ctx, const DrawList& list) {
     uint32_t end = read32(ctx, list.end());
     if (static_cast<int32_t>(end) >= static_cast<int32_t>(list.limit())) return;
     uint32_t item = read32(ctx, end);
@@ -40,7 +44,7 @@ inline void append_item(CpuContext& ctx, const DrawList& list) {
 }
 
 // The item's distance key: high word signed, low word unsigned, compared as one signed 64-bit number.
-inline int64_t item_key(const CpuContext& ctx, uint32_t item) {
+inline int64_t item_key(const recomp::CpuContext& ctx, uint32_t item) {
     return static_cast<int64_t>((static_cast<uint64_t>(read32(ctx, item + kItemKeyHigh)) << 32) |
                                 read32(ctx, item + kItemKeyLow));
 }

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kObjectWorldMatrix = 0x1c;

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kModelHandle = 0x08;

@@ -12,21 +12,20 @@
 
 namespace engine {
 
-using namespace recomp;
-
 // ModelHeader offsets the runner and its handlers use.
 inline constexpr uint32_t kModelRadius = 0x00, kModelAlternateStream = 0x2e, kModelMainStream = 0x32;
 
 // Where a handler, on entry, finds the resume word.
-inline uint32_t stream_resume_word(const CpuContext& ctx) { return ctx.esp + 4; }
+inline uint32_t stream_resume_word(const recomp::CpuContext& ctx) { return ctx.esp + 4; }
 
 // Runs the stream from its first command to its end, each handler called through the table of guest functions.
 // With a record buffer (draw_object_now), every handler is entered with it in EDI; without one, with EDI = 0.
-void run_model_stream(CpuContext& ctx, EngineBuild build, uint32_t stream, uint32_t return_to);
-void run_model_stream(CpuContext& ctx, EngineBuild build, uint32_t stream, uint32_t return_to, uint32_t record_buffer);
+void run_model_stream(recomp::CpuContext& ctx, recomp::EngineBuild build, uint32_t stream, uint32_t return_to);
+void run_model_stream(recomp::CpuContext& ctx, recomp::EngineBuild build, uint32_t stream, uint32_t return_to,
+                      uint32_t record_buffer);
 
 // Makes the stream go on at model m's main stream: the handler's resume word becomes m + 0x2e.
-inline void continue_in_model(CpuContext& ctx, EngineBuild build, uint32_t m) {
+inline void continue_in_model(recomp::CpuContext& ctx, recomp::EngineBuild build, uint32_t m) {
     write32(ctx, at::current_model[build], m);
     write32(ctx, stream_resume_word(ctx), m + kModelAlternateStream);
 }

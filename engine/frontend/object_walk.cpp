@@ -8,6 +8,8 @@
 
 namespace engine {
 
+using namespace recomp;
+
 using fixed::add32;
 using fixed::dot14;
 using fixed::sub32;

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+using namespace recomp;
+
 namespace {
 
 // The software build's span routines that the render modes choose, and the slots they go to.

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+using namespace recomp;
+
 namespace {
 
 // SubObjectData.

@@ -7,6 +7,9 @@
 #include "engine/startup/start_state.h"
 
 namespace engine {
+
+using namespace recomp;
+
 namespace {
 
 constexpr Reg eax = Reg::eax, ebx = Reg::ebx, ecx = Reg::ecx, edx = Reg::edx, esi = Reg::esi, edi = Reg::edi;

@@ -4,6 +4,8 @@
 
 namespace engine {
 
+using namespace recomp;
+
 void forward_entry(CpuContext& ctx, uint32_t routine, uint32_t return_to, std::initializer_list<Reg> regs,
                    unsigned stack_words) {
     uint32_t ebx = ctx.ebx, esi = ctx.esi, edi = ctx.edi, ebp = ctx.ebp;

@@ -10,16 +10,14 @@
 
 namespace engine {
 
-using namespace recomp;
-
 enum class Reg : uint8_t { eax, ebx, ecx, edx, esi, edi };
 
 // An entry that calls its routine: argument n into regs[n]; the next `stack_words` arguments pushed for the
 // routine (the highest-numbered first) and removed after it; then back to the game with the routine's EAX.
-void forward_entry(CpuContext& ctx, uint32_t routine, uint32_t return_to, std::initializer_list<Reg> regs,
+void forward_entry(recomp::CpuContext& ctx, uint32_t routine, uint32_t return_to, std::initializer_list<Reg> regs,
                    unsigned stack_words = 0);
 
 // An entry that jumps: EAX := its one argument, and the routine returns straight to the game.
-void jump_entry(CpuContext& ctx, uint32_t routine);
+void jump_entry(recomp::CpuContext& ctx, uint32_t routine);
 
 }  // namespace engine

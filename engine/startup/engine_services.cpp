@@ -7,6 +7,8 @@
 
 namespace engine {
 
+using namespace recomp;
+
 uint32_t service(CpuContext& ctx, EngineBuild build, Service which, uint32_t return_to,
                  std::initializer_list<uint32_t> args) {
     uint32_t slot = at::service_slots[build] + 4 * static_cast<uint32_t>(which);

@@ -4,6 +4,9 @@
 #include "engine/startup/engine_services.h"
 
 namespace engine {
+
+using namespace recomp;
+
 namespace {
 
 // Reads one maths file into its area. A file longer than the area is refused like a missing one.

@@ -6,6 +6,9 @@
 #include "engine/startup/start_state.h"
 
 namespace engine {
+
+using namespace recomp;
+
 namespace {
 
 // A start-up step answers failure when the low 16 bits of its EAX are 0.

@@ -6,6 +6,9 @@
 #include "host/mod/guest_heap.h"
 
 namespace engine {
+
+using namespace recomp;
+
 namespace {
 
 // The reads of the index; each failed one ends the load with its own message.

@@ -7,6 +7,9 @@
 #include "host/mod/guest_heap.h"
 
 namespace engine {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDirectoryMagic = 0x4e494244;  // "DBIN"

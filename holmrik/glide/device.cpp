@@ -11,6 +11,8 @@
 
 namespace holmrik {
 
+using namespace recomp;
+
 namespace {
 
 namespace shared = ::engine::at;

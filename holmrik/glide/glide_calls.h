@@ -11,16 +11,15 @@
 
 namespace holmrik {
 
-using namespace recomp;
-
 // A Glide function, reached through its import slot: the arguments pushed right to left, the service removes
 // them. Answers eax.
-inline uint32_t glide(CpuContext& ctx, uint32_t slot, uint32_t return_to, std::initializer_list<uint32_t> args = {}) {
+inline uint32_t glide(recomp::CpuContext& ctx, uint32_t slot, uint32_t return_to,
+                      std::initializer_list<uint32_t> args = {}) {
     return call_stdcall_at(ctx, import_target(ctx, slot), return_to, args);
 }
 
 // A routine of the operation table, entered with its operand in eax (and edx).
-inline void call_op(CpuContext& ctx, uint32_t table, uint32_t offset, uint32_t return_to) {
+inline void call_op(recomp::CpuContext& ctx, uint32_t table, uint32_t offset, uint32_t return_to) {
     call(ctx, read32(ctx, table + offset), return_to);
 }
 
@@ -34,7 +33,7 @@ inline uint32_t float_bits(float value) {
 class Kept {
 public:
     enum : unsigned { ebx = 1, ecx = 2, edx = 4, esi = 8, edi = 16, ebp = 32, all_but_eax = 63 };
-    Kept(CpuContext& ctx, unsigned which)
+    Kept(recomp::CpuContext& ctx, unsigned which)
         : ctx_(ctx), which_(which), saved_{ctx.ebx, ctx.ecx, ctx.edx, ctx.esi, ctx.edi, ctx.ebp} {}
     ~Kept() {
         uint32_t* regs[] = {&ctx_.ebx, &ctx_.ecx, &ctx_.edx, &ctx_.esi, &ctx_.edi, &ctx_.ebp};
@@ -45,7 +44,7 @@ public:
     Kept& operator=(const Kept&) = delete;
 
 private:
-    CpuContext& ctx_;
+    recomp::CpuContext& ctx_;
     unsigned which_;
     uint32_t saved_[6];
 };

@@ -14,6 +14,8 @@
 
 namespace holmrik {
 
+using namespace recomp;
+
 namespace {
 
 namespace shared = ::engine::at;

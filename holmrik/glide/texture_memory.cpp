@@ -9,6 +9,8 @@
 
 namespace holmrik {
 
+using namespace recomp;
+
 namespace {
 
 namespace shared = ::engine::at;

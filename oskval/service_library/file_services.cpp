@@ -5,6 +5,9 @@
 #include "oskval/service_library/oskval_layout.h"
 
 namespace oskval {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kGenericRead = 0x80000000, kFileShareRead = 1, kOpenExisting = 3;

@@ -9,6 +9,9 @@
 #include "oskval/service_library/oskval_layout.h"
 
 namespace oskval {
+
+using namespace recomp;
+
 namespace {
 
 bool is_heap_block(uint32_t p) { return p >= kHeapBase + 16 && p < kHeapEnd; }

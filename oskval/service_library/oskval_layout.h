@@ -9,8 +9,6 @@
 
 namespace oskval {
 
-using namespace recomp;
-
 inline constexpr uint32_t kImageBase = 0x14000000;
 
 // The library's data.
@@ -26,6 +24,7 @@ inline constexpr uint32_t kCloseHandleSlot = 0x14008108, kReadFileSlot = 0x14008
 // The text the C runtime's _makepath composes of its four parts: the drive's first character and a colon, the
 // directory with a separator after it unless it ends in one, the name, and the extension with a dot before it
 // unless it starts with one. An address of 0 or an empty text leaves its part out.
-std::string compose_path(const CpuContext& ctx, uint32_t drive, uint32_t directory, uint32_t name, uint32_t extension);
+std::string compose_path(const recomp::CpuContext& ctx, uint32_t drive, uint32_t directory, uint32_t name,
+                         uint32_t extension);
 
 }  // namespace oskval

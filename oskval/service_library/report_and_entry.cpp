@@ -10,6 +10,9 @@
 #include "oskval/service_library/oskval_layout.h"
 
 namespace oskval {
+
+using namespace recomp;
+
 namespace {
 
 // The DLL entry points of the service library and of the two engine builds: stdcall (instance, reason,

@@ -10,8 +10,6 @@
 
 namespace sporewake::action {
 
-using namespace recomp;
-
 // --- Frame state ------------------------------------------------------------------------------------------------
 inline constexpr uint32_t kViewMode = 0x4fae80, kPictureHandle = 0x4fae88, kSceneRect = 0x4fae8c,
                           kRenderRect = 0x4fae9c, kFastForwardCount = 0x4faeac, kDrawMode = 0x4faeb0,
@@ -28,7 +26,7 @@ inline constexpr uint32_t kClearedWords[3] = {0x4fcec0, 0x4fcec8, 0x4fcecc};
 inline constexpr uint32_t kFrameStateSetFirst = 0x40b660;
 
 // view_mode := v, the way its callers write it in place.
-inline void set_view_mode(CpuContext& ctx, uint32_t v) {
+inline void set_view_mode(recomp::CpuContext& ctx, uint32_t v) {
     enter_in_place(ctx, kFrameStateSetFirst);
     write32(ctx, kViewMode, v);
 }
@@ -53,7 +51,7 @@ inline constexpr uint32_t text(uint32_t i) { return kTexts + kTextSize * i; }
 // --- Reports ------------------------------------------------------------------------------------------------------
 inline constexpr uint32_t kDebugReport = 0x453e00, kSourceText = 0x4c0d38, kSequenceSourceText = 0x4c0ce4;
 // The report of a failed check: expression text, line, source-file text (the hook reads none of them).
-inline void report_check(CpuContext& ctx, uint32_t return_to, uint32_t expression, uint32_t line,
+inline void report_check(recomp::CpuContext& ctx, uint32_t return_to, uint32_t expression, uint32_t line,
                          uint32_t source = kSourceText) {
     call_cdecl_at(ctx, kDebugReport, return_to, {expression, line, source});
 }
@@ -61,7 +59,7 @@ inline void report_check(CpuContext& ctx, uint32_t return_to, uint32_t expressio
 // --- Import slots -------------------------------------------------------------------------------------------------
 inline constexpr uint32_t kPeekMessageASlot = 0x525858, kWsprintfASlot = 0x52584c;
 // sporewake::format_text_cut under the name action control's callers use.
-uint32_t format_into(CpuContext& ctx, uint32_t return_to, uint32_t buffer, uint32_t size, uint32_t format,
+uint32_t format_into(recomp::CpuContext& ctx, uint32_t return_to, uint32_t buffer, uint32_t size, uint32_t format,
                      std::initializer_list<uint32_t> values = {});
 
 // --- Neighbours ---------------------------------------------------------------------------------------------------
@@ -118,15 +116,17 @@ inline constexpr uint32_t kEffectLastFn = 0x42b480, kImpactWord = 0x4fe63c, kEff
 inline constexpr uint32_t kRunFrame = 0x40b6f0, kCameraMoveTo = 0x40eee0;
 
 // Reads of the small neighbours that callers perform in place.
-inline uint32_t read_inlined(CpuContext& ctx, uint32_t fn, uint32_t word) {
+inline uint32_t read_inlined(recomp::CpuContext& ctx, uint32_t fn, uint32_t word) {
     enter_in_place(ctx, fn);
     return read32(ctx, word);
 }
-inline uint32_t read_inlined8(CpuContext& ctx, uint32_t fn, uint32_t byte) {
+inline uint32_t read_inlined8(recomp::CpuContext& ctx, uint32_t fn, uint32_t byte) {
     enter_in_place(ctx, fn);
     return read8(ctx, byte);
 }
-inline uint32_t settings_volume(CpuContext& ctx) { return read_inlined(ctx, kOptionsValueE4Fn, kOptionsValueE4); }
+inline uint32_t settings_volume(recomp::CpuContext& ctx) {
+    return read_inlined(ctx, kOptionsValueE4Fn, kOptionsValueE4);
+}
 
 // --- Records ------------------------------------------------------------------------------------------------------
 namespace cell {
@@ -152,11 +152,11 @@ inline constexpr uint32_t kX = 16, kY = 20, kZ = 24;
 inline constexpr uint32_t kNoId = 0xFFFF;
 
 // A cell's 16-bit id (placed object or entity), as a 32-bit argument.
-inline uint32_t cell_id(CpuContext& ctx, uint32_t cell_address, uint32_t field) {
+inline uint32_t cell_id(recomp::CpuContext& ctx, uint32_t cell_address, uint32_t field) {
     return read16(ctx, cell_address + field);
 }
 // The type record of an entity.
-inline uint32_t type_of(CpuContext& ctx, uint32_t entity_address) {
+inline uint32_t type_of(recomp::CpuContext& ctx, uint32_t entity_address) {
     return entity_type::of(read8(ctx, entity_address + entity::kType));
 }
 

@@ -4,6 +4,9 @@
 #include "sporewake/presenters/presenter_kit.h"
 
 namespace sporewake::action {
+
+using namespace recomp;
+
 namespace {
 
 using presenters::Camera;

@@ -4,6 +4,9 @@
 #include "sporewake/presenters/presenter_kit.h"
 
 namespace sporewake::action {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTableCOp = 0x407e30;

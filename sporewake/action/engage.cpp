@@ -8,6 +8,9 @@
 #include "sporewake/action/sequence_kit.h"
 
 namespace sporewake::action::sequence {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kStageTable = 0x40ad70, kKindTable = 0x40ad88, kStages = 6, kKinds = 12;

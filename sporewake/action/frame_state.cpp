@@ -6,6 +6,9 @@
 #include "sporewake/action/action_module.h"
 
 namespace sporewake::action {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kPictureTag = 0x4c0d74;

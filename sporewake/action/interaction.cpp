@@ -9,6 +9,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake::action {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kCaptionFormat = 0x4c11d4, kKindSoundFormat = 0x4c11c4;

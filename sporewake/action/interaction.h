@@ -18,7 +18,7 @@ struct InteractionFrame {
 };
 
 struct Interaction {
-    CpuContext& ctx;
+    recomp::CpuContext& ctx;
     uint32_t here;
     uint32_t frame;  // InteractionFrame on the guest stack
     uint32_t x1, y1, x2, y2, mode;

@@ -5,6 +5,9 @@
 #include "sporewake/action/interaction.h"
 
 namespace sporewake::action {
+
+using namespace recomp;
+
 namespace {
 
 // The kind switch: kinds 2..47 through the index bytes and the 32-entry jump table; other kinds take the default.

@@ -5,6 +5,9 @@
 #include "sporewake/action/interaction.h"
 
 namespace sporewake::action {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kReactingMark = 92, kReactionCode = 4;

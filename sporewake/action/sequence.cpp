@@ -5,6 +5,9 @@
 #include "sporewake/action/sequence_kit.h"
 
 namespace sporewake::action::sequence {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kCallback = 0x4fae38, kArg = 0x4fae3c, kFlagSetFn = 0x40b4c0;

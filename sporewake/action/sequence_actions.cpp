@@ -5,6 +5,9 @@
 #include "sporewake/action/sequence_kit.h"
 
 namespace sporewake::action::sequence {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSequenceParam = 0x4fae40;

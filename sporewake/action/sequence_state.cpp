@@ -4,6 +4,9 @@
 #include "sporewake/action/action_module.h"
 
 namespace sporewake::action {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSequenceParam = 0x4fae40, kSequenceRunning = 0x4fae5c;

@@ -8,6 +8,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake::action {
+
+using namespace recomp;
+
 namespace {
 
 using Camera = std::array<int32_t, 6>;

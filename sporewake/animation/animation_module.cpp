@@ -2,6 +2,9 @@
 #include "sporewake/animation/animation_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 constexpr unsigned kStreamWrite = 2, kStreamRead = 3;
 }  // namespace

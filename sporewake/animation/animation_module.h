@@ -116,11 +116,11 @@ inline constexpr uint32_t kAnimTrackBase = 0x78;
 // --- Helpers ---------------------------------------------------------------------------------------------------
 // The Stream's read (slot 3) of `count` bytes into a word on the guest stack: false when it moved nothing, so a
 // dry stream ends a loop instead of yielding defaults without end.
-bool read_word(CpuContext& ctx, uint32_t stream, uint32_t count, uint32_t& value, uint32_t here);
+bool read_word(recomp::CpuContext& ctx, uint32_t stream, uint32_t count, uint32_t& value, uint32_t here);
 // The Stream's write (slot 2) of the low `count` bytes of value, as stream_write_u16 / u32 do.
-void write_word(CpuContext& ctx, uint32_t stream, uint32_t value, uint32_t count, uint32_t here);
+void write_word(recomp::CpuContext& ctx, uint32_t stream, uint32_t value, uint32_t count, uint32_t here);
 // this := this - [this - 4]: the displacement-word correction of an ObjectBase entry.
-inline uint32_t corrected(const CpuContext& ctx, uint32_t self) { return self - read32(ctx, self - 4); }
+inline uint32_t corrected(const recomp::CpuContext& ctx, uint32_t self) { return self - read32(ctx, self - 4); }
 // A block of count elements of `size` bytes behind a u32 count, or no block when its size wraps or passes the
 // guest heap.
 inline bool array_fits(uint32_t count, uint32_t size) {

@@ -5,6 +5,9 @@
 #include "sporewake/animation/animation_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNodeChildListDestruct = 0x490d80, kNodePartEmpty = 0x492f30,

@@ -6,6 +6,9 @@
 #include "sporewake/animation/members.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kClipVtable = 0x4b3854, kClipVbtable = 0x4b3830, kClipObjectBaseVtable = 0x4b383c,

@@ -4,6 +4,9 @@
 #include "sporewake/animation/animation_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 constexpr uint32_t kObjectGroupDestruct = 0x4a0127, kGroupBase = 0x48, kControllerBase = 0x58;
 constexpr uint32_t kNamePairs = 0x44, kPath = 0x3c, kNodeName = 0x34, kNamedBase = 0x34;

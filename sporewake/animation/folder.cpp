@@ -4,6 +4,9 @@
 #include "sporewake/animation/members.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 constexpr MemberClass kFolder{0x4b34ec, 0x4b34c8, 0x4b34d4, 0x54, 0x49ca93, 0x49c9c3, 0x49ca68, 0x49ca74,

@@ -4,6 +4,9 @@
 #include "sporewake/animation/animation_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kAnimKeyDestruct = 0x4adbe0;

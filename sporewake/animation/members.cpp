@@ -2,6 +2,9 @@
 #include "sporewake/animation/members.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 constexpr uint32_t kBuiltBases = 0x14;
 constexpr uint32_t kMemberNodeSize = 12;

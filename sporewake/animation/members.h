@@ -27,19 +27,19 @@ inline constexpr uint32_t kWriteIterator = 0x20;
 // Builds the shared part (steps of both constructors up to the vtables); answers the frame still open with the
 // object kept at [ebp-0x10] and the built-bases mask at [ebp-0x14]. `base_by_call`: the ObjectBase part is built
 // by its constructor (a group) rather than by one store (a folder).
-void construct_members_part(CpuContext& ctx, const MemberClass& c, uint32_t object, uint32_t complete,
+void construct_members_part(recomp::CpuContext& ctx, const MemberClass& c, uint32_t object, uint32_t complete,
                             bool base_by_call, uint32_t here);
 // The unwind action that undoes the ObjectBase part only when the constructor built it.
-void undo_member_base(CpuContext& ctx, uint32_t offset);
+void undo_member_base(recomp::CpuContext& ctx, uint32_t offset);
 // The destructor proper of both (this = the ObjectBase part in a complete object).
-void destruct_members_part(CpuContext& ctx, const MemberClass& c, uint32_t here);
+void destruct_members_part(recomp::CpuContext& ctx, const MemberClass& c, uint32_t here);
 
 // u32 count and that many nested NamedObjects appended to the members. False at an object that is no
 // NamedObject or a list node that cannot be had; the members appended before stay. `release_local` is the
 // read's unwind entry that releases the local reference (also its normal path).
-bool read_members(CpuContext& ctx, uint32_t object, uint32_t stream, uint32_t release_local, uint32_t here);
+bool read_members(recomp::CpuContext& ctx, uint32_t object, uint32_t stream, uint32_t release_local, uint32_t here);
 // u16 0, the members, the hierarchy flag and hierarchy, the NamedObject part; answers the NamedObject part's
 // result. `end_walk` is the write's unwind entry that destroys the iterator (also its normal path).
-uint32_t write_members(CpuContext& ctx, uint32_t object, uint32_t stream, uint32_t end_walk, uint32_t here);
+uint32_t write_members(recomp::CpuContext& ctx, uint32_t object, uint32_t stream, uint32_t end_walk, uint32_t here);
 
 }  // namespace sporewake::animation

@@ -12,6 +12,9 @@
 #include "sporewake/framework/framework_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 namespace tf = tree_frames;

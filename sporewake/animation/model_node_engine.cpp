@@ -10,6 +10,9 @@
 #include "sporewake/animation/animation_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTreeThis = 0x160, kPartThis = 0x84;

@@ -13,6 +13,9 @@
 #include "sporewake/scene/node_frames.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 namespace tf = tree_frames;

@@ -7,6 +7,9 @@
 #include "sporewake/parts/parts_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 using parts::kNoState;

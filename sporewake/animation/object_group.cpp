@@ -4,6 +4,9 @@
 #include "sporewake/animation/members.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 constexpr MemberClass kGroup{0x4b380c, 0x4b37e8, 0x4b37f4, 0x48, 0x4a010c, 0x4a0070, 0x4a00e1, 0x4a00ed,

@@ -11,6 +11,8 @@
 
 namespace sporewake::animation {
 
+using namespace recomp;
+
 double cycle_length_of(CpuContext& ctx, uint32_t node, uint32_t here) {
     call_thiscall_at(ctx, kCycleLength, node, here);
     return fpu_pop(ctx);

@@ -29,9 +29,9 @@ inline constexpr uint32_t kCycleLength = 0x4a1ac2, kTotalLength = 0x4a1b01, kCli
 inline constexpr uint32_t kFtolStub = 0x4ae7b6, kMarkerTime = 0x4834e0, kMarkerIteratorDestruct = 0x4a3d40;
 
 // The node's cycle and total length through their routines (f32 results as doubles).
-double cycle_length_of(CpuContext& ctx, uint32_t node, uint32_t here);
-double total_length_of(CpuContext& ctx, uint32_t node, uint32_t here);
+double cycle_length_of(recomp::CpuContext& ctx, uint32_t node, uint32_t here);
+double total_length_of(recomp::CpuContext& ctx, uint32_t node, uint32_t here);
 // _ftol of a double: truncation toward zero.
-int32_t ftol(CpuContext& ctx, double value, uint32_t here);
+int32_t ftol(recomp::CpuContext& ctx, double value, uint32_t here);
 
 }  // namespace sporewake::animation

@@ -9,6 +9,9 @@
 #include "sporewake/animation/playback.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNodeCollectEvents = 0x49a3f2, kNodeCollectThis = 0x38, kCollectThis = 0x90;

@@ -10,6 +10,9 @@
 #include "sporewake/animation/animation_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kHalfTurnA = 0x4b3c50, kThreshold = 0x4b3c58, kUnitNorm = 0x4b3c60, kOne = 0x4b3c68,

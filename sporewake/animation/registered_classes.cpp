@@ -5,6 +5,9 @@
 #include "sporewake/animation/animation_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 // RegisteredClassF4: its text at +0x30, ObjectBase at +0x3c.

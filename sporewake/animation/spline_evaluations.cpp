@@ -9,6 +9,9 @@
 #include "sporewake/animation/animation_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSource = 0x34, kCursorA = 0x44, kCursorB = 0x48;

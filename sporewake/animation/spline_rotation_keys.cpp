@@ -4,6 +4,9 @@
 #include "sporewake/animation/animation_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 constexpr uint32_t kKeyPrepare = 0x4ad7ab, kSquadControl = 0x4af0d1;
 constexpr uint32_t kStride = 0x38, kValue = 0x08, kControlIn = 0x18, kControlOut = 0x28;

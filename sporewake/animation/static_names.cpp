@@ -5,6 +5,9 @@
 #include "sporewake/framework/framework_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSecondQueryName = 0x5242d0, kChannelNames = 0x5242e0, kModelQueryName = 0x5242c8,

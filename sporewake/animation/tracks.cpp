@@ -4,6 +4,9 @@
 #include "sporewake/animation/animation_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kAnimTrackDestruct = 0x4a25b0, kAnimTrackRead = 0x4a26d5, kAnimTrackWrite = 0x4a2f17,

@@ -8,6 +8,9 @@
 #include "sporewake/parts/parts_module.h"
 
 namespace sporewake::animation {
+
+using namespace recomp;
+
 namespace {
 
 using parts::kNoState;

@@ -10,8 +10,6 @@
 
 namespace sporewake::dialogs {
 
-using namespace recomp;
-
 // --- Import slots ---------------------------------------------------------------------------------------------
 inline constexpr uint32_t kGetDlgItemSlot = 0x52581c, kSendMessageASlot = 0x525820, kCheckDlgButtonSlot = 0x5257fc,
                           kIsDlgButtonCheckedSlot = 0x525810, kEndDialogSlot = 0x525824,
@@ -36,32 +34,32 @@ inline constexpr uint32_t LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LB_ERR = 0xFFFFFFFF
 inline constexpr uint32_t kAppInstanceHandle = 0x523034, kCenterWindowOnScreen = 0x47f040;
 
 // SendMessageA(GetDlgItem(dialog, control), message, wparam, lparam). Answers its result.
-inline uint32_t send_to_control(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t control, uint32_t message,
-                                uint32_t wparam, uint32_t lparam) {
+inline uint32_t send_to_control(recomp::CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t control,
+                                uint32_t message, uint32_t wparam, uint32_t lparam) {
     uint32_t window = call_import(ctx, kGetDlgItemSlot, here, {dialog, control});
     return call_import(ctx, kSendMessageASlot, here, {window, message, wparam, lparam});
 }
-inline void set_control_text(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t control, uint32_t text) {
+inline void set_control_text(recomp::CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t control, uint32_t text) {
     send_to_control(ctx, here, dialog, control, WM_SETTEXT, 0, text);
 }
-inline uint32_t list_selection(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t list) {
+inline uint32_t list_selection(recomp::CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t list) {
     return send_to_control(ctx, here, dialog, list, LB_GETCURSEL, 0, 0);
 }
 // IsDlgButtonChecked(dialog, id) == 1.
-inline bool button_ticked(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t id) {
+inline bool button_ticked(recomp::CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t id) {
     return call_import(ctx, kIsDlgButtonCheckedSlot, here, {dialog, id}) == 1;
 }
-inline void check_button(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t id, uint32_t state) {
+inline void check_button(recomp::CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t id, uint32_t state) {
     call_import(ctx, kCheckDlgButtonSlot, here, {dialog, id, state});
 }
-inline void end_dialog(CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t result) {
+inline void end_dialog(recomp::CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t result) {
     call_import(ctx, kEndDialogSlot, here, {dialog, result});
 }
 // An OPENFILENAMEA record for GetOpenFileNameA or GetSaveFileNameA, as the game's dialogs fill it: owner, filter
 // and its index, the file and title buffers of `room` bytes each, the starting folder, and flags 0x1808 (keep the
 // current folder, the path and the file must exist). Every other field is zero.
 inline constexpr uint32_t kOpenFileRecordSize = 76, kOpenFileFlags = 0x1808;
-inline void fill_open_file_record(CpuContext& ctx, uint32_t record, uint32_t dialog, uint32_t filter,
+inline void fill_open_file_record(recomp::CpuContext& ctx, uint32_t record, uint32_t dialog, uint32_t filter,
                                   uint32_t filter_index, uint32_t file, uint32_t title, uint32_t room,
                                   uint32_t folder) {
     fill_guest(ctx, record, 0, kOpenFileRecordSize);
@@ -73,8 +71,8 @@ inline void fill_open_file_record(CpuContext& ctx, uint32_t record, uint32_t dia
 }
 
 // WM_PAINT of a dialog: BeginPaint and EndPaint over one paint record on the stack.
-inline void paint_nothing(CpuContext& ctx, uint32_t here, uint32_t dialog) {
-    GuestLocals paint(ctx, 64);
+inline void paint_nothing(recomp::CpuContext& ctx, uint32_t here, uint32_t dialog) {
+    recomp::GuestLocals paint(ctx, 64);
     call_import(ctx, kBeginPaintSlot, here, {dialog, paint.at});
     call_import(ctx, kEndPaintSlot, here, {dialog, paint.at});
 }

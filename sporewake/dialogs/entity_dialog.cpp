@@ -6,6 +6,9 @@
 #include "sporewake/jump_tables.h"
 
 namespace sporewake::dialogs {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityMaxStrength = 0x475240, kEntityMaxPoints = 0x475160, kEntityMaxByte25 = 0x475120,

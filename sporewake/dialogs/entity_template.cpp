@@ -4,6 +4,9 @@
 #include "sporewake/dialogs/entity_template.h"
 
 namespace sporewake::dialogs {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityMaxStrength = 0x475240, kEntityMaxPoints = 0x475160, kEntityMaxByte25 = 0x475120,

@@ -5,6 +5,9 @@
 #include "sporewake/dialogs/dialog_controls.h"
 
 namespace sporewake::dialogs {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kGetWindowDcSlot = 0x525808, kGetDcSlot = 0x5257f0, kGetWindowRectSlot = 0x52580c,

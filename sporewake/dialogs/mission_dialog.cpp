@@ -9,6 +9,9 @@
 #include "sporewake/jump_tables.h"
 
 namespace sporewake::dialogs::mission {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMapFree = 0x42ebf0, kMapCreate = 0x42eb70, kMapCellsCopyObjectHeight = 0x431310,

@@ -38,21 +38,22 @@ struct FileDialog {
     uint32_t slot, filter, folder, room, initial_text, filter_index;
 };
 // Runs the comdlg32 dialog with the record the mission dialog fills; false when the user cancelled.
-bool choose_file(CpuContext& ctx, uint32_t here, uint32_t dialog, const FileDialog& request, ChosenFile& chosen);
+bool choose_file(recomp::CpuContext& ctx, uint32_t here, uint32_t dialog, const FileDialog& request,
+                 ChosenFile& chosen);
 // A file title without its last four characters (an extension); a shorter title gives the empty text.
 std::string title_stem(const std::string& title);
 
 // wsprintfA into a buffer of `room` bytes. Answers the text.
-std::string format_text(CpuContext& ctx, uint32_t here, uint32_t buffer, uint32_t format,
+std::string format_text(recomp::CpuContext& ctx, uint32_t here, uint32_t buffer, uint32_t format,
                         std::initializer_list<uint32_t> values);
 // A text written into a header field of `room` bytes, cut to fit.
-void put_field(CpuContext& ctx, uint32_t field, const std::string& text, uint32_t room);
-void open_script_check(CpuContext& ctx, uint32_t here);
+void put_field(recomp::CpuContext& ctx, uint32_t field, const std::string& text, uint32_t room);
+void open_script_check(recomp::CpuContext& ctx, uint32_t here);
 
 // The scene and outside-program commands.
-uint32_t choose_scene(CpuContext& ctx, uint32_t here, uint32_t dialog);
-uint32_t apply_scene(CpuContext& ctx, uint32_t here, uint32_t dialog);
-uint32_t edit_mission_file(CpuContext& ctx, uint32_t here);
-uint32_t edit_second_file(CpuContext& ctx, uint32_t here);
+uint32_t choose_scene(recomp::CpuContext& ctx, uint32_t here, uint32_t dialog);
+uint32_t apply_scene(recomp::CpuContext& ctx, uint32_t here, uint32_t dialog);
+uint32_t edit_mission_file(recomp::CpuContext& ctx, uint32_t here);
+uint32_t edit_second_file(recomp::CpuContext& ctx, uint32_t here);
 
 }  // namespace sporewake::dialogs::mission

@@ -4,6 +4,9 @@
 #include "sporewake/dialogs/mission_dialog.h"
 
 namespace sporewake::dialogs::mission {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEngineSetupA = 0x402cb0, kLoadTextTable = 0x407640, kStartupText = 0x510780;

@@ -4,6 +4,9 @@
 #include "sporewake/dialogs/dialog_controls.h"
 
 namespace sporewake::dialogs {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kFill = 0x468380;

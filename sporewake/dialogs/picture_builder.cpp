@@ -20,6 +20,9 @@
 #include "sporewake/platform/platform_module.h"
 
 namespace sporewake::dialogs {
+
+using namespace recomp;
+
 namespace {
 
 using platform::kCloseFileHandle, platform::kFileConcat, platform::kFileDelete, platform::kFileOpenWrite,

@@ -6,6 +6,9 @@
 #include "sporewake/jump_tables.h"
 
 namespace sporewake::dialogs {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kWsprintfASlot = 0x52584c;

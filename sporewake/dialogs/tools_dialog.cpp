@@ -9,6 +9,9 @@
 #include "sporewake/jump_tables.h"
 
 namespace sporewake::dialogs {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kGetDeviceContextSlot = 0x525808, kGetWindowRectSlot = 0x52580c, kReleaseDCSlot = 0x525828,

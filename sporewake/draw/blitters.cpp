@@ -6,6 +6,9 @@
 #include "sporewake/draw/draw_module.h"
 
 namespace sporewake::draw {
+
+using namespace recomp;
+
 namespace {
 
 // SpriteSet and SpriteFrame.

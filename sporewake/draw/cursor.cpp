@@ -4,6 +4,9 @@
 #include "sporewake/draw/draw_module.h"
 
 namespace sporewake::draw {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kCursorFileName = 0x4caf84, kCursorPaletteName = 0x4caf5c;

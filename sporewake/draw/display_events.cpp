@@ -6,6 +6,9 @@
 #include "sporewake/platform/ddraw_record.h"
 
 namespace sporewake::draw {
+
+using namespace recomp;
+
 namespace {
 
 namespace dd = platform::ddraw;

@@ -24,7 +24,7 @@ inline constexpr uint32_t kPathGdi = 0, kPathDirectDraw8 = 1, kPathDirectDraw16 
 // --- ClipRect and the blitters' colour table --------------------------------------------------------------------
 inline constexpr uint32_t kClipLeft = 0x50c220, kClipTop = 0x50c224, kClipRight = 0x50c228,
                           kClipBottom = 0x50c22c, kBlitColourTable = 0x50c230;
-inline void set_clip(CpuContext& ctx, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+inline void set_clip(recomp::CpuContext& ctx, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     write32(ctx, kClipLeft, static_cast<uint32_t>(left));
     write32(ctx, kClipTop, static_cast<uint32_t>(top));
     write32(ctx, kClipRight, static_cast<uint32_t>(right));
@@ -95,7 +95,7 @@ inline constexpr uint32_t kRendOpenDisplay = 0x4fa514, kRendSwapAndClearDepth = 
                           kRendBeginDirectDraw = 0x4fa420, kRendEndDirectDraw = 0x4fa08c,
                           kRendLockBackBuffer = 0x4fa4d8, kRendUnlockBackBuffer = 0x4f84e4,
                           kRendShutdownDisplay = 0x4fa41c;
-inline uint32_t call_engine(CpuContext& ctx, uint32_t pointer, uint32_t return_to,
+inline uint32_t call_engine(recomp::CpuContext& ctx, uint32_t pointer, uint32_t return_to,
                             std::initializer_list<uint32_t> args = {}) {
     return call_cdecl_at(ctx, read32(ctx, pointer), return_to, args);
 }
@@ -107,12 +107,12 @@ inline constexpr uint32_t kGetSystemMetricsSlot = 0x52582c, kClientToScreenSlot 
                           kSetCursorSlot = 0x5257bc;
 
 // The block of tracked handle `handle`, as the game reads it from the table.
-inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle) {
+inline uint32_t tracked_block(const recomp::CpuContext& ctx, uint32_t handle) {
     return platform::tracked_block(ctx, handle);
 }
 
 // The display's bytes per pixel as display_value_by_index(2) answers it.
-inline uint32_t display_bytes_per_pixel(CpuContext& ctx, uint32_t return_to) {
+inline uint32_t display_bytes_per_pixel(recomp::CpuContext& ctx, uint32_t return_to) {
     return call_cdecl_at(ctx, kDisplayValueByIndex, return_to, {2});
 }
 

@@ -4,6 +4,9 @@
 #include "sporewake/draw/draw_module.h"
 
 namespace sporewake::draw {
+
+using namespace recomp;
+
 namespace {
 
 // LoadingPicture: the picture's tracked handle, its palette and the colour table's handle.

@@ -4,6 +4,9 @@
 #include "sporewake/draw/draw_module.h"
 
 namespace sporewake::draw {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kLogWord = 0x511f60, kLine0 = 0x511f64, kStatusLine = 0x512126, kLineSize = 90, kLines = 5;

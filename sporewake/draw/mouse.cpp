@@ -4,6 +4,9 @@
 #include "sporewake/draw/draw_module.h"
 
 namespace sporewake::draw {
+
+using namespace recomp;
+
 namespace {
 
 // GetCursorPos into the position words, then the picture origin taken off. Answers the new position_y.

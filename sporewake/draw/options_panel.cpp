@@ -8,6 +8,9 @@
 #include "sporewake/jump_tables.h"
 
 namespace sporewake::draw {
+
+using namespace recomp;
+
 namespace {
 
 // The button messages' blocks, named by the game's table at 0x4606a4.

@@ -7,6 +7,9 @@
 #include "sporewake/draw/draw_module.h"
 
 namespace sporewake::draw {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kScreenshotCounter = 0x514130, kLastPictureWidth = 0x514134, kLastPictureHeight = 0x514138;

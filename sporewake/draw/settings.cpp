@@ -5,6 +5,9 @@
 #include "sporewake/draw/draw_module.h"
 
 namespace sporewake::draw {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kClickSampleName = 0x4c1730, kPanelSpritesName = 0x4cb0ec, kPanelPaletteName = 0x4cb0e0,

@@ -8,6 +8,9 @@
 #include "sporewake/draw/draw_module.h"
 
 namespace sporewake::draw {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSelectVolume = 0, kSelectPan = 1;

@@ -4,6 +4,9 @@
 #include "sporewake/effects/shot_support.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 using namespace shots;

@@ -4,6 +4,9 @@
 #include "sporewake/effects/effects_module.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kK5bEvenModel = 0x4c251c, kK5bOddModel = 0x4c252c, kK5aModel = 0x4c23c4, kK24Model = 0x4c24f8;

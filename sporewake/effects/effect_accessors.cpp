@@ -5,6 +5,8 @@
 
 namespace sporewake::effects {
 
+using namespace recomp;
+
 // int __cdecl shot_done_flag_get(void).
 GUEST_FUNCTION(0x42b480, shot_done_flag_get) { return_cdecl(ctx, read32(ctx, kDoneFlag)); }
 

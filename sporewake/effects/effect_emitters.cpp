@@ -3,6 +3,9 @@
 #include "sporewake/effects/effects_module.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint8_t kTumbleKind = 7, kTumbleLife = 6, kCopyKind = 75, kSinkEndKind = 10;

@@ -3,6 +3,9 @@
 #include "sporewake/effects/effects_module.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 Record record_of(HandlerCall& c) { return Record{c.ctx, c.record}; }

@@ -4,6 +4,9 @@
 #include "sporewake/effects/effects_module.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint8_t kPlacedKind = 50, kSpriteClass = 2;

@@ -11,6 +11,9 @@
 #include "sporewake/effects/effects_module.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kScriptedSlots = 20, kScriptedSlotBase = 0x4fe408, kScriptedSlotSize = 28;

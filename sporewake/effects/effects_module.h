@@ -10,8 +10,6 @@
 
 namespace sporewake::effects {
 
-using namespace recomp;
-
 // --- Globals ----------------------------------------------------------------------------------------------
 inline constexpr uint32_t kEffectsHandle = 0x4fe638, kDoneFlag = 0x4fe63c, kActiveCount = 0x4fe640,
                           kCreatedByte = 0x4fe648, kTrackedPosition = 0x4fe3f8;
@@ -38,8 +36,10 @@ inline constexpr uint8_t kEndlessLife = 255;
 inline constexpr uint32_t kKindCount = 78;
 
 // The table's block: the tracked-allocation entry of the handle at 0x4fe638.
-inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle) { return read32(ctx, 0x50de54 + 74 * handle); }
-inline uint32_t effects_base(const CpuContext& ctx) { return tracked_block(ctx, read32(ctx, kEffectsHandle)); }
+inline uint32_t tracked_block(const recomp::CpuContext& ctx, uint32_t handle) {
+    return read32(ctx, 0x50de54 + 74 * handle);
+}
+inline uint32_t effects_base(const recomp::CpuContext& ctx) { return tracked_block(ctx, read32(ctx, kEffectsHandle)); }
 inline uint32_t record_at(uint32_t base, uint32_t index) { return base + kRecordSize * index; }
 
 // --- Neighbours -------------------------------------------------------------------------------------------
@@ -64,15 +64,17 @@ inline constexpr uint32_t kSpawnEffectI = 0x42a9d0, kSpawnEffectK = 0x42b300, kS
 // --- Reports ----------------------------------------------------------------------------------------------
 // The game's report texts of the effect code are not known; the reports pass the common format and 0 for the
 // rest (the hook reads nothing).
-inline void effects_report(CpuContext& ctx, uint32_t return_to) { report(ctx, return_to, {kReportFormat, 0, 0, 0}); }
+inline void effects_report(recomp::CpuContext& ctx, uint32_t return_to) {
+    report(ctx, return_to, {kReportFormat, 0, 0, 0});
+}
 
 // --- Random draws -----------------------------------------------------------------------------------------
 // random_int (base, width): its value is left on the x87 stack.
-inline void draw_raw(CpuContext& ctx, uint32_t here, int32_t base, int32_t width) {
+inline void draw_raw(recomp::CpuContext& ctx, uint32_t here, int32_t base, int32_t width) {
     call_cdecl_at(ctx, kRandomInt, here, {static_cast<uint32_t>(base), static_cast<uint32_t>(width)});
 }
 // r(base, width): the draw truncated toward zero by _ftol.
-inline int32_t draw(CpuContext& ctx, uint32_t here, int32_t base, int32_t width) {
+inline int32_t draw(recomp::CpuContext& ctx, uint32_t here, int32_t base, int32_t width) {
     draw_raw(ctx, here, base, width);
     return crt_ftol(ctx, here);
 }
@@ -93,7 +95,7 @@ inline int32_t quotient(int32_t a, int32_t b) { return a / b; }
 
 // The fields of one EffectRecord in guest memory.
 struct Record {
-    CpuContext& ctx;
+    recomp::CpuContext& ctx;
     uint32_t at;
 
     int32_t word(uint32_t field) const { return read_i32(ctx, at + field); }
@@ -141,7 +143,7 @@ inline int32_t cell_by_half_life(uint8_t life) { return 7 - (life >> 1); }
 inline int32_t cell_by_life(uint8_t life) { return 7 - life; }
 
 // The end signal the presentations wait for.
-inline void set_done_flag(CpuContext& ctx, uint32_t v) { write32(ctx, kDoneFlag, v); }
+inline void set_done_flag(recomp::CpuContext& ctx, uint32_t v) { write32(ctx, kDoneFlag, v); }
 // The end-of-life tail: the done flag when this update counted the life down to 0.
 inline void end_of_life_tail(const Record& r) {
     if (r.life() == 0) set_done_flag(r.ctx, 1);
@@ -151,7 +153,7 @@ inline void end_of_life_tail(const Record& r) {
 // One behaviour of effect_update: entered with the record's index and address after the head has counted its
 // life; answers effect_update's result.
 struct HandlerCall {
-    CpuContext& ctx;
+    recomp::CpuContext& ctx;
     uint32_t here;    // effect_update's address, the return address of the calls
     uint32_t index;   // the record's table index
     uint32_t record;  // the record's guest address
@@ -187,7 +189,7 @@ inline constexpr uint32_t kMapCellAt = 0x42f730, kTableDGet = 0x404c40, kEntityT
 inline constexpr uint32_t kCellObject = 5, kCellEntity = 7, kObjectX = 0x10, kObjectY = 0x14, kObjectZ = 0x18;
 
 // effect_alloc with its 15 words; the result (an index or -1) goes unexamined by the spawners.
-inline void alloc_effect(CpuContext& ctx, uint32_t here, std::initializer_list<int32_t> args) {
+inline void alloc_effect(recomp::CpuContext& ctx, uint32_t here, std::initializer_list<int32_t> args) {
     for (auto it = args.end(); it != args.begin();) push32(ctx, static_cast<uint32_t>(*--it));
     call(ctx, kEffectAlloc, here);
     ctx.esp += 4 * static_cast<uint32_t>(args.size());
@@ -195,7 +197,7 @@ inline void alloc_effect(CpuContext& ctx, uint32_t here, std::initializer_list<i
 
 // The placed object of a map cell (map_cell_at, then table_d_get of the cell's object id), or 0 when either is
 // missing (reported). `cell` receives the MapCell's address.
-inline uint32_t cell_object(CpuContext& ctx, uint32_t here, uint32_t cell_x, uint32_t cell_y, uint32_t& cell) {
+inline uint32_t cell_object(recomp::CpuContext& ctx, uint32_t here, uint32_t cell_x, uint32_t cell_y, uint32_t& cell) {
     cell = call_cdecl_at(ctx, kMapCellAt, here, {cell_x, cell_y});
     if (cell == 0) {
         effects_report(ctx, here);
@@ -219,12 +221,12 @@ inline constexpr uint8_t kNoSide = 0xff;
 inline constexpr uint32_t kSpawnNameBuffer = 512;
 
 // settings_selector performed in place: the detail selector 1..3.
-inline int32_t settings_selector(CpuContext& ctx) {
+inline int32_t settings_selector(recomp::CpuContext& ctx) {
     enter_in_place(ctx, kSettingsSelectorFn);
     return read_i32(ctx, kSettingsSelector);
 }
 // 80 x the height byte of the entity's type: how far above its object the spawners raise their effects.
-inline int32_t entity_lift(const CpuContext& ctx, uint32_t entity) {
+inline int32_t entity_lift(const recomp::CpuContext& ctx, uint32_t entity) {
     return 80 * read8(ctx, kTypeHeights + kTypeRecordSize * read8(ctx, entity + kEntityTypeByte));
 }
 

@@ -4,6 +4,9 @@
 #include "sporewake/effects/effects_module.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDebrisModel = 0x4c23c4, kFallingModel = 0x4c25dc, kMarkModel = 0x4c24e8,

@@ -5,6 +5,9 @@
 #include "sporewake/effects/shot_support.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 using namespace shots;

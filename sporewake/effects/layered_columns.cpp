@@ -5,6 +5,9 @@
 #include "sporewake/effects/effects_module.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 constexpr int32_t kLayerHeight = 960;

@@ -8,6 +8,9 @@
 #include "sporewake/effects/effects_module.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 // The step factors (game data).

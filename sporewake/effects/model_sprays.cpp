@@ -3,6 +3,9 @@
 #include "sporewake/effects/effects_module.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kPieceModel = 0x4c24f8, kK16aModel = 0x4c253c, kK16bModel = 0x4c23e4;

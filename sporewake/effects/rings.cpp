@@ -9,6 +9,9 @@
 #include "sporewake/effects/effects_module.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kK13Model = 0x4c23f4, kMarkerModel = 0x4c2404, kK37bModel = 0x4c244c, kEvenSparkModel = 0x4c23e4,

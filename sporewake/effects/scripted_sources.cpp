@@ -5,6 +5,9 @@
 #include "sporewake/jump_tables.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSlotBase = 0x4fe408, kSlotSize = 28, kSlotCount = 20;

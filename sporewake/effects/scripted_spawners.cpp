@@ -3,6 +3,9 @@
 #include "sporewake/effects/effects_module.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kK41Model = 0x4c255c, kK54Model = 0x4c256c, kK57Model = 0x4c2578, kK55Model = 0x4c2588,

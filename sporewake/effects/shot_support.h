@@ -31,7 +31,7 @@ struct Aim {
     int32_t elevation = 0, heading = 0;
 };
 
-inline Point object_position(const CpuContext& ctx, uint32_t object) {
+inline Point object_position(const recomp::CpuContext& ctx, uint32_t object) {
     return {read_i32(ctx, object + kObjectX), read_i32(ctx, object + kObjectY), read_i32(ctx, object + kObjectZ)};
 }
 inline Point raised(Point p, int32_t h) { return {p.x, p.y, wrap_add(p.z, h)}; }
@@ -45,23 +45,23 @@ inline int32_t axis_distance(Point a, Point b) {
 }
 
 // A floating value truncated toward zero by _ftol.
-inline int32_t truncated(CpuContext& ctx, uint32_t here, double value) {
+inline int32_t truncated(recomp::CpuContext& ctx, uint32_t here, double value) {
     fpu_push(ctx, value);
     return crt_ftol(ctx, here);
 }
 // trunc(value x the f64 factor at `factor`).
-inline int32_t scaled(CpuContext& ctx, uint32_t here, double value, uint32_t factor) {
+inline int32_t scaled(recomp::CpuContext& ctx, uint32_t here, double value, uint32_t factor) {
     return truncated(ctx, here, value * read_f64(ctx, factor));
 }
 // trunc(g x K) per axis, x first.
-inline Point scaled(CpuContext& ctx, uint32_t here, Direction g, uint32_t factor) {
+inline Point scaled(recomp::CpuContext& ctx, uint32_t here, Direction g, uint32_t factor) {
     int32_t x = scaled(ctx, here, g.x, factor);
     int32_t y = scaled(ctx, here, g.y, factor);
     int32_t z = scaled(ctx, here, g.z, factor);
     return {x, y, z};
 }
 // trunc((g x j) x K) per axis, x first.
-inline Point scaled_step(CpuContext& ctx, uint32_t here, Direction g, int32_t j, uint32_t factor) {
+inline Point scaled_step(recomp::CpuContext& ctx, uint32_t here, Direction g, int32_t j, uint32_t factor) {
     double k = read_f64(ctx, factor);
     int32_t x = truncated(ctx, here, g.x * j * k);
     int32_t y = truncated(ctx, here, g.y * j * k);
@@ -70,8 +70,8 @@ inline Point scaled_step(CpuContext& ctx, uint32_t here, Direction g, int32_t j,
 }
 
 // geometry_between_points (from, to, &gx, &gy, &gz, 1).
-inline Direction direction(CpuContext& ctx, uint32_t here, Point from, Point to) {
-    GuestLocals out(ctx, 24);
+inline Direction direction(recomp::CpuContext& ctx, uint32_t here, Point from, Point to) {
+    recomp::GuestLocals out(ctx, 24);
     call_cdecl_at(ctx, kGeometryBetweenPoints, here,
                   {static_cast<uint32_t>(from.x), static_cast<uint32_t>(from.y), static_cast<uint32_t>(from.z),
                    static_cast<uint32_t>(to.x), static_cast<uint32_t>(to.y), static_cast<uint32_t>(to.z), out.at,
@@ -79,8 +79,8 @@ inline Direction direction(CpuContext& ctx, uint32_t here, Point from, Point to)
     return {read_f64(ctx, out.at), read_f64(ctx, out.at + 8), read_f64(ctx, out.at + 16)};
 }
 // engine_map_span (from, to, 0, &elevation, &heading).
-inline Aim aim(CpuContext& ctx, uint32_t here, Point from, Point to) {
-    GuestLocals out(ctx, 8);
+inline Aim aim(recomp::CpuContext& ctx, uint32_t here, Point from, Point to) {
+    recomp::GuestLocals out(ctx, 8);
     call_cdecl_at(ctx, kEngineMapSpan, here,
                   {static_cast<uint32_t>(from.x), static_cast<uint32_t>(from.y), static_cast<uint32_t>(from.z),
                    static_cast<uint32_t>(to.x), static_cast<uint32_t>(to.y), static_cast<uint32_t>(to.z), 0, out.at,
@@ -90,28 +90,28 @@ inline Aim aim(CpuContext& ctx, uint32_t here, Point from, Point to) {
 
 // --- Anchors ------------------------------------------------------------------------------------------------------
 // Each answers 0 (reported) when the thing looked up is missing.
-inline uint32_t find_cell(CpuContext& ctx, uint32_t here, uint32_t x, uint32_t y) {
+inline uint32_t find_cell(recomp::CpuContext& ctx, uint32_t here, uint32_t x, uint32_t y) {
     uint32_t cell = call_cdecl_at(ctx, kMapCellAt, here, {x, y});
     if (cell == 0) effects_report(ctx, here);
     return cell;
 }
-inline uint32_t find_object(CpuContext& ctx, uint32_t here, uint32_t cell) {
+inline uint32_t find_object(recomp::CpuContext& ctx, uint32_t here, uint32_t cell) {
     uint32_t object = call_cdecl_at(ctx, kTableDGet, here, {read16(ctx, cell + kCellObject)});
     if (object == 0) effects_report(ctx, here);
     return object;
 }
-inline uint32_t find_entity(CpuContext& ctx, uint32_t here, uint32_t cell) {
+inline uint32_t find_entity(recomp::CpuContext& ctx, uint32_t here, uint32_t cell) {
     uint32_t entity = call_cdecl_at(ctx, kEntityById, here, {read16(ctx, cell + kCellEntity)});
     if (entity == 0) effects_report(ctx, here);
     return entity;
 }
 // entity_type_value_80: how far above its object a unit is aimed at.
-inline int32_t unit_height(CpuContext& ctx, uint32_t here, uint32_t entity) {
+inline int32_t unit_height(recomp::CpuContext& ctx, uint32_t here, uint32_t entity) {
     return static_cast<int32_t>(call_cdecl_at(ctx, kEntityTypeValue80, here, {entity}));
 }
 // The target unit's height: `fallback` for a cell without a unit, else entity_type_value_80 of the unit. False
 // (reported) when the cell names a unit that entity_by_id refuses.
-inline bool target_height(CpuContext& ctx, uint32_t here, uint32_t cell, int32_t fallback, int32_t& h) {
+inline bool target_height(recomp::CpuContext& ctx, uint32_t here, uint32_t cell, int32_t fallback, int32_t& h) {
     h = fallback;
     if (read16(ctx, cell + kCellEntity) == kNoEntity) return true;
     uint32_t unit = find_entity(ctx, here, cell);
@@ -123,14 +123,14 @@ inline bool target_height(CpuContext& ctx, uint32_t here, uint32_t cell, int32_t
 // The firing node: when the shooter's byte +86 is set, `p` moves to the world position of the node `name` of the
 // shooter's model (model_point_transform through a temporary string, copy flag 1, released after the call); a
 // model without that node leaves `p`. False (reported) when the shooter's table A record is missing.
-inline bool firing_node(CpuContext& ctx, uint32_t here, uint32_t shooter, uint32_t name, Point& p) {
+inline bool firing_node(recomp::CpuContext& ctx, uint32_t here, uint32_t shooter, uint32_t name, Point& p) {
     if ((call_cdecl_at(ctx, kEntityGetByte86, here, {shooter}) & 0xff) == 0) return true;
     uint32_t record = call_cdecl_at(ctx, kTableAGet, here, {read8(ctx, shooter + kEntityTableA)});
     if (record == 0) {
         effects_report(ctx, here);
         return false;
     }
-    GuestLocals frame(ctx, kToolStringSize + 12);
+    recomp::GuestLocals frame(ctx, kToolStringSize + 12);
     uint32_t text = frame.at, px = frame.at + kToolStringSize;
     write32(ctx, px, static_cast<uint32_t>(p.x));
     write32(ctx, px + 4, static_cast<uint32_t>(p.y));
@@ -148,7 +148,7 @@ struct Shooter {
     int32_t height = 0;
     Point position;  // the object's position
 };
-inline bool find_shooter(CpuContext& ctx, uint32_t here, uint32_t x, uint32_t y, Shooter& s) {
+inline bool find_shooter(recomp::CpuContext& ctx, uint32_t here, uint32_t x, uint32_t y, Shooter& s) {
     s.cell = find_cell(ctx, here, x, y);
     if (s.cell == 0) return false;
     s.object = find_object(ctx, here, s.cell);
@@ -168,18 +168,18 @@ struct Effect {
     Point v{};
     int32_t param = 0, delay = 0;
 };
-inline void make(CpuContext& ctx, uint32_t here, const Effect& e) {
+inline void make(recomp::CpuContext& ctx, uint32_t here, const Effect& e) {
     alloc_effect(ctx, here, {e.name, e.render_class, e.at.x, e.at.y, e.at.z, e.a, e.b, e.c, e.kind, e.life, e.v.x, e.v.y,
                              e.v.z, e.param, e.delay});
 }
 // effect_place (x, y, z, row, param, life): a kind-50 sprite; answers its result.
-inline uint32_t place(CpuContext& ctx, uint32_t here, Point p, int32_t row, int32_t param, int32_t life) {
+inline uint32_t place(recomp::CpuContext& ctx, uint32_t here, Point p, int32_t row, int32_t param, int32_t life) {
     return call_cdecl_at(ctx, kEffectPlace, here,
                          {static_cast<uint32_t>(p.x), static_cast<uint32_t>(p.y), static_cast<uint32_t>(p.z),
                           static_cast<uint32_t>(row), static_cast<uint32_t>(param), static_cast<uint32_t>(life)});
 }
 // A spawner called with 32-bit words (cdecl); answers eax.
-inline uint32_t spawn(CpuContext& ctx, uint32_t here, uint32_t target, std::initializer_list<int32_t> args) {
+inline uint32_t spawn(recomp::CpuContext& ctx, uint32_t here, uint32_t target, std::initializer_list<int32_t> args) {
     for (auto it = args.end(); it != args.begin();) push32(ctx, static_cast<uint32_t>(*--it));
     call(ctx, target, here);
     ctx.esp += 4 * static_cast<uint32_t>(args.size());
@@ -187,6 +187,6 @@ inline uint32_t spawn(CpuContext& ctx, uint32_t here, uint32_t target, std::init
 }
 
 // The end of a spawner after a failed look-up (the look-up has reported it): 0.
-inline void fail_lookup(CpuContext& ctx) { return_cdecl(ctx, 0); }
+inline void fail_lookup(recomp::CpuContext& ctx) { return_cdecl(ctx, 0); }
 
 }  // namespace sporewake::effects::shots

@@ -3,6 +3,9 @@
 #include "sporewake/effects/effects_module.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kColumnSprites = 200, kPerFrame = 10;

@@ -8,6 +8,9 @@
 #include "sporewake/effects/effects_module.h"
 
 namespace sporewake::effects {
+
+using namespace recomp;
+
 namespace {
 
 constexpr int32_t kEmpty = static_cast<int32_t>(kEmptyName);

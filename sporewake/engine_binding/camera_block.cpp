@@ -5,6 +5,9 @@
 #include "sporewake/engine_binding/engine_guard.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 // CameraBlock, 68 bytes (17 words).

@@ -9,8 +9,6 @@
 
 namespace sporewake {
 
-using namespace recomp;
-
 // --- EngineEntryTable: the slot of entry n (1 to 86) is kEntrySlots[n - 1] -------------------------------------
 inline constexpr uint32_t kEntryCount = 86;
 inline constexpr std::array<uint32_t, kEntryCount> kEntrySlots = {
@@ -72,12 +70,13 @@ inline constexpr uint32_t kFreeLibrarySlot = 0x5255c8, kSetFilePointerSlot = 0x5
 // The debug reports of the binding's source file: the common format and the file's name. The reports' expression
 // texts are not known; the reports pass 0 in their place (debug_report reads none of its arguments).
 inline constexpr uint32_t kReportFormat = 0x4bfb5c, kReportSourceFile = 0x4bfba0;
-inline void debug_report(CpuContext& ctx, uint32_t return_to, uint32_t line, uint32_t expression = 0) {
+inline void debug_report(recomp::CpuContext& ctx, uint32_t return_to, uint32_t line, uint32_t expression = 0) {
     call_cdecl_at(ctx, kDebugReport, return_to, {kReportFormat, expression, line, kReportSourceFile});
 }
 
 // A call of engine entry n through its slot, cdecl.
-inline uint32_t call_entry(CpuContext& ctx, uint32_t n, uint32_t return_to, std::initializer_list<uint32_t> args = {}) {
+inline uint32_t call_entry(recomp::CpuContext& ctx, uint32_t n, uint32_t return_to,
+                           std::initializer_list<uint32_t> args = {}) {
     return call_cdecl_at(ctx, read32(ctx, entry_slot(n)), return_to, args);
 }
 

@@ -5,6 +5,9 @@
 #include "sporewake/engine_binding/engine_binding_layout.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTextureFileName = 0x4bfe6c, kLoadFailedText = 0x4bfe5c, kFileInfoFailedText = 0x4bfe78;

@@ -4,6 +4,8 @@
 
 namespace sporewake {
 
+using namespace recomp;
+
 SehGuard::SehGuard(CpuContext& ctx, uint32_t scope_table, uint32_t locals) : ctx_(ctx) {
     push32(ctx, ctx.ebp);
     ctx.ebp = ctx.esp;

@@ -12,14 +12,12 @@
 
 namespace sporewake {
 
-using namespace recomp;
-
 inline constexpr uint32_t kSehFrameHandler = 0x4ae7b0;  // the C runtime's frame handler, through its thunk
 
 class SehGuard {
 public:
     // Builds the frame with `locals` bytes of locals below it.
-    SehGuard(CpuContext& ctx, uint32_t scope_table, uint32_t locals);
+    SehGuard(recomp::CpuContext& ctx, uint32_t scope_table, uint32_t locals);
     uint32_t local(uint32_t offset) const { return locals_ + offset; }
     void enter_try() { write32(ctx_, ctx_.ebp - 4, 0); }
     void leave_try() { write32(ctx_, ctx_.ebp - 4, 0xFFFFFFFFu); }
@@ -27,28 +25,28 @@ public:
     void close();
 
 private:
-    CpuContext& ctx_;
+    recomp::CpuContext& ctx_;
     uint32_t locals_ = 0;
 };
 
 // The exit of a guarded routine: the chain head back, the saved registers and ebp back, the frame gone.
-void close_guard_frame(CpuContext& ctx);
+void close_guard_frame(recomp::CpuContext& ctx);
 
 // Where a guard's handler block begins: the stack pointer saved in the frame, try level -1.
-void resume_after_guard(CpuContext& ctx);
+void resume_after_guard(recomp::CpuContext& ctx);
 
 // The filter block of a guard: a debug report with one text, then 1 (run the handler).
-void guard_filter(CpuContext& ctx, uint32_t text, uint32_t return_to);
+void guard_filter(recomp::CpuContext& ctx, uint32_t text, uint32_t return_to);
 
 // The frame of a routine with C++ objects on its stack (state -1, its handler stub, the previous chain head),
 // linked at fs:[0] until close.
 class CxxFrame {
 public:
-    CxxFrame(CpuContext& ctx, uint32_t handler_stub);
+    CxxFrame(recomp::CpuContext& ctx, uint32_t handler_stub);
     void close();
 
 private:
-    CpuContext& ctx_;
+    recomp::CpuContext& ctx_;
     uint32_t record_ = 0;
 };
 

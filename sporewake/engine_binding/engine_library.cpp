@@ -6,6 +6,9 @@
 #include "sporewake/engine_binding/engine_guard.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kUnbindScopeTable = 0x4b1020, kUnbindFilterText = 0x4bfbd8;

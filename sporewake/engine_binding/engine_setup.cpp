@@ -11,6 +11,9 @@
 #include "sporewake/engine_binding/engine_setup_words.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSetupAScopeTable = 0x4b1030, kSetupBScopeTable = 0x4b1040, kInitGuardText = 0x4bfc18;

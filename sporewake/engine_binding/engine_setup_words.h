@@ -11,17 +11,15 @@
 
 namespace sporewake {
 
-using namespace recomp;
-
 struct EngineSetupWords {
     std::vector<uint8_t> names, config;
 };
 
-EngineSetupWords engine_setup_words(const CpuContext& ctx);
+EngineSetupWords engine_setup_words(const recomp::CpuContext& ctx);
 
 // Puts the kept words back when the engine is closed now and was closed when they were kept; false, changing
 // nothing, otherwise (an open engine's words are its own, and one closed since is set up again by the next
 // screen that needs it).
-bool put_back_engine_setup_words(CpuContext& ctx, const EngineSetupWords& words);
+bool put_back_engine_setup_words(recomp::CpuContext& ctx, const EngineSetupWords& words);
 
 }  // namespace sporewake

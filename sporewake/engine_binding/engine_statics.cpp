@@ -6,6 +6,9 @@
 #include "sporewake/engine_binding/engine_guard.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kGlobalObjectList = 0x4fae20, kObjectListVtable = 0x4b1174;

@@ -5,6 +5,9 @@
 #include "sporewake/engine_binding/engine_guard.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kCameraPosition = 0x4fa430, kCameraOrientation = 0x4fa448;

@@ -7,6 +7,9 @@
 #include "sporewake/engine_binding/engine_guard.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 enum : uint32_t {

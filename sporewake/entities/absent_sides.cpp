@@ -4,6 +4,9 @@
 #include "sporewake/entities/entities_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kProgressOpG = 0x43b6e0, kProgressCountA = 0x43b700, kProgressCheckC = 0x43b1f0,

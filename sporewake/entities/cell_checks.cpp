@@ -5,6 +5,9 @@
 #include "sporewake/entities/entities_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMapCellAt = 0x42f730, kMapStep = 0x4308c0, kCellTerrainA = 0x42f6d0, kEntityById = 0x477ae0,

@@ -6,6 +6,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDef42NameSize = 30, kDef67NameSize = 36;

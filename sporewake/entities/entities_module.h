@@ -8,8 +8,6 @@
 
 namespace sporewake {
 
-using namespace recomp;
-
 // --- The entity table ---------------------------------------------------------------------------------------
 inline constexpr uint32_t kEntityTableHandle = 0x5229c0, kEntityTablePtr = 0x5229c4;
 inline constexpr uint32_t kEntityCount = 200, kEntitySize = 91, kEntityTableBytes = kEntityCount * kEntitySize;
@@ -54,16 +52,16 @@ inline constexpr uint32_t kUsed = 0, kName = 1, kValue48 = 48, kFlags = 50, kRef
 }
 
 // Record addresses. Indexes are taken as the game takes them: its callers keep them in range.
-inline uint32_t entity_type_record(const CpuContext& ctx, uint32_t entity) {
+inline uint32_t entity_type_record(const recomp::CpuContext& ctx, uint32_t entity) {
     return kEntityTypes + kEntityTypeSize * read8(ctx, entity + entity::kType);
 }
 inline constexpr uint32_t def42_record(uint32_t i) { return kDef42Table + kDef42Size * i; }
 inline constexpr uint32_t def67_record(uint32_t i) { return kDef67Table + kDef67Size * i; }
-inline uint32_t entity_def67_record(const CpuContext& ctx, uint32_t entity) {
+inline uint32_t entity_def67_record(const recomp::CpuContext& ctx, uint32_t entity) {
     return def67_record(read8(ctx, entity + entity::kDef67Index));
 }
 // An item counts as held when its flag byte is exactly 1.
-inline bool holds_item(const CpuContext& ctx, uint32_t entity, uint32_t k) {
+inline bool holds_item(const recomp::CpuContext& ctx, uint32_t entity, uint32_t k) {
     return read8(ctx, entity + entity::item(k)) == 1;
 }
 
@@ -78,7 +76,7 @@ inline constexpr uint32_t tracked_block_word(uint32_t handle) { return 0x50de50 
 // expression texts of the checks are not known; the reports pass 0 in their place (the hook reads nothing).
 inline constexpr uint32_t kEntityReportFormat = 0x4bfb5c, kEntityTableSource = 0x4ccb94,
                           kEntityStatsSource = 0x4ccb08;
-inline void entity_report(CpuContext& ctx, uint32_t return_to, uint32_t line,
+inline void entity_report(recomp::CpuContext& ctx, uint32_t return_to, uint32_t line,
                           uint32_t source = kEntityTableSource) {
     call_cdecl_at(ctx, kDebugReportHook, return_to, {kEntityReportFormat, 0, line, source});
 }
@@ -87,7 +85,7 @@ inline void entity_report(CpuContext& ctx, uint32_t return_to, uint32_t line,
 // The sample of the table's last voice, or kNoEntityVoice: the table's open resets it and its close frees the
 // sample it names.
 inline constexpr uint32_t kNoEntityVoice = 0xFFFFFFFFu;
-uint32_t entity_voice_slot(const CpuContext& ctx);
-void set_entity_voice_slot(CpuContext& ctx, uint32_t sample);
+uint32_t entity_voice_slot(const recomp::CpuContext& ctx);
+void set_entity_voice_slot(recomp::CpuContext& ctx, uint32_t sample);
 
 }  // namespace sporewake

@@ -4,6 +4,9 @@
 #include "sporewake/entities/entities_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMapCellAt = 0x42f730, kEntityById = 0x477ae0, kTableDGet = 0x404c40,

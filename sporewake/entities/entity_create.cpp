@@ -5,6 +5,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMapCellAt = 0x42f730, kMapWidth = 0x42f670, kMapHeight = 0x42f680, kCellTerrainB = 0x42f6b0,

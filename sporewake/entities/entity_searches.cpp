@@ -5,6 +5,9 @@
 #include "sporewake/entities/entities_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityById = 0x477ae0, kEntityMaxPoints = 0x475160, kIntDistance = 0x44ae10,

@@ -5,6 +5,9 @@
 #include "sporewake/entities/entities_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kOptionsSetF0 = 0x460450, kEntityNearItem8Holder = 0x46fad0;

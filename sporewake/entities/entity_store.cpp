@@ -9,6 +9,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kStore = kEntityStore, kGroupBytes = kEntityStoreGroupBytes, kGroups = kEntityStoreGroups, kSlots = 30,

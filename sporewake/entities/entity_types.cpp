@@ -4,6 +4,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityStat54 = 0x475490, kEntityStat55 = 0x4754f0, kTableASetModel = 0x4052b0;

@@ -6,6 +6,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMapCellAt = 0x42f730, kEntityById = 0x477ae0, kProgressSide = 0x43b2c0,

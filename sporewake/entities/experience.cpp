@@ -5,6 +5,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityMaxStrength = 0x475240, kEntityById = 0x477ae0, kOptionsSetF0 = 0x460450,

@@ -4,6 +4,9 @@
 #include "sporewake/entities/entities_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kRefillFromDef42 = 0x47a6e0, kRefillFromDef67 = 0x47a600, kEntityResetStats = 0x4759e0;

@@ -3,6 +3,9 @@
 #include "sporewake/entities/entities_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDataPathFmt = 0x4632b0, kGameScriptLoad = 0x43f540, kGameScriptRun = 0x43f6e0;

@@ -5,6 +5,9 @@
 #include "sporewake/entities/entities_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kUnitOrderA = 0x472780, kUnitOrderB = 0x472920, kMapCellAt = 0x42f730, kMapWidth = 0x42f670,

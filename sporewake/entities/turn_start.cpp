@@ -4,6 +4,9 @@
 #include "sporewake/entities/entities_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSideVisibilityRefresh = 0x4798c0, kEntityMaxField25 = 0x475120, kEntityMaxPoints = 0x475160,

@@ -5,6 +5,9 @@
 #include "sporewake/entities/entities_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTableAGet = 0x404bd0, kEntityById = 0x477ae0, kGroupRestoreValues = 0x47a810,

@@ -4,6 +4,9 @@
 #include "sporewake/framework/framework_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kStreamVtable = 0x4b178c, kArchiveVtable = 0x4b17a4;

@@ -4,6 +4,9 @@
 #include "sporewake/framework/framework_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 // The factories' frame: this at [ebp-0x24], the block at [ebp-0x14], the constructor's result at [ebp-0x18],

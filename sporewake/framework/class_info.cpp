@@ -6,6 +6,8 @@
 
 namespace sporewake {
 
+using namespace recomp;
+
 void name_descriptor(CpuContext& ctx, uint32_t name, uint32_t type, uint32_t first, uint32_t second,
                      uint32_t destroy_second, uint32_t here) {
     uint32_t text = slot_call(ctx, kSlotTypeInfoName, type, here);

@@ -20,7 +20,7 @@ inline constexpr unsigned kRegisterNodeClass = 5, kUnregisterNodeClass = 6;
 // state 2), ToolString::mid from index 6 into a second local (state 3), assigned to the name at `name`
 // (state 2). The second local is then destroyed by `destroy_second` (a funclet's address, or 0 for a direct
 // destructor call); the first local stays for the caller.
-void name_descriptor(CpuContext& ctx, uint32_t name, uint32_t type, uint32_t first, uint32_t second,
+void name_descriptor(recomp::CpuContext& ctx, uint32_t name, uint32_t type, uint32_t first, uint32_t second,
                      uint32_t destroy_second, uint32_t here);
 
 }  // namespace sporewake

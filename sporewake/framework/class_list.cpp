@@ -9,6 +9,9 @@
 #include "sporewake/framework/framework_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kClassList = 0x524310, kClassListVtable = 0x4b3c8c, kClassListDestroyed = 0x524328;

@@ -13,6 +13,9 @@
 #include "sporewake/framework/transform_glue.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kHandlerVtable = 0x4b16bc;

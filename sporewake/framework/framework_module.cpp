@@ -2,6 +2,8 @@
 
 namespace sporewake {
 
+using namespace recomp;
+
 void report_message(CpuContext& ctx, uint32_t exception, uint32_t message, uint32_t return_to) {
     slot_call(ctx, kExceptionConstruct, exception, return_to, {message, 0});
     push32(ctx, exception);

@@ -9,8 +9,6 @@
 
 namespace sporewake {
 
-using namespace recomp;
-
 // --- The executable's C runtime: import slots and its own code --------------------------------------------
 inline constexpr uint32_t kSlotTypeInfoName = 0x525638, kSlotSopen = 0x525628, kSlotFilelength = 0x5256b4,
                           kSlotRead = 0x525630, kSlotClose = 0x52562c, kSlotErrno = 0x525624,
@@ -50,62 +48,62 @@ inline constexpr uint32_t kObjectBaseType = 0x4f6a30, kNamedObjectType = 0x4f6a1
 inline constexpr uint32_t kObjectBaseVtable = 0x4b181c;
 
 // --- Calls ---------------------------------------------------------------------------------------------------
-inline uint32_t game_new(CpuContext& ctx, uint32_t size, uint32_t return_to) {
+inline uint32_t game_new(recomp::CpuContext& ctx, uint32_t size, uint32_t return_to) {
     return call_cdecl_at(ctx, kNewStub, return_to, {size});
 }
-inline void game_delete(CpuContext& ctx, uint32_t block, uint32_t return_to) {
+inline void game_delete(recomp::CpuContext& ctx, uint32_t block, uint32_t return_to) {
     call_cdecl_at(ctx, kOperatorDelete, return_to, {block});
 }
 // A thiscall through one of the executable's import slots.
-inline uint32_t slot_call(CpuContext& ctx, uint32_t slot, uint32_t self, uint32_t return_to,
+inline uint32_t slot_call(recomp::CpuContext& ctx, uint32_t slot, uint32_t self, uint32_t return_to,
                           std::initializer_list<uint32_t> args = {}) {
     return call_thiscall_at(ctx, import_target(ctx, slot), self, return_to, args);
 }
 // __RTDynamicCast (object, 0, source, target, 0); 0 for a failed cast.
-inline uint32_t dynamic_cast_to(CpuContext& ctx, uint32_t object, uint32_t source, uint32_t target,
+inline uint32_t dynamic_cast_to(recomp::CpuContext& ctx, uint32_t object, uint32_t source, uint32_t target,
                                 uint32_t return_to) {
     return call_cdecl_at(ctx, kDynamicCastStub, return_to, {object, 0, source, target, 0});
 }
 // ToolString::compare (other, 1) == 0.
-inline bool names_match(CpuContext& ctx, uint32_t name, uint32_t other, uint32_t return_to) {
+inline bool names_match(recomp::CpuContext& ctx, uint32_t name, uint32_t other, uint32_t return_to) {
     return slot_call(ctx, kStringCompare, name, return_to, {other, 1}) == 0;
 }
 // A ToolString in place from a guest C string (copy flag 1).
-inline void make_text(CpuContext& ctx, uint32_t string, uint32_t text, uint32_t return_to) {
+inline void make_text(recomp::CpuContext& ctx, uint32_t string, uint32_t text, uint32_t return_to) {
     slot_call(ctx, kStringConstruct, string, return_to, {text, 1});
 }
-inline void destroy_string(CpuContext& ctx, uint32_t string, uint32_t return_to) {
+inline void destroy_string(recomp::CpuContext& ctx, uint32_t string, uint32_t return_to) {
     slot_call(ctx, kStringDestruct, string, return_to);
 }
 // The ObjectBase part of an object whose ObjectBase is a virtual base: object + 4 + entry 1 of its vbtable.
-inline uint32_t virtual_object_base(const CpuContext& ctx, uint32_t object) {
+inline uint32_t virtual_object_base(const recomp::CpuContext& ctx, uint32_t object) {
     return object + 4 + read32(ctx, read32(ctx, object + 4) + 4);
 }
 
 // The report of an error site: ToolException (message, 0) in `exception`, its address pushed, the reporter
 // from tool_reporter_instance (which leaves the argument), tool_reporter_report on it (which takes it), then the
 // exception's destructor. The message stays the caller's.
-void report_message(CpuContext& ctx, uint32_t exception, uint32_t message, uint32_t return_to);
+void report_message(recomp::CpuContext& ctx, uint32_t exception, uint32_t message, uint32_t return_to);
 
 // A new 12-byte list node carrying payload: operator new, then ToolListNode::ToolListNode and the payload when
 // the block is not 0. Answers the node or 0.
-uint32_t new_list_node(CpuContext& ctx, uint32_t payload, uint32_t return_to);
+uint32_t new_list_node(recomp::CpuContext& ctx, uint32_t payload, uint32_t return_to);
 
 // --- Exception frames ----------------------------------------------------------------------------------------
 // The registration record built inline (push ebp; mov ebp,esp; push -1; push handler; push fs:[0];
 // mov fs:[0],esp), then room for `locals` bytes below it and ebx, esi, edi saved: [ebp-4] is the state word,
 // [ebp-0xc] the previous fs:[0]. The same frame _EH_prolog builds.
-void open_frame(CpuContext& ctx, uint32_t handler_stub, uint32_t locals);
+void open_frame(recomp::CpuContext& ctx, uint32_t handler_stub, uint32_t locals);
 // The same frame through _EH_prolog (the executable's jump stub).
-void open_frame_eh_prolog(CpuContext& ctx, uint32_t handler_stub, uint32_t locals, uint32_t return_to);
+void open_frame_eh_prolog(recomp::CpuContext& ctx, uint32_t handler_stub, uint32_t locals, uint32_t return_to);
 // fs:[0] back from [ebp-0xc], the saved registers back, the frame left.
-void close_frame(CpuContext& ctx);
+void close_frame(recomp::CpuContext& ctx);
 // An ebp frame without a registration record: push ebp; mov ebp,esp; room for `locals` bytes.
-void open_plain_frame(CpuContext& ctx, uint32_t locals);
-void close_plain_frame(CpuContext& ctx);
+void open_plain_frame(recomp::CpuContext& ctx, uint32_t locals);
+void close_plain_frame(recomp::CpuContext& ctx);
 
 // Virtual base k of the sub-object whose vbtable pointer is at `vbptr`: vbptr + entry k of that table.
-inline uint32_t virtual_base(const CpuContext& ctx, uint32_t vbptr, uint32_t k) {
+inline uint32_t virtual_base(const recomp::CpuContext& ctx, uint32_t vbptr, uint32_t k) {
     return vbptr + read32(ctx, read32(ctx, vbptr) + 4 * k);
 }
 

@@ -4,6 +4,9 @@
 #include "sporewake/framework/class_info.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kRegistrySize = 0x24;

@@ -5,6 +5,9 @@
 #include "sporewake/framework/framework_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kGlueObjectBaseVtable = 0x4b13a4, kGlueObjectVtable = 0x4b138c;

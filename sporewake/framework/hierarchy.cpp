@@ -5,6 +5,9 @@
 #include "sporewake/framework/framework_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kHierarchyVtable = 0x4b185c, kHierarchyNodeListVtable = 0x4b184c;

@@ -6,6 +6,9 @@
 #include "sporewake/framework/framework_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kKeyedNameKey = 0x4834e0, kScheduleEntryTime = 0x483ebf;

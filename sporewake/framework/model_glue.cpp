@@ -7,6 +7,9 @@
 #include "sporewake/framework/transform_glue.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kWorldToFrameScale = 0x4b1334, kFrameToWorldScale = 0x4b1330;

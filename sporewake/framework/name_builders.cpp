@@ -12,6 +12,9 @@
 #include "sporewake/framework/framework_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kRandomInt = 0x4638e0;

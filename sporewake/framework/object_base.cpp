@@ -6,6 +6,9 @@
 #include "sporewake/framework/framework_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kHierarchyNodeListVtable = 0x4b184c, kPairHolderListVtable = 0x4b17d4,

@@ -12,6 +12,9 @@
 #include "sporewake/framework/transform_glue.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 // The record.

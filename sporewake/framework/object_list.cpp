@@ -4,6 +4,9 @@
 #include "sporewake/framework/framework_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kReadU32 = 0x4af7ec, kReadObject = 0x4af4ed;

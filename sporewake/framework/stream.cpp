@@ -7,6 +7,9 @@
 #include "sporewake/framework/framework_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr unsigned kWriteSlot = 2, kReadSlot = 3;

@@ -10,6 +10,9 @@
 #include "sporewake/framework/transform_glue.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 // Scale factors and constants of the game's data.

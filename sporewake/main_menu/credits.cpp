@@ -6,6 +6,9 @@
 #include "sporewake/main_menu/main_menu.h"
 
 namespace sporewake::menu {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kLineFormat = 0x4c12b4, kEndMarker = 0x4c4868;

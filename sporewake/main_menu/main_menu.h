@@ -133,7 +133,7 @@ inline constexpr uint32_t kSleepSlot = 0x5255c4;
 
 // --- Steps performed in place -------------------------------------------------------------------------------
 // A cdecl call of a game routine by address, answering eax.
-inline uint32_t game_call(CpuContext& ctx, uint32_t target, uint32_t return_to,
+inline uint32_t game_call(recomp::CpuContext& ctx, uint32_t target, uint32_t return_to,
                           std::initializer_list<uint32_t> args = {}) {
     return call_cdecl_at(ctx, target, return_to, args);
 }
@@ -145,83 +145,83 @@ inline constexpr uint32_t kRecordTextRoom = kTextRecordSize - kTextRecordText;
 inline uint32_t record_text(uint32_t record) { return kTextRecords + kTextRecordSize * record + kTextRecordText; }
 
 // panel_set_draw_callback performed in place.
-inline void set_draw_callback(CpuContext& ctx, uint32_t callback) {
+inline void set_draw_callback(recomp::CpuContext& ctx, uint32_t callback) {
     enter_in_place(ctx, kPanelSetDrawCallback);
     write32(ctx, kDrawCallbackWord, callback);
 }
 // The menu script's page value into script variable A.
-inline void set_script_a(CpuContext& ctx, uint32_t value) { write32(ctx, kScriptVariableA, value); }
+inline void set_script_a(recomp::CpuContext& ctx, uint32_t value) { write32(ctx, kScriptVariableA, value); }
 // text_record_mark performed in place: record i active.
-inline void mark_record(CpuContext& ctx, uint32_t record) {
+inline void mark_record(recomp::CpuContext& ctx, uint32_t record) {
     enter_in_place(ctx, kTextRecordMark);
     write32(ctx, kTextRecords + kTextRecordSize * record, 1);
 }
 // text_records_reset performed in place: no current record, the hover "none yet".
-inline void reset_records(CpuContext& ctx) {
+inline void reset_records(recomp::CpuContext& ctx) {
     enter_in_place(ctx, kTextRecordsReset);
     write32(ctx, kCurrentRecord, 0xFFFFFFFFu);
     write32(ctx, kHoveredRecord, 0xFFFFFFFEu);
 }
 // panel_redraw at the mouse position; answers the record under it.
-inline uint32_t redraw_hover(CpuContext& ctx, uint32_t return_to) {
+inline uint32_t redraw_hover(recomp::CpuContext& ctx, uint32_t return_to) {
     return game_call(ctx, kPanelRedraw, return_to, {read32(ctx, kMouseX), read32(ctx, kMouseY)});
 }
 // cursor_set_offset performed in place.
-inline void set_cursor_target(CpuContext& ctx, uint32_t surface, uint32_t pitch) {
+inline void set_cursor_target(recomp::CpuContext& ctx, uint32_t surface, uint32_t pitch) {
     enter_in_place(ctx, kCursorSetOffset);
     write32(ctx, kCursorTarget, surface);
     write32(ctx, kCursorPitch, pitch);
 }
 // The session role (net_session_role_get performed in place).
-inline uint32_t session_role(CpuContext& ctx) {
+inline uint32_t session_role(recomp::CpuContext& ctx) {
     enter_in_place(ctx, kNetSessionRoleGet);
     return read32(ctx, kNetSessionRole);
 }
 
 // The menu music: stops an open CD device, then opens it and plays the track list of the game text at `tracks`
 // (copied into a local buffer of `size` bytes first). A failing open skips the play list.
-void restart_menu_music(CpuContext& ctx, uint32_t tracks, uint32_t size, uint32_t return_to);
+void restart_menu_music(recomp::CpuContext& ctx, uint32_t tracks, uint32_t size, uint32_t return_to);
 
 // Runs the menu script of data directory 5 for the page named in script variable A; answers its result (0 when
 // it failed).
-uint32_t run_menu_script(CpuContext& ctx, uint32_t return_to);
+uint32_t run_menu_script(recomp::CpuContext& ctx, uint32_t return_to);
 
 // The game set-up words loaded from the progress record: the own side's points (also as the fixed points), the
 // set-up fields, the byte of progress_check_a, and +0x1f4 only while +0x1f0 is off.
-void setup_words_from_progress(CpuContext& ctx, uint32_t return_to);
+void setup_words_from_progress(recomp::CpuContext& ctx, uint32_t return_to);
 
 // A mission file's path: the game's format applied to data directory 9's path and the stem, into a buffer of
 // kMissionPathSize bytes (wsprintfA's most).
 inline constexpr uint32_t kMissionPathSize = 1024;
-void mission_path(CpuContext& ctx, uint32_t stem, uint32_t buffer, uint32_t return_to);
+void mission_path(recomp::CpuContext& ctx, uint32_t stem, uint32_t buffer, uint32_t return_to);
 
 // The text of string entry `entry` into a text record's text (cut to its room; empty for an entry that the
 // table does not give).
-void write_entry(CpuContext& ctx, uint32_t record_text_at, uint32_t entry, uint32_t return_to);
+void write_entry(recomp::CpuContext& ctx, uint32_t record_text_at, uint32_t entry, uint32_t return_to);
 
 // A chosen mission's start values from the mission header into the progress record: the start points of every
 // side below the side count, and the two set-up values.
-void take_mission_defaults(CpuContext& ctx, uint32_t return_to);
+void take_mission_defaults(recomp::CpuContext& ctx, uint32_t return_to);
 
 // Opens the saved-games screen over the menu in mode m; the menu is not left. Answers 0.
-uint32_t open_saved_games(CpuContext& ctx, uint32_t mode, uint32_t return_to);
+uint32_t open_saved_games(recomp::CpuContext& ctx, uint32_t mode, uint32_t return_to);
 
 // The click actions that prepare a new game (the campaign choice, the sides page and the set-up page), by the
 // block address of screen1_click they stand for: false when the block is none of them, else the action is
 // taken and its result left in `result`.
-bool setup_click(CpuContext& ctx, uint32_t block, int32_t item, uint32_t request, uint32_t return_to,
+bool setup_click(recomp::CpuContext& ctx, uint32_t block, int32_t item, uint32_t request, uint32_t return_to,
                  uint32_t& result);
 
 // The click actions on the road of a network game (pages 1 to 7), by block address, as setup_click.
-bool network_click(CpuContext& ctx, uint32_t block, int32_t item, uint32_t request, uint32_t return_to,
+bool network_click(recomp::CpuContext& ctx, uint32_t block, int32_t item, uint32_t request, uint32_t return_to,
                    uint32_t& result);
 
 // Texts of the menu's data that its routines compare: 1 when the two guest texts are equal.
-bool same_text(CpuContext& ctx, uint32_t a, uint32_t b);
+bool same_text(recomp::CpuContext& ctx, uint32_t a, uint32_t b);
 
 // Around a network search or session creation, whose system windows need the screen: before, the 3dfx display
 // is handed back (or DirectDraw flips to the GDI surface); after, the 3dfx display is taken again.
-void network_display_before(CpuContext& ctx, uint32_t return_to);
-void network_display_after(CpuContext& ctx, uint32_t return_to);
+void network_display_before(recomp::CpuContext& ctx, uint32_t return_to);
+void network_display_after(recomp::CpuContext& ctx, uint32_t return_to);
 
 }  // namespace sporewake::menu

@@ -4,6 +4,9 @@
 #include "sporewake/main_menu/main_menu.h"
 
 namespace sporewake::menu {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNetList = 1, kRowsShown = 5, kRowsRedrawn = 6;

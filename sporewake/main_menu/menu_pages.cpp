@@ -4,6 +4,9 @@
 #include "sporewake/main_menu/main_menu.h"
 
 namespace sporewake::menu {
+
+using namespace recomp;
+
 namespace {
 
 // The menu script's file (data directory 5) and the pages' pictures.

@@ -9,6 +9,9 @@
 #include "sporewake/main_menu/main_menu.h"
 
 namespace sporewake::menu {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kFindFirstFileASlot = 0x5255ac, kFindNextFileASlot = 0x5255b0, kFindCloseSlot = 0x525594,

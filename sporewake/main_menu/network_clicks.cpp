@@ -5,6 +5,9 @@
 #include "sporewake/main_menu/main_menu.h"
 
 namespace sporewake::menu {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNetQueryDplay3 = 0x434c90, kNetSessionsRefresh = 0x435510, kNetSessionCreate = 0x434d20,

@@ -4,6 +4,9 @@
 #include "sporewake/main_menu/main_menu.h"
 
 namespace sporewake::menu {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kFirstMissionBase = 0x4c4280, kFirstMissionAddOn = 0x4c4288;

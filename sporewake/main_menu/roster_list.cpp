@@ -5,6 +5,9 @@
 #include "sporewake/main_menu/main_menu.h"
 
 namespace sporewake::menu {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNetPlayerEntry = 0x436730, kNetSessionGuidCheck = 0x436840, kNetLocalValueB = 0x4368b0,

@@ -6,6 +6,9 @@
 #include "sporewake/main_menu/main_menu.h"
 
 namespace sporewake::menu {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNetReceive = 0x435be0, kNetLocalPlayerValue = 0x436980, kNetPlayerNameGet = 0x436930,

@@ -5,6 +5,8 @@
 
 namespace sporewake::menu {
 
+using namespace recomp;
+
 // The menu's data texts: string table, panel set-up, resource and text-record files, the CD track list.
 constexpr uint32_t kStringTableName = 0x4ca270, kPanelSetupName = 0x4ca210, kResourceFileName = 0x4ca1f8,
                    kTextRecordFileName = 0x4ca1ec, kMenuTracks = 0x4ca1e0, kMenuTracksSize = 12;

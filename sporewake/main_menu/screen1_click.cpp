@@ -11,6 +11,9 @@
 #include "sporewake/main_menu/main_menu.h"
 
 namespace sporewake::menu {
+
+using namespace recomp;
+
 namespace {
 
 // The game's tables: handler by page, and action by item on the pages that use tables.

@@ -6,6 +6,9 @@
 #include "sporewake/main_menu/main_menu.h"
 
 namespace sporewake::menu {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kWmPaint = 0x000f, kWmSetCursor = 0x0020, kWmWindowPosChanged = 0x0047, kWmKeyDown = 0x0100,

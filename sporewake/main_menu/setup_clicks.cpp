@@ -6,6 +6,9 @@
 #include "sporewake/main_menu/main_menu.h"
 
 namespace sporewake::menu {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kAtoiSlot = 0x5256c4, kItoaSlot = 0x525610, kDecimal = 10;

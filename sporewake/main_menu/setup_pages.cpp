@@ -4,6 +4,9 @@
 #include "sporewake/main_menu/main_menu.h"
 
 namespace sporewake::menu {
+
+using namespace recomp;
+
 namespace {
 
 // Script variable A for the name pages and the search page; page 10 passes its own number.

@@ -4,6 +4,9 @@
 #include "sporewake/main_menu/main_menu.h"
 
 namespace sporewake::menu {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kVersionNumber = 0x522ed0, kVersionText = 0x523078, kCurrentVersion = 150;

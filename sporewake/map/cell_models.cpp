@@ -6,6 +6,9 @@
 #include "sporewake/map/map_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 // Link A's model names by kind (state 1): the jump table for kinds 0..3 and its three blocks.

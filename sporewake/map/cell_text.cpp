@@ -4,6 +4,9 @@
 #include "sporewake/map/map_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTextPagesReadB = 0x43e850, kEntityTextPageShow = 0x432b20;

@@ -5,6 +5,9 @@
 #include "sporewake/map/map_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 // The block's tag and the model name of every cell's placed object.

@@ -10,8 +10,6 @@
 
 namespace sporewake {
 
-using namespace recomp;
-
 // --- Map globals ----------------------------------------------------------------------------------------------
 inline constexpr uint32_t kMapHandle = 0x4feb68, kMapCellsPtr = 0x4feb6c, kMapCellTotal = 0x4feb70,
                           kMapRows = 0x4feb74, kMapColumns = 0x4feb78;
@@ -43,25 +41,27 @@ inline constexpr uint32_t kMapTableBCount = 0x4fa7b4;
 inline constexpr uint32_t kTableEKind = 65;
 
 // --- The inlined accessors ------------------------------------------------------------------------------------
-inline uint32_t map_cells(const CpuContext& ctx) { return read32(ctx, kMapCellsPtr); }
-inline uint32_t map_cell_total(const CpuContext& ctx) { return read32(ctx, kMapCellTotal); }
-inline uint32_t map_rows(const CpuContext& ctx) { return read32(ctx, kMapRows); }
-inline uint32_t map_columns(const CpuContext& ctx) { return read32(ctx, kMapColumns); }
-inline uint32_t map_cell(const CpuContext& ctx, uint32_t index) { return map_cells(ctx) + kMapCellSize * index; }
-inline uint32_t map_cell_xy(const CpuContext& ctx, uint32_t x, uint32_t y) {
+inline uint32_t map_cells(const recomp::CpuContext& ctx) { return read32(ctx, kMapCellsPtr); }
+inline uint32_t map_cell_total(const recomp::CpuContext& ctx) { return read32(ctx, kMapCellTotal); }
+inline uint32_t map_rows(const recomp::CpuContext& ctx) { return read32(ctx, kMapRows); }
+inline uint32_t map_columns(const recomp::CpuContext& ctx) { return read32(ctx, kMapColumns); }
+inline uint32_t map_cell(const recomp::CpuContext& ctx, uint32_t index) {
+    return map_cells(ctx) + kMapCellSize * index;
+}
+inline uint32_t map_cell_xy(const recomp::CpuContext& ctx, uint32_t x, uint32_t y) {
     return map_cell(ctx, y * map_columns(ctx) + x);
 }
 // A cell at signed coordinates inside the map (signed tests against the width and height), or 0.
-inline uint32_t map_cell_inside(const CpuContext& ctx, int32_t x, int32_t y) {
+inline uint32_t map_cell_inside(const recomp::CpuContext& ctx, int32_t x, int32_t y) {
     if (x < 0 || x >= static_cast<int32_t>(map_columns(ctx)) || y < 0 || y >= static_cast<int32_t>(map_rows(ctx)))
         return 0;
     return map_cell_xy(ctx, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
 }
 // The terrain record of a cell (no range test on the terrain byte, as the game's inlined accessors).
-inline uint32_t cell_terrain_record(const CpuContext& ctx, uint32_t c) {
+inline uint32_t cell_terrain_record(const recomp::CpuContext& ctx, uint32_t c) {
     return kTerrainTypes + kTerrainSize * read8(ctx, c + cell::kTerrain);
 }
-inline uint8_t cell_move_cost(const CpuContext& ctx, uint32_t c) {
+inline uint8_t cell_move_cost(const recomp::CpuContext& ctx, uint32_t c) {
     return read8(ctx, cell_terrain_record(ctx, c) + terrain::kMoveCost);
 }
 inline uint32_t object_z_word(uint32_t record) { return record + table_d::kZ; }
@@ -90,7 +90,7 @@ inline constexpr uint32_t kMapCreate = 0x42eb70, kMapFill = 0x42ec20, kMapMarksR
 inline constexpr uint32_t map_tracked_block(uint32_t handle) { return 0x50de50 + 74 * handle + 4; }
 
 // A table E slot from table_e_op_b, or -1.
-inline uint32_t table_e_place(CpuContext& ctx, uint32_t return_to, uint32_t name, uint32_t x, uint32_t y,
+inline uint32_t table_e_place(recomp::CpuContext& ctx, uint32_t return_to, uint32_t name, uint32_t x, uint32_t y,
                               uint32_t z, uint8_t marker, uint8_t kind) {
     return call_cdecl_at(ctx, kTableEOpB, return_to,
                          {name, x, y, z, 0, 0, 0, 0, 0, 0, 0, 0, 0, marker, kind});
@@ -100,7 +100,7 @@ inline uint32_t table_e_place(CpuContext& ctx, uint32_t return_to, uint32_t name
 // The common report format and the map's source-file texts. The expression texts of the checks are not known;
 // the reports pass 0 in their place (the hook reads nothing).
 inline constexpr uint32_t kMapReportFormat = 0x4bfb5c, kMapSource = 0x4c2c70, kCellTextSource = 0x4c2ed8;
-inline void map_report(CpuContext& ctx, uint32_t return_to, uint32_t line, uint32_t source = kMapSource) {
+inline void map_report(recomp::CpuContext& ctx, uint32_t return_to, uint32_t line, uint32_t source = kMapSource) {
     call_cdecl_at(ctx, kMapDebugReport, return_to, {kMapReportFormat, 0, line, source});
 }
 

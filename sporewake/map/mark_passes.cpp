@@ -4,6 +4,9 @@
 #include "sporewake/map/map_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityTypes = 0x51c020, kEntityTypeSize = 126, kEntityType = 76, kTypeKind121 = 121;

@@ -4,6 +4,9 @@
 #include "sporewake/map/map_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr int32_t kRaise = 3200;

@@ -7,6 +7,9 @@
 #include "sporewake/map/map_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityMaxPoints = 0x475160, kEntityStatusCode = 0x475380, kEntityRuleJ = 0x47a410,

@@ -7,6 +7,9 @@
 #include "sporewake/map/map_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSetCollisionSegment = 0x403e90, kCollideObject = 0x403ff0, kGetCollisionPlanes = 0x403e20,

@@ -6,6 +6,9 @@
 #include "sporewake/map/map_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 // The set table (79 entries, index set - 1) and the case bodies it jumps to, with the kinds each marks in order.

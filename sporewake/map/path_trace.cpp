@@ -5,6 +5,9 @@
 #include "sporewake/map/map_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMapStepInDirection = 0x4308c0, kMapNeighboursCheck = 0x4303e0, kEntityRuleD = 0x479c60;

@@ -4,6 +4,9 @@
 #include "sporewake/map/map_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 // The zone size factor: a corner triangle reaches this share of the map's smaller side.

@@ -4,6 +4,9 @@
 #include "sporewake/map/map_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMapCellSetMark = 0x42f790, kCellTargetable = 0x46a4e0, kSuccessValue = 0x46a270,

@@ -4,6 +4,9 @@
 #include "sporewake/map/map_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint8_t kStateA = 1, kStateC = 3, kStateLinkB = 4;

@@ -7,6 +7,9 @@
 #include "sporewake/mission/hud_draw.h"
 
 namespace sporewake::mission {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint8_t kMarkCursorSiteA = 10, kMarkCursorSiteB = 60, kMarkNoCursorMove = 35, kMarkBlink = 2;

@@ -30,7 +30,8 @@ inline constexpr uint32_t kShapeBlocks[5] = {0x418b58, 0x418b5c, 0x418b63, 0x418
 
 // The position of the block that entry `index` of the table jumps to in `blocks`; a target outside them stops
 // the run with a message naming the table.
-uint32_t block_of(const CpuContext& ctx, uint32_t table, uint32_t index, const uint32_t* blocks, uint32_t count);
+uint32_t block_of(const recomp::CpuContext& ctx, uint32_t table, uint32_t index, const uint32_t* blocks,
+                  uint32_t count);
 }  // namespace blocks
 
 // The values of one hud_draw call.
@@ -54,30 +55,30 @@ struct Projection {
     bool visible = false;
 };
 // engine_transform_point of the world position at `position` (x, y, z).
-Projection project(CpuContext& ctx, uint32_t return_to, uint32_t position);
+Projection project(recomp::CpuContext& ctx, uint32_t return_to, uint32_t position);
 
 // The sprite set and colour table of overlay record r.
-uint32_t hud_set(const CpuContext& ctx, uint32_t record);
-void use_colours_of(CpuContext& ctx, uint32_t return_to, uint32_t record);
+uint32_t hud_set(const recomp::CpuContext& ctx, uint32_t record);
+void use_colours_of(recomp::CpuContext& ctx, uint32_t return_to, uint32_t record);
 // Frame f's anchors in a sprite set.
-int32_t anchor_x(const CpuContext& ctx, uint32_t set, uint32_t frame);
-int32_t anchor_y(const CpuContext& ctx, uint32_t set, uint32_t frame);
+int32_t anchor_x(const recomp::CpuContext& ctx, uint32_t set, uint32_t frame);
+int32_t anchor_y(const recomp::CpuContext& ctx, uint32_t set, uint32_t frame);
 // sprite_draw_clipped of frame f with its top-left corner at (x, y).
-void draw_frame_at(CpuContext& ctx, uint32_t return_to, uint32_t set, uint32_t frame, uint32_t pixels,
+void draw_frame_at(recomp::CpuContext& ctx, uint32_t return_to, uint32_t set, uint32_t frame, uint32_t pixels,
                    uint32_t pitch, uint32_t x, uint32_t y);
 // Frame f of overlay record r placed by its anchors at the view corner plus the projected point.
-void draw_frame(CpuContext& ctx, uint32_t return_to, const HudFrame& frame, uint32_t record, uint32_t f,
+void draw_frame(recomp::CpuContext& ctx, uint32_t return_to, const HudFrame& frame, uint32_t record, uint32_t f,
                 const Projection& at);
 
 // The cell's label (label modes other than 0).
-void draw_cell_label(CpuContext& ctx, uint32_t return_to, const HudFrame& frame, uint32_t cell, uint32_t object,
+void draw_cell_label(recomp::CpuContext& ctx, uint32_t return_to, const HudFrame& frame, uint32_t cell, uint32_t object,
                      const Projection& at);
 // The index labels of the world table B records (label mode 3).
-void draw_table_b_labels(CpuContext& ctx, uint32_t return_to, const HudFrame& frame);
+void draw_table_b_labels(recomp::CpuContext& ctx, uint32_t return_to, const HudFrame& frame);
 // The cell's sprite markers; false when hud_draw must stop with 0.
-bool draw_cell_markers(CpuContext& ctx, uint32_t return_to, const HudFrame& frame, uint32_t cell,
+bool draw_cell_markers(recomp::CpuContext& ctx, uint32_t return_to, const HudFrame& frame, uint32_t cell,
                        const Projection& at);
 // The nine order direction markers around the unit being given an order.
-void draw_order_markers(CpuContext& ctx, uint32_t return_to, const HudFrame& frame);
+void draw_order_markers(recomp::CpuContext& ctx, uint32_t return_to, const HudFrame& frame);
 
 }  // namespace sporewake::mission

@@ -5,6 +5,9 @@
 #include "sporewake/mission/hud_draw.h"
 
 namespace sporewake::mission {
+
+using namespace recomp;
+
 namespace {
 
 constexpr int32_t kNone = -1;

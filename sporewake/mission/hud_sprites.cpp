@@ -4,6 +4,9 @@
 #include "sporewake/mission/mission_module.h"
 
 namespace sporewake::mission {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSpriteDirectory = 4, kPaletteDirectory = 0, kSampleDirectory = 8;

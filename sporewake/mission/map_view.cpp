@@ -4,6 +4,9 @@
 #include "sporewake/mission/hud_draw.h"
 
 namespace sporewake::mission {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint8_t kPlacedMark = 3;

@@ -10,6 +10,9 @@
 #include "sporewake/mission/mission_module.h"
 
 namespace sporewake::mission {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMissionDirectory = 9;

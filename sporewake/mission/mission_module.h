@@ -40,7 +40,7 @@ inline constexpr uint32_t kHudFrameCounter = 0x4fe264, kHudSoundSlot = 0x4fe268;
 
 // --- Tracked blocks (game shell) ------------------------------------------------------------------------------
 inline constexpr uint32_t kTrackedTable = 0x50de50, kTrackedRecordSize = 74;
-inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle) {
+inline uint32_t tracked_block(const recomp::CpuContext& ctx, uint32_t handle) {
     return read32(ctx, kTrackedTable + kTrackedRecordSize * handle + 4);
 }
 
@@ -116,7 +116,7 @@ inline constexpr uint32_t kSprintfSlot = 0x5256c0, kAtoiSlot = 0x5256c4;
 
 // --- Reports ------------------------------------------------------------------------------------------------------
 // The report hook with the game's format and one value; the expression and source texts are not known.
-inline void mission_report(CpuContext& ctx, uint32_t return_to, uint32_t value = 0) {
+inline void mission_report(recomp::CpuContext& ctx, uint32_t return_to, uint32_t value = 0) {
     report(ctx, return_to, {kReportFormat, 0, value, 0});
 }
 
@@ -124,14 +124,14 @@ inline void mission_report(CpuContext& ctx, uint32_t return_to, uint32_t value =
 // its mode (the mission's music, the CD stopped, opened again and its playlist's next entry played, both or
 // neither); a read of any other mode, as kReadLeavingTheMusic, leaves the music as it is.
 inline constexpr uint32_t kReadLeavingTheMusic = 0;
-bool read_restarts_cd(const CpuContext& ctx, uint32_t mode);
+bool read_restarts_cd(const recomp::CpuContext& ctx, uint32_t mode);
 
 // The length of the text at address, looking at no more than limit bytes: limit when no NUL came before.
-uint32_t bounded_length(const CpuContext& ctx, uint32_t address, uint32_t limit);
+uint32_t bounded_length(const recomp::CpuContext& ctx, uint32_t address, uint32_t limit);
 
 // Whether the mission header at `header` (laid out as kHeader) describes a mission the game can hold: its texts
 // end inside their fields, its map has 1 to 1764 cells, and the `left` bytes from the header's start hold every
 // block it announces. mission_header_read reads no further into a mission whose header fails this.
-bool mission_header_holds(const CpuContext& ctx, uint32_t header, uint64_t left);
+bool mission_header_holds(const recomp::CpuContext& ctx, uint32_t header, uint64_t left);
 
 }  // namespace sporewake::mission

@@ -14,6 +14,9 @@
 #include "sporewake/mission_screen/mission_screen_state.h"
 
 namespace sporewake::mission_screen {
+
+using namespace recomp;
+
 namespace {
 
 // The edit words of the mission screen.

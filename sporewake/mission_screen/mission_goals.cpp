@@ -6,6 +6,9 @@
 #include "sporewake/mission_screen/mission_screen_state.h"
 
 namespace sporewake::mission_screen {
+
+using namespace recomp;
+
 namespace {
 
 // MissionGoals (28 bytes, saved) and the skip count beside it.

@@ -8,6 +8,9 @@
 #include "sporewake/mission_screen/mission_screen_state.h"
 
 namespace sporewake::mission_screen {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kWhite = 0xffff, kRed = 0xf800, kShadowDark = 0x632c, kShadowDarker = 0x31a6,

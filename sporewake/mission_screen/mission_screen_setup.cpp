@@ -6,6 +6,9 @@
 #include "sporewake/mission_screen/mission_screen_state.h"
 
 namespace sporewake::mission_screen {
+
+using namespace recomp;
+
 namespace {
 
 // A handle word that holds nothing of this screen's set-up: the teardown passes it by.

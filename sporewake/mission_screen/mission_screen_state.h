@@ -34,10 +34,12 @@ inline constexpr uint32_t kTrackedTable = 0x50de50, kTrackedRecordSize = 74;
 inline constexpr uint32_t tracked_record(uint32_t handle) { return kTrackedTable + kTrackedRecordSize * handle; }
 
 // progress_u8_261 / progress_u8_282 / progress_u8_464 / progress_496_or_500, performed in place.
-inline uint32_t turn_counter(CpuContext& ctx) { enter_in_place(ctx, 0x43b280); return read8(ctx, kTurnCounter); }
-inline uint32_t acting_side(CpuContext& ctx) { enter_in_place(ctx, 0x43b2c0); return read8(ctx, kActingSide); }
-inline uint32_t game_kind(CpuContext& ctx) { enter_in_place(ctx, 0x43b740); return read8(ctx, kGameKind); }
-inline uint32_t progress_496_or_500(CpuContext& ctx) {
+inline uint32_t turn_counter(recomp::CpuContext& ctx) {
+    enter_in_place(ctx, 0x43b280); return read8(ctx, kTurnCounter);
+}
+inline uint32_t acting_side(recomp::CpuContext& ctx) { enter_in_place(ctx, 0x43b2c0); return read8(ctx, kActingSide); }
+inline uint32_t game_kind(recomp::CpuContext& ctx) { enter_in_place(ctx, 0x43b740); return read8(ctx, kGameKind); }
+inline uint32_t progress_496_or_500(recomp::CpuContext& ctx) {
     enter_in_place(ctx, 0x43b240);
     return read32(ctx, kProgressWordA) == 0 ? read32(ctx, kProgressWordB) : 0;
 }

@@ -5,6 +5,9 @@
 #include "sporewake/mission_screen/mission_screen_state.h"
 
 namespace sporewake::mission_screen {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDisplayFallbackUpdate = 0x461d00, kScreen3Command = 0x41c010, kOptionsMouse = 0x460520,

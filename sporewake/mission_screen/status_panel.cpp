@@ -4,6 +4,9 @@
 #include "sporewake/mission_screen/mission_screen_state.h"
 
 namespace sporewake::mission_screen {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMessageStringTable = 3, kAlignCentre = 1;

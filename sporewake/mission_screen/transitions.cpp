@@ -6,6 +6,9 @@
 #include "sporewake/mission_screen/mission_screen_state.h"
 
 namespace sporewake::mission_screen {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kLoadGame = 0x448e60, kSwitchMode = 0x42e690, kScreen3Leave = 0x41a780,

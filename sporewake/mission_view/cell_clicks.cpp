@@ -4,6 +4,9 @@
 #include "sporewake/mission_view/unit_panel_state.h"
 
 namespace sporewake::mission_view {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kCameraBackup = 0x4fa098, kCameraWords = 17;

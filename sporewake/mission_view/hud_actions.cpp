@@ -7,6 +7,9 @@
 #include "sporewake/mission_view/mission_view_state.h"
 
 namespace sporewake::mission_view {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kProgressCountA = 0x43b700, kProgressCheckC = 0x43b1f0, kProgressOpL = 0x43b960,

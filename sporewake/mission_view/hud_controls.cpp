@@ -9,6 +9,9 @@
 #include "sporewake/mission_view/mission_view_state.h"
 
 namespace sporewake::mission_view {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kLoadResourceFile = 0x4472f0, kDataPathFmt = 0x4632b0, kBmpLoadPalette = 0x42b5f0,

@@ -6,6 +6,9 @@
 #include "sporewake/mission_view/mission_view_state.h"
 
 namespace sporewake::mission_view {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kHudControlLookup = 0x451240, kHudActionAt = 0x451490, kRecord64TableCount = 0x406c10,

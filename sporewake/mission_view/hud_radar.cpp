@@ -5,6 +5,9 @@
 #include "sporewake/mission_view/mission_view_state.h"
 
 namespace sporewake::mission_view {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kClipSetXywh = 0x447b20, kSpriteDrawClipped = 0x4475d0, kSpriteFrameWidth = 0x446200,

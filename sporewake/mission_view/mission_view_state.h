@@ -79,7 +79,7 @@ inline constexpr uint32_t kMissionViewSetTactical = 0x450f60, kMissionViewSetUni
 
 // --- Small pieces that the game's compiler inlined ----------------------------------------------------------
 // mission_view_tactical_target: the tactical target 3200 along +y from the tactical position, at height 24000.
-inline void tactical_target(CpuContext& ctx) {
+inline void tactical_target(recomp::CpuContext& ctx) {
     enter_in_place(ctx, 0x453270);
     write32(ctx, kTacticalTarget, read32(ctx, kTacticalPosition));
     write32(ctx, kTacticalTarget + 4, read32(ctx, kTacticalPosition + 4) + 3200);
@@ -91,36 +91,36 @@ struct Selection {
     uint32_t x, y;
 };
 // misui_get_selection performed in place.
-inline Selection selection(CpuContext& ctx) {
+inline Selection selection(recomp::CpuContext& ctx) {
     enter_in_place(ctx, 0x471f70);
     return {read16(ctx, kSelectedUnit), read32(ctx, kSelectedX), read32(ctx, kSelectedY)};
 }
 
 // mission_header_548 performed in place: the camera height limit.
-inline int32_t camera_height_limit(CpuContext& ctx) {
+inline int32_t camera_height_limit(recomp::CpuContext& ctx) {
     enter_in_place(ctx, 0x419b90);
     return read_i32(ctx, kCameraHeightLimit);
 }
 
 // entity_type_value_160 performed in place: the unit type's height in world units.
-inline int32_t unit_height(CpuContext& ctx, uint32_t entity) {
+inline int32_t unit_height(recomp::CpuContext& ctx, uint32_t entity) {
     enter_in_place(ctx, 0x47ad70);
     uint32_t type = read8(ctx, entity + unit::kType);
     return 160 * static_cast<int32_t>(read8(ctx, kEntityTypes + kEntityTypeSize * type + kEntityTypeHeight));
 }
 
 // cursor_set_shape performed in place: the shape word, then the system cursor shown as the arrow.
-inline void set_cursor_shape(CpuContext& ctx, uint32_t here, uint32_t shape) {
+inline void set_cursor_shape(recomp::CpuContext& ctx, uint32_t here, uint32_t shape) {
     enter_in_place(ctx, 0x45f270);
     write32(ctx, kCursorShape, shape);
     call_cdecl_at(ctx, kCursorShow, here, {0});
 }
 
 // The scene has to be drawn anew: the mission screen's redraw flag through screen3_set_value_a.
-inline void scene_dirty(CpuContext& ctx, uint32_t here) { call_cdecl_at(ctx, kScreen3SetValueA, here, {1}); }
+inline void scene_dirty(recomp::CpuContext& ctx, uint32_t here) { call_cdecl_at(ctx, kScreen3SetValueA, here, {1}); }
 
 // mouse_set_position performed in place: the pointer back on the mark, the system pointer too.
-inline void pointer_to_mark(CpuContext& ctx, uint32_t here) {
+inline void pointer_to_mark(recomp::CpuContext& ctx, uint32_t here) {
     enter_in_place(ctx, 0x45eef0);
     uint32_t x = read32(ctx, kMarkX), y = read32(ctx, kMarkY);
     write32(ctx, kMouseX, x);
@@ -132,10 +132,10 @@ inline void pointer_to_mark(CpuContext& ctx, uint32_t here) {
 struct Vec3 {
     int32_t x, y, z;
 };
-inline Vec3 read_vec3(const CpuContext& ctx, uint32_t at) {
+inline Vec3 read_vec3(const recomp::CpuContext& ctx, uint32_t at) {
     return {read_i32(ctx, at), read_i32(ctx, at + 4), read_i32(ctx, at + 8)};
 }
-inline void write_vec3(CpuContext& ctx, uint32_t at, Vec3 v) {
+inline void write_vec3(recomp::CpuContext& ctx, uint32_t at, Vec3 v) {
     write32(ctx, at, static_cast<uint32_t>(v.x));
     write32(ctx, at + 4, static_cast<uint32_t>(v.y));
     write32(ctx, at + 8, static_cast<uint32_t>(v.z));

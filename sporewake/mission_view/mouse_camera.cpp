@@ -6,6 +6,9 @@
 #include "sporewake/mission_view/mission_view_state.h"
 
 namespace sporewake::mission_view {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kPanScale = 0x4b14a8;  // the unit-focus pan's scale factor, a double of the game's image

@@ -7,6 +7,9 @@
 #include "sporewake/mission_view/unit_panel_state.h"
 
 namespace sporewake::mission_view {
+
+using namespace recomp;
+
 namespace {
 
 // The message kinds of the orders.

@@ -7,6 +7,9 @@
 #include "sporewake/mission_view/unit_panel_state.h"
 
 namespace sporewake::mission_view {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSpritesFile = 0x4cca40, kPaletteFile = 0x4cca04;

@@ -81,41 +81,41 @@ inline constexpr uint32_t kUnitOrderDeploy = 0x472780, kUnitOrderDeployApply = 0
 
 // --- Small pieces that the game's compiler inlined ----------------------------------------------------------
 // The lock value: the progress record's dword +0x1f4 while its dword +0x1f0 is 0 (progress_496_or_500).
-inline uint32_t lock_value(CpuContext& ctx) {
+inline uint32_t lock_value(recomp::CpuContext& ctx) {
     enter_in_place(ctx, 0x43b240);
     return read32(ctx, kProgressWordA) == 0 ? read32(ctx, kProgressWordB) : 0;
 }
-inline uint32_t turn_counter(CpuContext& ctx) {
+inline uint32_t turn_counter(recomp::CpuContext& ctx) {
     enter_in_place(ctx, 0x43b280);  // progress_u8_261
     return read8(ctx, kTurnCounter);
 }
-inline uint32_t acting_side(CpuContext& ctx) {
+inline uint32_t acting_side(recomp::CpuContext& ctx) {
     enter_in_place(ctx, 0x43b2c0);  // progress_u8_282
     return read8(ctx, kActingSide);
 }
-inline uint32_t game_kind(CpuContext& ctx) {
+inline uint32_t game_kind(recomp::CpuContext& ctx) {
     enter_in_place(ctx, 0x43b740);  // progress_u8_464
     return read8(ctx, kGameKind);
 }
-inline uint16_t selected_id(const CpuContext& ctx) { return read16(ctx, kSelectedUnit); }
-inline bool has_selection(const CpuContext& ctx) { return selected_id(ctx) != kNoEntity; }
-inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle_word) {
+inline uint16_t selected_id(const recomp::CpuContext& ctx) { return read16(ctx, kSelectedUnit); }
+inline bool has_selection(const recomp::CpuContext& ctx) { return selected_id(ctx) != kNoEntity; }
+inline uint32_t tracked_block(const recomp::CpuContext& ctx, uint32_t handle_word) {
     return read32(ctx, 0x50de50 + 74 * read32(ctx, handle_word) + 4);
 }
 // blit_set_colour_table performed in place: the panel buttons' colour table.
-inline void use_panel_colours(CpuContext& ctx) {
+inline void use_panel_colours(recomp::CpuContext& ctx) {
     enter_in_place(ctx, 0x447bb0);
     write32(ctx, kBlitColourTable, tracked_block(ctx, kPanelColours));
 }
 // The unit text area restored from the panel strip (text_draw_box at (60, 415)).
-inline void restore_unit_text_area(CpuContext& ctx, uint32_t here) {
+inline void restore_unit_text_area(recomp::CpuContext& ctx, uint32_t here) {
     call_cdecl_at(ctx, kTextDrawBox, here,
                   {read32(ctx, kPanelTarget), read32(ctx, kPanelPitch), read32(ctx, kStripHandle), 60, 415, 0});
 }
-inline uint32_t mouse_x(const CpuContext& ctx) { return read32(ctx, kMouseX); }
-inline uint32_t mouse_y(const CpuContext& ctx) { return read32(ctx, kMouseY); }
+inline uint32_t mouse_x(const recomp::CpuContext& ctx) { return read32(ctx, kMouseX); }
+inline uint32_t mouse_y(const recomp::CpuContext& ctx) { return read32(ctx, kMouseY); }
 // The sample pan of the panel's sounds: (320 - pointer x) x the settings factor x 10.
-inline uint32_t sound_pan(const CpuContext& ctx) {
+inline uint32_t sound_pan(const recomp::CpuContext& ctx) {
     return u32((320 - read_i32(ctx, kMouseX)) * read_i32(ctx, kSettingsPanMultiplier) * 10);
 }
 

@@ -4,6 +4,9 @@
 #include "sporewake/mission_view/mission_view_state.h"
 
 namespace sporewake::mission_view {
+
+using namespace recomp;
+
 namespace {
 
 constexpr int32_t kCell = 3200, kLowerLimit = 800, kOverviewHeight = 146000, kOverviewBack = 100;

@@ -10,6 +10,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake::model_scene {
+
+using namespace recomp;
+
 namespace {
 
 // The projection factor D (a double) and the tick factor T (a float, per millisecond).

@@ -5,6 +5,9 @@
 #include "sporewake/model_scene/model_scene_layout.h"
 
 namespace sporewake::model_scene {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kPayload = 8, kStringSize = 8, kStrings = 4;

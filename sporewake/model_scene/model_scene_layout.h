@@ -48,17 +48,18 @@ inline constexpr uint32_t kGetTickCountSlot = 0x525588, kFtolSlot = 0x5256d0;
 inline constexpr uint32_t kSceneDataDir = 13;
 
 // An engine entry called through its pointer (cdecl).
-inline void engine_entry(CpuContext& ctx, uint32_t pointer, uint32_t return_to, std::initializer_list<uint32_t> args) {
+inline void engine_entry(recomp::CpuContext& ctx, uint32_t pointer, uint32_t return_to,
+                         std::initializer_list<uint32_t> args) {
     call_cdecl_at(ctx, read32(ctx, pointer), return_to, args);
 }
 
 // operator new of the game, through its import slot.
-inline uint32_t scene_new(CpuContext& ctx, uint32_t size, uint32_t return_to) {
+inline uint32_t scene_new(recomp::CpuContext& ctx, uint32_t size, uint32_t return_to) {
     return call_cdecl_at(ctx, import_target(ctx, kSlotOperatorNew), return_to, {size});
 }
 
 // The debug report without a message (it does nothing).
-inline void scene_report(CpuContext& ctx, uint32_t return_to, std::initializer_list<uint32_t> args = {}) {
+inline void scene_report(recomp::CpuContext& ctx, uint32_t return_to, std::initializer_list<uint32_t> args = {}) {
     call_cdecl_at(ctx, kDebugReport, return_to, args);
 }
 

@@ -15,6 +15,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake::model_scene {
+
+using namespace recomp;
+
 namespace {
 
 // Kind 0..15 to an index into the kind jump table; phases 0..3 of the four-phase kinds through the phase table.

@@ -6,6 +6,9 @@
 #include "sporewake/framework/class_info.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kKept = 0x10;

@@ -5,6 +5,9 @@
 #include "sporewake/framework/class_info.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 // The frame: this at [ebp-0x20], the full type name at ebp-0x14, the name without its prefix at ebp-0x1c.

@@ -2,6 +2,8 @@
 
 namespace sporewake {
 
+using namespace recomp;
+
 using namespace create_frame;
 
 uint32_t node_create_begin(CpuContext& ctx, uint32_t handler_stub, uint32_t locals, uint32_t descriptor_at,

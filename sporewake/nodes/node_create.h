@@ -26,29 +26,29 @@ inline constexpr uint32_t kNodePartConstruct = 0x4996be, kNodeInterfaceDBody = 0
 
 // Opens the frame (the descriptor kept at ebp - descriptor_at, `locals` bytes), mask 0, operator new(size)
 // kept at ebp-0x18, state 0. Answers the block; when it is 0 the object word is 0 too.
-uint32_t node_create_begin(CpuContext& ctx, uint32_t handler_stub, uint32_t locals, uint32_t descriptor_at,
+uint32_t node_create_begin(recomp::CpuContext& ctx, uint32_t handler_stub, uint32_t locals, uint32_t descriptor_at,
                            uint32_t size, uint32_t return_to);
-inline void node_create_mark(CpuContext& ctx, uint32_t bit) {
+inline void node_create_mark(recomp::CpuContext& ctx, uint32_t bit) {
     write32(ctx, ctx.ebp - create_frame::kMask, read32(ctx, ctx.ebp - create_frame::kMask) | bit);
 }
 // FrameworkObject at `framework`: its vtable, mask bit 0x1, state 1.
-void node_create_framework_object(CpuContext& ctx, uint32_t framework);
+void node_create_framework_object(recomp::CpuContext& ctx, uint32_t framework);
 // NodeInterface at `iface` (its vbtable pointer already stored): its vtable and its FrameworkObject's, state 1,
 // the address kept at ebp - keep_at, mask bit 0x2, state 3.
-void node_create_interface(CpuContext& ctx, uint32_t iface, uint32_t keep_at);
+void node_create_interface(recomp::CpuContext& ctx, uint32_t iface, uint32_t keep_at);
 // NodeInterfaceB at `iface_b`: its vtable and its versions of the two bases', state 3, kept at ebp - keep_at,
 // mask bit 0x4, state 7.
-void node_create_interface_b(CpuContext& ctx, uint32_t iface_b, uint32_t keep_at);
+void node_create_interface_b(recomp::CpuContext& ctx, uint32_t iface_b, uint32_t keep_at);
 // A fourth virtual base at `fourth`: its vtable and its versions of bases 1 to 3, state 7, kept at
 // ebp - keep_at, mask bit 0x8, then `state_after`.
-void node_create_fourth(CpuContext& ctx, uint32_t fourth, const uint32_t (&vtables)[4], uint32_t keep_at,
+void node_create_fourth(recomp::CpuContext& ctx, uint32_t fourth, const uint32_t (&vtables)[4], uint32_t keep_at,
                         uint32_t state_after);
 // The final versions of the virtual bases' vtables (entries 1 to n, through the object's vbtable at +4) and 0 in
 // the displacement words of the given entries.
-void node_create_final_bases(CpuContext& ctx, uint32_t object, std::initializer_list<uint32_t> vtables,
+void node_create_final_bases(recomp::CpuContext& ctx, uint32_t object, std::initializer_list<uint32_t> vtables,
                              std::initializer_list<unsigned> displaced);
 // State 0, the object kept, state -1, the result (its NodeInterface, or 0) answered, the frame closed.
-void node_create_end(CpuContext& ctx, uint32_t object);
+void node_create_end(recomp::CpuContext& ctx, uint32_t object);
 
 }  // namespace sporewake
 

@@ -4,6 +4,9 @@
 #include "sporewake/framework/framework_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kFrameworkObjectVtable = 0x4b1d54, kNodeInterfaceDVtable = 0x4b1edc;

@@ -5,6 +5,9 @@
 #include "sporewake/nodes/node_create.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 using namespace create_frame;

@@ -4,6 +4,9 @@
 #include "sporewake/nodes/node_create.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kGroup2MemberDestruct = 0x494150, kParameterBaseMemberDestruct = 0x493e00;

@@ -6,6 +6,9 @@
 #include "sporewake/pages/button_table.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntryActive = 0x5057f0;

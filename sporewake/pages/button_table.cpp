@@ -4,6 +4,9 @@
 #include "sporewake/pages/button_table.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kWorkTag = 0x4c4240, kWorkSize = 5000;

@@ -26,16 +26,16 @@ inline constexpr uint32_t kButtonDraw = 0x43a030, kButtonsHitTest = 0x43a650, kB
 inline uint32_t button_at(uint32_t i) { return kButtonTable + kButtonRecordSize * i; }
 
 // The width of frame n of the button sprite library (frame record +4).
-inline int32_t button_frame_width(CpuContext& ctx, uint32_t frame) {
+inline int32_t button_frame_width(recomp::CpuContext& ctx, uint32_t frame) {
     uint32_t set = read32(ctx, kButtonsSprites);
     return read_i32(ctx, set + read32(ctx, set + 12) + 36 * frame + 4);
 }
-inline int32_t button_frame_height(CpuContext& ctx, uint32_t frame) {
+inline int32_t button_frame_height(recomp::CpuContext& ctx, uint32_t frame) {
     uint32_t set = read32(ctx, kButtonsSprites);
     return read_i32(ctx, set + read32(ctx, set + 12) + 36 * frame + 8);
 }
 
 // The button code's reports pass their line with a null message and file text: the texts are not known to us.
-inline void button_report(CpuContext& ctx, uint32_t here, uint32_t line) { report(ctx, here, {0, line, 0}); }
+inline void button_report(recomp::CpuContext& ctx, uint32_t here, uint32_t line) { report(ctx, here, {0, line, 0}); }
 
 }  // namespace sporewake::text

@@ -4,6 +4,9 @@
 #include "sporewake/pages/text_page_record.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kActive = 0x50b2b0, kTemplate = 0x50b2b4, kTextHeight = 0x50b4b8, kShadeBox = 0x50b4bc,

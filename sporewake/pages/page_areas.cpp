@@ -5,6 +5,9 @@
 #include "sporewake/pages/page_state.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kAreaSize = 36, kAreaCount = 30;

@@ -7,6 +7,9 @@
 #include "sporewake/pages/page_state.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kButtonDefine = 0x439e40, kButtonReset = 0x43a860, kButtonsSetHighlight = 0x43a970,

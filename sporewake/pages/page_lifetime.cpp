@@ -5,6 +5,9 @@
 #include "sporewake/pages/page_state.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSoundSampleLoad = 0x436b60, kSoundSampleFree = 0x4370d0, kTrackedSetShape = 0x44b110;

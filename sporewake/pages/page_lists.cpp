@@ -3,6 +3,9 @@
 #include "sporewake/pages/page_state.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kCreateWindowExASlot = 0x5257f4, kSendMessageASlot = 0x525820, kDestroyWindowSlot = 0x525800;

@@ -5,6 +5,9 @@
 #include "sporewake/pages/page_state.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kBmpLoadPixels = 0x42b800, kDisplayPaletteInstall = 0x461c20, kCopyDwords = 0x44b170,

@@ -4,6 +4,8 @@
 
 namespace sporewake::text {
 
+using namespace recomp;
+
 // u32 __cdecl panel_set_draw_callback(u32 function)
 GUEST_FUNCTION(0x43e5d0, panel_set_draw_callback) {
     write32(ctx, kPageDrawCallback, arg(ctx, 0));

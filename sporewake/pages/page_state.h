@@ -17,17 +17,19 @@ inline constexpr uint32_t kPageOriginX = 0x509ff8, kPageOriginY = 0x509ffc, kPag
 // The page code's source file, passed by its reports with their line; the report messages are not known to us
 // and pass as 0.
 inline constexpr uint32_t kPageSourceFile = 0x4c4414;
-inline void page_report(CpuContext& ctx, uint32_t here, uint32_t line) { report(ctx, here, {0, line, kPageSourceFile}); }
-inline void page_report(CpuContext& ctx, uint32_t here, uint32_t message, uint32_t line) {
+inline void page_report(recomp::CpuContext& ctx, uint32_t here, uint32_t line) {
+    report(ctx, here, {0, line, kPageSourceFile});
+}
+inline void page_report(recomp::CpuContext& ctx, uint32_t here, uint32_t message, uint32_t line) {
     report(ctx, here, {message, line, kPageSourceFile});
 }
 
 // The page screen buffer's address (read anew each time) and its pitch.
-inline uint32_t page_buffer(CpuContext& ctx) { return tracked_block(ctx, read32(ctx, kPageScreenHandle)); }
-inline uint32_t page_buffer_pitch(CpuContext& ctx) { return read32(ctx, kPagePitch); }
+inline uint32_t page_buffer(recomp::CpuContext& ctx) { return tracked_block(ctx, read32(ctx, kPageScreenHandle)); }
+inline uint32_t page_buffer_pitch(recomp::CpuContext& ctx) { return read32(ctx, kPagePitch); }
 
 // Makes the panel's colour table the blitters' current colour table.
-inline void select_panel_colours(CpuContext& ctx) {
+inline void select_panel_colours(recomp::CpuContext& ctx) {
     write32(ctx, kBlitColourTable, tracked_block(ctx, read32(ctx, kPanelColoursHandle)));
 }
 

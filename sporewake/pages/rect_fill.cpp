@@ -5,6 +5,9 @@
 #include "sporewake/text/text_module.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSourceFile = 0x4c4654, kBadFormat = 0x4c46e0;

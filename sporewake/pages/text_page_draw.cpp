@@ -5,6 +5,9 @@
 #include "sporewake/pages/text_page_record.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kWordSoundFailed = 0x4c446c;

@@ -5,6 +5,9 @@
 #include "sporewake/pages/text_page_record.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSourceFile = 0x4c4414, kTextTag = 0x4c458c;

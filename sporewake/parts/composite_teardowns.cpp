@@ -6,6 +6,9 @@
 #include "sporewake/parts/parts_module.h"
 
 namespace sporewake::parts {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSceneNodeListDestruct = 0x489b70, kNodeInterfaceDDestruct = 0x493da0,

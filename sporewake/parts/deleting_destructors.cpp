@@ -6,6 +6,9 @@
 #include "sporewake/parts/parts_module.h"
 
 namespace sporewake::parts {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNodeKind5PartDestruct = 0x494c70, kParameterGroupADestruct = 0x494dd0,

@@ -6,6 +6,9 @@
 #include "sporewake/parts/parts_module.h"
 
 namespace sporewake::parts {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kParameterBaseConstruct = 0x493510, kParameterBaseTeardown = 0x493bf0,

@@ -5,6 +5,9 @@
 #include "sporewake/parts/parts_module.h"
 
 namespace sporewake::parts {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTransformNodeConstruct = 0x49dd0f, kNodePartDestructC = 0x493480,

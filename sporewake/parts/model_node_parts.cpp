@@ -4,6 +4,9 @@
 #include "sporewake/parts/parts_module.h"
 
 namespace sporewake::parts {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNodeConstruct = 0x4996be, kNodePartDestructA = 0x490ce0, kNodePartDestructB = 0x493170,

@@ -5,6 +5,9 @@
 #include "sporewake/parts/parts_module.h"
 
 namespace sporewake::parts {
+
+using namespace recomp;
+
 namespace {
 
 // node_interface_a_construct's frame: the construction flags and this.

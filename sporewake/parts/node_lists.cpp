@@ -4,6 +4,9 @@
 #include "sporewake/parts/parts_module.h"
 
 namespace sporewake::parts {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNodeChildListVtable = 0x4b2ccc, kModelPartListVtable = 0x4b2e4c,

@@ -5,6 +5,9 @@
 #include "sporewake/parts/parts_module.h"
 
 namespace sporewake::parts {
+
+using namespace recomp;
+
 namespace {
 
 // From the FrameworkObject position of a Node (+0x28): its name and child list.

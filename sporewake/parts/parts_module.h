@@ -32,11 +32,11 @@ inline constexpr uint32_t kNodePartEmpty = 0x492f30, kNodeMembersDestruct = 0x49
 inline constexpr uint32_t kKeptThis = 0x10;
 
 // The state word's low byte alone: the high bytes keep what the last whole-word store put there.
-inline void set_eh_state_byte(CpuContext& ctx, uint8_t state) { write8(ctx, ctx.ebp - 4, state); }
+inline void set_eh_state_byte(recomp::CpuContext& ctx, uint8_t state) { write8(ctx, ctx.ebp - 4, state); }
 
 // An unwind action guarded by a construction-flag bit: when the flags at [ebp - flags_at] have `bit`, `routine`
 // runs on [ebp - this_at] + offset (a jump: it returns to the action's caller); else nothing is called.
-inline void unwind_if_built(CpuContext& ctx, uint32_t flags_at, uint32_t bit, uint32_t this_at, uint32_t offset,
+inline void unwind_if_built(recomp::CpuContext& ctx, uint32_t flags_at, uint32_t bit, uint32_t this_at, uint32_t offset,
                             uint32_t routine) {
     if ((read32(ctx, ctx.ebp - flags_at) & bit) != 0) {
         ctx.ecx = read32(ctx, ctx.ebp - this_at) + offset;
@@ -58,7 +58,7 @@ namespace sporewake::parts {
 
 // A base reached from a sub-object of its object: the object's start is [ebp - this_at] - from; the base is 0
 // for a null object, else start + base (kept at [ebp - keep_at]); `routine` runs on that + extra (a jump).
-inline void unwind_converted(CpuContext& ctx, uint32_t this_at, uint32_t from, uint32_t base, uint32_t keep_at,
+inline void unwind_converted(recomp::CpuContext& ctx, uint32_t this_at, uint32_t from, uint32_t base, uint32_t keep_at,
                              uint32_t extra, uint32_t routine) {
     uint32_t start = read32(ctx, ctx.ebp - this_at) - from;
     uint32_t pointer = start == 0 ? 0 : start + base;
@@ -69,7 +69,7 @@ inline void unwind_converted(CpuContext& ctx, uint32_t this_at, uint32_t from, u
 
 // Opens a teardown's frame with `this` kept at [ebp - this_at] and `parts` parts alive: state 0 as a word, then
 // 1 .. parts - 1 as low bytes.
-inline void open_teardown(CpuContext& ctx, uint32_t handler, uint32_t this_at, uint32_t parts) {
+inline void open_teardown(recomp::CpuContext& ctx, uint32_t handler, uint32_t this_at, uint32_t parts) {
     uint32_t self = ctx.ecx;
     open_frame(ctx, handler, this_at - 0x0c);
     write32(ctx, ctx.ebp - this_at, self);
@@ -79,7 +79,7 @@ inline void open_teardown(CpuContext& ctx, uint32_t handler, uint32_t this_at, u
 
 // One step of a teardown: the state lowered to `state` (a low byte, or -1 as a word), then the part of the state
 // just left by its unwind action.
-inline void step_down(CpuContext& ctx, uint32_t state, uint32_t unwind, uint32_t here) {
+inline void step_down(recomp::CpuContext& ctx, uint32_t state, uint32_t unwind, uint32_t here) {
     if (state == kNoState) {
         set_eh_state(ctx, kNoState);
     } else {

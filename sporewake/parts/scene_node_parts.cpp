@@ -4,6 +4,9 @@
 #include "sporewake/parts/parts_module.h"
 
 namespace sporewake::parts {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSceneNodeListDestruct = 0x489b70, kSceneNodeDestruct = 0x492fd0,

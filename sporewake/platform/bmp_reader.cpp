@@ -6,6 +6,9 @@
 #include "sporewake/platform/platform_module.h"
 
 namespace sporewake::platform {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kWorkTag = 0x4c266c;

@@ -5,6 +5,9 @@
 #include "sporewake/platform/platform_module.h"
 
 namespace sporewake::platform {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kOpenFlag = 0x4fe670, kOpenParms = 0x4fe674, kDeviceId = 0x4fe678, kTrackCount = 0x4fe688,

@@ -9,6 +9,9 @@
 #include "sporewake/platform/platform_module.h"
 
 namespace sporewake::platform {
+
+using namespace recomp;
+
 namespace {
 
 using namespace ddraw;

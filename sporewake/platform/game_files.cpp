@@ -6,6 +6,9 @@
 #include "sporewake/platform/platform_module.h"
 
 namespace sporewake::platform {
+
+using namespace recomp;
+
 namespace {
 
 // The CD root (4 bytes: the drive's letter, then the rest of the root template) and the texts that build on it.

@@ -8,6 +8,9 @@
 #include "sporewake/platform/net_module.h"
 
 namespace sporewake::platform::info {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kGetDlgItemSlot = 0x52581c, kSendMessageASlot = 0x525820, kEndDialogSlot = 0x525824,

@@ -4,6 +4,9 @@
 #include "sporewake/platform/net_module.h"
 
 namespace sporewake::platform::net {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMessageSize = 538, kAllPlayers = 0x223EE, kReceiveTag = 0x4c3bcc;

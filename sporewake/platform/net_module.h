@@ -79,19 +79,19 @@ inline constexpr uint32_t kDescSize = 80, kDescFlags = 4, kDescInstance = 8, kDe
 inline constexpr uint32_t kDpnameSize = 16, kDpnameShort = 8, kDpnameLong = 12;
 
 // net_error_text(net_error_msg, code).
-inline void error_text(CpuContext& ctx, uint32_t return_to, uint32_t code) {
+inline void error_text(recomp::CpuContext& ctx, uint32_t return_to, uint32_t code) {
     call_cdecl_at(ctx, kNetErrorText, return_to, {kErrorMsg, code});
 }
 // The working interface, 0 when there is none.
-inline uint32_t dplay(const CpuContext& ctx) { return read32(ctx, kDplay); }
+inline uint32_t dplay(const recomp::CpuContext& ctx) { return read32(ctx, kDplay); }
 
 // Copies 16 bytes.
-inline void copy_guid(CpuContext& ctx, uint32_t dst, uint32_t src) {
+inline void copy_guid(recomp::CpuContext& ctx, uint32_t dst, uint32_t src) {
     for (uint32_t i = 0; i < 16; i += 4) write32(ctx, dst + i, read32(ctx, src + i));
 }
 // A text from peer or lobby data into a field of `size` bytes: at most size - 1 characters and the NUL; a null
 // pointer gives an empty text.
-inline void copy_field(CpuContext& ctx, uint32_t dst, uint32_t src, uint32_t size) {
+inline void copy_field(recomp::CpuContext& ctx, uint32_t dst, uint32_t src, uint32_t size) {
     if (src == 0) {
         write8(ctx, dst, 0);
         return;
@@ -100,14 +100,14 @@ inline void copy_field(CpuContext& ctx, uint32_t dst, uint32_t src, uint32_t siz
 }
 
 // wsprintfA into `dst`, cut to a field of `size` bytes; answers the formatted length (as wsprintfA gives it).
-uint32_t format_field(CpuContext& ctx, uint32_t return_to, uint32_t dst, uint32_t size, uint32_t format,
+uint32_t format_field(recomp::CpuContext& ctx, uint32_t return_to, uint32_t dst, uint32_t size, uint32_t format,
                       std::initializer_list<uint32_t> values);
 
 // The registry value that tells whether the game runs a network game: written with `value` when the key exists.
-void write_registry_value(CpuContext& ctx, uint32_t return_to, uint32_t value);
+void write_registry_value(recomp::CpuContext& ctx, uint32_t return_to, uint32_t value);
 
 // The player data of a slot as a peer sent it: the info value from its first byte, the info name from bytes 4 to
 // size - 1, cut to the field's 11 characters.
-void store_player_info(CpuContext& ctx, uint32_t slot_address, uint32_t data, uint32_t size);
+void store_player_info(recomp::CpuContext& ctx, uint32_t slot_address, uint32_t data, uint32_t size);
 
 }  // namespace sporewake::platform::net

@@ -4,6 +4,9 @@
 #include "sporewake/platform/net_module.h"
 
 namespace sporewake::platform::net {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kInfoValue = 0x522ed0, kInfoNameText = 0x523078;

@@ -4,6 +4,9 @@
 #include "sporewake/platform/net_module.h"
 
 namespace sporewake::platform::net {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSessionDescTag = 0x4c3614, kNoBlockText = 0x4c3604;

@@ -7,6 +7,9 @@
 #include "sporewake/platform/net_module.h"
 
 namespace sporewake::platform::net {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kConnectionTag = 0x4c355c;

@@ -23,7 +23,7 @@ inline constexpr uint32_t kTrackedAlloc = 0x44af30, kTrackedFree = 0x44b070;
 inline constexpr uint32_t kTrackedTable = 0x50de50, kTrackedRecordSize = 74, kTrackedPointer = 4,
                           kTrackedSize = 8;
 // The block address of tracked handle `handle`, as the game reads it from the table.
-inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle) {
+inline uint32_t tracked_block(const recomp::CpuContext& ctx, uint32_t handle) {
     return read32(ctx, kTrackedTable + kTrackedRecordSize * handle + kTrackedPointer);
 }
 
@@ -32,11 +32,11 @@ inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle) {
 inline constexpr uint32_t kCdPlayTrack = 0x42bc10, kCdOpen = 0x42bd80, kCdStop = 0x42be50;
 // Its state word: 0 closed, 1 playing, 2 open; cd_stop passes over a device whose word says closed.
 inline constexpr uint32_t kCdStateClosed = 0, kCdStatePlaying = 1, kCdStateOpen = 2;
-uint32_t cd_state(const CpuContext& ctx);
-void set_cd_state(CpuContext& ctx, uint32_t state);
+uint32_t cd_state(const recomp::CpuContext& ctx);
+void set_cd_state(recomp::CpuContext& ctx, uint32_t state);
 // The playlist's position: the entry that cd_play_track plays next.
-uint32_t cd_playlist_position(const CpuContext& ctx);
-void set_cd_playlist_position(CpuContext& ctx, uint32_t position);
+uint32_t cd_playlist_position(const recomp::CpuContext& ctx);
+void set_cd_playlist_position(recomp::CpuContext& ctx, uint32_t position);
 
 // --- Import slots -----------------------------------------------------------------------------------------------
 // Kernel files.

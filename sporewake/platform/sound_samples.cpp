@@ -9,6 +9,9 @@
 #include "sporewake/platform/platform_module.h"
 
 namespace sporewake::platform {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kLevelTable = 0x504638, kLevels = 120;

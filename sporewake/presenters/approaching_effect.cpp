@@ -7,6 +7,9 @@
 #include "sporewake/presenters/sample_set.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSampleName = 0x4c15e4, kLevel = 87;

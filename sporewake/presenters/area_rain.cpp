@@ -5,6 +5,9 @@
 #include "sporewake/presenters/sample_set.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSampleName = 0x4c13a8, kLevel = 89;

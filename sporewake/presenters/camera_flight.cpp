@@ -6,6 +6,9 @@
 #include "sporewake/presenters/presenter_kit.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kCameraPathRead = 0x4173e0, kFrameStateRectA = 0x40b670, kFrameStateRectB = 0x40b6b0,

@@ -4,6 +4,9 @@
 #include "sporewake/presenters/presenter_kit.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kPaths = 0x4fcbe8, kPathSize = 140, kSlots = 5, kMaxPoints = 9;

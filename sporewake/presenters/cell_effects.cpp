@@ -3,6 +3,9 @@
 #include "sporewake/presenters/presenter_frame.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSpawnEventEffectK10K50 = 0x429d40;

@@ -4,6 +4,9 @@
 #include "sporewake/presenters/presenter_kit.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSampleName = 0x4c130c, kSampleNumber = 67;

@@ -3,6 +3,9 @@
 #include "sporewake/presenters/presenter_kit.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr int32_t kCellHeight = 3200, kModelLift = 160;

@@ -4,6 +4,9 @@
 #include "sporewake/presenters/presenter_frame.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEventSample = 0x4faed4, kSampleName = 0x4c15e4, kLevel = 88;

@@ -7,6 +7,9 @@
 #include "sporewake/presenters/presenter_frame.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSampleName = 0x4c1514, kLevel = 102;

@@ -4,6 +4,9 @@
 #include "sporewake/presenters/presenter_kit.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr int32_t kNear = 5000;

@@ -14,13 +14,13 @@ inline constexpr uint32_t kTableBCount = 0x4fa7b4, kTableBLastAdded = 0x4fa810;
 inline constexpr uint32_t kTableBLastAddedFn = 0x404f70;
 
 // The cell of (column, row), or 0 after a report.
-inline uint32_t presenter_cell(CpuContext& ctx, uint32_t return_to, uint32_t column, uint32_t row) {
+inline uint32_t presenter_cell(recomp::CpuContext& ctx, uint32_t return_to, uint32_t column, uint32_t row) {
     uint32_t c = call_cdecl_at(ctx, kMapCellAt, return_to, {column, row});
     if (c == 0) report_failure(ctx, return_to);
     return c;
 }
 // The placed object of a cell, or 0 after a report.
-inline uint32_t placed_object(CpuContext& ctx, uint32_t return_to, uint32_t cell_address) {
+inline uint32_t placed_object(recomp::CpuContext& ctx, uint32_t return_to, uint32_t cell_address) {
     uint32_t o = call_cdecl_at(ctx, kTableDGet, return_to, {cell_id(ctx, cell_address, cell::kObject)});
     if (o == 0) report_failure(ctx, return_to);
     return o;
@@ -30,7 +30,7 @@ inline uint32_t placed_object(CpuContext& ctx, uint32_t return_to, uint32_t cell
 // failures are reported and the presentation goes on silently.
 class PresenterSample {
 public:
-    PresenterSample(CpuContext& ctx, uint32_t return_to) : ctx_(ctx), return_to_(return_to), word_(ctx, 4) {
+    PresenterSample(recomp::CpuContext& ctx, uint32_t return_to) : ctx_(ctx), return_to_(return_to), word_(ctx, 4) {
         write32(ctx, word_.at, kNoSample);
     }
     void load(uint32_t name, uint32_t level) { sample_load(ctx_, return_to_, word_.at, name, level); }
@@ -48,9 +48,9 @@ public:
     uint32_t handle() const { return read32(ctx_, word_.at); }
 
 private:
-    CpuContext& ctx_;
+    recomp::CpuContext& ctx_;
     uint32_t return_to_;
-    GuestLocals word_;
+    recomp::GuestLocals word_;
 };
 
 // a + b with the 32-bit wrap-around of the game's arithmetic.
@@ -67,9 +67,9 @@ inline bool too_far(const Camera& camera, int32_t x, int32_t y, int32_t limit, R
 }
 
 // The nearest table B record to (x, y, z) within the limits, or 0; its index in `index` when found.
-inline uint32_t table_b_near(CpuContext& ctx, uint32_t return_to, int32_t x, int32_t y, int32_t z, int32_t lx,
+inline uint32_t table_b_near(recomp::CpuContext& ctx, uint32_t return_to, int32_t x, int32_t y, int32_t z, int32_t lx,
                              int32_t ly, int32_t lz, uint32_t* index = nullptr) {
-    GuestLocals word(ctx, 4);
+    recomp::GuestLocals word(ctx, 4);
     write32(ctx, word.at, 0);
     auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
     uint32_t r = call_cdecl_at(ctx, kTableBFindNear, return_to, {u(x), u(y), u(z), u(lx), u(ly), u(lz), word.at});
@@ -78,12 +78,12 @@ inline uint32_t table_b_near(CpuContext& ctx, uint32_t return_to, int32_t x, int
 }
 
 // Frames until the active effect count is zero, tested after each frame: at least one frame runs.
-inline void frames_until_effects_die(CpuContext& ctx, uint32_t return_to) {
+inline void frames_until_effects_die(recomp::CpuContext& ctx, uint32_t return_to) {
     do {
         run_frame(ctx, return_to);
     } while (read_inlined(ctx, kEffectsCurrentIndexFn, kRunningEffects) != 0);
 }
-inline void frames(CpuContext& ctx, uint32_t return_to, uint32_t n) {
+inline void frames(recomp::CpuContext& ctx, uint32_t return_to, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) run_frame(ctx, return_to);
 }
 

@@ -5,6 +5,8 @@
 
 namespace sporewake::presenters {
 
+using namespace recomp;
+
 bool sample_load(CpuContext& ctx, uint32_t return_to, uint32_t slot, uint32_t name, uint32_t number) {
     write32(ctx, slot, kNoSample);
     uint32_t path = call_cdecl_at(ctx, kDataPathFmt, return_to, {8, name});

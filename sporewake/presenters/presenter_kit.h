@@ -9,7 +9,6 @@
 
 namespace sporewake::presenters {
 
-using namespace recomp;
 using namespace sporewake::action;
 
 // World tables, entities, map.
@@ -34,7 +33,7 @@ inline constexpr uint32_t kProgressOpJ = 0x43b8d0;
 
 // The entity table: 200 records of 91 bytes from the pointer at 0x5229c4.
 inline constexpr uint32_t kEntityTable = 0x5229c4, kEntityCount = 200, kEntitySize = 91;
-inline uint32_t entity_record(CpuContext& ctx, uint32_t index) {
+inline uint32_t entity_record(recomp::CpuContext& ctx, uint32_t index) {
     return read32(ctx, kEntityTable) + kEntitySize * index;
 }
 
@@ -45,63 +44,71 @@ inline constexpr uint32_t kX = 16, kY = 20, kZ = 24, kWord38 = 38, kWord42 = 42,
 
 // A debug report of a failed lookup whose line and expression text this build does not carry.
 inline constexpr uint32_t kUnlistedLine = 0;
-inline void report_failure(CpuContext& ctx, uint32_t return_to) { report_check(ctx, return_to, 0, kUnlistedLine); }
+inline void report_failure(recomp::CpuContext& ctx, uint32_t return_to) {
+    report_check(ctx, return_to, 0, kUnlistedLine);
+}
 
 using Camera = std::array<int32_t, 6>;
-inline Camera camera_read(CpuContext& ctx, uint32_t return_to) {
-    GuestLocals values(ctx, 24);
+inline Camera camera_read(recomp::CpuContext& ctx, uint32_t return_to) {
+    recomp::GuestLocals values(ctx, 24);
     call_cdecl_at(ctx, kCameraGet, return_to,
                   {values.at, values.at + 4, values.at + 8, values.at + 12, values.at + 16, values.at + 20});
     Camera c{};
     for (uint32_t i = 0; i < 6; ++i) c[i] = read_i32(ctx, values.at + 4 * i);
     return c;
 }
-inline void camera_call(CpuContext& ctx, uint32_t target, uint32_t return_to, const Camera& c) {
+inline void camera_call(recomp::CpuContext& ctx, uint32_t target, uint32_t return_to, const Camera& c) {
     call_cdecl_at(ctx, target, return_to,
                   {static_cast<uint32_t>(c[0]), static_cast<uint32_t>(c[1]), static_cast<uint32_t>(c[2]),
                    static_cast<uint32_t>(c[3]), static_cast<uint32_t>(c[4]), static_cast<uint32_t>(c[5])});
 }
-inline void camera_put(CpuContext& ctx, uint32_t return_to, const Camera& c) { camera_call(ctx, kCameraSet, return_to, c); }
-inline void camera_fly(CpuContext& ctx, uint32_t return_to, const Camera& c) { camera_call(ctx, kCameraMoveTo, return_to, c); }
+inline void camera_put(recomp::CpuContext& ctx, uint32_t return_to, const Camera& c) {
+    camera_call(ctx, kCameraSet, return_to, c);
+}
+inline void camera_fly(recomp::CpuContext& ctx, uint32_t return_to, const Camera& c) {
+    camera_call(ctx, kCameraMoveTo, return_to, c);
+}
 
-inline void run_frame(CpuContext& ctx, uint32_t return_to) { call_cdecl_at(ctx, kRunFrame, return_to); }
+inline void run_frame(recomp::CpuContext& ctx, uint32_t return_to) { call_cdecl_at(ctx, kRunFrame, return_to); }
 
 // The orbit step: `frames` frames, each turning the eye about the look-at point t by `angle` steps with the
 // eye's height kept. The eye `eye` is left where the last frame showed it.
-void orbit(CpuContext& ctx, uint32_t return_to, Camera& camera, int32_t dz, int32_t angle, uint32_t frames);
+void orbit(recomp::CpuContext& ctx, uint32_t return_to, Camera& camera, int32_t dz, int32_t angle, uint32_t frames);
 
 // Frames while effects are running.
-inline void wait_for_effects(CpuContext& ctx, uint32_t return_to) {
+inline void wait_for_effects(recomp::CpuContext& ctx, uint32_t return_to) {
     while (read_inlined(ctx, kEffectsCurrentIndexFn, kRunningEffects) != 0) call_cdecl_at(ctx, kRunFrame, return_to);
 }
 
 // String table 3 selected; answers the table that was current.
-inline uint32_t select_table3(CpuContext& ctx, uint32_t return_to) {
+inline uint32_t select_table3(recomp::CpuContext& ctx, uint32_t return_to) {
     uint32_t saved = read_inlined(ctx, kStrtabCurrentFn, kStrtabCurrent);
     call_cdecl_at(ctx, kStrtabSelect, return_to, {3});
     return saved;
 }
-inline void restore_table(CpuContext& ctx, uint32_t return_to, uint32_t table) {
+inline void restore_table(recomp::CpuContext& ctx, uint32_t return_to, uint32_t table) {
     call_cdecl_at(ctx, kStrtabSelect, return_to, {table});
 }
 // The message line's two colour words.
-inline void message_colours(CpuContext& ctx, uint16_t a, uint16_t b) {
+inline void message_colours(recomp::CpuContext& ctx, uint16_t a, uint16_t b) {
     write16(ctx, kMessageColourA, a);
     write16(ctx, kMessageColourB, b);
 }
 // message_line := string n of the current table, cut to the line.
-void message_from_string(CpuContext& ctx, uint32_t return_to, uint32_t n);
+void message_from_string(recomp::CpuContext& ctx, uint32_t return_to, uint32_t n);
 
 // A looked-up object's position word.
-inline int32_t object_at(CpuContext& ctx, uint32_t object, uint32_t field) { return read_i32(ctx, object + field); }
+inline int32_t object_at(recomp::CpuContext& ctx, uint32_t object, uint32_t field) {
+    return read_i32(ctx, object + field);
+}
 
 // A presenter's own sound sample: loaded into `slot` (a guest word preset to none) from a name text of the
 // game with its sound number. Answers false after the report of a failed load.
-bool sample_load_reported(CpuContext& ctx, uint32_t return_to, uint32_t slot, uint32_t name, uint32_t number,
+bool sample_load_reported(recomp::CpuContext& ctx, uint32_t return_to, uint32_t slot, uint32_t name, uint32_t number,
                           uint32_t expression, uint32_t line);
-bool sample_load(CpuContext& ctx, uint32_t return_to, uint32_t slot, uint32_t name, uint32_t number);
+bool sample_load(recomp::CpuContext& ctx, uint32_t return_to, uint32_t slot, uint32_t name, uint32_t number);
 // Play (looping when `loop`) and free; each answers false after its report.
-bool sample_play(CpuContext& ctx, uint32_t return_to, uint32_t slot, uint32_t loop);
-bool sample_free(CpuContext& ctx, uint32_t return_to, uint32_t slot);
+bool sample_play(recomp::CpuContext& ctx, uint32_t return_to, uint32_t slot, uint32_t loop);
+bool sample_free(recomp::CpuContext& ctx, uint32_t return_to, uint32_t slot);
 
 }  // namespace sporewake::presenters

@@ -11,7 +11,7 @@ namespace sporewake::presenters {
 template <size_t N>
 class SampleSet {
 public:
-    SampleSet(CpuContext& ctx, uint32_t return_to) : ctx_(ctx), return_to_(return_to), words_(ctx, 4 * N) {
+    SampleSet(recomp::CpuContext& ctx, uint32_t return_to) : ctx_(ctx), return_to_(return_to), words_(ctx, 4 * N) {
         for (size_t i = 0; i < N; ++i) write32(ctx, word(i), kNoSample);
     }
     void load(size_t i, uint32_t name, uint32_t level) { sample_load(ctx_, return_to_, word(i), name, level); }
@@ -27,15 +27,15 @@ public:
 
 private:
     uint32_t word(size_t i) const { return words_.at + 4 * static_cast<uint32_t>(i); }
-    CpuContext& ctx_;
+    recomp::CpuContext& ctx_;
     uint32_t return_to_;
-    GuestLocals words_;
+    recomp::GuestLocals words_;
 };
 
 // The first effect record in use writes its position over `p` (x, y, z); with none in use `p` keeps its values.
 inline constexpr uint32_t kEffectsFirstActivePosition = 0x42b4b0;
-inline void first_effect_position(CpuContext& ctx, uint32_t return_to, int32_t (&p)[3]) {
-    GuestLocals room(ctx, 16);
+inline void first_effect_position(recomp::CpuContext& ctx, uint32_t return_to, int32_t (&p)[3]) {
+    recomp::GuestLocals room(ctx, 16);
     for (uint32_t i = 0; i < 3; ++i) write32(ctx, room.at + 4 * i, static_cast<uint32_t>(p[i]));
     write32(ctx, room.at + 12, 0);
     call_cdecl_at(ctx, kEffectsFirstActivePosition, return_to, {room.at, room.at + 4, room.at + 8, room.at + 12});
@@ -44,6 +44,6 @@ inline void first_effect_position(CpuContext& ctx, uint32_t return_to, int32_t (
 
 // The effect signal that an effect raises at its moment, and its clearing.
 inline constexpr uint32_t kEffectSignalClear = 0x42b490;
-inline uint32_t effect_signal(CpuContext& ctx) { return read_inlined(ctx, kEffectLastFn, kImpactWord); }
+inline uint32_t effect_signal(recomp::CpuContext& ctx) { return read_inlined(ctx, kEffectLastFn, kImpactWord); }
 
 }  // namespace sporewake::presenters

@@ -4,6 +4,9 @@
 #include "sporewake/presenters/presenter_kit.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSoundSampleLoad = 0x436b60, kSoundSamplePlay = 0x436ef0;

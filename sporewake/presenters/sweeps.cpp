@@ -6,6 +6,9 @@
 #include "sporewake/presenters/presenter_kit.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNoCellText = 0x4c0430, kNoObjectText = 0x4c0dd0, kNoEntityText = 0x4c0b74,

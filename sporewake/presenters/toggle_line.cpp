@@ -7,6 +7,9 @@
 #include "sporewake/presenters/presenter_kit.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNoCellText = 0x4c0430, kNoObjectText = 0x4c0dd0, kLineText = 0x4c14c4, kLoadText = 0x4c11f0,

@@ -5,6 +5,9 @@
 #include "sporewake/presenters/sample_set.h"
 
 namespace sporewake::presenters {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kShotSample = 0x4c1630, kShotLevel = 97, kLandSample = 0x4c1620, kLandLevel = 98,

@@ -4,6 +4,9 @@
 #include "sporewake/progress/progress_record.h"
 
 namespace sporewake::progress {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMessageFlag = 0x509fe8, kMessageNumber = 0x509fec, kMessageText = 0x509ff0,

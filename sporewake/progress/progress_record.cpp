@@ -5,6 +5,9 @@
 #include "cpu/registration.h"
 
 namespace sporewake::progress {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSettingByte = 0x522ed0;

@@ -20,7 +20,7 @@ inline constexpr uint32_t kGameKind = kRecord + 0x1d0, kCampaignChoice = kRecord
                           kSavedSetting = kRecord + 0x1d2;
 // progress_saved_setting performed in place: the record's byte of the setting a saved game was written under.
 inline constexpr uint32_t kSavedSettingFn = 0x43bef0;
-inline uint8_t saved_setting(CpuContext& ctx) {
+inline uint8_t saved_setting(recomp::CpuContext& ctx) {
     enter_in_place(ctx, kSavedSettingFn);
     return read8(ctx, kSavedSetting);
 }
@@ -47,7 +47,7 @@ inline uint32_t tally(uint32_t side) { return kTallies + kTallySize * side; }
 
 // A password field as the saved games keep it: each of its 25 bytes inverted, the terminator and the bytes after
 // it too. Inverting again gives the field back.
-inline void password_field_invert(CpuContext& ctx, uint32_t field) {
+inline void password_field_invert(recomp::CpuContext& ctx, uint32_t field) {
     for (uint32_t i = 0; i < kPasswordSize; ++i)
         write8(ctx, field + i, static_cast<uint8_t>(read8(ctx, field + i) ^ 0xffu));
 }
@@ -55,8 +55,8 @@ inline void password_field_invert(CpuContext& ctx, uint32_t field) {
 inline bool good_side(int32_t side) { return side >= 0 && side < static_cast<int32_t>(kSides); }
 
 // A byte result: AL only, the rest of eax as it was.
-inline void return_al(CpuContext& ctx, uint8_t value) {
-    set_low8(ctx.eax, value);
+inline void return_al(recomp::CpuContext& ctx, uint8_t value) {
+    recomp::set_low8(ctx.eax, value);
     return_cdecl(ctx, ctx.eax);
 }
 

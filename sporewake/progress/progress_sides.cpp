@@ -3,6 +3,9 @@
 #include "sporewake/progress/progress_record.h"
 
 namespace sporewake::progress {
+
+using namespace recomp;
+
 namespace {
 
 constexpr int32_t kPointsCap = 10000;

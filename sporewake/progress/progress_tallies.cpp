@@ -4,6 +4,9 @@
 #include "sporewake/progress/progress_record.h"
 
 namespace sporewake::progress {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMisboxLayout = 0x45f830, kMapRandomScatter = 0x432030, kOptionsF0Get = 0x460440;

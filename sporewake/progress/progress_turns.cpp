@@ -4,6 +4,9 @@
 #include "sporewake/progress/progress_record.h"
 
 namespace sporewake::progress {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint8_t kTurnWrap = 200;

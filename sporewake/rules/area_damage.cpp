@@ -4,6 +4,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMissionViewFocusUnit = 0x4529d0, kMarkEffectArea = 0x46aa10, kTableAGet = 0x404bd0,

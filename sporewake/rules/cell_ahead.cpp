@@ -5,6 +5,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMapStep = 0x4308c0, kEntityVoicePlay = 0x47b660, kPresentEventK = 0x410780,

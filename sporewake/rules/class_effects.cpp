@@ -5,6 +5,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityRemoveAtCell = 0x4779c0, kEntityRuleC = 0x479cf0, kEntityRuleB = 0x4798c0,

@@ -4,6 +4,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kOptionsSetF0 = 0x460450, kProgressCountA = 0x43b700, kProgressCheckCFn = 0x43b1f0;

@@ -5,6 +5,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kPresentEventQ = 0x411460, kEntityMarkCells = 0x47a240,

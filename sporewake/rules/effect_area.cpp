@@ -4,6 +4,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMapResetMarkedCells = 0x431070, kMapCellSetAreaMark = 0x42f7d0, kMapStep = 0x4308c0,

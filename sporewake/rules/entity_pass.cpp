@@ -7,6 +7,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kRulesFlag41FriendNear = 0x46fad0, kEntityDef67ValueB = 0x475340, kRulesSuccessValue = 0x46a270,

@@ -4,6 +4,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityTablePtr = 0x5229c4, kEntityCount = 200, kEntitySize = 91;

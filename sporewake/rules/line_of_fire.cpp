@@ -7,6 +7,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kProgressCountA = 0x43b700, kProgressCheckCFn = 0x43b1f0, kLineTrace = 0x46c720;

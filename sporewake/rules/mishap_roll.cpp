@@ -4,6 +4,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityDef67ValueB = 0x475340, kPresentEventE = 0x40f420, kProgressOpJ = 0x43b8d0,

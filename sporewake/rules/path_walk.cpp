@@ -6,6 +6,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMapStep = 0x4308c0, kMapNeighboursCheck = 0x4303e0, kTerrainType = 0x42f690,

@@ -6,6 +6,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMapStep = 0x4308c0, kTableAApplyPosition = 0x4050a0, kCameraMoveTo = 0x40eee0,

@@ -6,6 +6,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityFlag48Test = 0x4753c0, kEntityMaxStrength = 0x475240, kEntityAddStrength = 0x47b180,

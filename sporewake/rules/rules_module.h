@@ -9,7 +9,7 @@
 namespace sporewake {
 
 inline constexpr uint32_t kRulesSourceText = 0x4cc59c;
-inline void rules_report_line(CpuContext& ctx, uint32_t return_to, uint32_t line, uint32_t expression = 0) {
+inline void rules_report_line(recomp::CpuContext& ctx, uint32_t return_to, uint32_t line, uint32_t expression = 0) {
     call_cdecl_at(ctx, kMapDebugReport, return_to, {kMapReportFormat, expression, line, kRulesSourceText});
 }
 

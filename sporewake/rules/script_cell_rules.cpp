@@ -7,6 +7,9 @@
 #include "sporewake/map/map_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kRulesSource = 0x4cc59c;

@@ -6,6 +6,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTableAGet = 0x404bd0, kRulesActionEntryEffect = 0x46f7e0, kEntityDef67ValueB = 0x475340,

@@ -7,6 +7,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityDef67Value = 0x4752e0, kEntityTypeValue80 = 0x47ad30, kMapCodeViaTable = 0x47b600,

@@ -4,6 +4,9 @@
 #include "sporewake/rules/rules_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityMaxPoints = 0x475160, kPresentEventF = 0x40f8f0, kPresentEventL = 0x410a20;

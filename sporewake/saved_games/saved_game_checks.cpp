@@ -13,6 +13,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake::saved {
+
+using namespace recomp;
+
 namespace {
 
 // Why the last load did not happen, for the player's note.

@@ -11,8 +11,6 @@
 
 namespace sporewake::saved {
 
-using namespace recomp;
-
 // The version rule: a file whose version byte is not the game's version number loads only while that number is
 // below 150, or when the game it holds is of kind 1.
 inline constexpr int32_t kVersionRuleFrom = 150;
@@ -33,13 +31,13 @@ inline constexpr uint32_t kGameKindField = 0x1d0, kVersionField = 0x1d2;
 bool version_accepted(uint32_t version_number, uint8_t kind, uint8_t version_byte);
 
 // One line on standard output: "saved game <path> <what>".
-void say(CpuContext& ctx, uint32_t path, const std::string& what);
+void say(recomp::CpuContext& ctx, uint32_t path, const std::string& what);
 // Why the load under way did not happen, for the player's note ("" when it came through).
-void fail_load(CpuContext& ctx, const char* why);
+void fail_load(recomp::CpuContext& ctx, const char* why);
 
 // Reads the bytes of the open file that the parts take into `bytes` and judges them, looking at the head (the
 // parts up to the mission header) before it reads the rest. False after a line naming the reason.
-bool read_acceptable(CpuContext& ctx, uint32_t handle, uint32_t path, std::vector<uint8_t>& bytes,
+bool read_acceptable(recomp::CpuContext& ctx, uint32_t handle, uint32_t path, std::vector<uint8_t>& bytes,
                      uint32_t return_to);
 
 }  // namespace sporewake::saved

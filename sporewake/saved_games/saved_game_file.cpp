@@ -35,6 +35,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake::saved {
+
+using namespace recomp;
+
 namespace {
 
 // Game data: the name prefixes, the name formats by use, the slot text's format.

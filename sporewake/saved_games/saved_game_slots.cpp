@@ -4,6 +4,9 @@
 #include "sporewake/saved_games/saved_games.h"
 
 namespace sporewake::saved {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSavedGameDirectory = 6, kNameBufferSize = 260;

@@ -80,21 +80,21 @@ inline constexpr uint32_t kLoadResourceFile = 0x4472f0, kBmpLoadPalette = 0x42b5
                           kClassifyControlKey = 0x47efa0;
 // The tracked-block table: the block address and the three information words of a handle.
 inline constexpr uint32_t kTrackedTable = 0x50de50, kTrackedEntrySize = 74;
-inline uint32_t tracked_word(const CpuContext& ctx, uint32_t handle, uint32_t offset) {
+inline uint32_t tracked_word(const recomp::CpuContext& ctx, uint32_t handle, uint32_t offset) {
     return read32(ctx, kTrackedTable + kTrackedEntrySize * handle + offset);
 }
-inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle) { return tracked_word(ctx, handle, 4); }
+inline uint32_t tracked_block(const recomp::CpuContext& ctx, uint32_t handle) { return tracked_word(ctx, handle, 4); }
 
 inline constexpr uint32_t kCloseHandleSlot = 0x5255ec;
 
 // --- Helpers --------------------------------------------------------------------------------------------------
-inline uint32_t game_call(CpuContext& ctx, uint32_t target, uint32_t return_to,
+inline uint32_t game_call(recomp::CpuContext& ctx, uint32_t target, uint32_t return_to,
                           std::initializer_list<uint32_t> args = {}) {
     return call_cdecl_at(ctx, target, return_to, args);
 }
 
 // The length of the text at address, counting at most limit bytes.
-inline uint32_t text_length(const CpuContext& ctx, uint32_t address, uint32_t limit) {
+inline uint32_t text_length(const recomp::CpuContext& ctx, uint32_t address, uint32_t limit) {
     uint32_t n = 0;
     while (n < limit && read8(ctx, address + n) != 0) ++n;
     return n;
@@ -105,16 +105,16 @@ inline constexpr uint32_t kFormatRoom = 1024;
 
 // The slot's label and used word read again from its file, as the screen's start reads them; false when the file
 // opened but could not be read or closed.
-bool read_slot_label(CpuContext& ctx, uint32_t slot, uint32_t return_to);
+bool read_slot_label(recomp::CpuContext& ctx, uint32_t slot, uint32_t return_to);
 
 // What the player is told on the screen when a save or a load of a slot did not happen.
 inline constexpr char kNotSavedNote[] = "The game could not be saved.";
 // The note of a load that did not happen: "The saved game could not be loaded: " and why, as the load found it.
-std::string not_loaded_note(CpuContext& ctx);
+std::string not_loaded_note(recomp::CpuContext& ctx);
 
 // wsprintfA into a buffer of `size` bytes: formatted in full room first, then cut to the buffer with its NUL.
 // Answers the length stored.
-uint32_t format_into(CpuContext& ctx, uint32_t return_to, uint32_t destination, uint32_t size, uint32_t format,
+uint32_t format_into(recomp::CpuContext& ctx, uint32_t return_to, uint32_t destination, uint32_t size, uint32_t format,
                      std::initializer_list<uint32_t> values);
 
 }  // namespace sporewake::saved

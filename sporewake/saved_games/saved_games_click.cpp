@@ -8,6 +8,9 @@
 #include "sporewake/saved_games/saved_games.h"
 
 namespace sporewake::saved {
+
+using namespace recomp;
+
 namespace {
 
 // The click actions by use (0x449304, five entries, index saved_games_mode): the table names its blocks.

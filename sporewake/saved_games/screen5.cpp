@@ -9,6 +9,9 @@
 #include "sporewake/saved_games/saved_games.h"
 
 namespace sporewake::saved {
+
+using namespace recomp;
+
 namespace {
 
 // Game data: the string table's file, the sounds, the picture library, the palette picture, the block's tag.

@@ -6,6 +6,9 @@
 #include "sporewake/saved_games/saved_games.h"
 
 namespace sporewake::saved {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kWmSetCursor = 32, kWmWindowPosChanged = 71, kWmKeyDown = 256, kWmChar = 258,

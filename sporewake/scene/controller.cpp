@@ -7,6 +7,9 @@
 #include "sporewake/scene/node_frames.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 using namespace controller_frames;

@@ -7,6 +7,9 @@
 #include "sporewake/scene/scene_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kObjectListDestruct = 0x4098b0, kNodePartEmpty = 0x492f30, kFolderDestruct = 0x49caae,

@@ -9,6 +9,9 @@
 #include "sporewake/scene/node_frames.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 using namespace transform_frames;

@@ -9,6 +9,9 @@
 #include "sporewake/scene/node_frames.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTreeThis = 0xdc, kReleaseThis = 0xcc;

@@ -4,6 +4,9 @@
 #include "sporewake/scene/scene_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kCountedObjectVtable = 0x4b3434, kNamedObjectVtable = 0x4b346c,

@@ -5,6 +5,9 @@
 #include "sporewake/scene/node_frames.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 using namespace node_frames;

@@ -166,16 +166,15 @@ struct MessagePiece {
 };
 inline MessagePiece text_piece(uint32_t address) { return {true, address}; }
 inline MessagePiece name_piece(uint32_t string) { return {false, string}; }
-void raise_message(CpuContext& ctx, const MessageFrame& frame, uint32_t first_text,
-                   std::initializer_list<MessagePiece> pieces, uint32_t code, uint32_t state_after,
-                   uint32_t return_to);
+void raise_message(recomp::CpuContext& ctx, const MessageFrame& frame, uint32_t first_text,
+                   std::initializer_list<MessagePiece> pieces, uint32_t code, uint32_t state_after, uint32_t return_to);
 
 // A CountedRef argument by value: a stack word filled by counted_ref_copy from `source` (the address of a
 // CountedRef); the frame keeps the word's address at ebp - frame_slot for the unwind action.
-void push_counted_ref_copy(CpuContext& ctx, uint32_t source, uint32_t frame_slot, uint32_t return_to);
+void push_counted_ref_copy(recomp::CpuContext& ctx, uint32_t source, uint32_t frame_slot, uint32_t return_to);
 
 // The NodeInterface of a node object (its vbtable pointer at +4, the interface as virtual base 2); 0 for 0.
-inline uint32_t node_interface_of(const CpuContext& ctx, uint32_t node) {
+inline uint32_t node_interface_of(const recomp::CpuContext& ctx, uint32_t node) {
     return node == 0 ? 0 : node + 4 + read32(ctx, read32(ctx, node + 4) + 8);
 }
 

@@ -4,6 +4,9 @@
 #include "sporewake/scene/scene.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kFrameworkObjectVtable = 0x4b1d54, kRegistryInterfaceVtable = 0x4b3324,

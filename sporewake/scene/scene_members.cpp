@@ -8,6 +8,9 @@
 #include "sporewake/scene/scene.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 using namespace member_frames;

@@ -4,6 +4,8 @@
 
 namespace sporewake {
 
+using namespace recomp;
+
 void raise_message(CpuContext& ctx, const MessageFrame& frame, uint32_t first_text,
                    std::initializer_list<MessagePiece> pieces, uint32_t code, uint32_t state_after,
                    uint32_t return_to) {

@@ -2,6 +2,8 @@
 
 namespace sporewake {
 
+using namespace recomp;
+
 void raise_refusal(CpuContext& ctx, const RefusalFrame& at, uint32_t before, uint32_t name, uint32_t after,
                    uint32_t code, uint32_t state, uint32_t return_to) {
     make_text(ctx, at.message, before, return_to);

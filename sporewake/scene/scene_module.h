@@ -34,7 +34,7 @@ inline constexpr uint32_t kSceneListAIterDestruct = 0x4a3240, kSceneListBIterDes
 inline constexpr uint32_t kKeptObject = 0x10;
 
 // open_frame with the object kept at [ebp-0x10] and `locals` bytes in all.
-inline void open_frame_keeping(CpuContext& ctx, uint32_t handler_stub, uint32_t object, uint32_t locals = 4) {
+inline void open_frame_keeping(recomp::CpuContext& ctx, uint32_t handler_stub, uint32_t object, uint32_t locals = 4) {
     open_frame(ctx, handler_stub, locals);
     write32(ctx, ctx.ebp - kKeptObject, object);
 }
@@ -46,7 +46,7 @@ inline void open_frame_keeping(CpuContext& ctx, uint32_t handler_stub, uint32_t 
 struct RefusalFrame {
     uint32_t message, closing, exception;
 };
-void raise_refusal(CpuContext& ctx, const RefusalFrame& at, uint32_t before, uint32_t name, uint32_t after,
+void raise_refusal(recomp::CpuContext& ctx, const RefusalFrame& at, uint32_t before, uint32_t name, uint32_t after,
                    uint32_t code, uint32_t state, uint32_t return_to);
 
 }  // namespace sporewake

@@ -7,6 +7,9 @@
 #include "sporewake/scene/node_frames.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kStarted = 0x2c, kElements = 0x34, kPosition = 0x44;

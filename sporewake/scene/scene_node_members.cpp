@@ -8,6 +8,9 @@
 #include "sporewake/scene/node_frames.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 using namespace scene_node_frames;

@@ -5,6 +5,9 @@
 #include "sporewake/scene/scene.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 using namespace scene_frames;

@@ -4,6 +4,9 @@
 #include "sporewake/scene/scene_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSecondaryDescriptorBaseVtable = 0x4b31ec, kSceneBaseVtable = 0x4b3214,

@@ -5,6 +5,9 @@
 #include "sporewake/scene/scene_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNamePairListVtable = 0x4b3484, kKeyListAVtable = 0x4b3824, kKeyListBVtable = 0x4b38c4,

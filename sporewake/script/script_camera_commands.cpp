@@ -4,6 +4,9 @@
 #include "sporewake/script/script_state.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kCameraGet = 0x403780, kCameraMoveTo = 0x40eee0, kMapCellAt = 0x42f730, kTableDGet = 0x404c40,

@@ -7,6 +7,9 @@
 #include "sporewake/script/script_state.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMapCellAt = 0x42f730, kEntityById = 0x477ae0, kTableDGet = 0x404c40,

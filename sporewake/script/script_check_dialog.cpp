@@ -10,6 +10,9 @@
 #include "sporewake/script/script_state.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kBeginPaintSlot = 0x525830, kEndPaintSlot = 0x525834, kEndDialogSlot = 0x525824,

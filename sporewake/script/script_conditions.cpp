@@ -7,6 +7,9 @@
 #include "sporewake/script/script_state.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kProgressCounter = 0x43b160, kProgressCounterSet = 0x43b180, kProgressCounterAdd = 0x43b1a0,

@@ -6,6 +6,9 @@
 #include "sporewake/script/script_state.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDef67Table = 0x51b2c0, kDef67Size = 67, kLastDef67 = 49;

@@ -3,6 +3,9 @@
 #include "sporewake/script/script_state.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 // The letter entry table: for each first byte 'A' to 'V', the compare position at which words of that letter

@@ -6,6 +6,9 @@
 #include "sporewake/script/script_state.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kFopenSlot = 0x525600, kStrdateSlot = 0x525604, kFprintfSlot = 0x525608, kFcloseSlot = 0x5256b8;

@@ -6,6 +6,9 @@
 #include "sporewake/script/script_state.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kStrtabSet = 0x470e60, kPageFrameSet = 0x43c7a0, kPageAreaDefine = 0x43c7d0,

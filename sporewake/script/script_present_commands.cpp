@@ -4,6 +4,9 @@
 #include "sporewake/script/script_state.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kPresentEventTailA = 0x415c70, kPresentEventH = 0x40ff30, kCameraPathDefine = 0x416ed0,

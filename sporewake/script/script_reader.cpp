@@ -9,6 +9,9 @@
 #include "sporewake/script/script_state.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEmptyString = 0x4fa524;

@@ -4,6 +4,9 @@
 #include "sporewake/script/script_state.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityRuleB = 0x4798c0, kRulesCellsEventScan = 0x46fc30, kRulesMapObjectsStep = 0x46ff20,

@@ -4,6 +4,9 @@
 #include "sporewake/script/script_state.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 // A run's handle must be below 100, though the table and the readers take 100.

@@ -5,6 +5,9 @@
 #include "cpu/registration.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDataFileOpen = 0x4389e0, kFileSize = 0x438b90, kFileRead = 0x438bd0, kFileWrite = 0x438bf0,

@@ -20,8 +20,8 @@ inline constexpr uint32_t kVariableCount = 28, kArgWords = 21, kUsableArgs = 20,
 inline constexpr uint32_t kSavedStateSize = 109;
 
 inline uint32_t arg_text(uint32_t k) { return kArgTexts + kTextSize * k; }
-inline int32_t number(const CpuContext& ctx, uint32_t k) { return read_i32(ctx, kArgNumbers + 4 * k); }
-inline int32_t var_operand(const CpuContext& ctx, uint32_t k) { return read_i32(ctx, kArgVars + 4 * k); }
+inline int32_t number(const recomp::CpuContext& ctx, uint32_t k) { return read_i32(ctx, kArgNumbers + 4 * k); }
+inline int32_t var_operand(const recomp::CpuContext& ctx, uint32_t k) { return read_i32(ctx, kArgVars + 4 * k); }
 inline bool is_variable(int32_t index) { return index >= 0 && index < static_cast<int32_t>(kVariableCount); }
 inline uint32_t script_var(int32_t index) { return kScriptVars + 4 * static_cast<uint32_t>(index); }
 inline uint32_t game_var(int32_t index) { return kGameVars + 4 * static_cast<uint32_t>(index); }
@@ -37,11 +37,11 @@ struct ScriptBlock {
 };
 
 // The block of a handle 0 to 100 whose record is in use; false otherwise.
-bool script_block(const CpuContext& ctx, int32_t handle, ScriptBlock& block);
+bool script_block(const recomp::CpuContext& ctx, int32_t handle, ScriptBlock& block);
 
 // The character at pos: the text ends at its first NUL, and never later than the block's last byte.
 inline constexpr int kEndOfText = -1;
-int script_char(const CpuContext& ctx, const ScriptBlock& block, int32_t pos);
+int script_char(const recomp::CpuContext& ctx, const ScriptBlock& block, int32_t pos);
 
 // A position the readers still accept: at most the recorded size.
 inline bool position_accepted(const ScriptBlock& block, int32_t pos) {
@@ -49,12 +49,12 @@ inline bool position_accepted(const ScriptBlock& block, int32_t pos) {
 }
 
 // The interpreter's reports: the report hook with the game's format and one value (a size, a line, an index).
-inline void script_report(CpuContext& ctx, uint32_t return_to, uint32_t value) {
+inline void script_report(recomp::CpuContext& ctx, uint32_t return_to, uint32_t value) {
     report(ctx, return_to, {kReportFormat, 0, value, 0});
 }
 
 // Guest texts compared as C strings, at most `limit` bytes: true when equal up to and including the NUL.
-bool texts_equal(const CpuContext& ctx, uint32_t a, uint32_t b, uint32_t limit = 256);
+bool texts_equal(const recomp::CpuContext& ctx, uint32_t a, uint32_t b, uint32_t limit = 256);
 
 // --- Functions the interpreter calls by address -----------------------------------------------------------------
 inline constexpr uint32_t kGameScriptRun = 0x43f6e0, kGameScriptCondition = 0x444820,

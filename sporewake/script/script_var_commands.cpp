@@ -6,6 +6,9 @@
 #include "sporewake/script/script_state.h"
 
 namespace sporewake::script {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntityCountOfSide = 0x477bf0, kEntityCountInRect = 0x478000,

@@ -5,6 +5,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDirectories = 0x512ff0, kDirectorySize = 261, kLastDirectory = 14;

@@ -4,6 +4,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kStartupText = 0x510780, kStartupTextSize = 104;

@@ -4,6 +4,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDirectDrawName = 0x4f6764, kDirectDrawCreateName = 0x4c2fd8, kDirectInputName = 0x4f6784,

@@ -4,6 +4,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kStarted = 0x522ed8, kRateA = 0x522edc, kRateB = 0x522ee0, kNow = 0x522ee4,

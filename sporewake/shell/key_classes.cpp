@@ -5,6 +5,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kFirstTableKey = 16, kTableKeys = 31, kF1 = 112, kF12 = 123, kFirstFunctionClass = 15,

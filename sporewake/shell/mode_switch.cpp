@@ -6,6 +6,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kRequested = 0x4fea50, kCurrent = 0x4fea54, kPrevious = 0x4fea58, kModeRecordSize = 12;

@@ -5,6 +5,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 // Font slots: 11 records of 16 bytes, +0 state, +4 font handle, +12 height.

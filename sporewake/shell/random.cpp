@@ -4,6 +4,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kStateA = 0x514070, kStateB = 0x514078, kCountB = 0x514080, kSumB = 0x514084;

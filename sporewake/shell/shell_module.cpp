@@ -5,6 +5,9 @@
 #include "host/mod/guest_string.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 // length bytes from src and a NUL at dst (the source is read whole first, so the two may overlap).

@@ -8,6 +8,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTable = 0x50de50, kRecordSize = 74, kLastHandle = 100, kTagSize = 50;

@@ -10,6 +10,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 // Texts of the game.

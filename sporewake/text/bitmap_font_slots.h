@@ -12,7 +12,7 @@ inline constexpr uint32_t kFontUsed = 0, kFontGlyphFile = 4, kFontSpaceWidth = 8
 inline uint32_t font_slot(uint32_t font) { return kFontSlots + kFontSlotSize * font; }
 
 // The glyph file's frame record of glyph g (36 bytes; +4 width, +8 height, +28 and +32 the offsets).
-inline uint32_t glyph_frame(CpuContext& ctx, uint32_t font, uint32_t g) {
+inline uint32_t glyph_frame(recomp::CpuContext& ctx, uint32_t font, uint32_t g) {
     uint32_t file = tracked_block(ctx, read32(ctx, font_slot(font) + kFontGlyphFile));
     return file + read32(ctx, file + 12) + 36 * g;
 }

@@ -4,6 +4,9 @@
 #include "sporewake/text/bitmap_font_slots.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kGlobalFont0 = 0x5057e8, kGlobalFont1 = 0x5057ec;

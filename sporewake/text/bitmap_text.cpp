@@ -4,6 +4,9 @@
 #include "sporewake/text/bitmap_font_slots.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSourceFile = 0x4c40bc;

@@ -5,6 +5,9 @@
 #include "sporewake/text/chat_state.h"
 
 namespace sporewake::text::chat {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kLabelFormat = 0x4f66e8, kLabelSize = 64;

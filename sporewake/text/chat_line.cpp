@@ -4,6 +4,9 @@
 #include "sporewake/text/chat_state.h"
 
 namespace sporewake::text::chat {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kClassifyVirtualKey = 0x47eea0, kFontTextEntryMessage = 0x4392e0, kCursorShow = 0x45f200;

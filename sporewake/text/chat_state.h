@@ -28,7 +28,7 @@ inline constexpr uint32_t kLineAdd = 0x481af0, kLineAddLeft = 0x481cb0, kColourS
 inline uint32_t slot_word(uint32_t base, uint32_t slot) { return base + 4 * slot; }
 
 // The texts of a `size`-byte field emptied by copying the game's empty string.
-inline void clear_text(CpuContext& ctx, uint32_t text) { copy_text(ctx, text, kEmptyString); }
+inline void clear_text(recomp::CpuContext& ctx, uint32_t text) { copy_text(ctx, text, kEmptyString); }
 
 // The chat's words are string table 3; the game's current table is the word at 0x514328 (-1 for none).
 inline constexpr uint32_t kStrtabGet = 0x470fe0, kCurrentStringTable = 0x514328, kWordTable = 3,
@@ -36,7 +36,7 @@ inline constexpr uint32_t kStrtabGet = 0x470fe0, kCurrentStringTable = 0x514328,
 
 // Runs `f` with string table 3 current, then makes the remembered table current again (unless there was none).
 template <typename F>
-void with_word_table(CpuContext& ctx, uint32_t here, F f) {
+void with_word_table(recomp::CpuContext& ctx, uint32_t here, F f) {
     uint32_t remembered = read32(ctx, kCurrentStringTable);
     call_cdecl_at(ctx, kStrtabSelect, here, {kWordTable});
     f();
@@ -44,7 +44,7 @@ void with_word_table(CpuContext& ctx, uint32_t here, F f) {
 }
 
 // String `number` of the current table, the empty string when it has none.
-inline uint32_t word_string(CpuContext& ctx, uint32_t number, uint32_t here) {
+inline uint32_t word_string(recomp::CpuContext& ctx, uint32_t number, uint32_t here) {
     uint32_t text = call_cdecl_at(ctx, kStrtabGet, here, {number});
     return text != 0 ? text : kEmptyString;
 }

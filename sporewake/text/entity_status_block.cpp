@@ -5,6 +5,9 @@
 #include "sporewake/text/ui_drawing.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kUiDef67Card = 0x474220, kUiPipGauge = 0x474850, kUiPanel = 0x474dd0,

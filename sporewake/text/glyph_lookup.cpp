@@ -4,6 +4,9 @@
 #include "sporewake/text/text_module.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNarrowGlyphs = 0x4cd490, kNonkanjiGlyphs = 0x4ce090, kKanji1Glyphs = 0x4d11b0,

@@ -3,6 +3,9 @@
 #include "sporewake/text/text_module.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kCallbackBaseVtable = 0x4b13a4, kOperatorDelete = 0x4ae7a0;

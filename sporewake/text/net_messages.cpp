@@ -5,6 +5,9 @@
 #include "sporewake/text/chat_state.h"
 
 namespace sporewake::text::chat {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMsgLogAdd = 0x45f420, kEntityScanAll = 0x47bc60, kProgressCheckC = 0x43b1f0,

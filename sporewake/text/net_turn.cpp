@@ -5,6 +5,9 @@
 #include "sporewake/text/chat_state.h"
 
 namespace sporewake::text::chat {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntitySaveByte79 = 0x479aa0, kEntityRestoreByte79 = 0x479ac0, kEntityRuleB = 0x4798c0,

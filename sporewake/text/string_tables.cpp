@@ -4,6 +4,9 @@
 #include "sporewake/text/text_module.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTables = 0x51432c, kTableSize = 1620, kTableCount = 6, kTextCount = 400;

@@ -5,6 +5,9 @@
 #include "sporewake/text/text_module.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kActive = 0x5057f0, kMaxWidth = 0x505800, kMaxLength = 0x505804, kFont = 0x505808,

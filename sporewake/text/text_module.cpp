@@ -3,6 +3,8 @@
 
 namespace sporewake::text {
 
+using namespace recomp;
+
 bool double_byte_language(CpuContext& ctx) {
     for (uint32_t i = 0;; ++i) {
         uint8_t a = read8(ctx, kStartupText + i), b = read8(ctx, kDoubleByteLanguage + i);

@@ -40,11 +40,11 @@ inline constexpr uint32_t kFontTextEntryKey = 0x4390d0;
 inline constexpr uint32_t kTrackedTable = 0x50de50, kTrackedEntrySize = 74;
 
 // The block address of a tracked handle (the entry's pointer word), read anew at each use.
-inline uint32_t tracked_block(CpuContext& ctx, uint32_t handle) {
+inline uint32_t tracked_block(recomp::CpuContext& ctx, uint32_t handle) {
     return read32(ctx, kTrackedTable + kTrackedEntrySize * handle + 4);
 }
 // The entry's size word.
-inline uint32_t tracked_size(CpuContext& ctx, uint32_t handle) {
+inline uint32_t tracked_size(recomp::CpuContext& ctx, uint32_t handle) {
     return read32(ctx, kTrackedTable + kTrackedEntrySize * handle + 8);
 }
 
@@ -53,15 +53,15 @@ inline constexpr uint32_t kStartupText = 0x510780, kDoubleByteLanguage = 0x4c414
 
 // Whether the start-up language is the double-byte one: the two texts equal up to and with their NUL. Asked
 // anew at every use, as the game does.
-bool double_byte_language(CpuContext& ctx);
+bool double_byte_language(recomp::CpuContext& ctx);
 
 // --- Texts ---------------------------------------------------------------------------------------------------
 // strlen over guest memory.
-uint32_t text_length(CpuContext& ctx, uint32_t text);
+uint32_t text_length(recomp::CpuContext& ctx, uint32_t text);
 // strcmp(a, b) == 0 over guest memory.
-bool texts_equal(CpuContext& ctx, uint32_t a, uint32_t b);
+bool texts_equal(recomp::CpuContext& ctx, uint32_t a, uint32_t b);
 // The two-byte code of the pair at text: first byte x 256 + second byte.
-inline uint32_t pair_code(CpuContext& ctx, uint32_t text) {
+inline uint32_t pair_code(recomp::CpuContext& ctx, uint32_t text) {
     return (static_cast<uint32_t>(read8(ctx, text)) << 8) | read8(ctx, text + 1);
 }
 

@@ -5,6 +5,9 @@
 #include "sporewake/text/ui_drawing.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDef67Table = 0x51b2c0, kDef67Size = 67;

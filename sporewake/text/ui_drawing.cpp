@@ -3,6 +3,8 @@
 
 namespace sporewake::text {
 
+using namespace recomp;
+
 void ui_full_clip(CpuContext& ctx, uint32_t here) { call_cdecl_at(ctx, kClipSetXywh, here, {0, 0, 640, 480}); }
 
 void ui_font_target(CpuContext& ctx, uint32_t font, uint32_t here) {

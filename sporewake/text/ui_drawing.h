@@ -22,46 +22,48 @@ inline constexpr UiSlotWords kUiSlotWords[6] = {
 };
 
 // The block address of slot n's sprite set, taken anew at each use.
-inline uint32_t ui_set(CpuContext& ctx, int slot) { return tracked_block(ctx, read32(ctx, kUiSlotWords[slot].set)); }
+inline uint32_t ui_set(recomp::CpuContext& ctx, int slot) {
+    return tracked_block(ctx, read32(ctx, kUiSlotWords[slot].set));
+}
 // The number of frames of slot n's set.
-inline uint32_t ui_frame_count(CpuContext& ctx, int slot) { return read32(ctx, ui_set(ctx, slot) + 4); }
+inline uint32_t ui_frame_count(recomp::CpuContext& ctx, int slot) { return read32(ctx, ui_set(ctx, slot) + 4); }
 // A word of frame f's record (+4 width, +8 height, +0x1c origin x, +0x20 origin y) in slot n's set.
-inline uint32_t ui_frame_word(CpuContext& ctx, int slot, uint32_t frame, uint32_t offset) {
+inline uint32_t ui_frame_word(recomp::CpuContext& ctx, int slot, uint32_t frame, uint32_t offset) {
     uint32_t set = ui_set(ctx, slot);
     return read32(ctx, set + read32(ctx, set + 12) + 36 * frame + offset);
 }
 
 // Makes slot n's colour table the blitter's.
-inline void bind_colour_table(CpuContext& ctx, int slot) {
+inline void bind_colour_table(recomp::CpuContext& ctx, int slot) {
     write32(ctx, kBlitColourTable, tracked_block(ctx, read32(ctx, kUiSlotWords[slot].colour_table)));
 }
 // clip_set_xywh(0, 0, 640, 480).
-void ui_full_clip(CpuContext& ctx, uint32_t here);
+void ui_full_clip(recomp::CpuContext& ctx, uint32_t here);
 // bitmap_font_set_target(font, target buffer, target pitch).
-void ui_font_target(CpuContext& ctx, uint32_t font, uint32_t here);
+void ui_font_target(recomp::CpuContext& ctx, uint32_t font, uint32_t here);
 // A frame of slot n with its top-left corner at (x, y).
-void ui_sprite(CpuContext& ctx, int slot, uint32_t frame, int32_t x, int32_t y, uint32_t here);
+void ui_sprite(recomp::CpuContext& ctx, int slot, uint32_t frame, int32_t x, int32_t y, uint32_t here);
 // The same with the frame's origin at (x, y).
-void ui_sprite_at_origin(CpuContext& ctx, int slot, uint32_t frame, int32_t x, int32_t y, uint32_t here);
+void ui_sprite_at_origin(recomp::CpuContext& ctx, int slot, uint32_t frame, int32_t x, int32_t y, uint32_t here);
 // bitmap_font_draw_text(font, text, x, y, 0, colour, shadow, 0, 0, alignment).
-void ui_text(CpuContext& ctx, uint32_t font, uint32_t text, int32_t x, int32_t y, uint32_t colour, uint32_t shadow,
-             uint32_t alignment, uint32_t here);
+void ui_text(recomp::CpuContext& ctx, uint32_t font, uint32_t text, int32_t x, int32_t y, uint32_t colour,
+             uint32_t shadow, uint32_t alignment, uint32_t here);
 
 // wsprintfA(format, values...) into `dst`, a field of `size` bytes: formatted in room of its own (all that
 // wsprintfA writes) and cut to the field, always with its NUL.
-void format_cut(CpuContext& ctx, uint32_t dst, uint32_t size, uint32_t format, std::initializer_list<uint32_t> values,
-                uint32_t here);
+void format_cut(recomp::CpuContext& ctx, uint32_t dst, uint32_t size, uint32_t format,
+                std::initializer_list<uint32_t> values, uint32_t here);
 
 // The interface's number texts are 20-byte locals: wsprintfA writes into room of its own and the text is cut to
 // 19 characters, so that no format or value runs past the line.
 inline constexpr uint32_t kUiLineSize = 20;
 class UiLine {
 public:
-    UiLine(CpuContext& ctx, uint32_t format, std::initializer_list<uint32_t> values, uint32_t here);
+    UiLine(recomp::CpuContext& ctx, uint32_t format, std::initializer_list<uint32_t> values, uint32_t here);
     uint32_t at() const { return line_.at; }
 
 private:
-    GuestLocals line_;
+    recomp::GuestLocals line_;
 };
 
 }  // namespace sporewake::text

@@ -4,6 +4,9 @@
 #include "sporewake/text/ui_drawing.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kNumberFormat = 0x4c11cc, kNoLimitFormat = 0x4c4884, kValueFormat = 0x4ccb64;

@@ -4,6 +4,9 @@
 #include "sporewake/text/text_module.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTargetBuffer = 0x516768, kTargetPitch = 0x51676c;

@@ -7,6 +7,9 @@
 #include "sporewake/text/text_module.h"
 
 namespace sporewake::text {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kStrtabCurrent = 0x4710d0, kStrtabGet = 0x470fe0, kEntityDef67Set = 0x475680,

@@ -9,6 +9,9 @@
 #include "sporewake/turn_screen/result_screen.h"
 
 namespace sporewake::result {
+
+using namespace recomp;
+
 namespace {
 
 // Game data: the formats.

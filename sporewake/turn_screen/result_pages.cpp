@@ -6,6 +6,9 @@
 #include "sporewake/turn_screen/result_screen.h"
 
 namespace sporewake::result {
+
+using namespace recomp;
+
 namespace {
 
 // Game data: the results page's panel picture and the page script of data directory 5.

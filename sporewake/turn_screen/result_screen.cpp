@@ -10,6 +10,9 @@
 #include "sporewake/turn_screen/result_screen.h"
 
 namespace sporewake::result {
+
+using namespace recomp;
+
 namespace {
 
 // Game data: the string table's file, the panel set, the sprite library, the text records, the animation's and

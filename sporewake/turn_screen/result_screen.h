@@ -72,31 +72,33 @@ inline constexpr uint32_t kPanelFont = 0x43e650, kProgressCountA = 0x43b700, kPr
                           kEntityFindMaxField83 = 0x47b1e0, kEntityById = 0x477ae0;
 
 // --- Helpers --------------------------------------------------------------------------------------------------
-inline uint32_t game_call(CpuContext& ctx, uint32_t target, uint32_t return_to,
+inline uint32_t game_call(recomp::CpuContext& ctx, uint32_t target, uint32_t return_to,
                           std::initializer_list<uint32_t> args = {}) {
     return call_cdecl_at(ctx, target, return_to, args);
 }
 
-inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle) {
+inline uint32_t tracked_block(const recomp::CpuContext& ctx, uint32_t handle) {
     return read32(ctx, kTrackedTable + kTrackedEntrySize * handle + 4);
 }
 
 // The panel picture: its pixels and pitch.
-inline uint32_t panel_pixels(const CpuContext& ctx) { return tracked_block(ctx, read32(ctx, kPanelPictureHandle)); }
-inline uint32_t panel_pitch(const CpuContext& ctx) { return read32(ctx, kPanelPitch); }
+inline uint32_t panel_pixels(const recomp::CpuContext& ctx) {
+    return tracked_block(ctx, read32(ctx, kPanelPictureHandle));
+}
+inline uint32_t panel_pitch(const recomp::CpuContext& ctx) { return read32(ctx, kPanelPitch); }
 
 // text_record_mark performed in place: record i takes part in the page's choices.
-inline void mark_record(CpuContext& ctx, uint32_t i) {
+inline void mark_record(recomp::CpuContext& ctx, uint32_t i) {
     enter_in_place(ctx, kTextRecordMark);
     write32(ctx, kTextRecords + kTextRecordSize * i, 1);
 }
 // panel_set_draw_callback performed in place.
-inline void set_draw_callback(CpuContext& ctx, uint32_t callback) {
+inline void set_draw_callback(recomp::CpuContext& ctx, uint32_t callback) {
     enter_in_place(ctx, kPanelSetDrawCallback);
     write32(ctx, kDrawCallbackWord, callback);
 }
 // mouse_mark_position performed in place.
-inline void mark_mouse(CpuContext& ctx) {
+inline void mark_mouse(recomp::CpuContext& ctx) {
     enter_in_place(ctx, kMouseMarkPosition);
     write32(ctx, kMarkX, read32(ctx, kMouseX));
     write32(ctx, kMarkY, read32(ctx, kMouseY));

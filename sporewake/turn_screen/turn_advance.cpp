@@ -4,6 +4,9 @@
 #include "sporewake/turn_screen/turn_screen_parts.h"
 
 namespace sporewake::turn {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEntities = 200, kEntitySize = 91, kStrength = 22, kDef67Index = 63;

@@ -5,6 +5,9 @@
 #include "sporewake/turn_screen/turn_screen_parts.h"
 
 namespace sporewake::turn {
+
+using namespace recomp;
+
 namespace {
 
 enum : uint32_t { kResultOver = 0, kResultMoves = 1, kResultOtherMachine = 2, kResultFirstRound = 3 };

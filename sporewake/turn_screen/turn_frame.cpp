@@ -6,6 +6,9 @@
 #include "sporewake/turn_screen/turn_screen_parts.h"
 
 namespace sporewake::turn {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kScreenRight = 639, kScreenBottom = 479;

@@ -5,6 +5,9 @@
 #include "sporewake/turn_screen/turn_screen_parts.h"
 
 namespace sporewake::turn {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDisplayFallbackUpdate = 0x461d00, kRedrawNothing = 0x42c490, kMusicPlayIfEnabled = 0x42c130,

@@ -5,6 +5,9 @@
 #include "sporewake/turn_screen/turn_screen_parts.h"
 
 namespace sporewake::turn {
+
+using namespace recomp;
+
 namespace {
 
 // The message and its fields.

@@ -4,6 +4,9 @@
 #include "sporewake/turn_screen/turn_screen_parts.h"
 
 namespace sporewake::turn {
+
+using namespace recomp;
+
 namespace {
 
 // The full-screen picture: 640 x 480 bytes of data directory 0; the view area at (60, 34), 520 x 340.

@@ -5,6 +5,8 @@
 
 namespace sporewake::turn {
 
+using namespace recomp;
+
 void format_cut(CpuContext& ctx, uint32_t return_to, uint32_t buffer, uint32_t size, uint32_t format,
                 std::initializer_list<uint32_t> values) {
     action::format_into(ctx, return_to, buffer, size, format, values);

@@ -84,25 +84,27 @@ inline constexpr uint32_t kOneTextFormat = 0x4c12b4;
 
 // TrackedAllocTable record of a handle: +4 the block, +0x10 rows, +0x14 bytes per row.
 inline constexpr uint32_t tracked_record(uint32_t handle) { return 0x50de50 + 74 * handle; }
-inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle) { return read32(ctx, tracked_record(handle) + 4); }
+inline uint32_t tracked_block(const recomp::CpuContext& ctx, uint32_t handle) {
+    return read32(ctx, tracked_record(handle) + 4);
+}
 
 // A cdecl call of a game function by address. Answers eax.
-inline uint32_t call_game(CpuContext& ctx, uint32_t target, uint32_t return_to,
+inline uint32_t call_game(recomp::CpuContext& ctx, uint32_t target, uint32_t return_to,
                           std::initializer_list<uint32_t> args = {}) {
     return call_cdecl_at(ctx, target, return_to, args);
 }
 // A call whose result 0 is only reported.
-inline void call_reported(CpuContext& ctx, uint32_t target, uint32_t return_to,
+inline void call_reported(recomp::CpuContext& ctx, uint32_t target, uint32_t return_to,
                           std::initializer_list<uint32_t> args = {}) {
     if (call_game(ctx, target, return_to, args) == 0) report(ctx, return_to, {});
 }
 
-inline uint8_t game_kind(const CpuContext& ctx) { return read8(ctx, kGameKind); }
-inline uint8_t turn_counter(const CpuContext& ctx) { return read8(ctx, kTurnCounter); }
-inline uint8_t current_side(const CpuContext& ctx) { return read8(ctx, kCurrentSide); }
-inline uint32_t phase(const CpuContext& ctx) { return read32(ctx, kPhase); }
+inline uint8_t game_kind(const recomp::CpuContext& ctx) { return read8(ctx, kGameKind); }
+inline uint8_t turn_counter(const recomp::CpuContext& ctx) { return read8(ctx, kTurnCounter); }
+inline uint8_t current_side(const recomp::CpuContext& ctx) { return read8(ctx, kCurrentSide); }
+inline uint32_t phase(const recomp::CpuContext& ctx) { return read32(ctx, kPhase); }
 // turn_state_set_phase performed in place.
-inline void set_phase(CpuContext& ctx, uint32_t value) {
+inline void set_phase(recomp::CpuContext& ctx, uint32_t value) {
     enter_in_place(ctx, kSetPhaseFn);
     write32(ctx, kPhase, value);
 }
@@ -111,7 +113,7 @@ inline void set_phase(CpuContext& ctx, uint32_t value) {
 // leaving the scope (unless there was none).
 class TurnTable {
 public:
-    TurnTable(CpuContext& ctx, uint32_t return_to) : ctx_(ctx), return_to_(return_to) {
+    TurnTable(recomp::CpuContext& ctx, uint32_t return_to) : ctx_(ctx), return_to_(return_to) {
         previous_ = call_game(ctx, kStrtabCurrent, return_to);
         call_game(ctx, kStrtabSelect, return_to, {kTurnScreenTable});
     }
@@ -122,30 +124,30 @@ public:
     TurnTable& operator=(const TurnTable&) = delete;
 
 private:
-    CpuContext& ctx_;
+    recomp::CpuContext& ctx_;
     uint32_t return_to_;
     uint32_t previous_;
 };
 
 // wsprintfA(format, values...) into a buffer of `size` bytes, cut to it.
-void format_cut(CpuContext& ctx, uint32_t return_to, uint32_t buffer, uint32_t size, uint32_t format,
+void format_cut(recomp::CpuContext& ctx, uint32_t return_to, uint32_t buffer, uint32_t size, uint32_t format,
                 std::initializer_list<uint32_t> values = {});
 // bitmap_font_draw_text(font, text, x, y, 0, colour, shadow, 0, 0, alignment).
 enum Align : uint32_t { kLeft = 0, kCentred = 1, kRight = 2 };
-void draw_text(CpuContext& ctx, uint32_t return_to, uint32_t font, uint32_t text, uint32_t x, uint32_t y,
+void draw_text(recomp::CpuContext& ctx, uint32_t return_to, uint32_t font, uint32_t text, uint32_t x, uint32_t y,
                uint32_t colour, uint32_t shadow, uint32_t align);
 // The font slot of font n (0 or 1).
-inline uint32_t font(CpuContext& ctx, uint32_t return_to, uint32_t n) {
+inline uint32_t font(recomp::CpuContext& ctx, uint32_t return_to, uint32_t n) {
     return call_game(ctx, kBitmapFontGet, return_to, {n});
 }
 // The side evaluation after a turn on one machine: each present side's state becomes its standing.
-void evaluate_sides(CpuContext& ctx, uint32_t return_to);
+void evaluate_sides(recomp::CpuContext& ctx, uint32_t return_to);
 
 // --- The phase texts of the frame (drawn into the background picture) ---------------------------------------
 // The drawing that the exe's table picks for phase p (below 7). Answers false when it sent the click and the
 // frame is to end at once; `jump` receives a table entry that names none of the drawings (0 otherwise).
-bool draw_phase_texts(CpuContext& ctx, uint32_t return_to, uint32_t current, uint32_t& jump);
+bool draw_phase_texts(recomp::CpuContext& ctx, uint32_t return_to, uint32_t current, uint32_t& jump);
 // The network header with the turn counter.
-void draw_network_header(CpuContext& ctx, uint32_t return_to);
+void draw_network_header(recomp::CpuContext& ctx, uint32_t return_to);
 
 }  // namespace sporewake::turn

@@ -7,6 +7,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake::turn {
+
+using namespace recomp;
+
 namespace {
 
 // The turn state and its fields.

@@ -5,6 +5,8 @@
 
 namespace sporewake::turn {
 
+using namespace recomp;
+
 // int __cdecl turn_state_set_phase(int phase): answers the phase.
 GUEST_FUNCTION(0x47dbc0, turn_state_set_phase) {
     write32(ctx, kPhase, arg(ctx, 0));

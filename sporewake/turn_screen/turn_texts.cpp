@@ -4,6 +4,9 @@
 #include "sporewake/turn_screen/turn_screen_parts.h"
 
 namespace sporewake::turn {
+
+using namespace recomp;
+
 namespace {
 
 // The drawing of each phase 0 to 6, by the guest address the exe's table holds.

@@ -6,6 +6,9 @@
 #include "sporewake/unit_screen/unit_screen.h"
 
 namespace sporewake::unit {
+
+using namespace recomp;
+
 namespace {
 
 // The switch: codes 59 to 129 pick an entry of the case table through the exe's index bytes; other codes take

@@ -33,14 +33,14 @@ inline constexpr uint32_t kEmptyText = 0x4fa524, kPanelPictureName = 0x4ca784, k
 // The click's results.
 inline constexpr uint32_t kDone = 0, kStay = 1, kLeave = kNone;
 
-inline uint8_t side(const CpuContext& ctx) { return read8(ctx, kCurrentSide); }
-inline uint32_t group_address(const CpuContext& ctx) { return kEntityStore + side(ctx) * kGroupSize; }
-inline uint32_t current_unit(const CpuContext& ctx) {
+inline uint8_t side(const recomp::CpuContext& ctx) { return read8(ctx, kCurrentSide); }
+inline uint32_t group_address(const recomp::CpuContext& ctx) { return kEntityStore + side(ctx) * kGroupSize; }
+inline uint32_t current_unit(const recomp::CpuContext& ctx) {
     return group_address(ctx) + read32(ctx, S::chosen_entity) * kRecordSize;
 }
 
 // The group, roster and refill pages' actions (click_units.cpp), by the action's guest block. An address that
 // is none of them answers false.
-bool unit_action(CpuContext& ctx, uint32_t here, uint32_t block, uint32_t item, uint32_t& result);
+bool unit_action(recomp::CpuContext& ctx, uint32_t here, uint32_t block, uint32_t item, uint32_t& result);
 
 }  // namespace sporewake::unit::click

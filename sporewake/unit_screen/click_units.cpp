@@ -4,6 +4,9 @@
 #include "sporewake/unit_screen/click.h"
 
 namespace sporewake::unit::click {
+
+using namespace recomp;
+
 namespace {
 
 // Group page actions.

@@ -7,6 +7,9 @@
 #include "sporewake/unit_screen/unit_screen.h"
 
 namespace sporewake::unit {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kEndPicture = 0x4ca928, kSoundNameFormat = 0x4ca91c, kEndMarker = 0x4c4868;

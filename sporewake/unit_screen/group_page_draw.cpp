@@ -8,6 +8,9 @@
 #include "sporewake/unit_screen/click.h"
 
 namespace sporewake::unit {
+
+using namespace recomp;
+
 namespace {
 
 using namespace click;

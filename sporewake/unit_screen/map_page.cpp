@@ -4,6 +4,9 @@
 #include "sporewake/unit_screen/unit_screen.h"
 
 namespace sporewake::unit {
+
+using namespace recomp;
+
 namespace {
 
 // The fixed mission names that the progress record's choice byte 1 or 2 puts in place of its text.

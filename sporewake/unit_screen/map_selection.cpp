@@ -4,6 +4,9 @@
 #include "sporewake/unit_screen/unit_screen.h"
 
 namespace sporewake::unit {
+
+using namespace recomp;
+
 namespace {
 
 // The lettered text files: the name and second text handed to the reader, and its layout values.

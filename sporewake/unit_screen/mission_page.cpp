@@ -7,6 +7,9 @@
 #include "sporewake/unit_screen/click.h"
 
 namespace sporewake::unit {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kMissionDraw = 0x456950;

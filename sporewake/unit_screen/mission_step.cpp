@@ -6,6 +6,9 @@
 #include "sporewake/unit_screen/unit_screen.h"
 
 namespace sporewake::unit {
+
+using namespace recomp;
+
 namespace {
 
 // The switch: the index byte of code c (1 to 216) picks an entry of the case table; the cases are named by their

@@ -3,6 +3,9 @@
 #include "sporewake/unit_screen/click.h"
 
 namespace sporewake::unit {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kPage10Draw = 0x4566c0, kHudDraw = 0x417e70;

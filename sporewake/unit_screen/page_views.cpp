@@ -3,6 +3,9 @@
 #include "sporewake/unit_screen/frame_parts.h"
 
 namespace sporewake::unit {
+
+using namespace recomp;
+
 namespace {
 
 // The unit model: its turn per frame and the engine's camera and square for it.

@@ -5,6 +5,9 @@
 #include "sporewake/unit_screen/frame_parts.h"
 
 namespace sporewake::unit {
+
+using namespace recomp;
+
 namespace {
 
 // The page switch: the exe's table names a block for each page value 1 to 8 (entry page - 1). Pages 1, 2, 6 and

@@ -4,6 +4,9 @@
 #include "sporewake/unit_screen/unit_screen.h"
 
 namespace sporewake::unit {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kScenePicture = 0x4c16ec;

@@ -7,6 +7,9 @@
 #include "sporewake/shell/shell_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 // The switch: the case of code c is entry c - 51 of the exe's table; its entries name the cases below or the

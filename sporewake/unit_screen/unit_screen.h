@@ -165,40 +165,42 @@ inline constexpr uint32_t kScriptDirectory = 5;
 
 // --- Helpers ------------------------------------------------------------------------------------------------------
 // A cdecl call of a game function by address. Answers eax.
-inline uint32_t call_game(CpuContext& ctx, uint32_t target, uint32_t return_to,
+inline uint32_t call_game(recomp::CpuContext& ctx, uint32_t target, uint32_t return_to,
                           std::initializer_list<uint32_t> args = {}) {
     return call_cdecl_at(ctx, target, return_to, args);
 }
 // A call whose result 0 is only reported. Answers the result.
-inline uint32_t call_reported(CpuContext& ctx, uint32_t target, uint32_t return_to,
+inline uint32_t call_reported(recomp::CpuContext& ctx, uint32_t target, uint32_t return_to,
                               std::initializer_list<uint32_t> args = {}) {
     uint32_t result = call_game(ctx, target, return_to, args);
     if (result == 0) report(ctx, return_to, {});
     return result;
 }
 
-inline uint8_t game_kind(const CpuContext& ctx) { return read8(ctx, kGameKind); }
-inline uint32_t page(const CpuContext& ctx) { return read32(ctx, S::page); }
+inline uint8_t game_kind(const recomp::CpuContext& ctx) { return read8(ctx, kGameKind); }
+inline uint32_t page(const recomp::CpuContext& ctx) { return read32(ctx, S::page); }
 // The font slot of font n (0 or 1).
-inline uint32_t font(CpuContext& ctx, uint32_t return_to, uint32_t n) {
+inline uint32_t font(recomp::CpuContext& ctx, uint32_t return_to, uint32_t n) {
     return call_game(ctx, kBitmapFontGet, return_to, {n});
 }
 // The memory of a tracked block.
-inline uint32_t tracked_block(const CpuContext& ctx, uint32_t handle) { return read32(ctx, tracked_record(handle) + 4); }
+inline uint32_t tracked_block(const recomp::CpuContext& ctx, uint32_t handle) {
+    return read32(ctx, tracked_record(handle) + 4);
+}
 
 // A page opener's start: its draw callback and number, and the page number in script variable A.
-inline void set_page(CpuContext& ctx, uint32_t return_to, uint32_t draw_callback, uint32_t number) {
+inline void set_page(recomp::CpuContext& ctx, uint32_t return_to, uint32_t draw_callback, uint32_t number) {
     call_game(ctx, kPanelSetDrawCallback, return_to, {draw_callback});
     write32(ctx, S::page, number);
     write32(ctx, kScriptVariableA, number);
 }
 // Runs the screen's script file. Answers its result.
-inline uint32_t run_screen_script(CpuContext& ctx, uint32_t return_to) {
+inline uint32_t run_screen_script(recomp::CpuContext& ctx, uint32_t return_to) {
     uint32_t path = call_game(ctx, kDataPathFmt, return_to, {kScriptDirectory, kScriptFileName});
     return call_game(ctx, kGameScriptFileRun, return_to, {path});
 }
 // camera_set with the screen's six camera words.
-inline void set_screen_camera(CpuContext& ctx, uint32_t return_to) {
+inline void set_screen_camera(recomp::CpuContext& ctx, uint32_t return_to) {
     call_game(ctx, kCameraSet, return_to,
               {read32(ctx, S::camera_x), read32(ctx, S::camera_y), read32(ctx, S::camera_z), read32(ctx, S::camera_a),
                read32(ctx, S::camera_b), read32(ctx, S::camera_c)});
@@ -208,7 +210,7 @@ inline void set_screen_camera(CpuContext& ctx, uint32_t return_to) {
 // there was none).
 class StringTableScope {
 public:
-    StringTableScope(CpuContext& ctx, uint32_t return_to, uint32_t table) : ctx_(ctx), return_to_(return_to) {
+    StringTableScope(recomp::CpuContext& ctx, uint32_t return_to, uint32_t table) : ctx_(ctx), return_to_(return_to) {
         previous_ = call_game(ctx, kStrtabCurrent, return_to);
         call_game(ctx, kStrtabSelect, return_to, {table});
     }
@@ -219,7 +221,7 @@ public:
     StringTableScope& operator=(const StringTableScope&) = delete;
 
 private:
-    CpuContext& ctx_;
+    recomp::CpuContext& ctx_;
     uint32_t return_to_;
     uint32_t previous_;
 };

@@ -6,6 +6,9 @@
 #include "sporewake/unit_screen/unit_screen.h"
 
 namespace sporewake::unit {
+
+using namespace recomp;
+
 namespace {
 
 // The eye's height limits of the orbiting view (inclusive).

@@ -6,6 +6,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDataPathFmt = 0x4632b0, kObjarchiveOpen = 0x482e28, kObjarchiveClose = 0x4831da,

@@ -10,6 +10,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kOptionsValueF8 = 0x4604d0, kRandomInt = 0x4638e0, kTableAGet = 0x404bd0,

@@ -6,6 +6,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kGlueMeshBuild = 0x42d070, kObjectListFindB = 0x4837cd, kGlueMatrixOpA = 0x42c890,

@@ -8,6 +8,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kObjectListVtable = 0x4b1174, kGlobalObjectList = 0x4fae20;

@@ -9,6 +9,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kAmbientAnimationStep = 0x4060b0, kResetDrawLists = 0x403c50, kDrawRecord = 0x403cc0,

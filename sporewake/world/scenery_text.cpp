@@ -3,6 +3,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDataFileExists = 0x438980, kDataFileOpen = 0x4389e0, kFileSize = 0x438b90,

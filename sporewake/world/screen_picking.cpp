@@ -6,6 +6,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTransformPoint = 0x403960, kIntDistance = 0x44ae10, kMapCellAt = 0x42f730;

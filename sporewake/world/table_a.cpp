@@ -5,6 +5,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTableFReleaseAll = 0x405fb0, kTableFRelease = 0x406000, kTableAGet = 0x404bd0,

@@ -3,6 +3,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kModelNameCode = 0x407430, kRendModelRadiusEntry = 0x4f9f38;

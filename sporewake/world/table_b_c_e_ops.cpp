@@ -4,6 +4,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kTableBModelFromCode = 0x407540, kMissionHeaderText841 = 0x419ad0;

@@ -7,6 +7,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kRandomInt = 0x4638e0, kEntityClearByte86 = 0x477980, kEntityGetByte86 = 0x477990,

@@ -6,6 +6,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kFileRead = 0x438bd0, kFileWrite = 0x438bf0, kWorldBlockSizeFn = 0x407400, kTableBGet = 0x404c70,

@@ -9,8 +9,6 @@
 
 namespace sporewake {
 
-using namespace recomp;
-
 // --- Globals --------------------------------------------------------------------------------------------------
 inline constexpr uint32_t kHeaderObjectPresent = 0x4fa76c, kHeaderObject = 0x4fa770, kTableDCount = 0x4fa7b0,
                           kTableBCount = 0x4fa7b4, kTableCCount = 0x4fa7b8, kSceneryHidden = 0x4fa7fc,
@@ -57,8 +55,8 @@ inline constexpr uint8_t kAnimMarkSlot = 11;
 // Their bytes (the block of globals from kWorldBlock, then the tables' blocks one after another), and the same put
 // back. While no mission is loaded nothing reads them; the read of a mission clears and fills them, so a caller
 // that undoes a failed read keeps them before it.
-std::vector<uint8_t> world_records(const CpuContext& ctx);
-void put_back_world_records(CpuContext& ctx, const std::vector<uint8_t>& records);
+std::vector<uint8_t> world_records(const recomp::CpuContext& ctx);
+void put_back_world_records(recomp::CpuContext& ctx, const std::vector<uint8_t>& records);
 
 // --- Neighbours -------------------------------------------------------------------------------------------------
 inline constexpr uint32_t kWorldTrackedAlloc = 0x44af30, kWorldTrackedFree = 0x44b070,
@@ -71,7 +69,7 @@ inline constexpr uint32_t world_tracked_block(uint32_t handle) { return 0x50de50
 // The common report format and the world tables' source-file text. The expression texts of the checks are not
 // known; the reports pass 0 in their place (the hook reads nothing).
 inline constexpr uint32_t kWorldReportFormat = 0x4bfb5c, kWorldSource = 0x4c0050;
-inline void world_report(CpuContext& ctx, uint32_t return_to, uint32_t line) {
+inline void world_report(recomp::CpuContext& ctx, uint32_t return_to, uint32_t line) {
     call_cdecl_at(ctx, kWorldDebugReport, return_to, {kWorldReportFormat, 0, line, kWorldSource});
 }
 

@@ -6,6 +6,9 @@
 #include "sporewake/world/world_module.h"
 
 namespace sporewake {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kObjfwInit = 0x485900, kObjfwShutdown = 0x487b13, kCheckDataFiles = 0x407e90,

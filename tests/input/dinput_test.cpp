@@ -87,9 +87,14 @@ TEST_F(DirectInput, MouseReportsMotionSinceItsLastReportAndButtons) {
     EXPECT_EQ(read_i32(ctx, kData), 10);
     EXPECT_EQ(read_i32(ctx, kData + 4), -5);
     EXPECT_EQ(read32(ctx, kData + 12), 0x8000u);
-    method(mouse, 0x24, {0x7FFFFFFF, kData});  // a size beyond DIMOUSESTATE writes DIMOUSESTATE only
-    EXPECT_EQ(read32(ctx, kData), 0u);
-    EXPECT_EQ(read8(ctx, kData + 16), 0xEE);
+    // A record larger than DIMOUSESTATE is cleared whole (bytes 16-19 of a 20-byte one too); the byte after it
+    // stays.
+    fill_guest(ctx, kData, 0xEE, 64);
+    method(mouse, 0x24, {20, kData});
+    std::vector<uint8_t> cleared(20, 0);
+    cleared[13] = 0x80;  // the right button, still held
+    cleared.push_back(0xEE);
+    EXPECT_EQ(get_bytes(kData, 21), cleared);
     method(mouse, 0x24, {8, kData + 32});  // lX and lY only
     EXPECT_EQ(read8(ctx, kData + 40), 0xEE);
 }

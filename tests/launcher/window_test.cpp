@@ -1,12 +1,16 @@
-// The launcher in a real window (a virtual display in the test run): its size, the drawn page read back, the
-// run loop driven by pushed SDL events (keys, mouse, gamepad, dropped files), and the picture for scripts.
-// Skipped without a display or SDL3.
+// The launcher in a real window (on a virtual display of the program's own where Xvfb is installed): its size, the
+// drawn page read back, the run loop driven by pushed SDL events (keys, mouse, gamepad, dropped files), and the
+// picture for scripts. Skipped without a display or SDL3.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
+#include <functional>
 
 #include "support/png_reader.h"
 #include "support/disc_fixture.h"
+#include "support/private_display.h"
 #include "host/launcher/launcher_run.h"
 #include "host/launcher/launcher_settings.h"
 #include "host/launcher/launcher_window.h"
@@ -52,12 +56,14 @@ Picture read_back(LauncherSdl& sdl) {
     return out;
 }
 
-// The events a test pushes, by frame of the loop.
+// The events a test pushes, by frame of the loop, and what else it does at each frame.
 std::vector<std::pair<int, SDL_Event>> g_script;
+std::function<void(LauncherSdl&, int)> g_at_frame;
 float g_scale = 1;
 int g_last_frame = 0;
 void push_scripted(LauncherSdl& sdl, int frame) {
     g_last_frame = frame;
+    if (g_at_frame) g_at_frame(sdl, frame);
     for (auto& [at, event] : g_script) {
         if (at != frame) continue;
         SDL_Event copy = event;
@@ -112,6 +118,26 @@ SDL_Event drop(const std::string& path) {
     return e;
 }
 
+// Another program on the display that the test run shares moves the one pointer there to (x, y), through an X
+// connection of its own, as another program's window does when it takes the pointer.
+bool move_shared_pointer(const std::string& display, int x, int y) {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!x11) return false;
+    auto open_display = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto root_of = reinterpret_cast<unsigned long (*)(void*)>(dlsym(x11, "XDefaultRootWindow"));
+    auto warp = reinterpret_cast<int (*)(void*, unsigned long, unsigned long, int, int, unsigned, unsigned, int, int)>(
+        dlsym(x11, "XWarpPointer"));
+    auto sync = reinterpret_cast<int (*)(void*, int)>(dlsym(x11, "XSync"));
+    auto close_display = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
+    if (!open_display || !root_of || !warp || !sync || !close_display) return false;
+    void* connection = open_display(display.c_str());
+    if (!connection) return false;
+    warp(connection, 0, root_of(connection), 0, 0, 0, 0, x, y);
+    sync(connection, 0);
+    close_display(connection);
+    return true;
+}
+
 class LauncherWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -125,13 +151,17 @@ protected:
         set_launcher_frame_hook(push_scripted);
         g_script.clear();
         g_last_frame = 0;
-        // Keep the pointer off the window, so that only the pushed events move the selection.
+        // The launcher follows the real pointer: the window opens on a display of this program's own, whose
+        // pointer no other program's window moves, and the pointer is kept off the window there, so that only the
+        // pushed events move the selection.
+        test::use_private_display();
         SDL_ENTRY(sdl_library(), SDL_Init)(SDL_INIT_VIDEO);
         SDL_ENTRY(sdl_library(), SDL_WarpMouseGlobal)(4000, 4000);
     }
     void TearDown() override {
         EXPECT_LT(g_last_frame, 200) << "the launcher ran until the test closed it";
         set_launcher_frame_hook(nullptr);
+        g_at_frame = nullptr;
         if (sdl_library()) SDL_ENTRY(sdl_library(), SDL_FlushEvents)(SDL_EVENT_FIRST, SDL_EVENT_LAST);
     }
 
@@ -240,6 +270,25 @@ TEST_F(LauncherWindow, SettingsFileIsReadFirst) {
     EXPECT_EQ(out.tag, LauncherOutcome::start);
     EXPECT_EQ(out.choices.scale, 5u);
     EXPECT_FALSE(out.choices.fullscreen);
+}
+
+TEST_F(LauncherWindow, AnotherProgramsPointerLeavesTheSelectionAlone) {
+    const test::PrivateDisplay& display = test::use_private_display();
+    if (display.name.empty()) GTEST_SKIP() << "no display of the program's own (no Xvfb)";
+    // While the launcher runs, another program moves the shared display's pointer to where the middle of the
+    // launcher's window would be; Return then acts on the row selected at the start, "Start game".
+    bool moved = false;
+    g_at_frame = [&moved, &display](LauncherSdl& sdl, int frame) {
+        if (frame != 1) return;
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_ENTRY(sdl_library(), SDL_GetWindowPosition)(sdl.window, &x, &y);
+        SDL_ENTRY(sdl_library(), SDL_GetWindowSize)(sdl.window, &w, &h);
+        moved = move_shared_pointer(display.shared, x + w / 2, y + h / 2);
+    };
+    g_script = {{4, key(SDLK_RETURN)}};
+    LauncherOutcome out = run(choices_for(game));
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(out.tag, LauncherOutcome::start);
 }
 
 TEST_F(LauncherWindow, MouseChangesAValueAndQuits) {

@@ -5,6 +5,9 @@
 #include "wendlock/tools/tool_list_layout.h"
 
 namespace wendlock {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kBlockArrayVtable = 0x110070cc;

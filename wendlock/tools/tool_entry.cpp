@@ -7,6 +7,9 @@
 #include "wendlock/tools/tool_module.h"
 
 namespace wendlock {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kDllMain = 0x11006190, kRawDllMain = 0x1100d92c, kInitializersBegin = 0x1100d000,

@@ -4,6 +4,9 @@
 #include "wendlock/tools/tool_module.h"
 
 namespace wendlock {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kCode = 0x00, kMessage = 0x04, kLocation = 0x0c, kLocationNumber = 0x14;

@@ -4,6 +4,9 @@
 #include "wendlock/tools/tool_list_layout.h"
 
 namespace wendlock {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kLinkConstruct = 0x110011d1, kIsEmpty = 0x1100110e, kLinkAfter = 0x11001262,

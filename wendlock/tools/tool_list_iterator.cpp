@@ -4,6 +4,9 @@
 #include "wendlock/tools/tool_list_layout.h"
 
 namespace wendlock {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kRegister = 0x110011ef, kUnregister = 0x11001064, kIsEmpty = 0x1100110e,

@@ -2,6 +2,8 @@
 
 namespace wendlock {
 
+using namespace recomp;
+
 void delete_array(CpuContext& ctx, uint32_t self, uint32_t element_size, uint32_t destructor, uint32_t return_to) {
     uint32_t block = self - 4;
     uint32_t count = read32(ctx, block);

@@ -8,8 +8,6 @@
 
 namespace wendlock {
 
-using namespace recomp;
-
 // Import slots of the module (C runtime, stream library, kernel).
 inline constexpr uint32_t kOperatorNew = 0x1100e27c, kOperatorDelete = 0x1100e274, kStrlen = 0x1100e278,
                           kByteCopy = 0x1100e268, kStrstr = 0x1100e210, kStrchr = 0x1100e218,
@@ -27,24 +25,26 @@ inline constexpr uint32_t kArrayDestruct = 0x11005cc0, kRegisterExit = 0x11005f0
 // Vtables of the library's classes (data of the module image).
 inline constexpr uint32_t kStringVtable = 0x11007074, kListVtable = 0x110070e4, kPointerListVtable = 0x110070b4;
 
-inline uint32_t crt_new(CpuContext& ctx, uint32_t size, uint32_t return_to) {
+inline uint32_t crt_new(recomp::CpuContext& ctx, uint32_t size, uint32_t return_to) {
     return call_cdecl_at(ctx, import_target(ctx, kOperatorNew), return_to, {size});
 }
-inline void crt_delete(CpuContext& ctx, uint32_t block, uint32_t return_to) {
+inline void crt_delete(recomp::CpuContext& ctx, uint32_t block, uint32_t return_to) {
     call_cdecl_at(ctx, import_target(ctx, kOperatorDelete), return_to, {block});
 }
-inline uint32_t crt_strlen(CpuContext& ctx, uint32_t text, uint32_t return_to) {
+inline uint32_t crt_strlen(recomp::CpuContext& ctx, uint32_t text, uint32_t return_to) {
     return call_cdecl_at(ctx, import_target(ctx, kStrlen), return_to, {text});
 }
 
 // The array form of the library's deleting destructors (flags bit 1): the element count is the word before the
 // array; the library's array destructor routine (stdcall) destroys the elements last first; then the block
 // (from this - 4) is freed whatever bit 0 says. eax = this.
-void delete_array(CpuContext& ctx, uint32_t self, uint32_t element_size, uint32_t destructor, uint32_t return_to);
+void delete_array(recomp::CpuContext& ctx, uint32_t self, uint32_t element_size, uint32_t destructor,
+                  uint32_t return_to);
 
 // The deleting destructors: the destructor, then operator delete when bit 0 of the flags is set; a vector form
 // with bit 1 set destroys and frees the whole array instead.
-void deleting_destructor(CpuContext& ctx, uint32_t here, uint32_t destructor, bool vector, uint32_t element_size);
+void deleting_destructor(recomp::CpuContext& ctx, uint32_t here, uint32_t destructor, bool vector,
+                         uint32_t element_size);
 
 }  // namespace wendlock
 
@@ -75,12 +75,12 @@ inline constexpr uint32_t kStringConstruct = 0x11001118, kStringConstructEmpty =
 
 // A frame with one word at [ebp-0x10] (this saved, or the hidden result's built flag) and room for locals
 // from ebp-0x14 down to ebp - 0x10 - locals.
-inline void open_tool_frame(CpuContext& ctx, uint32_t handler_stub, uint32_t word, uint32_t locals,
+inline void open_tool_frame(recomp::CpuContext& ctx, uint32_t handler_stub, uint32_t word, uint32_t locals,
                             uint32_t return_to) {
     open_eh_frame(ctx, kEhProlog, handler_stub, return_to);
     push32(ctx, word);
     ctx.esp -= locals;
 }
-inline void mark_built(CpuContext& ctx) { write32(ctx, ctx.ebp - 0x10, read32(ctx, ctx.ebp - 0x10) | 1); }
+inline void mark_built(recomp::CpuContext& ctx) { write32(ctx, ctx.ebp - 0x10, read32(ctx, ctx.ebp - 0x10) | 1); }
 
 }  // namespace wendlock

@@ -6,6 +6,9 @@
 #include "wendlock/tools/tool_module.h"
 
 namespace wendlock {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kRandomBaseVtable = 0x1100716c, kRandomVtable = 0x11007154, kLinearVtable = 0x1100713c,

@@ -4,6 +4,9 @@
 #include "wendlock/tools/tool_module.h"
 
 namespace wendlock {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kReporter = 0x1100d8f0, kReporterGuard = 0x1100d8ec;

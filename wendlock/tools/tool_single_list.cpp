@@ -4,6 +4,9 @@
 #include "wendlock/tools/tool_module.h"
 
 namespace wendlock {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kSingleListVtable = 0x1100705c;

@@ -5,6 +5,9 @@
 #include "wendlock/tools/tool_module.h"
 
 namespace wendlock {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kStrdup = 0x1100146a, kReserve = 0x1100104b, kInsert = 0x1100142e, kOverwrite = 0x110012b7,

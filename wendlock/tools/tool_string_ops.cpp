@@ -6,6 +6,9 @@
 #include "wendlock/tools/tool_module.h"
 
 namespace wendlock {
+
+using namespace recomp;
+
 namespace {
 
 constexpr uint32_t kLocal = 0x18;  // the local ToolString T at ebp-0x18

@@ -77,9 +77,10 @@ void get_device_state(CpuContext& ctx) {
     std::memcpy(&state[0], &dx, 4);
     std::memcpy(&state[4], &dy, 4);
     std::memcpy(&state[12], &kb.key_state[kLeftButtonKey], 4);
-    fill_guest(ctx, data, 0, std::min(size, kMouseStateSize));
-    // lX and lY are written whatever the size; the buttons only when the caller's record holds them.
-    copy_to_guest(ctx, data, state.data(), size >= 16 ? 16 : 8);
+    // The caller's whole record is cleared, whatever its size; lX and lY are written whatever the size, the buttons
+    // only when the record holds them.
+    fill_guest(ctx, data, 0, size);
+    copy_to_guest(ctx, data, state.data(), size >= kMouseStateSize ? kMouseStateSize : 8);
     kb.mouse_seen = true;
     kb.mouse_last_x = host.cursor_x;
     kb.mouse_last_y = host.cursor_y;
