@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cpu/memory.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test::action_data {
 namespace {
@@ -33,11 +34,7 @@ uint8_t rank_of(const uint32_t (&blocks)[N], uint32_t block) {
 
 }  // namespace
 
-std::string sound_name(uint32_t address) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "n%x", address);
-    return buffer;
-}
+std::string sound_name(uint32_t address) { return shared_texts::sample_name(address); }
 
 void put_action_data(CpuContext& ctx) {
     // The per-frame step's message table.

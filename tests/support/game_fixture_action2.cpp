@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cpu/memory.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test::action2_data {
 namespace {
@@ -20,11 +21,7 @@ void words(CpuContext& ctx, uint32_t address, std::initializer_list<uint32_t> va
 
 }  // namespace
 
-std::string sample_name(uint32_t address) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "w%x", address);
-    return buffer;
-}
+std::string sample_name(uint32_t address) { return shared_texts::sample_name(address); }
 
 void route_mode(CpuContext& ctx, uint32_t mode, uint32_t branch) { write32(ctx, 0x40a37c + 4 * mode, branch); }
 
@@ -55,7 +52,7 @@ void put_action2_data(CpuContext& ctx) {
                        0x4c13b4u, 0x4c13a8u, 0x4c1378u, 0x4c1384u, 0x4c13f8u, 0x4c148cu, 0x4c1430u, 0x4c1420u,
                        0x4c1508u, 0x4c14f8u, 0x4c14b4u})
         text(ctx, a, sample_name(a));
-    text(ctx, 0x4c12b4, kRestoredFormat);
+    text(ctx, shared_texts::kCopyFormat, kRestoredFormat);
     text(ctx, 0x4c12d0, kStrengthFormat);
     text(ctx, 0x4c12f4, kCountFormat);
 }

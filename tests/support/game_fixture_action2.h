@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cpu/context.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test::action2_data {
 
@@ -30,7 +31,7 @@ inline constexpr double kFarFactor = 2.0;
 inline constexpr double kLeapFactor = 480.0;
 
 // Format texts of the announcements.
-inline constexpr const char* kRestoredFormat = "%s!";     // 0x4c12b4
+inline constexpr const char* kRestoredFormat = shared_texts::kCopyFormatText;  // 0x4c12b4
 inline constexpr const char* kStrengthFormat = "%s %s %d";  // 0x4c12d0
 inline constexpr const char* kCountFormat = "%s %d";        // 0x4c12f4
 

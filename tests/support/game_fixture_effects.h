@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "cpu/context.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test::effects_data {
 
@@ -23,10 +24,12 @@ uint8_t kind_of(uint32_t block);
 // 7 none. Their blocks stand at made-up addresses in that rank order.
 inline constexpr uint32_t kScriptedSpawnTable = 0x41e120, kScriptedEmitTable = 0x41e300;
 
-// The doubles: a sprite cell's extent 31.5 (0x4b1018), the sinking emitter's threshold 8.0 (0x4b1230) and the
+// The doubles: a sprite cell's extent (0x4b1018, the shared value), the sinking emitter's threshold 8.0 (0x4b1230) and the
 // homing steering factor -300.0 (0x4b1238: the pull is subtracted, so a negative factor steers towards the aim).
-inline constexpr uint32_t kSpriteExtent = 0x4b1018, kSinkThreshold = 0x4b1230, kSteeringFactor = 0x4b1238;
-inline constexpr double kSpriteExtentValue = 31.5, kSinkThresholdValue = 8.0, kSteeringFactorValue = -300.0;
+inline constexpr uint32_t kSpriteExtent = shared_texts::kSpriteExtent, kSinkThreshold = 0x4b1230,
+                          kSteeringFactor = 0x4b1238;
+inline constexpr double kSpriteExtentValue = shared_texts::kSpriteExtentValue, kSinkThresholdValue = 8.0,
+                        kSteeringFactorValue = -300.0;
 
 // The line spawners' data: the trail step factor 800.0 (0x4b12b8), the stack offset factor 400.0 (0x4b1270),
 // the column step factor 3200.0 (0x4b12e0), the kind-1 model name "column1" (0x4c24c8), and the direction table
@@ -50,7 +53,7 @@ struct ModelName {
 inline constexpr ModelName kSpawnerModels[] = {
     {0x4c24f8, "piece23"}, {0x4c253c, "model16a"}, {0x4c23e4, "model16b"}, {0x4c23c4, "debris39"},
     {0x4c25dc, "faller25"}, {0x4c24e8, "mark8"}, {0x4c25cc, "piece8"}, {0x4c255c, "lasting41"},
-    {0x4c256c, "lasting54"}, {0x4c2578, "lasting57"}, {0x4c2588, "lasting55"}, {0x4c2594, "lasting42"},
+    {shared_texts::kLinkAModel, shared_texts::kLinkAModelText}, {0x4c2578, "lasting57"}, {0x4c2588, "lasting55"}, {0x4c2594, "lasting42"},
     {0x4c23f4, "ring13"},    {0x4c2404, "marker14"}, {0x4c244c, "ring37b"},  {0x4c23d4, "spark31"},
     {0x4c243c, "ring37a0"},  {0x4c242c, "ring37a1"}, {0x4c241c, "ring37a2"}, {0x4c2410, "ring37a3"},
     {0x4c2324, "chunk0"},    {0x4c22b4, "column17"}, {0x4c2314, "frag1"},    {0x4c2304, "frag2"},

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "cpu/memory.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test::presenters2_data {
 
 void put_presenters2_data(CpuContext& ctx) {
     for (uint32_t a : {kApproachSample, kRainSample, kShotSample, kLandSample, kBurstSample, kSceneSample,
                        kCellSampleI, kCellSampleJ}) {
-        char name[16];
-        std::snprintf(name, sizeof name, "w%x", a);
-        copy_to_guest(ctx, a, name, static_cast<uint32_t>(std::string(name).size() + 1));
+        const std::string name = shared_texts::sample_name(a);
+        copy_to_guest(ctx, a, name.c_str(), static_cast<uint32_t>(name.size() + 1));
     }
 }
 

@@ -7,15 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "support/game_fixture.h"
+#include "support/executable_layers.h"
 #include "support/game_fixture_action.h"
-#include "support/game_fixture_action2.h"
-#include "support/game_fixture_effects.h"
-#include "support/game_fixture_engine_front.h"
-#include "support/game_fixture_presenters.h"
-#include "support/game_fixture_presenters2.h"
 #include "support/game_fixture_rules.h"
-#include "support/game_fixture_rules2.h"
 #include "support/game_fixture_mission_screen.h"
 #include "support/game_fixture_scene.h"
 #include "support/game_fixture_unit_screen.h"
@@ -29,7 +23,7 @@ constexpr uint32_t kExeSize = 0x140000;
 // Where the synthetic image keeps records that only its own tables point to.
 constexpr uint32_t kTypeRecords = 0x52f000;
 // The part of the image that the fixtures fill (the first page holds the headers).
-constexpr uint32_t kDataBegin = kExeBase + 0x1000, kDataEnd = 0x526000;
+constexpr uint32_t kDataBegin = recomp::test::kExecutableDataBegin, kDataEnd = recomp::test::kExecutableDataEnd;
 
 // The executable's import slots. The tools library's slots are added from the framework fixture's table.
 struct Slot {
@@ -198,45 +192,21 @@ constexpr Slot kImports[] = {
 constexpr uint32_t kInitializers[] = {0x4af2a2, 0x404450, 0x404610, 0x465340, 0x465380, 0x482dbb, 0x483280,
                                      0x4832f4, 0x495890, 0x496160, 0x49620c, 0x4a5c60, 0x4a5cd4, 0x4a5d77};
 
-// The per-area fixtures' test values of the executable's data, laid down in a fixture's guest memory.
-class FixtureValues : public recomp::test::GameTest {
+// The per-area fixtures' test values of the executable's data and the synthetic game's own play tables, each a
+// layer laid in a fixture's guest memory; two that write different values at one address stop the generator.
+class FixtureValues : public recomp::test::ExecutableLayers {
 public:
-    void TestBody() override {}
-    void lay_down() {
-        // The later subsystems' values first, so that the earlier ones keep theirs where two share an address.
-        recomp::test::effects_data::lay_effects_data(ctx);
-        recomp::test::rules2_data::put_rules2_data(ctx);
-        put_matrix4_data();
-        put_rules_data();
-        put_entity_data();
-        put_text2_data();
-        put_saved_games_data();
-        recomp::test::action_data::put_action_data(ctx);
-        recomp::test::action2_data::put_action2_data(ctx);
-        recomp::test::presenters_data::put_presenters_data(ctx);
-        recomp::test::presenters2_data::put_presenters2_data(ctx);
-        recomp::test::presenters2_data::put_flyover_data(ctx);
-        recomp::test::put_frame_drawing_data(ctx);
-        put_shell_data();
-        put_shell2_data();
-        put_platform_data();
-        put_script_data();
-        put_mission_data();
-        put_draw_data();
-        put_text_data();
-        put_engine_binding_texts();
-        put_main_menu_data();
-        put_main_menu2_data();
-        put_data_file_texts();
-        put_map_data();
-        put_world2_data();
-        put_unit_screen_input_tables();
-        recomp::test::put_mission_screen_switch_tables(ctx);
-        recomp::test::put_unit_panel_switch_tables(ctx);
-        put_play_switch_tables();
-        // Where the password screen places its panel (x, y of the prompt's frame).
-        put32(0x4cb1ec, 200);
-        put32(0x4cb1f0, 150);
+    std::vector<uint8_t> lay_down() {
+        recomp::test::FixtureLayers layers(kDataBegin, kDataEnd);
+        add_area_layers(layers);
+        add_layer(layers, "the synthetic game's play tables", [&] {
+            put_play_switch_tables();
+            // Where the password screen places its panel (x, y of the prompt's frame).
+            put32(0x4cb1ec, 200);
+            put32(0x4cb1f0, 150);
+        });
+        layers.refuse_clashes();
+        return layers.bytes();
     }
     // The switch tables of a mission's play that no area fixture lays: the mission screen's mouse buttons
     // (0x201..0x206: left press, left release, none, right press, right release, none), an entity animation's
@@ -280,7 +250,6 @@ public:
         // spray of twenty kind-40 sparks.
         put32(0x420814 + 4 * 59, 0x41f241);
     }
-    std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
 };
 
 // The object framework's vtables, type descriptors and texts, as the framework fixture lays them, with the
@@ -613,8 +582,7 @@ void add_executable(SyntheticGame& game) {
     ModuleImage m("Sporewake.exe", kExeBase, kExeSize, false);
     {
         FixtureValues values;
-        values.lay_down();
-        m.put_bytes(kDataBegin, values.bytes(kDataBegin, kDataEnd));
+        m.put_bytes(kDataBegin, values.lay_down());
     }
     // The synthetic game's own texts where the run needs other values than the fixtures': the switches of its
     // command line (compared after the change to upper case) and the two engine builds' files.
