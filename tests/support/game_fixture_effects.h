@@ -11,13 +11,21 @@
 namespace recomp::test::effects_data {
 
 // The kind table (0x420814, 78 entries): kinds 0 to 71 run the 72 handler blocks in address order, except that
-// kinds 36 and 50 swap theirs (kind 50, effect_place's sprite, is the plain mover 0x41f495); kinds 72 to 77 run
-// 0x41f495, 0x41e971, 0x41f018, 0x41e9f8 (the splitter, so its kind-75 copies split again), 0x41e709 and
+// kinds 36 and 50 swap theirs (kind 50, effect_place's sprite, is the plain mover 0x41f495) and that the kinds
+// whose effects the presentations wait for run the handlers the presentations need: the area rain's falling
+// models (25), the volley's sprites of spawn_shot_k49 (49, whose parameter is a sprite's size) and the
+// approaching effect's flight (52) the signalling mover 0x41f4c0, which moves on and signals at the end of its
+// life, and the single sprite of a removal at a low effect level (59) the slowing emitter 0x41f241. Kinds 72 to
+// 77 run 0x41f495, 0x41e971, 0x41f018, 0x41e9f8 (the splitter, so its kind-75 copies split again), 0x41e709 and
 // 0x41f4c0.
 inline constexpr uint32_t kKindTable = 0x420814;
 uint32_t kind_block(uint32_t kind);
-// The first kind whose entry is `block`.
+// The first kind whose entry is `block`; 0xff for the blocks of kinds 25, 49, 52 and 59 in the address order,
+// which no kind runs.
 uint8_t kind_of(uint32_t block);
+// For a test of one of those blocks: routes the block's own kind (its place in the address order) to it in ctx's
+// kind table, and answers that kind.
+uint8_t route_own_kind(CpuContext& ctx, uint32_t block);
 
 // The placing spawns (0x41e120): type 0 kind 42, 1 kind 41, 2 kind 54, 3 kind 55, 4 kind 57, 5 and 6 refused.
 // The emissions (0x41e300, index type - 1): type 1 kind 10, 2 kind 58, 3 none, 4 refused, 5 kind 10, 6 kind 58,

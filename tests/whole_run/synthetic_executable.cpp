@@ -193,7 +193,9 @@ constexpr uint32_t kInitializers[] = {0x4af2a2, 0x404450, 0x404610, 0x465340, 0x
                                      0x4832f4, 0x495890, 0x496160, 0x49620c, 0x4a5c60, 0x4a5cd4, 0x4a5d77};
 
 // The per-area fixtures' test values of the executable's data and the synthetic game's own play tables, each a
-// layer laid in a fixture's guest memory; two that write different values at one address stop the generator.
+// layer laid in a fixture's guest memory (two that write different values at one address stop the generator);
+// then the synthetic game's own values of the switch tables whose entries the area fixtures route to blocks of
+// their tests' own.
 class FixtureValues : public recomp::test::ExecutableLayers {
 public:
     std::vector<uint8_t> lay_down() {
@@ -206,22 +208,18 @@ public:
             put32(0x4cb1f0, 150);
         });
         layers.refuse_clashes();
-        return layers.bytes();
+        put_bytes(kDataBegin, layers.bytes().data(), layers.bytes().size());
+        put_play_routes();
+        return get_bytes(kDataBegin, kDataEnd - kDataBegin);
     }
     // The switch tables of a mission's play that no area fixture lays: the mission screen's mouse buttons
     // (0x201..0x206: left press, left release, none, right press, right release, none), an entity animation's
     // name builders (name A, name B by its two entries, the fixed name) and set-ups (held, timed, random, none
-    // twice), the full scene feed's behaviours of table E (E1 to E4, kind 5 as E4), an entity's step ahead, and the
-    // strike areas and shots of the synthetic units' action entries.
+    // twice), the full scene feed's behaviours of table E (E1 to E4, kind 5 as E4), an entity's step ahead and the
+    // unit panel's buttons. (The effect kinds' handlers that the presentations wait for are the effects
+    // fixture's.)
     void put_play_switch_tables() {
         put_words(0x41bfec, {0x41bc8a, 0x41bef2, 0x41bf80, 0x41bbe7, 0x41bc29, 0x41bf80});
-        // The head-up display's codes: 0, which its view, selection, cursor and text-page actions answer, writes the
-        // automatic save 32 and stays on the screen (as code 6 does); code 8 (action 5, the left column's fourth
-        // row) opens the saved-games screen to load. The space bar (key class 32) names no action, so that it
-        // switches between the close view and the unit focus.
-        put32(0x41de04, 0x41dad0);
-        put32(0x41de04 + 4 * 8, 0x41da3c);
-        write8(ctx, 0x451430 + 32, 18);
         put_words(0x405c80, {0x405700, 0x405710, 0x405720, 0x405710, 0x405730});
         put_words(0x405c94, {0x405800, 0x405810, 0x405820, 0x405830, 0x405830});
         put_words(0x4072cc, {0x407100, 0x407110, 0x407120, 0x407130, 0x407130});
@@ -235,6 +233,19 @@ public:
         // the unit holds points back, refunds them.
         put32(0x4735a4 + 4 * 1, 0x47338a);
         put32(0x4735a4 + 4 * 4, 0x47334e);
+    }
+    // The entries of switch tables that the area fixtures route to their tests' blocks, as the synthetic game's
+    // play needs them: two of the head-up display's codes and the space bar's key class (the mission screen
+    // fixture's), the strike areas and scans of the units' action entries (the rules fixture's) and the
+    // presentations of their strikes (the action fixture's).
+    void put_play_routes() {
+        // The head-up display's codes: 0, which its view, selection, cursor and text-page actions answer, writes the
+        // automatic save 32 and stays on the screen (as code 6 does); code 8 (action 5, the left column's fourth
+        // row) opens the saved-games screen to load. The space bar (key class 32) names no action, so that it
+        // switches between the close view and the unit focus.
+        put32(0x41de04, 0x41dad0);
+        put32(0x41de04 + 4 * 8, 0x41da3c);
+        write8(ctx, 0x451430 + 32, 18);
         // The area a strike of the units' action entries covers: the cannon's (3) and the rifle's (7) the target
         // cell alone (the rules' pattern B), the mortar's (11) every target in its cone near the aim (pattern L).
         for (uint32_t entry : {3u, 7u}) write8(ctx, recomp::test::rules_data::kPatternIndexTable + entry, 1);
@@ -243,12 +254,6 @@ public:
         for (uint32_t entry : {3u, 7u, 11u}) recomp::test::action_data::route_kind(ctx, entry, 0x40ce7d);
         // The action entries of the units' kinds: their scans, areas and presentations.
         put_unit_kind_tables(ctx);
-        // The effect kinds' handlers: the approaching effect's flight (kind 52) and the area rain's falling
-        // models (kind 25) move on and signal at the end of their lives, which the presentations wait for.
-        for (uint32_t kind : {25u, 52u}) put32(0x420814 + 4 * kind, 0x41f4c0);
-        // The single sprite of a removal at a low effect level (kind 59) slows down as it drifts and ends in a
-        // spray of twenty kind-40 sparks.
-        put32(0x420814 + 4 * 59, 0x41f241);
     }
 };
 
