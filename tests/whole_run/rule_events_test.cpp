@@ -132,7 +132,7 @@ constexpr uint32_t kWorkers = 9;
 // selected with a click and each worker in turn presses the panel's button of the cell ahead (key 'H'), which
 // spends its one point and selects the next.
 TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
-    std::string road = road_to_mission(kWorksMission) + " profile" + road_end_turn() + dump_state("before") +
+    std::string road = kShowReports + road_to_mission(kWorksMission) + " profile" + road_end_turn() + dump_state("before") +
                        " shot:start click:318,203 until:" + kSelectedUnit + ",0,ffff frames:30";
     // Each press waits for the next worker's selection (the nearest with points, the lower id on a tie), the last
     // for its worker's points spent.
@@ -145,6 +145,12 @@ TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
+    // The cell models of the mines are the engine's, and the objects used show their pages of the event text.
+    expect_no_reports_from(game_reports(r.output),
+                           {{0x4069c0, "table_e_add: a cell model the engine does not hold"},
+                            {0x420950, "effect_alloc: an effect model the engine does not hold"},
+                            {0x43d820, "text_page_parse: the event text's file"},
+                            {0x43e740, "text_pages_read_a: the event text's page"}});
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kPush], 2u);

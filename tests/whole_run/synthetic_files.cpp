@@ -911,10 +911,13 @@ void add_data_files(SyntheticGame& game) {
     }
     game.add_file("dir0/landing.bmp", landing_picture());
     game.add_file("dir5/en/mission.txt", "{:A0}NO BRIEFING.{*}\r\n{:B0}NO BRIEFING.{*}\r\n");
-    // The event text pages that a round's events show as they happen (the file the executable's text at 0x4c1304
-    // names): section EB with a new entity, EC with a new entity of the other kind.
-    game.add_file(std::string("dir5/en/") + recomp::test::action2_data::kEventPageFileText + ".txt",
-                  "{:EB}SOMETHING STIRS IN THE GROUND.{*}\r\n{:EC}THE GROUND GIVES WAY.{*}\r\n");
+    // The event text pages that the map's events show as they happen (the file the executable's text at 0x4c1304
+    // names), in group E: sections E0 to E9 as a unit uses the object ahead of it, EB and EC as a round's events
+    // bring new entities.
+    std::string events;
+    for (char code : std::string("0123456789BC"))
+        events += std::string("{:E") + code + "}THE EVENT " + code + " HAPPENS.{*}\r\n";
+    game.add_file(std::string("dir5/en/") + recomp::test::action2_data::kEventPageFileText + ".txt", events);
 
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
     // Table 3 holds the words of the announcements of a unit's ranks gained (3) and of its strength restored

@@ -39,13 +39,20 @@ constexpr uint32_t kEffectAlloc = 0x420950;
 // computer's gunners strikes the target beside it once, with the four points its weapon needs. Then the third
 // round begins on the mission screen.
 std::string road_battle(size_t n) {
-    return road_to_mission(kUnitKindBattles[n]) + dump_battle_units("before") + " shot:battle" + road_end_turn() + " profile" +
+    return kShowReports + road_to_mission(kUnitKindBattles[n]) + dump_battle_units("before") + " shot:battle" + road_end_turn() + " profile" +
            road_end_turn() + " expect:" + kTurnCounter + ",200,ff00" + dump_battle_units("after") +
            " shot:struck hits:400000 quit";
 }
 
 void expect_battle(const RunResult& r, const std::string& out, size_t n) {
     expect_road_ended(r);
+    // The cell models that the strikes' impacts place and the effects' models are the engine's, and the sprites
+    // of the volley of kind 49 fly as sprites.
+    expect_no_reports_from(game_reports(r.output),
+                           {{0x4069c0, "table_e_add: a cell model the engine does not hold"},
+                            {0x420950, "effect_alloc: an effect model the engine does not hold"},
+                            {0x477ae0, "entity_by_id: a sprite's size taken for a unit"},
+                            {0x41e500, "effect_update: a sprite's size taken for a unit"}});
 
     const std::vector<UnitKindEntry> entries = unit_kind_battle_entries(n);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);

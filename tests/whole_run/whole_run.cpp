@@ -296,6 +296,21 @@ std::vector<std::string> game_reports(const std::string& output) {
     return reports;
 }
 
+std::vector<uint32_t> report_routines(const std::vector<std::string>& reports) {
+    std::vector<uint32_t> routines;
+    const size_t prefix = std::string("game error from ").size();
+    for (const std::string& report : reports)
+        routines.push_back(static_cast<uint32_t>(std::stoul(report.substr(prefix), nullptr, 16)));
+    return routines;
+}
+
+void expect_no_reports_from(const std::vector<std::string>& reports, std::initializer_list<UnreportedRoutine> routines) {
+    const std::vector<uint32_t> made = report_routines(reports);
+    for (const UnreportedRoutine& routine : routines)
+        EXPECT_EQ(std::count(made.begin(), made.end(), routine.address), 0)
+            << std::hex << "reports from 0x" << routine.address << ": " << routine.reason;
+}
+
 void expect_clean_road(const RunResult& r) {
     EXPECT_EQ(r.crash_log, "");
     EXPECT_EQ(r.output.find("no recompiled code"), std::string::npos);

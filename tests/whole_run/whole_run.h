@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -221,6 +222,15 @@ inline std::string road_end_turn() {
 // redraw of the page calls it with nothing to report.
 inline constexpr const char* kShowReports = "errors:453e00 ";
 std::vector<std::string> game_reports(const std::string& output);
+// The guest addresses of the routines that made those reports, in their order.
+std::vector<uint32_t> report_routines(const std::vector<std::string>& reports);
+// Checks that no report came from one of the routines given (with the reason the road's data keeps each off its
+// failure path).
+struct UnreportedRoutine {
+    uint32_t address;
+    const char* reason;
+};
+void expect_no_reports_from(const std::vector<std::string>& reports, std::initializer_list<UnreportedRoutine> routines);
 
 // The checks every road makes of its output: no missing translation or service, no failed expectation, no
 // crash log.
