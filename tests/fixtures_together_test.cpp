@@ -13,10 +13,14 @@
 namespace recomp::test {
 namespace {
 
+// Those of the synthetic game's executable and those that only their areas' tests lay. (The scene world, the node
+// core's data and the part classes' surroundings build on the framework world and bind its import slots again,
+// which lays no value of the executable's data: they stay out; so do the fixtures of one test class.)
 TEST(FixturesTogether, TheAreaFixturesLayOneValueAtEachAddressOfTheExecutablesData) {
     ExecutableLayers fixture;
     FixtureLayers layers(kExecutableDataBegin, kExecutableDataEnd);
     fixture.add_area_layers(layers);
+    fixture.add_test_only_layers(layers);
     EXPECT_NO_THROW(layers.refuse_clashes()) << [&] {
         std::string all;
         for (const std::string& c : layers.clashes()) all += c + "\n";

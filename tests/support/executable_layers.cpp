@@ -8,6 +8,8 @@
 #include "support/game_fixture_presenters.h"
 #include "support/game_fixture_presenters2.h"
 #include "support/game_fixture_rules2.h"
+#include "support/game_fixture_soft_geometry.h"
+#include "support/game_fixture_span_fill.h"
 
 namespace recomp::test {
 
@@ -42,6 +44,18 @@ void ExecutableLayers::add_area_layers(FixtureLayers& layers) {
     add("put_unit_screen_input_tables", [&] { put_unit_screen_input_tables(); });
     add("put_mission_screen_switch_tables", [&] { put_mission_screen_switch_tables(ctx); });
     add("put_unit_panel_switch_tables", [&] { put_unit_panel_switch_tables(ctx); });
+}
+
+void ExecutableLayers::add_test_only_layers(FixtureLayers& layers) {
+    auto add = [&](const char* name, const std::function<void()>& lay) { add_layer(layers, name, lay); };
+    add("put_framework_world", [&] { put_framework_world(); });
+    add("put_glue_data", [&] { put_glue_data(); });
+    add("put_client_data", [&] { put_client_data(); });
+    add("put_script_check_data", [&] { presenters2_data::put_script_check_data(ctx); });
+    add("put_script_notes_data", [&] { presenters2_data::put_script_notes_data(ctx); });
+    add("put_soft_geometry_data", [&] { put_soft_geometry_data(ctx); });
+    add("put_span_fill_data", [&] { put_span_fill_data(ctx); });
+    add("put_span_tail_tables", [&] { put_span_tail_tables(ctx); });
 }
 
 }  // namespace recomp::test

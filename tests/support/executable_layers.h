@@ -19,6 +19,10 @@ public:
     void TestBody() override {}
     // Adds every area fixture's layer to `layers` (which spans the executable's data, or a part of it).
     void add_area_layers(FixtureLayers& layers);
+    // Adds the layers of the executable's data that only their own areas' tests lay (the synthetic game holds
+    // none of them): the framework world's texts and constants, the glue's statics, the object client's data,
+    // the script check's and notes' texts, the software geometry's and the span fills' tables.
+    void add_test_only_layers(FixtureLayers& layers);
     // Adds one layer, run in this fixture's memory.
     void add_layer(FixtureLayers& layers, const char* name, const std::function<void()>& lay) {
         layers.add(name, ctx, lay);

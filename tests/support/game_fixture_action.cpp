@@ -61,7 +61,7 @@ void put_action_data(CpuContext& ctx) {
     text(ctx, 0x4c11d4, kCaptionFormat);
     text(ctx, 0x4c11c4, kKindSoundFormat);
     text(ctx, 0x4c11cc, kValueFormat);
-    text(ctx, 0x4c11d0, kMarkText);
+    text(ctx, shared_texts::kMarkText, kMarkText);
     text(ctx, 0x4fa524, "");
     for (uint32_t a : {0x4c1244u, 0x4c1234u, 0x4c1228u, 0x4c1218u, 0x4c120cu, 0x4c1198u, 0x4c1188u, 0x4c1178u,
                        0x4c1154u, 0x4c1124u, 0x4c1134u, 0x4c1144u, 0x4c1100u, 0x4c110cu, 0x4c1118u, 0x4c10dcu,

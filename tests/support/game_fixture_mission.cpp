@@ -21,7 +21,7 @@ void GameTest::put_mission_data() {
     }
     put_text(kSampleName, "hud.wav");
 
-    put_text(0x4c18b4, "-");
+    put_text(shared_texts::kDefaultLabel, shared_texts::kDefaultLabelText);
     put_text(kTitlePrefix, kTitlePrefixText);
     const uint32_t terrain_texts[] = {0x4c18ac, 0x4c18a8, 0x4c18a4, 0x4c18a0, 0x4bfb18, 0x4c189c, 0x4c1898, 0x4c1894};
     for (uint32_t k = 0; k < 8; ++k) put_text(terrain_texts[k], terrain_text(static_cast<int>(k + 4)));

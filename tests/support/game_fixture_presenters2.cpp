@@ -1,6 +1,7 @@
 #include "support/game_fixture_presenters2.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cpu/memory.h"
@@ -26,7 +27,7 @@ void put_script_check_data(CpuContext& ctx) {
     copy_to_guest(ctx, kCommandLineFormat, "edit %s", 8);
     copy_to_guest(ctx, kDeleteQuestion, "Delete?", 8);
     copy_to_guest(ctx, kDeleteCaption, "Script", 7);
-    copy_to_guest(ctx, kResetText, "0", 2);
+    copy_to_guest(ctx, kResetText, shared_texts::kMarkTextValue, static_cast<uint32_t>(std::strlen(shared_texts::kMarkTextValue) + 1));
     write8(ctx, kEmptyString, 0);
     const uint32_t close = 0x444d10, edit = 0x444d20, remove = 0x444d30, create = 0x444d40;
     const uint32_t table[4] = {edit, create, close, remove};

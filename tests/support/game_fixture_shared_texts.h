@@ -55,6 +55,13 @@ inline constexpr double kSpriteExtentValue = -2048.0;
 inline constexpr uint32_t kLinkAModel = 0x4c256c;
 inline constexpr const char* kLinkAModelText = "fx_kind0";
 
+// The map overlay's default label, which the archive's failure messages end with too.
+inline constexpr uint32_t kDefaultLabel = 0x4c18b4;
+inline constexpr const char* kDefaultLabelText = "-";
+// The mark that an action's floating texts show, which the script check's fields are reset to.
+inline constexpr uint32_t kMarkText = 0x4c11d0;
+inline constexpr const char* kMarkTextValue = "ok";
+
 // A sound sample's name: "w" and the hexadecimal address of its text.
 inline std::string sample_name(uint32_t address) {
     char buffer[16];
