@@ -195,7 +195,8 @@ TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     EXPECT_EQ(after.unit(kGuard, 51), 1) << "the guard is protected";
     EXPECT_EQ(after.unit(kGuard, 58), 4) << "for four turns";
     expect_reference_picture(out_folder() + "/start.png", "rule_works_start.png");
-    expect_reference_picture(out_folder() + "/after.png", "rule_works_after.png");
+    // The cell model placed on the object used ahead stands at a drawn offset from its cell's middle.
+    expect_reference_picture(out_folder() + "/after.png", "rule_works_after.png", {{182, 101, 222, 131}});
 }
 
 }  // namespace

@@ -600,9 +600,9 @@ void add_executable(SyntheticGame& game) {
         // the text that stands for no value: a script argument not given, a unit panel's stock without a limit
         // (which the panel's place for a number holds), a side's points that are not counted
         {0x4c4884, "-"},
-        // the languages' folders, the string tables' files and the name format that joins them
-        {0x4c605c, "en\\"}, {0x4c5e88, "de\\"}, {0x4c5e80, "fr\\"}, {0x4c5e78, "es\\"}, {0x4c4144, "it\\"},
-        {0x4c5e70, "nl\\"}, {0x4c5f74, "text3.txt"}, {0x4c5f68, "text4.txt"}, {0x4cc914, "%s%s"},
+        // the string tables' files and the name format that joins them to the languages' folders (the fixtures'
+        // "en\\", "de\\", ...)
+        {0x4c5f74, "text3.txt"}, {0x4c5f68, "text4.txt"}, {0x4cc914, "%s%s"},
         // the cursor's sprites (data directory 4) and palette (directory 0)
         {0x4caf84, "cursor.spr"}, {0x4caf5c, "cursor.bmp"},
         // the engine's resource set and scene of a new empty mission (made when the progress record names no
@@ -630,24 +630,19 @@ void add_executable(SyntheticGame& game) {
         {0x4c18b0, "#"},
     };
     for (auto [address, text] : texts) m.put_text(address, text);
-    // The engine entries' export numbers: entry n is the synthetic engine's export n.
-    for (uint32_t n = 1; n <= 86; ++n) m.put_text(n == 1 ? 0x4bfb90 : 0x4bfb58 - 0x20 * (n - 2), std::to_string(n));
+    // (The engine entries' export numbers are the fixtures' texts of the numbers: entry n is the synthetic
+    // engine's export n.)
     // A mission's engine data (data directory 10, then the folder of its data name), with the textures, the
     // resources and the maths tables each in a folder of its own.
     const std::pair<uint32_t, const char*> engine_folders[] = {
         {0x4bfc68, "%s"}, {0x4bfc58, "%s%s\\tex"}, {0x4bfc48, "%s%s\\res"}, {0x4bfc3c, "%s%s\\math"}};
     for (auto [address, text] : engine_folders) m.put_text(address, text);
     // The textures that every engine start-up makes resident, the first of them the effects' sprites (frames of
-    // 16 texels, 2048 128ths, from the column and row the effect gives in 128ths of a quarter texel), which the
-    // resource sets name where they hold them.
+    // 16 texels, 2048 128ths, from the column and row the effect gives in 128ths of a quarter texel: the
+    // fixtures' sprite cell extent, -2048), which the resource sets name where they hold them.
     for (auto [address, text] : {std::pair<uint32_t, const char*>{0x4bfc10, "sparks"}, {0x4bfc08, "glow"},
                                  {0x4bfc00, "smoke"}, {0x4bfbf8, "lattice"}})
         m.put_text(address, text);
-    uint64_t inset_bits;
-    const double inset = -2048.0;
-    std::memcpy(&inset_bits, &inset, 8);
-    m.put32(0x4b1018, static_cast<uint32_t>(inset_bits));
-    m.put32(0x4b101c, static_cast<uint32_t>(inset_bits >> 32));
 
     put_framework(m);
     put_data_object_class(m);

@@ -109,7 +109,8 @@ TEST_F(WholeRun, TheComputersGunnersStrikeThePlayersUnitsWithTheOtherWeapons) {
     SCOPED_TRACE(r.output);
     expect_battle(r, out_folder(), 1);
     expect_reference_picture(out_folder() + "/battle.png", "battle_second.png");
-    expect_reference_picture(out_folder() + "/struck.png", "battle_second_struck.png");
+    // The cell model that an impact places beside the struck wall stands at a drawn offset from its cell's middle.
+    expect_reference_picture(out_folder() + "/struck.png", "battle_second_struck.png", {{270, 244, 302, 272}});
 }
 
 }  // namespace
