@@ -82,7 +82,7 @@ TEST_F(Announcements, AnotherSidesEntityIsNotAnnounced) {
 
 TEST_F(Announcements, EventFTurnsTheOtherWayAndStaysClose) {
     ASSERT_EQ(call_cdecl(kEventF, {2, 5}), 1u);
-    EXPECT_EQ(read_guest_bytes(ctx, kLine), "s5!");
+    EXPECT_EQ(read_guest_bytes(ctx, kLine), "s5");
     EXPECT_EQ(six("camera_move_to", 0), view(6400));
     EXPECT_EQ(count("camera_move_to"), 1u) << "no flight back";
     EXPECT_EQ(angles, std::vector<int16_t>(40, -40));

@@ -41,7 +41,7 @@ TEST_F(EntityAnnounce, EventIAnnouncesInAScenarioGameOnly) {
 }
 
 TEST_F(EntityAnnounce, EventJShowsString7ForByte61ZeroElse6) {
-    for (auto [byte61, text] : {std::pair{0, "s7!"}, {1, "s6!"}, {200, "s6!"}}) {
+    for (auto [byte61, text] : {std::pair{0, "s7"}, {1, "s6"}, {200, "s6"}}) {
         write8(ctx, e + 61, static_cast<uint8_t>(byte61));
         ASSERT_EQ(call_cdecl(kEventJ, {e}), 1u);
         EXPECT_EQ(read_guest_bytes(ctx, kLine), text);

@@ -41,7 +41,7 @@ TEST_F(FlightLift, AFlightSevenUnitsBackStepsByMinusOneAndEndsSixBack) {
     EXPECT_EQ(placed[14].args, (std::vector<uint32_t>{5, uint32_t(ax - 6), 9600, uint32_t(top + 160 - 6 * sz)}));
     EXPECT_EQ(placed[15].args, (std::vector<uint32_t>{5, uint32_t(kModel[0]), uint32_t(kModel[1]), uint32_t(kModel[2] + 160)}));
     EXPECT_EQ(calls_named("entity_turn_to_direction")[0].args, (std::vector<uint32_t>{2, 3, 0, 1})) << "255 turns to 0";
-    EXPECT_EQ(calls_named("table_b_add")[0].text, action2_data::sample_name(0x4c13f8));
+    EXPECT_EQ(calls_named("table_b_add")[0].text, action2_data::kFlightStartModelText);
     EXPECT_EQ(calls_named("spawn_event_effect_k29")[0].args, (std::vector<uint32_t>{3, 3, uint32_t(kModel[2] + 1600)}));
     EXPECT_EQ(calls_named("sample_play").size(), 2u) << "an odd table A id plays both";
     EXPECT_EQ(frames(), 4u + 14u + 1u);

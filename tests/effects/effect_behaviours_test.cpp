@@ -20,7 +20,7 @@ protected:
     }
     // A record at (1000, 2000, 3000) moving (10, 20, 30) with all angles 0.
     void moving(uint32_t index, uint32_t block, uint8_t life = 20, uint8_t param = 0) {
-        make(index, Made{.kind = kind_of(block), .life = life, .param = param, .x = 1000, .y = 2000, .z = 3000,
+        make(index, Made{.kind = kind_running(block), .life = life, .param = param, .x = 1000, .y = 2000, .z = 3000,
                          .vx = 10, .vy = 20, .vz = 30});
     }
 };
@@ -215,7 +215,7 @@ TEST_F(EffectBehavioursTest, RisingSparkEmitterMakesTwoRecordsOnDisplayPath3) {
         fill_guest(ctx, kTable, 0, 88 * 451);
         plan(0x461e80).result = path;
         effects_world().fractions.clear();
-        make(0, Made{.kind = kind_of(0x4200c7), .life = 20, .x = 5, .vz = 777});
+        make(0, Made{.kind = kind_running(0x4200c7), .life = 20, .x = 5, .vz = 777});
         fractions({0.5, 0.5, 0.75, 0.25, 0.5, 0.75, 0.25});
         update(0);
         EXPECT_EQ(field32(0, kZ), 1600);
@@ -285,7 +285,7 @@ TEST_F(HomingTest, SteersFacesAndMoves) {
 }
 
 TEST_F(HomingTest, ArrivalEndsTheBurstingKindAtOnce) {
-    make(0, Made{.kind = kind_of(0x41f92f), .life = 50, .param = 12, .x = 9000, .y = 20500, .z = 3000});
+    make(0, Made{.kind = kind_running(0x41f92f), .life = 50, .param = 12, .x = 9000, .y = 20500, .z = 3000});
     update(0);
     EXPECT_EQ(field8(0, kLife), 0);
     EXPECT_EQ(done_flag(), 1u);
@@ -331,7 +331,7 @@ TEST_F(HomingTest, AnUnknownTargetFreezesTheRecord) {
     for (uint32_t block : {0x41f92fu, 0x41fb8au, 0x42030au}) {
         forget();
         put32(0x4fe63c, 0);
-        make(0, Made{.kind = kind_of(block), .life = 1, .param = 99, .x = 5, .z = 3000, .vx = 100});
+        make(0, Made{.kind = kind_running(block), .life = 1, .param = 99, .x = 5, .z = 3000, .vx = 100});
         EXPECT_EQ(update(0), 0u);
         EXPECT_EQ(field32(0, kX), 5);
         EXPECT_EQ(field32(0, kVx), 100);

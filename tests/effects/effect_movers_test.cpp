@@ -73,7 +73,7 @@ TEST_F(EffectMoversTest, PlainMoversByVelocity) {
     for (Case c : {Case{0x41e971, 30, 1}, Case{0x41efa6, 430, 0}, Case{0x41f37c, 29, 0}, Case{0x41f495, 30, 0},
                    Case{0x41f4c0, 30, 0}, Case{0x41e9b6, 30 - 320, 0}, Case{0x41f4e3, 30, 1},
                    Case{0x41f0ac, 30, 1}, Case{0x41f08c, 30, 0}}) {
-        make(0, Made{.kind = kind_of(c.block), .life = 20, .param = 255, .x = 1, .y = 2, .z = 3, .vx = 10,
+        make(0, Made{.kind = kind_running(c.block), .life = 20, .param = 255, .x = 1, .y = 2, .z = 3, .vx = 10,
                      .vy = -20, .vz = 30});
         update(0);
         EXPECT_EQ(field32(0, kX), 11) << std::hex << c.block;
@@ -86,7 +86,7 @@ TEST_F(EffectMoversTest, PlainMoversByVelocity) {
 
 TEST_F(EffectMoversTest, LateCountersCountOnlyBelowLife9) {
     for (uint32_t block : {0x41f08cu, 0x41f0acu}) {
-        make(0, Made{.kind = kind_of(block), .life = 10, .b = 77});
+        make(0, Made{.kind = kind_running(block), .life = 10, .b = 77});
         update(0);  // life 9
         EXPECT_EQ(field16(0, kB), 77);
         update(0);  // life 8

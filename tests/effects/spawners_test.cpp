@@ -107,7 +107,7 @@ TEST_F(SpawnersTest, Kind33LeavesAtRightAngles) {
 
 TEST_F(SpawnersTest, ScriptedModelsLastForever) {
     struct Case { uint32_t address; const char* model; uint8_t kind; };
-    for (Case c : {Case{0x42a520, "lasting54", 54}, Case{0x42a560, "lasting57", 57}, Case{0x42a5a0, "lasting55", 55}}) {
+    for (Case c : {Case{0x42a520, shared_texts::kLinkAModelText, 54}, Case{0x42a560, "lasting57", 57}, Case{0x42a5a0, "lasting55", 55}}) {
         fill_guest(ctx, kTable, 0, 88 * 451);
         EXPECT_EQ(spawn(c.address, {16, 32, 48}), 1u);
         EXPECT_EQ(field32(0, kModel), model_handle(c.model));

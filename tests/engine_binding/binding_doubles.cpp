@@ -1,5 +1,6 @@
 #include "engine_binding/binding_doubles.h"
 
+#include <string>
 #include <utility>
 
 #include "host/mod/guest_heap.h"
@@ -110,6 +111,8 @@ size_t BindingLog::entry_calls() const {
 
 BindingTest::BindingTest() {
     put_engine_binding_texts();
+    // Export numbers of the test's own, n + 100 for entry n, so that a binding by the entry's number alone shows.
+    for (uint32_t n = 1; n <= 86; ++n) put_text(sporewake::entry_number_text(n), std::to_string(100 + n));
     bind_import(sporewake::kLoadLibrarySlot, load_library);
     bind_import(sporewake::kGetProcAddressSlot, get_proc_address);
     bind_import(sporewake::kFreeLibrarySlot, free_library);

@@ -64,7 +64,7 @@ TEST_F(Archives, ReadsEndingAtTheEndSucceedAndLongerOnesChangeNothing) {
 TEST_F(Archives, AMissingFileIsReportedWithPathAndErrnoAndReadsNothing) {
     framework_log().errno_value = 2;
     uint32_t a = open("C:\\GAME\\none.arc");
-    EXPECT_EQ(framework_log().report_texts, (std::vector<std::string>{"cannot open C:\\GAME\\none.arc, errno 2."}));
+    EXPECT_EQ(framework_log().report_texts, (std::vector<std::string>{"cannot open C:\\GAME\\none.arc, errno 2-"}));
     EXPECT_EQ(data(a), 0u);
     EXPECT_EQ(size(a), 0u);
     EXPECT_EQ(call_thiscall(kIsOpen, a, {}), 0u);
@@ -96,7 +96,7 @@ TEST_F(Archives, AShortReadIsReportedAndTheBlockGoesBack) {
     framework_log().files["cut"] = "0123456789";
     framework_log().short_read = 3;
     uint32_t a = open("cut");
-    EXPECT_EQ(framework_log().report_texts, (std::vector<std::string>{"cannot read cut."}));
+    EXPECT_EQ(framework_log().report_texts, (std::vector<std::string>{"cannot read cut-"}));
     EXPECT_EQ(data(a), 0u);
     EXPECT_EQ(size(a), 10u);
     EXPECT_EQ(framework_log().freed.size(), 1u);

@@ -38,13 +38,13 @@ TEST_F(ScriptRun, TheFlagGatesCommands) {
         {"?" + kFalse, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(run(c.items + "\r\n" + set_b() + ".end\r\n"), 1u) << c.items;
+        EXPECT_EQ(run(c.items + "\r\n" + set_b() + ".#END\r\n"), 1u) << c.items;
         EXPECT_EQ(script_var('B'), c.runs ? 5 : -1) << c.items;
     }
 }
 
 TEST_F(ScriptRun, ACommandAfterAFalseConditionIsReadButNotRun) {
-    EXPECT_EQ(run(">" + kFalse + "\r\n" + kSet + " _C 42 ;\r\n.end"), 1u);
+    EXPECT_EQ(run(">" + kFalse + "\r\n" + kSet + " _C 42 ;\r\n.#END"), 1u);
     EXPECT_EQ(script_var('C'), -1);
     EXPECT_EQ(number(0), 42) << "its arguments replaced the lists";
     EXPECT_EQ(var_operand(0), 2);
@@ -52,19 +52,19 @@ TEST_F(ScriptRun, ACommandAfterAFalseConditionIsReadButNotRun) {
 
 TEST_F(ScriptRun, EveryRunStartsWithTheVariablesAtMinusOne) {
     set_script_var('D', 9);
-    EXPECT_EQ(run(set_b() + ".end"), 1u);
+    EXPECT_EQ(run(set_b() + ".#END"), 1u);
     EXPECT_EQ(script_var('D'), -1);
     EXPECT_EQ(script_var('B'), 5);
 }
 
 TEST_F(ScriptRun, GameVariableConditionOfTheMissionStart) {
     put32(0x50bf70, 6);
-    EXPECT_EQ(run(">c01 _A 6 ;\r\n" + set_b() + ".end"), 1u);
+    EXPECT_EQ(run(">c01 _A 6 ;\r\n" + set_b() + ".#END"), 1u);
     EXPECT_EQ(script_var('B'), 5);
 }
 
 TEST_F(ScriptRun, CommentsLabelsAndOtherEndWords) {
-    EXPECT_EQ(run("# " + set_b() + ":here\r\n.other\r\n" + kAdd + " _B 1 ;\r\n.end\r\n" + set_b()), 1u);
+    EXPECT_EQ(run("# " + set_b() + ":here\r\n.other\r\n" + kAdd + " _B 1 ;\r\n.#END\r\n" + set_b()), 1u);
     EXPECT_EQ(script_var('B'), 0) << "-1 + 1; nothing after the end word runs";
 }
 
@@ -81,14 +81,14 @@ TEST_F(ScriptRun, UnknownConditionsFailEvenUnderAFalseFlagUnknownCommandsOnlyUnd
         {"p69 _B 5 ;", 0},
         {kSet + "x _B 5 ;", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(run(c.items + "\r\n.end\r\n"), c.result) << c.items;
+    for (const auto& c : cases) EXPECT_EQ(run(c.items + "\r\n.#END\r\n"), c.result) << c.items;
 }
 
 TEST_F(ScriptRun, GotoMissingLabelFailsOtherKeywordsCountEvenWhenRefused) {
-    EXPECT_EQ(run(kGoto + " nowhere ;\r\n.end\r\n"), 0u);
-    EXPECT_EQ(run(kSet + " 5 ;\r\n" + set_b() + ".end\r\n"), 1u) << "var_set without a variable is ignored";
+    EXPECT_EQ(run(kGoto + " nowhere ;\r\n.#END\r\n"), 0u);
+    EXPECT_EQ(run(kSet + " 5 ;\r\n" + set_b() + ".#END\r\n"), 1u) << "var_set without a variable is ignored";
     EXPECT_EQ(script_var('B'), 5);
-    EXPECT_EQ(run(kGoto + " skip ;\r\n" + set_b() + ":skip \r\n" + kSet + " _C 7 ;\r\n.end\r\n"), 1u);
+    EXPECT_EQ(run(kGoto + " skip ;\r\n" + set_b() + ":skip \r\n" + kSet + " _C 7 ;\r\n.#END\r\n"), 1u);
     EXPECT_EQ(script_var('B'), -1);
     EXPECT_EQ(script_var('C'), 7);
 }
@@ -98,17 +98,17 @@ TEST_F(ScriptRun, AScriptCutBeforeItsEndWordFailsAndReadsNothingPastItsText) {
     EXPECT_EQ(script_var('B'), 5) << "what ran stays done";
     // Bytes behind the text's end that would read as an end word.
     std::string text = set_b();
-    put_script(3, text + std::string(1, '\0') + ".end\r\n");
+    put_script(3, text + std::string(1, '\0') + ".#END\r\n");
     put32(0x50de50 + 74 * 3 + 8, static_cast<uint32_t>(text.size()) + 1);
     EXPECT_EQ(call_cdecl(0x43f6e0, {3}), 0u);
-    EXPECT_EQ(run(".en"), 0u);
-    EXPECT_EQ(run(".end"), 1u) << "the end word may end the text";
+    EXPECT_EQ(run(".#EN"), 0u);
+    EXPECT_EQ(run(".#END"), 1u) << "the end word may end the text";
 }
 
 TEST_F(ScriptRun, BadHandlesAreRefused) {
-    put_script(100, ".end");
+    put_script(100, ".#END");
     EXPECT_EQ(call_cdecl(0x43f6e0, {100}), 0u) << "handle 100 is not run";
-    put_script(99, ".end");
+    put_script(99, ".#END");
     EXPECT_EQ(call_cdecl(0x43f6e0, {99}), 1u);
     EXPECT_EQ(call_cdecl(0x43f6e0, {0xFFFFFFFF}), 0u);
     EXPECT_EQ(call_cdecl(0x43f6e0, {7}), 0u) << "a free record";

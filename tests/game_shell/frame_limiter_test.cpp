@@ -92,7 +92,7 @@ TEST_F(FrameLimiter, ARateOfZeroReportsAndChangesOnlyTheRatesAndTheTick) {
     EXPECT_EQ(state(), (std::vector<uint32_t>{1, 0, 20, 420, 400, 6, 1}));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(std::vector<std::string>(reports[0].words.begin(), reports[0].words.begin() + 4),
-              (std::vector<std::string>{"@4bfb5c", "@4cd324", "0x349", "@4cd304"}));
+              (std::vector<std::string>{shared_texts::kReportFormatText, "@4cd324", "0x349", "@4cd304"}));
 }
 
 TEST_F(FrameLimiter, ASecondRateNotAboveZeroNeverWaits) {

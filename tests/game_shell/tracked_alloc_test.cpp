@@ -37,7 +37,7 @@ TEST_F(TrackedBlocks, HundredAndOneHandlesThenAReportedRefusal) {
     EXPECT_EQ(heap_doubles().allocated.size(), 101u);  // the refused call asks for no memory
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(std::vector<std::string>(reports[0].words.begin(), reports[0].words.begin() + 4),
-              (std::vector<std::string>{"@4bfb5c", "@4ca194", "0x54", "@4ca1ac"}));
+              (std::vector<std::string>{shared_texts::kReportFormatText, "@4ca194", "0x54", "@4ca1ac"}));
     EXPECT_EQ(read32(ctx, 0x50fb82), 0u) << "nothing written past the table";
 }
 
@@ -188,9 +188,10 @@ uint32_t intersect(CpuContext& ctx, std::initializer_list<double> values, uint32
 }
 
 TEST_F(TrackedBlocks, LinePlaneIntersection) {
-    // From (0, 0, 0) to (10, 20, 30) through the plane 2z - 30 = 0 (normal (0, 0, 1) scaled by the constant).
+    // From (0, 0, 0) to (10, 20, 30) through the plane 2z - 30 = 0 (normal (0, 0, 32768) scaled by the constant
+    // 1/16384).
     uint32_t out = kBuffer;
-    EXPECT_EQ(intersect(ctx, {0, 0, 0, 10, 20, 30, 0, 0, 1, -30}, out), 15u);
+    EXPECT_EQ(intersect(ctx, {0, 0, 0, 10, 20, 30, 0, 0, 32768, -30}, out), 15u);
     EXPECT_EQ(read32(ctx, out), 5u);
     EXPECT_EQ(read32(ctx, out + 4), 10u);
     EXPECT_EQ(read32(ctx, out + 8), 15u);
@@ -198,7 +199,7 @@ TEST_F(TrackedBlocks, LinePlaneIntersection) {
     // A segment parallel to the plane (t infinite, 0 * t not a number): no failure, the low word of the
     // conversion's 64-bit integer for what does not fit.
     put_words(out, {7, 7, 7});
-    intersect(ctx, {0, 0, 5, 10, 20, 5, 0, 0, 1, -30}, out);
+    intersect(ctx, {0, 0, 5, 10, 20, 5, 0, 0, 32768, -30}, out);
     EXPECT_EQ(read32(ctx, out), 0u);
     EXPECT_EQ(read32(ctx, out + 4), 0u);
     EXPECT_EQ(read32(ctx, out + 8), 0u);

@@ -307,7 +307,12 @@ TEST_F(PasswordScreen, AnEmptyOrSpecialEntryStartsAgain) {
     struct Case {
         uint32_t purpose;
         std::string typed, last;
-    } cases[] = {{0, "", "x"}, {2, "", "x"}, {0, "-", "x"}, {2, "-", "x"}, {0, "pw", "*"}, {2, "pw", "*"}};
+    } cases[] = {{0, "", "x"},
+                 {2, "", "x"},
+                 {0, shell2_data::kEntryRestartA, "x"},
+                 {2, shell2_data::kEntryRestartA, "x"},
+                 {0, "pw", shell2_data::kEntryRestartB},
+                 {2, "pw", shell2_data::kEntryRestartB}};
     for (const Case& c : cases) {
         set_field("");
         put_text(kEntryBuffer, "partial");

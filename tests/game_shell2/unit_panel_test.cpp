@@ -158,7 +158,7 @@ TEST_F(UnitPanel, CellsWithoutADeploymentMarkChangeNothing) {
     }
     stand_in(0x42f730).result = 0;
     std::vector<std::string> events = events_of([&] { EXPECT_EQ(click(3, 4), 1u); });
-    EXPECT_EQ(events.back(), "report 463380 @4bfb5c @4cb2e8");
+    EXPECT_EQ(events.back(), std::string("report 463380 ") + shared_texts::kReportFormatText + " @4cb2e8");
 }
 
 TEST_F(UnitPanel, PlacingFacesTheMiddleOfTheMap) {

@@ -166,7 +166,7 @@ TEST_F(GameWinMain, NoSwitchesRunsTheWholeGame) {
     EXPECT_EQ(events, expected);
 
     EXPECT_EQ(read32(ctx, kLanguageCode), 1u);
-    EXPECT_EQ(get_cstr(kStartupText), "lang1");
+    EXPECT_EQ(get_cstr(kStartupText), "en\\");
     EXPECT_EQ(read32(ctx, kRendererSwitch), 4u);
     EXPECT_EQ(read32(ctx, kDisplayOption), 2u);
     EXPECT_EQ(read32(ctx, kStartKind), 7u);
@@ -217,15 +217,15 @@ TEST_F(GameWinMain, SwitchesAfterTheCaseConversion) {
         const char* engine;
         uint32_t display_mode;
     } cases[] = {
-        {"/r5", 1, 5, 3, "lang1", shell2_data::kEngine3dfx, 11},
-        {"/R5 /R6", 1, 6, 0, "lang1", shell2_data::kEngineSoftware, 0},
-        {"/R6 /unknown /R4", 1, 4, 2, "lang1", shell2_data::kEngineSoftware, 7},
-        {"/L2 /l9", 9, 4, 2, "lang6", shell2_data::kEngineSoftware, 7},
-        {"/L8", 8, 4, 2, "lang5", shell2_data::kEngineSoftware, 7},
-        {"/L7 game", 7, 4, 2, "lang4", shell2_data::kEngineSoftware, 7},
-        {"/L3", 3, 4, 2, "lang3", shell2_data::kEngineSoftware, 7},
-        {"/L2 /L1", 1, 4, 2, "lang1", shell2_data::kEngineSoftware, 7},
-        {"/L2", 2, 4, 2, "lang2", shell2_data::kEngineSoftware, 7},
+        {"/r5", 1, 5, 3, "en\\", shell2_data::kEngine3dfx, 11},
+        {"/R5 /R6", 1, 6, 0, "en\\", shell2_data::kEngineSoftware, 0},
+        {"/R6 /unknown /R4", 1, 4, 2, "en\\", shell2_data::kEngineSoftware, 7},
+        {"/L2 /l9", 9, 4, 2, "nl\\", shell2_data::kEngineSoftware, 7},
+        {"/L8", 8, 4, 2, "it\\", shell2_data::kEngineSoftware, 7},
+        {"/L7 game", 7, 4, 2, "es\\", shell2_data::kEngineSoftware, 7},
+        {"/L3", 3, 4, 2, "fr\\", shell2_data::kEngineSoftware, 7},
+        {"/L2 /L1", 1, 4, 2, "en\\", shell2_data::kEngineSoftware, 7},
+        {"/L2", 2, 4, 2, "de\\", shell2_data::kEngineSoftware, 7},
     };
     for (const Case& c : cases) {
         shell2_doubles().calls.clear();
@@ -305,7 +305,7 @@ TEST_F(GameWinMain, TheStartupDialogSwitch) {
         EXPECT_EQ(read32(ctx, kUseStartupDialog), 1u);
         EXPECT_EQ(read32(ctx, kLanguageCode), 3u) << "the switches still set their globals";
         EXPECT_EQ(read32(ctx, kRendererSwitch), 5u);
-        EXPECT_EQ(get_cstr(kStartupText), "lang1");
+        EXPECT_EQ(get_cstr(kStartupText), "en\\");
         EXPECT_EQ(read32(ctx, kDisplayOption), c.display_option) << c.dialog;
         EXPECT_EQ(read32(ctx, kStartKind), c.start_kind) << c.dialog;
         EXPECT_EQ(read32(ctx, kDisplayInitOption), c.display_init_option) << c.dialog;

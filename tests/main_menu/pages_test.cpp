@@ -208,7 +208,7 @@ TEST_F(MainMenuPages, CreditsPage) {
         put32(cd_state, 0);
         forget_calls();
         EXPECT_EQ(call_cdecl(page_credits, {}), 1u);
-        EXPECT_EQ(calls_named("cd_track_op")[0].texts[0], main_menu_data::kCreditsTracks);
+        EXPECT_EQ(calls_named("cd_track_op")[0].texts[0], shared_texts::number_text_value(main_menu_data::kCreditsTracksNumber));
         EXPECT_EQ(pictures(), (std::vector<uint32_t>{0x4ca35c}));
         EXPECT_EQ(deactivated(), entry ? std::vector<uint32_t>{1} : std::vector<uint32_t>{});
         EXPECT_EQ(read32(ctx, credits_y), 410u);

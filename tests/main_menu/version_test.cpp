@@ -23,7 +23,7 @@ protected:
 TEST_F(VersionTexts, TheStartupWordChoosesTheSuffix) {
     struct Case {
         std::string startup, suffix;
-    } cases[] = {{"ENGLISH", "e"}, {"GERMAN", "g"}, {"FRENCH", "f"}, {"SPANISH", "e"}, {"", "e"}, {"ENGLISHX", "e"}};
+    } cases[] = {{"en\\", "e"}, {"de\\", "g"}, {"it\\", "f"}, {"es\\", "e"}, {"", "e"}, {"en\\x", "e"}};
     for (const Case& c : cases) {
         uint32_t length = apply(c.startup);
         EXPECT_EQ(get_cstr(out_), "Opt-" + c.suffix + " 5.12.98") << c.startup;
@@ -34,7 +34,7 @@ TEST_F(VersionTexts, TheStartupWordChoosesTheSuffix) {
 }
 
 TEST_F(VersionTexts, TheMarkerFileIsReadAndClosedOnlyWhenItOpened) {
-    apply("GERMAN");
+    apply("de\\");
     EXPECT_EQ(calls_named("data_path")[0].args[0], 5u);
     EXPECT_EQ(calls_named("data_file_open")[0].texts[1], "C:\\GAME\\DATA\\stamp.dat");
     ASSERT_EQ(calls_named("file_read").size(), 1u);
@@ -46,7 +46,7 @@ TEST_F(VersionTexts, TheMarkerFileIsReadAndClosedOnlyWhenItOpened) {
     // Without the file: nothing read or closed (the handle word is not ours), the same texts and number.
     plan(0x4389e0).effect = nullptr;
     plan(0x4389e0).result = 0;
-    apply("GERMAN");
+    apply("de\\");
     EXPECT_FALSE(called("file_read"));
     EXPECT_FALSE(called("CloseHandle"));
     EXPECT_EQ(get_cstr(out_), with_file);
@@ -59,7 +59,7 @@ TEST_F(VersionTexts, TheMarkerFileIsReadAndClosedOnlyWhenItOpened) {
         return 1u;
     };
     plan(0x438bd0).result = 0;
-    apply("GERMAN");
+    apply("de\\");
     EXPECT_TRUE(called("CloseHandle"));
     EXPECT_EQ(get_cstr(out_), with_file);
 }

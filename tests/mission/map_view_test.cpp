@@ -49,7 +49,7 @@ TEST_F(MapView, MarkersThenChosenFramesThenLabels) {
                                            frame_at(8, 30, 40)}));
     auto l = labels();
     ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(l[0].text, "<kind60>");
+    EXPECT_EQ(l[0].text, "kind60");
     EXPECT_EQ(l[0].x, static_cast<int32_t>(kLeft + 30 + 15));
     EXPECT_EQ(l[0].y, static_cast<int32_t>(kTop + 40 + 4));
     EXPECT_EQ(l[0].colour, 0xffbdu);

@@ -95,8 +95,8 @@ TEST_F(ScriptCheck, TheFillFollowsTheFile) {
             tail.push_back("text " + std::to_string(c.args[0] - 0x10000) + " " + c.text);
         if (c.name == "center_window_on_screen") tail.push_back("centre");
     }
-    EXPECT_EQ(tail, (std::vector<std::string>{"check 1383 0", "text 1393 0", "check 1385 0", "check 1388 0",
-                                              "text 1394 0", "check 1390 0", "text 1395 0", "centre"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"check 1383 0", "text 1393 ok", "check 1385 0", "check 1388 0",
+                                              "text 1394 ok", "check 1390 0", "text 1395 ok", "centre"}));
     EXPECT_EQ(calls_named("SendMessageA").at(0).args[1], WM_SETTEXT);
 }
 

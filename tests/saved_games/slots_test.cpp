@@ -184,7 +184,7 @@ TEST_F(SavedClick, NameEntryStartsOnTheLabel) {
         put32(slot_used_word(7), 0);
         select(1, 7);
         EXPECT_EQ(click(), 0u);
-        EXPECT_EQ(get_cstr(slot_label_at(7)), "7.95<");
+        EXPECT_EQ(get_cstr(slot_label_at(7)), std::string("7.95") + saved_games_data::kCursorMark);
         EXPECT_EQ(get_cstr(0x5058ae), "7.95");
         EXPECT_EQ(get_cstr(0x50580c), "7.95");
         EXPECT_EQ(read32(ctx, 0x5057f0), 1u);

@@ -99,6 +99,12 @@ protected:
     }
 
     // --- the table ---
+    // A kind that runs `block`: the first of the kind table's, or for a block that no kind of it runs, the block's
+    // own kind routed to it.
+    uint8_t kind_running(uint32_t block) {
+        const uint8_t kind = effects_data::kind_of(block);
+        return kind != 0xff ? kind : effects_data::route_own_kind(ctx, block);
+    }
     // A record in use made directly (kind, life, render class, position, velocity, param, delay).
     struct Made {
         uint8_t kind = 0, life = 10, render_class = 2, param = 0, delay = 0;

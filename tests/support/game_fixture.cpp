@@ -1,4 +1,5 @@
 #include "support/game_fixture.h"
+#include "support/game_fixture_shared_texts.h"
 
 #include "cpu/registration.h"
 #include "host/mod/guest_heap.h"
@@ -55,8 +56,7 @@ uint32_t GameTest::bind_host_import(uint32_t slot, std::string_view dll, std::st
 }
 
 void GameTest::put_engine_binding_texts() {
-    put_text(0x4bfb90, "101");
-    for (uint32_t n = 2; n <= 86; ++n) put_text(0x4bfb58 - 0x20 * (n - 2), std::to_string(100 + n));
+    for (uint32_t n = 1; n <= 86; ++n) put_text(shared_texts::number_text(n), shared_texts::number_text_value(n));
     put_text(0x4bf09c, "work pool");
     put_text(0x4bf070, "scratch");
     put_text(0x4bf050, "textures");

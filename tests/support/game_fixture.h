@@ -39,7 +39,7 @@ protected:
     // The same for a host service of the runtime ("kernel32.dll", "ReadFile").
     uint32_t bind_host_import(uint32_t slot, std::string_view dll, std::string_view name);
 
-    // The engine binding's texts: entry n's export number text is n + 100; the three block tags; the formats of
+    // The engine binding's texts: entry n's export number text is the text of the number n; the three block tags; the formats of
     // engine_setup_a (the folder is "[name]", each directory "<data path>|tex|<folder>", "|res|" and "|math|");
     // the four preloaded texture names; the texture data file's name "texels.bin".
     void put_engine_binding_texts();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cpu/memory.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test::action_data {
 namespace {
@@ -33,11 +34,7 @@ uint8_t rank_of(const uint32_t (&blocks)[N], uint32_t block) {
 
 }  // namespace
 
-std::string sound_name(uint32_t address) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "n%x", address);
-    return buffer;
-}
+std::string sound_name(uint32_t address) { return shared_texts::sample_name(address); }
 
 void put_action_data(CpuContext& ctx) {
     // The per-frame step's message table.
@@ -64,7 +61,7 @@ void put_action_data(CpuContext& ctx) {
     text(ctx, 0x4c11d4, kCaptionFormat);
     text(ctx, 0x4c11c4, kKindSoundFormat);
     text(ctx, 0x4c11cc, kValueFormat);
-    text(ctx, 0x4c11d0, kMarkText);
+    text(ctx, shared_texts::kMarkText, kMarkText);
     text(ctx, 0x4fa524, "");
     for (uint32_t a : {0x4c1244u, 0x4c1234u, 0x4c1228u, 0x4c1218u, 0x4c120cu, 0x4c1198u, 0x4c1188u, 0x4c1178u,
                        0x4c1154u, 0x4c1124u, 0x4c1134u, 0x4c1144u, 0x4c1100u, 0x4c110cu, 0x4c1118u, 0x4c10dcu,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cpu/context.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test::action_data {
 
@@ -31,7 +32,7 @@ inline constexpr double kViewpointThreshold = 3.0;
 inline constexpr const char* kCaptionFormat = "%s %s %d %s";  // 0x4c11d4
 inline constexpr const char* kKindSoundFormat = "%s.w";       // 0x4c11c4
 inline constexpr const char* kValueFormat = "%d";             // 0x4c11cc
-inline constexpr const char* kMarkText = "ok";                // 0x4c11d0
+inline constexpr const char* kMarkText = shared_texts::kMarkTextValue;  // 0x4c11d0
 // The name text at a guest address of the sound names: "n" and the address's hex digits.
 std::string sound_name(uint32_t address);
 

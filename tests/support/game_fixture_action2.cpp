@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cpu/memory.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test::action2_data {
 namespace {
@@ -20,11 +21,7 @@ void words(CpuContext& ctx, uint32_t address, std::initializer_list<uint32_t> va
 
 }  // namespace
 
-std::string sample_name(uint32_t address) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "w%x", address);
-    return buffer;
-}
+std::string sample_name(uint32_t address) { return shared_texts::sample_name(address); }
 
 void route_mode(CpuContext& ctx, uint32_t mode, uint32_t branch) { write32(ctx, 0x40a37c + 4 * mode, branch); }
 
@@ -51,11 +48,13 @@ void put_action2_data(CpuContext& ctx) {
     write_f64(ctx, 0x4b11d8, kLeapFactor);
 
     for (uint32_t a : {0x4c130cu, 0x4c1154u, 0x4c1288u, 0x4c1294u, 0x4c12dcu, 0x4c12e8u, 0x4c1278u, 0x4c1268u,
-                       0x4c1330u, 0x4c1340u, 0x4c1350u, 0x4c1368u, 0x4c12fcu, 0x4c1304u,
-                       0x4c13b4u, 0x4c13a8u, 0x4c1378u, 0x4c1384u, 0x4c13f8u, 0x4c148cu, 0x4c1430u, 0x4c1420u,
+                       0x4c1330u, 0x4c1340u, 0x4c1350u, 0x4c1368u, 0x4c12fcu,
+                       0x4c13b4u, 0x4c13a8u, 0x4c1378u, 0x4c1384u, 0x4c148cu, 0x4c1430u, 0x4c1420u,
                        0x4c1508u, 0x4c14f8u, 0x4c14b4u})
         text(ctx, a, sample_name(a));
-    text(ctx, 0x4c12b4, kRestoredFormat);
+    text(ctx, kEventPageFile, kEventPageFileText);
+    text(ctx, kFlightStartModel, kFlightStartModelText);
+    text(ctx, shared_texts::kCopyFormat, kRestoredFormat);
     text(ctx, 0x4c12d0, kStrengthFormat);
     text(ctx, 0x4c12f4, kCountFormat);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cpu/context.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test::action2_data {
 
@@ -29,8 +30,14 @@ inline constexpr double kFarFactor = 2.0;
 // The leap's speed factor (the double at 0x4b11d8).
 inline constexpr double kLeapFactor = 480.0;
 
+// The event text page's file (0x4c1304, a stem of data directory 5's language folder, to which the page reader
+// adds ".txt"), and the model of the table B object that an entity's flight leaves at its start (0x4c13f8).
+inline constexpr uint32_t kEventPageFile = 0x4c1304, kFlightStartModel = 0x4c13f8;
+inline constexpr const char* kEventPageFileText = "events";
+inline constexpr const char* kFlightStartModelText = "launch";
+
 // Format texts of the announcements.
-inline constexpr const char* kRestoredFormat = "%s!";     // 0x4c12b4
+inline constexpr const char* kRestoredFormat = shared_texts::kCopyFormatText;  // 0x4c12b4
 inline constexpr const char* kStrengthFormat = "%s %s %d";  // 0x4c12d0
 inline constexpr const char* kCountFormat = "%s %d";        // 0x4c12f4
 

@@ -36,8 +36,11 @@ constexpr uint32_t kEmitRank[7] = {0, 1, 2, 0, 1, 3, 2};
 }  // namespace
 
 uint32_t kind_block(uint32_t kind) {
+    constexpr uint32_t kSignallingMover = 0x41f4c0, kSlowingEmitter = 0x41f241;
     if (kind == 36) return kBlocks[50];
     if (kind == 50) return kBlocks[36];
+    if (kind == 25 || kind == 49 || kind == 52) return kSignallingMover;
+    if (kind == 59) return kSlowingEmitter;
     return kind < kBlocks.size() ? kBlocks[kind] : kExtraKinds[kind - kBlocks.size()];
 }
 
@@ -45,6 +48,13 @@ uint8_t kind_of(uint32_t block) {
     for (uint32_t kind = 0; kind < 78; ++kind)
         if (kind_block(kind) == block) return static_cast<uint8_t>(kind);
     return 0xff;
+}
+
+uint8_t route_own_kind(CpuContext& ctx, uint32_t block) {
+    const auto at = std::find(kBlocks.begin(), kBlocks.end(), block);
+    const uint32_t kind = static_cast<uint32_t>(at - kBlocks.begin());
+    write32(ctx, kKindTable + 4 * kind, block);
+    return static_cast<uint8_t>(kind);
 }
 
 void lay_effects_data(CpuContext& ctx) {

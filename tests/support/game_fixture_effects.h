@@ -6,17 +6,26 @@
 #include <cstdint>
 
 #include "cpu/context.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test::effects_data {
 
 // The kind table (0x420814, 78 entries): kinds 0 to 71 run the 72 handler blocks in address order, except that
-// kinds 36 and 50 swap theirs (kind 50, effect_place's sprite, is the plain mover 0x41f495); kinds 72 to 77 run
-// 0x41f495, 0x41e971, 0x41f018, 0x41e9f8 (the splitter, so its kind-75 copies split again), 0x41e709 and
+// kinds 36 and 50 swap theirs (kind 50, effect_place's sprite, is the plain mover 0x41f495) and that the kinds
+// whose effects the presentations wait for run the handlers the presentations need: the area rain's falling
+// models (25), the volley's sprites of spawn_shot_k49 (49, whose parameter is a sprite's size) and the
+// approaching effect's flight (52) the signalling mover 0x41f4c0, which moves on and signals at the end of its
+// life, and the single sprite of a removal at a low effect level (59) the slowing emitter 0x41f241. Kinds 72 to
+// 77 run 0x41f495, 0x41e971, 0x41f018, 0x41e9f8 (the splitter, so its kind-75 copies split again), 0x41e709 and
 // 0x41f4c0.
 inline constexpr uint32_t kKindTable = 0x420814;
 uint32_t kind_block(uint32_t kind);
-// The first kind whose entry is `block`.
+// The first kind whose entry is `block`; 0xff for the blocks of kinds 25, 49, 52 and 59 in the address order,
+// which no kind runs.
 uint8_t kind_of(uint32_t block);
+// For a test of one of those blocks: routes the block's own kind (its place in the address order) to it in ctx's
+// kind table, and answers that kind.
+uint8_t route_own_kind(CpuContext& ctx, uint32_t block);
 
 // The placing spawns (0x41e120): type 1 kind 41, 2 kind 54, 3 kind 55, 4 kind 57, 5 kind 42; type 0 (an unused
 // slot) and 6, a type no source has, are refused. The emissions (0x41e300, index type - 1): type 1 kind 10, 2 kind
@@ -24,10 +33,12 @@ uint8_t kind_of(uint32_t block);
 // nothing) thus spawns and emits; their blocks stand at made-up addresses in that rank order.
 inline constexpr uint32_t kScriptedSpawnTable = 0x41e120, kScriptedEmitTable = 0x41e300;
 
-// The doubles: a sprite cell's extent 31.5 (0x4b1018), the sinking emitter's threshold 8.0 (0x4b1230) and the
+// The doubles: a sprite cell's extent (0x4b1018, the shared value), the sinking emitter's threshold 8.0 (0x4b1230) and the
 // homing steering factor -300.0 (0x4b1238: the pull is subtracted, so a negative factor steers towards the aim).
-inline constexpr uint32_t kSpriteExtent = 0x4b1018, kSinkThreshold = 0x4b1230, kSteeringFactor = 0x4b1238;
-inline constexpr double kSpriteExtentValue = 31.5, kSinkThresholdValue = 8.0, kSteeringFactorValue = -300.0;
+inline constexpr uint32_t kSpriteExtent = shared_texts::kSpriteExtent, kSinkThreshold = 0x4b1230,
+                          kSteeringFactor = 0x4b1238;
+inline constexpr double kSpriteExtentValue = shared_texts::kSpriteExtentValue, kSinkThresholdValue = 8.0,
+                        kSteeringFactorValue = -300.0;
 
 // The line spawners' data: the trail step factor 800.0 (0x4b12b8), the stack offset factor 400.0 (0x4b1270),
 // the column step factor 3200.0 (0x4b12e0), the kind-1 model name "column1" (0x4c24c8), and the direction table
@@ -51,7 +62,7 @@ struct ModelName {
 inline constexpr ModelName kSpawnerModels[] = {
     {0x4c24f8, "piece23"}, {0x4c253c, "model16a"}, {0x4c23e4, "model16b"}, {0x4c23c4, "debris39"},
     {0x4c25dc, "faller25"}, {0x4c24e8, "mark8"}, {0x4c25cc, "piece8"}, {0x4c255c, "lasting41"},
-    {0x4c256c, "lasting54"}, {0x4c2578, "lasting57"}, {0x4c2588, "lasting55"}, {0x4c2594, "lasting42"},
+    {shared_texts::kLinkAModel, shared_texts::kLinkAModelText}, {0x4c2578, "lasting57"}, {0x4c2588, "lasting55"}, {0x4c2594, "lasting42"},
     {0x4c23f4, "ring13"},    {0x4c2404, "marker14"}, {0x4c244c, "ring37b"},  {0x4c23d4, "spark31"},
     {0x4c243c, "ring37a0"},  {0x4c242c, "ring37a1"}, {0x4c241c, "ring37a2"}, {0x4c2410, "ring37a3"},
     {0x4c2324, "chunk0"},    {0x4c22b4, "column17"}, {0x4c2314, "frag1"},    {0x4c2304, "frag2"},

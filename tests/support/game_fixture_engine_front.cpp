@@ -4,7 +4,7 @@ namespace recomp::test {
 
 void put_frame_drawing_data(CpuContext& ctx) {
     write_f64(ctx, 0x4b1010, kGameProjectionFactor);
-    write_f64(ctx, 0x4b1018, kGameSpriteInset);
+    write_f64(ctx, shared_texts::kSpriteExtent, kGameSpriteInset);
 }
 
 }  // namespace recomp::test

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "cpu/kit.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test {
 
-inline constexpr double kGameProjectionFactor = 0.75, kGameSpriteInset = 0.5;
+inline constexpr double kGameProjectionFactor = 0.75, kGameSpriteInset = shared_texts::kSpriteExtentValue;
 
 void put_frame_drawing_data(CpuContext& ctx);
 

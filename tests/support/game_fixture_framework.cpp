@@ -7,6 +7,7 @@
 #include "host/mod/guest_string.h"
 #include "msvcrt/core/crt_exports.h"
 #include "support/game_fixture.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test {
 namespace {
@@ -286,7 +287,7 @@ void GameTest::put_framework_world() {
     put_text(0x4f8478, " is known");
     put_text(0x4f6878, "cannot open ");
     put_text(0x4f6798, ", errno ");
-    put_text(0x4c18b4, ".");
+    put_text(shared_texts::kDefaultLabel, shared_texts::kDefaultLabelText);
     put_text(0x4f682c, "no room for ");
     put_text(0x4f6818, " bytes");
     put_text(0x4f67c8, "cannot read ");

@@ -1,5 +1,6 @@
 #include "support/game_fixture.h"
 #include "support/game_fixture_main_menu.h"
+#include "support/game_fixture_main_menu2.h"
 
 namespace recomp::test {
 
@@ -11,9 +12,9 @@ void GameTest::put_main_menu_data() {
         put32(0x44fbc0 + 4 * item, kProviderActions[item]);
         put32(0x44fc1c + 4 * item, kSessionActions[item]);
     }
-    for (uint32_t i = 0; i < 14; ++i) put32(0x44fc3c + 4 * i, kSetupTargets[i < 4 ? i : 3]);
-    for (uint32_t item = 0; item < 23; ++item)
-        write8(ctx, 0x44fc74 + item, static_cast<uint8_t>(item < 10 ? 0 : item == 10 ? 1 : item == 11 ? 2 : 3));
+    // The set-up page's routing, as the main menu's second part has it.
+    for (uint32_t i = 0; i < 14; ++i) put32(0x44fc3c + 4 * i, main_menu2_data::kSetupTargets[i]);
+    for (uint32_t item = 0; item < 23; ++item) write8(ctx, 0x44fc74 + item, main_menu2_data::kSetupItemTarget[item]);
     for (uint32_t i = 0; i < 6; ++i) put32(0x44fbe0 + 4 * i, kRosterTargets[i]);
     constexpr uint8_t kRosterIndex[12] = {0, 0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 5};
     for (uint32_t item = 0; item < 12; ++item) write8(ctx, 0x44fbf8 + item, kRosterIndex[item]);
@@ -34,21 +35,21 @@ void GameTest::put_main_menu_data() {
     put_words(0x44c03c, {0x7E100200, 0x7E100210, 0x7E100220, 0x7E100230, 0x7E100220});
 
     put_text(0x4fa524, "");
-    put_text(0x4c4104, kCaret);
+    put_text(shared_texts::kEntryCursor, kCaret);
     put_text(0x4c3c04, kChatFormat);
     put_text(0x4ca1e0, kMenuTracks);
-    put_text(0x4bfa98, kCreditsTracks);
-    put_text(0x4c12b4, kCreditsFormat);
-    put_text(0x4c4868, kCreditsEnd);
+    put_text(shared_texts::number_text(kCreditsTracksNumber), shared_texts::number_text_value(kCreditsTracksNumber));
+    put_text(shared_texts::kCopyFormat, kCreditsFormat);
+    put_text(shared_texts::kEndWord, kCreditsEnd);
     put_text(0x4ca524, kMarkerPathFormat);
     put_text(0x4ca51c, kOptionStart);
-    put_text(0x4c18a8, kVersionStart);
+    put_text(shared_texts::kVersionStart, kVersionStart);
     put_text(0x4ca514, kCommonPiece);
     put_text(0x4ca504, kNumberFormat);
-    constexpr uint32_t kWordAddresses[3] = {0x4c605c, 0x4c5e88, 0x4c4144};
     constexpr uint32_t kSuffixAddresses[3] = {0x4ca500, 0x4ca4fc, 0x4ca4f8};
     for (uint32_t i = 0; i < 3; ++i) {
-        put_text(kWordAddresses[i], kStartupWords[i]);
+        const uint32_t language = kStartupWordLanguages[i];
+        put_text(shared_texts::kLanguageTexts[language], shared_texts::kLanguageTextValues[language]);
         put_text(kSuffixAddresses[i], kSuffixes[i]);
     }
     put_text(0x4ca4f0, kLineFormat);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "support/game_fixture_shared_texts.h"
+
 namespace recomp::test::main_menu_data {
 
 // The page table, by page 0 to 16: the handler each page reaches. Pages 9, 14 and 16 have none; the campaign
@@ -20,8 +22,6 @@ inline constexpr uint32_t kProviderActions[8] = {0x44dd06, 0x44dd06, 0x44dd06, 0
 // The network games' items 0 to 7: rows 0 to 4, up, down, and a sixth row.
 inline constexpr uint32_t kSessionActions[8] = {0x44e9c1, 0x44e9c1, 0x44e9c1, 0x44e9c1,
                                                 0x44e9c1, 0x44ea49, 0x44ea72, 0x44e9c1};
-// The set-up page's items: rows 0 to 9 (the row block), 10 up, 11 down, the rest the back block.
-inline constexpr uint32_t kSetupTargets[4] = {0x44eb71, 0x44ec5a, 0x44ec85, 0x44ecbc};
 // The network players' items: 0 to 3 the player lines, 4 the chat line, 5 set-up, 6 leave, 7 start, the rest leave.
 inline constexpr uint32_t kRosterTargets[6] = {0x44e356, 0x44e39e, 0x44e496, 0x44e550, 0x44e5c0, 0x44e550};
 // The sides page's items: 0 to 3 the side names, 4 to 7 and 11 the number of sides, 8 the kind switch, 9 saved
@@ -38,20 +38,22 @@ inline constexpr KeyAction kKeyActions[12] = {KeyAction::previous, KeyAction::ne
                                               KeyAction::nothing,  KeyAction::nothing, KeyAction::nothing};
 
 // Texts.
-inline constexpr const char* kCaret = "_";
+inline constexpr const char* kCaret = shared_texts::kEntryCursorText;
 inline constexpr const char* kChatFormat = "%d: %s";
 inline constexpr const char* kMenuTracks = "02 03 04 05";  // 12 bytes with its NUL
-inline constexpr const char* kCreditsTracks = "9";
-inline constexpr const char* kCreditsFormat = "%s";
-inline constexpr const char* kCreditsEnd = "#END";
+// The credits' track list: the text of the number 8.
+inline constexpr uint32_t kCreditsTracksNumber = 8;
+inline constexpr const char* kCreditsFormat = shared_texts::kCopyFormatText;
+inline constexpr const char* kCreditsEnd = shared_texts::kEndWordText;
 // The version texts: the marker file's path format, the option and version starts, the common piece, the
 // number format, the start-up words with their suffixes, the display line's format.
 inline constexpr const char* kMarkerPathFormat = "%sstamp.dat";
 inline constexpr const char* kOptionStart = "Opt";
-inline constexpr const char* kVersionStart = "Ver";
+inline constexpr const char* kVersionStart = shared_texts::kVersionStartText;
 inline constexpr const char* kCommonPiece = "-";
 inline constexpr const char* kNumberFormat = "%d.%d.%d";
-inline constexpr const char* kStartupWords[3] = {"ENGLISH", "GERMAN", "FRENCH"};
+// The start-up words are the first, second and fifth languages' texts.
+inline constexpr uint32_t kStartupWordLanguages[3] = {0, 1, 4};
 inline constexpr const char* kSuffixes[3] = {"e", "g", "f"};
 inline constexpr const char* kLineFormat = "%s %s";
 

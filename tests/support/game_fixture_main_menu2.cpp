@@ -14,8 +14,8 @@ void GameTest::put_main_menu2_data() {
     for (uint32_t i = 0; i < 28; ++i) write8(ctx, 0x4502e4 + i, kRosterHandlerOfSubtype[i]);
     put_text(0x4c1808, kMissionPathFormat);
     put_text(0x4c3da8, kMissionPattern);
-    put_text(0x4c4280, kFirstMissionBase);
-    put_text(0x4c4288, kFirstMissionAddOn);
+    put_text(shared_texts::kFirstMissionBase, kFirstMissionBase);
+    put_text(shared_texts::kFirstMissionAddOn, kFirstMissionAddOn);
     put_text(0x4ca42c, kDefaultSideName);
     put_text(0x4ca484, kNumberedFormat);
     put_text(0x4ca4e0, kSessionNameFormat);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "support/game_fixture_shared_texts.h"
+
 namespace recomp::test::main_menu2_data {
 
 // The set-up page's targets, and which item reaches which: rows 0 to 9, 10 up, 11 down, 12 to 18 the value
@@ -30,8 +32,8 @@ inline constexpr uint8_t kRosterHandlerOfSubtype[28] = {0, 8, 8, 8, 8, 8, 8, 8, 
 // Texts.
 inline constexpr const char* kMissionPathFormat = "%s.msn";  // applied to the directory's path and the stem
 inline constexpr const char* kMissionPattern = "*.msn";
-inline constexpr const char* kFirstMissionBase = "base01";
-inline constexpr const char* kFirstMissionAddOn = "addon01";
+inline constexpr const char* kFirstMissionBase = shared_texts::kFirstMissionBaseText;
+inline constexpr const char* kFirstMissionAddOn = shared_texts::kFirstMissionAddOnText;
 inline constexpr const char* kDefaultSideName = "Commander";
 inline constexpr const char* kNumberedFormat = "Player %d";
 inline constexpr const char* kSessionNameFormat = "%s %02d:%02d";

@@ -26,11 +26,11 @@ void GameTest::put_map_data() {
     put_words(kShiftStepTable, {0x46fd24, 0x46fd27, 0x46fd2a, 0x46fd2d});
     put_words(kSpreadStepTable, {0x46ffb0, 0x46ffb3, 0x46ffb6, 0x46ffb9});
     write_f64(ctx, kZoneFactor, kZoneFactorValue);
-    write_f64(ctx, kPlaneScale, 1.0 / 16384.0);
+    write_f64(ctx, kPlaneScale, shared_texts::kPlaneScaleValue);
 
     put_text(kCellModelName, "cell");
     put_text(kBlockTag, "map");
-    put_text(0x4c256c, "fx_kind0");
+    put_text(shared_texts::kLinkAModel, shared_texts::kLinkAModelText);
     put_text(0x4c2cfc, "fx_kind1");
     put_text(0x4c2cf0, "fx_kind2");
     put_text(kStateBName, "fx_state2");
@@ -40,7 +40,7 @@ void GameTest::put_map_data() {
     for (uint32_t i = 0; i < 10; ++i) put_text(kObjectModelName[i], "obj" + std::to_string(80 + i));
     put_text(kTextPageFile, "cells");
     put_text(kEmptyString, "");
-    put_text(kReportFormat, "%s %s %d %s");
+    put_text(kReportFormat, shared_texts::kReportFormatText);
     put_text(kMapSource, "map.c");
     put_text(kCellTextSource, "celltext.c");
     put_text(kRulesSource, "rules.c");

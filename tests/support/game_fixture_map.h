@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "support/game_fixture_shared_texts.h"
+
 namespace recomp::test::map_data {
 
 // The direction table (0x430a20) jumps to eight blocks in step order: direction i takes step i + 1, that is
@@ -16,7 +18,7 @@ inline constexpr int kDirectionStep[8][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {
 // object models of kinds 80..89 (table 0x432000 in block order).
 inline constexpr uint32_t kCellModelName = 0x4c2cd4, kBlockTag = 0x4c2ca8;
 inline constexpr uint32_t kLinkAKindTable = 0x42fa5c;
-inline constexpr uint32_t kLinkAName[4] = {0x4c256c, 0x4c2cfc, 0x4c2cf0, 0x4c2cf0};
+inline constexpr uint32_t kLinkAName[4] = {shared_texts::kLinkAModel, 0x4c2cfc, 0x4c2cf0, 0x4c2cf0};
 inline constexpr uint32_t kLinkAHighName = 0x4c2cf0, kStateBName = 0x4c2d08, kStateCName = 0x4c2d14,
                           kLinkBName1 = 0x4c2d20, kLinkBName2 = 0x4c2d2c;
 inline constexpr uint32_t kObjectModelTable = 0x432000;
@@ -31,12 +33,12 @@ inline constexpr uint32_t kSetTable = 0x431cb8;
 inline constexpr uint32_t kShiftStepTable = 0x46ff04, kSpreadStepTable = 0x470140;
 
 // The zone size factor 0.3125 and the collision planes' normal scale 1/16384 (a normal of 2.14 fixed point).
-inline constexpr uint32_t kZoneFactor = 0x4b13d8, kPlaneScale = 0x4b1480;
+inline constexpr uint32_t kZoneFactor = 0x4b13d8, kPlaneScale = shared_texts::kPlaneScale;
 inline constexpr double kZoneFactorValue = 0.3125;
 
 // The text-page file's stem "cells" (its reader adds ".txt"), the shared empty string, the report format and the
 // source-file texts.
-inline constexpr uint32_t kTextPageFile = 0x4c2f14, kEmptyString = 0x4fa524, kReportFormat = 0x4bfb5c,
+inline constexpr uint32_t kTextPageFile = 0x4c2f14, kEmptyString = 0x4fa524, kReportFormat = shared_texts::kReportFormat,
                           kMapSource = 0x4c2c70, kCellTextSource = 0x4c2ed8, kRulesSource = 0x4cc59c;
 
 }  // namespace recomp::test::map_data

@@ -2,6 +2,7 @@
 
 #include "support/game_fixture.h"
 #include "support/game_fixture_mission.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test {
 
@@ -12,7 +13,7 @@ void GameTest::put_mission_music_table() {
 void GameTest::put_mission_data() {
     using namespace mission_data;
     put_text(kMissionPathFormat, std::string("%s") + kMissionExtension);
-    put_text(kScriptPathFormat, std::string("%s") + kScriptExtension);
+    put_text(kScriptPathFormat, shared_texts::kScriptPathFormatText);
     put_text(kNewSceneName, kNewScene);
     put_text(kNewResourceSet, kNewSet);
     put_text(kEmptyString, "");
@@ -24,13 +25,13 @@ void GameTest::put_mission_data() {
     }
     put_text(kSampleName, "hud.wav");
 
-    put_text(0x4c18b4, "-");
+    put_text(shared_texts::kDefaultLabel, shared_texts::kDefaultLabelText);
     put_text(kTitlePrefix, kTitlePrefixText);
     const uint32_t terrain_texts[] = {0x4c18ac, 0x4c18a8, 0x4c18a4, 0x4c18a0, 0x4bfb18, 0x4c189c, 0x4c1898, 0x4c1894};
-    for (uint32_t k = 0; k < 8; ++k) put_text(terrain_texts[k], "t" + std::to_string(k + 4));
+    for (uint32_t k = 0; k < 8; ++k) put_text(terrain_texts[k], terrain_text(static_cast<int>(k + 4)));
     put_text(0x4c1890, "hi");
     put_text(kNumberFormat, "%d");
-    put_text(kViewLabelFormat, "<%s>");
+    put_text(kViewLabelFormat, shared_texts::kCopyFormatText);
 
     const uint32_t terrain_blocks[11] = {0x41802f, 0x418039, 0x418043, 0x418052, 0x418063, 0x418074,
                                          0x418080, 0x418091, 0x4180a2, 0x4180ae, 0x4180bf};

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test::mission_data {
 
 // Path formats: a mission file is "<path>.msn", a mission script "<path>.scr".
-inline constexpr uint32_t kMissionPathFormat = 0x4c1808, kScriptPathFormat = 0x4c18e0;
+inline constexpr uint32_t kMissionPathFormat = 0x4c1808, kScriptPathFormat = shared_texts::kScriptPathFormat;
 inline constexpr const char* kMissionExtension = ".msn";
 inline constexpr const char* kScriptExtension = ".scr";
 // A new mission's scene "scene1" and resource set "rs"; the shared empty string.
@@ -25,10 +28,17 @@ inline constexpr uint32_t kSpriteNames[4] = {0x4c17d4, 0x4c1764, 0x4c1754, 0x4c1
 inline constexpr uint32_t kPaletteNames[4] = {0x4c1780, 0x4c175c, 0x4c174c, 0x4c173c};
 inline constexpr uint32_t kSampleName = 0x4c1730;
 
-// The labels: the default text "-", terrain case k's text "t<k>" (case 3's text is the title prefix "T-"), the
-// text of terrains above 10 "hi", the number format "%d", the map view's label format "<%s>".
+// The labels: the default text "-", terrain case k's text (case 3's text is the title prefix "T-"), the text of
+// terrains above 10 "hi", the number format "%d", the map view's label format (the shared copy format "%s").
 inline constexpr uint32_t kTitlePrefix = 0x4c18b0, kNumberFormat = 0x4c11cc, kViewLabelFormat = 0x4c12b4;
 inline constexpr const char* kTitlePrefixText = "T-";
+// Terrain case k's text (k from 4 to 11): "t<k>", but the texts that other areas read too: case 5's is the main
+// menu's version start, case 8's the text of the number 4.
+inline std::string terrain_text(int k) {
+    if (k == 5) return shared_texts::kVersionStartText;
+    if (k == 8) return shared_texts::number_text_value(4);
+    return "t" + std::to_string(k);
+}
 
 // The terrain switch (0x418e3c) runs backwards: terrain t takes case 11 - t (terrain 10 the first case).
 inline constexpr int terrain_case(int terrain) { return 11 - terrain; }

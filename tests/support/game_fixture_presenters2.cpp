@@ -1,18 +1,19 @@
 #include "support/game_fixture_presenters2.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cpu/memory.h"
+#include "support/game_fixture_shared_texts.h"
 
 namespace recomp::test::presenters2_data {
 
 void put_presenters2_data(CpuContext& ctx) {
     for (uint32_t a : {kApproachSample, kRainSample, kShotSample, kLandSample, kBurstSample, kSceneSample,
                        kCellSampleI, kCellSampleJ}) {
-        char name[16];
-        std::snprintf(name, sizeof name, "w%x", a);
-        copy_to_guest(ctx, a, name, static_cast<uint32_t>(std::string(name).size() + 1));
+        const std::string name = shared_texts::sample_name(a);
+        copy_to_guest(ctx, a, name.c_str(), static_cast<uint32_t>(name.size() + 1));
     }
 }
 
@@ -26,7 +27,7 @@ void put_script_check_data(CpuContext& ctx) {
     copy_to_guest(ctx, kCommandLineFormat, "edit %s", 8);
     copy_to_guest(ctx, kDeleteQuestion, "Delete?", 8);
     copy_to_guest(ctx, kDeleteCaption, "Script", 7);
-    copy_to_guest(ctx, kResetText, "0", 2);
+    copy_to_guest(ctx, kResetText, shared_texts::kMarkTextValue, static_cast<uint32_t>(std::strlen(shared_texts::kMarkTextValue) + 1));
     write8(ctx, kEmptyString, 0);
     const uint32_t close = 0x444d10, edit = 0x444d20, remove = 0x444d30, create = 0x444d40;
     const uint32_t table[4] = {edit, create, close, remove};

@@ -10,11 +10,11 @@ void GameTest::put_saved_games_data() {
     put_text(0x4c5e24, kNameFormat);
     put_text(0x4c5e30, kNameFormatLoad);
     put_text(0x4c5e40, kNameFormatSides);
-    put_text(0x4c12b4, kTextFormat);
+    put_text(shared_texts::kCopyFormat, kTextFormat);
     put_text(0x4c5e1c, kLabelFormat);
-    put_text(0x4c4104, kCursorMark);
-    put_text(0x4c40fc, kCancelMark);
-    put_text(0x4c208c, kNoPassword);
+    put_text(shared_texts::kEntryCursor, kCursorMark);
+    put_text(shared_texts::kEntryCancelled, kCancelMark);
+    put_text(shared_texts::kNoPassword, kNoPassword);
     put_text(0x4fa524, "");
     put32(0x4c5be0, static_cast<uint32_t>(kOriginX));
     put32(0x4c5be4, static_cast<uint32_t>(kOriginY));

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "support/game_fixture_shared_texts.h"
+
 namespace recomp::test::saved_games_data {
 
 // File names: prefix, then the format by use applied to (prefix, slot). Each text fits the room the game's data
@@ -14,11 +16,11 @@ inline constexpr const char* kPrefixAddOn = "add";
 inline constexpr const char* kNameFormat = "%sg%02d.sv";       // uses 0, 1 and the rest
 inline constexpr const char* kNameFormatLoad = "%sl%02d.sv";   // uses 2 and 3
 inline constexpr const char* kNameFormatSides = "%ss%02d.sv";  // use 4
-inline constexpr const char* kTextFormat = "%s";               // a text copied
+inline constexpr const char* kTextFormat = shared_texts::kCopyFormatText;  // a text copied
 inline constexpr const char* kLabelFormat = "%d.%d%s";         // slot, 95, text
-inline constexpr const char* kCursorMark = "<";
-inline constexpr const char* kCancelMark = "#cancel";
-inline constexpr const char* kNoPassword = "-";
+inline constexpr const char* kCursorMark = shared_texts::kEntryCursorText;
+inline constexpr const char* kCancelMark = shared_texts::kEntryCancelledText;
+inline constexpr const char* kNoPassword = shared_texts::kNoPasswordText;
 inline constexpr int32_t kOriginX = 200, kOriginY = 100;
 
 // The click actions by use 0 to 4: name entry, load, continue (first block), name entry, continue (second).

@@ -67,15 +67,15 @@ void GameTest::put_script_data() {
         put32(0x4447bc + 4 * static_cast<uint32_t>(letter), kCompareAt[first - 1]);
     }
 
-    put_text(0x4c4868, script_data::kEndWord);
+    put_text(shared_texts::kEndWord, script_data::kEndWord);
     put_text(0x4c4884, script_data::kDefaultText);
     put_text(0x4fa524, "");
     put_text(0x4c46f4, "script");
-    put_text(0x4c208c, script_data::kNoPassword);
-    put_text(0x4c4280, script_data::kFirstMissionA);
-    put_text(0x4c4288, script_data::kFirstMissionB);
+    put_text(shared_texts::kNoPassword, script_data::kNoPassword);
+    put_text(shared_texts::kFirstMissionBase, script_data::kFirstMissionA);
+    put_text(shared_texts::kFirstMissionAddOn, script_data::kFirstMissionB);
     put_text(0x4c11cc, script_data::kMessageFormat);
-    put_text(0x4c18e0, "%s");
+    put_text(shared_texts::kScriptPathFormat, shared_texts::kScriptPathFormatText);
     put_text(0x4c52fc, script_data::kListLineFormat);
 
     // Item classes: targets comment, end mark, condition, invert, reset, label, command (three times).

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/game_fixture_shared_texts.h"
+
 namespace recomp::test::script_data {
 
 // Command keyword of compare position 1 to 94: an upper-case letter and two digits of the position ("A01" to
@@ -15,12 +17,12 @@ std::string command_keyword(int position);
 std::string condition_keyword(int n);
 
 // The end word, the default text of an argument slot, the no-password text.
-inline constexpr const char* kEndWord = "end";
+inline constexpr const char* kEndWord = shared_texts::kEndWordText;
 inline constexpr const char* kDefaultText = "none";
-inline constexpr const char* kNoPassword = "nopass";
+inline constexpr const char* kNoPassword = shared_texts::kNoPasswordText;
 // The fixed mission names of campaign choices 1 and 2, the message format, the list line format.
-inline constexpr const char* kFirstMissionA = "first1";
-inline constexpr const char* kFirstMissionB = "first2";
+inline constexpr const char* kFirstMissionA = shared_texts::kFirstMissionBaseText;
+inline constexpr const char* kFirstMissionB = shared_texts::kFirstMissionAddOnText;
 inline constexpr const char* kMessageFormat = "%d";
 inline constexpr const char* kListLineFormat = "%s=%s";
 

@@ -17,6 +17,7 @@ std::string report_text(uint32_t address) {
         case 0x4ca744: return "486";
         case 0x4ca748: return "Pentium";
         case 0x4ca750: return "unknown";
+        case shared_texts::kReportFormat: return shared_texts::kReportFormatText;
         default: {
             char text[16];
             std::snprintf(text, sizeof text, "@%x", address);
@@ -60,7 +61,7 @@ void GameTest::put_shell_data() {
     write_f64(ctx, 0x4b1530, shell_data::kRandomMultiplier);
     write_f64(ctx, 0x4b1538, shell_data::kRandomModulus);
     write_f64(ctx, 0x4b1540, shell_data::kRandomScale);
-    write_f64(ctx, 0x4b1480, shell_data::kNormalScale);
+    write_f64(ctx, shared_texts::kPlaneScale, shell_data::kNormalScale);
 
     // The request table: the nine blocks at ascending addresses in the order screens 8, 5, 6, 2, 4, 1, 3, then
     // the restore and the unserved block.

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "support/game_fixture_shared_texts.h"
+
 namespace recomp::test::shell_data {
 
 // The random generators' constants, chosen so that v * scale * 1024 is v exactly.
 inline constexpr double kRandomMultiplier = 75.0, kRandomModulus = 1021.0, kRandomScale = 1.0 / 1024.0;
-// The scale of a plane's normal.
-inline constexpr double kNormalScale = 2.0;
+// The scale of a plane's normal (which the map's zones read too).
+inline constexpr double kNormalScale = shared_texts::kPlaneScaleValue;
 // Directory n's text ("dir<n>\"); directory 7 has none.
 std::string directory_text(int n);
 // Every report text of the shell reads "@" and its own address in lower-case hexadecimal ("@4c2b28"), so a

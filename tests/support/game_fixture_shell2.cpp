@@ -22,7 +22,6 @@ constexpr uint32_t kReportTexts[] = {
 
 constexpr uint32_t kSwitchTexts[10] = {0x4c60c0, 0x4c60b8, 0x4c60ac, 0x4c60a4, 0x4c6098,
                                        0x4c6090, 0x4c6088, 0x4c607c, 0x4c6070, 0x4c6064};
-constexpr uint32_t kLanguageTextAddresses[6] = {0x4c605c, 0x4c5e88, 0x4c5e80, 0x4c5e78, 0x4c4144, 0x4c5e70};
 
 }  // namespace
 
@@ -32,10 +31,10 @@ void GameTest::put_shell2_data() {
 
     // WinMain's texts.
     for (uint32_t i = 0; i < 10; ++i) put_text(kSwitchTexts[i], kSwitches[i]);
-    for (uint32_t i = 0; i < 6; ++i) put_text(kLanguageTextAddresses[i], kLanguageTexts[i]);
+    for (uint32_t i = 0; i < 6; ++i) put_text(shared_texts::kLanguageTexts[i], kLanguageTexts[i]);
     put_text(0x4c5e68, kLanguageCheck);
     put_text(0x4c60c8, kDelimiter);
-    put_text(0x4c12b4, kCopyFormat);
+    put_text(shared_texts::kCopyFormat, kCopyFormat);
     put_text(0x4c6108, kMutexName);
     put_text(0x4c60cc, kProgram);
     put_text(0x4fa524, "");
@@ -87,9 +86,9 @@ void GameTest::put_shell2_data() {
     put_actions(0x44a958, 0x44a970, 14, kScreen3Actions, 5, 0x44a780);
 
     // The password screen's entry texts.
-    put_text(0x4c4104, kEntryStart);
-    put_text(0x4c208c, kEntryRestartA);
-    put_text(0x4c40fc, kEntryRestartB);
+    put_text(shared_texts::kEntryCursor, kEntryStart);
+    put_text(shared_texts::kNoPassword, kEntryRestartA);
+    put_text(shared_texts::kEntryCancelled, kEntryRestartB);
 }
 
 }  // namespace recomp::test

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "support/game_fixture_shared_texts.h"
+
 namespace recomp::test::shell2_data {
 
 // The ten command-line switches, in the order of the game's table (after the case conversion to capitals).
@@ -12,14 +14,14 @@ inline constexpr const char* kSwitches[10] = {"/SETUP", "/R5", "/R4", "/R6", "/L
                                              "/L2",    "/L3", "/L8", "/L9", "/L7"};
 // The delimiter of the command line's tokens, the copy's format and the texts the start-up passes on.
 inline constexpr const char* kDelimiter = " ";
-inline constexpr const char* kCopyFormat = "%s";
+inline constexpr const char* kCopyFormat = shared_texts::kCopyFormatText;
 inline constexpr const char* kMutexName = "mutex";
 inline constexpr const char* kProgram = "setup.exe";
 inline constexpr const char* kEngine3dfx = "glide.dll";
 inline constexpr const char* kEngineSoftware = "soft.dll";
 inline constexpr const char* kClassName = "Sporewake";
 // The six language texts, and the check text.
-inline constexpr const char* kLanguageTexts[6] = {"lang1", "lang2", "lang3", "lang4", "lang5", "lang6"};
+inline constexpr const char* const* kLanguageTexts = shared_texts::kLanguageTextValues;
 inline constexpr const char* kLanguageCheck = "check";
 // The language table, by language code 1 to 9: the text block (1 to 6) or 0 for the check block.
 inline constexpr int kLanguageBlocks[9] = {1, 2, 3, 0, 0, 0, 4, 5, 6};
@@ -40,8 +42,8 @@ inline constexpr Action kScreen5Actions[9] = {{10, 10, 0}, {16, 16, 1}, {4, 4, 0
 inline constexpr Action kScreen6Actions[5] = {{17, 17, 0}, {9, 9, 0}, {7, 7, 0}, {5, 5, 0}, {4, 4, 0}};
 
 // The password screen's texts: the initial entry text, the two texts that restart the entry.
-inline constexpr const char* kEntryStart = ">";
-inline constexpr const char* kEntryRestartA = "-";
-inline constexpr const char* kEntryRestartB = "*";
+inline constexpr const char* kEntryStart = shared_texts::kEntryCursorText;
+inline constexpr const char* kEntryRestartA = shared_texts::kNoPasswordText;
+inline constexpr const char* kEntryRestartB = shared_texts::kEntryCancelledText;
 
 }  // namespace recomp::test::shell2_data

@@ -17,7 +17,7 @@ constexpr Run kNonkanjiRuns[19] = {{0x8140, 63}, {0x8180, 45}, {0x81b8, 8},  {0x
 
 void GameTest::put_text_data() {
     using namespace text_data;
-    put_text(0x4c4144, kDoubleByteName);
+    put_text(shared_texts::kLanguageTexts[4], kDoubleByteName);
     put_text(0x510780, kOtherName);
 
     // The glyph piece tables: runs in code order, each first index the count of the codes before it.
@@ -57,8 +57,8 @@ void GameTest::put_text_data() {
     for (uint32_t c = 0; c < 5; ++c) put32(0x4392bc + 4 * c, 0x7e100000 + 0x10 * c);
     put_bytes(0x4392d0, kEntryKeyCases, 12);
     for (uint32_t a = 0; a < 4; ++a) put32(0x439428 + 4 * a, 0x7e100100 + 0x10 * kEntryOutcomes[a]);
-    put_text(0x4c4104, kEntrySuffix);
-    put_text(0x4c40fc, kEntryCancelled);
+    put_text(shared_texts::kEntryCursor, kEntrySuffix);
+    put_text(shared_texts::kEntryCancelled, kEntryCancelled);
 
     // The page picture's ways by display path: copy, copy, convert, convert.
     put_words(0x43ccac, {0x7e100400, 0x7e100400, 0x7e100410, 0x7e100410});

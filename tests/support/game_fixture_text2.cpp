@@ -21,13 +21,12 @@ void GameTest::put_text2_data() {
     put_text(0x4f6730, kRecipientsFormat);
     put_text(0x4cb054, kPlainFormat);
     put_text(0x4ca4f0, kLeftFormat);
-    put_text(0x4c12b4, kStatusFormat);
+    put_text(shared_texts::kCopyFormat, kStatusFormat);
     put_text(0x4f66e8, kLabelFormat);
     put_text(0x4f6758, kInitialName);
     put_text(0x4f66dc, kInitialStatus);
-    put_text(0x4c4104, kEntrySuffix);
-    const uint32_t markers[4] = {0x4bfb90, 0x4bfb58, 0x4bfb38, 0x4bfb18};
-    for (int i = 0; i < 4; ++i) put_text(markers[i], kMarkers[i]);
+    put_text(shared_texts::kEntryCursor, kEntrySuffix);
+    for (uint32_t i = 0; i < 4; ++i) put_text(shared_texts::number_text(i + 1), kMarkers[i]);
     // The chat colours: sides 1 to 4 reach the red, white, blue and yellow blocks.
     put_words(0x481454, {kNetEventBlocks[0], kNetEventBlocks[1], kNetEventBlocks[2], kNetEventBlocks[3],
                          kNetEventBlocks[4], kNetEventBlocks[5], kNetEventBlocks[5]});
@@ -46,12 +45,10 @@ void GameTest::put_text2_data() {
     for (uint32_t set = 1; set <= 12; ++set) write32(ctx, 0x47bc28 + 4 * (set - 1), kVoicePairBlocks[(set - 1) % 10]);
     const uint32_t firsts[10] = {0x4ccef0, 0x4ccef0, 0x4ccee8, 0x4ccee0, 0x4ccedc,
                                  0x4cced4, 0x4ccecc, 0x4ccec4, 0x4ccec0, 0x4cceb8};
-    const uint32_t seconds[10] = {0x4bfb90, 0x4bfb58, 0x4bfb38, 0x4bfb18, 0x4bfaf8,
-                                  0x4bfad8, 0x4bfab8, 0x4bfa98, 0x4bfa78, 0x4c18b8};
-    for (int i = 9; i >= 0; --i) {
-        put_text(firsts[i], "f" + std::to_string(i));
-        if (i >= 4) put_text(seconds[i], "s" + std::to_string(i));  // pairs 0 to 3 share the chat markers
-    }
+    for (int i = 9; i >= 0; --i) put_text(firsts[i], "f" + std::to_string(i));
+    // The second strings of pairs 0 to 8 are the texts of the numbers 1 to 9 (pairs 0 to 3 the chat markers).
+    for (uint32_t i = 4; i < 9; ++i) put_text(shared_texts::number_text(i + 1), shared_texts::number_text_value(i + 1));
+    put_text(0x4c18b8, "s9");
     put_text(0x4cce9c, kVoicePathFormat);
     put_words(0x480d5c, {kChatColourBlocks[0], kChatColourBlocks[3], kChatColourBlocks[1], kChatColourBlocks[2]});
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "support/game_fixture_shared_texts.h"
+
 namespace recomp::test::text2_data {
 
 // Made-up block addresses of the card's mode icons (frames 21, 22, 23 in that order) and the entries of its
@@ -28,8 +30,9 @@ inline constexpr uint32_t kOfferCommonEnd = 0x477600, kOfferCommonEntry = 23;
 // markers.
 inline constexpr const char *kOutRecipientsFormat = "%s%s>%s: %s", *kOutFormat = "%s%s: %s",
                              *kRecipientsFormat = "%s>%s: %s", *kPlainFormat = "%s: %s", *kLeftFormat = "%s %s",
-                             *kStatusFormat = "%s", *kLabelFormat = "F%d", *kInitialName = "?",
-                             *kInitialStatus = "ready", *kEntrySuffix = "_";
+                             *kStatusFormat = shared_texts::kCopyFormatText, *kLabelFormat = "F%d", *kInitialName = "?",
+                             *kInitialStatus = "ready", *kEntrySuffix = shared_texts::kEntryCursorText;
+// The chat markers: the texts of the numbers 1 to 4.
 inline constexpr const char* kMarkers[4] = {"1", "2", "3", "4"};
 // Made-up blocks of the chat colours (red, blue, yellow, white in that order); sides 1 to 4 reach red, white, blue
 // and yellow.
@@ -43,8 +46,8 @@ inline constexpr uint32_t kSubkindPlayerLeft = 29, kSubkindEventFlag = 30;
 
 // The voices: made-up blocks of the rules A to G and none, event kinds 0 to 6 reaching rules A to G and 7 to 9
 // none; made-up blocks of the ten name pairs, voice set s reaching pair (s - 1) mod 10. The pairs' strings are
-// "f<n>" and "s<n>" (the first strings of pairs 0 and 1 are one text, "f0"; the second strings of pairs 0 to 3
-// are the chat markers "1" to "4"), the path format "%s|%s%s-%d-%d".
+// "f<n>" and the text of the number n + 1, "s9" for pair 9 (the first strings of pairs 0 and 1 are one text, "f0";
+// the second strings of pairs 0 to 3 are the chat markers "1" to "4"), the path format "%s|%s%s-%d-%d".
 inline constexpr uint32_t kVoiceRuleBlocks[8] = {0x47b900, 0x47b910, 0x47b920, 0x47b930,
                                                  0x47b940, 0x47b950, 0x47b960, 0x47b970};
 inline constexpr uint32_t kVoicePairBlocks[10] = {0x47ba00, 0x47ba10, 0x47ba20, 0x47ba30, 0x47ba40,

@@ -11,7 +11,7 @@ void GameTest::put_entity_data() {
     put_text(world_data::kEmptyString, "");
     put_text(world_data::kEntityTableTag, "entity table");
     put_text(world_data::kStoreNameFormat, "Unit %d");
-    put_text(world_data::kReportFormat, "%s %s %d %s");
+    put_text(world_data::kReportFormat, shared_texts::kReportFormatText);
     put_text(world_data::kEntityTableSource, "entities.c");
     put_text(world_data::kEntityStatsSource, "entity_stats.c");
     write_f32(ctx, world_data::kRatingSingleValue, world_data::kRatingSingle);

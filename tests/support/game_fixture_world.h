@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "support/game_fixture_shared_texts.h"
+
 namespace recomp::test::world_data {
 
 // The game's shared empty string, and the entity table's block tag "entity table".
@@ -10,7 +12,7 @@ inline constexpr uint32_t kEmptyString = 0x4fa524, kEntityTableTag = 0x4ccbcc;
 // The report format and the source-file texts of the entity table and the entity statistics.
 // The name format of the store's generated records: "Unit %d".
 inline constexpr uint32_t kStoreNameFormat = 0x4ccc8c;
-inline constexpr uint32_t kReportFormat = 0x4bfb5c, kEntityTableSource = 0x4ccb94, kEntityStatsSource = 0x4ccb08;
+inline constexpr uint32_t kReportFormat = shared_texts::kReportFormat, kEntityTableSource = 0x4ccb94, kEntityStatsSource = 0x4ccb08;
 // The three floats of the experience gains: the rating of a gain of 1 by a very experienced entity, the factor of
 // its other gains, and the bound that an experience value stays below.
 inline constexpr uint32_t kRatingSingleValue = 0x4b1638, kRatingFactorHigh = 0x4b163c, kExperienceCap = 0x4b1640;

@@ -68,8 +68,8 @@ protected:
 
 TEST_F(EntityVoices, RuleCCountsOneToFiveThenZero) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(play(2), 1u);
-    EXPECT_EQ(voices().paths, (std::vector<std::string>{"voices|s4f4-3-1", "voices|s4f4-3-2", "voices|s4f4-3-3",
-                                                        "voices|s4f4-3-4", "voices|s4f4-3-5", "voices|s4f4-3-0"}));
+    EXPECT_EQ(voices().paths, (std::vector<std::string>{"voices|5f4-3-1", "voices|5f4-3-2", "voices|5f4-3-3",
+                                                        "voices|5f4-3-4", "voices|5f4-3-5", "voices|5f4-3-0"}));
     // Each voice frees the one before it.
     EXPECT_EQ(calls_to(kFree).size(), 5u);
     EXPECT_EQ(calls_to(kLoad)[0].args, (std::vector<uint32_t>{kSlot, calls_to(kLoad)[0].args[1], 2, 300, 0xFFFFFFFFu}));
@@ -82,8 +82,8 @@ TEST_F(EntityVoices, RulesDAndEShareACounterAndRandomRulesTruncate) {
     play(0);
     play(1);
     play(9);
-    EXPECT_EQ(voices().paths, (std::vector<std::string>{"voices|s4f4-4-1", "voices|s4f4-7-2", "voices|s4f4-1-3",
-                                                        "voices|s4f4-5-3", "voices|s4f4-0-0"}));
+    EXPECT_EQ(voices().paths, (std::vector<std::string>{"voices|5f4-4-1", "voices|5f4-7-2", "voices|5f4-1-3",
+                                                        "voices|5f4-5-3", "voices|5f4-0-0"}));
     write8(ctx, kEntity + 85, 12);
     voices().paths.clear();
     play(2);

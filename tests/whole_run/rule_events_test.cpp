@@ -84,7 +84,7 @@ TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorn
     // The game's own reports of the road: the countdown sets the charge off, whose blast destroys the charge too
     // and takes it off its cell; the countdown's own removal of the charge then finds its cell empty (the
     // removal's line 429, the countdown's 2424), and the computer's sequence reports the failed step (line 181).
-    EXPECT_EQ(reports_without_open_gaps(game_reports(r.output)),
+    EXPECT_EQ(game_reports(r.output),
               (std::vector<std::string>{"game error from 0x4779c0: %s %s %d %s | 0x0 | 0x1ad | entities.c | ",
                                         "game error from 0x40b2d0: 0x0 | 0x978 |  |  | 0x0",
                                         "game error from 0x409940: 0x0 | 0xb5 |  |  | 0xff"}));
@@ -140,7 +140,7 @@ constexpr uint32_t kWorkers = 9;
 // second turn (the first lets no unit act) the first worker is selected with a click and each worker in turn
 // presses the panel's button of the cell ahead (key 'H'), which spends its one point and selects the next.
 TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
-    std::string road = road_to_mission(kWorksMission) + " profile" + road_end_turn() + dump_state("before") +
+    std::string road = kShowReports + road_to_mission(kWorksMission) + " profile" + road_end_turn() + dump_state("before") +
                        " shot:start click:318,203 until:" + kSelectedUnit + ",0,ffff frames:30";
     // Each press waits for the next worker's selection (the nearest with points, the lower id on a tie), the last
     // for its worker's points spent.
@@ -153,7 +153,7 @@ TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(reports_without_open_gaps(game_reports(r.output)), std::vector<std::string>{});
+    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kPush], 2u);
@@ -198,7 +198,8 @@ TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     EXPECT_EQ(after.unit(kGuard, 51), 1) << "the guard is protected";
     EXPECT_EQ(after.unit(kGuard, 58), 4) << "for four turns";
     expect_reference_picture(out_folder() + "/start.png", "rule_works_start.png");
-    expect_reference_picture(out_folder() + "/after.png", "rule_works_after.png");
+    // The cell model placed on the object used ahead stands at a drawn offset from its cell's middle.
+    expect_reference_picture(out_folder() + "/after.png", "rule_works_after.png", {{182, 101, 222, 131}});
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ constexpr uint32_t kRemovals = 0x509f38, kStrikes = 0x509f3c, kConditionsHeld = 
 constexpr uint32_t kSourceSlotType = 0x4fe408 + 28 * 12;
 
 // From the program's start to the ridge's mission screen, a game against the computer (run with --addon), the
-// rules' draws set (kSteadyDraws).
+// rules' draws set (kSteadyDraws); the game's reports shown.
 std::string road_to_ridge() {
-    return road_to_set_up() + " click:" + kRidgeRow + until_word(kMissionStem, kRidgeStem) + " frames:10" +
+    return kShowReports + road_to_set_up() + " click:" + kRidgeRow + until_word(kMissionStem, kRidgeStem) + " frames:10" +
            road_start_mission() + kSteadyDraws;
 }
 
@@ -114,6 +114,19 @@ TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAf
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     expect_strike_event(r);
+    // The game's reports: those of the script's commands that exist to report (the script's variables, and a text
+    // of its own), those of the announcement of a cell that holds no entity (the entity lookup of id 0xffff, line
+    // 516 of the entity table, then the effect at that entity), and that of the page command ending a text page
+    // that is not in use (line 2653 of the text pages). The presenters find the scenery they act on: nothing else
+    // reports.
+    const std::vector<std::string> reports = game_reports(r.output);
+    EXPECT_EQ(report_routines(reports),
+              (std::vector<uint32_t>{0x440800, 0x440880, 0x477ae0, 0x422d40, 0x43e030}));
+    if (reports.size() == 5) {
+        EXPECT_NE(reports[1].find("the events of the ridge"), std::string::npos) << reports[1];
+        EXPECT_NE(reports[2].find(" 0x204 "), std::string::npos) << reports[2];
+        EXPECT_NE(reports[4].find(" 0xa5d "), std::string::npos) << reports[4];
+    }
     expect_reference_picture(out_folder() + "/result.png", "script_events_won.png");
 }
 
@@ -125,6 +138,7 @@ TEST_F(WholeRun, TheRidgesScriptLosesTheMissionWhenTheFirstTurnEndsWithoutAStrik
     SCOPED_TRACE(r.output);
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
+    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
     expect_reference_picture(out_folder() + "/result.png", "script_events_lost.png");
 }
 

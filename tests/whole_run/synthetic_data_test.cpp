@@ -20,6 +20,9 @@
 #include "pe/pe_image.h"
 #include "pyrvane/rasterizer/rasterizer_addresses.h"
 #include "support/engine_fixture.h"
+#include "support/game_fixture_action2.h"
+#include "support/game_fixture_effects.h"
+#include "support/game_fixture_map.h"
 #include "wendlock/tools/tool_module.h"
 #include "whole_run/synthetic_game.h"
 
@@ -171,6 +174,30 @@ std::vector<uint32_t> glide_build_slots() {
                   gr::TexTextureMemRequired, gr::guColorCombineFunction, gr::guFogGenerateLinear,
                   gr::guTexAllocateMemory, gr::guTexMemReset, gr::guTexSource});
     return slots;
+}
+
+// Every text of the executable that the game's code hands to the engine or the world tables as a model name
+// names a model of the synthetic engine's resource database: the cell objects' and the cell models', the objects'
+// of kinds 80 to 89, the effect spawners', the table B object of an entity's flight, the markers' and the
+// backdrop's. A name the database lacks sends the code that adds the object down its failure path.
+TEST(SyntheticModels, EveryModelNameTheExecutableHoldsHasItsModel) {
+    whole_run::SyntheticGame game = whole_run::make_synthetic_game();
+    const whole_run::ModuleImage& exe = game.module("Sporewake.exe");
+    const std::vector<std::string>& models = whole_run::synthetic_model_names();
+    std::vector<uint32_t> names = {map_data::kCellModelName, map_data::kLinkAName[0], map_data::kLinkAName[1],
+                                   map_data::kLinkAHighName, map_data::kStateBName,  map_data::kStateCName,
+                                   map_data::kLinkBName1,    map_data::kLinkBName2,  action2_data::kFlightStartModel,
+                                   effects_data::kStageFiveModel, effects_data::kStageThreeModel,
+                                   effects_data::kStageTwoModel,  effects_data::kColumnModel,
+                                   0x4c0464,  // the markers' "beacon"
+                                   0x4c045c}; // the backdrop's "sky"
+    for (uint32_t address : map_data::kObjectModelName) names.push_back(address);
+    for (const effects_data::ModelName& m : effects_data::kSpawnerModels) names.push_back(m.address);
+    for (uint32_t address : names) {
+        const std::string name(reinterpret_cast<const char*>(exe.memory.data() + (address - exe.base)));
+        EXPECT_NE(std::find(models.begin(), models.end(), name), models.end())
+            << "the model \"" << name << "\" at 0x" << std::hex << address;
+    }
 }
 
 // The software build's span routine slots hold its default slots in the image, as the game's module does: a frame

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine_binding/startup_files.h"
+#include "support/game_fixture_action2.h"
 #include "support/game_fixture_effects.h"
 #include "whole_run/synthetic_engine.h"
 #include "whole_run/synthetic_model_mission.h"
@@ -368,6 +369,12 @@ const std::vector<std::string>& synthetic_model_names() {
         all.push_back(kStriderGunModel);
         // The plain round the campaign maps' island.
         all.push_back(kCampaignLand);
+        // The other cell models: link A's of kinds 1 and 2 and above (kind 0's is the kind-54 effect's model,
+        // among the effects'), state 3's, and the objects' of kinds 80 to 89; the table B object an entity's
+        // flight leaves at its start.
+        for (const char* name : {"fx_kind1", "fx_kind2", "fx_state3"}) all.push_back(name);
+        for (int kind = 80; kind <= 89; ++kind) all.push_back("obj" + std::to_string(kind));
+        all.push_back(recomp::test::action2_data::kFlightStartModelText);
         return all;
     }();
     return names;

@@ -7,15 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "support/game_fixture.h"
+#include "support/executable_layers.h"
 #include "support/game_fixture_action.h"
-#include "support/game_fixture_action2.h"
-#include "support/game_fixture_effects.h"
-#include "support/game_fixture_engine_front.h"
-#include "support/game_fixture_presenters.h"
-#include "support/game_fixture_presenters2.h"
 #include "support/game_fixture_rules.h"
-#include "support/game_fixture_rules2.h"
 #include "support/game_fixture_mission_screen.h"
 #include "support/game_fixture_scene.h"
 #include "support/game_fixture_unit_screen.h"
@@ -29,7 +23,7 @@ constexpr uint32_t kExeSize = 0x140000;
 // Where the synthetic image keeps records that only its own tables point to.
 constexpr uint32_t kTypeRecords = 0x52f000;
 // The part of the image that the fixtures fill (the first page holds the headers).
-constexpr uint32_t kDataBegin = kExeBase + 0x1000, kDataEnd = 0x526000;
+constexpr uint32_t kDataBegin = recomp::test::kExecutableDataBegin, kDataEnd = recomp::test::kExecutableDataEnd;
 
 // The executable's import slots. The tools library's slots are added from the framework fixture's table.
 struct Slot {
@@ -198,60 +192,34 @@ constexpr Slot kImports[] = {
 constexpr uint32_t kInitializers[] = {0x4af2a2, 0x404450, 0x404610, 0x465340, 0x465380, 0x482dbb, 0x483280,
                                      0x4832f4, 0x495890, 0x496160, 0x49620c, 0x4a5c60, 0x4a5cd4, 0x4a5d77};
 
-// The per-area fixtures' test values of the executable's data, laid down in a fixture's guest memory.
-class FixtureValues : public recomp::test::GameTest {
+// The per-area fixtures' test values of the executable's data and the synthetic game's own play tables, each a
+// layer laid in a fixture's guest memory (two that write different values at one address stop the generator);
+// then the synthetic game's own values of the switch tables whose entries the area fixtures route to blocks of
+// their tests' own.
+class FixtureValues : public recomp::test::ExecutableLayers {
 public:
-    void TestBody() override {}
-    void lay_down() {
-        // The later subsystems' values first, so that the earlier ones keep theirs where two share an address.
-        recomp::test::effects_data::lay_effects_data(ctx);
-        recomp::test::rules2_data::put_rules2_data(ctx);
-        put_matrix4_data();
-        put_rules_data();
-        put_entity_data();
-        put_text2_data();
-        put_saved_games_data();
-        recomp::test::action_data::put_action_data(ctx);
-        recomp::test::action2_data::put_action2_data(ctx);
-        recomp::test::presenters_data::put_presenters_data(ctx);
-        recomp::test::presenters2_data::put_presenters2_data(ctx);
-        recomp::test::presenters2_data::put_flyover_data(ctx);
-        recomp::test::put_frame_drawing_data(ctx);
-        put_shell_data();
-        put_shell2_data();
-        put_platform_data();
-        put_script_data();
-        put_mission_data();
-        put_draw_data();
-        put_text_data();
-        put_engine_binding_texts();
-        put_main_menu_data();
-        put_main_menu2_data();
-        put_data_file_texts();
-        put_map_data();
-        put_world2_data();
-        put_unit_screen_input_tables();
-        recomp::test::put_mission_screen_switch_tables(ctx);
-        recomp::test::put_unit_panel_switch_tables(ctx);
-        put_play_switch_tables();
-        // Where the password screen places its panel (x, y of the prompt's frame).
-        put32(0x4cb1ec, 200);
-        put32(0x4cb1f0, 150);
+    std::vector<uint8_t> lay_down() {
+        recomp::test::FixtureLayers layers(kDataBegin, kDataEnd);
+        add_area_layers(layers);
+        add_layer(layers, "the synthetic game's play tables", [&] {
+            put_play_switch_tables();
+            // Where the password screen places its panel (x, y of the prompt's frame).
+            put32(0x4cb1ec, 200);
+            put32(0x4cb1f0, 150);
+        });
+        layers.refuse_clashes();
+        put_bytes(kDataBegin, layers.bytes().data(), layers.bytes().size());
+        put_play_routes();
+        return get_bytes(kDataBegin, kDataEnd - kDataBegin);
     }
     // The switch tables of a mission's play that no area fixture lays: the mission screen's mouse buttons
     // (0x201..0x206: left press, left release, none, right press, right release, none), an entity animation's
     // name builders (name A, name B by its two entries, the fixed name) and set-ups (held, timed, random, none
-    // twice), the full scene feed's behaviours of table E (E1 to E4, kind 5 as E4), an entity's step ahead, and the
-    // strike areas and shots of the synthetic units' action entries.
+    // twice), the full scene feed's behaviours of table E (E1 to E4, kind 5 as E4), an entity's step ahead and the
+    // unit panel's buttons. (The effect kinds' handlers that the presentations wait for are the effects
+    // fixture's.)
     void put_play_switch_tables() {
         put_words(0x41bfec, {0x41bc8a, 0x41bef2, 0x41bf80, 0x41bbe7, 0x41bc29, 0x41bf80});
-        // The head-up display's codes: 0, which its view, selection, cursor and text-page actions answer, writes the
-        // automatic save 32 and stays on the screen (as code 6 does); code 8 (action 5, the left column's fourth
-        // row) opens the saved-games screen to load. The space bar (key class 32) names no action, so that it
-        // switches between the close view and the unit focus.
-        put32(0x41de04, 0x41dad0);
-        put32(0x41de04 + 4 * 8, 0x41da3c);
-        write8(ctx, 0x451430 + 32, 18);
         put_words(0x405c80, {0x405700, 0x405710, 0x405720, 0x405710, 0x405730});
         put_words(0x405c94, {0x405800, 0x405810, 0x405820, 0x405830, 0x405830});
         put_words(0x4072cc, {0x407100, 0x407110, 0x407120, 0x407130, 0x407130});
@@ -265,6 +233,19 @@ public:
         // the unit holds points back, refunds them.
         put32(0x4735a4 + 4 * 1, 0x47338a);
         put32(0x4735a4 + 4 * 4, 0x47334e);
+    }
+    // The entries of switch tables that the area fixtures route to their tests' blocks, as the synthetic game's
+    // play needs them: two of the head-up display's codes and the space bar's key class (the mission screen
+    // fixture's), the strike areas and scans of the units' action entries (the rules fixture's) and the
+    // presentations of their strikes (the action fixture's).
+    void put_play_routes() {
+        // The head-up display's codes: 0, which its view, selection, cursor and text-page actions answer, writes the
+        // automatic save 32 and stays on the screen (as code 6 does); code 8 (action 5, the left column's fourth
+        // row) opens the saved-games screen to load. The space bar (key class 32) names no action, so that it
+        // switches between the close view and the unit focus.
+        put32(0x41de04, 0x41dad0);
+        put32(0x41de04 + 4 * 8, 0x41da3c);
+        write8(ctx, 0x451430 + 32, 18);
         // The area a strike of the units' action entries covers: the cannon's (3) and the rifle's (7) the target
         // cell alone (the rules' pattern B), the mortar's (11) every target in its cone near the aim (pattern L).
         for (uint32_t entry : {3u, 7u}) write8(ctx, recomp::test::rules_data::kPatternIndexTable + entry, 1);
@@ -273,14 +254,7 @@ public:
         for (uint32_t entry : {3u, 7u, 11u}) recomp::test::action_data::route_kind(ctx, entry, 0x40ce7d);
         // The action entries of the units' kinds: their scans, areas and presentations.
         put_unit_kind_tables(ctx);
-        // The effect kinds' handlers: the approaching effect's flight (kind 52) and the area rain's falling
-        // models (kind 25) move on and signal at the end of their lives, which the presentations wait for.
-        for (uint32_t kind : {25u, 52u}) put32(0x420814 + 4 * kind, 0x41f4c0);
-        // The single sprite of a removal at a low effect level (kind 59) slows down as it drifts and ends in a
-        // spray of twenty kind-40 sparks.
-        put32(0x420814 + 4 * 59, 0x41f241);
     }
-    std::vector<uint8_t> bytes(uint32_t begin, uint32_t end) const { return get_bytes(begin, end - begin); }
 };
 
 // The object framework's vtables, type descriptors and texts, as the framework fixture lays them, with the
@@ -616,8 +590,7 @@ void add_executable(SyntheticGame& game) {
     ModuleImage m("Sporewake.exe", kExeBase, kExeSize, false);
     {
         FixtureValues values;
-        values.lay_down();
-        m.put_bytes(kDataBegin, values.bytes(kDataBegin, kDataEnd));
+        m.put_bytes(kDataBegin, values.lay_down());
     }
     // The synthetic game's own texts where the run needs other values than the fixtures': the switches of its
     // command line (compared after the change to upper case) and the two engine builds' files.
@@ -630,9 +603,9 @@ void add_executable(SyntheticGame& game) {
         // the text that stands for no value: a script argument not given, a unit panel's stock without a limit
         // (which the panel's place for a number holds), a side's points that are not counted
         {0x4c4884, "-"},
-        // the languages' folders, the string tables' files and the name format that joins them
-        {0x4c605c, "en\\"}, {0x4c5e88, "de\\"}, {0x4c5e80, "fr\\"}, {0x4c5e78, "es\\"}, {0x4c4144, "it\\"},
-        {0x4c5e70, "nl\\"}, {0x4c5f74, "text3.txt"}, {0x4c5f68, "text4.txt"}, {0x4cc914, "%s%s"},
+        // the string tables' files and the name format that joins them to the languages' folders (the fixtures'
+        // "en\\", "de\\", ...)
+        {0x4c5f74, "text3.txt"}, {0x4c5f68, "text4.txt"}, {0x4cc914, "%s%s"},
         // the cursor's sprites (data directory 4) and palette (directory 0)
         {0x4caf84, "cursor.spr"}, {0x4caf5c, "cursor.bmp"},
         // the engine's resource set and scene of a new empty mission (made when the progress record names no
@@ -660,24 +633,19 @@ void add_executable(SyntheticGame& game) {
         {0x4c18b0, "#"},
     };
     for (auto [address, text] : texts) m.put_text(address, text);
-    // The engine entries' export numbers: entry n is the synthetic engine's export n.
-    for (uint32_t n = 1; n <= 86; ++n) m.put_text(n == 1 ? 0x4bfb90 : 0x4bfb58 - 0x20 * (n - 2), std::to_string(n));
+    // (The engine entries' export numbers are the fixtures' texts of the numbers: entry n is the synthetic
+    // engine's export n.)
     // A mission's engine data (data directory 10, then the folder of its data name), with the textures, the
     // resources and the maths tables each in a folder of its own.
     const std::pair<uint32_t, const char*> engine_folders[] = {
         {0x4bfc68, "%s"}, {0x4bfc58, "%s%s\\tex"}, {0x4bfc48, "%s%s\\res"}, {0x4bfc3c, "%s%s\\math"}};
     for (auto [address, text] : engine_folders) m.put_text(address, text);
     // The textures that every engine start-up makes resident, the first of them the effects' sprites (frames of
-    // 16 texels, 2048 128ths, from the column and row the effect gives in 128ths of a quarter texel), which the
-    // resource sets name where they hold them.
+    // 16 texels, 2048 128ths, from the column and row the effect gives in 128ths of a quarter texel: the
+    // fixtures' sprite cell extent, -2048), which the resource sets name where they hold them.
     for (auto [address, text] : {std::pair<uint32_t, const char*>{0x4bfc10, "sparks"}, {0x4bfc08, "glow"},
                                  {0x4bfc00, "smoke"}, {0x4bfbf8, "lattice"}})
         m.put_text(address, text);
-    uint64_t inset_bits;
-    const double inset = -2048.0;
-    std::memcpy(&inset_bits, &inset, 8);
-    m.put32(0x4b1018, static_cast<uint32_t>(inset_bits));
-    m.put32(0x4b101c, static_cast<uint32_t>(inset_bits >> 32));
 
     put_framework(m);
     put_data_object_class(m);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/game_fixture_action2.h"
 #include "whole_run/synthetic_modules.h"
 #include "whole_run/synthetic_model_mission.h"
 #include "whole_run/synthetic_rule_missions.h"
@@ -605,7 +606,7 @@ constexpr uint32_t kEventSoundTexts[] = {
     0x4c1244, 0x4c1234, 0x4c1228, 0x4c1218, 0x4c120c, 0x4c1198, 0x4c1188, 0x4c1178, 0x4c1154, 0x4c1124,
     0x4c1134, 0x4c1144, 0x4c1100, 0x4c110c, 0x4c1118, 0x4c10dc, 0x4c10e8, 0x4c10f4, 0x4c130c, 0x4c1288,
     0x4c1294, 0x4c12dc, 0x4c12e8, 0x4c1278, 0x4c1268, 0x4c1330, 0x4c1340, 0x4c1350, 0x4c1368, 0x4c12fc,
-    0x4c1304, 0x4c13b4, 0x4c13a8, 0x4c1378, 0x4c1384, 0x4c13f8, 0x4c148c, 0x4c1430, 0x4c1420, 0x4c1508,
+    0x4c13b4, 0x4c13a8, 0x4c1378, 0x4c1384, 0x4c148c, 0x4c1430, 0x4c1420, 0x4c1508,
     0x4c14f8, 0x4c14b4, 0x4c1514, 0x4c1544, 0x4c1578, 0x4c15e4, 0x4c159c, 0x4c1630, 0x4c1620, 0x4c1640,
     0x4c166c,
 };
@@ -942,6 +943,13 @@ void add_data_files(SyntheticGame& game) {
     }
     game.add_file("dir0/landing.bmp", landing_picture());
     game.add_file("dir5/en/mission.txt", "{:A0}NO BRIEFING.{*}\r\n{:B0}NO BRIEFING.{*}\r\n");
+    // The event text pages that the map's events show as they happen (the file the executable's text at 0x4c1304
+    // names), in group E: sections E0 to E9 as a unit uses the object ahead of it, EB and EC as a round's events
+    // bring new entities.
+    std::string events;
+    for (char code : std::string("0123456789BC"))
+        events += std::string("{:E") + code + "}THE EVENT " + code + " HAPPENS.{*}\r\n";
+    game.add_file(std::string("dir5/en/") + recomp::test::action2_data::kEventPageFileText + ".txt", events);
 
     // The string tables 3 and 4 in English: game scripts whose command "A01" sets a string.
     // Table 3 holds the words of the announcements of a unit's ranks gained (3) and of its strength restored

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "whole_run/synthetic_modules.h"
 #include "whole_run/synthetic_yard.h"
 
 namespace whole_run {
@@ -36,8 +37,25 @@ const std::vector<SyntheticScenery>& synthetic_scenery(const std::string& stem) 
                                yard_model_names().begin()),
          0, 3200 * 5, 200, {0, 0, 0}},
     };
+    // The ridge's scenery, where its script's presenters act: beside the placed object of cell (5, 0), which
+    // three object turns turn, and of each cell of the map's south-east block (columns 4 to 7, rows 2 to 5),
+    // whose objects the script turns one by one and where the cells of object kind 3 (which it sinks, spreads and
+    // moves at random) stand. Each beacon stands 160 units on from its cell's corner, the point where the sinking
+    // of a kind's cells looks for the scenery.
+    static const std::vector<SyntheticScenery> ridge = [] {
+        std::vector<SyntheticScenery> beacons;
+        auto beacon = [&](uint32_t x, uint32_t y) {
+            beacons.push_back({kBeacon, static_cast<int32_t>(SyntheticMap::kCellSize * x + 160),
+                               static_cast<int32_t>(SyntheticMap::kCellSize * y + 160),
+                               static_cast<int32_t>(synthetic_map().height_at(x, y)), {0, 0, 0}});
+        };
+        beacon(5, 0);
+        for (uint32_t x = 4; x < 8; ++x)
+            for (uint32_t y = 2; y < 6; ++y) beacon(x, y);
+        return beacons;
+    }();
     static const std::vector<SyntheticScenery> none;
-    return stem == kSceneryMission ? objects : stem == kYardMission ? yard : none;
+    return stem == kSceneryMission ? objects : stem == kYardMission ? yard : stem == kScriptedMission ? ridge : none;
 }
 
 std::vector<SyntheticMission> with_scenery_mission(std::vector<SyntheticMission> missions) {

@@ -86,17 +86,19 @@ std::string scripted_mission_script(const std::string& stem) {
     add({"S78 ;", "L51 2 0 4 ;", "L49 1 1 6 4 3 ;", "L50 6 4 ;", "L52 200 600 400 800 600 0 20 10 0 0 ;", "K46 ;"});
     // The cells: the far corner's object kind (3), terrain and height, random updates.
     add({"Q71 7 5 3 ;", "S81 7 5 2 ;", "T86 7 5 4 ;", "S80 0 0 0 8 6 10 ;"});
-    // The presenters: a cell raised, an announcement, a cell lifted and let down, a block slid, a toggle line,
+    // The presenters: a cell raised, an announcement (of cell (5, 3), which holds no entity: the game reports the
+    // entity it does not find, and the effect at it), a cell lifted and let down, a block slid, a toggle line,
     // object turns, sweeps, a sinking object, sinking ground around a cell and of an object kind, a scout come
     // down from above, a unit flown in, falling objects. While they play, a scripted source of sparks (type 2,
     // slot 12) stands 1600 units above cell (7, 2): it sends up one spark in its first update (a burst of one,
     // later bursts one chance in 255), which rises, falls back and lets go of its debris still above the ground;
     // the debris shed sparks sideways as they fly. The presenters' end turns the source into one that emits
-    // nothing (type 7).
+    // nothing (type 7). The sinking of the cells of object kind 3 sinks the far corner's cell, which the
+    // presenters before it have taken out of that kind, given it again, and the scenery beside it.
     add({"B07 12 2 1400 400 100 1 255 0 ;", "N59 2 0 ;", "P67 5 3 4 ;", "C12 2 2 0 4 ;", "C12 2 2 1 4 ;",
          "O63 2 2 0 1 ;", "A05 5 0 0 1 2 3 ;",
          "A04 5 0 ;", "N57 5 0 ;", "N58 5 0 ;", "O61 5 0 ;", "U87 5 0 ;", "D18 5 0 1 ;", "U88 1 3 ;", "B08 2 0 ;",
-         "D16 2 2 10 -1 ;", "D15 3 10 1 ;", "P66 3 0 30 10 ;", "G28 5 3 5 1 2 ;",
+         "D16 2 2 10 -1 ;", "Q71 7 5 3 ;", "D15 3 10 1 ;", "P66 3 0 30 10 ;", "G28 5 3 5 1 2 ;",
          "O65 1 1 3 2 3 1 \"stage5\" 60 ;", "B07 12 7 0 0 0 0 0 0 ;", "*"});
     // The scout (type 10, class 3) on cell (3, 0), then removed with the entities around it; counter 8 counts
     // whether the player's side's tally holds a removal.
@@ -118,8 +120,9 @@ std::string scripted_mission_script(const std::string& stem) {
     for (int scan = 0; scan < 40; ++scan) add({"U89 3 3 1 ;"});
     // Another spread gives the cells of kind 3 new scenery. The kind started at cell (7, 5), and the three random
     // moves and the spread have taken it four steps at most: the object turns on the cells of the map's south-east
-    // block (columns 4 to 7, rows 2 to 5) find the new scenery wherever it stands and turn it, with a burst
-    // part-way.
+    // block (columns 4 to 7, rows 2 to 5) find the new scenery wherever it stands, or the ridge's beacons beside
+    // their cells, and turn it, with a burst part-way. The text pages' commands end a page that is not in use
+    // (J40 1, which the game reports) before they open theirs.
     add({"G30 3 \"stage5\" ;"});
     for (int column = 4; column < 8; ++column)
         for (int row = 2; row < 6; ++row) add({"N57 " + std::to_string(column) + " " + std::to_string(row) + " ;"});

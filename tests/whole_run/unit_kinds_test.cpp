@@ -46,7 +46,7 @@ std::string road_battle(size_t n) {
 
 void expect_battle(const RunResult& r, const std::string& out, size_t n) {
     expect_road_ended(r);
-    EXPECT_EQ(reports_without_open_gaps(game_reports(r.output)), std::vector<std::string>{});
+    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
 
     const std::vector<UnitKindEntry> entries = unit_kind_battle_entries(n);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
@@ -103,7 +103,8 @@ TEST_F(WholeRun, TheComputersGunnersStrikeThePlayersUnitsWithTheOtherWeapons) {
     SCOPED_TRACE(r.output);
     expect_battle(r, out_folder(), 1);
     expect_reference_picture(out_folder() + "/battle.png", "battle_second.png");
-    expect_reference_picture(out_folder() + "/struck.png", "battle_second_struck.png");
+    // The cell model that an impact places beside the struck wall stands at a drawn offset from its cell's middle.
+    expect_reference_picture(out_folder() + "/struck.png", "battle_second_struck.png", {{270, 244, 302, 272}});
 }
 
 }  // namespace

@@ -296,27 +296,19 @@ std::vector<std::string> game_reports(const std::string& output) {
     return reports;
 }
 
-std::vector<std::string> reports_without_open_gaps(const std::vector<std::string>& reports) {
-    auto from = [](const std::string& line, const char* routine) {
-        return line.starts_with(std::string("game error from ") + routine + ": ");
-    };
-    std::vector<std::string> kept;
-    for (size_t i = 0; i < reports.size(); ++i) {
-        const std::string& line = reports[i];
-        const std::string* next = i + 1 < reports.size() ? &reports[i + 1] : nullptr;
-        if (from(line, "0x420950") || line.starts_with("game error from 0x4069c0: no model ")) continue;
-        if (from(line, "0x43d820") && next != nullptr && from(*next, "0x43e740") && next->ends_with("| w4c1304")) {
-            ++i;
-            continue;
-        }
-        if (from(line, "0x477ae0") && line.find(" | 0x210 | ") != std::string::npos && next != nullptr &&
-            from(*next, "0x41e500")) {
-            ++i;
-            continue;
-        }
-        kept.push_back(line);
-    }
-    return kept;
+std::vector<uint32_t> report_routines(const std::vector<std::string>& reports) {
+    std::vector<uint32_t> routines;
+    const size_t prefix = std::string("game error from ").size();
+    for (const std::string& report : reports)
+        routines.push_back(static_cast<uint32_t>(std::stoul(report.substr(prefix), nullptr, 16)));
+    return routines;
+}
+
+void expect_no_reports_from(const std::vector<std::string>& reports, std::initializer_list<UnreportedRoutine> routines) {
+    const std::vector<uint32_t> made = report_routines(reports);
+    for (const UnreportedRoutine& routine : routines)
+        EXPECT_EQ(std::count(made.begin(), made.end(), routine.address), 0)
+            << std::hex << "reports from 0x" << routine.address << ": " << routine.reason;
 }
 
 void expect_clean_road(const RunResult& r) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -221,13 +222,15 @@ inline std::string road_end_turn() {
 // redraw of the page calls it with nothing to report.
 inline constexpr const char* kShowReports = "errors:453e00 ";
 std::vector<std::string> game_reports(const std::string& output);
-// Those reports but the ones that come from parts of the synthetic game not yet laid as the game's own data
-// would be: effect and table models that the engine's index lacks (effect_alloc 0x420950, table_e_add 0x4069c0
-// "no model"), the event text page whose name the executable's text at 0x4c1304 should give (its parse 0x43d820
-// and its read 0x43e740 of "w4c1304"), and kind 49's handler, which reads the sprite size of a kind-49 effect as
-// a unit (entity_by_id 0x477ae0 line 528, then effect_update 0x41e500). Once those are laid, the roads assert
-// game_reports itself.
-std::vector<std::string> reports_without_open_gaps(const std::vector<std::string>& reports);
+// The guest addresses of the routines that made those reports, in their order.
+std::vector<uint32_t> report_routines(const std::vector<std::string>& reports);
+// Checks that no report came from one of the routines given (with the reason the road's data keeps each off its
+// failure path).
+struct UnreportedRoutine {
+    uint32_t address;
+    const char* reason;
+};
+void expect_no_reports_from(const std::vector<std::string>& reports, std::initializer_list<UnreportedRoutine> routines);
 
 // The checks every road makes of its output: no missing translation or service, no failed expectation, no
 // crash log.
