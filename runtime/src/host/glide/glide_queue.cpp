@@ -1,5 +1,6 @@
 #include "host/glide/glide_queue.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cpu/kit.h"
@@ -58,12 +59,12 @@ void flush_triangles(GlideState& glide) {
     MonoClock::time_point start = MonoClock::now();
     if (!glide.gl) {
         // A waiting seed is copied as the triangles are drawn over it (a clear of the colour comes after it).
-        if (glide.pending_seed != GlideState::Seed::none && !clear.colour) {
+        if (glide.seed_waiting && !clear.colour) {
             const BufferFill seed = pending_seed_fill(glide);
             clear.colour_from = seed.colour_from;
             clear.box = seed.box;
         }
-        glide.pending_seed = GlideState::Seed::none;
+        glide.seed_waiting = false;
         draw_on_processor(glide.queue, glide.colour_buffers[glide.back_index].data(), glide.depth_buffer.data(),
                           glide.pool, glide.width, glide.height, glide.scale, clear);
     } else {
@@ -84,19 +85,35 @@ BufferFill front_seed_fill(const GlideState& glide) {
 }
 
 BufferFill pending_seed_fill(const GlideState& glide) {
-    BufferFill fill;
-    if (glide.pending_seed == GlideState::Seed::front) {
-        fill = front_seed_fill(glide);
-    } else if (glide.pending_seed == GlideState::Seed::saved_picture) {
-        fill.colour_from = glide.saved_picture.data();
+    return glide.seed_waiting ? front_seed_fill(glide) : BufferFill{};
+}
+
+std::vector<uint32_t> back_buffer_rect(const GlideState& glide, uint64_t x, uint64_t y, uint64_t w, uint64_t h) {
+    std::vector<uint32_t> pixels;
+    pixels.reserve(w * h);
+    const bool seeded = glide.seed_waiting;
+    const std::vector<uint32_t>& from = glide.colour_buffers[seeded ? 1 - glide.back_index : glide.back_index];
+    for (uint64_t r = 0; r < h; ++r) {
+        const uint32_t* row = from.data() + (y + r) * glide.width + x;
+        pixels.insert(pixels.end(), row, row + w);
     }
-    return fill;
+    if (!seeded) return pixels;
+    // The cursor box pasted into the seed, where it lies in the rectangle.
+    const CursorBox& box = glide.cursor_box;
+    if (box.width == 0) return pixels;
+    const uint64_t box_rows = box.pixels.size() / box.width;
+    const uint64_t x0 = std::max(x, box.x), x1 = std::min(x + w, box.x + box.width);
+    const uint64_t y0 = std::max(y, box.y), y1 = std::min(y + h, box.y + box_rows);
+    for (uint64_t Y = y0; Y < y1; ++Y)
+        for (uint64_t X = x0; X < x1; ++X)
+            pixels[(Y - y) * w + X - x] = box.pixels[(Y - box.y) * box.width + X - box.x];
+    return pixels;
 }
 
 void settle_back_buffer(GlideState& glide) {
-    if (glide.pending_seed == GlideState::Seed::none) return;
+    if (!glide.seed_waiting) return;
     const BufferFill seed = pending_seed_fill(glide);
-    glide.pending_seed = GlideState::Seed::none;
+    glide.seed_waiting = false;
     fill_on_processor(glide.colour_buffers[glide.back_index].data(), nullptr, seed, glide.pool, glide.width,
                       glide.height);
 }

@@ -27,8 +27,28 @@ struct LfbReadJob {
     const CursorBox* box;  // pasted over the picture, or none
     uint16_t* lfb;
     uint64_t width, scale;
+    bool mark;  // blocks whose pixels are not all of one RGB565 value marked
     WorkList<uint32_t> chunks;
 };
+
+// spread[X] |= row[X] ^ top[X] for the n columns from 0.
+void or_differences(uint32_t* spread, const uint32_t* row, const uint32_t* top, uint64_t n) {
+    uint64_t X = 0;
+#if defined(__x86_64__)
+    for (; X + 4 <= n; X += 4) {
+        const __m128i d = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + X)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + X)));
+        __m128i* at = reinterpret_cast<__m128i*>(spread + X);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), d));
+    }
+#endif
+    for (; X < n; ++X) spread[X] |= row[X] ^ top[X];
+}
+
+uint16_t given_value(uint32_t top_left, uint32_t differences) {
+    const uint16_t v = to_rgb565(top_left);
+    return (differences & kRgb565Bits) != 0 ? marked_rgb565(v) : v;
+}
 
 void lfb_read_worker(void* data) {
     LfbReadJob& job = *static_cast<LfbReadJob*>(data);
@@ -37,24 +57,50 @@ void lfb_read_worker(void* data) {
     const bool boxed = box && box->width != 0 && box->x < w;
     const uint64_t box_rows = boxed ? box->pixels.size() / box->width : 0;
     const uint64_t box_end = boxed ? box->x + std::min(box->width, w - box->x) : 0;
+    const bool mark = job.mark && s > 1;
+    // The picture's pixel, or the box's where the box lies.
+    auto pixel = [&](uint64_t X, uint64_t Y) {
+        if (boxed && X >= box->x && X < box_end && Y >= box->y && Y - box->y < box_rows)
+            return box->pixels[(Y - box->y) * box->width + X - box->x];
+        return job.picture[Y * w + X];
+    };
+    // Per column of a row of blocks: the bits in which its pixels below the top row differ from the top one.
+    std::vector<uint32_t> spread(mark ? w : 0);
     uint32_t k;
     while (job.chunks.take(k)) {
         for (uint64_t y = uint64_t(k) * 8; y < uint64_t(k) * 8 + 8; ++y) {
             const uint64_t from_row = y * s;
-            const uint32_t* row = job.picture + from_row * w;
+            const uint32_t* top = job.picture + from_row * w;
             uint16_t* to = job.lfb + y * 640;
-            for (uint64_t x = 0; x < 640; ++x) to[x] = to_rgb565(row[x * s]);
-            if (!boxed || from_row < box->y || from_row - box->y >= box_rows) continue;
-            // The columns whose top-left pixel lies in the box: that pixel is the box's.
-            const uint32_t* box_row = box->pixels.data() + (from_row - box->y) * box->width;
-            for (uint64_t x = (box->x + s - 1) / s; x < 640 && x * s < box_end; ++x)
-                to[x] = to_rgb565(box_row[x * s - box->x]);
+            if (!mark) {
+                for (uint64_t x = 0; x < 640; ++x) to[x] = to_rgb565(top[x * s]);
+            } else {
+                std::fill(spread.begin(), spread.end(), 0u);
+                for (uint64_t r = 1; r < s; ++r) or_differences(spread.data(), top + r * w, top, w);
+                for (uint64_t x = 0; x < 640; ++x) {
+                    const uint32_t* block = top + x * s;
+                    uint32_t d = 0;
+                    for (uint64_t c = 0; c < s; ++c) d |= spread[x * s + c] | (block[c] ^ block[0]);
+                    to[x] = given_value(block[0], d);
+                }
+            }
+            if (!boxed || from_row + s <= box->y || from_row >= box->y + box_rows) continue;
+            // The blocks that reach into the box: their pixels are the box's where it lies.
+            for (uint64_t x = box->x / s; x < 640 && x * s < box_end; ++x) {
+                const uint32_t top_left = pixel(x * s, from_row);
+                uint32_t d = 0;
+                if (mark)
+                    for (uint64_t r = 0; r < s; ++r)
+                        for (uint64_t c = 0; c < s; ++c) d |= pixel(x * s + c, from_row + r) ^ top_left;
+                to[x] = given_value(top_left, d);
+            }
         }
     }
 }
 
-void lfb_read_picture(const GlideState& glide, const uint32_t* picture, const CursorBox* box, uint16_t* lfb) {
-    LfbReadJob job{picture, box, lfb, glide.width, glide.scale, WorkList(lfb_chunks())};
+void lfb_read_picture(const GlideState& glide, const uint32_t* picture, const CursorBox* box, bool mark,
+                      uint16_t* lfb) {
+    LfbReadJob job{picture, box, lfb, glide.width, glide.scale, mark, WorkList(lfb_chunks())};
     job_pool_run(glide.pool, &job, lfb_read_worker);
 }
 
@@ -68,19 +114,15 @@ bool readable(const GlideState& glide, const std::vector<uint32_t>& picture) {
 void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb) {
     const std::vector<uint32_t>& from = glide.colour_buffers[buffer & 1];
     if (!readable(glide, from)) return;
-    lfb_read_picture(glide, from.data(), nullptr, lfb);
+    lfb_read_picture(glide, from.data(), nullptr, false, lfb);
 }
 
 void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb) {
     const BufferFill seed = pending_seed_fill(glide);
-    if (!seed.colour_from) {
-        lfb_read_processor(glide, glide.back_index, lfb);
-        return;
-    }
-    const bool front = glide.pending_seed == GlideState::Seed::front;
-    const std::vector<uint32_t>& from = front ? glide.colour_buffers[1 - glide.back_index] : glide.saved_picture;
+    const uint64_t buffer = seed.colour_from ? 1 - glide.back_index : glide.back_index;
+    const std::vector<uint32_t>& from = glide.colour_buffers[buffer];
     if (!readable(glide, from)) return;
-    lfb_read_picture(glide, seed.colour_from, seed.box, lfb);
+    lfb_read_picture(glide, from.data(), seed.box, true, lfb);
 }
 
 bool lfb_written(const uint16_t* lfb) {
