@@ -285,6 +285,47 @@ TEST_P(GlideLfbRuleTest, ALockGivesWhatTheLocksGaveWithoutReadingUntilSomethingD
     unlock(1, 1);
 }
 
+// Triangles drawn between two write locks of a frame are in what the second lock gives, by the lock's rule, at
+// every scale, and so are the LFB pixels the first lock's unlock landed: each shape of the table alone (small
+// ones with edges inside blocks, one reaching past the screen's edges, one cut by a clip window, a culled one,
+// one of a colour within RGB565 of the picture under it).
+TEST_P(GlideLfbRuleTest, TrianglesDrawnBetweenTwoLocksAreInWhatTheSecondGives) {
+    struct Shape {
+        const char* name;
+        float x0, y0, x1, y1;
+        uint32_t rgb;
+        LfbRect clip = {0, 0, 640, 480};
+        bool culled = false;
+    };
+    const Shape shapes[] = {
+        {"inside blocks", 10.4f, 10.4f, 11.6f, 12.2f, 0xFFFFFF},
+        {"less than a pixel", 100.1f, 100.1f, 100.5f, 100.5f, 0x00FF00},
+        {"past the bottom left", -20.0f, 470.3f, 30.2f, 500.0f, 0x0000FF},
+        {"past the top right", 630.3f, -5.0f, 700.0f, 3.7f, 0xFF00FF},
+        {"within RGB565", 300.0f, 150.0f, 301.5f, 151.5f, 0x102031},
+        {"clipped", 350.5f, 250.5f, 450.5f, 350.5f, 0xFFFF00, {400, 300, 420, 310}},
+        {"culled", 500.0f, 400.0f, 520.5f, 420.5f, 0xFFFFFF, {0, 0, 640, 480}, true},
+    };
+    for (const char* scale : {"1", "2", "3"}) {
+        for (const Shape& shape : shapes) {
+            const std::string label = std::string("scale ") + scale + ", " + shape.name;
+            open_at(scale);
+            const uint64_t s = state().scale;
+            glide("_grBufferClear@12", {0x102030, 0, 0});
+            lock(1, 1);
+            for (uint32_t x = 0; x < 640; x += 3) at(x, 200) = 0xF800;
+            unlock(1, 1);
+            rs().clip_min_x = shape.clip.x0, rs().clip_min_y = shape.clip.y0;
+            rs().clip_max_x = shape.clip.x1, rs().clip_max_y = shape.clip.y1;
+            rs().cull_mode = shape.culled ? 2 : 0;  // the rectangle's triangles turn the positive way
+            fill(shape.x0, shape.y0, shape.x1, shape.y1, shape.rgb);
+            lock(1, 1);
+            EXPECT_EQ(differs_from(lfb(), given_of(back(), s)), "") << label;
+            unlock(1, 1);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drawers, GlideLfbRuleTest, testing::Values(Drawer::processor, Drawer::opengl),
                          [](const testing::TestParamInfo<Drawer>& param_info) {
                              return std::string(param_info.param == Drawer::processor ? "ByTheProcessor" : "ByOpenGl");

@@ -43,6 +43,35 @@ bool triangle_accepted(double area, uint32_t cull_mode) {
     return true;
 }
 
+namespace {
+
+double saturate(double v, double low, double high) { return v >= low ? (v <= high ? v : high) : low; }
+
+// The blocks of LFB pixels in which the queued triangles can draw: each triangle that is drawn at all, over the
+// box of scaled pixels the processor rasterizer draws it in (its corners' box within its clip window and the
+// buffer), widened to whole blocks.
+LfbRect drawn_blocks(const TriangleQueue& queue, uint64_t scale) {
+    const double s = double(scale), width = 640 * s, height = 480 * s;
+    LfbRect blocks;
+    for (const QueuedTriangle& t : queue.triangles) {
+        if (t.batch >= queue.batches.size()) continue;
+        const RenderState& rs = queue.batches[t.batch].state;
+        double X[3], Y[3];
+        for (int i = 0; i < 3; ++i) X[i] = double(t.v[i].x) * s, Y[i] = double(t.v[i].y) * s;
+        const double area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+        if (!triangle_accepted(area, rs.cull_mode)) continue;
+        const double x0 = saturate(std::max(std::floor(std::min({X[0], X[1], X[2]})), rs.clip_min_x * s), 0, width);
+        const double x1 = saturate(std::min(std::ceil(std::max({X[0], X[1], X[2]})), rs.clip_max_x * s), 0, width);
+        const double y0 = saturate(std::max(std::floor(std::min({Y[0], Y[1], Y[2]})), rs.clip_min_y * s), 0, height);
+        const double y1 = saturate(std::min(std::ceil(std::max({Y[0], Y[1], Y[2]})), rs.clip_max_y * s), 0, height);
+        blocks.add({uint32_t(std::floor(x0 / s)), uint32_t(std::floor(y0 / s)), uint32_t(std::ceil(x1 / s)),
+                    uint32_t(std::ceil(y1 / s))});
+    }
+    return blocks;
+}
+
+}  // namespace
+
 void flush_triangles(GlideState& glide) {
     BufferFill clear = glide.pending_clear;
     glide.pending_clear = BufferFill{};
@@ -55,9 +84,9 @@ void flush_triangles(GlideState& glide) {
         return;
     }
     glide.drawn = true;
-    glide.lfb_given_current = false;
     MonoClock::time_point start = MonoClock::now();
     if (!glide.gl) {
+        if (glide.lfb_given_current) glide.given_stale.add(drawn_blocks(glide.queue, glide.scale));
         // A waiting seed is copied as the triangles are drawn over it (a clear of the colour comes after it).
         if (glide.seed_waiting && !clear.colour) {
             const BufferFill seed = pending_seed_fill(glide);
@@ -68,6 +97,7 @@ void flush_triangles(GlideState& glide) {
         draw_on_processor(glide.queue, glide.colour_buffers[glide.back_index].data(), glide.depth_buffer.data(),
                           glide.pool, glide.width, glide.height, glide.scale, clear);
     } else {
+        glide.lfb_given_current = false;
         std::vector<Batch> batches = std::move(glide.queue.batches);
         std::vector<QueuedTriangle> triangles = std::move(glide.queue.triangles);
         glide.queue.batches.clear();

@@ -2,6 +2,7 @@
 // group. Absent means Glide is closed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,20 @@ struct GlDrawer;  // the OpenGL drawer, built when the video output presents thr
 
 struct GlCursorBox {
     uint32_t valid = 0, x = 0, y = 0, width = 0, height = 0;
+};
+
+// A rectangle of LFB pixels, [x0, x1) x [y0, y1); empty when it has no pixel.
+struct LfbRect {
+    uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    void add(const LfbRect& r) {
+        if (r.empty()) return;
+        if (empty()) {
+            *this = r;
+            return;
+        }
+        x0 = std::min(x0, r.x0), y0 = std::min(y0, r.y0), x1 = std::max(x1, r.x1), y1 = std::max(y1, r.y1);
+    }
 };
 
 // A rectangle of LFB pixels (640 x 480) as a write lock gave them: rows of 'width' values one after the other,
@@ -53,9 +68,12 @@ struct GlideState {
     // unlock lands the pixels the game changed from it. Empty until the first such lock.
     std::vector<uint16_t> lfb_given;
     // lfb_given is also the back buffer as a write lock would give it now: set by the back buffer's write lock
-    // and unlock, cleared by whatever else changes the back buffer (a flush that draws, a clear of the colour,
-    // the swap). The next write lock of the back buffer then gives it without reading the buffer.
+    // and unlock, cleared by whatever else changes the back buffer (a clear of the colour, the swap; with the
+    // OpenGL drawer a flush that draws). The next write lock of the back buffer then gives it without reading
+    // the buffer, or, with the processor drawer, reading only the rectangle given_stale: the blocks the flushes
+    // since drew in (the frame's 3D view), where lfb_given is not what a lock would give.
     bool lfb_given_current = false;
+    LfbRect given_stale;
     // The same for the front buffer, handed over from lfb_given at the swap; a write of the front buffer drops
     // it. With the cursor box's own part (cursor_given, the part of lfb_given under the box when it was saved)
     // it gives the seed of a frame without drawing without reading it.

@@ -37,8 +37,9 @@ void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb)
 
 // The back buffer as a write lock gives it: as lfb_read_processor reads it, with each block whose pixels are
 // not all of one RGB565 value marked (marked_rgb565); as it is once its waiting seed (if any) is copied into
-// it: a waiting seed is read from the picture it is copied from, with its cursor box, and keeps waiting.
-void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb);
+// it: a waiting seed is read from the picture it is copied from, with its cursor box, and keeps waiting. Only
+// the LFB pixels of `part` are read; the others are left as they are.
+void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb, LfbRect part = {0, 0, 640, 480});
 
 // Whether any LFB pixel is not the key: a lock that ends with none has written nothing.
 bool lfb_written(const uint16_t* lfb);

@@ -151,8 +151,9 @@ void gr_buffer_swap(CpuContext& ctx) {
         glide->back_index = 1 - glide->back_index;
         // What a write lock gave of the buffer now shown, for the seed of the next frame without drawing.
         glide->front_given.swap(glide->lfb_given);
-        glide->front_given_current = glide->lfb_given_current;
+        glide->front_given_current = glide->lfb_given_current && glide->given_stale.empty();
         glide->lfb_given_current = false;
+        glide->given_stale = LfbRect{};
         if (glide->gl) {
             GlDrawer& d = *glide->gl;
             gl_drop_unused_textures(d);
@@ -200,6 +201,7 @@ void seed_back_buffer(GlideState& glide) {
     }
     const GivenBox& box = glide.cursor_given;
     glide.lfb_given_current = glide.front_given_current && box.current;
+    glide.given_stale = LfbRect{};
     if (!glide.lfb_given_current) return;
     glide.lfb_given = glide.front_given;
     for (uint32_t r = 0; r < box.height; ++r)
@@ -235,6 +237,9 @@ void gr_lfb_lock(CpuContext& ctx) {
         // where the game darkens its own picture. A block of finer colours than the LFB holds is given marked
         // (marked_rgb565), so that the game's write of the colour it shows there lands too.
         if (glide.lfb_given_current) {
+            if (!glide.given_stale.empty())
+                lfb_read_back_processor(glide, glide.lfb_given.data(), glide.given_stale);
+            glide.given_stale = LfbRect{};
             std::memcpy(lfb, glide.lfb_given.data(), kLfbBytes);
         } else {
             if (glide.gl) {
@@ -244,6 +249,7 @@ void gr_lfb_lock(CpuContext& ctx) {
             }
             glide.lfb_given.assign(lfb, lfb + kLfbBytes / 2);
             glide.lfb_given_current = true;
+            glide.given_stale = LfbRect{};
         }
     } else {
         uint64_t f = buffer != 0 ? glide.back_index : 1 - glide.back_index;
@@ -311,7 +317,7 @@ void save_cursor_box(CpuContext& ctx, GlideState& glide) {
     }
     // The box covers whole blocks: it starts and ends on multiples of the scale.
     GivenBox& given = glide.cursor_given;
-    given.current = glide.lfb_given_current;
+    given.current = glide.lfb_given_current && glide.given_stale.empty();
     const uint32_t s = uint32_t(glide.scale);
     given.x = uint32_t(box.x0) / s;
     given.y = uint32_t(box.y0) / s;
