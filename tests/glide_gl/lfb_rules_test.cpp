@@ -209,7 +209,8 @@ TEST_P(GlideLfbRuleTest, AFrameWithoutDrawingStartsFromThePictureShownWithoutThe
 // A screen that draws only a panel over the last 3D picture, frame after frame without drawing, while the
 // pointer moves: the game draws its cursor into each frame, and each frame starts from the one before with the
 // cursor box pasted back, so the picture shown has the 3D picture, the panel and one cursor, where the pointer
-// is, and no trail of the cursors before.
+// is, and no trail of the cursors before. Each frame's first lock ends with nothing written, after the pointer
+// moved: the seed keeps the box it was made with, not the one saved at that unlock.
 TEST_P(GlideLfbRuleTest, FramesWithoutDrawingWithThePointerMovingLeaveNoCursorTrail) {
     for (const char* scale : {"1", "3"}) {
         const std::string label = std::string("scale ") + scale;
@@ -225,8 +226,10 @@ TEST_P(GlideLfbRuleTest, FramesWithoutDrawingWithThePointerMovingLeaveNoCursorTr
         const std::vector<uint32_t> scene = back();
         swap();
         for (uint32_t frame = 0; frame < 12; ++frame) {
+            lock(1, 1);
             host.cursor_x = 40 + 45 * frame;
             host.cursor_y = 60 + 30 * frame;
+            unlock(1, 1);
             lock(1, 1);
             for (uint32_t y = 400; y < 460; ++y)
                 for (uint32_t x = 20; x < 200; ++x) at(x, y) = 0x39E7;

@@ -107,15 +107,12 @@ void flush_triangles(GlideState& glide) {
     glide.draw_seconds += std::chrono::duration<double>(MonoClock::now() - start).count();
 }
 
-BufferFill front_seed_fill(const GlideState& glide) {
-    BufferFill fill;
-    fill.colour_from = glide.colour_buffers[1 - glide.back_index].data();
-    fill.box = &glide.cursor_box;
-    return fill;
-}
-
 BufferFill pending_seed_fill(const GlideState& glide) {
-    return glide.seed_waiting ? front_seed_fill(glide) : BufferFill{};
+    BufferFill fill;
+    if (!glide.seed_waiting) return fill;
+    fill.colour_from = glide.colour_buffers[1 - glide.back_index].data();
+    fill.box = &glide.seed_box;
+    return fill;
 }
 
 std::vector<uint32_t> back_buffer_rect(const GlideState& glide, uint64_t x, uint64_t y, uint64_t w, uint64_t h) {
@@ -129,7 +126,7 @@ std::vector<uint32_t> back_buffer_rect(const GlideState& glide, uint64_t x, uint
     }
     if (!seeded) return pixels;
     // The cursor box pasted into the seed, where it lies in the rectangle.
-    const CursorBox& box = glide.cursor_box;
+    const CursorBox& box = glide.seed_box;
     if (box.width == 0) return pixels;
     const uint64_t box_rows = box.pixels.size() / box.width;
     const uint64_t x0 = std::max(x, box.x), x1 = std::min(x + w, box.x + box.width);

@@ -88,8 +88,10 @@ struct GlideState {
     // The seed of the back buffer that is not copied yet (processor drawer only): the back buffer is to be the
     // front buffer with the cursor box pasted back. The next flush that draws copies it only where its
     // triangles leave it showing or blend with it; whatever else reads or writes the back buffer, or writes the
-    // front one, copies it first (settle_back_buffer); a clear of the colour drops it.
+    // front one, copies it first (settle_back_buffer); a clear of the colour drops it. The box it pastes is
+    // seed_box, the cursor box as it was at the seed: a write unlock while the seed waits saves a new one.
     bool seed_waiting = false;
+    CursorBox seed_box;
 };
 
 // The host state's Glide group.
@@ -106,9 +108,6 @@ std::unique_ptr<GlideState> make_processor_glide_state(uint64_t scale, uint64_t 
 // Hands the queue to the drawer and empties it (nothing when no triangle is queued); with the processor drawer,
 // first does the clear that waits, if any.
 void flush_triangles(GlideState& glide);
-
-// The front buffer with the cursor box pasted back, as a fill of a colour buffer.
-BufferFill front_seed_fill(const GlideState& glide);
 
 // The back buffer's waiting seed as a fill of its colour (colour_from null when none waits).
 BufferFill pending_seed_fill(const GlideState& glide);

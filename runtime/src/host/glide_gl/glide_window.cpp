@@ -198,6 +198,7 @@ void seed_back_buffer(GlideState& glide) {
                            int(box.height));
     } else {
         glide.seed_waiting = true;
+        glide.seed_box = glide.cursor_box;
     }
     const GivenBox& box = glide.cursor_given;
     glide.lfb_given_current = glide.front_given_current && box.current;
