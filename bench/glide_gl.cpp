@@ -1,5 +1,5 @@
 // One frame of 2,000 textured Glide triangles at scale 3 drawn by OpenGL (needs a display), and the linear
-// frame buffer written back by the processor at scales 3 and 6.
+// frame buffer written back and read by the processor at scales 3 and 6.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -116,6 +116,39 @@ void BM_LfbWriteBack(benchmark::State& state) {
 BENCHMARK(BM_LfbWriteBack)
     ->ArgsProduct({{3, 6}, {100, 10, 0}})
     ->ArgNames({"scale", "percent"})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// The back buffer read as a write lock gives it (each block's top-left pixel, a block of finer colours marked), at
+// scales 3 and 6, over a picture of one colour per block (flat) or of a colour per pixel (finer), and the same
+// read of the top-left pixels alone, as a read lock gives it. Counter: the read's checksum.
+void BM_LfbLockRead(benchmark::State& state) {
+    const uint64_t scale = uint64_t(state.range(0));
+    const bool finer = state.range(1) != 0, write_lock = state.range(2) != 0;
+    std::unique_ptr<GlideState> glide = make_processor_glide_state(scale, pool_thread_count());
+    std::vector<uint32_t>& picture = glide->colour_buffers[glide->back_index];
+    for (uint64_t y = 0; y < glide->height; ++y)
+        for (uint64_t x = 0; x < glide->width; ++x) {
+            const uint64_t at = finer ? y * glide->width + x : (y / scale) * 640 + x / scale;
+            picture[y * glide->width + x] = uint32_t(at * 2654435761u) & 0x00FFFFFF;
+        }
+    std::vector<uint16_t> lfb(640 * 480);
+    for (auto _ : state) {
+        if (write_lock) {
+            lfb_read_back_processor(*glide, lfb.data());
+        } else {
+            lfb_read_processor(*glide, glide->back_index, lfb.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    uint64_t sum = 0;
+    for (uint16_t v : lfb) sum = sum * 31 + v;
+    state.counters["checksum"] = double(sum % 1000003);
+    state.counters["threads"] = double(glide->pool.workers + 1);
+}
+BENCHMARK(BM_LfbLockRead)
+    ->ArgsProduct({{3, 6}, {0, 1}, {1, 0}})
+    ->ArgNames({"scale", "finer", "write"})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

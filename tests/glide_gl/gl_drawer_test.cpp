@@ -262,11 +262,11 @@ TEST_F(GlideGlTest, WriteBackGivesTheProcessorsColours) {
 
 // The game darkens a band under a write lock of the back buffer (each pixel read and written back halved, twice),
 // over a frame drawn in 3D and over a frame without drawing, seeded with the last drawn picture, at scales 1 and 4.
-// The lock reads the back buffer back once, and the LFB holds it as a read lock gives it (OpenGL's conversion to
-// RGB565, which rounds where the processor's drops the low bits); the band comes out as the picture under it
-// darkened, the rest as it was. (A lock that gave the game a buffer of the not-written key would darken the key
-// into a magenta band.) The picture is of flat rectangles on whole pixels of 640 x 480, one of the key's colour, so
-// that each block of scale x scale is of one colour.
+// The lock reads the back buffer back once, and the LFB holds it as a read lock gives it (the top bits of each
+// channel, as the processor reads it); the band comes out as the picture under it darkened, the rest as it was.
+// (A lock that gave the game a buffer of the not-written key would darken the key into a magenta band.) The
+// picture is of flat rectangles on whole pixels of 640 x 480, one of the key's colour, so that each block of
+// scale x scale is of one colour.
 TEST_F(GlideGlTest, ABandDarkenedUnderAWriteLockIsThePictureUnderItDarkened) {
     struct Case {
         const char* scale;
@@ -434,13 +434,13 @@ TEST_F(GlideGlTest, ReopeningLeaksNoThreadsBlocksOrObjects) {
     // Every object of the first drawer.
     const GlDrawer& d = drawer();
     std::vector<GLuint> textures{d.depth_texture, d.lfb_texture}, framebuffers, buffers{d.vertex_buffer},
-        programs{d.program, d.present.program}, arrays{d.vertex_array, d.present.vertex_array};
+        programs{d.program, d.present.program, d.read_program}, arrays{d.vertex_array, d.present.vertex_array};
     for (const GlTarget& t : d.targets) {
         textures.push_back(t.texture);
         framebuffers.push_back(t.framebuffer);
     }
     for (const auto& [key, entry] : d.textures) textures.push_back(entry.name);
-    ASSERT_EQ(textures.size(), 8u);
+    ASSERT_EQ(textures.size(), 7u);
 
     using IsFn = GLboolean (*)(GLuint);
     auto is = [](const char* name) { return reinterpret_cast<IsFn>(sdl_gl_proc(name)); };

@@ -10,9 +10,11 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/glide_fixture.h"
 #include "host/glide_gl/gl_drawer.h"
+#include "host/glide_gl/glide_lfb.h"
 #include "host/glide_gl/glide_window.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
@@ -49,6 +51,25 @@ inline int thread_count_after_joins(int expected) {
         n = thread_count();
     }
     return n;
+}
+
+// What a write lock of the back buffer gives of a picture of width x height at the scale, by the rule itself:
+// each pixel the top-left pixel of its block in RGB565, its blue one step towards the middle when the block's
+// pixels are not all of that RGB565 value.
+inline std::vector<uint16_t> given_of(const std::vector<uint32_t>& picture, uint64_t scale) {
+    const uint64_t width = 640 * scale;
+    std::vector<uint16_t> given(307200);
+    for (uint64_t y = 0; y < 480; ++y)
+        for (uint64_t x = 0; x < 640; ++x) {
+            const uint16_t v = to_rgb565(picture[y * scale * width + x * scale]);
+            bool one = true;
+            for (uint64_t r = 0; r < scale; ++r)
+                for (uint64_t c = 0; c < scale; ++c)
+                    one = one && to_rgb565(picture[(y * scale + r) * width + x * scale + c]) == v;
+            const uint16_t blue = v & 31;
+            given[y * 640 + x] = one ? v : uint16_t((v & ~31u) | (blue < 16 ? blue + 1 : blue - 1));
+        }
+    return given;
 }
 
 class GlideWindowTest : public GlideTest {

@@ -87,8 +87,10 @@ TEST_F(GlideProcessorWindowTest, LockWhileClosedStops) {
 }
 
 // A write lock of the back buffer gives the game the picture it draws over, and its unlock lands the pixels the game
-// changed, each as a block of scale x scale, whatever their value: the key too. A pixel written with the value it
-// was given is no change, and its block keeps the detail the buffer has below the LFB's resolution.
+// changed, each as a block of scale x scale, whatever their value: the key too. A block of one colour is given as
+// that colour, and a pixel written with the value it was given is no change: its block keeps the colour the buffer
+// has, finer than the LFB's. A block of finer colours than the LFB holds is given marked (the blue a step towards
+// the middle), so that a write of the colour it shows lands as the whole block.
 TEST_F(GlideProcessorWindowTest, WriteBackConvertsAndLandsThePixelsTheGameChanged) {
     ScopedEnv scale{"RECOMP_SCALE", "3"};
     ScopedEnv threads{"RECOMP_THREADS", "4"};
@@ -99,25 +101,30 @@ TEST_F(GlideProcessorWindowTest, WriteBackConvertsAndLandsThePixelsTheGameChange
     lock(1, 1);
     EXPECT_EQ(read32(ctx, 0x2004), state().lfb_address);
     EXPECT_EQ(read32(ctx, 0x2008), 1280u);
-    for (uint32_t i = 0; i < 307200; ++i) ASSERT_EQ(lfb()[i], 0x1106) << i;  // 0x102030 in RGB565
+    for (uint32_t i = 0; i < 307200; ++i) {
+        if (i == 10 * 640 + 30) continue;
+        ASSERT_EQ(lfb()[i], 0x1106) << i;  // 0x102030 in RGB565
+    }
+    EXPECT_EQ(lfb()[10 * 640 + 30], 0x1107);  // marked
     lfb()[10 * 640 + 20] = 0xF81E;
     lfb()[479 * 640 + 639] = 0xFFFF;
     lfb()[200 * 640 + 300] = kLfbKey;
-    lfb()[10 * 640 + 30] = 0x1106;  // as given
+    lfb()[10 * 640 + 40] = 0x1106;  // as given
+    lfb()[10 * 640 + 30] = 0x1106;  // the colour the marked block shows
     unlock(1, 1);
     for (uint64_t dy = 0; dy < 3; ++dy) {
         for (uint64_t dx = 0; dx < 3; ++dx) {
             EXPECT_EQ(pixel(60 + dx, 30 + dy), 0x00FF00F6u);
             EXPECT_EQ(pixel(1917 + dx, 1437 + dy), 0x00FFFFFFu);
             EXPECT_EQ(pixel(900 + dx, 600 + dy), 0x00FF00FFu);
+            EXPECT_EQ(pixel(90 + dx, 30 + dy), 0x102031u);  // the colour of 0x1106 written back
         }
     }
     EXPECT_EQ(pixel(63, 30), 0x102030u);
     EXPECT_EQ(pixel(59, 30), 0x102030u);
     EXPECT_EQ(pixel(60, 33), 0x102030u);
     EXPECT_EQ(pixel(0, 0), 0x102030u);
-    EXPECT_EQ(pixel(90, 30), 0x102030u);  // not 0x102031, the colour of 0x1106 written back
-    EXPECT_EQ(pixel(91, 31), 0xABCDEFu);
+    EXPECT_EQ(pixel(120, 30), 0x102030u);  // not 0x102031: no change
 }
 
 // RGB565 halved, as the game darkens a pixel it reads.
@@ -126,7 +133,7 @@ uint16_t halved(uint16_t v) { return uint16_t((v >> 1) & 0x7BEF); }
 // The game darkens a band of the screen under a write lock of the back buffer: it reads each pixel of the band
 // and writes it back halved, twice. Over a frame drawn in 3D (shaded, over a clear of the key's colour) and over
 // the picture a frame without drawing is seeded with (the front picture with the cursor box pasted back), the
-// LFB holds the back buffer as a read lock reads it once the seed is in, the band comes out as the picture
+// LFB holds the back buffer as a write lock gives it once the seed is in, the band comes out as the picture
 // under it darkened, and every other pixel, and each pixel whose darkened value is the one it was given, stays
 // as it was, to the pixel of the finer buffer. (A lock that gave the game a buffer of the not-written key would
 // darken the key into a magenta band.)
@@ -161,8 +168,8 @@ TEST_F(GlideProcessorWindowTest, ABandDarkenedUnderAWriteLockIsThePictureUnderIt
         settle_back_buffer(state());
         const std::vector<uint32_t> before = state().colour_buffers[state().back_index];
         const uint64_t s = state().scale, w = state().width;
-        for (uint64_t i = 0; i < 307200; ++i)
-            ASSERT_EQ(given[i], to_rgb565(before[i / 640 * s * w + i % 640 * s])) << label << " at " << i;
+        const std::vector<uint16_t> expected = given_of(before, s);
+        for (uint64_t i = 0; i < 307200; ++i) ASSERT_EQ(given[i], expected[i]) << label << " at " << i;
         if (!c.drawn) {
             EXPECT_NE(given[430 * 640 + 110], 0xFFFF) << label;
         }
@@ -183,8 +190,8 @@ TEST_F(GlideProcessorWindowTest, ABandDarkenedUnderAWriteLockIsThePictureUnderIt
     }
 }
 
-// A write lock of the back buffer after another one's unlock gives the back buffer as a read lock reads it then:
-// with the pixels that unlock landed, and with what was drawn, cleared or swapped in between.
+// A write lock of the back buffer after another one's unlock gives the back buffer as it is then, by the lock's
+// rule: with the pixels that unlock landed, and with what was drawn, cleared or swapped in between.
 TEST_F(GlideProcessorWindowTest, EachWriteLockGivesTheBackBufferAsItIsThen) {
     enum Between { kNothing, kTriangles, kColourClear, kDepthClear, kSwap };
     for (Between between : {kNothing, kTriangles, kColourClear, kDepthClear, kSwap}) {
@@ -211,9 +218,9 @@ TEST_F(GlideProcessorWindowTest, EachWriteLockGivesTheBackBufferAsItIsThen) {
             case kSwap: glide("_grBufferSwap@4", {1}); break;
         }
         lock(1, 1);
-        const std::vector<uint16_t> given(lfb(), lfb() + 307200);
-        lock(0, 1);
-        EXPECT_TRUE(std::equal(given.begin(), given.end(), lfb())) << "step " << int(between);
+        settle_back_buffer(state());
+        const std::vector<uint16_t> expected = given_of(state().colour_buffers[state().back_index], 2);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), lfb())) << "step " << int(between);
     }
 }
 
@@ -242,7 +249,7 @@ TEST_F(GlideProcessorWindowTest, FrontWriteRoundTripsAndCountsAPictureChange) {
     EXPECT_EQ(state().colour_buffers[1][101], 0x000000FFu);
 }
 
-TEST_F(GlideProcessorWindowTest, TwoDimensionalFrameIsSeededOnceWithSavedPictureAndCursorBox) {
+TEST_F(GlideProcessorWindowTest, TwoDimensionalFrameIsSeededOnceWithTheFrontPictureAndCursorBox) {
     open_glide();
     ctx.host_state().cursor_x = 0;
     ctx.host_state().cursor_y = 0;
@@ -266,10 +273,11 @@ TEST_F(GlideProcessorWindowTest, TwoDimensionalFrameIsSeededOnceWithSavedPicture
     EXPECT_EQ(pixel(5, 0), 0x123456u);
 }
 
-// The saved picture serves every 2D-only frame until a frame draws 3D again: frame 3 starts from the picture
-// frame 2 started from, not from frame 2's own 2D; after the drawn frame 4, frame 5 starts from frame 4's picture.
-// On two threads the copies are spread over the pool.
-TEST_F(GlideProcessorWindowTest, TheSavedPictureServesTwoDimensionalFramesUntilAFrameDraws) {
+// Every 2D-only frame starts from the picture of the frame before, the one shown: frame 3 from frame 2's own 2D
+// (not from the picture frame 2 started from, a picture saved after the last frame with drawing: a screen that
+// copies the display at its start would then copy the last 3D picture, or black, and not the screen shown), and
+// frame 5, after the drawn frame 4, from frame 4's picture. On two threads the copies are spread over the pool.
+TEST_F(GlideProcessorWindowTest, EachTwoDimensionalFrameStartsFromThePictureOfTheFrameBefore) {
     ScopedEnv two_threads{"RECOMP_THREADS", "2"};
     open_glide();
     ctx.host_state().cursor_x = 600;
@@ -283,11 +291,18 @@ TEST_F(GlideProcessorWindowTest, TheSavedPictureServesTwoDimensionalFramesUntilA
     unlock(1, 1);
     EXPECT_EQ(pixel(50, 50), 0x00FF00u);
     glide("_grBufferSwap@4", {1});
-    lock(1, 1);  // frame 3: the saved red picture again
-    EXPECT_EQ(pixel(50, 50), 0xFF0000u);
+    lock(1, 1);  // frame 3: frame 2's picture
+    EXPECT_EQ(lfb()[50 * 640 + 50], 0x07E0);
+    EXPECT_EQ(pixel(50, 50), 0x00FF00u);
+    EXPECT_EQ(pixel(51, 50), 0xFF0000u);
+    lfb()[60 * 640 + 60] = 0x001F;
     unlock(1, 1);
     glide("_grBufferSwap@4", {1});
-    glide("_grBufferClear@12", {0x000000FF, 0, 0});  // frame 4 draws blue
+    lock(1, 1);  // frame 4: frame 3's picture, then it draws blue
+    EXPECT_EQ(pixel(50, 50), 0x00FF00u);
+    EXPECT_EQ(pixel(60, 60), 0x0000FFu);
+    unlock(1, 1);
+    glide("_grBufferClear@12", {0x000000FF, 0, 0});
     glide("_grBufferSwap@4", {1});
     lock(1, 1);  // frame 5: seeded from frame 4's picture
     EXPECT_EQ(pixel(50, 50), 0x0000FFu);
@@ -333,10 +348,10 @@ TEST_F(GlideProcessorWindowTest, ADepthClearWaitsThroughTheFrameBufferLocks) {
     }
 }
 
-// A frame seeded from the front picture that goes on to draw 3D needs no saved picture, and none is copied; one
-// that does not draw keeps the picture it was seeded from for the next frames, even when its front buffer is
-// written after the seed: the saved picture is the front buffer as it was then, with the cursor box.
-TEST_F(GlideProcessorWindowTest, TheSavedPictureIsTheFrontAsItWasWhenTheFrameWasSeeded) {
+// The seed is the front buffer as it is at the frame's first write lock of the back buffer, with the cursor box
+// pasted back: a write of the front buffer before that lock is in the frame's picture; one after it is not, nor in
+// the next frame's, which starts from this frame's picture.
+TEST_F(GlideProcessorWindowTest, TheSeedIsTheFrontAsItIsAtTheFramesFirstWriteLock) {
     open_glide();
     ctx.host_state().cursor_x = 0;
     ctx.host_state().cursor_y = 0;
@@ -352,20 +367,26 @@ TEST_F(GlideProcessorWindowTest, TheSavedPictureIsTheFrontAsItWasWhenTheFrameWas
     rs().constant_colour = 0x00FFFFFFu;
     rect(100, 100, 110, 110);
     glide("_grBufferSwap@4", {1});
-    EXPECT_FALSE(state().saved_picture_valid);
-    EXPECT_TRUE(state().saved_picture.empty());
-    // Frame 3 draws nothing; after its seed the front buffer gets a green pixel.
+    // Frame 3 draws nothing; the front buffer gets a yellow pixel before the seed and a green one after it.
+    lock(1, 0);
+    lfb()[60 * 640 + 60] = 0xFFE0;
+    unlock(1, 0);
     lock(1, 1);
     EXPECT_EQ(pixel(105, 105), 0xFFFFFFu);
+    EXPECT_EQ(pixel(60, 60), 0xFFFF00u);
     EXPECT_EQ(pixel(0, 0), 0xFF0000u);  // frame 2's 2D went under the cursor box of frame 1
+    unlock(1, 1);
     lock(1, 0);
     lfb()[40 * 640 + 40] = 0x07E0;
     unlock(1, 0);
     EXPECT_EQ(state().colour_buffers[1 - state().back_index][40 * 640 + 40], 0x00FF00u);
+    EXPECT_EQ(pixel(40, 40), 0xFF0000u);
+    lock(1, 1);
     unlock(1, 1);
     glide("_grBufferSwap@4", {1});
-    lock(1, 1);  // frame 4: frame 3's seed again, without the green pixel
+    lock(1, 1);  // frame 4: frame 3's picture, without the green pixel
     EXPECT_EQ(pixel(40, 40), 0xFF0000u);
+    EXPECT_EQ(pixel(60, 60), 0xFFFF00u);
     EXPECT_EQ(pixel(105, 105), 0xFFFFFFu);
     unlock(1, 1);
     glide("_grBufferSwap@4", {1});
@@ -378,8 +399,8 @@ TEST_F(GlideProcessorWindowTest, TheSavedPictureIsTheFrontAsItWasWhenTheFrameWas
 // where its triangles leave it showing or blend with it), a write of the LFB onto the back buffer, a read of the back buffer, a write of the
 // front buffer it is made of, the swap that shows it; a clear of the colour drops it. Each case runs twice, the
 // seed copied at the lock (as a read of the back buffer would have it) and left waiting: both buffers, the
-// depth, the saved picture and what the LFB held after the case's own step come out the same. Frame 3 is
-// seeded again, from the saved picture when frame 2 drew nothing.
+// depth and what the LFB held after the case's own step come out the same. Frame 3 is seeded again, from frame
+// 2's picture.
 TEST_F(GlideProcessorWindowTest, AWaitingSeedGivesThePixelsOfTheSeedCopiedAtTheLock) {
     enum Step { kFewTriangles, kManyTriangles, kLfbPixel, kFrontWritten, kBackRead, kColourClear, kNothing };
     struct Case {
@@ -394,10 +415,9 @@ TEST_F(GlideProcessorWindowTest, AWaitingSeedGivesThePixelsOfTheSeedCopiedAtTheL
     for (const Case& c : cases) {
         ScopedEnv scale{"RECOMP_SCALE", c.scale};
         ScopedEnv threads{"RECOMP_THREADS", c.threads};
-        std::vector<uint32_t> buffers[2][2], saved[2];
+        std::vector<uint32_t> buffers[2][2];
         std::vector<float> depths[2];
         std::vector<uint16_t> lfbs[2];
-        bool saved_valid[2] = {};
         for (int run = 0; run < 2; ++run) {
             open_glide();
             ctx.host_state().cursor_x = 30;
@@ -470,16 +490,12 @@ TEST_F(GlideProcessorWindowTest, AWaitingSeedGivesThePixelsOfTheSeedCopiedAtTheL
             glide("_grBufferSwap@4", {1});
             for (int b = 0; b < 2; ++b) buffers[run][b] = state().colour_buffers[b];
             depths[run] = state().depth_buffer;
-            saved_valid[run] = state().saved_picture_valid;
-            if (saved_valid[run]) saved[run] = state().saved_picture;
         }
         const std::string label = std::string("scale ") + c.scale + " threads " + c.threads + " step " +
                                   std::to_string(int(c.step));
         EXPECT_TRUE(buffers[0][0] == buffers[1][0]) << label;
         EXPECT_TRUE(buffers[0][1] == buffers[1][1]) << label;
         EXPECT_EQ(std::memcmp(depths[0].data(), depths[1].data(), depths[0].size() * 4), 0) << label;
-        EXPECT_EQ(saved_valid[0], saved_valid[1]) << label;
-        EXPECT_TRUE(saved[0] == saved[1]) << label;
         EXPECT_TRUE(lfbs[0] == lfbs[1]) << label;
     }
 }
@@ -491,13 +507,13 @@ TEST_F(GlideProcessorWindowTest, AnUnlockWithNoPixelWrittenLeavesTheSeedWaiting)
     glide("_grBufferClear@12", {0x00FF0000, 0, 0});
     glide("_grBufferSwap@4", {1});
     lock(1, 1);
-    EXPECT_EQ(state().pending_seed, GlideState::Seed::front);
+    EXPECT_TRUE(state().seed_waiting);
     unlock(1, 1);
-    EXPECT_EQ(state().pending_seed, GlideState::Seed::front);
+    EXPECT_TRUE(state().seed_waiting);
     lock(1, 1);
     lfb()[307199] = 0x001F;
     unlock(1, 1);
-    EXPECT_EQ(state().pending_seed, GlideState::Seed::none);
+    EXPECT_FALSE(state().seed_waiting);
     EXPECT_EQ(state().colour_buffers[state().back_index][307199], 0x0000FFu);
     EXPECT_EQ(state().colour_buffers[state().back_index][307198], 0xFF0000u);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -361,7 +362,9 @@ constexpr const char* kStripFirstIcon = "23,465";
 // against the computer through the mission list to the unit screen's progress page ("units") and the mission
 // screen ("mission"); the pointer on the settings strip's first icon, whose help text shows on its darkened band
 // ("strip"); the saved-games screen opened over the mission screen by the head-up display's save button (use 1,
-// "mission_saves"), left by its exit row; the mission given up, the result screen ("result").
+// "mission_saves"), left by its exit row; the mission given up, the result screen ("result"); its Tab back to the
+// main menu, the pointer on the load item again ("menu_after"), and the saved-games screen opened from there
+// ("menu_saves_after").
 std::string road_of_2d_screens() {
     return std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " move:" + kMenuLoadItem +
            " frames:6 shot:menu click:" + kMenuLoadItem + until_word(kModeCurrent, 5) + " frames:20" +
@@ -374,12 +377,15 @@ std::string road_of_2d_screens() {
            kHudSaveButton + until_word(kModeCurrent, 5) + " frames:20" + expect_word(kSavedGamesUse, 1) +
            " shot:mission_saves move:" + kSavedGamesExit + " frames:6 click:" + kSavedGamesExit +
            until_word(kModeCurrent, 3) + " frames:30 move:" + kHudGiveUpButton + " frames:15 click:" +
-           kHudGiveUpButton + until_word(kModeCurrent, 4) + " frames:30 shot:result quit";
+           kHudGiveUpButton + until_word(kModeCurrent, 4) + " frames:30 shot:result key:9" +
+           until_word(kModeCurrent, 1) + until_page("0") + " move:" + kMenuLoadItem +
+           " frames:10 shot:menu_after click:" + kMenuLoadItem + until_word(kModeCurrent, 5) + " frames:20" +
+           expect_word(kSavedGamesUse, 0) + " shot:menu_saves_after quit";
 }
 
-// The pixels of the two pictures that differ outside the rectangle `view` (nothing left out when it is empty) and
-// within `within`, with the first of them named; pixels whose colours differ below the precision of RGB565 (the
-// same value in the linear frame buffer) are counted apart, as `finer`.
+// The pixels of the two pictures that differ outside the rectangles `left_out` (an empty one leaves out nothing)
+// and within `within`, with the first of them named; pixels whose colours differ below the precision of RGB565
+// (the same value in the linear frame buffer) are counted apart, as `finer`.
 struct Apart {
     size_t pixels = 0, finer = 0;
     std::string first;
@@ -387,13 +393,19 @@ struct Apart {
 uint32_t rgb565(const Picture& p, size_t i) {
     return uint32_t(p.rgb[i] >> 3) << 11 | uint32_t(p.rgb[i + 1] >> 2) << 5 | uint32_t(p.rgb[i + 2] >> 3);
 }
-Apart apart_outside(const Picture& a, const Picture& b, Area view = {0, 0, 0, 0}, Area within = kWhole) {
+Apart apart_outside(const Picture& a, const Picture& b, std::initializer_list<Area> left_out = {},
+                    Area within = kWhole) {
     Apart d;
     if (a.width != 640 || b.width != 640 || a.rgb.size() != b.rgb.size())
         return {640 * 480, 0, "pictures of another size"};
+    auto left = [&](uint32_t x, uint32_t y) {
+        for (const Area& r : left_out)
+            if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
+        return false;
+    };
     for (uint32_t y = within.y0; y < within.y1; ++y)
         for (uint32_t x = within.x0; x < within.x1; ++x) {
-            if (x >= view.x0 && x < view.x1 && y >= view.y0 && y < view.y1) continue;
+            if (left(x, y)) continue;
             const size_t i = 3 * (size_t(y) * 640 + x);
             if (std::equal(a.rgb.begin() + i, a.rgb.begin() + i + 3, b.rgb.begin() + i)) continue;
             if (rgb565(a, i) == rgb565(b, i)) {
@@ -405,80 +417,143 @@ Apart apart_outside(const Picture& a, const Picture& b, Area view = {0, 0, 0, 0}
     return d;
 }
 
-// What the game draws in 2D (menus, pages, panels, the head-up display, texts, the pointer) is the game's own code
-// in either engine build, so at each step of the road the 3dfx build's picture, Glide drawn by the processor, is
-// the software build's outside the 3D view of the screen: the main menu, the unit screen's progress page around
-// its view, the mission screen's head-up display and unit panel around its view, the settings strip's help text on
-// its darkened band (the strip's icons below it are the build's own: the 3dfx build covers settings the software
-// build offers), the saved-games screen over the mission screen around the view, the result screen. The band and
-// the saved-games screen are drawn from what the game reads of the screen: the band darkens the pixels under it,
-// and the saved-games screen keeps as its background a copy of the picture on the display when it starts (the
-// 3dfx build reads both under a lock of the display for writing, which gives the game the picture it draws over).
-//
-// Pixel for pixel, but for a handful that the game writes with the value in RGB565 that the picture under them
-// already has: the 3dfx build's write-back cannot tell that from no write, and such a pixel keeps the colour it had
-// (a 3D picture's, finer than RGB565) where the software build shows the game's colour, within a few steps of each
-// channel. (The run: 13 such pixels on the result screen, over the mission's last 3D picture.)
-//
-// The saved-games screen over the main menu is the exception. A frame of the 3dfx display that draws no 3D starts
-// from the last picture drawn with 3D, and the main menu draws no 3D: the copy the screen takes when it starts is
-// of black, nothing having been drawn with 3D since the display opened. There the screen's own pixels are the
-// software build's, and where the software build shows the menu behind them (its pixel is the menu's), the 3dfx
-// build shows black.
-TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeDimensionalViews) {
-    const char* steps[] = {"menu", "menu_saves", "units", "mission", "strip", "mission_saves", "result"};
-    std::map<std::string, Picture> software, glide;
-    RunResult s = run(road_of_2d_screens(), software_switches());
+// A step of a road whose picture the two builds' runs compare: outside the rectangle `view` (the screen's 3D
+// view, where the builds draw their own scenes; none when empty) and the rectangle `pointer` (where the software
+// build's picture keeps a copy of the pointer), within `within`.
+struct Compared {
+    const char* step;
+    Area view, within, pointer = {0, 0, 0, 0};
+};
+
+// A test's run of the program (WholeRun::run).
+using Runner = std::function<RunResult(const std::string& script, const std::string& switches,
+                                       const std::string& environment)>;
+
+// The road in the software build, then in the 3dfx build at scale 1 drawn by the processor and by OpenGL (when
+// there is a display and an OpenGL 3.3 there; else the run says so and is left out), the pictures of the steps
+// compared with the software build's: at each, no pixel apart outside the view and the pointer's rectangle.
+// Pixels whose colours differ below the precision of RGB565 are counted over the steps of a run: fewer than
+// `finer_below`. Answers the runs' pictures by step.
+struct Runs {
+    std::map<std::string, Picture> software, processor, opengl;
+};
+Runs expect_same_2d(const Runner& run, const std::string& out, const std::string& road,
+                    const std::vector<Compared>& compared, size_t finer_below) {
+    Runs runs;
     {
+        RunResult s = run(road, software_switches(), kHeadless);
         SCOPED_TRACE(s.output);
         expect_road_ended(s);
+        for (const Compared& c : compared) runs.software[c.step] = shot(out, c.step);
     }
-    for (const char* step : steps) software[step] = shot(out_folder(), step);
-    RunResult r = run(road_of_2d_screens(), glide_switches(1), processor_environment());
-    SCOPED_TRACE(r.output);
-    expect_road_ended(r);
-    EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
-    for (const char* step : steps) glide[step] = shot(out_folder(), step);
+    for (const bool opengl : {false, true}) {
+        const char* drawer = opengl ? "graphics card" : "processor";
+        SCOPED_TRACE(std::string("drawn by the ") + drawer);
+        if (opengl && !std::getenv("DISPLAY")) {
+            std::printf("no display for an OpenGL window: the road is not run by OpenGL\n");
+            continue;
+        }
+        RunResult r = run(road, glide_switches(1), opengl ? opengl_environment() : processor_environment());
+        SCOPED_TRACE(r.output);
+        if (opengl && r.output.find("drawn by the graphics card") == std::string::npos) {
+            std::printf("no OpenGL 3.3 here: the road is not run by OpenGL\n");
+            continue;
+        }
+        expect_road_ended(r);
+        EXPECT_NE(r.output.find(std::string("Glide at 640x480, drawn by the ") + drawer), std::string::npos);
+        std::map<std::string, Picture>& pictures = opengl ? runs.opengl : runs.processor;
+        size_t finer = 0;
+        for (const Compared& c : compared) {
+            pictures[c.step] = shot(out, c.step);
+            const Apart d = apart_outside(pictures[c.step], runs.software[c.step], {c.view, c.pointer}, c.within);
+            EXPECT_EQ(d.pixels, 0u) << c.step << ": the first at " << d.first;
+            std::printf("%s by the %s: %zu pixels apart below RGB565\n", c.step, drawer, d.finer);
+            finer += d.finer;
+        }
+        EXPECT_LT(finer, finer_below);
+    }
+    return runs;
+}
 
+// What the game draws in 2D (menus, pages, panels, the head-up display, texts, the pointer) is the game's own code
+// in either engine build, so at each step of the road the 3dfx build's picture, by the processor and by OpenGL,
+// is the software build's outside the 3D view of the screen: the main menu, the saved-games screen opened from it
+// before any mission, the unit screen's progress page around its view, the mission screen's head-up display and
+// unit panel around its view, the settings strip's help text on its darkened band (the strip's icons below it
+// are the build's own: the 3dfx build covers settings the software build offers), the saved-games screen over the
+// mission screen around the view, the result screen, and the main menu after the mission with the saved-games
+// screen opened from it again. The band and the saved-games screen are drawn from what the game reads of the
+// screen: the band darkens the pixels under it, and the saved-games screen keeps as its background a copy of the
+// picture on the display when it starts (the 3dfx build reads both under a lock of the display for writing, which
+// gives the game the picture it draws over; every frame without 3D starts from the picture shown, so the copy
+// over the main menu is of the menu, before a mission and after one). The saved-games screen over the main menu
+// shows the menu around its panel (some 240 x 280 pixels of its own).
+//
+// Pixel for pixel, but for a handful that the game writes with the value in RGB565 that the picture under them
+// already has: at scale 1 the 3dfx build's write-back cannot tell that from no write, and such a pixel keeps the
+// colour it had (a 3D picture's, finer than RGB565, of the same RGB565 value) where the software build shows the
+// game's colour. (The run: 13 such pixels on the result screen, over the mission's last 3D picture, and none on
+// the main menu after it.)
+TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeDimensionalViews) {
     // Below the mission screen's view, above the settings strip's icons: the help text's band.
     constexpr Area kAboveStrip{0, kMissionView.y1, 640, 450};
-    struct Compared {
-        const char* step;
-        Area view, within;
+    constexpr Area kNoView{0, 0, 0, 0};
+    const std::vector<Compared> compared = {
+        {"menu", kNoView, kWhole},           {"menu_saves", kNoView, kWhole},
+        {"units", kUnitView, kWhole},        {"mission", kMissionView, kWhole},
+        {"strip", kMissionView, kAboveStrip}, {"mission_saves", kMissionView, kWhole},
+        {"result", kNoView, kWhole},         {"menu_after", kNoView, kWhole},
+        {"menu_saves_after", kNoView, kWhole}};
+    const Runner runner = [this](const std::string& a, const std::string& b, const std::string& c) {
+        return run(a, b, c);
     };
-    const Compared compared[] = {{"menu", {0, 0, 0, 0}, kWhole},      {"units", kUnitView, kWhole},
-                                 {"mission", kMissionView, kWhole},   {"strip", kMissionView, kAboveStrip},
-                                 {"mission_saves", kMissionView, kWhole}, {"result", {0, 0, 0, 0}, kWhole}};
-    size_t finer = 0;
-    for (const Compared& c : compared) {
-        const Apart d = apart_outside(glide[c.step], software[c.step], c.view, c.within);
-        EXPECT_EQ(d.pixels, 0u) << c.step << ": the first at " << d.first;
-        finer += d.finer;
-    }
-    EXPECT_LT(finer, 100u);
+    const std::map<std::string, Picture> sw =
+        expect_same_2d(runner, out_folder(), road_of_2d_screens(), compared, 100).software;
     // The help text's band darkened the mission screen's bottom rows.
-    EXPECT_GT(apart_outside(software["strip"], software["mission"], kMissionView, kAboveStrip).pixels, 500u);
-
-    // The saved-games screen over the main menu: each pixel the software build's, or black where the software
-    // build shows the menu behind the screen.
-    const Picture &g = glide["menu_saves"], &sw = software["menu_saves"], &menu = software["menu"];
-    ASSERT_EQ(g.rgb.size(), size_t{640 * 480 * 3});
-    ASSERT_EQ(sw.rgb.size(), g.rgb.size());
-    ASSERT_EQ(menu.rgb.size(), g.rgb.size());
-    size_t drawn = 0, background = 0, wrong = 0;
-    std::string first;
-    for (size_t i = 0; i < g.rgb.size(); i += 3) {
-        const bool same = std::equal(g.rgb.begin() + i, g.rgb.begin() + i + 3, sw.rgb.begin() + i);
-        const bool menu_behind = std::equal(sw.rgb.begin() + i, sw.rgb.begin() + i + 3, menu.rgb.begin() + i);
-        const bool black = g.rgb[i] == 0 && g.rgb[i + 1] == 0 && g.rgb[i + 2] == 0;
-        (menu_behind ? background : drawn) += 1;
-        if (same || (menu_behind && black)) continue;
-        if (wrong++ == 0) first = std::to_string(i / 3 % 640) + "," + std::to_string(i / 3 / 640);
+    EXPECT_GT(apart_outside(sw.at("strip"), sw.at("mission"), {kMissionView}, kAboveStrip).pixels, 500u);
+    for (const char* saves : {"menu_saves", "menu_saves_after"}) {
+        const Apart panel = apart_outside(sw.at(saves), sw.at("menu"));
+        EXPECT_GT(panel.pixels, 50000u) << saves;
+        EXPECT_LT(panel.pixels, 100000u) << saves;
     }
-    EXPECT_EQ(wrong, 0u) << "menu_saves: the first at " << first;
-    // The screen drew its panel (some 240 x 280 pixels) and showed the menu around it.
-    EXPECT_GT(drawn, 50000u);
-    EXPECT_GT(background, 200000u);
+}
+
+// The set-up page's back button; the password screen's purpose word.
+constexpr const char* kSetUpBack = "140,432";
+constexpr const char* kPasswordPurpose = "512fe4";
+
+// The campaign's end of turn asks a side without a password for one: the password screen (mode 8) over the frozen
+// mission screen, a copy of the display that the screen takes at its start (the road of the password test, the
+// pointer put on the end-turn button some frames before its click). In the 3dfx build, by the processor and by
+// OpenGL, the screen with its prompt ("ask") and with the typed text ("typed") is the software build's outside
+// the mission screen's 3D view: the copy is of the picture shown, the mission screen's last.
+//
+// But for the pointer. The password screen draws none of its own, and the software build's copy keeps the one
+// the mission screen drew into its last frame, frozen on the end-turn button whatever the mouse does; the 3dfx
+// build's copy is of the picture shown less the pointer (every frame without 3D starts from the picture shown
+// with the region around the pointer as it was before the game drew the pointer into it), which shows no
+// pointer that does not move. That is the picture a player would call right, and the test leaves the pointer's
+// rectangle out: there the two builds differ by the pointer's own pixels, a handful.
+TEST_F(WholeRun, ThePasswordScreenOverTheMissionScreenIsTheSameInBothEngineBuildsOutsideTheView) {
+    const std::string road = road_to_set_up() + " click:" + kSetUpBack + until_page("0") + road_campaign_item() +
+                             expect_word(kGameKind, 0x201, 0xffff) + road_campaign_mission(52) + " move:" +
+                             kEndTurnButton + " frames:10 click:" + kEndTurnButton + until_word(kModeCurrent, 8) +
+                             " frames:20" + expect_word(kPasswordPurpose, 0) +
+                             " shot:ask type:KEY frames:10 shot:typed quit";
+    // The pointer's rectangle on the end-turn button (20, 138): its picture lies within 16 x 24 pixels of it.
+    constexpr Area kPointer{20, 138, 36, 162};
+    const Runner runner = [this](const std::string& a, const std::string& b, const std::string& c) {
+        return run(a, b, c);
+    };
+    const std::vector<Compared> compared = {{"ask", kMissionView, kWhole, kPointer},
+                                            {"typed", kMissionView, kWhole, kPointer}};
+    const Runs runs = expect_same_2d(runner, out_folder(), road, compared, 100);
+    for (const std::map<std::string, Picture>* glide : {&runs.processor, &runs.opengl})
+        for (const auto& [step, picture] : *glide) {
+            const Apart pointer = apart_outside(picture, runs.software.at(step), {}, kPointer);
+            EXPECT_GT(pointer.pixels, 20u) << step;
+            EXPECT_LT(pointer.pixels, 300u) << step;
+        }
 }
 
 // The mission's goal in the 3dfx build by the processor: two turns ended, the turn screen's page of the mission

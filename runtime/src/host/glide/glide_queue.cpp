@@ -1,5 +1,6 @@
 #include "host/glide/glide_queue.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cpu/kit.h"
@@ -42,6 +43,35 @@ bool triangle_accepted(double area, uint32_t cull_mode) {
     return true;
 }
 
+namespace {
+
+double saturate(double v, double low, double high) { return v >= low ? (v <= high ? v : high) : low; }
+
+// The blocks of LFB pixels in which the queued triangles can draw: each triangle that is drawn at all, over the
+// box of scaled pixels the processor rasterizer draws it in (its corners' box within its clip window and the
+// buffer), widened to whole blocks.
+LfbRect drawn_blocks(const TriangleQueue& queue, uint64_t scale) {
+    const double s = double(scale), width = 640 * s, height = 480 * s;
+    LfbRect blocks;
+    for (const QueuedTriangle& t : queue.triangles) {
+        if (t.batch >= queue.batches.size()) continue;
+        const RenderState& rs = queue.batches[t.batch].state;
+        double X[3], Y[3];
+        for (int i = 0; i < 3; ++i) X[i] = double(t.v[i].x) * s, Y[i] = double(t.v[i].y) * s;
+        const double area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+        if (!triangle_accepted(area, rs.cull_mode)) continue;
+        const double x0 = saturate(std::max(std::floor(std::min({X[0], X[1], X[2]})), rs.clip_min_x * s), 0, width);
+        const double x1 = saturate(std::min(std::ceil(std::max({X[0], X[1], X[2]})), rs.clip_max_x * s), 0, width);
+        const double y0 = saturate(std::max(std::floor(std::min({Y[0], Y[1], Y[2]})), rs.clip_min_y * s), 0, height);
+        const double y1 = saturate(std::min(std::ceil(std::max({Y[0], Y[1], Y[2]})), rs.clip_max_y * s), 0, height);
+        blocks.add({uint32_t(std::floor(x0 / s)), uint32_t(std::floor(y0 / s)), uint32_t(std::ceil(x1 / s)),
+                    uint32_t(std::ceil(y1 / s))});
+    }
+    return blocks;
+}
+
+}  // namespace
+
 void flush_triangles(GlideState& glide) {
     BufferFill clear = glide.pending_clear;
     glide.pending_clear = BufferFill{};
@@ -54,19 +84,20 @@ void flush_triangles(GlideState& glide) {
         return;
     }
     glide.drawn = true;
-    glide.lfb_given_current = false;
     MonoClock::time_point start = MonoClock::now();
     if (!glide.gl) {
+        if (glide.lfb_given_current) glide.given_stale.add(drawn_blocks(glide.queue, glide.scale));
         // A waiting seed is copied as the triangles are drawn over it (a clear of the colour comes after it).
-        if (glide.pending_seed != GlideState::Seed::none && !clear.colour) {
+        if (glide.seed_waiting && !clear.colour) {
             const BufferFill seed = pending_seed_fill(glide);
             clear.colour_from = seed.colour_from;
             clear.box = seed.box;
         }
-        glide.pending_seed = GlideState::Seed::none;
+        glide.seed_waiting = false;
         draw_on_processor(glide.queue, glide.colour_buffers[glide.back_index].data(), glide.depth_buffer.data(),
                           glide.pool, glide.width, glide.height, glide.scale, clear);
     } else {
+        glide.lfb_given_current = false;
         std::vector<Batch> batches = std::move(glide.queue.batches);
         std::vector<QueuedTriangle> triangles = std::move(glide.queue.triangles);
         glide.queue.batches.clear();
@@ -76,27 +107,40 @@ void flush_triangles(GlideState& glide) {
     glide.draw_seconds += std::chrono::duration<double>(MonoClock::now() - start).count();
 }
 
-BufferFill front_seed_fill(const GlideState& glide) {
+BufferFill pending_seed_fill(const GlideState& glide) {
     BufferFill fill;
+    if (!glide.seed_waiting) return fill;
     fill.colour_from = glide.colour_buffers[1 - glide.back_index].data();
-    fill.box = &glide.cursor_box;
+    fill.box = &glide.seed_box;
     return fill;
 }
 
-BufferFill pending_seed_fill(const GlideState& glide) {
-    BufferFill fill;
-    if (glide.pending_seed == GlideState::Seed::front) {
-        fill = front_seed_fill(glide);
-    } else if (glide.pending_seed == GlideState::Seed::saved_picture) {
-        fill.colour_from = glide.saved_picture.data();
+std::vector<uint32_t> back_buffer_rect(const GlideState& glide, uint64_t x, uint64_t y, uint64_t w, uint64_t h) {
+    std::vector<uint32_t> pixels;
+    pixels.reserve(w * h);
+    const bool seeded = glide.seed_waiting;
+    const std::vector<uint32_t>& from = glide.colour_buffers[seeded ? 1 - glide.back_index : glide.back_index];
+    for (uint64_t r = 0; r < h; ++r) {
+        const uint32_t* row = from.data() + (y + r) * glide.width + x;
+        pixels.insert(pixels.end(), row, row + w);
     }
-    return fill;
+    if (!seeded) return pixels;
+    // The cursor box pasted into the seed, where it lies in the rectangle.
+    const CursorBox& box = glide.seed_box;
+    if (box.width == 0) return pixels;
+    const uint64_t box_rows = box.pixels.size() / box.width;
+    const uint64_t x0 = std::max(x, box.x), x1 = std::min(x + w, box.x + box.width);
+    const uint64_t y0 = std::max(y, box.y), y1 = std::min(y + h, box.y + box_rows);
+    for (uint64_t Y = y0; Y < y1; ++Y)
+        for (uint64_t X = x0; X < x1; ++X)
+            pixels[(Y - y) * w + X - x] = box.pixels[(Y - box.y) * box.width + X - box.x];
+    return pixels;
 }
 
 void settle_back_buffer(GlideState& glide) {
-    if (glide.pending_seed == GlideState::Seed::none) return;
+    if (!glide.seed_waiting) return;
     const BufferFill seed = pending_seed_fill(glide);
-    glide.pending_seed = GlideState::Seed::none;
+    glide.seed_waiting = false;
     fill_on_processor(glide.colour_buffers[glide.back_index].data(), nullptr, seed, glide.pool, glide.width,
                       glide.height);
 }

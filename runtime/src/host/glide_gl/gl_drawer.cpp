@@ -59,7 +59,7 @@ std::variant<uint32_t, std::string> build_program(const GlFunctions& gl, const G
 }
 
 const GlTarget& target(const GlDrawer& d, uint64_t index) {
-    if (index > 4) fail("internal error: Glide buffer " + std::to_string(index) + " doesn't exist");
+    if (index > kLfbTarget) fail("internal error: Glide buffer " + std::to_string(index) + " doesn't exist");
     return d.targets[index];
 }
 
@@ -242,6 +242,7 @@ GlDrawer::~GlDrawer() {
     if (cleanup.glDeleteProgram) {
         if (program) cleanup.glDeleteProgram(program);
         if (present.program) cleanup.glDeleteProgram(present.program);
+        if (read_program) cleanup.glDeleteProgram(read_program);
     }
 }
 
@@ -305,12 +306,13 @@ std::variant<std::shared_ptr<GlDrawer>, std::string> gl_glide_pipeline(const GlF
         GLint filter;
         bool depth;
     };
-    const Wanted wanted[5] = {
-        {d->width, d->height, GL_LINEAR, true},   {d->width, d->height, GL_LINEAR, true},
-        {d->width, d->height, GL_NEAREST, false}, {int(48 * scale), int(64 * scale), GL_NEAREST, false},
+    const Wanted wanted[4] = {
+        {d->width, d->height, GL_LINEAR, true},
+        {d->width, d->height, GL_LINEAR, true},
+        {int(48 * scale), int(64 * scale), GL_NEAREST, false},
         {640, 480, GL_NEAREST, false},
     };
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         auto made = gl_make_target(gl, wanted[i].width, wanted[i].height, wanted[i].filter,
                                    wanted[i].depth ? d->depth_texture : 0);
         if (auto* text = std::get_if<std::string>(&made)) return *text;
@@ -322,6 +324,13 @@ std::variant<std::shared_ptr<GlDrawer>, std::string> gl_glide_pipeline(const GlF
     gl.glGenVertexArrays(1, &d->present.vertex_array);
     d->present.u_turn = gl.glGetUniformLocation(d->present.program, "u_turn");
     d->present.u_key = gl.glGetUniformLocation(d->present.program, "u_key");
+    auto read = build_program(gl, cleanup, kPresentVertexShader, kLfbReadFragmentShader, {}, d->read_program);
+    if (auto* log = std::get_if<std::string>(&read)) return *log;
+    d->u_read_scale = gl.glGetUniformLocation(d->read_program, "u_scale");
+    d->u_read_mark = gl.glGetUniformLocation(d->read_program, "u_mark");
+    gl.glUseProgram(d->read_program);
+    gl.glUniform1i(gl.glGetUniformLocation(d->read_program, "u_picture"), 0);
+    gl.glUniform1i(d->u_read_scale, GLint(scale));
 
     GLenum error = gl.glGetError();
     if (error != GL_NO_ERROR) return "OpenGL error " + std::to_string(error) + " while setting up";
@@ -406,12 +415,27 @@ void gl_clear(GlDrawer& d, uint64_t index, bool colour, uint32_t rgb, bool depth
     if (bits) gl.glClear(bits);
 }
 
-void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb) {
+void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb, bool mark) {
     d.frame.reads += 1;
-    const GlTarget& from = colour_target(d, index);
-    blit(d, from, 0, 0, d.width, d.height, d.targets[4], 0, 0, 640, 480);
     const GlFunctions& gl = d.gl;
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, d.targets[4].framebuffer);
+    const GlTarget& image = d.targets[kLfbTarget];
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, image.framebuffer);
+    gl.glViewport(0, 0, 640, 480);
+    d.state_valid = false;
+    gl.glDisable(GL_BLEND);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glColorMask(1, 1, 1, 1);
+    gl.glUseProgram(d.read_program);
+    gl.glUniform1i(d.u_read_mark, mark ? 1 : 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, colour_target(d, index).texture);
+    gl.glBindVertexArray(d.present.vertex_array);
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    // Not left bound: a later draw into that buffer must not have it as its texture.
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    // The image holds each channel's value exactly (v / 31 or v / 63), which the conversion to RGB565 gives back.
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, image.framebuffer);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, lfb);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -450,17 +474,14 @@ void gl_write_lfb(GlDrawer& d, uint64_t index, const uint16_t* lfb, const uint16
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void gl_save_picture(GlDrawer& d, uint64_t index, uint32_t box_valid, int x, int y, int w, int h) {
-    blit(d, colour_target(d, index), 0, 0, d.width, d.height, d.targets[2], 0, 0, d.width, d.height);
-    if (box_valid) blit(d, d.targets[3], 0, 0, w, h, d.targets[2], x, y, x + w, y + h);
-}
-
 void gl_save_cursor_box(GlDrawer& d, uint64_t index, int x, int y, int w, int h) {
-    blit(d, colour_target(d, index), x, y, x + w, y + h, d.targets[3], 0, 0, w, h);
+    blit(d, colour_target(d, index), x, y, x + w, y + h, d.targets[kCursorTarget], 0, 0, w, h);
 }
 
-void gl_seed_from_saved(GlDrawer& d, uint64_t index) {
-    blit(d, d.targets[2], 0, 0, d.width, d.height, colour_target(d, index), 0, 0, d.width, d.height);
+void gl_seed_from_front(GlDrawer& d, uint64_t from, uint64_t to, uint32_t box_valid, int x, int y, int w, int h) {
+    const GlTarget& seeded = colour_target(d, to);
+    blit(d, colour_target(d, from), 0, 0, d.width, d.height, seeded, 0, 0, d.width, d.height);
+    if (box_valid) blit(d, d.targets[kCursorTarget], 0, 0, w, h, seeded, x, y, x + w, y + h);
 }
 
 std::vector<uint32_t> gl_read_picture(GlDrawer& d, uint64_t index) {

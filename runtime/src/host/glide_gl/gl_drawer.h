@@ -28,6 +28,8 @@ struct GlCleanupFunctions {
 };
 GlCleanupFunctions load_gl_cleanup(GlProcLookup lookup);
 
+inline constexpr uint64_t kCursorTarget = 2, kLfbTarget = 3;
+
 struct GlTarget {
     uint32_t texture = 0, framebuffer = 0;
     int width = 0, height = 0;
@@ -54,9 +56,12 @@ struct GlDrawer {
             u_alpha_invert = -1, u_constant = -1, u_chroma = -1, u_chroma_value = -1, u_alpha_test = -1,
             u_alpha_reference = -1, u_fog_mode = -1, u_fog_color = -1, u_fog_table = -1;
     uint32_t vertex_array = 0, vertex_buffer = 0;
-    GlTarget targets[5];  // two colour buffers, saved picture, cursor box, LFB image
+    GlTarget targets[4];  // two colour buffers, the cursor box (kCursorTarget), the LFB image (kLfbTarget)
     uint32_t depth_texture = 0, lfb_texture = 0;
     PresentShader present;
+    // The program that reads a colour buffer into the LFB image, a pixel of it for each block of scale x scale.
+    uint32_t read_program = 0;
+    int32_t u_read_scale = -1, u_read_mark = -1;
 
     std::map<const DecodedTexture*, GlCachedTexture> textures;
     RenderState state_cache;
@@ -83,16 +88,18 @@ std::variant<GlTarget, std::string> gl_make_target(const GlFunctions& gl, int wi
 void gl_draw_batch(GlDrawer& d, uint64_t back_index, const std::vector<Batch>& batches,
                    const std::vector<QueuedTriangle>& triangles);
 void gl_clear(GlDrawer& d, uint64_t index, bool colour, uint32_t rgb, bool depth, float depth_value);
-void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb);
+// Fills the LFB from target [index]: each pixel the top-left pixel of its block in RGB565 (the top bits of each
+// channel, as the processor drawer reads it); with 'mark', a block whose pixels are not all of one RGB565 value
+// marked (marked_rgb565), as a write lock of the back buffer gives it.
+void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb, bool mark);
 // Draws the LFB pixels that land onto target [index] as scale x scale blocks: with 'given' (the picture the
 // lock gave the game) those that differ from it, without every pixel that is not the key.
 void gl_write_lfb(GlDrawer& d, uint64_t index, const uint16_t* lfb, const uint16_t* given = nullptr);
-// Refreshes the saved picture from target [index], pasting the cursor box back when it is valid.
-void gl_save_picture(GlDrawer& d, uint64_t index, uint32_t box_valid, int x, int y, int w, int h);
 // Copies the rectangle (x, y, w, h) of target [index] into the cursor-box target at (0, 0).
 void gl_save_cursor_box(GlDrawer& d, uint64_t index, int x, int y, int w, int h);
-// Copies the saved picture into target [index].
-void gl_seed_from_saved(GlDrawer& d, uint64_t index);
+// Copies target [from] into target [to], then, when the box is valid, the cursor-box target's (0, 0, w, h) over
+// it at (x, y).
+void gl_seed_from_front(GlDrawer& d, uint64_t from, uint64_t to, uint32_t box_valid, int x, int y, int w, int h);
 // Target [index] as width x height words 0xAARRGGBB, rows from guest row 0.
 std::vector<uint32_t> gl_read_picture(GlDrawer& d, uint64_t index);
 // Deletes cached textures nothing else refers to any more.

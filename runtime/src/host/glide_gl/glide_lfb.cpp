@@ -27,8 +27,56 @@ struct LfbReadJob {
     const CursorBox* box;  // pasted over the picture, or none
     uint16_t* lfb;
     uint64_t width, scale;
+    bool mark;  // blocks whose pixels are not all of one RGB565 value marked
+    LfbRect part;  // the LFB pixels read
     WorkList<uint32_t> chunks;
 };
+
+// spread[X] = row[X] ^ top[X] (first) or spread[X] |= row[X] ^ top[X] for the n columns from 0.
+template <bool kFirst>
+void or_differences(uint32_t* spread, const uint32_t* row, const uint32_t* top, uint64_t n) {
+    uint64_t X = 0;
+#if defined(__x86_64__)
+    for (; X + 4 <= n; X += 4) {
+        const __m128i d = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + X)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + X)));
+        __m128i* at = reinterpret_cast<__m128i*>(spread + X);
+        _mm_storeu_si128(at, kFirst ? d : _mm_or_si128(_mm_loadu_si128(at), d));
+    }
+#endif
+    for (; X < n; ++X) spread[X] = (kFirst ? 0 : spread[X]) | (row[X] ^ top[X]);
+}
+
+uint16_t given_value(uint32_t top_left, uint32_t differences) {
+    const uint16_t v = to_rgb565(top_left);
+    return (differences & kRgb565Bits) != 0 ? marked_rgb565(v) : v;
+}
+
+// Blocks [x0, x1) of the row of blocks whose top row is `top`, rows of w pixels, as a write lock gives them.
+template <uint64_t kScale>
+void marked_row(const uint32_t* top, uint64_t w, uint64_t x0, uint64_t x1, uint32_t* spread, uint16_t* to) {
+    const uint64_t n = (x1 - x0) * kScale, from = x0 * kScale;
+    or_differences<true>(spread + from, top + w + from, top + from, n);
+    for (uint64_t r = 2; r < kScale; ++r) or_differences<false>(spread + from, top + r * w + from, top + from, n);
+    for (uint64_t x = x0; x < x1; ++x) {
+        const uint32_t* block = top + x * kScale;
+        const uint32_t* below = spread + x * kScale;
+        uint32_t d = 0;
+        for (uint64_t c = 0; c < kScale; ++c) d |= below[c] | (block[c] ^ block[0]);
+        to[x] = given_value(block[0], d);
+    }
+}
+
+using MarkedRow = void (*)(const uint32_t*, uint64_t, uint64_t, uint64_t, uint32_t*, uint16_t*);
+MarkedRow marked_row_of(uint64_t scale) {
+    switch (scale) {
+        case 2: return marked_row<2>;
+        case 3: return marked_row<3>;
+        case 4: return marked_row<4>;
+        case 5: return marked_row<5>;
+        default: return marked_row<6>;
+    }
+}
 
 void lfb_read_worker(void* data) {
     LfbReadJob& job = *static_cast<LfbReadJob*>(data);
@@ -37,24 +85,50 @@ void lfb_read_worker(void* data) {
     const bool boxed = box && box->width != 0 && box->x < w;
     const uint64_t box_rows = boxed ? box->pixels.size() / box->width : 0;
     const uint64_t box_end = boxed ? box->x + std::min(box->width, w - box->x) : 0;
+    const bool mark = job.mark && s > 1;
+    const MarkedRow row_of_blocks = marked_row_of(s);
+    // The picture's pixel, or the box's where the box lies.
+    auto pixel = [&](uint64_t X, uint64_t Y) {
+        if (boxed && X >= box->x && X < box_end && Y >= box->y && Y - box->y < box_rows)
+            return box->pixels[(Y - box->y) * box->width + X - box->x];
+        return job.picture[Y * w + X];
+    };
+    const uint64_t x0 = job.part.x0, x1 = std::min<uint64_t>(job.part.x1, 640);
+    // Per column of a row of blocks: the bits in which its pixels below the top row differ from the top one.
+    std::vector<uint32_t> spread(mark ? w : 0);
     uint32_t k;
     while (job.chunks.take(k)) {
-        for (uint64_t y = uint64_t(k) * 8; y < uint64_t(k) * 8 + 8; ++y) {
+        const uint64_t first = std::max<uint64_t>(uint64_t(k) * 8, job.part.y0);
+        const uint64_t end = std::min<uint64_t>(uint64_t(k) * 8 + 8, job.part.y1);
+        for (uint64_t y = first; y < end; ++y) {
             const uint64_t from_row = y * s;
-            const uint32_t* row = job.picture + from_row * w;
+            const uint32_t* top = job.picture + from_row * w;
             uint16_t* to = job.lfb + y * 640;
-            for (uint64_t x = 0; x < 640; ++x) to[x] = to_rgb565(row[x * s]);
-            if (!boxed || from_row < box->y || from_row - box->y >= box_rows) continue;
-            // The columns whose top-left pixel lies in the box: that pixel is the box's.
-            const uint32_t* box_row = box->pixels.data() + (from_row - box->y) * box->width;
-            for (uint64_t x = (box->x + s - 1) / s; x < 640 && x * s < box_end; ++x)
-                to[x] = to_rgb565(box_row[x * s - box->x]);
+            if (!mark) {
+                for (uint64_t x = x0; x < x1; ++x) to[x] = to_rgb565(top[x * s]);
+            } else {
+                row_of_blocks(top, w, x0, x1, spread.data(), to);
+            }
+            if (!boxed || from_row + s <= box->y || from_row >= box->y + box_rows) continue;
+            // The blocks that reach into the box: their pixels are the box's where it lies.
+            for (uint64_t x = std::max(box->x / s, x0); x < x1 && x * s < box_end; ++x) {
+                const uint32_t top_left = pixel(x * s, from_row);
+                uint32_t d = 0;
+                if (mark)
+                    for (uint64_t r = 0; r < s; ++r)
+                        for (uint64_t c = 0; c < s; ++c) d |= pixel(x * s + c, from_row + r) ^ top_left;
+                to[x] = given_value(top_left, d);
+            }
         }
     }
 }
 
-void lfb_read_picture(const GlideState& glide, const uint32_t* picture, const CursorBox* box, uint16_t* lfb) {
-    LfbReadJob job{picture, box, lfb, glide.width, glide.scale, WorkList(lfb_chunks())};
+void lfb_read_picture(const GlideState& glide, const uint32_t* picture, const CursorBox* box, bool mark,
+                      LfbRect part, uint16_t* lfb) {
+    // The chunks of 8 LFB rows that hold rows of the part.
+    std::vector<uint32_t> chunks;
+    for (uint32_t k = part.y0 / 8; k < 60 && k * 8 < part.y1; ++k) chunks.push_back(k);
+    LfbReadJob job{picture, box, lfb, glide.width, glide.scale, mark, part, WorkList(std::move(chunks))};
     job_pool_run(glide.pool, &job, lfb_read_worker);
 }
 
@@ -68,19 +142,16 @@ bool readable(const GlideState& glide, const std::vector<uint32_t>& picture) {
 void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb) {
     const std::vector<uint32_t>& from = glide.colour_buffers[buffer & 1];
     if (!readable(glide, from)) return;
-    lfb_read_picture(glide, from.data(), nullptr, lfb);
+    lfb_read_picture(glide, from.data(), nullptr, false, {0, 0, 640, 480}, lfb);
 }
 
-void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb) {
+void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb, LfbRect part) {
     const BufferFill seed = pending_seed_fill(glide);
-    if (!seed.colour_from) {
-        lfb_read_processor(glide, glide.back_index, lfb);
-        return;
-    }
-    const bool front = glide.pending_seed == GlideState::Seed::front;
-    const std::vector<uint32_t>& from = front ? glide.colour_buffers[1 - glide.back_index] : glide.saved_picture;
+    const uint64_t buffer = seed.colour_from ? 1 - glide.back_index : glide.back_index;
+    const std::vector<uint32_t>& from = glide.colour_buffers[buffer];
     if (!readable(glide, from)) return;
-    lfb_read_picture(glide, seed.colour_from, seed.box, lfb);
+    if (part.empty()) return;
+    lfb_read_picture(glide, from.data(), seed.box, true, part, lfb);
 }
 
 bool lfb_written(const uint16_t* lfb) {

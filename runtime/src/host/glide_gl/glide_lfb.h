@@ -21,12 +21,25 @@ inline uint32_t from_rgb565(uint16_t v) {
     return r << 16 | g << 8 | b;
 }
 
+// The bits of a 0x00RRGGBB pixel that its RGB565 value keeps.
+inline constexpr uint32_t kRgb565Bits = 0x00F8FCF8;
+
+// What a write lock of the back buffer gives for a block of scale x scale pixels that are not all of one RGB565
+// value (a model's edge, a texture's detail): the top-left pixel's value with its blue one step towards the
+// middle of its range. The game's write of any colour the block shows is then a change, which lands as the
+// whole block, and what it reads there is within a step of the top-left pixel. A block of one value is given as
+// that value: a write of it needs no landing. (Blue towards the middle keeps the given value off the colours
+// with blue 0 or 31, such as black and white, which the game's panels are likeliest to be written in.)
+inline uint16_t marked_rgb565(uint16_t v) { return (v & 0x1F) < 16 ? uint16_t(v + 1) : uint16_t(v - 1); }
+
 // LFB pixel (x, y) = the top-left pixel of its scaled block in colour buffer 'buffer'.
 void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb);
 
-// The back buffer read as lfb_read_processor reads it, as it is once its waiting seed (if any) is copied into
-// it: a waiting seed is read from the picture it is copied from, with its cursor box, and keeps waiting.
-void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb);
+// The back buffer as a write lock gives it: as lfb_read_processor reads it, with each block whose pixels are
+// not all of one RGB565 value marked (marked_rgb565); as it is once its waiting seed (if any) is copied into
+// it: a waiting seed is read from the picture it is copied from, with its cursor box, and keeps waiting. Only
+// the LFB pixels of `part` are read; the others are left as they are.
+void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb, LfbRect part = {0, 0, 640, 480});
 
 // Whether any LFB pixel is not the key: a lock that ends with none has written nothing.
 bool lfb_written(const uint16_t* lfb);

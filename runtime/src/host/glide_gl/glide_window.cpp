@@ -124,7 +124,7 @@ void gr_buffer_clear(CpuContext& ctx) {
         const RenderState& rs = glide->textures.render_state;
         glide->drawn = glide->drawn || rs.colour_mask;
         if (rs.colour_mask) {
-            glide->pending_seed = GlideState::Seed::none;  // every pixel is cleared over it
+            glide->seed_waiting = false;  // every pixel is cleared over it
             glide->lfb_given_current = false;
         }
         if (!glide->gl) {
@@ -144,30 +144,16 @@ void gr_buffer_clear(CpuContext& ctx) {
     return_stdcall(ctx, 3, 0);
 }
 
-// A saved picture that is not copied yet is copied now, before the front buffer it is made of changes: or
-// dropped, when the frame has drawn 3D (the swap then drops it anyway, and no frame seeds from it before).
-void keep_saved_picture(GlideState& glide) {
-    if (!glide.saved_picture_pending) return;
-    glide.saved_picture_pending = false;
-    if (glide.drawn) return;
-    // The front buffer with the cursor box pasted back.
-    glide.saved_picture.resize(glide.colour_buffers[1 - glide.back_index].size());
-    fill_on_processor(glide.saved_picture.data(), nullptr, front_seed_fill(glide), glide.pool, glide.width,
-                      glide.height);
-    glide.saved_picture_valid = true;
-}
-
 void gr_buffer_swap(CpuContext& ctx) {
     if (GlideState* glide = glide_state(ctx)) {
         flush_triangles(*glide);
         settle_back_buffer(*glide);
-        keep_saved_picture(*glide);
         glide->back_index = 1 - glide->back_index;
+        // What a write lock gave of the buffer now shown, for the seed of the next frame without drawing.
+        glide->front_given.swap(glide->lfb_given);
+        glide->front_given_current = glide->lfb_given_current && glide->given_stale.empty();
         glide->lfb_given_current = false;
-        if (glide->drawn) {
-            glide->saved_picture_valid = false;
-            glide->gl_picture_saved = false;
-        }
+        glide->given_stale = LfbRect{};
         if (glide->gl) {
             GlDrawer& d = *glide->gl;
             gl_drop_unused_textures(d);
@@ -195,28 +181,33 @@ void gr_buffer_swap(CpuContext& ctx) {
 
 bool tracing_lfb(const CpuContext& ctx) { return ctx.import_trace_filter && *ctx.import_trace_filter == "lfb"; }
 
-// Seeds the back buffer of a frame without drawing with the saved picture (the front buffer with the cursor
-// box pasted back). With no saved picture the back buffer is made from the front one directly, and the saved
-// picture waits (most such frames go on to draw 3D, and need none). The processor drawer's seed itself waits
-// too: most such frames draw over much of it, and the flush that draws copies it only where it still shows.
+// Seeds the back buffer of a frame without drawing with the picture shown, the front buffer, with the cursor box
+// pasted back: the game's 2D then starts from what the player sees, as on the software build's display surface,
+// less the cursor the game drew into it in the frame before. Every frame without drawing starts so, not only the
+// first one after a frame with drawing: one picture saved then and given to all the frames without drawing after
+// it would be the mission's last picture (or black, before any), and a screen that copies the display at its
+// start, such as the saved-games screen opened from the main menu, would copy that instead of the menu shown.
+// The processor drawer's seed waits: most such frames draw over much of it, and the flush that draws copies it
+// only where it still shows. What a write lock gives of the seed is made of what the locks gave of the front
+// buffer and of the box, when both still are what a lock would give.
 void seed_back_buffer(GlideState& glide) {
     const uint64_t back = glide.back_index, front = 1 - back;
     if (glide.gl) {
-        GlDrawer& d = *glide.gl;
-        if (!glide.gl_picture_saved) {
-            const GlCursorBox& box = glide.gl_cursor_box;
-            gl_save_picture(d, front, box.valid, int(box.x), int(box.y), int(box.width), int(box.height));
-            glide.gl_picture_saved = true;
-        }
-        gl_seed_from_saved(d, back);
-        return;
+        const GlCursorBox& box = glide.gl_cursor_box;
+        gl_seed_from_front(*glide.gl, front, back, box.valid, int(box.x), int(box.y), int(box.width),
+                           int(box.height));
+    } else {
+        glide.seed_waiting = true;
+        glide.seed_box = glide.cursor_box;
     }
-    if (glide.saved_picture_valid) {
-        glide.pending_seed = GlideState::Seed::saved_picture;
-        return;
-    }
-    glide.pending_seed = GlideState::Seed::front;
-    glide.saved_picture_pending = true;
+    const GivenBox& box = glide.cursor_given;
+    glide.lfb_given_current = glide.front_given_current && box.current;
+    glide.given_stale = LfbRect{};
+    if (!glide.lfb_given_current) return;
+    glide.lfb_given = glide.front_given;
+    for (uint32_t r = 0; r < box.height; ++r)
+        std::copy_n(box.pixels.data() + size_t(r) * box.width, box.width,
+                    glide.lfb_given.data() + size_t(box.y + r) * 640 + box.x);
 }
 
 void gr_lfb_lock(CpuContext& ctx) {
@@ -244,21 +235,28 @@ void gr_lfb_lock(CpuContext& ctx) {
         // darkens halves the pixels it reads, the saved-games screen copies the screen for its background). A
         // buffer filled with the not-written key, which would mark the pixels written without comparing, hands
         // the game the key there instead, and the key read and darkened is a colour that lands: a magenta band
-        // where the game darkens its own picture.
-        if (glide.gl) {
-            gl_read_lfb(*glide.gl, glide.back_index, lfb);
-        } else if (glide.lfb_given_current) {
+        // where the game darkens its own picture. A block of finer colours than the LFB holds is given marked
+        // (marked_rgb565), so that the game's write of the colour it shows there lands too.
+        if (glide.lfb_given_current) {
+            if (!glide.given_stale.empty())
+                lfb_read_back_processor(glide, glide.lfb_given.data(), glide.given_stale);
+            glide.given_stale = LfbRect{};
             std::memcpy(lfb, glide.lfb_given.data(), kLfbBytes);
         } else {
-            lfb_read_back_processor(glide, lfb);
+            if (glide.gl) {
+                gl_read_lfb(*glide.gl, glide.back_index, lfb, true);
+            } else {
+                lfb_read_back_processor(glide, lfb);
+            }
+            glide.lfb_given.assign(lfb, lfb + kLfbBytes / 2);
             glide.lfb_given_current = true;
+            glide.given_stale = LfbRect{};
         }
-        glide.lfb_given.assign(lfb, lfb + kLfbBytes / 2);
     } else {
         uint64_t f = buffer != 0 ? glide.back_index : 1 - glide.back_index;
         if (f == glide.back_index) settle_back_buffer(glide);
         if (glide.gl) {
-            gl_read_lfb(*glide.gl, f, lfb);
+            gl_read_lfb(*glide.gl, f, lfb, false);
         } else {
             lfb_read_processor(glide, f, lfb);
         }
@@ -294,6 +292,46 @@ void trace_unlock(uint32_t buffer, const uint16_t* lfb, const uint16_t* given) {
                             std::to_string(y_min) + "-" + std::to_string(y_max));
 }
 
+// At each write unlock of the back buffer, before the LFB lands on it: the region around the cursor, which the
+// seed of the next frame without drawing pastes back over the game's cursor, and what the lock gave of it. The
+// box is saved in frames without drawing too: the game draws its cursor into every frame, and a frame seeded
+// from the one before keeps that frame's cursor where the game's 2D does not draw over it, a trail where the
+// pointer moved (a screen that draws a panel over part of the last 3D picture).
+void save_cursor_box(CpuContext& ctx, GlideState& glide) {
+    HostState& host = ctx.host_state();
+    const ScaledBox box = cursor_box_at(int32_t(host.cursor_x), int32_t(host.cursor_y), glide);
+    if (glide.gl) {
+        if (box.w > 0 && box.h > 0) {
+            glide.gl_cursor_box =
+                GlCursorBox{1, uint32_t(box.x0), uint32_t(box.y0), uint32_t(box.w), uint32_t(box.h)};
+            gl_save_cursor_box(*glide.gl, glide.back_index, box.x0, box.y0, box.w, box.h);
+        } else {
+            glide.gl_cursor_box = GlCursorBox{};
+        }
+    } else {
+        CursorBox& saved = glide.cursor_box;
+        saved.pixels =
+            back_buffer_rect(glide, uint64_t(box.x0), uint64_t(box.y0), uint64_t(box.w), uint64_t(box.h));
+        saved.x = uint64_t(box.x0);
+        saved.y = uint64_t(box.y0);
+        saved.width = uint64_t(box.w);
+    }
+    // The box covers whole blocks: it starts and ends on multiples of the scale.
+    GivenBox& given = glide.cursor_given;
+    given.current = glide.lfb_given_current && glide.given_stale.empty();
+    const uint32_t s = uint32_t(glide.scale);
+    given.x = uint32_t(box.x0) / s;
+    given.y = uint32_t(box.y0) / s;
+    given.width = uint32_t(box.w) / s;
+    given.height = uint32_t(box.h) / s;
+    given.pixels.clear();
+    if (!given.current) return;
+    for (uint32_t r = 0; r < given.height; ++r) {
+        const uint16_t* row = glide.lfb_given.data() + size_t(given.y + r) * 640 + given.x;
+        given.pixels.insert(given.pixels.end(), row, row + given.width);
+    }
+}
+
 void gr_lfb_unlock(CpuContext& ctx) {
     uint32_t type = arg(ctx, 0), buffer = arg(ctx, 1);
     if ((type & 1) == 0) {
@@ -311,35 +349,12 @@ void gr_lfb_unlock(CpuContext& ctx) {
     const bool written = given ? lfb_changed(lfb, given) : lfb_written(lfb);
     if (buffer == 0) {
         glide.picture_changes += 1;
-        keep_saved_picture(glide);
+        if (written) glide.front_given_current = false;
     }
     // A waiting seed is copied before the LFB lands: on the back buffer it lands on the seed, and on the front
     // buffer it would change what the seed is copied from.
     if (written) settle_back_buffer(glide);
-    if (buffer != 0 && glide.drawn) {
-        HostState& host = ctx.host_state();
-        ScaledBox box = cursor_box_at(int32_t(host.cursor_x), int32_t(host.cursor_y), glide);
-        if (glide.gl) {
-            if (box.w > 0 && box.h > 0) {
-                glide.gl_cursor_box = GlCursorBox{1, uint32_t(box.x0), uint32_t(box.y0), uint32_t(box.w),
-                                                  uint32_t(box.h)};
-                gl_save_cursor_box(*glide.gl, glide.back_index, box.x0, box.y0, box.w, box.h);
-            } else {
-                glide.gl_cursor_box = GlCursorBox{};
-            }
-        } else {
-            CursorBox& saved = glide.cursor_box;
-            saved.x = uint64_t(box.x0);
-            saved.y = uint64_t(box.y0);
-            saved.width = uint64_t(box.w);
-            saved.pixels.clear();
-            const std::vector<uint32_t>& from = glide.colour_buffers[glide.back_index];
-            for (int32_t r = 0; r < box.h; ++r) {
-                const uint32_t* row = from.data() + (uint64_t(box.y0) + uint64_t(r)) * glide.width + uint64_t(box.x0);
-                saved.pixels.insert(saved.pixels.end(), row, row + box.w);
-            }
-        }
-    }
+    if (buffer != 0) save_cursor_box(ctx, glide);
     if (tracing_lfb(ctx)) trace_unlock(buffer, lfb, given);
     // With no pixel to land the picture stays as it is.
     if (written) {
@@ -349,8 +364,8 @@ void gr_lfb_unlock(CpuContext& ctx) {
             lfb_write_processor(glide, t, lfb, given);
         }
     }
-    // The back buffer now reads as the LFB stands: each pixel that landed reads back as the value written.
-    if (given && !glide.gl && glide.lfb_given_current) glide.lfb_given.assign(lfb, lfb + kLfbBytes / 2);
+    // The back buffer now reads as the LFB stands: each pixel that landed is a block of the value written.
+    if (given && glide.lfb_given_current) glide.lfb_given.assign(lfb, lfb + kLfbBytes / 2);
     glide.lfb_seconds += seconds_since(start);
     return_stdcall(ctx, 2, 1);
 }

@@ -1,0 +1,338 @@
+// The rules of the linear frame buffer's write lock of the back buffer, by the processor and by OpenGL: what
+// the lock gives (the picture, blocks of finer colours marked), what its unlock lands (every pixel the game
+// changed, as its whole block), the seed of a frame without drawing (the picture shown, the cursor box pasted
+// back) and the cursor box saved at every write unlock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "glide_gl/glide_gl_fixture.h"
+#include "host/glide_gl/glide_lfb.h"
+
+namespace recomp::test {
+namespace {
+
+enum class Drawer { processor, opengl };
+
+class GlideLfbRuleTest : public GlideGlTest, public testing::WithParamInterface<Drawer> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Drawer::opengl) {
+            GlideGlTest::SetUp();
+        } else {
+            GlideWindowTest::SetUp();
+        }
+    }
+    void open_at(const char* scale) {
+        ScopedEnv at{"RECOMP_SCALE", scale};
+        const std::string line = open_glide();
+        ASSERT_EQ(bool(state().gl), GetParam() == Drawer::opengl) << line;
+    }
+    // Colour buffer [index] as 0x00RRGGBB words, width x height from the top row; the back buffer as whatever reads
+    // it sees it (a waiting seed copied in).
+    std::vector<uint32_t> buffer(uint64_t index) {
+        if (state().gl) return picture(index);
+        if (index == state().back_index) settle_back_buffer(state());
+        return state().colour_buffers[index];
+    }
+    std::vector<uint32_t> back() { return buffer(state().back_index); }
+    std::vector<uint32_t> front() { return buffer(1 - state().back_index); }
+    // A rectangle of one colour in guest pixels, which may end inside a pixel: at a scale above 1 it covers the
+    // finer pixels whose centres lie in it.
+    void fill(float x0, float y0, float x1, float y1, uint32_t rgb) {
+        TestVertex v{0, 0, float(rgb >> 16), float((rgb >> 8) & 255), float(rgb & 255)};
+        rect(x0, y0, x1, y1, v);
+    }
+    void swap() { glide("_grBufferSwap@4", {1}); }
+    uint16_t& at(uint32_t x, uint32_t y) { return lfb()[y * 640 + x]; }
+};
+
+// The first LFB pixel that differs from `given`, as "x,y", or "" when none does.
+std::string differs_from(const uint16_t* lfb, const std::vector<uint16_t>& given) {
+    for (size_t i = 0; i < given.size(); ++i)
+        if (lfb[i] != given[i]) return std::to_string(i % 640) + "," + std::to_string(i / 640);
+    return "";
+}
+
+// The first pixel of block (x, y) of the picture that is not `rgb`, as "X,Y", or "" when the block is all rgb.
+std::string other_in_block(const std::vector<uint32_t>& picture, uint64_t scale, uint64_t x, uint64_t y,
+                           uint32_t rgb) {
+    for (uint64_t r = 0; r < scale; ++r)
+        for (uint64_t c = 0; c < scale; ++c) {
+            const uint64_t X = x * scale + c, Y = y * scale + r;
+            if (picture[Y * 640 * scale + X] != rgb) return std::to_string(X) + "," + std::to_string(Y);
+        }
+    return "";
+}
+
+// The second pixel of the top row of block (x, x), as other_in_block names it.
+std::string at_block(uint64_t scale, uint64_t x) {
+    return std::to_string(x * scale + 1) + "," + std::to_string(x * scale);
+}
+
+// A 3D picture with blocks of two colours (a model's edge at a finer scale): over a clear of the background, the
+// block's pixels but its top-left one in the other colour, at (10, 10) under the panel the game writes and at
+// (30, 30) beside it. The lock gives such a block as its top-left pixel's value with the blue a step towards the
+// middle, and a block of one colour as that colour; the game writes an opaque panel over (5, 5) to (15, 15),
+// in the colour its top-left pixels show or as the values it was given. The panel of the true colour lands,
+// each pixel as its whole block: the block at (10, 10) shows the panel's colour only (a write of the value given
+// before, the top-left pixel's, would have let the other colour show through, the first such pixel at (21, 20)
+// at scale 2). The panel written as given lands nothing: the picture keeps its finer colours. The block the
+// panel does not cover keeps them either way.
+TEST_P(GlideLfbRuleTest, APanelOverABlockOfTwoColoursLandsWholeAtEveryScale) {
+    struct Case {
+        const char* scale;
+        uint32_t background, other;
+        bool as_given;
+    };
+    const Case cases[] = {{"2", 0x000000, 0xFFFFFF, false}, {"3", 0x000000, 0xFFFFFF, false},
+                          {"2", 0xFFFFFF, 0x000000, false}, {"3", 0xFFFFFF, 0x000000, false},
+                          {"2", 0x000000, 0xFFFFFF, true},  {"3", 0xFFFFFF, 0x000000, true}};
+    for (const Case& c : cases) {
+        const std::string label = std::string("scale ") + c.scale + " background " + std::to_string(c.background) +
+                                  (c.as_given ? " as given" : "");
+        open_at(c.scale);
+        const uint64_t s = state().scale;
+        const float step = 1.0f / float(s);
+        glide("_grBufferClear@12", {c.background, 0, 0});
+        for (float x : {10.0f, 30.0f}) {
+            fill(x + step, x, x + 1, x + 1, c.other);
+            fill(x, x + step, x + step, x + 1, c.other);
+        }
+        lock(1, 1);
+        const uint16_t background = to_rgb565(c.background);
+        const uint16_t marked = background == 0 ? 0x0001 : 0xFFFE;
+        EXPECT_EQ(at(10, 10), marked) << label;
+        EXPECT_EQ(at(30, 30), marked) << label;
+        EXPECT_EQ(at(11, 10), background) << label;
+        EXPECT_EQ(at(5, 5), background) << label;
+        for (uint32_t y = 5; y < 16; ++y)
+            for (uint32_t x = 5; x < 16; ++x)
+                if (!c.as_given) at(x, y) = background;
+        unlock(1, 1);
+        const std::vector<uint32_t> after = back();
+        const uint32_t landed = from_rgb565(background);
+        if (c.as_given) {
+            EXPECT_EQ(other_in_block(after, s, 10, 10, c.background), at_block(s, 10)) << label;
+        } else {
+            for (uint64_t y = 5; y < 16; ++y)
+                for (uint64_t x = 5; x < 16; ++x)
+                    EXPECT_EQ(other_in_block(after, s, x, y, landed), "") << label << " block " << x << "," << y;
+        }
+        EXPECT_EQ(other_in_block(after, s, 30, 30, c.background), at_block(s, 30)) << label;
+        // A lock now gives the panel as its colour, and the block beside it marked still.
+        lock(1, 1);
+        EXPECT_EQ(at(10, 10), c.as_given ? marked : background) << label;
+        EXPECT_EQ(at(30, 30), marked) << label;
+        unlock(1, 1);
+    }
+}
+
+// Triangles queued, or a clear of the colour, between a write lock and its unlock are drawn before the unlock
+// lands the LFB (no road of the game draws inside the lock: its frames leave the lock before the engine draws and
+// take it again after). The pixels the game changed from what the lock gave land over what was drawn; a pixel
+// it wrote with the value it was given is no change, and shows what was drawn.
+TEST_P(GlideLfbRuleTest, TheChangedPixelsOfALockThatSpansAFlushLandOverWhatItDrew) {
+    for (const char* scale : {"1", "2"}) {
+        for (bool clear : {false, true}) {
+            const std::string label = std::string("scale ") + scale + (clear ? " clear" : " triangles");
+            open_at(scale);
+            const uint64_t s = state().scale;
+            glide("_grBufferClear@12", {0x000000, 0, 0});
+            lock(1, 1);
+            at(100, 100) = 0xF800;  // red: a change
+            const uint16_t given = at(200, 100);
+            at(200, 100) = given;  // black, as given
+            if (clear) {
+                glide("_grBufferClear@12", {0x00FF00, 0, 0});
+            } else {
+                fill(50, 50, 300, 150, 0x00FF00);
+            }
+            unlock(1, 1);
+            const std::vector<uint32_t> after = back();
+            EXPECT_EQ(other_in_block(after, s, 100, 100, 0xFF0000), "") << label;
+            EXPECT_EQ(other_in_block(after, s, 200, 100, 0x00FF00), "") << label;
+            EXPECT_EQ(other_in_block(after, s, 250, 120, 0x00FF00), "") << label;
+        }
+    }
+}
+
+// A frame without drawing starts from the picture shown, with the cursor box saved at the last write unlock
+// pasted back over the cursor the game drew: after a frame with drawing (frame 1, a 3D picture with a 2D pixel
+// and the game's cursor), and after a frame without drawing (frame 2, which writes a 2D pixel of its own and its
+// cursor elsewhere): frame 3 starts from frame 2's picture, frame 2's 2D in it, and with neither cursor. (A
+// picture saved after the last frame with drawing and given to every frame without drawing after it would
+// start frame 3 from frame 1's picture, and a screen that copies the display at its start would copy that, not
+// what is shown.) Each lock gives the seed as the rule gives it.
+TEST_P(GlideLfbRuleTest, AFrameWithoutDrawingStartsFromThePictureShownWithoutTheCursor) {
+    for (const char* scale : {"1", "2"}) {
+        const std::string label = std::string("scale ") + scale;
+        open_at(scale);
+        const uint64_t s = state().scale;
+        HostState& host = ctx.host_state();
+        auto cursor = [&](uint32_t x, uint32_t y) {
+            host.cursor_x = x;
+            host.cursor_y = y;
+            for (uint32_t r = 0; r < 4; ++r)
+                for (uint32_t c = 0; c < 4; ++c) at(x + c, y + r) = 0xFFFF;
+        };
+        glide("_grBufferClear@12", {0x204060, 0, 0});  // frame 1: 3D
+        fill(0, 0, 640.0f - 0.5f, 300.5f, 0x806040);
+        lock(1, 1);
+        at(400, 400) = 0x001F;
+        cursor(100, 100);
+        unlock(1, 1);
+        const std::vector<uint32_t> frame1 = back();
+        swap();
+        lock(1, 1);  // frame 2: no drawing
+        std::vector<uint32_t> seeded = back();
+        EXPECT_EQ(differs_from(lfb(), given_of(seeded, s)), "") << label;
+        EXPECT_EQ(seeded[100 * s * 640 * s + 100 * s], 0x806040u) << label;  // under frame 1's cursor
+        EXPECT_EQ(seeded[400 * s * 640 * s + 400 * s], 0x0000FFu) << label;
+        EXPECT_EQ(seeded[250 * s * 640 * s + 639 * s + 1], frame1[250 * s * 640 * s + 639 * s + 1]) << label;
+        at(500, 200) = 0x07E0;
+        cursor(300, 350);
+        unlock(1, 1);
+        swap();
+        lock(1, 1);  // frame 3: no drawing
+        seeded = back();
+        EXPECT_EQ(differs_from(lfb(), given_of(seeded, s)), "") << label;
+        EXPECT_EQ(seeded[200 * s * 640 * s + 500 * s], 0x00FF00u) << label;  // frame 2's 2D
+        EXPECT_EQ(seeded[350 * s * 640 * s + 300 * s], 0x204060u) << label;  // under frame 2's cursor
+        EXPECT_EQ(seeded[100 * s * 640 * s + 100 * s], 0x806040u) << label;
+        EXPECT_EQ(seeded[400 * s * 640 * s + 400 * s], 0x0000FFu) << label;
+        unlock(1, 1);
+    }
+}
+
+// A screen that draws only a panel over the last 3D picture, frame after frame without drawing, while the
+// pointer moves: the game draws its cursor into each frame, and each frame starts from the one before with the
+// cursor box pasted back, so the picture shown has the 3D picture, the panel and one cursor, where the pointer
+// is, and no trail of the cursors before. Each frame's first lock ends with nothing written, after the pointer
+// moved: the seed keeps the box it was made with, not the one saved at that unlock.
+TEST_P(GlideLfbRuleTest, FramesWithoutDrawingWithThePointerMovingLeaveNoCursorTrail) {
+    for (const char* scale : {"1", "3"}) {
+        const std::string label = std::string("scale ") + scale;
+        open_at(scale);
+        const uint64_t s = state().scale, w = 640 * s;
+        HostState& host = ctx.host_state();
+        glide("_grBufferClear@12", {0x000000, 0, 0});
+        TestVertex a{0, 0, 255, 0, 0}, b{640, 0, 0, 255, 0}, d{0, 480, 0, 0, 255};
+        triangle(a, b, d);
+        triangle(b, {640, 480, 255, 255, 255}, d);
+        lock(1, 1);
+        unlock(1, 1);
+        const std::vector<uint32_t> scene = back();
+        swap();
+        for (uint32_t frame = 0; frame < 12; ++frame) {
+            lock(1, 1);
+            host.cursor_x = 40 + 45 * frame;
+            host.cursor_y = 60 + 30 * frame;
+            unlock(1, 1);
+            lock(1, 1);
+            for (uint32_t y = 400; y < 460; ++y)
+                for (uint32_t x = 20; x < 200; ++x) at(x, y) = 0x39E7;
+            for (uint32_t r = 0; r < 12; ++r)
+                for (uint32_t c = 0; c < 8; ++c) at(host.cursor_x + c, host.cursor_y + r) = 0xFFFF;
+            unlock(1, 1);
+            swap();
+        }
+        const std::vector<uint32_t> shown = front();
+        uint64_t wrong = 0;
+        std::string first;
+        for (uint64_t Y = 0; Y < 480 * s; ++Y)
+            for (uint64_t X = 0; X < w; ++X) {
+                const uint64_t x = X / s, y = Y / s;
+                const bool panel = x >= 20 && x < 200 && y >= 400 && y < 460;
+                const bool pointer = x >= host.cursor_x && x < host.cursor_x + 8 && y >= host.cursor_y &&
+                                     y < host.cursor_y + 12;
+                const uint32_t expected = panel ? from_rgb565(0x39E7) : pointer ? 0xFFFFFFu : scene[Y * w + X];
+                if (shown[Y * w + X] == expected) continue;
+                if (wrong++ == 0) first = std::to_string(X) + "," + std::to_string(Y);
+            }
+        EXPECT_EQ(wrong, 0u) << label << ": the first at " << first;
+    }
+}
+
+// A write lock of a frame without drawing, after a frame whose locks gave the picture, gives the seed without
+// reading the buffers (for OpenGL, no read-back), and the same as the rule gives of it; so does a second lock
+// after an unlock with nothing drawn between. A frame with drawing reads the back buffer at its first lock after
+// the drawing.
+TEST_P(GlideLfbRuleTest, ALockGivesWhatTheLocksGaveWithoutReadingUntilSomethingDraws) {
+    open_at("2");
+    ctx.host_state().cursor_x = 320;
+    ctx.host_state().cursor_y = 200;
+    glide("_grBufferClear@12", {0x112233, 0, 0});
+    TestVertex a{0, 0, 255, 0, 0}, b{640, 0, 0, 255, 0}, d{0, 480, 0, 0, 255};
+    triangle(a, b, d);
+    auto reads = [&] { return state().gl ? drawer().frame.reads : 0u; };
+    lock(1, 1);
+    at(320, 200) = 0xFFFF;
+    unlock(1, 1);
+    swap();
+    const uint32_t before = reads();
+    for (int lock_number = 0; lock_number < 2; ++lock_number) {
+        lock(1, 1);
+        EXPECT_EQ(reads(), before);
+        EXPECT_EQ(differs_from(lfb(), given_of(back(), 2)), "") << lock_number;
+        at(10 + 3 * lock_number, 20) = 0x7BEF;
+        unlock(1, 1);
+    }
+    triangle(a, b, d);
+    lock(1, 1);
+    if (state().gl) {
+        EXPECT_EQ(reads(), before + 1);
+    }
+    EXPECT_EQ(differs_from(lfb(), given_of(back(), 2)), "");
+    unlock(1, 1);
+}
+
+// Triangles drawn between two write locks of a frame are in what the second lock gives, by the lock's rule, at
+// every scale, and so are the LFB pixels the first lock's unlock landed: each shape of the table alone (small
+// ones with edges inside blocks, one reaching past the screen's edges, one cut by a clip window, a culled one,
+// one of a colour within RGB565 of the picture under it).
+TEST_P(GlideLfbRuleTest, TrianglesDrawnBetweenTwoLocksAreInWhatTheSecondGives) {
+    struct Shape {
+        const char* name;
+        float x0, y0, x1, y1;
+        uint32_t rgb;
+        LfbRect clip = {0, 0, 640, 480};
+        bool culled = false;
+    };
+    const Shape shapes[] = {
+        {"inside blocks", 10.4f, 10.4f, 11.6f, 12.2f, 0xFFFFFF},
+        {"less than a pixel", 100.1f, 100.1f, 100.5f, 100.5f, 0x00FF00},
+        {"past the bottom left", -20.0f, 470.3f, 30.2f, 500.0f, 0x0000FF},
+        {"past the top right", 630.3f, -5.0f, 700.0f, 3.7f, 0xFF00FF},
+        {"within RGB565", 300.0f, 150.0f, 301.5f, 151.5f, 0x102031},
+        {"clipped", 350.5f, 250.5f, 450.5f, 350.5f, 0xFFFF00, {400, 300, 420, 310}},
+        {"culled", 500.0f, 400.0f, 520.5f, 420.5f, 0xFFFFFF, {0, 0, 640, 480}, true},
+    };
+    for (const char* scale : {"1", "2", "3"}) {
+        for (const Shape& shape : shapes) {
+            const std::string label = std::string("scale ") + scale + ", " + shape.name;
+            open_at(scale);
+            const uint64_t s = state().scale;
+            glide("_grBufferClear@12", {0x102030, 0, 0});
+            lock(1, 1);
+            for (uint32_t x = 0; x < 640; x += 3) at(x, 200) = 0xF800;
+            unlock(1, 1);
+            rs().clip_min_x = shape.clip.x0, rs().clip_min_y = shape.clip.y0;
+            rs().clip_max_x = shape.clip.x1, rs().clip_max_y = shape.clip.y1;
+            rs().cull_mode = shape.culled ? 2 : 0;  // the rectangle's triangles turn the positive way
+            fill(shape.x0, shape.y0, shape.x1, shape.y1, shape.rgb);
+            lock(1, 1);
+            EXPECT_EQ(differs_from(lfb(), given_of(back(), s)), "") << label;
+            unlock(1, 1);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawers, GlideLfbRuleTest, testing::Values(Drawer::processor, Drawer::opengl),
+                         [](const testing::TestParamInfo<Drawer>& param_info) {
+                             return std::string(param_info.param == Drawer::processor ? "ByTheProcessor" : "ByOpenGl");
+                         });
+
+}  // namespace
+}  // namespace recomp::test
