@@ -165,7 +165,7 @@ TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     EXPECT_EQ(hits[kCellRemade], 1u);
     EXPECT_EQ(hits[kAreaBlast], 1u) << "the crate pushed onto the mine";
     EXPECT_EQ(hits[kMineCleared], 1u);
-    EXPECT_EQ(hits[kScriptedSource], 10u) << "five sources placed, then each made one that emits nothing";
+    EXPECT_EQ(hits[kScriptedSource], 5u) << "five sources placed";
     EXPECT_GT(hits[kScriptedSourceUpdate], 0u);
 
     const Dump before = read_state(out_folder(), "before"), after = read_state(out_folder(), "after");

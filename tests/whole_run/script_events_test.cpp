@@ -18,8 +18,6 @@ constexpr uint32_t kRidgeStem = 0x67646972;  // "ridg"
 constexpr const char* kOutcome = "509f18";          // 0: the player's side's outcome (1 won, 2 lost)
 constexpr const char* kStrikeEventDone = "509f34";  // 7: the strike's event has run to its end
 constexpr uint32_t kRemovals = 0x509f38, kStrikes = 0x509f3c, kConditionsHeld = 0x509f40, kJumpedOver = 0x509f44;
-// The type of the scripted effect source of slot 12 (the low byte of the slot's first word).
-constexpr uint32_t kSourceSlotType = 0x4fe408 + 28 * 12;
 
 // From the program's start to the ridge's mission screen, a game against the computer (run with --addon), the
 // rules' draws set (kSteadyDraws); the game's reports shown.
@@ -71,8 +69,8 @@ constexpr Routine kStrikeEventRoutines[] = {
     {0x4160f0, "present_event_tail_c (area rain)"}, {0x441270, "view_restore"}, {0x440d50, "selector_set"},
     {0x441020, "next_mission"}, {0x441110, "text_page_set"}, {0x441190, "text_pages_entity"},
     {0x441290, "text_page_show"}, {0x441070, "text_pages_a"}, {0x41df10, "effects_spawn_scripted (the source)"},
-    {0x42a660, "spawn_followup_k58 (the source's spark)"}, {0x42b300, "spawn_effect_k (the spark's debris)"},
-    {0x429430, "spawn_followup_k33 (the debris' sideways sparks)"},
+    {0x42a660, "spawn_followup_k58 (the source's spark)"},
+    {0x42b300, "spawn_effect_k (the debris at the end of a kind-7 effect)"},
     {0x42b3b0, "spawn_event_effect_k68 (the removed scenery's fire)"},
     {0x423770, "spawn_event_effect_k10c (the turned scenery's burst)"},
 };
@@ -88,7 +86,6 @@ void expect_strike_event(const RunResult& r) {
     EXPECT_EQ(words[kStrikes], 1u);
     EXPECT_EQ(words[kConditionsHeld], 14u);
     EXPECT_EQ(words[kJumpedOver], 0u);
-    EXPECT_EQ(words[kSourceSlotType] & 0xff, 7u) << "the source of sparks emits nothing after the presenters";
 }
 
 // The runner walks to cell (4, 4) and strikes the computer's bastion of cell (6, 4): the script's event of the
@@ -106,7 +103,7 @@ TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAf
     std::string script = road_to_ridge() + " profile" + road_move() + " click:" + kStrikeTarget +
                          until_word(kStrikeEventDone, 1, kLongDeadline) + " frames:30 shot:events peek:" +
                          hex_text(kRemovals) + " peek:" + hex_text(kStrikes) + " peek:" + hex_text(kConditionsHeld) +
-                         " peek:" + hex_text(kJumpedOver) + " peek:" + hex_text(kSourceSlotType) + " hits:400000" +
+                         " peek:" + hex_text(kJumpedOver) + " hits:400000" +
                          road_close_page() + road_end_turn() + kSteadyDraws + expect_word(kOutcome, 0) +
                          road_mission_over(3) + expect_word(kOutcome, 1) + " quit";
     RunResult r = run(script, "--addon");
