@@ -399,7 +399,7 @@ TEST_F(SavedGame, ALoadThatTheDiskFailsOrThatMeetsGarbageChangesNothing) {
     const std::string from_mission_screen = road_to_saves_over_the_mission_screen();
     const std::string from_main_menu = road_to_saves_over_the_main_menu();
     for (const std::string& road : {from_mission_screen, from_main_menu}) {
-        const bool over_menu = &road == &from_main_menu;
+        const bool over_menu = road == from_main_menu;
         SCOPED_TRACE(over_menu ? "over the main menu" : "over the mission screen");
         std::string script = road + " move:" + slot_row(0) + " frames:6" + dump_data("before") + " memory shot:before";
         for (size_t k = 0; k < std::size(kFailingReads); ++k) {
@@ -607,7 +607,7 @@ TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndT
     const std::string from_mission_screen = road_to_saves_over_the_mission_screen();
     const std::string from_main_menu = road_to_saves_over_the_main_menu();
     for (const std::string& road : {from_mission_screen, from_main_menu}) {
-        SCOPED_TRACE(&road == &from_main_menu ? "over the main menu" : "over the mission screen");
+        SCOPED_TRACE(road == from_main_menu ? "over the main menu" : "over the mission screen");
         const std::string script = road + " move:" + slot_row(1) + " frames:6" + dump_data("before") +
                                    dump_world_tables("before") + " click:" + slot_row(1) + " frames:10" +
                                    dump_data("after") + dump_world_tables("after") + " expect:" + kModeCurrent +
@@ -617,7 +617,7 @@ TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndT
         expect_road_ended(r);
         EXPECT_NE(r.output.find("saved game dir6\\addg01.sv failed part-way; the game before the load is back\n"),
                   std::string::npos);
-        const bool over_menu = &road == &from_main_menu;
+        const bool over_menu = road == from_main_menu;
         expect_same_data("before", "after",
                          over_menu ? std::span<const Span>(kWrittenByAFailedEngineStart)
                                    : std::span<const Span>(kCountedSinceTheEngineStart));
