@@ -178,11 +178,13 @@ constexpr Area kMissionView{60, 34, 580, 374};
 // run shows 0.03% and 1.3%), a mean difference below 2.5 (0.16 and 1.26).
 TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByTheProcessorKeepsTheSoftwareRunsState) {
     RunResult software = run(road_with_state(), software_switches());
+    expect_reports(software, {sides_page_callback()});
     expect_finished_road(software);
     const Picture software_units = shot(out_folder(), "units"), software_mission = shot(out_folder(), "mission");
 
     RunResult r = run(road_with_state(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_finished_road(r);
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
     const std::vector<std::string> glide_state = peeked(r.output), software_state = peeked(software.output);
@@ -204,6 +206,7 @@ TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByOpenGlDrawsTheProcesso
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
     RunResult r = run(road_with_state(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_finished_road(r);
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the graphics card"), std::string::npos);
@@ -226,6 +229,7 @@ TEST_F(WholeRun, TheMissionScreensViewAtScalesOneThreeAndSixShowsOneSceneUnderTh
         SCOPED_TRACE("scale " + std::to_string(scale));
         RunResult r = run(road, glide_switches(scale), processor_environment());
         SCOPED_TRACE(r.output);
+        expect_reports(r, {sides_page_callback()});
         expect_clean_road(r);
         EXPECT_EQ(r.status, 0);
         const Picture big = shot(out_folder(), "mission");
@@ -263,12 +267,14 @@ std::string first_moves_with_state() {
 // the ridge's filtered texels).
 TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsState) {
     RunResult software = run(first_moves_with_state(), software_switches());
+    expect_reports(software, {sides_page_callback()});
     expect_clean_road(software);
     EXPECT_EQ(software.status, 0);
     const Picture software_moved = shot(out_folder(), "moved"), software_struck = shot(out_folder(), "struck");
 
     RunResult r = run(first_moves_with_state(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_road_ended(r);
     std::vector<std::string> glide_state = peeked(r.output), software_state = peeked(software.output);
     EXPECT_EQ(glide_state.size(), 2 * (5 + (6 * kEntitySize + 3) / 4));
@@ -309,6 +315,7 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
     // road waits for frames, not for a time.
     RunResult r = run(first_moves_with_state(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
@@ -327,6 +334,7 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
 TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByTheProcessorLetsTheComputersSideActByTheSoftwareRunsRules) {
     RunResult r = run(road_first_turn(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
     expect_first_turn(r);
     expect_reference_picture(out_folder() + "/turn2.png", "glide_mission_turn2.png");
@@ -340,6 +348,7 @@ TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByOpenGlDrawsTheProcessorsPicture) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
     RunResult r = run(road_first_turn(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_first_turn(r);
     expect_processor_picture(shot(out_folder(), "turn2"), reference("glide_mission_turn2.png"), "the turn's view",
@@ -429,6 +438,7 @@ TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeD
     const char* steps[] = {"menu", "menu_saves", "units", "mission", "strip", "mission_saves", "result"};
     std::map<std::string, Picture> software, glide;
     RunResult s = run(road_of_2d_screens(), software_switches());
+    expect_reports(s, {sides_page_callback()});
     {
         SCOPED_TRACE(s.output);
         expect_road_ended(s);
@@ -436,6 +446,7 @@ TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeD
     for (const char* step : steps) software[step] = shot(out_folder(), step);
     RunResult r = run(road_of_2d_screens(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_road_ended(r);
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
     for (const char* step : steps) glide[step] = shot(out_folder(), step);
@@ -488,6 +499,7 @@ TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeD
 TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByTheProcessorEndsItOnTheResultScreenAndTheGameQuits) {
     RunResult r = run(road_goal(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_goal(r);
     expect_reference_picture(out_folder() + "/over.png", "glide_turn_mission_over.png");
     expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png");
@@ -500,6 +512,7 @@ TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
     RunResult r = run(road_goal(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_goal(r);
     expect_processor_picture(shot(out_folder(), "over"), reference("glide_turn_mission_over.png"), "over");
@@ -535,6 +548,7 @@ TEST_F(WholeRun, TheRidgesVisnFrameIsDecodedIntoItsTextureSlotByBothEngineBuilds
         const std::string script = road_to_mission_screen() + " expect:" + hex_text(kRidgeRecord[b]) + "," +
                                    hex_text(kRidgeSlot) + ridge_texel_peeks() + " shot:mission quit";
         RunResult r = b == 0 ? run(script, software_switches()) : run(script, glide_switches(1), processor_environment());
+        expect_reports(r, {sides_page_callback()});
         expect_clean_road(r);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(peeked(r.output), expected);

@@ -22,7 +22,7 @@ constexpr uint32_t kRemovals = 0x509f38, kStrikes = 0x509f3c, kConditionsHeld = 
 // From the program's start to the ridge's mission screen, a game against the computer (run with --addon), the
 // rules' draws set (kSteadyDraws); the game's reports shown.
 std::string road_to_ridge() {
-    return kShowReports + road_to_set_up() + " click:" + kRidgeRow + until_word(kMissionStem, kRidgeStem) + " frames:10" +
+    return road_to_set_up() + " click:" + kRidgeRow + until_word(kMissionStem, kRidgeStem) + " frames:10" +
            road_start_mission() + kSteadyDraws;
 }
 
@@ -111,19 +111,20 @@ TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAf
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     expect_strike_event(r);
-    // The game's reports: those of the script's commands that exist to report (the script's variables, and a text
-    // of its own), those of the announcement of a cell that holds no entity (the entity lookup of id 0xffff, line
-    // 516 of the entity table, then the effect at that entity), and that of the page command ending a text page
-    // that is not in use (line 2653 of the text pages). The presenters find the scenery they act on: nothing else
-    // reports.
-    const std::vector<std::string> reports = game_reports(r.output);
-    EXPECT_EQ(report_routines(reports),
-              (std::vector<uint32_t>{0x440800, 0x440880, 0x477ae0, 0x422d40, 0x43e030}));
-    if (reports.size() == 5) {
-        EXPECT_NE(reports[1].find("the events of the ridge"), std::string::npos) << reports[1];
-        EXPECT_NE(reports[2].find(" 0x204 "), std::string::npos) << reports[2];
-        EXPECT_NE(reports[4].find(" 0xa5d "), std::string::npos) << reports[4];
-    }
+    // The game's reports: the sides page's callback on the road, those of the script's commands that exist to
+    // report (the script's variables, and a text of its own), those of the announcement of a cell that holds no
+    // entity (the entity lookup of id 0xffff, line 516 of the entity table, then the effect at that entity), and
+    // that of the page command ending a text page that is not in use (line 2653 of the text pages). The
+    // presenters find the scenery they act on, the units' walks their sounds: nothing else reports.
+    expect_reports(r, {sides_page_callback(),
+                       {"game error from 0x440800: ", 1, "the script's command that reports its variables"},
+                       {"game error from 0x440880: %s %s %d %s | the events of the ridge |", 1,
+                        "the script's command that reports a text of its own"},
+                       {"game error from 0x477ae0: %s %s %d %s | 0x0 | 0x204 |", 1,
+                        "the announcement's lookup of the empty cell's entity (line 516)"},
+                       {"game error from 0x422d40: ", 1, "the announcement's effect at the entity it did not find"},
+                       {"game error from 0x43e030:  | 0xa5d |", 1,
+                        "the script's end of a text page that is not in use (line 2653)"}});
     expect_reference_picture(out_folder() + "/result.png", "script_events_won.png");
 }
 
@@ -133,9 +134,9 @@ TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAf
 TEST_F(WholeRun, TheRidgesScriptLosesTheMissionWhenTheFirstTurnEndsWithoutAStrike) {
     RunResult r = run(road_to_ridge() + road_mission_over(4) + expect_word(kOutcome, 2) + " quit", "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
     expect_reference_picture(out_folder() + "/result.png", "script_events_lost.png");
 }
 
