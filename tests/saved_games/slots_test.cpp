@@ -199,7 +199,7 @@ TEST_F(SavedClick, NameEntryStartsOnTheLabel) {
     put_text(slot_label_at(6), "6.95AB");
     select(0, 6);
     click();
-    EXPECT_EQ(get_cstr(slot_label_at(6)), "6.95AB<");
+    EXPECT_EQ(get_cstr(slot_label_at(6)), std::string("6.95AB") + saved_games_data::kCursorMark);
     EXPECT_EQ(get_cstr(0x5058ae), "6.95AB");
     EXPECT_EQ(get_cstr(0x50580c), "6.95AB");
     // A label that fills the field keeps its NUL inside it.
