@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "whole_run/whole_run.h"
 
@@ -42,7 +43,14 @@ TEST_F(WholeRun, AGivenUpMissionsContinueEmptiesTheMissionNameAndTheProgressPage
 
     // The sides page's callback on the road to the mission; nothing is reported before the continue, and after it
     // each draw of the progress page over the empty name reports its missing text file (dir5\en\.txt).
-    expect_reports(r, joined({sides_page_callback()}, missing_text_page_reports()));
+    const std::vector<GameReport> page = missing_text_page_reports();
+    expect_reports(r, joined({sides_page_callback()}, page));
+    // Each draw makes the page's three reports in turn.
+    const std::vector<std::string>& lines = r.reports->lines;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ((lines.size() - 1) % page.size(), 0u);
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].starts_with(page[(i - 1) % page.size()].line)) << i << ": " << lines[i];
 }
 
 }  // namespace
