@@ -47,7 +47,7 @@ TEST_F(EffectBehavioursTest, MoveSpinAndFall) {
 }
 
 TEST_F(EffectBehavioursTest, QuarterMoversAndCounters) {
-    make(0, Made{.kind = kind_of(0x41f66b), .life = 5, .param = 255, .vx = 10, .vy = -10, .vz = 7});
+    make(0, Made{.kind = kind_running(0x41f66b), .life = 5, .param = 255, .vx = 10, .vy = -10, .vz = 7});
     update(0);
     EXPECT_EQ(field32(0, kX), 2);
     EXPECT_EQ(field32(0, kY), -2);
@@ -61,10 +61,10 @@ TEST_F(EffectBehavioursTest, QuarterMoversAndCounters) {
 
 TEST_F(EffectBehavioursTest, DoneClearingDrifterUndoesALowerIndexSignal) {
     make(0, Made{.kind = kind_of(0x41f4c0), .life = 1, .z = 5000});  // signals in this pass
-    make(1, Made{.kind = kind_of(0x41f60a), .life = 30});
+    make(1, Made{.kind = kind_running(0x41f60a), .life = 30});
     EXPECT_EQ(update_all(), 1u);
     EXPECT_EQ(done_flag(), 0u);
-    make(0, Made{.kind = kind_of(0x41f60a), .life = 30});
+    make(0, Made{.kind = kind_running(0x41f60a), .life = 30});
     make(1, Made{.kind = kind_of(0x41f4c0), .life = 1, .z = 5000});
     EXPECT_EQ(update_all(), 1u);
     EXPECT_EQ(done_flag(), 1u);

@@ -115,13 +115,13 @@ TEST_F(EffectCycleTest, KindsPastTheTableCountDownAndNeverMove) {
 TEST_F(EffectCycleTest, ARecordMadeAboveTheCurrentIndexIsUpdatedInTheSamePass) {
     // The sinking emitter at life 0 makes a kind-10 sprite at the lowest free index.
     make(0, Made{.kind = 200, .life = 255});
-    make(2, Made{.kind = kind_of(0x41e8ad), .life = 1, .z = 5000});
+    make(2, Made{.kind = kind_running(0x41e8ad), .life = 1, .z = 5000});
     frame();
     ASSERT_EQ(in_use(1), 1u);  // made below the emitter: waits
     EXPECT_EQ(field8(1, 0x45), 10);
     call_cdecl(0x41e320, {1});
     make(1, Made{.kind = 200, .life = 255});
-    make(2, Made{.kind = kind_of(0x41e8ad), .life = 1, .z = 5000});
+    make(2, Made{.kind = kind_running(0x41e8ad), .life = 1, .z = 5000});
     frame();
     ASSERT_EQ(in_use(3), 1u);  // made above: counted down at once
     EXPECT_EQ(field8(3, 0x45), 9);

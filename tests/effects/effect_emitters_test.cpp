@@ -168,7 +168,7 @@ TEST_F(EffectEmittersTest, DriftingEmitterKeepsTheTrackedPositionAndSometimesSpa
 }
 
 TEST_F(EffectEmittersTest, SinkingEmitterComparesTheRawDrawAndEndsInAKind10Sprite) {
-    make(0, Made{.kind = kind_of(0x41e8ad), .life = 2, .x = 100, .y = 200, .z = 5000});
+    make(0, Made{.kind = kind_running(0x41e8ad), .life = 2, .x = 100, .y = 200, .z = 5000});
     fractions({0.8});  // 8.0 is not above the threshold
     update(0);
     EXPECT_EQ(count("spawn_followup_k23b"), 0u);

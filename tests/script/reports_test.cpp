@@ -134,6 +134,20 @@ TEST_F(Reports, ProfileAndHits) {
     EXPECT_EQ(run("hits:400000"), "");
 }
 
+// A run that prints the calls of the game's report function ("errors:") goes on printing them after "hits": the
+// calls are seen only while they are traced.
+TEST_F(Reports, HitsLeaveTheGamesReportsShown) {
+    ctx.error_function = 0x450000;
+    run("profile");
+    EXPECT_EQ(run("hits:15000000"), "");
+    ctx.esp -= 24;
+    for (unsigned k = 0; k < 6; ++k) write32(ctx, ctx.esp + 4 * k, k == 0 ? 0x401111u : 0u);
+    testing::internal::CaptureStdout();
+    enter(ctx, 0x450000);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "game error from 0x401111: 0x0 | 0x0 | 0x0 | 0x0 | 0x0\n");
+    ctx.esp += 24;
+}
+
 // A callee's effect performed in place and a replacement's entries have lines of their own, beside the entries of
 // the translation at the same address, by address.
 TEST_F(Reports, HitsTellTheKindsOfEntryApart) {

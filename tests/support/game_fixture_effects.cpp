@@ -36,11 +36,16 @@ constexpr uint32_t kEmitRank[7] = {0, 1, 2, 0, 1, 3, 2};
 }  // namespace
 
 uint32_t kind_block(uint32_t kind) {
-    constexpr uint32_t kSignallingMover = 0x41f4c0, kSlowingEmitter = 0x41f241;
+    constexpr uint32_t kSignallingMover = 0x41f4c0, kSlowingEmitter = 0x41f241, kPlainMover = 0x41f495,
+                       kDividedSpinner = 0x41e55a, kSpinningFaller = 0x41fe6c, kSparkMover = 0x41f08c;
     if (kind == 36) return kBlocks[50];
     if (kind == 50) return kBlocks[36];
     if (kind == 25 || kind == 49 || kind == 52) return kSignallingMover;
     if (kind == 59) return kSlowingEmitter;
+    if (kind == 0) return kSpinningFaller;
+    if (kind == 41) return kDividedSpinner;
+    if (kind == 42 || kind == 54 || kind == 55 || kind == 57) return kPlainMover;
+    if (kind == 10 || kind == 58) return kSparkMover;
     return kind < kBlocks.size() ? kBlocks[kind] : kExtraKinds[kind - kBlocks.size()];
 }
 

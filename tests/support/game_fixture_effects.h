@@ -12,16 +12,28 @@ namespace recomp::test::effects_data {
 
 // The kind table (0x420814, 78 entries): kinds 0 to 71 run the 72 handler blocks in address order, except that
 // kinds 36 and 50 swap theirs (kind 50, effect_place's sprite, is the plain mover 0x41f495) and that the kinds
-// whose effects the presentations wait for run the handlers the presentations need: the area rain's falling
-// models (25), the volley's sprites of spawn_shot_k49 (49, whose parameter is a sprite's size) and the
-// approaching effect's flight (52) the signalling mover 0x41f4c0, which moves on and signals at the end of its
-// life, and the single sprite of a removal at a low effect level (59) the slowing emitter 0x41f241. Kinds 72 to
-// 77 run 0x41f495, 0x41e971, 0x41f018, 0x41e9f8 (the splitter, so its kind-75 copies split again), 0x41e709 and
-// 0x41f4c0.
+// whose spawners show what their effects do run a handler that does it:
+// - the kinds whose effects the presentations wait for run the handlers the presentations need: the area rain's
+//   falling models (25), the volley's sprites of spawn_shot_k49 (49, whose parameter is a sprite's size) and the
+//   approaching effect's flight (52) the signalling mover 0x41f4c0, which moves on and signals at the end of its
+//   life, and the single sprite of a removal at a low effect level (59) the slowing emitter 0x41f241;
+// - the scripted sources' lasting models (life 255, which never ends) stand where the script placed them: kind 41,
+//   whose spawner gives it a sideways speed of -5 or +5, the divided spinner 0x41e55a, which turns it by 512 / vx
+//   one way or the other; the still ones of kinds 42 (turned to the script's heading), 54, 55 and 57 the plain
+//   mover 0x41f495. None falls away, signals, clears the presentations' signal or spawns in every frame;
+// - the sparks of kinds 10 and 58 (sprites of cell rows 4 and 0 that the sources send up, and kind 10 also the
+//   bursts, rising or falling at the speed their spawners give) the spark mover 0x41f08c, which moves them by
+//   their speed and counts their sprite's cell over their last frames, and spawns nothing: every presentation
+//   waits for the table's counted effects to end, which sparks that spawn counted effects would hold up for as
+//   long as a source stands;
+// - the event effect's debris of kind 0 (models thrown with a random speed, which may be 0 sideways) the
+//   spinning faller 0x41fe6c, which moves, turns and falls.
+// The blocks of kinds 10, 41, 42, 55, 57 and 58 in the address order thus run no kind. Kinds 72 to 77 run 0x41f495,
+// 0x41e971, 0x41f018, 0x41e9f8 (the splitter, so its kind-75 copies split again), 0x41e709 and 0x41f4c0.
 inline constexpr uint32_t kKindTable = 0x420814;
 uint32_t kind_block(uint32_t kind);
-// The first kind whose entry is `block`; 0xff for the blocks of kinds 25, 49, 52 and 59 in the address order,
-// which no kind runs.
+// The first kind whose entry is `block`; 0xff for the blocks of kinds 10, 25, 41, 42, 49, 52, 55, 57, 58 and 59 in
+// the address order, which no kind runs.
 uint8_t kind_of(uint32_t block);
 // For a test of one of those blocks: routes the block's own kind (its place in the address order) to it in ctx's
 // kind table, and answers that kind.

@@ -37,6 +37,7 @@ TEST_F(WholeRun, TheResultScreensContinueAfterAWonCampaignMissionLeadsToTheNextM
                          until_word(kUnitPage, 6) + " frames:125" + expect_word(kMissionByte, 3) + " shot:next quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
     expect_reference_picture(out_folder() + "/over.png", "campaign_mission_won.png");
     expect_reference_picture(out_folder() + "/won.png", "campaign_result_won.png");

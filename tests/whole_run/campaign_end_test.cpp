@@ -114,6 +114,7 @@ TEST_F(WholeRun, TheCampaignsLastUnitScreenShowsTheClosingPageAfterItsSecondMiss
         " shot:menu hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kEndPageOpen], 1u);

@@ -30,6 +30,7 @@ TEST_F(WholeRun, TheRunnersWalkIsShownInTheCloseView) {
                          expect_word(kViewMode, 1) + " move:320,20 frames:10 shot:walked hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kCloseStep], 1u);

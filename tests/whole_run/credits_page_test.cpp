@@ -24,6 +24,7 @@ TEST_F(WholeRun, TheCreditsPageShowsItsTitleAreaAndTheButtonsOfEveryLookItsScrip
                                expect_word(kTitleString, 50) + " shot:credits quit";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
     EXPECT_EQ(r.output.find("debug_report("), std::string::npos);
     // The credits' lines move up a pixel a frame, right-aligned at x 600 above y 400: the picture leaves them out.

@@ -45,6 +45,12 @@ TEST_F(WholeRun, DamagedObjectDataFilesAreReportedAndTheGameGoesOnToTheMainMenu)
 
     RunResult r = run(std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " quit");
     SCOPED_TRACE(r.output);
+    // The check of each damaged file finds no object in it (line 5636 of the world's file checks for f1, 5686 for
+    // f2), and the check of all files reports each one that failed (its entry's lines 5152 and 5153).
+    expect_reports(r, {{"game error from 0x409390: %s %s %d %s |  | 0x1604 |", 1, "f1 yields no object (line 5636)"},
+                       {"game error from 0x407e90:  | 0x1420 |", 1, "the check of f1 failed (line 5152)"},
+                       {"game error from 0x409500: %s %s %d %s |  | 0x1636 |", 1, "f2 yields no object (line 5686)"},
+                       {"game error from 0x407e90:  | 0x1421 |", 1, "the check of f2 failed (line 5153)"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     EXPECT_EQ(r.crash_log, "");
@@ -69,13 +75,14 @@ TEST_F(WholeRun, AMenuScriptLineOfAnUnknownCommandIsReportedAndThePageKeepsTheLi
     text.insert(at + after.size(), "X99 1 2 ;\r\n");
     std::ofstream(script, std::ios::binary) << text;
 
-    RunResult r = run(std::string("errors:453e00 move:20,20 frames:10") + expect_word(kMenuPage, 0) + " quit");
+    RunResult r = run(std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " quit");
     SCOPED_TRACE(r.output);
     expect_road_ended(r);
     // The interpreter's report names the keyword and the line (the ninth of the file), and the page screen's
-    // report the script file.
-    EXPECT_NE(r.output.find("game error from 0x43f6e0: %s %s %d %s | X99 | 0x9 |"), std::string::npos);
-    EXPECT_NE(r.output.find("game error from 0x43c450: 0x0 | 0x199 |  |  | dir5\\menu.scr"), std::string::npos);
+    // report the script file (its line 409).
+    expect_reports(r, {{"game error from 0x43f6e0: %s %s %d %s | X99 | 0x9 |", 1, "the unknown keyword and its line"},
+                       {"game error from 0x43c450: 0x0 | 0x199 |  |  | dir5\\menu.scr", 1,
+                        "the page screen's run of the script file failed"}});
 }
 
 // The saves folder replaced by a file: the settings' set-up cannot open dir6\settings.dat and WinMain gives up
@@ -88,6 +95,11 @@ TEST_F(WholeRun, AGameThatCannotOpenItsSettingsAtStartSaysSoAndFails) {
 
     RunResult r = run("quit");
     SCOPED_TRACE(r.output);
+    // The settings' write cannot open its file, the settings' set-up reports it, and so does WinMain before it
+    // gives up (its line 985).
+    expect_reports(r, {{"game error from 0x4602e0: 0xffffffff |", 1, "the settings file cannot be opened"},
+                       {"game error from 0x460020: ", 1, "the settings' set-up failed"},
+                       {"game error from 0x44a1ac: @4c5eac | 0x3d9 |", 1, "WinMain gives up (line 985)"}});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("the game exited with code 0\n"), std::string::npos);
     EXPECT_NE(r.output.find("Sporewake ended while starting, before its first frame.\nThe last file it could not "

@@ -21,7 +21,8 @@ constexpr uint32_t kMissionCreateNew = 0x4198e0;
 
 // The set-up page opens with no mission chosen; its start copies the empty choice into the progress record, and
 // the unit screen's start loads the mission it names: none, so a new mission is made, with the map of its
-// defaults and no script, and the mission screen shows it (no ground objects, no units).
+// defaults and no script, and the mission screen shows it (no ground objects, no units). The unit screen's
+// progress page finds no text file for the empty name.
 TEST_F(WholeRun, TheSetUpPagesStartWithoutAChosenMissionMakesANewEmptyMission) {
     std::string script = road_to_set_up() + expect_word(kMissionStem, 0, 0xff) + " profile" +
                          road_start_mission() + expect_word(kProgressStem, 0, 0xff) +
@@ -29,6 +30,7 @@ TEST_F(WholeRun, TheSetUpPagesStartWithoutAChosenMissionMakesANewEmptyMission) {
                          expect_word(kMapWidth, kNewMapCells) + " move:320,20 frames:10 shot:empty hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, joined({sides_page_callback()}, missing_text_page_reports()));
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kMissionCreateNew], 1u);

@@ -46,6 +46,7 @@ TEST_F(WholeRun, TheComputersUnitsEngageAGroupAKindOfGroundAndFreeEnemiesByTheir
                     road_end_turn() + expect_word(kModeCurrent, 3) + dump_units("after") + " hits:400000 quit";
     RunResult r = run(s, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
 

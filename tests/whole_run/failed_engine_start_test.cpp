@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/engine_addresses.h"
 #include "whole_run/whole_run.h"
@@ -22,6 +23,19 @@ using recomp::EngineBuild;
 constexpr const char* kTextureDirectory = "dir10/syn/tex/tex.dir";
 constexpr const char* kUnitsMenuButton = "140,435";  // the unit screen's progress page: back to the menu
 constexpr uint32_t kTurnScreenMode = 6, kUnitScreenMode = 2, kMenuMode = 1;
+
+// The reports of the missing texture directory, which the road makes: the engine's start-up for the mission fails
+// (line 737 of the engine's set-up), and with it the mission's read, whose failed load the turn screen's set-up
+// reports, and the mode switch its failed screen (line 131); the mission's unload then closes the entity table
+// that the failed read never made (line 182 of the entity table: its block is not there to free).
+const std::vector<GameReport> kMissingTextureReports = {
+    {"game error from 0x402cb0: %s %s %d %s | 0x0 | 0x2e1 |", 1, "the engine's start-up fails (line 737)"},
+    {"game error from 0x4195a0: ", 1, "the mission's read fails with the engine's start-up"},
+    {"game error from 0x47bcf0: ", 1, "the turn screen's set-up: the mission did not load"},
+    {"game error from 0x42e744: @4c2b64 | 0x83 |", 1, "the mode switch: the turn screen's set-up failed (line 131)"},
+    {"game error from 0x4777d0: %s %s %d %s | 0x0 | 0xb6 |", 1,
+     "the unload's close of the entity table the failed read never made (line 182)"},
+};
 
 struct Build {
     const char* name;
@@ -55,6 +69,7 @@ TEST_F(WholeRun, AnEngineStartThatCannotReadTheTextureDirectoryIsReportedAndTheG
                                    until_page("0") + " quit";
         RunResult r = run(script, b.switches, b.environment);
         SCOPED_TRACE(r.output);
+        expect_reports(r, joined({sides_page_callback()}, kMissingTextureReports));
         expect_road_ended(r);
         const size_t report = r.output.find("dir10\\syn\\tex\\tex.dir");
         ASSERT_NE(report, std::string::npos) << "the engine's report";

@@ -23,25 +23,13 @@ constexpr uint32_t kStemBefore = 0x315f435f, kStemAfterContinue = 0x315f4300;
 // The turn screen's load of a mission whose name is the empty text makes a new empty mission.
 constexpr uint32_t kMissionCreateNew = 0x4198e0;
 
-// Each draw of the progress page reads the text file named by the progress record's mission, "dir5\en\.txt" for
-// the empty name, which the game's data does not hold. The reader takes the named file for there (the game's
-// check of a data file answers 1 for a missing one too, so the reader's fall-back to the language's default file
-// is never taken); the parse opens it, and the open of a missing file gives the invalid handle, whose size
-// cannot be read (line 2054); the reader reports its failed parse (line 507) and the page's draw its failed read.
-// The page is drawn without a text.
-constexpr const char* kDrawReports[] = {
-    "game error from 0x43d820: @4c0538 | 0x806 |",
-    "game error from 0x43eab0:  | 0x1fb |",
-    "game error from 0x457770: ",
-};
-
 // A game against the computer on the first mission of the list, given up on its mission screen: the result screen
 // shows side 0 given up (state 5) and, as its page script makes it in this game's kind, offers to continue. The
 // continue leads to the turn screen with the progress record's mission name emptied, whose load of the empty name
 // makes a new empty mission, and the unit screen's progress page, which reports at every draw that the mission's
 // text file cannot be read.
 TEST_F(WholeRun, AGivenUpMissionsContinueEmptiesTheMissionNameAndTheProgressPageFindsNoText) {
-    std::string script = kShowReports + road_to_mission_screen() + expect_word(kProgressStem, kStemBefore) +
+    std::string script = road_to_mission_screen() + expect_word(kProgressStem, kStemBefore) +
                          expect_word(kNextMission, 0, 0xff) + " move:" + kGiveUpButton + " frames:15 click:" +
                          kGiveUpButton + until_word(kModeCurrent, 4) + " frames:30" + expect_word(kSideZeroState, 5) +
                          expect_word(kProgressStem, kStemBefore) + " move:" + kContinueChoice +
@@ -53,12 +41,16 @@ TEST_F(WholeRun, AGivenUpMissionsContinueEmptiesTheMissionNameAndTheProgressPage
     expect_road_ended(r);
     EXPECT_EQ(hit_counts(r.output)[kMissionCreateNew], 1u);
 
-    // Nothing is reported before the continue; after it, the three reports of each draw of the progress page.
-    const std::vector<std::string> reports = game_reports(r.output);
-    ASSERT_FALSE(reports.empty());
-    ASSERT_EQ(reports.size() % std::size(kDrawReports), 0u);
-    for (size_t i = 0; i < reports.size(); ++i)
-        EXPECT_TRUE(reports[i].starts_with(kDrawReports[i % std::size(kDrawReports)])) << i << ": " << reports[i];
+    // The sides page's callback on the road to the mission; nothing is reported before the continue, and after it
+    // each draw of the progress page over the empty name reports its missing text file (dir5\en\.txt).
+    const std::vector<GameReport> page = missing_text_page_reports();
+    expect_reports(r, joined({sides_page_callback()}, page));
+    // Each draw makes the page's three reports in turn.
+    const std::vector<std::string>& lines = r.reports->lines;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ((lines.size() - 1) % page.size(), 0u);
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].starts_with(page[(i - 1) % page.size()].line)) << i << ": " << lines[i];
 }
 
 }  // namespace

@@ -179,11 +179,13 @@ constexpr Area kMissionView{60, 34, 580, 374};
 // run shows 0.03% and 1.3%), a mean difference below 2.5 (0.16 and 1.26).
 TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByTheProcessorKeepsTheSoftwareRunsState) {
     RunResult software = run(road_with_state(), software_switches());
+    expect_reports(software, {sides_page_callback()});
     expect_finished_road(software);
     const Picture software_units = shot(out_folder(), "units"), software_mission = shot(out_folder(), "mission");
 
     RunResult r = run(road_with_state(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_finished_road(r);
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
     const std::vector<std::string> glide_state = peeked(r.output), software_state = peeked(software.output);
@@ -205,6 +207,7 @@ TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByOpenGlDrawsTheProcesso
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
     RunResult r = run(road_with_state(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_finished_road(r);
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the graphics card"), std::string::npos);
@@ -227,6 +230,7 @@ TEST_F(WholeRun, TheMissionScreensViewAtScalesOneThreeAndSixShowsOneSceneUnderTh
         SCOPED_TRACE("scale " + std::to_string(scale));
         RunResult r = run(road, glide_switches(scale), processor_environment());
         SCOPED_TRACE(r.output);
+        expect_reports(r, {sides_page_callback()});
         expect_clean_road(r);
         EXPECT_EQ(r.status, 0);
         const Picture big = shot(out_folder(), "mission");
@@ -264,12 +268,14 @@ std::string first_moves_with_state() {
 // the ridge's filtered texels).
 TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsState) {
     RunResult software = run(first_moves_with_state(), software_switches());
+    expect_reports(software, {sides_page_callback()});
     expect_clean_road(software);
     EXPECT_EQ(software.status, 0);
     const Picture software_moved = shot(out_folder(), "moved"), software_struck = shot(out_folder(), "struck");
 
     RunResult r = run(first_moves_with_state(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_road_ended(r);
     std::vector<std::string> glide_state = peeked(r.output), software_state = peeked(software.output);
     EXPECT_EQ(glide_state.size(), 2 * (5 + (6 * kEntitySize + 3) / 4));
@@ -310,6 +316,7 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
     // road waits for frames, not for a time.
     RunResult r = run(first_moves_with_state(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
@@ -328,6 +335,7 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
 TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByTheProcessorLetsTheComputersSideActByTheSoftwareRunsRules) {
     RunResult r = run(road_first_turn(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
     expect_first_turn(r);
     expect_reference_picture(out_folder() + "/turn2.png", "glide_mission_turn2.png");
@@ -341,6 +349,7 @@ TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByOpenGlDrawsTheProcessorsPicture) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
     RunResult r = run(road_first_turn(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_first_turn(r);
     expect_processor_picture(shot(out_folder(), "turn2"), reference("glide_mission_turn2.png"), "the turn's view",
@@ -433,16 +442,17 @@ using Runner = std::function<RunResult(const std::string& script, const std::str
 // there is a display and an OpenGL 3.3 there; else the run says so and is left out), the pictures of the steps
 // compared with the software build's: at each, no pixel apart outside the view and the pointer's rectangle.
 // Pixels whose colours differ below the precision of RGB565 are counted over the steps of a run: fewer than
-// `finer_below`. Answers the runs' pictures by step.
+// `finer_below`. Each run's reports are `reports`. Answers the runs' pictures by step.
 struct Runs {
     std::map<std::string, Picture> software, processor, opengl;
 };
 Runs expect_same_2d(const Runner& run, const std::string& out, const std::string& road,
-                    const std::vector<Compared>& compared, size_t finer_below) {
+                    const std::vector<Compared>& compared, size_t finer_below, const std::vector<GameReport>& reports) {
     Runs runs;
     {
         RunResult s = run(road, software_switches(), kHeadless);
         SCOPED_TRACE(s.output);
+        expect_reports(s, reports);
         expect_road_ended(s);
         for (const Compared& c : compared) runs.software[c.step] = shot(out, c.step);
     }
@@ -455,6 +465,7 @@ Runs expect_same_2d(const Runner& run, const std::string& out, const std::string
         }
         RunResult r = run(road, glide_switches(1), opengl ? opengl_environment() : processor_environment());
         SCOPED_TRACE(r.output);
+        expect_reports(r, reports);
         if (opengl && r.output.find("drawn by the graphics card") == std::string::npos) {
             std::printf("no OpenGL 3.3 here: the road is not run by OpenGL\n");
             continue;
@@ -508,7 +519,7 @@ TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeD
         return run(a, b, c);
     };
     const std::map<std::string, Picture> sw =
-        expect_same_2d(runner, out_folder(), road_of_2d_screens(), compared, 100).software;
+        expect_same_2d(runner, out_folder(), road_of_2d_screens(), compared, 100, {sides_page_callback()}).software;
     // The help text's band darkened the mission screen's bottom rows.
     EXPECT_GT(apart_outside(sw.at("strip"), sw.at("mission"), {kMissionView}, kAboveStrip).pixels, 500u);
     for (const char* saves : {"menu_saves", "menu_saves_after"}) {
@@ -547,7 +558,7 @@ TEST_F(WholeRun, ThePasswordScreenOverTheMissionScreenIsTheSameInBothEngineBuild
     };
     const std::vector<Compared> compared = {{"ask", kMissionView, kWhole, kPointer},
                                             {"typed", kMissionView, kWhole, kPointer}};
-    const Runs runs = expect_same_2d(runner, out_folder(), road, compared, 100);
+    const Runs runs = expect_same_2d(runner, out_folder(), road, compared, 100, {sides_page_callback()});
     for (const std::map<std::string, Picture>* glide : {&runs.processor, &runs.opengl})
         for (const auto& [step, picture] : *glide) {
             const Apart pointer = apart_outside(picture, runs.software.at(step), {}, kPointer);
@@ -563,6 +574,7 @@ TEST_F(WholeRun, ThePasswordScreenOverTheMissionScreenIsTheSameInBothEngineBuild
 TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByTheProcessorEndsItOnTheResultScreenAndTheGameQuits) {
     RunResult r = run(road_goal(), glide_switches(1), processor_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_goal(r);
     expect_reference_picture(out_folder() + "/over.png", "glide_turn_mission_over.png");
     expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png");
@@ -575,6 +587,7 @@ TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for an OpenGL window";
     RunResult r = run(road_goal(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
     expect_goal(r);
     expect_processor_picture(shot(out_folder(), "over"), reference("glide_turn_mission_over.png"), "over");
@@ -610,6 +623,7 @@ TEST_F(WholeRun, TheRidgesVisnFrameIsDecodedIntoItsTextureSlotByBothEngineBuilds
         const std::string script = road_to_mission_screen() + " expect:" + hex_text(kRidgeRecord[b]) + "," +
                                    hex_text(kRidgeSlot) + ridge_texel_peeks() + " shot:mission quit";
         RunResult r = b == 0 ? run(script, software_switches()) : run(script, glide_switches(1), processor_environment());
+        expect_reports(r, {sides_page_callback()});
         expect_clean_road(r);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(peeked(r.output), expected);

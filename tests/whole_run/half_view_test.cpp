@@ -46,6 +46,7 @@ TEST_F(WholeRun, AHalvedViewResolutionDrawsTheUnitScreensModelSceneEnlarged) {
         until_word(kUnitPage, 6) + " frames:25" + expect_word(kViewResolution, 1) + " quit";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_GE(hits[kScaleTwice], 1u) << "the half-size scene was not enlarged";

@@ -32,6 +32,7 @@ constexpr bool kResidentMeasuresTheProgram = true;
 TEST_F(WholeRun, ALongSessionOfMissionsAndLoadsGrowsNothingAfterItsFirstCycle) {
     RunResult r = run(long_session_script(kCycles), "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback(5)});
     expect_clean_road(r);
     EXPECT_EQ(r.output.find("heap is full"), std::string::npos);
     ASSERT_EQ(r.status, 0);

@@ -29,6 +29,7 @@ TEST_F(WholeRun, TheFocusKeysWalkTheMainPagesButtonsAndEnterChoosesTheOneInFocus
                          expect_word(kHotButton, 1) + " key:13" + until_page("0") + " hits:400000 quit";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kFocusNext], 4u);

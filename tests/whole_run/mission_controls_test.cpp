@@ -118,6 +118,7 @@ TEST_F(WholeRun, TheViewIsSteeredByTheHeadUpDisplaysButtonsItsKeysAndTheMouse) {
     s += expect_word(kModeCurrent, 3) + " hits:400000 quit";
     RunResult r = run(s, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_road_ended(r);
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
@@ -157,6 +158,7 @@ TEST_F(WholeRun, TheUnitPanelsButtonsAndTheCellMenusGiveTheSelectedUnitItsOrders
          " shot:panel" + expect_word(kModeCurrent, 3) + " hits:400000 quit";
     RunResult r = run(s, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
 
@@ -193,6 +195,7 @@ TEST_F(WholeRun, TheSettingsStripUnderTheMissionScreensEdgeStepsTheSettings) {
     s += expect_word(kModeCurrent, 3) + " hits:400000 quit";
     RunResult r = run(s, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(hit_counts(r.output)[kStepRulesLevel], 2u) << "the rules' level was not asked to step";
@@ -224,6 +227,7 @@ TEST_F(WholeRun, TheComputersUnitsCarryOutTheirStandingOrdersOfEachKind) {
                     " hits:400000 quit";
     RunResult r = run(s, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
 

@@ -45,6 +45,7 @@ TEST_F(WholeRun, TheMissionPagesSecondPartShowsThePictureItsTextDescribes) {
         " rup frames:5" + expect_word(kSecondaryHeld, 0, 0xff) + expect_word(kModeCurrent, 5) + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
     expect_reference_picture(out_folder() + "/second.png", "mission_page_second_part.png");
 }

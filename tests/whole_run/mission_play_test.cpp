@@ -36,6 +36,7 @@ TEST_F(WholeRun, AUnitIsSelectedWalksItsPathAndStrikesAnEnemyWhoseStrikeFiresThe
               hex_text(kRunnerOneId) + ",ffff shot:struck hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_road_ended(r);
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
@@ -62,6 +63,7 @@ TEST_F(WholeRun, AUnitIsSelectedWalksItsPathAndStrikesAnEnemyWhoseStrikeFiresThe
 TEST_F(WholeRun, TheEndOfATurnLetsTheComputersSideActAndTheNextTurnBeginsOnTheMissionScreen) {
     RunResult r = run(road_first_turn(), "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_first_turn(r);
     expect_reference_picture(out_folder() + "/turn2.png", "mission_turn2.png");
 }
@@ -71,12 +73,12 @@ TEST_F(WholeRun, TheEndOfATurnLetsTheComputersSideActAndTheNextTurnBeginsOnTheMi
 // it over; a click leads to the mission result screen, which scores the mission (side 0 won, state 3). Its
 // menu choice goes back to the main menu, whose credits page's quit button ends the game with its own exit
 // status. The result page's figures and best units, which come from the rules' draws, are those of the road's
-// draws. The game's data holds all the road reads, so the game reports nothing on the way.
+// draws. The game's data holds all the road reads: nothing reports on the way but the sides page's callback.
 TEST_F(WholeRun, TheMissionsGoalEndsItOnTheResultScreenWhichLeadsBackToTheMainMenuAndTheGameQuits) {
-    RunResult r = run(kShowReports + road_goal(), "--addon");
+    RunResult r = run(road_goal(), "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_goal(r);
-    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
     expect_reference_picture(out_folder() + "/over.png", "turn_mission_over.png");
     expect_reference_picture(out_folder() + "/result.png", "mission_result_won.png");
 }

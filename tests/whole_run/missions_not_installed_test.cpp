@@ -25,6 +25,7 @@ TEST_F(WholeRun, TheMissionListLooksForTheMissionsUnderTheCdsPathWhenTheGameFold
                                until_page("a") + " frames:20 hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_GE(hits[kMissionListFill], 1u);

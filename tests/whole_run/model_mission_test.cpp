@@ -90,11 +90,11 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     // computer's runner on the ridge beside it, turning its model to aim at it, and the shock destroys the runner.
     steps += std::string(" click:") + kStriderTwoInTurnTwo + " until:" + kSelectedUnit + ",1,ffff frames:60 click:" +
              kRunnerInTurnTwo + " until:" + entity_word(kRunnerAwayId, kStrength) + ",0,ff hits:400000 quit";
-    RunResult r = run(kShowReports + steps, "--addon");
+    RunResult r = run(steps, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_clean_road(r);
     expect_road_ended(r);
-    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
 
     const std::map<uint32_t, uint32_t> words = peeked_words(r.output);
     const uint32_t records = words.at(static_cast<uint32_t>(std::stoul(kTableARecords, nullptr, 16)));

@@ -282,6 +282,7 @@ void expect_scene_road(const RunResult& r, uint32_t camera) {
 TEST_F(WholeRun, ANewCampaignOpensOnItsOpeningScene) {
     RunResult r = run(scene_road(kCameraPosition[0]));
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_scene_road(r, kCameraPosition[0]);
     expect_scene_pictures(out_folder(), "");
 }
@@ -295,6 +296,7 @@ TEST_F(WholeRun, TheModelScenesInThe3dfxBuild) {
     RunResult r = run(scene_road(kCameraPosition[1]), "--renderer=Glide --scale=1",
                       std::string(kHeadless) + " RECOMP_GLIDE=cpu");
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_scene_road(r, kCameraPosition[1]);
     expect_scene_pictures(out_folder(), "glide_");
 }

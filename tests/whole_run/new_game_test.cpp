@@ -52,6 +52,7 @@ TEST_F(WholeRun, ANewGameOfTheCampaignIsLostWhenThePlayersLastUnitIsDestroyed) {
               until_word(kMenuPage, 0) + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);

@@ -57,6 +57,7 @@ TEST_F(WholeRun, TwoSidesRecruitAUnitFromTheOfferPage) {
         hex_text(kFirstRecord + 84) + " peek:" + hex_text(kFirstRecord + 88) + " hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback(2)});
     expect_road_ended(r);
     std::map<uint32_t, uint32_t> words = peeked_words(r.output);
     // The bought unit keeps a tenth of its price, and the die of a game of several sides.

@@ -26,6 +26,7 @@ std::string credits_road() {
 TEST_F(WholeRun, TheOriginalFrameRatePacesTheScreensByTheGamesOwnFrameLimiter) {
     RunResult r = run(credits_road(), "--mod=frame_limiter:Original");
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_GE(hits[kGameFrameLimiter], 20u) << "the credits' frames paced by the game's own limiter";
@@ -34,6 +35,7 @@ TEST_F(WholeRun, TheOriginalFrameRatePacesTheScreensByTheGamesOwnFrameLimiter) {
 TEST_F(WholeRun, AFrameRateOfThirtyPacesTheScreensWithoutTheGamesOwnFrameLimiter) {
     RunResult r = run(credits_road(), "--mod=frame_limiter:30");
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
     EXPECT_EQ(hit_counts(r.output).count(kGameFrameLimiter), 0u);
 }

@@ -31,6 +31,10 @@ TEST_F(WholeRun, AnObjectDataFileTooLargeForMemoryIsReportedWithItsLengthAndTheG
 
     RunResult r = run(std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " quit");
     SCOPED_TRACE(r.output);
+    // The file read as empty yields no object (line 5636 of the world's file checks), and the check of all files
+    // reports it (its entry's line 5157).
+    expect_reports(r, {{"game error from 0x409390: %s %s %d %s |  | 0x1604 |", 1, "f3 yields no object (line 5636)"},
+                       {"game error from 0x407e90:  | 0x1425 |", 1, "the check of f3 failed (line 5157)"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     EXPECT_EQ(r.crash_log, "");

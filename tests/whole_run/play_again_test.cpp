@@ -47,6 +47,7 @@ TEST_F(WholeRun, PlayingAWonMissionAgainTakesItsFiguresOutOfTheSidesTotals) {
               until_word(kModeCurrent, 6) + " hits:400000" + peek_tally() + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_road_ended(r);
     EXPECT_EQ(hit_counts(r.output)[kWithdraw], 1u);
     for (size_t i = 0; i < std::size(kMissionField); ++i) {

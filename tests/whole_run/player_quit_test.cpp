@@ -88,6 +88,7 @@ TEST_F(WholeRun, AfterTheOpeningSceneThePlayerQuitsAndTheExitTakesTheStaticsDown
                                kQuitButton + " until:" + kMenuPage + ",ffffffff";
     RunResult r = run(script, "", std::string(kHeadless) + " RECOMP_COVERAGE=" + record);
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_clean_road(r);
     EXPECT_EQ(r.output.find("the script ended the run"), std::string::npos);
     EXPECT_NE(r.output.find("the game exited with code 1"), std::string::npos);

@@ -72,7 +72,7 @@ enum ChargeUnit : uint32_t { kWestRunner, kEastRunner, kCornerLancer, kAwayRunne
 // map's held corner, where it is lost, and its leaper leaps across the map towards the player's lancer. The
 // third round's end releases the cell model that the first laid.
 TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorner) {
-    RunResult r = run(kShowReports + road_to_mission(kChargeMission) + dump_state("before") + " shot:start" +
+    RunResult r = run(road_to_mission(kChargeMission) + dump_state("before") + " shot:start" +
                           road_end_turn() + " profile" + road_end_turn() + expect_word(kEffectLevel, 2) +
                           dump_state("after") + " shot:after" + road_end_turn() + dump_state("third") +
                           " hits:400000 quit",
@@ -84,10 +84,11 @@ TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorn
     // The game's own reports of the road: the countdown sets the charge off, whose blast destroys the charge too
     // and takes it off its cell; the countdown's own removal of the charge then finds its cell empty (the
     // removal's line 429, the countdown's 2424), and the computer's sequence reports the failed step (line 181).
-    EXPECT_EQ(game_reports(r.output),
-              (std::vector<std::string>{"game error from 0x4779c0: %s %s %d %s | 0x0 | 0x1ad | entities.c | ",
-                                        "game error from 0x40b2d0: 0x0 | 0x978 |  |  | 0x0",
-                                        "game error from 0x409940: 0x0 | 0xb5 |  |  | 0xff"}));
+    expect_reports(r, {sides_page_callback(),
+                       {"game error from 0x4779c0: %s %s %d %s | 0x0 | 0x1ad | entities.c |", 1,
+                        "the countdown's removal of the charge that its own blast removed (line 429)"},
+                       {"game error from 0x40b2d0: 0x0 | 0x978 |", 1, "the countdown's failed removal (line 2424)"},
+                       {"game error from 0x409940: 0x0 | 0xb5 |", 1, "the sequence's failed step (line 181)"}});
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kActionSequence], 2u) << "the computer's side did not act in both rounds";
@@ -140,7 +141,7 @@ constexpr uint32_t kWorkers = 9;
 // second turn (the first lets no unit act) the first worker is selected with a click and each worker in turn
 // presses the panel's button of the cell ahead (key 'H'), which spends its one point and selects the next.
 TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
-    std::string road = kShowReports + road_to_mission(kWorksMission) + " profile" + road_end_turn() + dump_state("before") +
+    std::string road = road_to_mission(kWorksMission) + " profile" + road_end_turn() + dump_state("before") +
                        " shot:start click:318,203 until:" + kSelectedUnit + ",0,ffff frames:30";
     // Each press waits for the next worker's selection (the nearest with points, the lower id on a tie), the last
     // for its worker's points spent.
@@ -149,11 +150,11 @@ TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     for (uint32_t i = 0; i + 1 < kWorkers; ++i)
         road += std::string(" type:H until:") + kSelectedUnit + "," + hex_text(kOrder[i + 1]) + ",ffff frames:120";
     road += " type:H frames:120";
-    RunResult r = run(kShowReports + road + dump_state("after") + " shot:after hits:400000 quit", "--addon");
+    RunResult r = run(road + dump_state("after") + " shot:after hits:400000 quit", "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kPush], 2u);
@@ -165,7 +166,7 @@ TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     EXPECT_EQ(hits[kCellRemade], 1u);
     EXPECT_EQ(hits[kAreaBlast], 1u) << "the crate pushed onto the mine";
     EXPECT_EQ(hits[kMineCleared], 1u);
-    EXPECT_EQ(hits[kScriptedSource], 10u) << "five sources placed, then each made one that emits nothing";
+    EXPECT_EQ(hits[kScriptedSource], 5u) << "five sources placed";
     EXPECT_GT(hits[kScriptedSourceUpdate], 0u);
 
     const Dump before = read_state(out_folder(), "before"), after = read_state(out_folder(), "after");

@@ -230,6 +230,7 @@ TEST_F(SavedGame, ASaveAfterAMoveAndAStrikeLoadedAfterPlayingOnBringsBackEveryRe
                          expect_entity_byte(kRunnerOneId, kEntityPoints, 7) + dumps("loaded_") + kShotAtRest;
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_clean_road(r);
     ASSERT_EQ(r.status, 0);
     // The label typed onto the slot's number, in the file's first bytes.
@@ -250,6 +251,7 @@ TEST_F(SavedGame, ASaveAfterAMoveAndAStrikeLoadedAfterPlayingOnBringsBackEveryRe
 // load and go on): the same records as at the save, the mission screen again, and the file as it was.
 TEST_F(SavedGame, ASaveLoadedFromTheMainMenuAfterTheProgramStartsAgainBringsBackEveryRecord) {
     RunResult first = run(road_to_mission_screen() + save_into(0) + dumps("saved_") + " quit", "--addon");
+    expect_reports(first, {sides_page_callback()});
     {
         SCOPED_TRACE(first.output);
         expect_clean_road(first);
@@ -266,6 +268,7 @@ TEST_F(SavedGame, ASaveLoadedFromTheMainMenuAfterTheProgramStartsAgainBringsBack
                          dumps("loaded_") + kShotAtRest;
     RunResult second = run(script, "--addon");
     SCOPED_TRACE(second.output);
+    expect_no_reports(second);
     expect_clean_road(second);
     ASSERT_EQ(second.status, 0);
     expect_same_records("saved_", "loaded_");
@@ -282,6 +285,7 @@ TEST_F(SavedGame, ASaveLoadedFromTheMainMenuAfterTheProgramStartsAgainBringsBack
 // no file changes.
 TEST_F(SavedGame, BrokenSavedGameFilesAreRefusedAndChangeNothing) {
     RunResult first = run(road_to_mission_screen() + save_into(0) + " quit", "--addon");
+    expect_reports(first, {sides_page_callback()});
     ASSERT_EQ(first.status, 0) << first.output;
     const Bytes good = read_file(slot_file(0));
     ASSERT_EQ(good.size(), kFileSize);
@@ -334,6 +338,7 @@ TEST_F(SavedGame, BrokenSavedGameFilesAreRefusedAndChangeNothing) {
                             " expect:" + hex_text(slot_label(4)) + ",0,ff expect:" + hex_text(slot_label(3)) + ",47,ffff");
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
     for (size_t i = 0; i < broken.size(); ++i) {
@@ -388,6 +393,7 @@ const FailingRead kFailingReads[] = {
 // words aside), and the good slot then loads.
 TEST_F(SavedGame, ALoadThatTheDiskFailsOrThatMeetsGarbageChangesNothing) {
     RunResult first = run(road_to_mission_screen() + save_into(0) + " quit", "--addon");
+    expect_reports(first, {sides_page_callback()});
     ASSERT_EQ(first.status, 0) << first.output;
     const Bytes good = read_file(slot_file(0));
     ASSERT_EQ(good.size(), kFileSize);
@@ -399,7 +405,7 @@ TEST_F(SavedGame, ALoadThatTheDiskFailsOrThatMeetsGarbageChangesNothing) {
     const std::string from_mission_screen = road_to_saves_over_the_mission_screen();
     const std::string from_main_menu = road_to_saves_over_the_main_menu();
     for (const std::string& road : {from_mission_screen, from_main_menu}) {
-        const bool over_menu = &road == &from_main_menu;
+        const bool over_menu = road == from_main_menu;
         SCOPED_TRACE(over_menu ? "over the main menu" : "over the mission screen");
         std::string script = road + " move:" + slot_row(0) + " frames:6" + dump_data("before") + " memory shot:before";
         for (size_t k = 0; k < std::size(kFailingReads); ++k) {
@@ -413,6 +419,8 @@ TEST_F(SavedGame, ALoadThatTheDiskFailsOrThatMeetsGarbageChangesNothing) {
                   slot_row(0) + " frames:6 click:" + slot_row(0) + " until:" + kModeCurrent + ",3 quit";
         RunResult r = run(script, "--addon");
         SCOPED_TRACE(r.output);
+        // A refused load reports nothing.
+        expect_reports(r, over_menu ? std::vector<GameReport>{} : std::vector<GameReport>{sides_page_callback()});
         expect_clean_road(r);
         EXPECT_EQ(r.status, 0);
         size_t refusals = 0;
@@ -477,6 +485,9 @@ TEST_F(SavedGame, TheAutomaticSavesTheRunsLeaveLoadFromTheMainMenuOrAreRefusedWi
     for (const Left& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " automatic save");
         RunResult first = run(c.road, "--addon");
+        // The empty mission's road (the one whose save is refused) meets its missing text page.
+        expect_reports(first, c.refusal == nullptr ? std::vector<GameReport>{sides_page_callback()}
+                                                   : joined({sides_page_callback()}, missing_text_page_reports()));
         ASSERT_EQ(first.status, 0) << first.output;
         const Bytes save = read_file(slot_file(33));
         ASSERT_FALSE(save.empty());
@@ -485,6 +496,7 @@ TEST_F(SavedGame, TheAutomaticSavesTheRunsLeaveLoadFromTheMainMenuOrAreRefusedWi
         write_file(slot_file(0), save);
         RunResult r = run(load_slot_0 + c.goes_on + " quit", "--addon");
         SCOPED_TRACE(r.output);
+        expect_no_reports(r);
         expect_road_ended(r);
         if (c.refusal != nullptr) {
             EXPECT_NE(r.output.find(std::string("saved game dir6\\addg00.sv refused: ") + c.refusal + "\n"),
@@ -507,6 +519,17 @@ constexpr Span kWrittenByAFailedEngineStart[] = {
     {0x4f9f70, 4},      // the first preloaded texture's number
 };
 
+// The reports of `reads` reads of a mission whose engine data cannot be read: the engine's start-up fails (line
+// 737 of its set-up), with it the mission's read, whose release frees the map it had cleared (line 159 of the
+// map) and closes the entity table that it had not read (line 182 of the entity table).
+std::vector<GameReport> failed_engine_read_reports(uint32_t reads) {
+    return {{"game error from 0x402cb0: %s %s %d %s | 0x0 | 0x2e1 |", reads, "the engine's start-up fails (line 737)"},
+            {"game error from 0x4195a0: ", reads, "the mission's read fails with the engine's start-up"},
+            {"game error from 0x42ebf0: %s %s %d %s | 0x0 | 0x9f |", reads, "the release frees no map (line 159)"},
+            {"game error from 0x4777d0: %s %s %d %s | 0x0 | 0xb6 |", reads,
+             "the release closes the entity table the read did not make (line 182)"}};
+}
+
 // The engine's model file, which the road below makes unreadable: missing, a folder in its place (the open
 // succeeds and the read fails), or the disk failing as the engine reads it. The saved-games list's exit row; the
 // word that says a mission is loaded.
@@ -522,6 +545,7 @@ constexpr const char* kMissionLoaded = "4fd230";
 // mission's read leaves it; the screen's exit leads to the turn screen, which reads the mission from its file.
 TEST_F(SavedGame, ALoadWhoseEngineDataCannotBeReadIsReportedAndTheGameGoesOn) {
     RunResult first = run(road_to_mission_screen() + save_into(0) + " quit", "--addon");
+    expect_reports(first, {sides_page_callback()});
     ASSERT_EQ(first.status, 0) << first.output;
     const Bytes saved = read_file(slot_file(0));
     const fs::path model_file = fs::path(game_folder()) / kModelFile;
@@ -545,6 +569,7 @@ TEST_F(SavedGame, ALoadWhoseEngineDataCannotBeReadIsReportedAndTheGameGoesOn) {
                                    ",1 frames:20 expect:" + kMenuPage + ",0 quit";
         RunResult r = run(script, "--addon");
         SCOPED_TRACE(r.output);
+        expect_reports(r, failed_engine_read_reports(2));
         expect_road_ended(r);
         const size_t report = r.output.find("dir10\\syn\\res\\models.bin");
         ASSERT_NE(report, std::string::npos) << "the engine's report";
@@ -570,6 +595,12 @@ TEST_F(SavedGame, ALoadWhoseEngineDataCannotBeReadIsReportedAndTheGameGoesOn) {
                                ",6 until:" + kMissionLoaded + ",1 frames:20 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    // The file's mission and the mission being played, read again, fail alike; the mission screen's head-up
+    // display, drawn under the saved-games screen after the mission's release, then finds no selected unit.
+    expect_reports(r, joined(joined({sides_page_callback()}, failed_engine_read_reports(2)),
+                             {{"game error from 0x477ae0: %s %s %d %s | 0x0 | 0x210 |", 2,
+                               "the radar's lookup of the selected unit of the released mission (line 528)"},
+                              {"game error from 0x451e50: ", 2, "the radar finds no selected unit"}}));
     expect_road_ended(r);
     size_t engine_notes = 0;
     for (size_t at = r.output.find("note: "); at != std::string::npos; at = r.output.find("note: ", at + 1))
@@ -599,6 +630,7 @@ constexpr Span kCountedSinceTheEngineStart[] = {{0x4f9f74, 4}};
 // playlist position and open record among them) and the world tables' records.
 TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndTheMusicAsTheyWere) {
     RunResult first = run(road_to_mission_screen() + save_into(0) + " quit", "--addon");
+    expect_reports(first, {sides_page_callback()});
     ASSERT_EQ(first.status, 0) << first.output;
     Bytes file = read_file(slot_file(0));
     ASSERT_EQ(file.size(), kFileSize);
@@ -607,17 +639,22 @@ TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndT
     const std::string from_mission_screen = road_to_saves_over_the_mission_screen();
     const std::string from_main_menu = road_to_saves_over_the_main_menu();
     for (const std::string& road : {from_mission_screen, from_main_menu}) {
-        SCOPED_TRACE(&road == &from_main_menu ? "over the main menu" : "over the mission screen");
+        SCOPED_TRACE(road == from_main_menu ? "over the main menu" : "over the mission screen");
         const std::string script = road + " move:" + slot_row(1) + " frames:6" + dump_data("before") +
                                    dump_world_tables("before") + " click:" + slot_row(1) + " frames:10" +
                                    dump_data("after") + dump_world_tables("after") + " expect:" + kModeCurrent +
                                    ",5 quit";
         RunResult r = run(script, "--addon");
         SCOPED_TRACE(r.output);
+        // The script that the file's mission names is not in the folder: its load fails, and the mission's read.
+        const std::vector<GameReport> failed_read = {
+            {"game error from 0x43f540: ", 1, "the load of the script that the mission names, which is no file"},
+            {"game error from 0x4195a0: ", 1, "the mission's read fails with its script"}};
+        expect_reports(r, road == from_main_menu ? failed_read : joined({sides_page_callback()}, failed_read));
         expect_road_ended(r);
         EXPECT_NE(r.output.find("saved game dir6\\addg01.sv failed part-way; the game before the load is back\n"),
                   std::string::npos);
-        const bool over_menu = &road == &from_main_menu;
+        const bool over_menu = road == from_main_menu;
         expect_same_data("before", "after",
                          over_menu ? std::span<const Span>(kWrittenByAFailedEngineStart)
                                    : std::span<const Span>(kCountedSinceTheEngineStart));
@@ -683,6 +720,7 @@ private:
 // told so, the slot keeps its label and its file the old game, and the slot loaded brings the old game back.
 TEST_F(SavedGame, ASaveOntoAFullDiskKeepsTheOldGameWhichThenLoads) {
     RunResult first = run(road_to_mission_screen() + save_into(0) + dumps("saved_") + " quit", "--addon");
+    expect_reports(first, {sides_page_callback()});
     ASSERT_EQ(first.status, 0) << first.output;
     const Bytes old_game = read_file(slot_file(0));
     ASSERT_EQ(old_game.size(), kFileSize);
@@ -699,6 +737,15 @@ TEST_F(SavedGame, ASaveOntoAFullDiskKeepsTheOldGameWhichThenLoads) {
                          dumps("loaded_") + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    // Every save on the full disk fails at the entity table's part: the mission screen's automatic save at its
+    // start (slot 33), at the road's start and after the load, and the player's (slot 0).
+    expect_reports(r, {sides_page_callback(),
+                       {"game error from 0x4791e0: %s %s %d %s | 0x0 | 0xa92 |", 3,
+                        "the entity table's part of a save does not fit the disk (line 2706)"},
+                       {"game error from 0x419820: ", 3, "the mission's part of the save fails"},
+                       {"game error from 0x448ad0: ", 3, "the save fails"},
+                       {"game error from 0x419d90: ", 2, "the mission screen's set-up: its automatic save failed"},
+                       {"game error from 0x448430: ", 1, "the saved-games screen: the player's save failed"}});
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find("note: The game could not be saved.\n"), std::string::npos);

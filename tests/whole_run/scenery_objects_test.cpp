@@ -41,6 +41,7 @@ TEST_F(WholeRun, TheSceneryObjectsOfTheMissionFileStandOnTheMapWhenTheMissionIsL
                           " shot:scenery hits:400000 quit",
                       "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
 

@@ -44,6 +44,7 @@ constexpr const char* kTraceFrames = " RECOMP_TRACE=frames";
 TEST_F(WholeRun, TheSoftwareBuildsMenusAreHeldByNothingButTheCreditsPagesFrameLimiter) {
     RunResult r = run(road_of_menus(), "", std::string(kHeadless) + kTraceFrames);
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
     EXPECT_EQ(lines_starting(r.output, "frame took "), 0u);
     EXPECT_EQ(lines_starting(r.output, "frame limits 20 to 20 a second"), 1u);
@@ -53,6 +54,7 @@ TEST_F(WholeRun, The3dfxBuildsMenusAreHeldByTheEnginesBufferSwap) {
     RunResult r = run(road_of_menus(), "--renderer=Glide --scale=1",
                       std::string(kHeadless) + " RECOMP_GLIDE=cpu" + kTraceFrames);
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
     EXPECT_GE(lines_starting(r.output, "frame took "), kMainFrames + kSavedFrames + kCreditsFrames);
     EXPECT_EQ(lines_starting(r.output, "frame limits 20 to 20 a second"), 1u);

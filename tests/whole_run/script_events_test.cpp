@@ -18,13 +18,11 @@ constexpr uint32_t kRidgeStem = 0x67646972;  // "ridg"
 constexpr const char* kOutcome = "509f18";          // 0: the player's side's outcome (1 won, 2 lost)
 constexpr const char* kStrikeEventDone = "509f34";  // 7: the strike's event has run to its end
 constexpr uint32_t kRemovals = 0x509f38, kStrikes = 0x509f3c, kConditionsHeld = 0x509f40, kJumpedOver = 0x509f44;
-// The type of the scripted effect source of slot 12 (the low byte of the slot's first word).
-constexpr uint32_t kSourceSlotType = 0x4fe408 + 28 * 12;
 
 // From the program's start to the ridge's mission screen, a game against the computer (run with --addon), the
 // rules' draws set (kSteadyDraws); the game's reports shown.
 std::string road_to_ridge() {
-    return kShowReports + road_to_set_up() + " click:" + kRidgeRow + until_word(kMissionStem, kRidgeStem) + " frames:10" +
+    return road_to_set_up() + " click:" + kRidgeRow + until_word(kMissionStem, kRidgeStem) + " frames:10" +
            road_start_mission() + kSteadyDraws;
 }
 
@@ -71,8 +69,8 @@ constexpr Routine kStrikeEventRoutines[] = {
     {0x4160f0, "present_event_tail_c (area rain)"}, {0x441270, "view_restore"}, {0x440d50, "selector_set"},
     {0x441020, "next_mission"}, {0x441110, "text_page_set"}, {0x441190, "text_pages_entity"},
     {0x441290, "text_page_show"}, {0x441070, "text_pages_a"}, {0x41df10, "effects_spawn_scripted (the source)"},
-    {0x42a660, "spawn_followup_k58 (the source's spark)"}, {0x42b300, "spawn_effect_k (the spark's debris)"},
-    {0x429430, "spawn_followup_k33 (the debris' sideways sparks)"},
+    {0x42a660, "spawn_followup_k58 (the source's spark)"},
+    {0x42b300, "spawn_effect_k (the debris at the end of a kind-7 effect)"},
     {0x42b3b0, "spawn_event_effect_k68 (the removed scenery's fire)"},
     {0x423770, "spawn_event_effect_k10c (the turned scenery's burst)"},
 };
@@ -88,7 +86,6 @@ void expect_strike_event(const RunResult& r) {
     EXPECT_EQ(words[kStrikes], 1u);
     EXPECT_EQ(words[kConditionsHeld], 14u);
     EXPECT_EQ(words[kJumpedOver], 0u);
-    EXPECT_EQ(words[kSourceSlotType] & 0xff, 7u) << "the source of sparks emits nothing after the presenters";
 }
 
 // The runner walks to cell (4, 4) and strikes the computer's bastion of cell (6, 4): the script's event of the
@@ -106,7 +103,7 @@ TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAf
     std::string script = road_to_ridge() + " profile" + road_move() + " click:" + kStrikeTarget +
                          until_word(kStrikeEventDone, 1, kLongDeadline) + " frames:30 shot:events peek:" +
                          hex_text(kRemovals) + " peek:" + hex_text(kStrikes) + " peek:" + hex_text(kConditionsHeld) +
-                         " peek:" + hex_text(kJumpedOver) + " peek:" + hex_text(kSourceSlotType) + " hits:400000" +
+                         " peek:" + hex_text(kJumpedOver) + " hits:400000" +
                          road_close_page() + road_end_turn() + kSteadyDraws + expect_word(kOutcome, 0) +
                          road_mission_over(3) + expect_word(kOutcome, 1) + " quit";
     RunResult r = run(script, "--addon");
@@ -114,19 +111,20 @@ TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAf
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     expect_strike_event(r);
-    // The game's reports: those of the script's commands that exist to report (the script's variables, and a text
-    // of its own), those of the announcement of a cell that holds no entity (the entity lookup of id 0xffff, line
-    // 516 of the entity table, then the effect at that entity), and that of the page command ending a text page
-    // that is not in use (line 2653 of the text pages). The presenters find the scenery they act on: nothing else
-    // reports.
-    const std::vector<std::string> reports = game_reports(r.output);
-    EXPECT_EQ(report_routines(reports),
-              (std::vector<uint32_t>{0x440800, 0x440880, 0x477ae0, 0x422d40, 0x43e030}));
-    if (reports.size() == 5) {
-        EXPECT_NE(reports[1].find("the events of the ridge"), std::string::npos) << reports[1];
-        EXPECT_NE(reports[2].find(" 0x204 "), std::string::npos) << reports[2];
-        EXPECT_NE(reports[4].find(" 0xa5d "), std::string::npos) << reports[4];
-    }
+    // The game's reports: the sides page's callback on the road, those of the script's commands that exist to
+    // report (the script's variables, and a text of its own), those of the announcement of a cell that holds no
+    // entity (the entity lookup of id 0xffff, line 516 of the entity table, then the effect at that entity), and
+    // that of the page command ending a text page that is not in use (line 2653 of the text pages). The
+    // presenters find the scenery they act on, the units' walks their sounds: nothing else reports.
+    expect_reports(r, {sides_page_callback(),
+                       {"game error from 0x440800: ", 1, "the script's command that reports its variables"},
+                       {"game error from 0x440880: %s %s %d %s | the events of the ridge |", 1,
+                        "the script's command that reports a text of its own"},
+                       {"game error from 0x477ae0: %s %s %d %s | 0x0 | 0x204 |", 1,
+                        "the announcement's lookup of the empty cell's entity (line 516)"},
+                       {"game error from 0x422d40: ", 1, "the announcement's effect at the entity it did not find"},
+                       {"game error from 0x43e030:  | 0xa5d |", 1,
+                        "the script's end of a text page that is not in use (line 2653)"}});
     expect_reference_picture(out_folder() + "/result.png", "script_events_won.png");
 }
 
@@ -136,9 +134,9 @@ TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAf
 TEST_F(WholeRun, TheRidgesScriptLosesTheMissionWhenTheFirstTurnEndsWithoutAStrike) {
     RunResult r = run(road_to_ridge() + road_mission_over(4) + expect_word(kOutcome, 2) + " quit", "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
-    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
     expect_reference_picture(out_folder() + "/result.png", "script_events_lost.png");
 }
 

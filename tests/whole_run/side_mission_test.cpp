@@ -45,6 +45,7 @@ TEST_F(WholeRun, TheAddOnCampaignsSideMissionIsChosenOnItsMapWonAndFollowedByThe
                          until_word(kMenuPage, 15) + " hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     for (uint32_t routine : {kScenePageOpen, kScenePageClose, kSceneOpen, kSceneStart, kMainMenuEntryFlag})

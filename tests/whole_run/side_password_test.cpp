@@ -30,6 +30,7 @@ TEST_F(WholeRun, TheCampaignAsksASideWithoutAPasswordForOneAtTheEndOfItsTurn) {
                          expect_word(kSavedGamesUse, 3) + " hits:400000 peek:" + hex_text(kSideZeroPassword) + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kPasswordInit], 1u);

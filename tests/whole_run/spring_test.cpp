@@ -31,6 +31,7 @@ TEST_F(WholeRun, TheMissionScreensStartRefreshesTheUnitOnTheSpring) {
                          " move:320,20 frames:10 shot:spring hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kSpringRefresh], 1u);

@@ -76,6 +76,7 @@ TEST_F(WholeRun, TheBaseCampaignMapsPlaceOfCode1PlaysTheSceneOfMode2) {
                          " hits:400000 quit";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_scenes_played(r, 1);
     expect_reference_picture(out_folder() + "/step_scene_2.png", "step_scene_2.png");
 }
@@ -98,6 +99,7 @@ TEST_F(WholeRun, TheBaseCampaignMapsPlacesOfCodes58And55PlayTheScenesOfModes14An
     script += " hits:400000 quit";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_scenes_played(r, 2);
     for (const StepPlace& p : kCodedPlaces)
         expect_reference_picture(out_folder() + "/" + p.shot + ".png", std::string(p.shot) + ".png");
@@ -115,6 +117,7 @@ TEST_F(WholeRun, TheAddOnCampaignMapsPlacesOfCodes4And11PlayTheScenesOfModes3And
     script += " hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_scenes_played(r, 2);
     for (const StepPlace& p : kAddOnPlaces)
         expect_reference_picture(out_folder() + "/" + p.shot + ".png", std::string(p.shot) + ".png");

@@ -252,6 +252,12 @@ public:
         write8(ctx, recomp::test::rules_data::kPatternIndexTable + 11, 11);
         // The presentation of their strikes: a volley of kind-69 sprites whose flight signals the impact.
         for (uint32_t entry : {3u, 7u, 11u}) recomp::test::action_data::route_kind(ctx, entry, 0x40ce7d);
+        // The sound of a unit's moves, which the walks presented step by step play: every type of the synthetic
+        // game past those that the action fixture gives a group of their own (the scout's type 10 among them)
+        // takes the runner's (type 2).
+        constexpr uint32_t kSampleGroupIndex = 0x40e938, kRunnerType = 2, kTypeCount = 69;
+        for (uint32_t type = recomp::test::action_data::kGroupTypes; type < kTypeCount; ++type)
+            write8(ctx, kSampleGroupIndex + type, read8(ctx, kSampleGroupIndex + kRunnerType));
         // The action entries of the units' kinds: their scans, areas and presentations.
         put_unit_kind_tables(ctx);
     }

@@ -103,12 +103,9 @@ std::string rule_mission_script(const std::string& stem) {
             ">c01 _A 1 ;", "&c09 6 0 ;", "O64 1 1 1 1 0 0 ;", "O64 5 5 1 1 0 0 ;", "K44 6 1 ;",
             // It also sets up five scripted effect sources (slots 0 to 4) above the cells of the east edge, in
             // script units (a cell is 200), one of each type that spawns a lasting model: types 5, 1, 2, 3 and 4
-            // (kinds 42, 41, 54, 55 and 57). Then it turns each into a source of type 7, which emits nothing in
-            // its updates (the others would send up their sparks in every one); the models stay.
+            // (kinds 42, 41, 54, 55 and 57). From then on they send up their sparks in every update.
             "B07 0 5 1400 0 100 0 0 1 ;", "B07 1 1 1400 200 100 0 0 1 ;", "B07 2 2 1400 400 100 0 0 1 ;",
             "B07 3 3 1400 600 100 0 0 1 ;", "B07 4 4 1400 800 100 0 0 1 ;",
-            "B07 0 7 1400 0 100 0 0 1 ;", "B07 1 7 1400 200 100 0 0 1 ;", "B07 2 7 1400 400 100 0 0 1 ;",
-            "B07 3 7 1400 600 100 0 0 1 ;", "B07 4 7 1400 800 100 0 0 1 ;",
             "*",
         });
     if (stem == kSpringMission)

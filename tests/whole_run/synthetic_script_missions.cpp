@@ -91,15 +91,13 @@ std::string scripted_mission_script(const std::string& stem) {
     // object turns, sweeps, a sinking object, sinking ground around a cell and of an object kind, a scout come
     // down from above, a unit flown in, falling objects. While they play, a scripted source of sparks (type 2,
     // slot 12) stands 1600 units above cell (7, 2): it sends up one spark in its first update (a burst of one,
-    // later bursts one chance in 255), which rises, falls back and lets go of its debris still above the ground;
-    // the debris shed sparks sideways as they fly. The presenters' end turns the source into one that emits
-    // nothing (type 7). The sinking of the cells of object kind 3 sinks the far corner's cell, which the
+    // later bursts one chance in 255). The sinking of the cells of object kind 3 sinks the far corner's cell, which the
     // presenters before it have taken out of that kind, given it again, and the scenery beside it.
     add({"B07 12 2 1400 400 100 1 255 0 ;", "N59 2 0 ;", "P67 5 3 4 ;", "C12 2 2 0 4 ;", "C12 2 2 1 4 ;",
          "O63 2 2 0 1 ;", "A05 5 0 0 1 2 3 ;",
          "A04 5 0 ;", "N57 5 0 ;", "N58 5 0 ;", "O61 5 0 ;", "U87 5 0 ;", "D18 5 0 1 ;", "U88 1 3 ;", "B08 2 0 ;",
          "D16 2 2 10 -1 ;", "Q71 7 5 3 ;", "D15 3 10 1 ;", "P66 3 0 30 10 ;", "G28 5 3 5 1 2 ;",
-         "O65 1 1 3 2 3 1 \"stage5\" 60 ;", "B07 12 7 0 0 0 0 0 0 ;", "*"});
+         "O65 1 1 3 2 3 1 \"stage5\" 60 ;", "*"});
     // The scout (type 10, class 3) on cell (3, 0), then removed with the entities around it; counter 8 counts
     // whether the player's side's tally holds a removal.
     add(counted({"&c13 255 3 0 ;"}));

@@ -22,6 +22,7 @@ TEST_F(WholeRun, TwoSidesAtOneMachineSeeTheMissionsOfSeveralSidesAndStartWithThe
                          road_first_row() + " click:" + kSetUpStart + " frames:1 hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback(2)});
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kButtonPosition], 1u);
@@ -62,6 +63,7 @@ TEST_F(WholeRun, TwoSidesSeeTheirGoalsOnTheProgressPageAndTheRoundsEndJudgesThem
                          expect_word(kSideZeroState, 2) + expect_word(kSideOneState, 1) + " hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback(2)});
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_GE(hits[kGoalsDraw], 1u);

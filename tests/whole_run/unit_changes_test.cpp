@@ -62,10 +62,10 @@ TEST_F(WholeRun, TheGroupPageTakesAnEntryForTheUnitAndUndoesIt) {
                          kUndoButton + " frames:50" + expect_word(kUnitPage, 2) +
                          expect_word(kSideZeroPoints, kStartingPoints) +
                          expect_word(kFirstUnitAction, 0, 0xff) + " hits:400000 quit";
-    RunResult r = run(kShowReports + script);
+    RunResult r = run(script);
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
-    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     for (uint32_t routine : {kSidePointsAdd, kProgressRestore}) EXPECT_EQ(hits[routine], 1u) << hex_text(routine);
     EXPECT_GE(hits[kApplyEntry], 1u);

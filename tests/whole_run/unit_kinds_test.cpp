@@ -39,14 +39,13 @@ constexpr uint32_t kEffectAlloc = 0x420950;
 // computer's gunners strikes the target beside it once, with the four points its weapon needs. Then the third
 // round begins on the mission screen.
 std::string road_battle(size_t n) {
-    return kShowReports + road_to_mission(kUnitKindBattles[n]) + dump_battle_units("before") + " shot:battle" +
+    return road_to_mission(kUnitKindBattles[n]) + dump_battle_units("before") + " shot:battle" +
            road_end_turn() + " profile" + road_end_turn() + " expect:" + kTurnCounter + ",200,ff00" +
            dump_battle_units("after") + " shot:struck hits:400000 quit";
 }
 
 void expect_battle(const RunResult& r, const std::string& out, size_t n) {
     expect_road_ended(r);
-    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
 
     const std::vector<UnitKindEntry> entries = unit_kind_battle_entries(n);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
@@ -92,6 +91,7 @@ void expect_battle(const RunResult& r, const std::string& out, size_t n) {
 TEST_F(WholeRun, TheComputersGunnersStrikeThePlayersUnitsWithTheFirstTwelveWeapons) {
     RunResult r = run(road_battle(0), "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_battle(r, out_folder(), 0);
     expect_reference_picture(out_folder() + "/battle.png", "battle_first.png");
     expect_reference_picture(out_folder() + "/struck.png", "battle_first_struck.png");
@@ -101,6 +101,7 @@ TEST_F(WholeRun, TheComputersGunnersStrikeThePlayersUnitsWithTheFirstTwelveWeapo
 TEST_F(WholeRun, TheComputersGunnersStrikeThePlayersUnitsWithTheOtherWeapons) {
     RunResult r = run(road_battle(1), "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_battle(r, out_folder(), 1);
     expect_reference_picture(out_folder() + "/battle.png", "battle_second.png");
     // The cell model that an impact places beside the struck wall stands at a drawn offset from its cell's middle.

@@ -86,18 +86,21 @@ TEST_F(WholeRun, ThePresentationPlaceOpensTheRosterPageWhoseUnitsOpenTheGroupAnd
                          expect_word(kListMode, 2) + click_to_page(kRefillBackButton, 2) +
                          expect_word(kListItems, 0xffffffff) + click_to_page(kLeaveGroupButton, 6) +
                          expect_word(kModelShown, 0) + expect_word(kPictureHandle, 0xffffffff) + " hits:400000 quit";
-    RunResult r = run(kShowReports + script);
+    RunResult r = run(script);
     SCOPED_TRACE(r.output);
     expect_road_ended(r);
-    // The game's own reports of the road: the refill page's way back lists no item (index -1, as the row chooser
-    // gives for an item before the rows), and the group page then reads record -1 of the item table, the words
-    // before the table: the refill figure of the entry's update and of the page's drawing refuses the index (4750),
-    // and the picture that the record's byte names is no file of the game folder, which the data-file check lets
-    // through (its load's line 1882, then the drawing's report).
-    const std::string no_item = "game error from 0x47a6e0: %s %s %d %s | 0x0 | 0x128e | entities.c | ";
-    EXPECT_EQ(game_reports(r.output),
-              (std::vector<std::string>{no_item, "game error from 0x4472f0: @4c0538 | 0x75a | @4c5a3c | 0xffffffff | ",
-                                        "game error from 0x458550:  |  |  |  | 0x0", no_item}));
+    // The game's own reports of the road. The refill page's way back is its row action with an item before the
+    // rows, the one action of the page that leads back to the group page, which lists no entry (index -1, as the
+    // row chooser gives for such an item whatever the data). The group page then reads record -1 of the item
+    // table, the words before the table (the user interface's sprite set handles): the refill figure of the
+    // entry's update and of the page's drawing refuses the index (line 4750 of the entity table), and the picture
+    // that the record's byte names is no file of the game folder, which the data-file check lets through (it
+    // answers 1 for a missing file): its load fails (line 1882 of the file services), and the drawing reports it.
+    const std::string no_item = "game error from 0x47a6e0: %s %s %d %s | 0x0 | 0x128e | entities.c |";
+    expect_reports(r, {{no_item, 2, "the refill figure of item -1, refused in the entry's update and the drawing"},
+                       {"game error from 0x4472f0: @4c0538 | 0x75a |", 1,
+                        "the load of the picture that item -1's byte names, which is no file (line 1882)"},
+                       {"game error from 0x458550: ", 1, "the group page's drawing: its picture did not load"}});
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     for (uint32_t routine : {kFlyover, kCameraPathFly, kRosterOpen, kItemsEntryUpdate})
         EXPECT_EQ(hits[routine], 1u) << hex_text(routine);

@@ -45,12 +45,60 @@ std::optional<int> run_command(const std::string& command, std::string& output) 
     return pclose(pipe);
 }
 
+namespace {
+
+// The step that prints every call of the game's report function, which a script may have only as its first.
+constexpr const char* kShowReports = "errors:453e00 ";
+constexpr const char* kReportPrefix = "game error from ";
+
+std::vector<std::string> report_lines(const std::string& output) {
+    std::vector<std::string> reports;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.starts_with(kReportPrefix)) reports.push_back(line);
+    return reports;
+}
+
+// The distinct lines in the order of their first coming, each with its count.
+std::vector<std::pair<std::string, uint32_t>> distinct_reports(const std::vector<std::string>& lines) {
+    std::vector<std::pair<std::string, uint32_t>> distinct;
+    for (const std::string& line : lines) {
+        auto at = std::find_if(distinct.begin(), distinct.end(), [&](const auto& d) { return d.first == line; });
+        if (at == distinct.end())
+            distinct.emplace_back(line, 1);
+        else
+            ++at->second;
+    }
+    return distinct;
+}
+
+std::string reports_text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& [line, count] : distinct_reports(lines))
+        text += "  " + std::to_string(count) + " x " + line + "\n";
+    return text.empty() ? "  none\n" : text;
+}
+
+}  // namespace
+
+void WholeRun::TearDown() {
+    // A test that already failed fatally may not have reached its checks.
+    if (HasFatalFailure()) return;
+    for (size_t i = 0; i < runs_.size(); ++i)
+        if (!runs_[i]->checked)
+            ADD_FAILURE() << "the reports of run " << i + 1 << " of the test were not checked:\n"
+                          << reports_text(runs_[i]->lines);
+}
+
 RunResult WholeRun::run(const std::string& script, const std::string& switches, const std::string& environment) {
-    std::string command = "cd '" + root_ + "' && env " + environment + " SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" + script +
-                          "' RECOMP_OUT='" + out_folder() + "' timeout 600 '" RECOMP_WHOLE_RUN_GAME "' '" +
-                          game_folder() + "' " + switches + " 2>&1";
+    std::string command = "cd '" + root_ + "' && env " + environment + " SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" +
+                          kShowReports + script + "' RECOMP_OUT='" + out_folder() + "' timeout 600 '"
+                          RECOMP_WHOLE_RUN_GAME "' '" + game_folder() + "' " + switches + " 2>&1";
     RunResult r;
+    runs_.push_back(r.reports);
     const std::optional<int> status = run_command(command, r.output);
+    r.reports->lines = report_lines(r.output);
     if (!status) return r;
     r.status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
     std::ifstream log(fs::path(root_) / "recomp-crash.log");
@@ -285,30 +333,59 @@ std::string failed_expectation(const std::string& output) {
     return text;
 }
 
-std::vector<std::string> game_reports(const std::string& output) {
-    // The page redraw that calls the sides page's callback.
-    const std::string callback = "game error from 0x43c650: ";
-    std::vector<std::string> reports;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.starts_with("game error from ") && !line.starts_with(callback)) reports.push_back(line);
-    return reports;
+void expect_reports(const RunResult& r, const std::vector<GameReport>& expected) {
+    r.reports->checked = true;
+    // Each line is the report named by the longest line that begins it; the named reports in the order of their
+    // first coming, with their counts.
+    std::vector<std::pair<size_t, uint32_t>> made;
+    std::vector<std::string> unnamed;
+    for (const std::string& line : r.reports->lines) {
+        size_t named = expected.size();
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (line.starts_with(expected[i].line) &&
+                (named == expected.size() || expected[i].line.size() > expected[named].line.size()))
+                named = i;
+        if (named == expected.size()) {
+            unnamed.push_back(line);
+            continue;
+        }
+        auto at = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == named; });
+        if (at == made.end())
+            made.emplace_back(named, 1);
+        else
+            ++at->second;
+    }
+    bool same = unnamed.empty() && made.size() == expected.size();
+    for (size_t i = 0; same && i < made.size(); ++i)
+        same = made[i].first == i &&
+               (expected[i].times == kEachDraw ? made[i].second >= 1 : made[i].second == expected[i].times);
+    if (same) return;
+    std::string named;
+    for (const GameReport& e : expected)
+        named += "  " + (e.times == kEachDraw ? std::string("each draw") : std::to_string(e.times)) + " x " + e.line +
+                 " (" + e.reason + ")\n";
+    ADD_FAILURE() << "the run's reports (distinct lines in the order they came, with their counts):\n"
+                  << reports_text(r.reports->lines) << "the reports named, each the beginning of its lines:\n"
+                  << (named.empty() ? "  none\n" : named);
 }
 
-std::vector<uint32_t> report_routines(const std::vector<std::string>& reports) {
-    std::vector<uint32_t> routines;
-    const size_t prefix = std::string("game error from ").size();
-    for (const std::string& report : reports)
-        routines.push_back(static_cast<uint32_t>(std::stoul(report.substr(prefix), nullptr, 16)));
-    return routines;
+std::vector<GameReport> joined(std::vector<GameReport> a, const std::vector<GameReport>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
-void expect_no_reports_from(const std::vector<std::string>& reports, std::initializer_list<UnreportedRoutine> routines) {
-    const std::vector<uint32_t> made = report_routines(reports);
-    for (const UnreportedRoutine& routine : routines)
-        EXPECT_EQ(std::count(made.begin(), made.end(), routine.address), 0)
-            << std::hex << "reports from 0x" << routine.address << ": " << routine.reason;
+GameReport sides_page_callback(uint32_t openings) {
+    return {"game error from 0x43c650: ", openings,
+            "the sides page's draw callback, which the page's builder sets to the report function itself: the page's "
+            "full redraw as it opens calls it with nothing to report"};
+}
+
+std::vector<GameReport> missing_text_page_reports() {
+    return {{"game error from 0x43d820: @4c0538 | 0x806 |", kEachDraw,
+             "the progress page's text file is missing: the parse's open gives the invalid handle, whose size cannot "
+             "be read (line 2054)"},
+            {"game error from 0x43eab0:  | 0x1fb |", kEachDraw, "the page reader's failed parse (line 507)"},
+            {"game error from 0x457770: ", kEachDraw, "the progress page's draw of the page it could not read"}};
 }
 
 void expect_clean_road(const RunResult& r) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,10 +14,17 @@
 
 namespace whole_run {
 
+// The reports of a run (below): the lines the run printed, and whether a check looked at them.
+struct RunReports {
+    std::vector<std::string> lines;
+    bool checked = false;
+};
+
 struct RunResult {
     int status = -1;
     std::string output;     // standard output and error
     std::string crash_log;  // recomp-crash.log, when the run wrote one
+    std::shared_ptr<RunReports> reports = std::make_shared<RunReports>();
 };
 
 // Runs a shell command and appends what it prints to `output`; its wait status (as pclose gives it), or nothing
@@ -27,21 +34,27 @@ std::optional<int> run_command(const std::string& command, std::string& output);
 // A run's environment without a window, sound device or message boxes.
 inline constexpr const char* kHeadless = "RECOMP_HEADLESS=1";
 
-// Each test writes the synthetic game into a folder of its own (kept when WHOLE_RUN_KEEP is set).
+// Each test writes the synthetic game into a folder of its own (kept when WHOLE_RUN_KEEP is set). Every run shows
+// the game's reports (below), and a test fails when the reports of one of its runs were not checked.
 class WholeRun : public ::testing::Test {
 protected:
     WholeRun();
     ~WholeRun() override;
+    void TearDown() override;
 
     std::string game_folder() const;
     std::string out_folder() const;
 
     // Runs the program on the synthetic game with the script, in the run's own folder; `switches` go on the
-    // program's command line after the game folder, `environment` ("NAME=value" words) into its environment.
+    // program's command line after the game folder, `environment` ("NAME=value" words) into its environment. The
+    // script is preceded by the step that shows the game's reports.
     RunResult run(const std::string& script, const std::string& switches = "",
                   const std::string& environment = kHeadless);
 
     std::string root_;
+
+private:
+    std::vector<std::shared_ptr<RunReports>> runs_;
 };
 
 // The program the runs start: a program like the game's own with the digests of the synthetic modules.
@@ -216,21 +229,40 @@ inline std::string road_end_turn() {
     return road_turn_screen() + " until:" + kModeCurrent + ",3,ffffffff," + kLongDeadline + " frames:240";
 }
 
-// The first step of a road that prints every call of the game's report function (an empty function in the game,
-// which its code calls where a step fails), and the lines it printed, but those of the sides page's draw
-// callback: the game's builder of that page sets the report function itself as the callback, so every full
-// redraw of the page calls it with nothing to report.
-inline constexpr const char* kShowReports = "errors:453e00 ";
-std::vector<std::string> game_reports(const std::string& output);
-// The guest addresses of the routines that made those reports, in their order.
-std::vector<uint32_t> report_routines(const std::vector<std::string>& reports);
-// Checks that no report came from one of the routines given (with the reason the road's data keeps each off its
-// failure path).
-struct UnreportedRoutine {
-    uint32_t address;
-    const char* reason;
+// The game's reports. The game's code calls its report function (an empty function in the game) where a step
+// fails; every run prints each call ("game error from 0xCALLER: ARGUMENTS", the step "errors:453e00" that run()
+// puts first). A test checks the reports of each of its runs: none, or the game's own reports of its road, each
+// named with the reason the road meets it.
+//
+// A report named: the beginning of its lines (the caller and the arguments its call passes; the line goes on with
+// the words the stack holds beyond them), how often the run prints it, and why the road meets it. A report that
+// comes with each draw of a page or each frame comes as often as the machine draws in the road's time: kEachDraw,
+// at least once.
+inline constexpr uint32_t kEachDraw = 0;
+struct GameReport {
+    std::string line;
+    uint32_t times;
+    std::string reason;
 };
-void expect_no_reports_from(const std::vector<std::string>& reports, std::initializer_list<UnreportedRoutine> routines);
+// Checks a run's reports: every line is one of the reports named (the one whose named beginning is the longest
+// that begins it), the reports come first in the order named, and each as often as named. A failure lists the
+// run's reports as they came.
+void expect_reports(const RunResult& r, const std::vector<GameReport>& expected);
+inline void expect_no_reports(const RunResult& r) { expect_reports(r, {}); }
+// The reports of b after those of a.
+std::vector<GameReport> joined(std::vector<GameReport> a, const std::vector<GameReport>& b);
+
+// The game's own reports of the roads, whatever the data:
+// - the sides page's draw callback: the game's builder of that page sets the report function itself as the
+//   callback, so the page's full redraw as it opens calls it with nothing to report, once for each time the road
+//   opens the page;
+GameReport sides_page_callback(uint32_t openings = 1);
+// - each draw of the unit screen's progress page over a mission whose text file the folder does not hold (the
+//   empty name's "dir5\en\.txt"): the game's check of a data file answers 1 for a missing one too, so the page's
+//   reader takes the file and not its language's default; the parse's open of the missing file gives the invalid
+//   handle, whose size cannot be read (line 2054 of the text pages), the reader reports its failed parse (line 507)
+//   and the page's draw its failed read.
+std::vector<GameReport> missing_text_page_reports();
 
 // The checks every road makes of its output: no missing translation or service, no failed expectation, no
 // crash log.

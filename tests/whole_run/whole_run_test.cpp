@@ -35,6 +35,7 @@ const std::vector<std::string> kMustSucceed = {
 };
 TEST_F(WholeRun, TheStartUpRunsWinMainsStepsInOrderOnTheSyntheticGame) {
     RunResult r = run("wait:2 quit");
+    expect_no_reports(r);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     EXPECT_EQ(r.crash_log, "");
@@ -67,6 +68,7 @@ TEST_F(WholeRun, TheStartUpRunsWinMainsStepsInOrderOnTheSyntheticGame) {
 TEST_F(WholeRun, TheMainMenusFirstFrameEqualsTheReferencePicture) {
     RunResult r = run("shot:menu quit");
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     ASSERT_NE(r.output.find("saved as menu.png"), std::string::npos);
     expect_reference_picture(out_folder() + "/menu.png", "main_menu.png");
 }
@@ -85,6 +87,7 @@ TEST_F(WholeRun, TheScriptMovesThroughTwoMenuPagesAndQuits) {
                                " until:" + kMenuPage + ",ffffffff";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     EXPECT_EQ(r.crash_log, "");
     EXPECT_NE(r.output.find("expect 50fdf8 = 0x0: ok"), std::string::npos) << "the main page was not shown";
     EXPECT_NE(r.output.find("expect 50fdf8 = 0xf: ok"), std::string::npos) << "the credits page was not shown";
@@ -117,6 +120,7 @@ TEST_F(WholeRun, TheNetworkGameShowsTheConnectionTypesWithNoneOffered) {
                          " move:320,20 frames:10 shot:providers hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kProvidersPage], 1u);
@@ -139,7 +143,7 @@ TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
     // A file the search finds whose header can't be read: shorter than a header.
     std::ofstream(std::filesystem::path(game_folder()) / "dir9" / "broken.msn", std::ios::binary)
         << std::string(kMissionHeaderSize / 2, 'Z');
-    std::string script = std::string(kShowReports) + "move:20,20 frames:10 expect:" + kMenuPage + ",0 click:" +
+    std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" +
                          kSkirmishButton + until_page("c") + " profile click:" + kSidesStartButton + until_page("a") +
                          " hits:400000";
     for (size_t row = 0; row < 4; ++row) script += std::string(" expect:") + kRowTexts[row] + "," + kRowStarts[row];
@@ -155,10 +159,9 @@ TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
         << "mission_header_peek";
     EXPECT_NE(r.output.find("hit 43d6f0 4\n"), std::string::npos) << "page_list_add";
     EXPECT_EQ(r.status, 0);
-    // The broken file's header read was reported, and nothing else.
-    const std::vector<std::string> reports = game_reports(r.output);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(reports[0].starts_with("game error from 0x419520: ")) << reports[0];
+    // The broken file's header read was reported, and the sides page's callback.
+    expect_reports(r, {sides_page_callback(),
+                       {"game error from 0x419520: ", 1, "the header read of the file too short for a header"}});
     expect_reference_picture(out_folder() + "/missions.png", "mission_list.png");
 }
 
@@ -172,7 +175,7 @@ TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
 // the software engine's span buffer, with the head-up display and the unit panel of the first unit around it.
 // Each unit of the mission file in the entity table: its cell and side (the word at +66: x, y, its own id,
 // side), its type (+76) and its strength after the load set the full values of its type (+22). The game's data
-// holds all the road reads, so the game reports nothing on the way.
+// holds all the road reads: nothing reports on the way but the sides page's callback.
 struct UnitAfterLoad {
     uint32_t x, y, side, type, strength;
 };
@@ -180,7 +183,7 @@ constexpr UnitAfterLoad kUnitsAfterLoad[] = {{1, 1, 0, 1, 10},    {1, 3, 0, 2, 6
                                              {6, 2, 0xff, 1, 10}, {7, 1, 0xff, 2, 6}, {6, 4, 0xff, 3, 20}};
 
 TEST_F(WholeRun, AGameAgainstTheComputerGoesFromTheMissionListToTheMissionScreensThreeDimensionalView) {
-    std::string script = std::string(kShowReports) + "move:20,20 frames:10 expect:" + kMenuPage + ",0 click:" +
+    std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" +
                          kSkirmishButton + until_page("c") + " click:" + kSidesStartButton + until_page("a") + " click:" + kFirstRow +
                          " until:" + kMissionStem + "," + kStemStart + " frames:10 click:" + kSetUpStart + " until:" +
                          kModeCurrent + ",2 frames:50 expect:" + kProgressStem + "," + kStemStart +
@@ -199,6 +202,7 @@ TEST_F(WholeRun, AGameAgainstTheComputerGoesFromTheMissionListToTheMissionScreen
     script += " move:500,435 frames:15 shot:mission quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     EXPECT_EQ(r.crash_log, "");
     EXPECT_EQ(r.output.find("no recompiled code"), std::string::npos);
     EXPECT_EQ(r.output.find("doesn't have"), std::string::npos);
@@ -207,7 +211,6 @@ TEST_F(WholeRun, AGameAgainstTheComputerGoesFromTheMissionListToTheMissionScreen
     EXPECT_NE(r.output.find("expect 4fea54 = 0x3: ok"), std::string::npos) << "the mission screen was not shown";
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
     expect_reference_picture(out_folder() + "/units.png", "unit_screen.png");
     expect_reference_picture(out_folder() + "/overview.png", "unit_screen_overview.png");
     expect_reference_picture(out_folder() + "/mission.png", "mission_screen.png");

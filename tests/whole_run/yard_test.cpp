@@ -165,12 +165,12 @@ const char* const kViews[4] = {"first", "close", "walk", "over"};
 // them), the shaded dome with its mapped cap, the hall with its posters and flag, the gallery's thirty textures
 // (more than texture memory holds), the pylon, the hills of the sky; from the lancer's place the canopy's panels
 // overhead and the lantern's before the eyes, both cut at the near plane (looked at in each picture). The game's
-// data holds all the road reads, so the game reports nothing on the way.
+// data holds all the road reads: nothing reports on the way but the sides page's callback.
 TEST_F(WholeRun, TheYardsStructuresTakeTheSoftwareBuildThroughEverySurfaceAndQuery) {
-    RunResult r = run(kShowReports + yard_road(0), "--addon");
+    RunResult r = run(yard_road(0), "--addon");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     expect_yard_road(r, out_folder(), 0);
-    EXPECT_EQ(game_reports(r.output), std::vector<std::string>{});
     for (const char* view : kViews)
         expect_reference_picture(out_folder() + "/" + view + ".png", std::string("yard_") + view + ".png");
 }
@@ -184,6 +184,7 @@ TEST_F(WholeRun, TheYardsStructuresTakeTheSoftwareBuildThroughEverySurfaceAndQue
 TEST_F(WholeRun, TheYardInThe3dfxBuildByTheProcessorShowsTheSoftwareBuildsScene) {
     RunResult r = run(yard_road(1), "--addon --renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu");
     SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the processor"), std::string::npos);
     expect_yard_road(r, out_folder(), 1);
     for (const char* view : kViews) {
@@ -206,6 +207,7 @@ TEST_F(WholeRun, TheCampaignMapPageInThe3dfxBuildBuildsItsFogAndShowsTheSoftware
                              kMapPlace + " frames:25 shot:map hits:15000000 quit";
     RunResult r = run(road, "--addon --renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu");
     SCOPED_TRACE(r.output);
+    expect_no_reports(r);
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kSetFogEntry], 1u) << "rend_set_fog";

@@ -102,8 +102,9 @@ void start_profile(CpuContext& ctx) {
 // for its effect performed in place by callers (its own code did not run), "replacement" for the entries of the
 // hand-written replacement there.
 void report_hits(CpuContext& ctx, std::string_view base_text) {
-    // A run that keeps the record of the functions it called goes on counting.
-    ctx.trace_calls = keeps_functions_run_record(ctx);
+    // A run that keeps the record of the functions it called goes on counting, and one that prints the calls of
+    // the game's report function goes on printing them (they are seen only while calls are traced).
+    ctx.trace_calls = keeps_functions_run_record(ctx) || ctx.error_function.has_value();
     const uint32_t base = static_cast<uint32_t>(script_hex(base_text));
     const std::pair<const char*, const std::unordered_map<uint32_t, uint64_t>*> kinds[] = {
         {"hit", &ctx.function_call_counts},
