@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "whole_run/synthetic_game.h"
+#include "whole_run/synthetic_modules.h"
+#include "whole_run/synthetic_rule_missions.h"
 #include "whole_run/whole_run.h"
 
 namespace whole_run {
@@ -453,6 +455,16 @@ TEST_F(SavedGame, ALoadThatTheDiskFailsOrThatMeetsGarbageChangesNothing) {
 
 // The turn state's phase: 3 while the turn screen shows the mission over and waits for the player's click.
 constexpr const char* kTurnPhase = "5229d4";
+// The mission counters the charge's and the ridge's scripts keep: counter 0, the player's side's outcome (1 won,
+// 2 lost); the ridge's counter 7, its strike's event run to its end.
+constexpr const char* kOutcome = "509f18";
+constexpr const char* kRidgeStrikeEventDone = "509f34";
+// From the mission screen, the end of a turn that ends the mission: the turn screen shows it over, a click leads
+// to the result screen.
+std::string road_mission_over() {
+    return road_turn_screen() + " until:" + kTurnPhase + ",3,ffffffff," + kLongDeadline +
+           " frames:60 click:320,240" + until_word(kModeCurrent, 4) + " frames:30";
+}
 
 // The automatic save that the mission screen leaves at the start of each turn (slot 33), as the runs leave it,
 // put in slot 0 and loaded from the saved-games list over the main menu: a game saved at a mission's first turn,
@@ -460,7 +472,12 @@ constexpr const char* kTurnPhase = "5229d4";
 // the second turn's start goes on at the mission screen, where the end of its turn ends the ridge's mission (its
 // script's condition on the turn), the turn screen shows it over and a click leads to the result screen; the
 // empty mission that the set-up pages make when no mission is chosen has no script to read back, so its save is
-// refused and the player is told why, the saved-games screen staying open.
+// refused and the player is told why, the saved-games screen staying open. The charge's save at its fourth turn,
+// when the computer's rounds (the rules' draws set) have left the player's side without units, ends its mission
+// at the end of that turn with the loss its script gives (the counters as the save holds them, the script read
+// again by the load); the ridge's at its second turn, after the strike on the bastion, with the win its script
+// gives for the strike that the save's counter holds, the scout the strike made among the units the load makes
+// again.
 TEST_F(SavedGame, TheAutomaticSavesTheRunsLeaveLoadFromTheMainMenuOrAreRefusedWithTheReason) {
     const std::string load_slot_0 =
         road_to_saves_over_the_main_menu() + " move:" + slot_row(0) + " frames:6 click:" + slot_row(0);
@@ -476,11 +493,23 @@ TEST_F(SavedGame, TheAutomaticSavesTheRunsLeaveLoadFromTheMainMenuOrAreRefusedWi
          nullptr},
         {"the second turn's", road_to_mission_screen() + road_end_turn() + " quit",
          std::string(" until:") + kModeCurrent + ",3 frames:60 expect:" + kTurnCounter + ",200,ff00" +
-             road_turn_screen() + " until:" + kTurnPhase + ",3,ffffffff," + kLongDeadline +
-             " frames:60 click:320,240 until:" + kModeCurrent + ",4 frames:30",
+             road_mission_over(),
          nullptr},
         {"the empty mission's", road_to_set_up() + road_start_mission() + " quit",
          std::string(" frames:20 expect:") + kModeCurrent + ",5", "its mission has no script"},
+        {"the charge's fourth turn's",
+         road_to_mission(kChargeMission) + kSteadyDraws + road_end_turn() + kSteadyDraws + road_end_turn() +
+             kSteadyDraws + road_end_turn() + " quit",
+         std::string(" until:") + kModeCurrent + ",3 frames:60" + kSteadyDraws + expect_word(kOutcome, 0) +
+             road_mission_over() + expect_word(kOutcome, 2) + expect_word(kSideZeroState, 4),
+         nullptr},
+        {"the ridge's second turn's",
+         road_to_mission(kScriptedMission) + kSteadyDraws + road_move() + " click:" + kStrikeTarget +
+             until_word(kRidgeStrikeEventDone, 1, kLongDeadline) + " frames:30" + road_close_page() +
+             road_end_turn() + " quit",
+         std::string(" until:") + kModeCurrent + ",3 frames:60" + kSteadyDraws + expect_word(kOutcome, 0) +
+             road_mission_over() + expect_word(kOutcome, 1) + expect_word(kSideZeroState, 3),
+         nullptr},
     };
     for (const Left& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " automatic save");

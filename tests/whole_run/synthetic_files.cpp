@@ -678,7 +678,8 @@ void add_data_files(SyntheticGame& game) {
                           "R76 1 \"PLATE\" 10 2 1 0 0 0 0 1 1 \"p\" ;",
                           "R76 2 \"LAMP\" 20 0 2 2 0 0 0 2 2 \"l\" ;",
                           "R76 3 \"CABLE\" 30 0 0 0 2 1 1 3 3 \"#\" ;"},
-                         with_model_mission_definitions(with_rule_mission_definitions(unit_kind_definitions())));
+                         with_scripted_mission_definitions(
+                             with_model_mission_definitions(with_rule_mission_definitions(unit_kind_definitions()))));
     game.add_file("dir5/start.txt", start_script);
     add_action_sounds(game, start_script);
     game.add_file("dir5/data.txt", "# the definitions of the synthetic game\r\n.#END\r\n");

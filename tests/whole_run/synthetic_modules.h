@@ -60,6 +60,8 @@ void put_mission_goals(ModuleImage& m);
 // stem ("" for the other missions, whose scripts synthetic_missions.cpp makes).
 inline constexpr const char* kScriptedMission = "ridge";
 std::string scripted_mission_script(const std::string& stem);
+// The start-up script's definitions before it, followed by those of the mission's entity types (R77).
+std::vector<std::string> with_scripted_mission_definitions(std::vector<std::string> lines);
 
 // The address of the translated function of that name within [low, high), or 0.
 uint32_t translated_address(std::string_view name, uint32_t low, uint32_t high);

@@ -52,6 +52,9 @@ std::vector<SyntheticMission> with_rule_missions(std::vector<SyntheticMission> m
         {"BASTION AWAY", kBastion, kComputer, 6, 4, 6},
         // The computer's leaper in the far corner, with the cannon's entry.
         {"LEAPER AWAY", kLeaperType, kComputer, 7, 5, 5, 3},
+        // The charge on cell (2, 5), beside the runners: a unit of the mission's file, not one its script makes
+        // when the mission is read, which a saved game's load would make a second time.
+        {"CHARGE", kTimedType, kTimedSide, 2, 5, kEast},
     };
     missions.push_back(std::move(charge));
 
@@ -86,6 +89,10 @@ std::vector<SyntheticMission> with_rule_missions(std::vector<SyntheticMission> m
     return missions;
 }
 
+// The mission's read (A 6) runs again when a saved game is loaded, after the load brought back the progress
+// record: it lays only what it finds as it was (the map's terrain and object kinds before the play changes
+// them) and leaves the mission counters alone, which count what the game did so far and start at 0 with the
+// program.
 std::string rule_mission_script(const std::string& stem) {
     if (stem == kWorksMission)
         return text_of({
@@ -96,7 +103,6 @@ std::string rule_mission_script(const std::string& stem) {
             // (the progress counter) and 27. Counter 6 marks the mines laid.
             "Q73 7 3 1 0 \"BOG\" ;", "S81 0 0 7 ;",
             "Q71 2 2 24 ;", "Q71 2 3 26 ;", "Q71 2 4 19 ;", "Q71 2 5 13 ;", "Q71 5 3 25 ;", "Q71 5 4 27 ;",
-            "P68 6 0 ;",
             "*",
             // The first end of a turn lays the mines (cell models of state 2, which the mission's load would
             // clear) on cells (1, 1) and (5, 5).
@@ -126,15 +132,19 @@ std::string rule_mission_script(const std::string& stem) {
         "S81 6 0 9 ;", "S81 6 1 9 ;", "S81 7 0 9 ;", "S81 7 2 9 ;", "S81 6 2 9 ;",
         "Q71 6 0 6 ;", "Q71 6 1 6 ;", "Q71 7 0 6 ;", "Q71 7 2 6 ;", "Q71 6 2 6 ;",
         "S81 0 0 10 ;", "Q71 0 0 6 ;",
-        // The charge on cell (2, 5), beside the runners.
-        "K45 " + std::to_string(kTimedSide) + " " + std::to_string(kTimedType) + " \"CHARGE\" 0 0 2 5 0 ;",
-        "P68 6 0 ;",
         "*",
         // The first end of a turn lays a link-B cell model of kind 2 on cell (1, 2), of height 0 (one try on the
         // one cell of the area); counter 6 marks it laid. It also sets the effects' level to the middle one (2),
         // at which a unit of a side that is removed burns with a single sprite.
         ">c01 _A 1 ;", "&c09 6 0 ;", "S80 1 2 0 1 1 1 ;", "T85 2 ;", "K44 6 1 ;",
         "*",
+        // The loss: the end of the player's own turn (A 1 with the side that ended it, C, 0) counts the player's
+        // units into variable D; none left gives the player's side the outcome of a lost mission (P68 0 2). The
+        // computer's round may leave the side without units; the mission screen then says that the side is out,
+        // and the end of that turn ends the mission. Without it the game turns would follow one another for the
+        // computer's side alone, since a side that is out no longer moves.
+        ">c01 _A 1 ;", "&c01 _C 0 ;", "E20 _D 0 ;", "*",
+        ">c01 _A 1 ;", "&c01 _C 0 ;", "&c04 _D 0 ;", "P68 0 2 ;", "*",
     });
 }
 

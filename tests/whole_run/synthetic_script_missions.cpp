@@ -24,6 +24,14 @@ std::vector<std::string> counted(std::initializer_list<std::string> conditions) 
 
 }  // namespace
 
+std::vector<std::string> with_scripted_mission_definitions(std::vector<std::string> lines) {
+    // The scout (class 3), which the strike's event makes: a type of the start-up script, which a saved game
+    // that holds a scout finds defined when its load makes the units' 3D objects, before the mission's script
+    // runs.
+    lines.push_back("R77 10 \"SCOUT\" \"runner\" \"S\" 0 12 6 255 0 0 0 0 3 0 0 2 ;");
+    return lines;
+}
+
 // The script's events: variable A names the event (1 the end of a turn with B the turn number, which the end of
 // the first turn makes 2; 3 a strike with B and C the struck cell; 6 the mission read). Mission counter 7 marks
 // the strike's event done, 9 counts the strikes on the bastion, 8 the player's removals, 10 the conditions that held, 11 the commands that a jump passed over; counter 0 is
@@ -33,14 +41,15 @@ std::string scripted_mission_script(const std::string& stem) {
     std::vector<std::string> lines = {
         "# the scripted events of the ridge",
         // The mission read: the definitions (a terrain type, an action entry and its texts, a record of table
-        // 42, an entity type, a text record, a string), a camera path, a sound table entry, the CD playlist,
-        // the progress message, a line for the file list, the counters.
+        // 42, a text record, a string), a camera path, a sound table entry, the CD playlist, the progress
+        // message, a line for the file list. A saved game's load reads the mission again and runs this after
+        // it brought back the progress record, so the read leaves the mission counters as they are: they
+        // start at 0 with the program.
         ">c01 _A 6 ;",
         "Q73 5 1 2 3 \"MARSH\" ;",
         "R74 30 \"BLAST\" 1 3 100 2 1 0 0 0 0 1 0 0 255 3 0 0 30 ;",
         "R75 30 \"bla\" 30 \"#\" 0 0 ;",
         "R76 4 \"SUPPLY\" 1 2 3 4 5 6 7 8 9 \"S\" ;",
-        "R77 10 \"SCOUT\" \"runner\" \"S\" 0 12 6 255 0 0 0 0 3 0 0 2 ;",
         "T83 2 \"one\" \"two\" \"three\" \"four\" \"five\" \"six\" ;",
         "A01 30 \"RIDGE EVENTS\" ;",
         "C10 0 0 800 600 0 ;",
@@ -56,11 +65,6 @@ std::string scripted_mission_script(const std::string& stem) {
         "S81 6 0 9 ;", "S81 6 1 9 ;", "S81 7 0 9 ;", "S81 7 2 9 ;", "S81 6 2 9 ;",
         "Q71 6 0 6 ;", "Q71 6 1 6 ;", "Q71 7 0 6 ;", "Q71 7 2 6 ;", "Q71 6 2 6 ;",
         "S81 0 0 10 ;", "Q71 0 0 6 ;",
-        "P68 7 0 ;",
-        "P68 8 0 ;",
-        "P68 9 0 ;",
-        "P68 10 0 ;",
-        "P68 11 0 ;",
         "*",
     };
     auto add = [&](const std::vector<std::string>& block) { lines.insert(lines.end(), block.begin(), block.end()); };
