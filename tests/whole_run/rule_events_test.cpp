@@ -81,14 +81,8 @@ TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorn
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
 
-    // The game's own reports of the road: the countdown sets the charge off, whose blast destroys the charge too
-    // and takes it off its cell; the countdown's own removal of the charge then finds its cell empty (the
-    // removal's line 429, the countdown's 2424), and the computer's sequence reports the failed step (line 181).
-    expect_reports(r, {sides_page_callback(),
-                       {"game error from 0x4779c0: %s %s %d %s | 0x0 | 0x1ad | entities.c |", 1,
-                        "the countdown's removal of the charge that its own blast removed (line 429)"},
-                       {"game error from 0x40b2d0: 0x0 | 0x978 |", 1, "the countdown's failed removal (line 2424)"},
-                       {"game error from 0x409940: 0x0 | 0xb5 |", 1, "the sequence's failed step (line 181)"}});
+    // The game's own reports of the road: those of the charge's blast.
+    expect_reports(r, joined({sides_page_callback()}, charge_blast_reports()));
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kActionSequence], 2u) << "the computer's side did not act in both rounds";

@@ -486,37 +486,38 @@ TEST_F(SavedGame, TheAutomaticSavesTheRunsLeaveLoadFromTheMainMenuOrAreRefusedWi
         std::string road;      // the run that leaves the save
         std::string goes_on;   // after the click on slot 0
         const char* refusal;   // nullptr: the save loads
+        std::vector<GameReport> road_reports;  // the game's own reports of the run that leaves the save
     } const cases[] = {
         {"the first turn's", road_to_mission_screen() + " quit",
          std::string(" until:") + kModeCurrent + ",2 frames:30 move:" + kUnitsStart + " frames:6 click:" +
              kUnitsStart + " until:" + kModeCurrent + ",3 frames:60",
-         nullptr},
+         nullptr, {sides_page_callback()}},
         {"the second turn's", road_to_mission_screen() + road_end_turn() + " quit",
          std::string(" until:") + kModeCurrent + ",3 frames:60 expect:" + kTurnCounter + ",200,ff00" +
              road_mission_over(),
-         nullptr},
+         nullptr, {sides_page_callback()}},
         {"the empty mission's", road_to_set_up() + road_start_mission() + " quit",
-         std::string(" frames:20 expect:") + kModeCurrent + ",5", "its mission has no script"},
+         std::string(" frames:20 expect:") + kModeCurrent + ",5", "its mission has no script",
+         // The empty mission's road meets its missing text page.
+         joined({sides_page_callback()}, missing_text_page_reports())},
         {"the charge's fourth turn's",
          road_to_mission(kChargeMission) + kSteadyDraws + road_end_turn() + kSteadyDraws + road_end_turn() +
              kSteadyDraws + road_end_turn() + " quit",
          std::string(" until:") + kModeCurrent + ",3 frames:60" + kSteadyDraws + expect_word(kOutcome, 0) +
              road_mission_over() + expect_word(kOutcome, 2) + expect_word(kSideZeroState, 4),
-         nullptr},
+         nullptr, joined({sides_page_callback()}, charge_blast_reports())},
         {"the ridge's second turn's",
          road_to_mission(kScriptedMission) + kSteadyDraws + road_move() + " click:" + kStrikeTarget +
              until_word(kRidgeStrikeEventDone, 1, kLongDeadline) + " frames:30" + road_close_page() +
              road_end_turn() + " quit",
          std::string(" until:") + kModeCurrent + ",3 frames:60" + kSteadyDraws + expect_word(kOutcome, 0) +
              road_mission_over() + expect_word(kOutcome, 1) + expect_word(kSideZeroState, 3),
-         nullptr},
+         nullptr, joined({sides_page_callback()}, ridge_strike_reports())},
     };
     for (const Left& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " automatic save");
         RunResult first = run(c.road, "--addon");
-        // The empty mission's road (the one whose save is refused) meets its missing text page.
-        expect_reports(first, c.refusal == nullptr ? std::vector<GameReport>{sides_page_callback()}
-                                                   : joined({sides_page_callback()}, missing_text_page_reports()));
+        expect_reports(first, c.road_reports);
         ASSERT_EQ(first.status, 0) << first.output;
         const Bytes save = read_file(slot_file(33));
         ASSERT_FALSE(save.empty());

@@ -116,15 +116,7 @@ TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAf
     // entity (the entity lookup of id 0xffff, line 516 of the entity table, then the effect at that entity), and
     // that of the page command ending a text page that is not in use (line 2653 of the text pages). The
     // presenters find the scenery they act on, the units' walks their sounds: nothing else reports.
-    expect_reports(r, {sides_page_callback(),
-                       {"game error from 0x440800: ", 1, "the script's command that reports its variables"},
-                       {"game error from 0x440880: %s %s %d %s | the events of the ridge |", 1,
-                        "the script's command that reports a text of its own"},
-                       {"game error from 0x477ae0: %s %s %d %s | 0x0 | 0x204 |", 1,
-                        "the announcement's lookup of the empty cell's entity (line 516)"},
-                       {"game error from 0x422d40: ", 1, "the announcement's effect at the entity it did not find"},
-                       {"game error from 0x43e030:  | 0xa5d |", 1,
-                        "the script's end of a text page that is not in use (line 2653)"}});
+    expect_reports(r, joined({sides_page_callback()}, ridge_strike_reports()));
     expect_reference_picture(out_folder() + "/result.png", "script_events_won.png");
 }
 

@@ -388,6 +388,23 @@ std::vector<GameReport> missing_text_page_reports() {
             {"game error from 0x457770: ", kEachDraw, "the progress page's draw of the page it could not read"}};
 }
 
+std::vector<GameReport> charge_blast_reports() {
+    return {{"game error from 0x4779c0: %s %s %d %s | 0x0 | 0x1ad | entities.c |", 1,
+             "the countdown's removal of the charge that its own blast removed (line 429)"},
+            {"game error from 0x40b2d0: 0x0 | 0x978 |", 1, "the countdown's failed removal (line 2424)"},
+            {"game error from 0x409940: 0x0 | 0xb5 |", 1, "the sequence's failed step (line 181)"}};
+}
+
+std::vector<GameReport> ridge_strike_reports() {
+    return {{"game error from 0x440800: ", 1, "the script's command that reports its variables"},
+            {"game error from 0x440880: %s %s %d %s | the events of the ridge |", 1,
+             "the script's command that reports a text of its own"},
+            {"game error from 0x477ae0: %s %s %d %s | 0x0 | 0x204 |", 1,
+             "the announcement's lookup of the empty cell's entity (line 516)"},
+            {"game error from 0x422d40: ", 1, "the announcement's effect at the entity it did not find"},
+            {"game error from 0x43e030:  | 0xa5d |", 1, "the script's end of a text page that is not in use (line 2653)"}};
+}
+
 void expect_clean_road(const RunResult& r) {
     EXPECT_EQ(r.crash_log, "");
     EXPECT_EQ(r.output.find("no recompiled code"), std::string::npos);

@@ -263,6 +263,14 @@ GameReport sides_page_callback(uint32_t openings = 1);
 //   handle, whose size cannot be read (line 2054 of the text pages), the reader reports its failed parse (line 507)
 //   and the page's draw its failed read.
 std::vector<GameReport> missing_text_page_reports();
+// - the charge mission's countdown, which sets the charge off: its blast destroys the charge too and takes it off
+//   its cell, the countdown's own removal of the charge then finds its cell empty, and the computer's sequence
+//   reports the failed step;
+std::vector<GameReport> charge_blast_reports();
+// - the ridge's strike on the bastion and its events: the script's commands that exist to report (its variables
+//   and a text of its own), the announcement of a cell that holds no entity (the entity lookup of id 0xffff,
+//   then the effect at that entity) and the page command ending a text page that is not in use.
+std::vector<GameReport> ridge_strike_reports();
 
 // The checks every road makes of its output: no missing translation or service, no failed expectation, no
 // crash log.
