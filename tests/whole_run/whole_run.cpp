@@ -60,16 +60,20 @@ std::vector<std::string> report_lines(const std::string& output) {
     return reports;
 }
 
+// Counts one more of `key` in `counts`, which keeps the keys in the order of their first coming.
+template <typename Key>
+void count_in_order(std::vector<std::pair<Key, uint32_t>>& counts, const Key& key) {
+    auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == key; });
+    if (at == counts.end())
+        counts.emplace_back(key, 1);
+    else
+        ++at->second;
+}
+
 // The distinct lines in the order of their first coming, each with its count.
 std::vector<std::pair<std::string, uint32_t>> distinct_reports(const std::vector<std::string>& lines) {
     std::vector<std::pair<std::string, uint32_t>> distinct;
-    for (const std::string& line : lines) {
-        auto at = std::find_if(distinct.begin(), distinct.end(), [&](const auto& d) { return d.first == line; });
-        if (at == distinct.end())
-            distinct.emplace_back(line, 1);
-        else
-            ++at->second;
-    }
+    for (const std::string& line : lines) count_in_order(distinct, line);
     return distinct;
 }
 
@@ -349,11 +353,7 @@ void expect_reports(const RunResult& r, const std::vector<GameReport>& expected)
             unnamed.push_back(line);
             continue;
         }
-        auto at = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == named; });
-        if (at == made.end())
-            made.emplace_back(named, 1);
-        else
-            ++at->second;
+        count_in_order(made, named);
     }
     bool same = unnamed.empty() && made.size() == expected.size();
     for (size_t i = 0; same && i < made.size(); ++i)
