@@ -9,6 +9,7 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::settings_volume;
 
 namespace {
 

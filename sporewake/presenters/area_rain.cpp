@@ -7,6 +7,8 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::ftol, action::kEffectsCurrentIndexFn, action::kNoId, action::kRandomInt, action::kRunningEffects,
+      action::read_inlined;
 
 namespace {
 

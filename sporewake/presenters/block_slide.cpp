@@ -9,6 +9,12 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::cell_id, action::kEntityById, action::kEntityRuleB, action::kMapCellAt, action::kNoId, action::kNoSample,
+      action::kRunFrame, action::kSampleFreeChecked, action::kSamplePlayChecked, action::kTableDGet,
+      action::report_check, action::set_view_mode;
+namespace cell = action::cell;
+namespace entity = action::entity;
+namespace table_d = action::table_d;
 
 namespace {
 

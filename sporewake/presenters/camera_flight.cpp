@@ -8,6 +8,8 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::format_into, action::ftol, action::kDataPathFmt, action::kDisplayPresent, action::kEntityById,
+      action::kInputSeen, action::kTableABuildObject, action::set_view_mode;
 
 namespace {
 

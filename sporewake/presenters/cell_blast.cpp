@@ -8,6 +8,11 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::cell_id, action::kEntityById, action::kMissionViewFocusUnit, action::kNoId, action::kTableASetActive,
+      action::set_view_mode;
+namespace cell = action::cell;
+namespace entity = action::entity;
+namespace table_d = action::table_d;
 
 namespace {
 

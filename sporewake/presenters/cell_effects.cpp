@@ -5,6 +5,7 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::set_view_mode;
 
 namespace {
 

@@ -6,6 +6,10 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::cell_id, action::kEntityById, action::kEntityRuleB, action::kMapCellAt, action::kNoId,
+      action::kPlayerSide, action::kPlayerSideFn, action::kTableDGet, action::read_inlined8, action::set_view_mode;
+namespace cell = action::cell;
+namespace table_d = action::table_d;
 
 namespace {
 

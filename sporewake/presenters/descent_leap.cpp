@@ -5,6 +5,12 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::cell_id, action::ftol, action::kEffectsCurrentIndexFn, action::kEntityById,
+      action::kGeometryBetweenPoints, action::kMapCellAt, action::kNoSample, action::kRandomInt, action::kRunFrame,
+      action::kRunningEffects, action::kTableDGet, action::read_inlined, action::set_view_mode;
+namespace cell = action::cell;
+namespace entity = action::entity;
+namespace table_d = action::table_d;
 
 namespace {
 

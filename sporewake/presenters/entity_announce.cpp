@@ -6,6 +6,12 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::cell_id, action::format_into, action::kEntityById, action::kGameKind, action::kGameKindFn,
+      action::kLineSize, action::kMapCellAt, action::kMessageLine, action::kNoSample, action::kStrtabGet,
+      action::kTableDGet, action::read_inlined8, action::set_view_mode;
+namespace cell = action::cell;
+namespace entity = action::entity;
+namespace table_d = action::table_d;
 
 namespace {
 

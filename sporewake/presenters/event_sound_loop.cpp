@@ -6,6 +6,8 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::kDataPathFmt, action::kSampleFreeChecked, action::kSampleLoadChecked, action::kSamplePlayChecked,
+      action::settings_volume;
 
 namespace {
 

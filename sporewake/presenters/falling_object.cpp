@@ -6,6 +6,9 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::ftol, action::kNoId, action::kRandomInt, action::read_inlined, action::set_view_mode;
+namespace cell = action::cell;
+namespace table_d = action::table_d;
 
 namespace {
 

@@ -9,6 +9,8 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::set_view_mode;
+namespace table_d = action::table_d;
 
 namespace {
 

@@ -6,6 +6,10 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::cell_id, action::kEffectsCurrentIndexFn, action::kMapCellAt, action::kRunFrame, action::kRunningEffects,
+      action::kTableDGet, action::read_inlined, action::set_view_mode;
+namespace cell = action::cell;
+namespace table_d = action::table_d;
 
 namespace {
 

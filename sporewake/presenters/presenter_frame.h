@@ -15,13 +15,14 @@ inline constexpr uint32_t kTableBLastAddedFn = 0x404f70;
 
 // The cell of (column, row), or 0 after a report.
 inline uint32_t presenter_cell(recomp::CpuContext& ctx, uint32_t return_to, uint32_t column, uint32_t row) {
-    uint32_t c = call_cdecl_at(ctx, kMapCellAt, return_to, {column, row});
+    uint32_t c = call_cdecl_at(ctx, action::kMapCellAt, return_to, {column, row});
     if (c == 0) report_failure(ctx, return_to);
     return c;
 }
 // The placed object of a cell, or 0 after a report.
 inline uint32_t placed_object(recomp::CpuContext& ctx, uint32_t return_to, uint32_t cell_address) {
-    uint32_t o = call_cdecl_at(ctx, kTableDGet, return_to, {cell_id(ctx, cell_address, cell::kObject)});
+    uint32_t object_id = action::cell_id(ctx, cell_address, action::cell::kObject);
+    uint32_t o = call_cdecl_at(ctx, action::kTableDGet, return_to, {object_id});
     if (o == 0) report_failure(ctx, return_to);
     return o;
 }
@@ -31,7 +32,7 @@ inline uint32_t placed_object(recomp::CpuContext& ctx, uint32_t return_to, uint3
 class PresenterSample {
 public:
     PresenterSample(recomp::CpuContext& ctx, uint32_t return_to) : ctx_(ctx), return_to_(return_to), word_(ctx, 4) {
-        write32(ctx, word_.at, kNoSample);
+        write32(ctx, word_.at, action::kNoSample);
     }
     void load(uint32_t name, uint32_t level) { sample_load(ctx_, return_to_, word_.at, name, level); }
     void play(uint32_t flags) { sample_play(ctx_, return_to_, word_.at, flags); }
@@ -42,7 +43,7 @@ public:
     }
     // The same, for presenters that release only a sample they hold.
     uint32_t release_loaded_with(uint32_t result) {
-        if (handle() != kNoSample) sample_free(ctx_, return_to_, word_.at);
+        if (handle() != action::kNoSample) sample_free(ctx_, return_to_, word_.at);
         return result;
     }
     uint32_t handle() const { return read32(ctx_, word_.at); }
@@ -81,7 +82,7 @@ inline uint32_t table_b_near(recomp::CpuContext& ctx, uint32_t return_to, int32_
 inline void frames_until_effects_die(recomp::CpuContext& ctx, uint32_t return_to) {
     do {
         run_frame(ctx, return_to);
-    } while (read_inlined(ctx, kEffectsCurrentIndexFn, kRunningEffects) != 0);
+    } while (action::read_inlined(ctx, action::kEffectsCurrentIndexFn, action::kRunningEffects) != 0);
 }
 inline void frames(recomp::CpuContext& ctx, uint32_t return_to, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) run_frame(ctx, return_to);

@@ -6,6 +6,9 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::kDataPathFmt, action::kLineSize, action::kMessageLine, action::kNoSample, action::kRunFrame,
+      action::kSampleFreeChecked, action::kSampleLoadChecked, action::kSamplePlayChecked, action::kStrtabGet,
+      action::report_check, action::settings_volume;
 
 bool sample_load(CpuContext& ctx, uint32_t return_to, uint32_t slot, uint32_t name, uint32_t number) {
     write32(ctx, slot, kNoSample);

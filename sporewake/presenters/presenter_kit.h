@@ -9,8 +9,6 @@
 
 namespace sporewake::presenters {
 
-using namespace sporewake::action;
-
 // World tables, entities, map.
 inline constexpr uint32_t kTableEMark = 0x406960, kTableBFindNear = 0x406f20, kTableAApplyB = 0x405100,
                           kTableAApplyPosition = 0x4050a0, kTableAApplyD = 0x4051e0, kTableEGet = 0x404c00,
@@ -45,13 +43,13 @@ inline constexpr uint32_t kX = 16, kY = 20, kZ = 24, kWord38 = 38, kWord42 = 42,
 // A debug report of a failed lookup whose line and expression text this build does not carry.
 inline constexpr uint32_t kUnlistedLine = 0;
 inline void report_failure(recomp::CpuContext& ctx, uint32_t return_to) {
-    report_check(ctx, return_to, 0, kUnlistedLine);
+    action::report_check(ctx, return_to, 0, kUnlistedLine);
 }
 
 using Camera = std::array<int32_t, 6>;
 inline Camera camera_read(recomp::CpuContext& ctx, uint32_t return_to) {
     recomp::GuestLocals values(ctx, 24);
-    call_cdecl_at(ctx, kCameraGet, return_to,
+    call_cdecl_at(ctx, action::kCameraGet, return_to,
                   {values.at, values.at + 4, values.at + 8, values.at + 12, values.at + 16, values.at + 20});
     Camera c{};
     for (uint32_t i = 0; i < 6; ++i) c[i] = read_i32(ctx, values.at + 4 * i);
@@ -63,13 +61,13 @@ inline void camera_call(recomp::CpuContext& ctx, uint32_t target, uint32_t retur
                    static_cast<uint32_t>(c[3]), static_cast<uint32_t>(c[4]), static_cast<uint32_t>(c[5])});
 }
 inline void camera_put(recomp::CpuContext& ctx, uint32_t return_to, const Camera& c) {
-    camera_call(ctx, kCameraSet, return_to, c);
+    camera_call(ctx, action::kCameraSet, return_to, c);
 }
 inline void camera_fly(recomp::CpuContext& ctx, uint32_t return_to, const Camera& c) {
-    camera_call(ctx, kCameraMoveTo, return_to, c);
+    camera_call(ctx, action::kCameraMoveTo, return_to, c);
 }
 
-inline void run_frame(recomp::CpuContext& ctx, uint32_t return_to) { call_cdecl_at(ctx, kRunFrame, return_to); }
+inline void run_frame(recomp::CpuContext& ctx, uint32_t return_to) { call_cdecl_at(ctx, action::kRunFrame, return_to); }
 
 // The orbit step: `frames` frames, each turning the eye about the look-at point t by `angle` steps with the
 // eye's height kept. The eye `eye` is left where the last frame showed it.
@@ -77,22 +75,23 @@ void orbit(recomp::CpuContext& ctx, uint32_t return_to, Camera& camera, int32_t 
 
 // Frames while effects are running.
 inline void wait_for_effects(recomp::CpuContext& ctx, uint32_t return_to) {
-    while (read_inlined(ctx, kEffectsCurrentIndexFn, kRunningEffects) != 0) call_cdecl_at(ctx, kRunFrame, return_to);
+    while (action::read_inlined(ctx, action::kEffectsCurrentIndexFn, action::kRunningEffects) != 0)
+        call_cdecl_at(ctx, action::kRunFrame, return_to);
 }
 
 // String table 3 selected; answers the table that was current.
 inline uint32_t select_table3(recomp::CpuContext& ctx, uint32_t return_to) {
-    uint32_t saved = read_inlined(ctx, kStrtabCurrentFn, kStrtabCurrent);
-    call_cdecl_at(ctx, kStrtabSelect, return_to, {3});
+    uint32_t saved = action::read_inlined(ctx, action::kStrtabCurrentFn, action::kStrtabCurrent);
+    call_cdecl_at(ctx, action::kStrtabSelect, return_to, {3});
     return saved;
 }
 inline void restore_table(recomp::CpuContext& ctx, uint32_t return_to, uint32_t table) {
-    call_cdecl_at(ctx, kStrtabSelect, return_to, {table});
+    call_cdecl_at(ctx, action::kStrtabSelect, return_to, {table});
 }
 // The message line's two colour words.
 inline void message_colours(recomp::CpuContext& ctx, uint16_t a, uint16_t b) {
-    write16(ctx, kMessageColourA, a);
-    write16(ctx, kMessageColourB, b);
+    write16(ctx, action::kMessageColourA, a);
+    write16(ctx, action::kMessageColourB, b);
 }
 // message_line := string n of the current table, cut to the line.
 void message_from_string(recomp::CpuContext& ctx, uint32_t return_to, uint32_t n);

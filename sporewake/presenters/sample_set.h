@@ -12,7 +12,7 @@ template <size_t N>
 class SampleSet {
 public:
     SampleSet(recomp::CpuContext& ctx, uint32_t return_to) : ctx_(ctx), return_to_(return_to), words_(ctx, 4 * N) {
-        for (size_t i = 0; i < N; ++i) write32(ctx, word(i), kNoSample);
+        for (size_t i = 0; i < N; ++i) write32(ctx, word(i), action::kNoSample);
     }
     void load(size_t i, uint32_t name, uint32_t level) { sample_load(ctx_, return_to_, word(i), name, level); }
     void play(size_t i, uint32_t flags) { sample_play(ctx_, return_to_, word(i), flags); }
@@ -44,6 +44,8 @@ inline void first_effect_position(recomp::CpuContext& ctx, uint32_t return_to, i
 
 // The effect signal that an effect raises at its moment, and its clearing.
 inline constexpr uint32_t kEffectSignalClear = 0x42b490;
-inline uint32_t effect_signal(recomp::CpuContext& ctx) { return read_inlined(ctx, kEffectLastFn, kImpactWord); }
+inline uint32_t effect_signal(recomp::CpuContext& ctx) {
+    return action::read_inlined(ctx, action::kEffectLastFn, action::kImpactWord);
+}
 
 }  // namespace sporewake::presenters

@@ -6,6 +6,9 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::cell_id, action::kMapCellAt, action::kTableDGet, action::set_view_mode;
+namespace cell = action::cell;
+namespace table_d = action::table_d;
 
 namespace {
 

@@ -8,6 +8,11 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::cell_id, action::ftol, action::kEntityById, action::kMapAuxFn, action::kMapCellCount, action::kMapCells,
+      action::kMapCellsFn, action::kNoId, action::kRandomInt, action::read_inlined, action::set_view_mode;
+namespace cell = action::cell;
+namespace entity = action::entity;
+namespace table_d = action::table_d;
 
 namespace {
 

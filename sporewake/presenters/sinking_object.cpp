@@ -6,6 +6,10 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::kEffectsCurrentIndexFn, action::kMapAuxFn, action::kMapCellCount, action::kMapCells, action::kMapCellsFn,
+      action::kRunningEffects, action::read_inlined, action::set_view_mode;
+namespace cell = action::cell;
+namespace table_d = action::table_d;
 
 namespace {
 

@@ -6,6 +6,7 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::kSoundSampleFree;
 
 namespace {
 

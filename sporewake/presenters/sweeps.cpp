@@ -8,6 +8,13 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::cell_id, action::kEffectsCurrentIndexFn, action::kEntityById, action::kMapAuxFn, action::kMapCellAt,
+      action::kMapCellCount, action::kMapCells, action::kMapCellsFn, action::kNoId, action::kNoSample,
+      action::kRunFrame, action::kRunningEffects, action::kSampleFreeChecked, action::kSamplePlayChecked,
+      action::kTableASetActive, action::kTableDGet, action::read_inlined, action::report_check, action::set_view_mode;
+namespace cell = action::cell;
+namespace entity = action::entity;
+namespace table_d = action::table_d;
 
 namespace {
 

@@ -9,6 +9,12 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::cell_id, action::kEffectsCurrentIndexFn, action::kEntityById, action::kMapCellAt, action::kNoId,
+      action::kNoSample, action::kRunFrame, action::kRunningEffects, action::kSampleFreeChecked,
+      action::kSamplePlayChecked, action::kTableDGet, action::read_inlined, action::report_check;
+namespace cell = action::cell;
+namespace entity = action::entity;
+namespace table_d = action::table_d;
 
 namespace {
 

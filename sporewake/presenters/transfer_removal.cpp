@@ -7,6 +7,10 @@
 namespace sporewake::presenters {
 
 using namespace recomp;
+using action::cell_id, action::kEffectsCurrentIndexFn, action::kEntityById, action::kRunningEffects,
+      action::kTableASetActive, action::read_inlined, action::set_view_mode;
+namespace cell = action::cell;
+namespace table_d = action::table_d;
 
 namespace {
 
