@@ -261,8 +261,29 @@ TEST_F(InteractionEffects, TheRuleStepMarksTheActorUnlessTheRuleFails) {
     EXPECT_EQ(last_report(), "report 2752");
     EXPECT_EQ(read8(ctx, actor + 86), 0u);
     EXPECT_EQ(read32(ctx, 0x4fea4c), 0u);
+    EXPECT_EQ(count("entity_set_byte86"), 0u);
     EXPECT_EQ(calls_named("strtab_select").size(), 1u) << "the failure exit keeps table 3";
     EXPECT_EQ(read32(ctx, 0x4faed8), 0xFFFFFFFFu);
+}
+
+// The rule step marks the actor through the entity table's setter of the byte, after the rule: a stand-in at the
+// setter's address sees the one call, and the step writes the byte neither itself nor in place of the setter.
+TEST_F(InteractionEffects, TheRuleStepMarksTheActorThroughTheByteSetter) {
+    stand_in<0x477970>("entity_set_byte86", 2, 0);
+    action_data::route_kind(ctx, kActorKind, 0x40ceca, 0x40d65c);
+    write8(ctx, actor + 86, 0);
+    ctx.in_place_counts.clear();
+    ctx.trace_calls = true;
+    EXPECT_EQ(present(), 1u);
+    ctx.trace_calls = false;
+    ASSERT_EQ(count("entity_set_byte86"), 1u);
+    EXPECT_EQ(calls_named("entity_set_byte86")[0].args, (Args{actor, 11}));
+    std::vector<std::string> n = names();
+    EXPECT_LT(std::find(n.begin(), n.end(), "entity_rule_b"), std::find(n.begin(), n.end(), "entity_set_byte86"))
+        << "the mark follows the rule";
+    EXPECT_EQ(read8(ctx, actor + 86), 0u) << "the setter alone writes the byte";
+    EXPECT_EQ(read32(ctx, 0x4fea4c), 1u);
+    EXPECT_FALSE(ctx.in_place_counts.contains(0x477970));
 }
 
 TEST_F(InteractionEffects, TheFailureExitGivesBackTheSamplesLoadedSoFar) {
