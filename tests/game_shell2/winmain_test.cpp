@@ -331,6 +331,9 @@ TEST_F(GameWinMain, ANetworkStartConnectsThroughTheLobby) {
                                         "net_lobby_connect", "progress_init", "entity_store_clear", "switch_mode"}));
     EXPECT_EQ(read32(ctx, 0x50fe04), 1u);
     EXPECT_EQ(read8(ctx, 0x509ee8), 2u);
+    // The network kind is stored in place of the progress record's setter, whose own code does not run.
+    EXPECT_EQ(ctx.in_place_counts[0x43b730], 1u);
+    EXPECT_EQ(ctx.function_call_counts[0x43b730], 0u);
     EXPECT_EQ(calls_named("switch_mode")[0].args, (std::vector<uint32_t>{4}));
 }
 

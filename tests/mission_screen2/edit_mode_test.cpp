@@ -261,10 +261,15 @@ TEST_F(EditMode, TheCellCommandPlacesTheChosenUnitOnAFreeCellOnly) {
 TEST_F(EditMode, LeavingStartsAFreshGameOfKindThree) {
     put32(ms::kCommandMode, 1);
     put_words(ms::kViewRect, {0, 0, 640, 480});
+    ctx.trace_calls = true;
     EXPECT_EQ(key('q'), 1u);
+    ctx.trace_calls = false;
     EXPECT_EQ(read32(ctx, ms::kCommandMode), 0u);
     EXPECT_EQ(read32(ctx, ms::kViewRect + 8), 520u);
     EXPECT_EQ(read8(ctx, mv::kGameKind), 3);
+    // The kind is stored in place of the progress record's setter, whose own code does not run.
+    EXPECT_EQ(ctx.in_place_counts[0x43b730], 1u);
+    EXPECT_FALSE(ctx.function_call_counts.contains(0x43b730));
     EXPECT_EQ(read8(ctx, mv::kTurnCounter), 1);
     EXPECT_EQ(read32(ctx, 0x5229d0), 1u);
     EXPECT_EQ(order_of({kProgressInit, kProgressOpC, kProgressOpF, kScreen3Leave, kScreen3Init, mv::kScreen3Main}),
