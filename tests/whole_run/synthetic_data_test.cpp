@@ -231,6 +231,7 @@ TEST(SyntheticImage, TheSameValueAgainAndTheBytesOfANamedSpanAreLaidOver) {
     m.may_replace(0x401004, 1, "a kind's branch, the action fixture's default");
     m.put8(0x401004, 3);
     EXPECT_EQ(m.memory[0x1004], 3);
+    EXPECT_EQ(m.replaced_because(0x401004), "a kind's branch, the action fixture's default");
     EXPECT_EQ(m.laid_by(0x401000), "put_action_data") << "the first lay keeps the byte";
     EXPECT_THROW(m.put8(0x401005, 1), std::runtime_error) << "only the span named";
     EXPECT_EQ(m.laid_by(0x401008), "");
@@ -246,6 +247,8 @@ TEST(SyntheticImage, TheGameIsMadeWithOneValueAtEachAddressAndTheFixturesValuesK
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(exe.memory.data() + (0x4c5f2c - exe.base))), "Pyrvane.dll");
     EXPECT_EQ(exe.laid_by(0x4bfbf8), "put_engine_binding_texts");
     EXPECT_EQ(exe.laid_by(0x46b423), "put_rules_data");
+    EXPECT_EQ(exe.replaced_because(0x46b423), "the action entries' strike areas, the rules fixture's");
+    EXPECT_EQ(exe.memory.at(0x46b423 - exe.base), 1) << "the cannon's strike covers its target alone";
 }
 
 // The software build's span routine slots hold its default slots in the image, as the game's module does: a frame

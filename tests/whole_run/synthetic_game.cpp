@@ -75,12 +75,19 @@ size_t ModuleImage::lay_number(const std::string& name) {
 void ModuleImage::laying(std::string name) { current_lay_ = static_cast<uint16_t>(lay_number(name)); }
 
 void ModuleImage::may_replace(uint32_t address, uint32_t size, std::string reason) {
+    if (reason.empty()) throw std::runtime_error(file + ": a span to replace without its reason");
     replaceable_.push_back({address, address + size, std::move(reason)});
 }
 
 std::string ModuleImage::laid_by(uint32_t address) const {
     const uint32_t at = address - base;
     return at < laid_.size() && laid_[at] != 0 ? lay_names_[laid_[at] - 1] : std::string();
+}
+
+std::string ModuleImage::replaced_because(uint32_t address) const {
+    for (const Replaceable& r : replaceable_)
+        if (address >= r.first && address < r.end) return r.reason;
+    return {};
 }
 
 void ModuleImage::put_laid(uint32_t address, uint8_t v, const std::string& name) {
@@ -94,9 +101,7 @@ void ModuleImage::put8(uint32_t address, uint8_t v) {
     uint32_t at = address - base;
     if (address < base + kSectionRva || at >= memory.size())
         throw std::runtime_error(file + ": an address outside the synthetic image");
-    if (!dll && laid_[at] != 0 && memory[at] != v &&
-        std::none_of(replaceable_.begin(), replaceable_.end(),
-                     [&](const Replaceable& r) { return address >= r.first && address < r.end; })) {
+    if (!dll && laid_[at] != 0 && memory[at] != v && replaced_because(address).empty()) {
         auto hex = [](uint32_t n, int digits) {
             char text[16];
             std::snprintf(text, sizeof text, "%0*x", digits, n);

@@ -55,8 +55,10 @@ struct ModuleImage {
     // A span whose bytes a later lay replaces on purpose, named with the reason (the import slots, whose values
     // before binding the import table gives, are such spans of their own: see file_bytes).
     void may_replace(uint32_t address, uint32_t size, std::string reason);
-    // The name of the lay that laid the byte at address first ("" for none).
+    // The name of the lay that laid the byte at address first ("" for none), and the reason of the span meant to
+    // be replaced that holds it ("" for none).
     std::string laid_by(uint32_t address) const;
+    std::string replaced_because(uint32_t address) const;
 
     void put8(uint32_t address, uint8_t v);
     void put16(uint32_t address, uint16_t v);
