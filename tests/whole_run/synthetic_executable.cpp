@@ -572,10 +572,8 @@ void put_saved_games(ModuleImage& m) {
         {0x4c5be8, "saves picture"},
     };
     put_new_texts(m, texts);
-    // A slot's label: its number, the mark the name entry keeps (the character 95, '_', which it can neither
-    // type nor delete) and the slot's name.
-    m.may_replace(0x4c5e1c, 7, "a slot's label, the saved-games fixture's");
-    m.put_text(0x4c5e1c, "%d%c%s");
+    // (A slot's label is the saved-games fixture's: its number, the mark the name entry keeps (the character 95,
+    // '_', which it can neither type nor delete) and the slot's name.)
     constexpr uint32_t kNameEntry = 0x449154, kLoad = 0x44925e, kContinue = 0x44928e, kContinueToo = 0x4492b7;
     m.may_replace(0x449304, 4 * 5, "the click actions by use, the saved-games fixture's");
     m.put_words(0x449304, {kContinue, kNameEntry, kLoad, kNameEntry, kContinueToo});
