@@ -348,8 +348,8 @@ void put_framework(ModuleImage& m) {
 // The class of the objects in the synthetic object data files: RegisteredClassF4, a NamedObject with one text,
 // whose ObjectBase is a virtual base at +0x3c. Its tables as the framework reaches them: the primary table (its
 // type name, answered as a NamedObject does, which the scene asks of a description; name, name test, kind), the
-// virtual-base table, the ObjectBase table (destroy, class name, read, write, write with
-// class name), and the run-time type records through which the framework casts its objects to NamedObject.
+// virtual-base table, the ObjectBase table (destroy, class name, read, write, write with class name), and the
+// run-time type records through which the framework casts its objects to NamedObject.
 void put_data_object_class(ModuleImage& m) {
     constexpr uint32_t kVtable = 0x4b3924, kVbtable = 0x4b3900, kObjectBaseVtable = 0x4b390c, kBase = 0x3c;
     constexpr uint32_t kType = 0x4f6e30, kNamedObjectType = 0x4f6a10, kObjectBaseType = 0x4f6a30;
