@@ -31,9 +31,10 @@ TEST_F(EngineSetup, StartsForAMissionsScene) {
     uint32_t chain = read_fs32(ctx, 0);
     EXPECT_EQ(setup_a("abc", "harbour"), 1u);
     EXPECT_EQ(read_fs32(ctx, 0), chain);
-    EXPECT_EQ(text_at(kConfigTextureDir), "D10\\[abc]|tex|[abc]");
-    EXPECT_EQ(text_at(kConfigResourceDir), "D10\\[abc]|res|[abc]");
-    EXPECT_EQ(text_at(kConfigMathDir), "D10\\[abc]|math|[abc]");
+    // Each directory: the data path of the folder (the name itself), the folder, the directory's own name.
+    EXPECT_EQ(text_at(kConfigTextureDir), "D10\\abcabc\\tex");
+    EXPECT_EQ(text_at(kConfigResourceDir), "D10\\abcabc\\res");
+    EXPECT_EQ(text_at(kConfigMathDir), "D10\\abcabc\\math");
     EXPECT_EQ(read32(ctx, kConfigTextureLoader), 0x4041d0u);
     EXPECT_EQ(read32(ctx, kConfigBitsPerPixel), 16u);
     EXPECT_EQ(read32(ctx, kConfigTextureSlots), 25u);
@@ -107,7 +108,7 @@ TEST_F(EngineSetup, ALongDataNameIsKeptCutAndNeverMatches) {
     EXPECT_EQ(setup_a("abcdefghij", "harbour"), 1u);
     EXPECT_EQ(text_at(kEngineDataName), "abc");
     EXPECT_EQ(text_at(kEngineSceneName), "harbour");
-    EXPECT_EQ(text_at(kConfigTextureDir), "D10\\[abcdefghij]|tex|[abcdefghij]");
+    EXPECT_EQ(text_at(kConfigTextureDir), "D10\\abcdefghijabcdefghij\\tex");
     size_t calls = log().calls.size();
     EXPECT_EQ(setup_a("abcdefghij", "harbour"), 1u);
     EXPECT_GT(log().calls.size(), calls);

@@ -217,15 +217,15 @@ TEST_F(GameWinMain, SwitchesAfterTheCaseConversion) {
         const char* engine;
         uint32_t display_mode;
     } cases[] = {
-        {"/r5", 1, 5, 3, "en\\", shell2_data::kEngine3dfx, 11},
-        {"/R5 /R6", 1, 6, 0, "en\\", shell2_data::kEngineSoftware, 0},
-        {"/R6 /unknown /R4", 1, 4, 2, "en\\", shell2_data::kEngineSoftware, 7},
-        {"/L2 /l9", 9, 4, 2, "nl\\", shell2_data::kEngineSoftware, 7},
-        {"/L8", 8, 4, 2, "it\\", shell2_data::kEngineSoftware, 7},
-        {"/L7 game", 7, 4, 2, "es\\", shell2_data::kEngineSoftware, 7},
-        {"/L3", 3, 4, 2, "fr\\", shell2_data::kEngineSoftware, 7},
-        {"/L2 /L1", 1, 4, 2, "en\\", shell2_data::kEngineSoftware, 7},
-        {"/L2", 2, 4, 2, "de\\", shell2_data::kEngineSoftware, 7},
+        {"-3dfx", 1, 5, 3, "en\\", shell2_data::kEngine3dfx, 11},
+        {"-3DFX -GDI", 1, 6, 0, "en\\", shell2_data::kEngineSoftware, 0},
+        {"-GDI -unknown -DIRECTX", 1, 4, 2, "en\\", shell2_data::kEngineSoftware, 7},
+        {"-GERMAN -italian", 9, 4, 2, "nl\\", shell2_data::kEngineSoftware, 7},
+        {"-SPANISH", 8, 4, 2, "it\\", shell2_data::kEngineSoftware, 7},
+        {"-DUTCH game", 7, 4, 2, "es\\", shell2_data::kEngineSoftware, 7},
+        {"-FRENCH", 3, 4, 2, "fr\\", shell2_data::kEngineSoftware, 7},
+        {"-GERMAN -ENGLISH", 1, 4, 2, "en\\", shell2_data::kEngineSoftware, 7},
+        {"-GERMAN", 2, 4, 2, "de\\", shell2_data::kEngineSoftware, 7},
     };
     for (const Case& c : cases) {
         shell2_doubles().calls.clear();
@@ -241,14 +241,14 @@ TEST_F(GameWinMain, SwitchesAfterTheCaseConversion) {
 }
 
 TEST_F(GameWinMain, ALongCommandLineIsCutToTheCopysRoom) {
-    std::string long_line = "/L2 " + std::string(600, 'A') + " /L3";
+    std::string long_line = "-GERMAN " + std::string(600, 'A') + " -FRENCH";
     EXPECT_EQ(run(long_line), 1u);
     EXPECT_EQ(read32(ctx, kLanguageCode), 2u) << "the switch past the 255th character is not seen";
 }
 
 TEST_F(GameWinMain, SecondInstanceAndEmptyCommandLine) {
     stand_in(0x47f230).result = 0;
-    std::vector<std::string> events = events_of([&] { EXPECT_EQ(run("/L2"), 0xFFFFFFFFu); });
+    std::vector<std::string> events = events_of([&] { EXPECT_EQ(run("-GERMAN"), 0xFFFFFFFFu); });
     EXPECT_EQ(events, (std::vector<std::string>{"acquire_single_instance_mutex"}));
     EXPECT_EQ(read32(ctx, kLanguageCode), 0u) << "the command line is not read";
 
@@ -300,7 +300,8 @@ TEST_F(GameWinMain, TheStartupDialogSwitch) {
         put32(kDisplayOption, 9);
         stand_in(0x525838).result = c.dialog;
         if (c.dialog == 0x1201) put32(kSessionWord, 0);
-        std::vector<std::string> events = events_of([&] { EXPECT_EQ(run("/setup /L3 /R5"), c.result) << c.dialog; });
+        std::vector<std::string> events =
+            events_of([&] { EXPECT_EQ(run("-setup -FRENCH -3DFX"), c.result) << c.dialog; });
         EXPECT_EQ(read32(ctx, kStartupDialogSwitch), 1u);
         EXPECT_EQ(read32(ctx, kUseStartupDialog), 1u);
         EXPECT_EQ(read32(ctx, kLanguageCode), 3u) << "the switches still set their globals";
@@ -360,12 +361,12 @@ const FailureCase kFailureCases[] = {
     {9, " ", 0x482300, 1, "detect_directx_version", 1, true, true, 0x4c2bf0, 799, 0x44a153},
     {10, " ", 0x434800, 2, "net_lobby_settings", 0, true, true, 0x4c2bf0, 810, 0x449dde},
     {11, " ", 0x436a90, 1, "sound_init", 0, false, false, 0x4c5f54, 821, 0x449e1a},
-    {12, "/R5", 0x401000, 1, "bind_engine_library", 1, false, true, 0x4c5f38, 836, 0x449e79},
+    {12, "-3DFX", 0x401000, 1, "bind_engine_library", 1, false, true, 0x4c5f38, 836, 0x449e79},
     {13, " ", 0x401000, 1, "bind_engine_library", 0, false, true, 0x4c5f38, 845, 0x44a153},
-    {14, "/R6", 0x461310, 1, "display_init", 0, false, true, 0x4c5f18, 861, 0x449efd},
+    {14, "-GDI", 0x461310, 1, "display_init", 0, false, true, 0x4c5f18, 861, 0x449efd},
     {15, " ", 0x461310, 1, "display_init", 0, false, true, 0x4c5f18, 871, 0x44a317},
     {16, " ", 0x461310, 1, "display_init", 0, false, true, 0x4c5f18, 881, 0x44a153},
-    {17, "/R5", 0x461310, 1, "display_init", 2, true, true, 0x4c2bf0, 893, 0x449fce},
+    {17, "-3DFX", 0x461310, 1, "display_init", 2, true, true, 0x4c2bf0, 893, 0x449fce},
     {18, " ", 0x42bbd0, 1, "cd_audio_init", 2, true, true, 0x4c2bf0, 910, 0x44a040},
     {19, " ", 0x40b4d0, 1, "frame_state_create", 0, false, false, 0x4c5f08, 922, 0x44a07c},
     {20, " ", 0x417790, 1, "hud_bitmaps_load", 0, false, false, 0x4c5ee8, 942, 0x44a0da},

@@ -91,7 +91,7 @@ TEST_F(HudDraw, LabelColoursByTerrainFollowTheGamesTable) {
         const char* text;
     };
     // The fixture's table runs backwards: terrain t takes case 11 - t.
-    for (Case c : {Case{10, 0x8c60, "-"}, Case{9, 0xb5b6, "-"}, Case{8, 0xc800, "T-"}, Case{7, 0x94a0, "t4"},
+    for (Case c : {Case{10, 0x8c60, "-"}, Case{9, 0xb5b6, "-"}, Case{8, 0xc800, "#"}, Case{7, 0x94a0, "t4"},
                    Case{4, 0x664c, "t7"}, Case{3, 0x0640, "4"}, Case{1, 0xce59, "t10"}, Case{0, 0xce59, "t11"},
                    Case{11, 0xce59, "hi"}, Case{200, 0xce59, "hi"}}) {
         world().calls.clear();

@@ -64,8 +64,9 @@ TEST_F(MissionFile, NewMissionWrittenAtOnceHasItsBlocksAndDefaults) {
     EXPECT_EQ(bytes[0x223], 0);
     EXPECT_EQ(word(0x224), 19200);
     EXPECT_EQ(static_cast<uint8_t>(bytes[0x35f]), 0x61);
-    EXPECT_EQ(bytes.substr(0x244, 7), std::string("scene1") + '\0');
-    EXPECT_EQ(bytes.substr(0x349, 3), std::string("rs") + '\0');
+    const std::string scene = mission_data::kNewScene, set = mission_data::kNewSet;
+    EXPECT_EQ(bytes.substr(0x244, scene.size() + 1), scene + '\0');
+    EXPECT_EQ(bytes.substr(0x349, set.size() + 1), set + '\0');
     EXPECT_EQ(static_cast<uint8_t>(bytes[864]), 0x5a);         // the map block
     EXPECT_EQ(static_cast<uint8_t>(bytes[37664]), 0xe7);       // the entity block
     EXPECT_EQ(static_cast<uint8_t>(bytes[37664 - 1]), 0x00);   // the last cell's last byte
@@ -73,7 +74,7 @@ TEST_F(MissionFile, NewMissionWrittenAtOnceHasItsBlocksAndDefaults) {
     EXPECT_EQ(order_of({mission_at::kEngineSetup, mission_at::kEntityOpen, mission_at::kMapCreate}),
               (std::vector<uint32_t>{mission_at::kEngineSetup, mission_at::kEntityOpen, mission_at::kMapCreate}));
     // The new mission's engine set-up takes the resource set and the scene.
-    EXPECT_EQ(get_cstr(calls_to(mission_at::kEngineSetup)[0].args[1]), "scene1");
+    EXPECT_EQ(get_cstr(calls_to(mission_at::kEngineSetup)[0].args[1]), mission_data::kNewScene);
     // No script: the release frees none.
     EXPECT_EQ(call_cdecl(kUnload, {}), 1u);
     EXPECT_EQ(count(mission_at::kTrackedFree), 0u);
@@ -146,7 +147,7 @@ TEST_F(MissionFile, WrittenMissionReadsBackTheSameButTheResetBytes) {
                         mission_at::kScriptLoad, mission_at::kScriptRun, mission_at::kSideStatusCheck,
                         mission_at::kMarksReset}),
               steps);
-    EXPECT_EQ(get_cstr(calls_to(mission_at::kEngineSetup).at(0).args[0]), "rs");
+    EXPECT_EQ(get_cstr(calls_to(mission_at::kEngineSetup).at(0).args[0]), mission_data::kNewSet);
     EXPECT_EQ(get_cstr(calls_to(mission_at::kEngineSetup).at(0).args[1]), "s1");
     EXPECT_EQ(calls_to(mission_at::kScriptLoad).at(0).text, "d9\\s1.scr");
     // Mode 0 touches neither the music nor the CD.

@@ -1,6 +1,8 @@
 // The mission header's accessors, the mission texts and the map refresh.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "mission/mission_fixture.h"
 
 namespace recomp::test {
@@ -76,7 +78,7 @@ TEST_F(MissionHeader, TitleTextOfANumberedNameTakesItsTitleFromTableFour) {
     put32(kCurrentTable, 2);
     put_cstr(kName, "_C_105");
     EXPECT_EQ(call_cdecl(kTitleText, {kName, kOut}), 1u);
-    EXPECT_EQ(get_cstr(kOut), "T-_C_105kind105");
+    EXPECT_EQ(get_cstr(kOut), std::string(mission_data::kTitlePrefixText) + "_C_105kind105");
     ASSERT_EQ(count(mission_at::kStrtabSelect), 2u);
     EXPECT_EQ(calls_to(mission_at::kStrtabSelect)[0].args[0], 4u);
     EXPECT_EQ(calls_to(mission_at::kStrtabSelect)[1].args[0], 2u);  // the remembered table again
@@ -84,7 +86,7 @@ TEST_F(MissionHeader, TitleTextOfANumberedNameTakesItsTitleFromTableFour) {
     // The name in out itself.
     put_cstr(kOut, "_C_007");
     EXPECT_EQ(call_cdecl(kTitleText, {kOut, kOut}), 1u);
-    EXPECT_EQ(get_cstr(kOut), "T-_C_007kind7");
+    EXPECT_EQ(get_cstr(kOut), std::string(mission_data::kTitlePrefixText) + "_C_007kind7");
 }
 
 TEST_F(MissionHeader, TitleNumbersComeFromTheThreeCharactersOnly) {

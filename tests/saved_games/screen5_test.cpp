@@ -226,7 +226,7 @@ TEST_F(Screen5Entry, AFailedSaveIsToldAndTheSlotKeepsWhatItsFileHolds) {
     struct Case {
         bool file;
         const char* label;
-    } cases[] = {{true, "Old name"}, {false, "6.95Empty"}};
+    } cases[] = {{true, "Old name"}, {false, "6_Empty"}};
     for (const Case& c : cases) {
         if (c.file)
             folder->make_file("dir6/baseg06.sv", std::string("Old name\0", 9) + std::string(252, 'x'));

@@ -96,14 +96,14 @@ TEST_F(SavedSlots, LabelsFromTheSlotFiles) {
     put32(slot_used_word(30), 1);
     put_text(slot_label_at(5), "stale");
     EXPECT_EQ(call_cdecl(saved_at::read_slot_names, {}), 1u);
-    EXPECT_EQ(get_cstr(slot_label_at(0)), "0.95Empty");
+    EXPECT_EQ(get_cstr(slot_label_at(0)), "0_Empty");
     EXPECT_EQ(read32(ctx, slot_used_word(0)), 0u);
     EXPECT_EQ(get_cstr(slot_label_at(3)), "Third");
     EXPECT_EQ(read32(ctx, slot_used_word(3)), 1u);
     EXPECT_EQ(get_cstr(slot_label_at(4)), std::string(127, 'z'));
     EXPECT_EQ(read32(ctx, slot_used_word(5) ), 0u);
     EXPECT_EQ(read32(ctx, slot_used_word(30)), 1u) << "slots past 29 are not read";
-    EXPECT_EQ(get_cstr(slot_label_at(29)), "29.95Empty");
+    EXPECT_EQ(get_cstr(slot_label_at(29)), "29_Empty");
 }
 
 // A slot file shorter than the slot text (empty, or a few bytes without their NUL) shows what it holds, not the
@@ -184,9 +184,9 @@ TEST_F(SavedClick, NameEntryStartsOnTheLabel) {
         put32(slot_used_word(7), 0);
         select(1, 7);
         EXPECT_EQ(click(), 0u);
-        EXPECT_EQ(get_cstr(slot_label_at(7)), std::string("7.95") + saved_games_data::kCursorMark);
-        EXPECT_EQ(get_cstr(0x5058ae), "7.95");
-        EXPECT_EQ(get_cstr(0x50580c), "7.95");
+        EXPECT_EQ(get_cstr(slot_label_at(7)), std::string("7_") + saved_games_data::kCursorMark);
+        EXPECT_EQ(get_cstr(0x5058ae), "7_");
+        EXPECT_EQ(get_cstr(0x50580c), "7_");
         EXPECT_EQ(read32(ctx, 0x5057f0), 1u);
         EXPECT_EQ(read32(ctx, 0x505800), 180u);
         EXPECT_EQ(read32(ctx, 0x505804), 128u);
@@ -196,12 +196,12 @@ TEST_F(SavedClick, NameEntryStartsOnTheLabel) {
     // A used slot keeps its label, and the entry starts on it: what the player types is added to the name saved
     // before, unless the editor's delete takes it away first.
     put32(slot_used_word(6), 1);
-    put_text(slot_label_at(6), "6.95AB");
+    put_text(slot_label_at(6), "6_AB");
     select(0, 6);
     click();
-    EXPECT_EQ(get_cstr(slot_label_at(6)), std::string("6.95AB") + saved_games_data::kCursorMark);
-    EXPECT_EQ(get_cstr(0x5058ae), "6.95AB");
-    EXPECT_EQ(get_cstr(0x50580c), "6.95AB");
+    EXPECT_EQ(get_cstr(slot_label_at(6)), std::string("6_AB") + saved_games_data::kCursorMark);
+    EXPECT_EQ(get_cstr(0x5058ae), "6_AB");
+    EXPECT_EQ(get_cstr(0x50580c), "6_AB");
     // A label that fills the field keeps its NUL inside it.
     put32(slot_used_word(8), 1);
     put_text(slot_label_at(8), std::string(127, 'q'));

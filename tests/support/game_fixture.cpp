@@ -60,14 +60,19 @@ void GameTest::put_engine_binding_texts() {
     put_text(0x4bf09c, "work pool");
     put_text(0x4bf070, "scratch");
     put_text(0x4bf050, "textures");
-    put_text(0x4bfc68, "[%s]");
-    put_text(0x4bfc58, "%s|tex|%s");
-    put_text(0x4bfc48, "%s|res|%s");
-    put_text(0x4bfc3c, "%s|math|%s");
-    put_text(0x4bfc10, "spark");
-    put_text(0x4bfc08, "smoke");
-    put_text(0x4bfc00, "flame");
-    put_text(0x4bfbf8, "water");
+    // A mission's engine data (data directory 10, then the folder of its data name), with the textures, the
+    // resources and the maths tables each in a folder of its own.
+    put_text(0x4bfc68, "%s");
+    put_text(0x4bfc58, "%s%s\\tex");
+    put_text(0x4bfc48, "%s%s\\res");
+    put_text(0x4bfc3c, "%s%s\\math");
+    // The textures that every engine start-up makes resident, the first of them the effects' sprites (frames of
+    // 16 texels, 2048 128ths, from the column and row the effect gives in 128ths of a quarter texel: the
+    // fixtures' sprite cell extent, -2048), which the synthetic game's resource sets name where they hold them.
+    put_text(0x4bfc10, "sparks");
+    put_text(0x4bfc08, "glow");
+    put_text(0x4bfc00, "smoke");
+    put_text(0x4bfbf8, "lattice");
     put_text(0x4bfe6c, "texels.bin");
     put_text(0x4fa524, "");
 }

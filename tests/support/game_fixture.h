@@ -40,7 +40,8 @@ protected:
     uint32_t bind_host_import(uint32_t slot, std::string_view dll, std::string_view name);
 
     // The engine binding's texts: entry n's export number text is the text of the number n; the three block tags; the formats of
-    // engine_setup_a (the folder is "[name]", each directory "<data path>|tex|<folder>", "|res|" and "|math|");
+    // engine_setup_a (the folder is the name itself, each directory "<data path><folder>\\tex", "\\res" and
+    // "\\math", as the synthetic game has them);
     // the four preloaded texture names; the texture data file's name "texels.bin".
     void put_engine_binding_texts();
 

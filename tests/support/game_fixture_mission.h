@@ -13,10 +13,10 @@ namespace recomp::test::mission_data {
 inline constexpr uint32_t kMissionPathFormat = 0x4c1808, kScriptPathFormat = shared_texts::kScriptPathFormat;
 inline constexpr const char* kMissionExtension = ".msn";
 inline constexpr const char* kScriptExtension = ".scr";
-// A new mission's scene "scene1" and resource set "rs"; the shared empty string.
+// A new mission's scene "scene" and resource set "syn"; the shared empty string.
 inline constexpr uint32_t kNewSceneName = 0x4c197c, kNewResourceSet = 0x4c1978, kEmptyString = 0x4fa524;
-inline constexpr const char* kNewScene = "scene1";
-inline constexpr const char* kNewSet = "rs";
+inline constexpr const char* kNewScene = "scene";
+inline constexpr const char* kNewSet = "syn";
 
 // The music table (0x41980c): mode 1 plays the music and restarts the CD, mode 2 plays the music only, mode 3
 // restarts the CD only, mode 4 does nothing.
@@ -28,10 +28,10 @@ inline constexpr uint32_t kSpriteNames[4] = {0x4c17d4, 0x4c1764, 0x4c1754, 0x4c1
 inline constexpr uint32_t kPaletteNames[4] = {0x4c1780, 0x4c175c, 0x4c174c, 0x4c173c};
 inline constexpr uint32_t kSampleName = 0x4c1730;
 
-// The labels: the default text "-", terrain case k's text (case 3's text is the title prefix "T-"), the text of
+// The labels: the default text "-", terrain case k's text (case 3's text is the title prefix "#"), the text of
 // terrains above 10 "hi", the number format "%d", the map view's label format (the shared copy format "%s").
 inline constexpr uint32_t kTitlePrefix = 0x4c18b0, kNumberFormat = 0x4c11cc, kViewLabelFormat = 0x4c12b4;
-inline constexpr const char* kTitlePrefixText = "T-";
+inline constexpr const char* kTitlePrefixText = "#";
 // Terrain case k's text (k from 4 to 11): "t<k>", but the texts that other areas read too: case 5's is the main
 // menu's version start, case 8's the text of the number 4.
 inline std::string terrain_text(int k) {

@@ -18,7 +18,7 @@ std::string condition_keyword(int n);
 
 // The end word, the default text of an argument slot, the no-password text.
 inline constexpr const char* kEndWord = shared_texts::kEndWordText;
-inline constexpr const char* kDefaultText = "none";
+inline constexpr const char* kDefaultText = "-";
 inline constexpr const char* kNoPassword = shared_texts::kNoPasswordText;
 // The fixed mission names of campaign choices 1 and 2, the message format, the list line format.
 inline constexpr const char* kFirstMissionA = shared_texts::kFirstMissionBaseText;

@@ -40,8 +40,8 @@ void GameTest::put_shell2_data() {
     put_text(0x4fa524, "");
     put_text(0x4c6040, "cd1");
     put_text(0x4c602c, "cd2");
-    put_text(0x4c5f74, "t3");
-    put_text(0x4c5f68, "t4");
+    put_text(0x4c5f74, kStringTable3);
+    put_text(0x4c5f68, kStringTable4);
     put_text(0x4c5f48, kEngine3dfx);
     put_text(0x4c5f2c, kEngineSoftware);
     put_text(0x4c5fe0, "start.txt");

@@ -10,15 +10,18 @@
 namespace recomp::test::shell2_data {
 
 // The ten command-line switches, in the order of the game's table (after the case conversion to capitals).
-inline constexpr const char* kSwitches[10] = {"/SETUP", "/R5", "/R4", "/R6", "/L1",
-                                             "/L2",    "/L3", "/L8", "/L9", "/L7"};
+inline constexpr const char* kSwitches[10] = {"-SETUP",   "-3DFX",   "-DIRECTX", "-GDI",     "-ENGLISH",
+                                             "-GERMAN",  "-FRENCH", "-SPANISH", "-ITALIAN", "-DUTCH"};
 // The delimiter of the command line's tokens, the copy's format and the texts the start-up passes on.
 inline constexpr const char* kDelimiter = " ";
 inline constexpr const char* kCopyFormat = shared_texts::kCopyFormatText;
 inline constexpr const char* kMutexName = "mutex";
 inline constexpr const char* kProgram = "setup.exe";
-inline constexpr const char* kEngine3dfx = "glide.dll";
-inline constexpr const char* kEngineSoftware = "soft.dll";
+inline constexpr const char* kEngine3dfx = "HOLMRIK.DLL";
+inline constexpr const char* kEngineSoftware = "Pyrvane.dll";
+// The string tables' files.
+inline constexpr const char* kStringTable3 = "text3.txt";
+inline constexpr const char* kStringTable4 = "text4.txt";
 inline constexpr const char* kClassName = "Sporewake";
 // The six language texts, and the check text.
 inline constexpr const char* const* kLanguageTexts = shared_texts::kLanguageTextValues;

@@ -1,5 +1,6 @@
 // The check of a run's reports that every whole run makes: which lines it takes for each report named, and when
-// it fails. The runs here are made up: their lines as a run prints them.
+// it fails; and the end of a whole-run test whose run's reports were not checked. The runs of the check are made
+// up: their lines as a run prints them.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ const std::string kLookup = "game error from 0x477ae0: %s %s %d %s | 0x0 | 0x204
 const std::string kDraw = "game error from 0x457770:  |  |  |  | 0x114";
 const std::string kOtherDraw = "game error from 0x457770:  |  |  | 0x0 | 0x2";
 const GameReport kAnyLookup = {"game error from 0x477ae0: ", 1, "a lookup"};
-const GameReport kEveryDraw = {"game error from 0x457770: ", kEachDraw, "a draw"};
+const GameReport kEveryDraw = {kDraw, kEachDraw, "a draw"};
 
 TEST(GameReports, ARunWithoutReportsPassesTheCheckOfNone) {
     RunResult r = run_printing({});
@@ -30,12 +31,26 @@ TEST(GameReports, ARunWithoutReportsPassesTheCheckOfNone) {
 }
 
 // Each line is taken by the report whose named beginning is the longest that begins it: lines that go on with
-// other words of the stack are one report; a report of each draw comes at least once, in any number.
+// other words of the stack are one report, counted; a report of each draw, named by its whole line, comes at
+// least once, in any number.
 TEST(GameReports, NamedBeginningsTakeTheirLinesAndEachDrawComesAnyNumberOfTimes) {
     RunResult r = run_printing({kLookup, kDraw, kOtherDraw, kDraw});
-    expect_reports(r, {kAnyLookup, kEveryDraw});
+    expect_reports(r, {kAnyLookup, kEveryDraw, {kOtherDraw, kEachDraw, "another draw"}});
     expect_reports(r, {{"game error from 0x477ae0: %s %s %d %s | 0x0 | 0x204 |", 1, "the lookup of line 516"},
                        {"game error from 0x4", 3, "the others"}});
+    expect_reports(r, {kAnyLookup, {"game error from 0x457770: ", 3, "the draws"}});
+}
+
+// A report of each draw named by its caller alone would take in any new report of that caller, in any number:
+// it takes only its whole line, so the new report shows; a report named by a beginning shows a new one in its
+// count.
+TEST(GameReports, ANewReportOfANamedCallerShows) {
+    RunResult r = run_printing({kLookup, kDraw, kOtherDraw, kDraw});
+    EXPECT_NONFATAL_FAILURE(expect_reports(r, {kAnyLookup, {"game error from 0x457770: ", kEachDraw, "a draw"}}),
+                            "2 x " + kDraw);
+    EXPECT_NONFATAL_FAILURE(expect_reports(r, {kAnyLookup, kEveryDraw}), "1 x " + kOtherDraw);
+    EXPECT_NONFATAL_FAILURE(expect_reports(r, {kAnyLookup, {"game error from 0x457770: ", 2, "the draws"}}),
+                            "the draws");
 }
 
 TEST(GameReports, FailWhenALineIsNamedByNoReport) {
@@ -53,6 +68,7 @@ TEST(GameReports, FailWhenAReportComesAnotherNumberOfTimes) {
     RunResult r = run_printing({kDraw, kDraw});
     EXPECT_NONFATAL_FAILURE(expect_reports(r, {{"game error from 0x457770: ", 1, "a draw"}}), "2 x ");
     EXPECT_NONFATAL_FAILURE(expect_reports(r, {{"game error from 0x457770: ", 3, "a draw"}}), "2 x ");
+    expect_reports(r, {{"game error from 0x457770: ", 2, "two draws"}});
 }
 
 TEST(GameReports, FailWhenTheReportsComeFirstInAnotherOrder) {
@@ -60,6 +76,36 @@ TEST(GameReports, FailWhenTheReportsComeFirstInAnotherOrder) {
     const GameReport two_draws = {"game error from 0x457770: ", 2, "a draw"};
     EXPECT_NONFATAL_FAILURE(expect_reports(r, {kAnyLookup, two_draws}), "a lookup");
     expect_reports(r, {two_draws, kAnyLookup});
+}
+
+// A whole-run test fails at its end when the reports of one of its runs were not checked, naming the run and
+// listing its reports; a run whose reports were checked passes. The run is a real one that quits at once.
+TEST_F(WholeRun, ATestWhoseRunsReportsWereNotCheckedFailsAtItsEnd) {
+    auto end_failures = [&] {
+        ::testing::TestPartResultArray failures;
+        {
+            ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            TearDown();
+        }
+        std::vector<std::string> messages;
+        for (int i = 0; i < failures.size(); ++i) {
+            EXPECT_TRUE(failures.GetTestPartResult(i).nonfatally_failed());
+            messages.push_back(failures.GetTestPartResult(i).message());
+        }
+        return messages;
+    };
+    RunResult checked = run("quit");
+    RunResult unchecked = run("quit");
+    expect_road_ended(checked);
+    expect_road_ended(unchecked);
+    expect_no_reports(checked);
+    const std::vector<std::string> messages = end_failures();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("the reports of run 2 of the test were not checked:\n  none\n"), std::string::npos)
+        << messages[0];
+    expect_no_reports(unchecked);
+    EXPECT_EQ(end_failures(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -111,11 +111,12 @@ TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAf
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     expect_strike_event(r);
-    // The game's reports: the sides page's callback on the road, those of the script's commands that exist to
-    // report (the script's variables, and a text of its own), those of the announcement of a cell that holds no
-    // entity (the entity lookup of id 0xffff, line 516 of the entity table, then the effect at that entity), and
-    // that of the page command ending a text page that is not in use (line 2653 of the text pages). The
-    // presenters find the scenery they act on, the units' walks their sounds: nothing else reports.
+    // The game's reports: the sides page's callback on the road, and the faults the ridge's script makes on
+    // purpose, so that the game's answer to each is seen: its commands that exist to report (the script's
+    // variables, and a text of its own), its announcement of cell (5, 3), which it leaves empty ("P67 5 3 4": the
+    // entity lookup of id 0xffff, line 516 of the entity table, then the effect at that entity), and its end of
+    // text page 1 before it opened one ("J40 1": line 2653 of the text pages). The presenters find the scenery
+    // they act on, the units' walks their sounds: nothing else reports.
     expect_reports(r, joined({sides_page_callback()}, ridge_strike_reports()));
     expect_reference_picture(out_folder() + "/result.png", "script_events_won.png");
 }
@@ -130,6 +131,24 @@ TEST_F(WholeRun, TheRidgesScriptLosesTheMissionWhenTheFirstTurnEndsWithoutAStrik
     expect_clean_road(r);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);
     expect_reference_picture(out_folder() + "/result.png", "script_events_lost.png");
+}
+
+// The ridge given up and played again (the result screen's "again", the turn screen, the unit screen's progress
+// page and its start): the mission is read a second time in one run of the program, and its read defines nothing
+// that the first read defined (the game defines an action entry or an item once, and reports a second definition
+// of it); nothing reports but the sides page's callback.
+TEST_F(WholeRun, TheRidgePlayedAgainAfterItWasGivenUpIsReadWithoutAReport) {
+    constexpr const char *kGiveUpButton = "30,328", *kAgainButton = "500,432";
+    std::string script = road_to_ridge() + " move:" + kGiveUpButton + " frames:15 click:" + kGiveUpButton +
+                         until_word(kModeCurrent, 4) + " frames:30" + expect_word(kSideZeroState, 5) + " move:" +
+                         kAgainButton + " frames:20 click:" + kAgainButton + until_word(kModeCurrent, 6) +
+                         until_word(kModeCurrent, 2) + " frames:50 click:" + kUnitsStart +
+                         until_word(kModeCurrent, 3) + " frames:30" +
+                         expect_word(kProgressStem, kRidgeStem) + " quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_road_ended(r);
+    expect_reports(r, {sides_page_callback()});
 }
 
 }  // namespace

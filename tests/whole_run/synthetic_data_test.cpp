@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,56 @@ TEST(SyntheticModels, EveryModelNameTheExecutableHoldsHasItsModel) {
         EXPECT_NE(std::find(models.begin(), models.end(), name), models.end())
             << "the model \"" << name << "\" at 0x" << std::hex << address;
     }
+}
+
+// Every lay of the synthetic image keeps one value at each address: a later lay that puts another value where an
+// earlier one (a fixture's layer or another part) laid its own is refused, naming the address and both lays.
+TEST(SyntheticImage, ALaterValueAtOneAddressIsRefusedNamingTheAddressAndBothLays) {
+    whole_run::ModuleImage m("Sporewake.exe", 0x400000, 0x3000, false);
+    m.put_laid(0x401010, 0x33, "put_rules_data");
+    m.laying("put_play_routes");
+    try {
+        m.put_text(0x40100f, "ab");
+        ADD_FAILURE() << "the later value was laid";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Sporewake.exe: 0x401010: put_rules_data lays 33, put_play_routes 62");
+    }
+    EXPECT_EQ(m.memory[0x1010], 0x33);
+    m.put8(0x401020, 0);
+    m.laying("add_scenes");
+    EXPECT_THROW(m.put8(0x401020, 1), std::runtime_error) << "a 0 laid is a value too";
+    EXPECT_THROW(m.put_words(0x40101d, {0xffffffffu}), std::runtime_error) << "a word over the byte";
+    EXPECT_EQ(m.laid_by(0x401020), "put_play_routes");
+}
+
+TEST(SyntheticImage, TheSameValueAgainAndTheBytesOfANamedSpanAreLaidOver) {
+    whole_run::ModuleImage m("Sporewake.exe", 0x400000, 0x3000, false);
+    m.put_laid(0x401000, 7, "put_action_data");
+    m.put_laid(0x401004, 9, "put_action_data");
+    m.put_laid(0x401005, 9, "put_action_data");
+    m.laying("put_play_routes");
+    m.put8(0x401000, 7);
+    m.may_replace(0x401004, 1, "a kind's branch, the action fixture's default");
+    m.put8(0x401004, 3);
+    EXPECT_EQ(m.memory[0x1004], 3);
+    EXPECT_EQ(m.replaced_because(0x401004), "a kind's branch, the action fixture's default");
+    EXPECT_EQ(m.laid_by(0x401000), "put_action_data") << "the first lay keeps the byte";
+    EXPECT_THROW(m.put8(0x401005, 1), std::runtime_error) << "only the span named";
+    EXPECT_EQ(m.laid_by(0x401008), "");
+}
+
+// The synthetic game's every part lays its values by that check; the executable holds the area fixtures' values
+// where their layers lay them, but for the entries each part names.
+TEST(SyntheticImage, TheGameIsMadeWithOneValueAtEachAddressAndTheFixturesValuesKept) {
+    whole_run::SyntheticGame game;
+    ASSERT_NO_THROW(game = whole_run::make_synthetic_game());
+    const whole_run::ModuleImage& exe = game.module("Sporewake.exe");
+    EXPECT_EQ(exe.laid_by(0x4c5f2c), "put_shell2_data");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(exe.memory.data() + (0x4c5f2c - exe.base))), "Pyrvane.dll");
+    EXPECT_EQ(exe.laid_by(0x4bfbf8), "put_engine_binding_texts");
+    EXPECT_EQ(exe.laid_by(0x46b423), "put_rules_data");
+    EXPECT_EQ(exe.replaced_because(0x46b423), "the action entries' strike areas, the rules fixture's");
+    EXPECT_EQ(exe.memory.at(0x46b423 - exe.base), 1) << "the cannon's strike covers its target alone";
 }
 
 // The software build's span routine slots hold its default slots in the image, as the game's module does: a frame

@@ -193,12 +193,14 @@ constexpr uint32_t kInitializers[] = {0x4af2a2, 0x404450, 0x404610, 0x465340, 0x
                                      0x4832f4, 0x495890, 0x496160, 0x49620c, 0x4a5c60, 0x4a5cd4, 0x4a5d77};
 
 // The per-area fixtures' test values of the executable's data and the synthetic game's own play tables, each a
-// layer laid in a fixture's guest memory (two that write different values at one address stop the generator);
-// then the synthetic game's own values of the switch tables whose entries the area fixtures route to blocks of
-// their tests' own.
+// layer laid in a fixture's guest memory (two that write different values at one address stop the generator),
+// laid into the image as their layers'; then the synthetic game's own values of the switch tables whose entries
+// the area fixtures route to blocks of their tests' own, over the entries named (the image refuses any other
+// value laid over a layer's, as it does for every later part's).
 class FixtureValues : public recomp::test::ExecutableLayers {
 public:
-    std::vector<uint8_t> lay_down() {
+    // Lays every layer's bytes into the image, each as its layer's.
+    void lay_down(ModuleImage& m) {
         recomp::test::FixtureLayers layers(kDataBegin, kDataEnd);
         add_area_layers(layers);
         add_layer(layers, "the synthetic game's play tables", [&] {
@@ -208,9 +210,33 @@ public:
             put32(0x4cb1f0, 150);
         });
         layers.refuse_clashes();
-        put_bytes(kDataBegin, layers.bytes().data(), layers.bytes().size());
-        put_play_routes();
-        return get_bytes(kDataBegin, kDataEnd - kDataBegin);
+        for (uint32_t address = kDataBegin; address < kDataEnd; ++address)
+            if (layers.written(address))
+                m.put_laid(address, layers.bytes()[address - kDataBegin], layers.owner(address));
+        // The play routes go over entries that the area fixtures route to their tests' blocks (or to a default):
+        // those entries are the spans named here.
+        recomp::test::FixtureLayers routes(kDataBegin, kDataEnd);
+        add_layer(routes, "put_play_routes", [&] { put_play_routes(); });
+        name_routed_entries(m);
+        for (uint32_t address = kDataBegin; address < kDataEnd; ++address)
+            if (routes.written(address)) m.put_laid(address, routes.bytes()[address - kDataBegin], "put_play_routes");
+    }
+    // The switch tables' entries that the synthetic game routes otherwise than the area fixtures, which lay them
+    // for their own tests: the mission screen fixture's head-up display codes 0 and 8 and its key class 32, the
+    // rules fixture's scans and strike areas of the action entries (0 to 49), the action fixture's presentations
+    // of the kinds (every one on the default branch, without an impact) and its sound groups of the types past
+    // its own.
+    static void name_routed_entries(ModuleImage& m) {
+        namespace rules = recomp::test::rules_data;
+        m.may_replace(0x41de04, 4, "the head-up display's code 0, the mission screen fixture's");
+        m.may_replace(0x41de04 + 4 * 8, 4, "the head-up display's code 8, the mission screen fixture's");
+        m.may_replace(0x451430 + 32, 1, "the space bar's key class, the mission screen fixture's");
+        m.may_replace(rules::kScanIndexTable, 50, "the action entries' scans, the rules fixture's");
+        m.may_replace(rules::kPatternIndexTable, 50, "the action entries' strike areas, the rules fixture's");
+        m.may_replace(0x40e5a4, 46, "the kinds' branches (kinds 2 to 47), the action fixture's default");
+        m.may_replace(0x40e614, 40, "the kinds' impacts (kinds 7 to 46), the action fixture's none");
+        m.may_replace(0x40e938 + recomp::test::action_data::kGroupTypes, 69 - recomp::test::action_data::kGroupTypes,
+                      "the sound groups of the types past the action fixture's own, its failure block");
     }
     // The switch tables of a mission's play that no area fixture lays: the mission screen's mouse buttons
     // (0x201..0x206: left press, left release, none, right press, right release, none), an entity animation's
@@ -255,9 +281,10 @@ public:
         // The sound of a unit's moves, which the walks presented step by step play: every type of the synthetic
         // game past those that the action fixture gives a group of their own (the scout's type 10 among them)
         // takes the runner's (type 2).
+        // (The action fixture gives each type below its kGroupTypes the group of its own number.)
         constexpr uint32_t kSampleGroupIndex = 0x40e938, kRunnerType = 2, kTypeCount = 69;
         for (uint32_t type = recomp::test::action_data::kGroupTypes; type < kTypeCount; ++type)
-            write8(ctx, kSampleGroupIndex + type, read8(ctx, kSampleGroupIndex + kRunnerType));
+            write8(ctx, kSampleGroupIndex + type, kRunnerType);
         // The action entries of the units' kinds: their scans, areas and presentations.
         put_unit_kind_tables(ctx);
     }
@@ -312,18 +339,21 @@ void put_framework(ModuleImage& m) {
         {0x4f67c8, "cannot read "}, {0x4f6790, "archive"},
     };
     for (auto [address, text] : texts) m.put_text(address, text);
-    // DirectDraw's display modes 1 to 8: the software display (mode 5) is 640 x 480 in 16 bits.
+    // DirectDraw's display modes 1 to 8: the software display (mode 5) is 640 x 480 in 16 bits. (The platform
+    // fixture lays the table for its tests' modes.)
+    m.may_replace(0x4332ac, 32, "DirectDraw's display modes, the platform fixture's");
     m.put_words(0x4332ac, {0x432cfb, 0x432d0c, 0x432d18, 0x432d29, 0x432cef, 0x432d35, 0x432d46, 0x432d57});
 }
 
 // The class of the objects in the synthetic object data files: RegisteredClassF4, a NamedObject with one text,
-// whose ObjectBase is a virtual base at +0x3c. Its tables as the framework reaches them: the primary table (name,
-// name test, kind), the virtual-base table, the ObjectBase table (destroy, class name, read, write, write with
-// class name), and the run-time type records through which the framework casts its objects to NamedObject.
+// whose ObjectBase is a virtual base at +0x3c. Its tables as the framework reaches them: the primary table (its
+// type name, answered as a NamedObject does, which the scene asks of a description; name, name test, kind), the
+// virtual-base table, the ObjectBase table (destroy, class name, read, write, write with class name), and the
+// run-time type records through which the framework casts its objects to NamedObject.
 void put_data_object_class(ModuleImage& m) {
     constexpr uint32_t kVtable = 0x4b3924, kVbtable = 0x4b3900, kObjectBaseVtable = 0x4b390c, kBase = 0x3c;
     constexpr uint32_t kType = 0x4f6e30, kNamedObjectType = 0x4f6a10, kObjectBaseType = 0x4f6a30;
-    m.put_words(kVtable, {0, 0x49a93b, 0x49a957, 0x49a9a8});
+    m.put_words(kVtable, {0x49a91f, 0x49a93b, 0x49a957, 0x49a9a8});
     m.put_words(kVbtable, {0, kBase - 4});
     m.put_words(kObjectBaseVtable, {0x4ae260, 0x4af19f, 0x4ae330, 0x4ae340, 0x4af27e});
     // After the records of put_framework: the hierarchy, then the class, NamedObject at +0, and ObjectBase
@@ -400,6 +430,7 @@ void put_mode_requests(ModuleImage& m) {
     constexpr uint32_t kScreen8 = 0x42e6a0, kScreen5 = 0x42e6d8, kScreen6 = 0x42e710, kScreen2 = 0x42e750,
                        kScreen4 = 0x42e790, kScreen1 = 0x42e7c8, kScreen3 = 0x42e800, kRestore = 0x42e830,
                        kUnserved = 0x42e83c;
+    m.may_replace(0x42e868, 4 * 14, "the mode switch's requests, the shell fixture's");
     m.put_words(0x42e868, {kScreen1, kScreen2, kUnserved, kScreen3, kUnserved, kScreen4, kRestore, kScreen5,
                            kUnserved, kUnserved, kUnserved, kUnserved, kScreen6, kScreen8});
 }
@@ -495,6 +526,8 @@ void put_unit_screen(ModuleImage& m) {
     constexpr uint32_t kPresentationCode = 10;
     m.put8(0x45cf8c + kPresentationCode - 1, 3);
     m.put32(0x45cf2c + 12, 0x45c836);
+    m.may_replace(0x4c1710, 6, "the flight's name format, the flyover fixture's");
+    m.may_replace(0x4c16ec, 8, "the flight's picture, the flyover fixture's");
     m.put_text(0x4c1710, "fly%d");
     m.put_text(0x4c16ec, "fly.bmp");
     m.put32(0x45c538 + 4 * (kFirstMissionCode - 51), 0x45c219 + 10 * 37);
@@ -539,15 +572,16 @@ void put_saved_games(ModuleImage& m) {
         {0x4c5be8, "saves picture"},
     };
     put_new_texts(m, texts);
-    // A slot's label: its number, the mark the name entry keeps (the character 95, '_', which it can neither
-    // type nor delete) and the slot's name.
-    m.put_text(0x4c5e1c, "%d%c%s");
+    // (A slot's label is the saved-games fixture's: its number, the mark the name entry keeps (the character 95,
+    // '_', which it can neither type nor delete) and the slot's name.)
     constexpr uint32_t kNameEntry = 0x449154, kLoad = 0x44925e, kContinue = 0x44928e, kContinueToo = 0x4492b7;
+    m.may_replace(0x449304, 4 * 5, "the click actions by use, the saved-games fixture's");
     m.put_words(0x449304, {kContinue, kNameEntry, kLoad, kNameEntry, kContinueToo});
     // The actions' index bytes by next code - 4, the actions in the order of their blocks: 3 leaves the main menu
     // and 4 the mission screen for the mission screen, 5 the mission screen and 6 the main menu for the unit
     // screen, 7 the result screen for the unit screen and 8 for the mission screen.
     constexpr uint32_t kActionIndex = 0x44a91c;
+    m.may_replace(kActionIndex, 18, "the saved-games screen's actions by next code, the shell fixture's");
     const std::pair<uint32_t, uint8_t> continues[] = {{12, 3}, {13, 4}, {14, 6}, {15, 5}, {20, 7}, {21, 8}};
     for (auto [code, action] : continues) m.put8(kActionIndex + code - 4, action);
 }
@@ -567,6 +601,8 @@ void put_name_builders(ModuleImage& m) {
     for (const TypeSwitch& t : kSwitches) {
         for (uint32_t type = 0; type <= 68; ++type) m.put8(t.case_numbers + type, 0);
         m.put32(t.case_blocks, t.failure);
+        // The parts that give a type a case of its own (the scouts', the striders', the gunners') replace its 0.
+        m.may_replace(t.case_numbers, 69, "a name builder's case of each type, 0 until a part gives the type its own");
     }
 }
 
@@ -596,28 +632,28 @@ void add_executable(SyntheticGame& game) {
     ModuleImage m("Sporewake.exe", kExeBase, kExeSize, false);
     {
         FixtureValues values;
-        m.put_bytes(kDataBegin, values.lay_down());
+        values.lay_down(m);
     }
-    // The synthetic game's own texts where the run needs other values than the fixtures': the switches of its
-    // command line (compared after the change to upper case) and the two engine builds' files.
+    m.laying("add_executable");
+    // The synthetic game's own texts where the fixtures lay none. (The fixtures' texts are the game's: the
+    // switches of its command line, compared after the change to upper case, and the two engine builds' files
+    // (the shell fixture's); the text that stands for no value, "-", which a script argument not given, a unit
+    // panel's stock without a limit and a side's points that are not counted show (the script fixture's); the
+    // string tables' files (the shell fixture's); the engine's resource set and scene of a new empty mission,
+    // "syn" and "scene", and the "#" that a mission title from string table 4 begins with, which the menu's rows
+    // leave out together with the mission's six-character name behind it (the mission fixture's); the engine's
+    // folders and the textures every engine start-up makes resident (the engine binding's).)
     const std::pair<uint32_t, const char*> texts[] = {
-        {0x4c60c0, "-SETUP"},   {0x4c60b8, "-3DFX"},   {0x4c60ac, "-DIRECTX"}, {0x4c60a4, "-GDI"},
-        {0x4c6098, "-ENGLISH"}, {0x4c6090, "-GERMAN"}, {0x4c6088, "-FRENCH"},  {0x4c607c, "-SPANISH"},
-        {0x4c6070, "-ITALIAN"}, {0x4c6064, "-DUTCH"},  {0x4c5f48, "HOLMRIK.DLL"}, {0x4c5f2c, "Pyrvane.dll"},
         // the bitmap fonts' files (data directory 4)
         {0x4c41cc, "f0.fnt"}, {0x4c41b0, "f1.fnt"},
-        // the text that stands for no value: a script argument not given, a unit panel's stock without a limit
-        // (which the panel's place for a number holds), a side's points that are not counted
-        {0x4c4884, "-"},
-        // the string tables' files and the name format that joins them to the languages' folders (the fixtures'
-        // "en\\", "de\\", ...)
-        {0x4c5f74, "text3.txt"}, {0x4c5f68, "text4.txt"}, {0x4cc914, "%s%s"},
+        // the name format that joins the string tables' files to the languages' folders (the fixtures' "en\\",
+        // "de\\", ...)
+        {0x4cc914, "%s%s"},
         // the cursor's sprites (data directory 4) and palette (directory 0)
         {0x4caf84, "cursor.spr"}, {0x4caf5c, "cursor.bmp"},
-        // the engine's resource set and scene of a new empty mission (made when the progress record names no
-        // mission), those of the synthetic missions; the first of the unit screen's mission names, which the
-        // add-on campaign map's code 53 gives (the add-on's second mission)
-        {0x4c1978, "syn"}, {0x4c197c, "scene"}, {0x4cadbc, "addon02"},
+        // the first of the unit screen's mission names, which the add-on campaign map's code 53 gives (the
+        // add-on's second mission)
+        {0x4cadbc, "addon02"},
         // the five sprite sets of the screens' elements (directory 4) and their palettes (directory 0)
         {0x4ccb40, "ui0.spr"}, {0x4ccaf4, "ui1.spr"}, {0x4ccadc, "ui2.spr"}, {0x4ccac0, "ui3.spr"},
         {0x4ccaa8, "ui4.spr"}, {0x4ccafc, "ui0.bmp"}, {0x4ccaec, "ui1.bmp"}, {0x4ccacc, "ui2.bmp"},
@@ -634,37 +670,36 @@ void add_executable(SyntheticGame& game) {
         {0x4ca330, "smenu.bmp"}, {0x4ca35c, "credits.bmp"},
         // the class of the page's hidden lists, which the window services keep as list boxes
         {0x4c44f4, "LISTBOX"},
-        // what a mission title from string table 4 begins with: a '#' that the menu's rows leave out together
-        // with the mission's six-character name behind it
-        {0x4c18b0, "#"},
     };
     for (auto [address, text] : texts) m.put_text(address, text);
     // (The engine entries' export numbers are the fixtures' texts of the numbers: entry n is the synthetic
     // engine's export n.)
-    // A mission's engine data (data directory 10, then the folder of its data name), with the textures, the
-    // resources and the maths tables each in a folder of its own.
-    const std::pair<uint32_t, const char*> engine_folders[] = {
-        {0x4bfc68, "%s"}, {0x4bfc58, "%s%s\\tex"}, {0x4bfc48, "%s%s\\res"}, {0x4bfc3c, "%s%s\\math"}};
-    for (auto [address, text] : engine_folders) m.put_text(address, text);
-    // The textures that every engine start-up makes resident, the first of them the effects' sprites (frames of
-    // 16 texels, 2048 128ths, from the column and row the effect gives in 128ths of a quarter texel: the
-    // fixtures' sprite cell extent, -2048), which the resource sets name where they hold them.
-    for (auto [address, text] : {std::pair<uint32_t, const char*>{0x4bfc10, "sparks"}, {0x4bfc08, "glow"},
-                                 {0x4bfc00, "smoke"}, {0x4bfbf8, "lattice"}})
-        m.put_text(address, text);
 
+    m.laying("put_framework");
     put_framework(m);
+    m.laying("put_data_object_class");
     put_data_object_class(m);
+    m.laying("put_scene");
     put_scene(m);
+    m.laying("put_mode_requests");
     put_mode_requests(m);
+    m.laying("put_turn_screen");
     put_turn_screen(m);
+    m.laying("put_unit_screen");
     put_unit_screen(m);
+    m.laying("put_pages_and_world");
     put_pages_and_world(m);
+    m.laying("put_mission_screen");
     put_mission_screen(m);
+    m.laying("put_mission_goals");
     put_mission_goals(m);
+    m.laying("put_result_screen");
     put_result_screen(m);
+    m.laying("put_saved_games");
     put_saved_games(m);
+    m.laying("put_name_builders");
     put_name_builders(m);
+    m.laying("add_executable");
 
     for (const Slot& s : kImports) m.imports.push_back({s.slot, s.dll, s.name});
     m.imports.push_back({kInittermSlot, "MSVCRT.dll", "_initterm"});

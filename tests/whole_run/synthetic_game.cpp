@@ -1,6 +1,7 @@
 #include "whole_run/synthetic_game.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -59,12 +60,58 @@ uint32_t content_end(const std::vector<uint8_t>& image) {
 }  // namespace
 
 ModuleImage::ModuleImage(std::string file_, uint32_t base_, uint32_t size, bool dll_)
-    : file(std::move(file_)), base(base_), dll(dll_), memory(size, 0) {}
+    : file(std::move(file_)), base(base_), dll(dll_), memory(size, 0), laid_(size, 0) {
+    laying("the module's own values");
+}
+
+size_t ModuleImage::lay_number(const std::string& name) {
+    auto at = std::find(lay_names_.begin(), lay_names_.end(), name);
+    if (at != lay_names_.end()) return static_cast<size_t>(at - lay_names_.begin()) + 1;
+    if (lay_names_.size() == 0xffff) throw std::runtime_error(file + ": too many lays");
+    lay_names_.push_back(name);
+    return lay_names_.size();
+}
+
+void ModuleImage::laying(std::string name) { current_lay_ = static_cast<uint16_t>(lay_number(name)); }
+
+void ModuleImage::may_replace(uint32_t address, uint32_t size, std::string reason) {
+    if (reason.empty()) throw std::runtime_error(file + ": a span to replace without its reason");
+    replaceable_.push_back({address, address + size, std::move(reason)});
+}
+
+std::string ModuleImage::laid_by(uint32_t address) const {
+    const uint32_t at = address - base;
+    return at < laid_.size() && laid_[at] != 0 ? lay_names_[laid_[at] - 1] : std::string();
+}
+
+std::string ModuleImage::replaced_because(uint32_t address) const {
+    for (const Replaceable& r : replaceable_)
+        if (address >= r.first && address < r.end) return r.reason;
+    return {};
+}
+
+void ModuleImage::put_laid(uint32_t address, uint8_t v, const std::string& name) {
+    const uint16_t current = current_lay_;
+    current_lay_ = static_cast<uint16_t>(lay_number(name));
+    put8(address, v);
+    current_lay_ = current;
+}
 
 void ModuleImage::put8(uint32_t address, uint8_t v) {
     uint32_t at = address - base;
     if (address < base + kSectionRva || at >= memory.size())
         throw std::runtime_error(file + ": an address outside the synthetic image");
+    if (!dll && laid_[at] != 0 && memory[at] != v && replaced_because(address).empty()) {
+        auto hex = [](uint32_t n, int digits) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%0*x", digits, n);
+            return std::string(text);
+        };
+        const std::string clash = file + ": 0x" + hex(address, 1) + ": " + lay_names_[laid_[at] - 1] + " lays " +
+                                  hex(memory[at], 2) + ", " + lay_names_[current_lay_ - 1] + " " + hex(v, 2);
+        throw std::runtime_error(clash);
+    }
+    if (laid_[at] == 0) laid_[at] = current_lay_;
     memory[at] = v;
 }
 void ModuleImage::put16(uint32_t address, uint16_t v) {
@@ -242,23 +289,31 @@ void SyntheticGame::write(const std::string& folder) const {
 SyntheticGame make_synthetic_game() {
     SyntheticGame game;
     add_executable(game);
-    add_tools_library(game);
-    add_c_runtime(game);
-    add_engine_library(game);
-    add_engine_builds(game);
-    add_data_files(game);
-    add_mission_files(game);
-    add_object_files(game);
-    add_engine_data(game);
-    add_textures(game);
-    add_yard_data(game);
-    add_scenes(game);
-    add_unit_pages(game);
-    add_end_page(game);
-    add_side_mission(game);
-    add_step_scenes(game);
-    add_model_mission(game);
-    add_gunner_animation(game);
+    // The parts after the executable's own, each of whose lays in the executable goes by the part's name.
+    using Part = void (*)(SyntheticGame&);
+    const std::pair<const char*, Part> parts[] = {
+        {"add_tools_library", add_tools_library},
+        {"add_c_runtime", add_c_runtime},
+        {"add_engine_library", add_engine_library},
+        {"add_engine_builds", add_engine_builds},
+        {"add_data_files", add_data_files},
+        {"add_mission_files", add_mission_files},
+        {"add_object_files", add_object_files},
+        {"add_engine_data", add_engine_data},
+        {"add_textures", add_textures},
+        {"add_yard_data", add_yard_data},
+        {"add_scenes", add_scenes},
+        {"add_unit_pages", add_unit_pages},
+        {"add_end_page", add_end_page},
+        {"add_side_mission", add_side_mission},
+        {"add_step_scenes", add_step_scenes},
+        {"add_model_mission", add_model_mission},
+        {"add_gunner_animation", add_gunner_animation},
+    };
+    for (auto [name, add] : parts) {
+        game.module("Sporewake.exe").laying(name);
+        add(game);
+    }
     return game;
 }
 

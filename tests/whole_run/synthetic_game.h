@@ -45,6 +45,21 @@ struct ModuleImage {
     std::vector<Import> imports;
     std::vector<Export> exports;
 
+    // Every lay of a value goes through put8, which keeps one value at each address of the executable (the
+    // image that the area fixtures' layers and the synthetic game's parts lay together): a byte that an earlier
+    // lay laid (the fixtures' layers, put_laid, or a put) is refused another value, naming the address and both
+    // lays, unless it lies in one of the spans meant to be replaced (below). `laying` names the lays that follow.
+    void laying(std::string name);
+    // Lays v as the byte of the lay `name`.
+    void put_laid(uint32_t address, uint8_t v, const std::string& name);
+    // A span whose bytes a later lay replaces on purpose, named with the reason (the import slots, whose values
+    // before binding the import table gives, are such spans of their own: see file_bytes).
+    void may_replace(uint32_t address, uint32_t size, std::string reason);
+    // The name of the lay that laid the byte at address first ("" for none), and the reason of the span meant to
+    // be replaced that holds it ("" for none).
+    std::string laid_by(uint32_t address) const;
+    std::string replaced_because(uint32_t address) const;
+
     void put8(uint32_t address, uint8_t v);
     void put16(uint32_t address, uint16_t v);
     void put32(uint32_t address, uint32_t v);
@@ -53,8 +68,20 @@ struct ModuleImage {
     void put_bytes(uint32_t address, const std::vector<uint8_t>& bytes);
 
     // The module file: headers, one section holding the image, the import and export tables in the image's
-    // last pages (which the translated code never reads).
+    // last pages (which the translated code never reads). An import slot holds its import's value before
+    // binding, over any value a lay laid there.
     std::vector<uint8_t> file_bytes() const;
+
+private:
+    struct Replaceable {
+        uint32_t first, end;
+        std::string reason;
+    };
+    size_t lay_number(const std::string& name);
+    std::vector<uint16_t> laid_;          // by image offset: the number of the lay that laid the byte, 0 for none
+    std::vector<std::string> lay_names_;  // by lay number - 1
+    uint16_t current_lay_ = 0;
+    std::vector<Replaceable> replaceable_;
 };
 
 struct GameFile {

@@ -260,7 +260,9 @@ const std::vector<SyntheticMission>& synthetic_missions() {
     // mission (synthetic_scenery_mission.cpp) and the striders' mission (synthetic_model_mission.cpp) follow.
     static const std::vector<SyntheticMission> missions =
         with_yard_mission(with_model_mission(with_scenery_mission(with_rule_missions(with_order_missions(with_unit_kind_missions({
-        {"_C_101", 1, "Harbour raid"}, {"_C_102", 5, "Twin bridges"},
+        // The first mission of the list names its follower, as a mission of the game does; the second names
+        // none (a run made for the result screen's continue over an empty name plays it).
+        {.stem = "_C_101", .kind = 1, .title = "Harbour raid", .next = "_C_102"}, {"_C_102", 5, "Twin bridges"},
         // The mission that a game of two sides at one machine is offered: each side has its lancer, runner and
         // bastion.
         {"_C_103", 2, "Night convoy", 0,

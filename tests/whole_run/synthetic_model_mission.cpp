@@ -130,6 +130,7 @@ void put_shock_tables(ModuleImage& m) {
 void put_aiming_tables(ModuleImage& m) {
     namespace rules2 = recomp::test::rules2_data;
     constexpr uint32_t kAimPartName = 0x4cc660, kViewParameterName = 0x4c282c;
+    m.may_replace(rules2::kAimIndexTable + kStriderType, 1, "the striders' aiming, the rules fixture's");
     m.put8(rules2::kAimIndexTable + kStriderType, rules2::kAimByEntry);
     put_new_text(m, kAimPartName, "gun");
     put_new_text(m, kViewParameterName, "rotation");

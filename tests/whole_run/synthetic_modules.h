@@ -60,7 +60,8 @@ void put_mission_goals(ModuleImage& m);
 // stem ("" for the other missions, whose scripts synthetic_missions.cpp makes).
 inline constexpr const char* kScriptedMission = "ridge";
 std::string scripted_mission_script(const std::string& stem);
-// The start-up script's definitions before it, followed by those of the mission's entity types (R77).
+// The start-up script's definitions before it, followed by the mission's own: its entity type (R77), action entry
+// (R74) and item (R76).
 std::vector<std::string> with_scripted_mission_definitions(std::vector<std::string> lines);
 
 // The address of the translated function of that name within [low, high), or 0.

@@ -58,6 +58,9 @@ void put_model_scene(ModuleImage& m) {
         m.put8(0x46588c + k, 0);
         m.put8(0x467fc4 + k, 0);
     }
+    // The step scenes (synthetic_step_scenes.cpp) give their modes' kinds targets and handlers of their own.
+    m.may_replace(0x46588c, kKinds, "the open's kinds, each the opening's set until a step scene takes its mode");
+    m.may_replace(0x467fc4, kKinds, "the loader's kinds, each the one-entry handler until a step scene takes it");
     m.put32(0x46586c, kFirstDirectorySet);
     m.put32(0x467fa4, kOneEntryHandler);
     const std::pair<uint32_t, const char*> texts[] = {
@@ -67,8 +70,6 @@ void put_model_scene(ModuleImage& m) {
         {kSecondObject, "opening run"},      {kTrackList, ""},
     };
     for (auto [address, t] : texts) m.put_text(address, t);
-    // The data objects' class answers its type name as a NamedObject does (the scene asks it of a description).
-    m.put32(0x4b3924, 0x49a91f);
     // The object client's scene, apart from the world's, and the class and the name of its view node (a node
     // with a transform of its own, which the scene pushes to the engine as the camera).
     m.put_text(0x4cd380, "units");

@@ -29,6 +29,11 @@ std::vector<std::string> with_scripted_mission_definitions(std::vector<std::stri
     // that holds a scout finds defined when its load makes the units' 3D objects, before the mission's script
     // runs.
     lines.push_back("R77 10 \"SCOUT\" \"runner\" \"S\" 0 12 6 255 0 0 0 0 3 0 0 2 ;");
+    // The ridge's action entry and item: the game defines a record once (a second definition of it is
+    // reported) and clears those tables only at its start, so they are the start-up script's; the mission's read
+    // gives the entry its texts.
+    lines.push_back("R74 30 \"BLAST\" 1 3 100 2 1 0 0 0 0 1 0 0 255 3 0 0 30 ;");
+    lines.push_back("R76 4 \"SUPPLY\" 1 2 3 4 5 6 7 8 9 \"S\" ;");
     return lines;
 }
 
@@ -40,16 +45,14 @@ std::string scripted_mission_script(const std::string& stem) {
     if (stem != kScriptedMission) return "";
     std::vector<std::string> lines = {
         "# the scripted events of the ridge",
-        // The mission read: the definitions (a terrain type, an action entry and its texts, a record of table
-        // 42, a text record, a string), a camera path, a sound table entry, the CD playlist, the progress
+        // The mission read: the definitions (a terrain type, the texts of the start-up script's action entry
+        // 30, a text record, a string), a camera path, a sound table entry, the CD playlist, the progress
         // message, a line for the file list. A saved game's load reads the mission again and runs this after
         // it brought back the progress record, so the read leaves the mission counters as they are: they
         // start at 0 with the program.
         ">c01 _A 6 ;",
         "Q73 5 1 2 3 \"MARSH\" ;",
-        "R74 30 \"BLAST\" 1 3 100 2 1 0 0 0 0 1 0 0 255 3 0 0 30 ;",
         "R75 30 \"bla\" 30 \"#\" 0 0 ;",
-        "R76 4 \"SUPPLY\" 1 2 3 4 5 6 7 8 9 \"S\" ;",
         "T83 2 \"one\" \"two\" \"three\" \"four\" \"five\" \"six\" ;",
         "A01 30 \"RIDGE EVENTS\" ;",
         "C10 0 0 800 600 0 ;",

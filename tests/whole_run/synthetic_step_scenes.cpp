@@ -118,6 +118,7 @@ void add_step_scenes(SyntheticGame& game) {
         exe.put32(kStepCases + 4 * s.case_entry, s.step_case);
         if (s.code != 0) exe.put8(kStepIndex + s.code - 1, static_cast<uint8_t>(s.case_entry));
     }
+    exe.may_replace(kCodeWord, 4, "the typed code, the unit screen fixture's");
     exe.put_text(kCodeWord, reinterpret_cast<const char*>(&exe.memory.at(kCodeStart - exe.base)));
     // Kind 2's handler of one fixed entry.
     exe.put8(kLoaderKinds + 2, static_cast<uint8_t>(kFixedEntryHandlerIndex));

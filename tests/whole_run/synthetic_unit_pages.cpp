@@ -1,6 +1,7 @@
 // The synthetic executable's tables of the unit screen's group, refill and offer pages: which action each of the
 // pages' text records carries out when the player activates it (the click dispatch's item tables), and the offer
 // page's own tables.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -79,8 +80,14 @@ void put_offer_page_tables(ModuleImage& m) {
     constexpr uint8_t kOfferedKinds[] = {0,  1,  2,  3,  10, 11, 12, 13, 14, 20, 21, 22,
                                          23, 30, 31, 32, 33, 35, 40, 41, 42, 43, 44};
     constexpr uint8_t kCommonEnd = 23;
-    for (uint32_t kind = 0; kind <= 44; ++kind) m.put8(0x4776a8 + kind, kCommonEnd);
-    for (uint8_t n = 0; n < std::size(kOfferedKinds); ++n) m.put8(0x4776a8 + kOfferedKinds[n], n);
+    // (The table is the text fixture's too, which lays its own tests' bodies.)
+    constexpr uint32_t kOfferBodies = 0x4776a8, kLastKind = 44;
+    m.may_replace(kOfferBodies, kLastKind + 1, "the offers' bodies by kind, the text fixture's");
+    for (uint32_t kind = 0; kind <= kLastKind; ++kind) {
+        const uint8_t* offered = std::find(std::begin(kOfferedKinds), std::end(kOfferedKinds), kind);
+        m.put8(kOfferBodies + kind,
+               offered == std::end(kOfferedKinds) ? kCommonEnd : static_cast<uint8_t>(offered - kOfferedKinds));
+    }
 }
 
 }  // namespace

@@ -339,14 +339,14 @@ std::string failed_expectation(const std::string& output) {
 
 void expect_reports(const RunResult& r, const std::vector<GameReport>& expected) {
     r.reports->checked = true;
-    // Each line is the report named by the longest line that begins it; the named reports in the order of their
-    // first coming, with their counts.
+    // Each line is the report named by the longest line that begins it (a report of each draw names its whole
+    // line); the named reports in the order of their first coming, with their counts.
     std::vector<std::pair<size_t, uint32_t>> made;
     std::vector<std::string> unnamed;
     for (const std::string& line : r.reports->lines) {
         size_t named = expected.size();
         for (size_t i = 0; i < expected.size(); ++i)
-            if (line.starts_with(expected[i].line) &&
+            if ((expected[i].times == kEachDraw ? line == expected[i].line : line.starts_with(expected[i].line)) &&
                 (named == expected.size() || expected[i].line.size() > expected[named].line.size()))
                 named = i;
         if (named == expected.size()) {
@@ -365,7 +365,8 @@ void expect_reports(const RunResult& r, const std::vector<GameReport>& expected)
         named += "  " + (e.times == kEachDraw ? std::string("each draw") : std::to_string(e.times)) + " x " + e.line +
                  " (" + e.reason + ")\n";
     ADD_FAILURE() << "the run's reports (distinct lines in the order they came, with their counts):\n"
-                  << reports_text(r.reports->lines) << "the reports named, each the beginning of its lines:\n"
+                  << reports_text(r.reports->lines)
+                  << "the reports named, each the beginning of its lines (of each draw, the whole line):\n"
                   << (named.empty() ? "  none\n" : named);
 }
 
@@ -381,11 +382,14 @@ GameReport sides_page_callback(uint32_t openings) {
 }
 
 std::vector<GameReport> missing_text_page_reports() {
-    return {{"game error from 0x43d820: @4c0538 | 0x806 |", kEachDraw,
+    return {{"game error from 0x43d820: @4c0538 | 0x806 |  | 0xffffffff | 0xffffffff", kEachDraw,
              "the progress page's text file is missing: the parse's open gives the invalid handle, whose size cannot "
              "be read (line 2054)"},
-            {"game error from 0x43eab0:  | 0x1fb |", kEachDraw, "the page reader's failed parse (line 507)"},
-            {"game error from 0x457770: ", kEachDraw, "the progress page's draw of the page it could not read"}};
+            {"game error from 0x43eab0:  | 0x1fb |  |  | ", kEachDraw, "the page reader's failed parse (line 507)"},
+            {"game error from 0x457770:  |  |  |  | ", 1,
+             "the progress page's draw of the page it could not read, as the page opens"},
+            {"game error from 0x457770:  |  |  | 0x0 | 0x114", kEachDraw,
+             "the same at each later draw, whose stack holds another caller's words"}};
 }
 
 std::vector<GameReport> charge_blast_reports() {

@@ -235,9 +235,10 @@ inline std::string road_end_turn() {
 // named with the reason the road meets it.
 //
 // A report named: the beginning of its lines (the caller and the arguments its call passes; the line goes on with
-// the words the stack holds beyond them), how often the run prints it, and why the road meets it. A report that
-// comes with each draw of a page or each frame comes as often as the machine draws in the road's time: kEachDraw,
-// at least once.
+// the words the stack holds beyond them), how often the run prints it, and why the road meets it, so that another
+// report of that caller shows in the count. A report that comes with each draw of a page or each frame comes as
+// often as the machine draws in the road's time: kEachDraw, at least once, and named by its whole line, which takes
+// no other line.
 inline constexpr uint32_t kEachDraw = 0;
 struct GameReport {
     std::string line;
@@ -245,8 +246,8 @@ struct GameReport {
     std::string reason;
 };
 // Checks a run's reports: every line is one of the reports named (the one whose named beginning is the longest
-// that begins it), the reports come first in the order named, and each as often as named. A failure lists the
-// run's reports as they came.
+// that begins it; for a report of each draw, the line itself), the reports come first in the order named, and
+// each as often as named. A failure lists the run's reports as they came.
 void expect_reports(const RunResult& r, const std::vector<GameReport>& expected);
 inline void expect_no_reports(const RunResult& r) { expect_reports(r, {}); }
 // The reports of b after those of a.
@@ -261,15 +262,16 @@ GameReport sides_page_callback(uint32_t openings = 1);
 //   empty name's "dir5\en\.txt"): the game's check of a data file answers 1 for a missing one too, so the page's
 //   reader takes the file and not its language's default; the parse's open of the missing file gives the invalid
 //   handle, whose size cannot be read (line 2054 of the text pages), the reader reports its failed parse (line 507)
-//   and the page's draw its failed read.
+//   and the page's draw its failed read (a line of its own as the page opens, another at each later draw);
 std::vector<GameReport> missing_text_page_reports();
 // - the charge mission's countdown, which sets the charge off: its blast destroys the charge too and takes it off
 //   its cell, the countdown's own removal of the charge then finds its cell empty, and the computer's sequence
 //   reports the failed step;
 std::vector<GameReport> charge_blast_reports();
-// - the ridge's strike on the bastion and its events: the script's commands that exist to report (its variables
-//   and a text of its own), the announcement of a cell that holds no entity (the entity lookup of id 0xffff,
-//   then the effect at that entity) and the page command ending a text page that is not in use.
+// - the ridge's strike on the bastion and its events: the faults its script makes on purpose, its commands that
+//   exist to report (its variables and a text of its own), its announcement of a cell that holds no entity (the
+//   entity lookup of id 0xffff, then the effect at that entity) and its page command ending a text page that is
+//   not in use.
 std::vector<GameReport> ridge_strike_reports();
 
 // The checks every road makes of its output: no missing translation or service, no failed expectation, no
