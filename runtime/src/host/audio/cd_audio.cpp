@@ -1,10 +1,12 @@
 // CD audio through MCI and the CD volume through the mixer services of "audio.dll": track N plays from an Ogg
 // Vorbis file of the game's music folder, and its end reaches the game as the CD device's notice.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
 #include "cpu/kit.h"
 #include "host/audio/audio_state.h"
@@ -69,7 +71,26 @@ std::optional<uint32_t> track_number(const std::string& lower_name, const std::s
     return static_cast<uint32_t>(n);
 }
 
-void notify_track_end(CpuContext& ctx) { ctx.host_state().messages.push_back({MM_MCINOTIFY, 1, 1}); }
+// Whether the tracks that failed in a row make the same round twice: the game, which answers every end notice
+// by playing the next entry of its list and starts again at the list's end, is going round a list none of
+// whose tracks can start. (Only the tracks asked for are seen here, not the list: two equal rounds are the first
+// sure sign, where one track named twice in a list would end a single round too soon.)
+bool went_round_twice(const std::vector<uint32_t>& failed) {
+    const size_t half = failed.size() / 2;
+    return half > 0 && failed.size() % 2 == 0 && std::equal(failed.begin(), failed.begin() + half, failed.begin() + half);
+}
+
+// A start that failed. The CD device's notice tells the game at once that the track has ended, but it is held
+// until the game has run a frame: the game answers it with a play of its next entry, and with no entry that can
+// start, notices queued at once would follow one another in the message loop, which then never runs a frame of
+// the game again. When the failures in a row go round the list twice, this one gets no notice at all, and the
+// music is silent until the game starts a play of its own or a start succeeds.
+void track_did_not_start(CpuContext& ctx, uint32_t track) {
+    AudioState& audio = audio_state(ctx);
+    audio.failed_tracks.push_back(track);
+    if (went_round_twice(audio.failed_tracks)) return;
+    audio.held_notice_turn = ctx.host_state().loop_turns;
+}
 
 void mci_send_command(CpuContext& ctx) {
     uint32_t message = arg(ctx, 1), flags = arg(ctx, 2), param = arg(ctx, 3);
@@ -78,10 +99,21 @@ void mci_send_command(CpuContext& ctx) {
         case MCI_PLAY: {
             uint32_t from = read32(ctx, param + 4), to = read32(ctx, param + 8);
             if (tracing()) say("  CD play " + std::to_string(from) + " to " + std::to_string(to));
+            // A play asked for in the loop turn of an end notice is the game's answer to it, and goes on with the
+            // round of its list; any other play is the game's own, which starts a new count of failures.
+            AudioState& audio = audio_state(ctx);
+            if (audio.notice_queued_turn != ctx.host_state().loop_turns) audio.failed_tracks.clear();
+            audio.notice_queued_turn.reset();
             cd_track_start(ctx, from, std::max(to, from + 1));
             break;
         }
-        case MCI_STOP: audio_state(ctx).music_player.reset(); break;
+        case MCI_STOP: {
+            // A stopped device gives no notice, also not the one held for a track that could not start.
+            AudioState& audio = audio_state(ctx);
+            audio.music_player.reset();
+            audio.held_notice_turn.reset();
+            break;
+        }
         case MCI_STATUS:
             if (flags & MCI_STATUS_ITEM) {
                 uint32_t item = read32(ctx, param + 8);
@@ -170,6 +202,8 @@ HOST_SERVICE("audio.dll", "mixerSetControlDetails", mixer_set_control_details);
 void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to) {
     AudioState& audio = audio_state(ctx);
     audio.music_player.reset();
+    // The new start replaces the track before it, and with it the notice held for one that could not start.
+    audio.held_notice_turn.reset();
     const MusicSource* source = chosen_source(ctx);
     if (source) {
         TrackPath path = music_track_path(ctx, source->prefix);
@@ -188,12 +222,26 @@ void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to) {
                 player.current_track = from;
                 player.end_track = to;
                 audio.music_player = std::move(player);
+                audio.failed_tracks.clear();
                 return;
             }
             break;
         }
     }
-    notify_track_end(ctx);
+    track_did_not_start(ctx, from);
+}
+
+void cd_track_ended(CpuContext& ctx) {
+    HostState& host = ctx.host_state();
+    host.messages.push_back({MM_MCINOTIFY, 1, 1});
+    audio_state(ctx).notice_queued_turn = host.loop_turns;
+}
+
+void cd_release_held_notice(CpuContext& ctx) {
+    AudioState& audio = audio_state(ctx);
+    if (!audio.held_notice_turn || ctx.host_state().loop_turns <= *audio.held_notice_turn) return;
+    audio.held_notice_turn.reset();
+    cd_track_ended(ctx);
 }
 
 uint32_t music_track_count(CpuContext& ctx) {
