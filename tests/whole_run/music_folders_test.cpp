@@ -109,7 +109,8 @@ TEST_F(WholeRun, WhateverTheMusicFolderHoldsTheMenuAndAMissionRunTheirFramesAndA
         if (f.folder) fs::create_directories(music);
         write_music(music, f.files);
         RunResult r = run(script, "--addon", std::string(kHeadless) + " RECOMP_TRACE=mciSendCommandA");
-        SCOPED_TRACE(r.output);
+        // The end of the output: a game whose notices never stop fills it with its plays.
+        SCOPED_TRACE(r.output.substr(r.output.size() > 20000 ? r.output.size() - 20000 : 0));
         expect_reports(r, {sides_page_callback()});
         expect_road_ended(r);
         // The menu's part of the output ends with its "audio" step's line.

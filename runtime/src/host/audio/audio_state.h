@@ -66,7 +66,8 @@ inline AudioState& audio_state(CpuContext& ctx) { return ctx.host_state().group<
 // One mixer run at the given time (the message poll passes the monotonic clock).
 void audio_mix(CpuContext& ctx, MonoClock::time_point now);
 
-// Starts CD track `from`, to play up to (not including) `to`.
+// Starts CD track `from`, to play up to (not including) `to`. A track that cannot start ends the play, its end
+// notice held until the game has run a frame.
 void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to);
 // Queues the CD's end notice of the track that played.
 void cd_track_ended(CpuContext& ctx);

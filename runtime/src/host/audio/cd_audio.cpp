@@ -72,19 +72,21 @@ std::optional<uint32_t> track_number(const std::string& lower_name, const std::s
 }
 
 // Whether the tracks that failed in a row make the same round twice: the game, which answers every end notice
-// by playing the next entry of its list and starts again at the list's end, is going round a list none of
-// whose tracks can start. (Only the tracks asked for are seen here, not the list: two equal rounds are the first
-// sure sign, where one track named twice in a list would end a single round too soon.)
+// by playing the next entry of its list and begins the list again after its last entry, is going round a list
+// none of whose tracks can start. Only the tracks asked for are seen here, not the list, and a list may name a
+// track twice: a track failing again would end the round too soon, before a track further on that can play.
 bool went_round_twice(const std::vector<uint32_t>& failed) {
     const size_t half = failed.size() / 2;
     return half > 0 && failed.size() % 2 == 0 && std::equal(failed.begin(), failed.begin() + half, failed.begin() + half);
 }
 
-// A start that failed. The CD device's notice tells the game at once that the track has ended, but it is held
-// until the game has run a frame: the game answers it with a play of its next entry, and with no entry that can
-// start, notices queued at once would follow one another in the message loop, which then never runs a frame of
-// the game again. When the failures in a row go round the list twice, this one gets no notice at all, and the
-// music is silent until the game starts a play of its own or a start succeeds.
+// A start that failed (no source, no file of the track, a file that is no Ogg Vorbis stream). The play ends at
+// once, as the game hears by the CD device's notice; but the notice is not queued at once, before the play
+// returns: it is held until the game has run a frame. The game answers a notice with a play of its next entry,
+// so with no entry that can start, notices queued at once would follow one another in the message loop, which
+// would never run a frame again: a music folder without the tracks of the chosen set would stop the game. When
+// the failures in a row have gone round the list twice, this one gets no notice at all: the music is silent
+// until the game begins a play of its own.
 void track_did_not_start(CpuContext& ctx, uint32_t track) {
     AudioState& audio = audio_state(ctx);
     audio.failed_tracks.push_back(track);
