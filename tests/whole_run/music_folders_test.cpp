@@ -65,10 +65,12 @@ std::vector<double> music_peaks(const std::string& output) {
     return peaks;
 }
 
-// The main menu's list of tracks is "02 03 04 05", the mission screen's "2 3", after the unit screen's "2"; the
-// game chooses the set of files music/Arack*. A list is taken only when the music folder holds a track file of
-// that number (of either set); with no folder the game plays nothing.
+// The main menu's list of tracks is "02 03 04 05"; the mission's read at the set-up page's start plays the next
+// entry of that list, and the unit screen sets its own, "2 3", which the mission screen keeps. The game chooses
+// the set of files music/Arack*. A list is taken only when none of its numbers is above the largest track number
+// of the folder's files (of either set): with no folder the game plays nothing.
 TEST_F(WholeRun, WhateverTheMusicFolderHoldsTheMenuAndAMissionRunTheirFramesAndAnswerTheirClicks) {
+    // Twice round the menu's list; the read's play of its next entry, then twice round the unit screen's list.
     const std::vector<uint32_t> menu_twice_round = {2, 3, 4, 5, 2, 3, 4, 5}, mission_twice_round = {2, 2, 3, 2, 3};
     struct Folder {
         const char* name;
