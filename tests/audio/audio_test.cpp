@@ -454,24 +454,28 @@ TEST_F(CdAudioGameTest, WhateverTheFolderHoldsTheLoopRunsFramesAndTheTracksThatC
         const char* name;
         std::vector<std::pair<std::string, Kind>> files;  // no music folder at all when empty
         bool needs_sox;
+        std::vector<uint32_t> list;
         std::vector<uint32_t> first_plays;
         bool silent;  // after its first plays
     };
     const std::vector<uint32_t> twice_round = {2, 3, 4, 5, 2, 3, 4, 5};
     const Folder folders[] = {
-        {"no music folder", {}, false, twice_round, true},
+        {"no music folder", {}, false, {2, 3, 4, 5}, twice_round, true},
         {"only the other set's files",
          {{"arack02.ogg", good}, {"arack03.ogg", good}, {"arack04.ogg", good}, {"arack05.ogg", good}},
-         true, twice_round, true},
+         true, {2, 3, 4, 5}, twice_round, true},
         {"every file undecodable",
          {{"track02.ogg", bad}, {"track03.ogg", bad}, {"track04.ogg", bad}, {"track05.ogg", bad}},
-         false, twice_round, true},
+         false, {2, 3, 4, 5}, twice_round, true},
         {"one good file among bad ones",
          {{"track02.ogg", bad}, {"track03.ogg", bad}, {"track04.ogg", good}, {"track05.ogg", bad}},
-         true, {2, 3, 4, 5, 2, 3, 4, 5, 2, 3, 4, 5}, false},
+         true, {2, 3, 4, 5}, {2, 3, 4, 5, 2, 3, 4, 5, 2, 3, 4, 5}, false},
+        {"a list that names a track twice before the good one",
+         {{"track02.ogg", bad}, {"track03.ogg", bad}, {"track04.ogg", good}},
+         true, {2, 3, 2, 4}, {2, 3, 2, 4, 2, 3, 2, 4}, false},
         {"every file good",
          {{"track02.ogg", good}, {"track03.ogg", good}, {"track04.ogg", good}, {"track05.ogg", good}},
-         true, {2, 3, 4, 5, 2, 3}, false},
+         true, {2, 3, 4, 5}, {2, 3, 4, 5, 2, 3}, false},
     };
     for (const Folder& f : folders) {
         SCOPED_TRACE(f.name);
@@ -486,7 +490,7 @@ TEST_F(CdAudioGameTest, WhateverTheFolderHoldsTheLoopRunsFramesAndTheTracksThatC
         ctx.host->messages.clear();
         audio_state(ctx).music_peak = 0;
         GameMusic game;
-        game.list = {2, 3, 4, 5};
+        game.list = f.list;
         play_next(game);
         passes(game, 400);
         EXPECT_FALSE(game.notice_without_a_frame_between);

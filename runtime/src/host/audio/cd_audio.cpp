@@ -74,7 +74,8 @@ std::optional<uint32_t> track_number(const std::string& lower_name, const std::s
 // Whether the tracks that failed in a row make the same round twice: the game, which answers every end notice
 // by playing the next entry of its list and begins the list again after its last entry, is going round a list
 // none of whose tracks can start. Only the tracks asked for are seen here, not the list, and a list may name a
-// track twice: a track failing again would end the round too soon, before a track further on that can play.
+// track twice: a track failing again would end the round too soon, before a track further on that can play. (A
+// list that names one run of tracks twice in a row before a track that plays still falls silent before it.)
 bool went_round_twice(const std::vector<uint32_t>& failed) {
     const size_t half = failed.size() / 2;
     return half > 0 && failed.size() % 2 == 0 && std::equal(failed.begin(), failed.begin() + half, failed.begin() + half);
