@@ -289,6 +289,12 @@ protected:
         for (const QueuedMessage& m : ctx.host->messages) n += m.message == MM_MCINOTIFY && m.wParam == 1 && m.lParam == 1;
         return n;
     }
+    // A frame of the game: its message loop found no message, and the mixer runs at the next poll.
+    void frame() {
+        ++ctx.host->loop_turns;
+        AudioState& a = audio_state(ctx);
+        audio_mix(ctx, a.last_mix + 10ms);
+    }
     // Runs the mixer until the music player is gone (or a limit).
     std::vector<uint32_t> tracks_played() {
         std::vector<uint32_t> tracks;
@@ -337,17 +343,40 @@ TEST_F(CdAudioTest, TracksPlayInTurnAndTheEndIsNotified) {
     EXPECT_GT(audio_state(ctx).music_peak, 0.1f);
 }
 
-TEST_F(CdAudioTest, AMissingTrackEndsThePlayAtOnce) {
+// A track that cannot start ends the play, but its notice comes only after the game has run a frame: the game
+// answers each notice with its next play, and notices that came at once would never let it run one.
+TEST_F(CdAudioTest, AMissingTrackEndsThePlayWithItsNoticeAfterTheNextFrame) {
     if (!have_sox()) GTEST_SKIP() << "sox is not installed";
     make_track("track03.ogg");
     make_track("track05.ogg");
     play(3, 6);
     EXPECT_EQ(tracks_played(), (std::vector<uint32_t>{3}));
+    EXPECT_EQ(notices(), 0u) << "track 4 did not start";
+    frame();
     EXPECT_EQ(notices(), 1u);
     ctx.host->messages.clear();
     play(9, 9);
     EXPECT_FALSE(audio_state(ctx).music_player);
-    EXPECT_EQ(notices(), 1u) << "queued before mciSendCommandA returns";
+    EXPECT_EQ(notices(), 0u) << "not before mciSendCommandA returns";
+    audio_mix(ctx, audio_state(ctx).last_mix + 1s);
+    EXPECT_EQ(notices(), 0u) << "nor at a run of the mixer before the game ran a frame";
+    frame();
+    EXPECT_EQ(notices(), 1u);
+    frame();
+    EXPECT_EQ(notices(), 1u) << "one notice";
+}
+
+// A play or a stop before the frame drops the notice held for a track that could not start, as a play drops the
+// track that plays.
+TEST_F(CdAudioTest, APlayOrAStopBeforeTheFrameDropsTheHeldNotice) {
+    play(9, 10);
+    mci(0x808, 0, 0);
+    frame();
+    EXPECT_EQ(notices(), 0u) << "stopped";
+    play(9, 10);
+    play(8, 9);
+    frame();
+    EXPECT_EQ(notices(), 1u) << "only the notice of track 8";
 }
 
 TEST_F(CdAudioTest, BrokenFilesAreTracksThatDoNotPlay) {
@@ -357,18 +386,130 @@ TEST_F(CdAudioTest, BrokenFilesAreTracksThatDoNotPlay) {
         for (int i = 0; i < 5000; ++i) f.put(char(i * 7));
     }
     play(1, 2);
+    frame();
     EXPECT_EQ(notices(), 1u);
     play(2, 3);
+    frame();
     EXPECT_EQ(notices(), 2u);
     if (!have_sox()) return;
-    // A real track cut in half plays what it has and then ends.
-    make_track("track03.ogg", 0.5);
+    // A real track cut in half (behind its headers) plays what it has and then ends, with its notice at once.
+    make_track("track03.ogg", 3);
     auto size = fs::file_size(folder / "music" / "track03.ogg");
     fs::resize_file(folder / "music" / "track03.ogg", size / 2);
     ctx.host->messages.clear();
     play(3, 4);
-    tracks_played();
+    ASSERT_TRUE(audio_state(ctx).music_player) << "the headers are read";
+    EXPECT_EQ(tracks_played(), (std::vector<uint32_t>{3}));
     EXPECT_EQ(notices(), 1u);
+}
+
+// The game's side of its music: a list of tracks played in turn, the next entry played in answer to each end
+// notice and the list begun again after its last entry; each pass of its message loop takes a message or, when
+// none is waiting, runs a frame (the mixer runs at every pass, 10 ms of music each).
+struct GameMusic {
+    std::vector<uint32_t> list;
+    size_t next = 0;
+    std::vector<uint32_t> plays;
+    uint32_t frames = 0, notices = 0;
+    bool notice_without_a_frame_between = false;
+};
+
+class CdAudioGameTest : public CdAudioTest {
+protected:
+    void play_next(GameMusic& game) {
+        uint32_t track = game.list[game.next];
+        game.next = (game.next + 1) % game.list.size();
+        game.plays.push_back(track);
+        play(track, track + 1);
+    }
+    void passes(GameMusic& game, int count) {
+        AudioState& a = audio_state(ctx);
+        a.put_audio = capture_audio;
+        bool frame_since_notice = true;
+        for (int i = 0; i < count; ++i) {
+            audio_mix(ctx, a.last_mix + 10ms);
+            if (ctx.host->messages.empty()) {
+                ++game.frames;
+                ++ctx.host->loop_turns;
+                frame_since_notice = true;
+                continue;
+            }
+            QueuedMessage m = ctx.host->messages.front();
+            ctx.host->messages.pop_front();
+            ASSERT_EQ(m.message, MM_MCINOTIFY);
+            ++game.notices;
+            if (!frame_since_notice) game.notice_without_a_frame_between = true;
+            frame_since_notice = false;
+            play_next(game);
+        }
+    }
+};
+
+// Whatever the music folder holds, the game's loop runs its frames: a track that cannot start is passed over
+// with its notice after the next frame, and once the tracks have failed twice round the list in a row no notice
+// follows, the music silent; a track that can play plays, and the list goes on round.
+TEST_F(CdAudioGameTest, WhateverTheFolderHoldsTheLoopRunsFramesAndTheTracksThatCanPlayPlay) {
+    enum Kind { good, bad };
+    struct Folder {
+        const char* name;
+        std::vector<std::pair<std::string, Kind>> files;  // no music folder at all when empty
+        bool needs_sox;
+        std::vector<uint32_t> list;
+        std::vector<uint32_t> first_plays;
+        bool silent;  // after its first plays
+    };
+    const std::vector<uint32_t> twice_round = {2, 3, 4, 5, 2, 3, 4, 5};
+    const Folder folders[] = {
+        {"no music folder", {}, false, {2, 3, 4, 5}, twice_round, true},
+        {"only the other set's files",
+         {{"arack02.ogg", good}, {"arack03.ogg", good}, {"arack04.ogg", good}, {"arack05.ogg", good}},
+         true, {2, 3, 4, 5}, twice_round, true},
+        {"every file undecodable",
+         {{"track02.ogg", bad}, {"track03.ogg", bad}, {"track04.ogg", bad}, {"track05.ogg", bad}},
+         false, {2, 3, 4, 5}, twice_round, true},
+        {"one good file among bad ones",
+         {{"track02.ogg", bad}, {"track03.ogg", bad}, {"track04.ogg", good}, {"track05.ogg", bad}},
+         true, {2, 3, 4, 5}, {2, 3, 4, 5, 2, 3, 4, 5, 2, 3, 4, 5}, false},
+        {"a list that names a track twice before the good one",
+         {{"track02.ogg", bad}, {"track03.ogg", bad}, {"track04.ogg", good}},
+         true, {2, 3, 2, 4}, {2, 3, 2, 4, 2, 3, 2, 4}, false},
+        {"every file good",
+         {{"track02.ogg", good}, {"track03.ogg", good}, {"track04.ogg", good}, {"track05.ogg", good}},
+         true, {2, 3, 4, 5}, {2, 3, 4, 5, 2, 3}, false},
+    };
+    for (const Folder& f : folders) {
+        SCOPED_TRACE(f.name);
+        if (f.needs_sox && !have_sox()) continue;
+        fs::remove_all(folder / "music");
+        if (!f.files.empty()) fs::create_directories(folder / "music");
+        for (const auto& [name, kind] : f.files) {
+            if (kind == good) make_track(name);
+            else std::ofstream(folder / "music" / name) << "OggS but not really";
+        }
+        audio_state(ctx) = AudioState{};
+        ctx.host->messages.clear();
+        audio_state(ctx).music_peak = 0;
+        GameMusic game;
+        game.list = f.list;
+        play_next(game);
+        passes(game, 400);
+        EXPECT_FALSE(game.notice_without_a_frame_between);
+        EXPECT_GE(game.frames, 200u) << "at least every other pass is a frame";
+        ASSERT_GE(game.plays.size(), f.first_plays.size());
+        EXPECT_EQ(std::vector<uint32_t>(game.plays.begin(), game.plays.begin() + f.first_plays.size()), f.first_plays);
+        if (f.silent) {
+            EXPECT_EQ(game.plays.size(), f.first_plays.size()) << "no notice after the second round";
+            EXPECT_EQ(game.notices, game.plays.size() - 1);
+            EXPECT_FALSE(audio_state(ctx).music_player);
+            EXPECT_EQ(audio_state(ctx).music_peak, 0.0f);
+            // A play the game begins itself (not in answer to a notice) tries the tracks again.
+            play_next(game);
+            passes(game, 100);
+            EXPECT_EQ(game.plays.size(), 2 * f.first_plays.size()) << "two rounds again";
+        } else {
+            EXPECT_GT(audio_state(ctx).music_peak, 0.1f) << "a track played";
+        }
+    }
 }
 
 TEST_F(CdAudioTest, TheGuestWordChoosesTheSetOfFiles) {

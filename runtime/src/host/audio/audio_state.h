@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "cpu/context.h"
 #include "host/audio/ogg_reader.h"
@@ -50,6 +51,14 @@ struct AudioState {
     float sound_peak = 0;
     float music_peak = 0;
     uint32_t music_volume = 65535;
+    // The end notice of a track that could not start, held from the loop turn given (HostState::loop_turns)
+    // until the game has run a frame since.
+    std::optional<uint64_t> held_notice_turn;
+    // The loop turn in which the last end notice was queued: a play asked for in that turn answers it.
+    std::optional<uint64_t> notice_queued_turn;
+    // The tracks that could not start, in order, since a start last succeeded or the game began a play of its
+    // own (not the answer to an end notice).
+    std::vector<uint32_t> failed_tracks;
 };
 
 inline AudioState& audio_state(CpuContext& ctx) { return ctx.host_state().group<AudioState>(); }
@@ -57,8 +66,13 @@ inline AudioState& audio_state(CpuContext& ctx) { return ctx.host_state().group<
 // One mixer run at the given time (the message poll passes the monotonic clock).
 void audio_mix(CpuContext& ctx, MonoClock::time_point now);
 
-// Starts CD track `from`, to play up to (not including) `to`.
+// Starts CD track `from`, to play up to (not including) `to`. A track that cannot start ends the play, its end
+// notice held until the game has run a frame.
 void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to);
+// Queues the CD's end notice of the track that played.
+void cd_track_ended(CpuContext& ctx);
+// Queues the held end notice of a track that could not start once the game has run a frame since.
+void cd_release_held_notice(CpuContext& ctx);
 // The largest track number of any music file of any source.
 uint32_t music_track_count(CpuContext& ctx);
 

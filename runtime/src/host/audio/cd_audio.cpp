@@ -1,10 +1,12 @@
 // CD audio through MCI and the CD volume through the mixer services of "audio.dll": track N plays from an Ogg
 // Vorbis file of the game's music folder, and its end reaches the game as the CD device's notice.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
 #include "cpu/kit.h"
 #include "host/audio/audio_state.h"
@@ -69,7 +71,29 @@ std::optional<uint32_t> track_number(const std::string& lower_name, const std::s
     return static_cast<uint32_t>(n);
 }
 
-void notify_track_end(CpuContext& ctx) { ctx.host_state().messages.push_back({MM_MCINOTIFY, 1, 1}); }
+// Whether the tracks that failed in a row make the same round twice: the game, which answers every end notice
+// by playing the next entry of its list and begins the list again after its last entry, is going round a list
+// none of whose tracks can start. Only the tracks asked for are seen here, not the list, and a list may name a
+// track twice: a track failing again would end the round too soon, before a track further on that can play. (A
+// list that names one run of tracks twice in a row before a track that plays still falls silent before it.)
+bool went_round_twice(const std::vector<uint32_t>& failed) {
+    const size_t half = failed.size() / 2;
+    return half > 0 && failed.size() % 2 == 0 && std::equal(failed.begin(), failed.begin() + half, failed.begin() + half);
+}
+
+// A start that failed (no source, no file of the track, a file that is no Ogg Vorbis stream). The play ends at
+// once, as the game hears by the CD device's notice; but the notice is not queued at once, before the play
+// returns: it is held until the game has run a frame. The game answers a notice with a play of its next entry,
+// so with no entry that can start, notices queued at once would follow one another in the message loop, which
+// would never run a frame again: a music folder without the tracks of the chosen set would stop the game. When
+// the failures in a row have gone round the list twice, this one gets no notice at all: the music is silent
+// until the game begins a play of its own.
+void track_did_not_start(CpuContext& ctx, uint32_t track) {
+    AudioState& audio = audio_state(ctx);
+    audio.failed_tracks.push_back(track);
+    if (went_round_twice(audio.failed_tracks)) return;
+    audio.held_notice_turn = ctx.host_state().loop_turns;
+}
 
 void mci_send_command(CpuContext& ctx) {
     uint32_t message = arg(ctx, 1), flags = arg(ctx, 2), param = arg(ctx, 3);
@@ -78,10 +102,21 @@ void mci_send_command(CpuContext& ctx) {
         case MCI_PLAY: {
             uint32_t from = read32(ctx, param + 4), to = read32(ctx, param + 8);
             if (tracing()) say("  CD play " + std::to_string(from) + " to " + std::to_string(to));
+            // A play asked for in the loop turn of an end notice is the game's answer to it, and goes on with the
+            // round of its list; any other play is the game's own, which starts a new count of failures.
+            AudioState& audio = audio_state(ctx);
+            if (audio.notice_queued_turn != ctx.host_state().loop_turns) audio.failed_tracks.clear();
+            audio.notice_queued_turn.reset();
             cd_track_start(ctx, from, std::max(to, from + 1));
             break;
         }
-        case MCI_STOP: audio_state(ctx).music_player.reset(); break;
+        case MCI_STOP: {
+            // A stopped device gives no notice, also not the one held for a track that could not start.
+            AudioState& audio = audio_state(ctx);
+            audio.music_player.reset();
+            audio.held_notice_turn.reset();
+            break;
+        }
         case MCI_STATUS:
             if (flags & MCI_STATUS_ITEM) {
                 uint32_t item = read32(ctx, param + 8);
@@ -170,6 +205,8 @@ HOST_SERVICE("audio.dll", "mixerSetControlDetails", mixer_set_control_details);
 void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to) {
     AudioState& audio = audio_state(ctx);
     audio.music_player.reset();
+    // The new start replaces the track before it, and with it the notice held for one that could not start.
+    audio.held_notice_turn.reset();
     const MusicSource* source = chosen_source(ctx);
     if (source) {
         TrackPath path = music_track_path(ctx, source->prefix);
@@ -188,12 +225,26 @@ void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to) {
                 player.current_track = from;
                 player.end_track = to;
                 audio.music_player = std::move(player);
+                audio.failed_tracks.clear();
                 return;
             }
             break;
         }
     }
-    notify_track_end(ctx);
+    track_did_not_start(ctx, from);
+}
+
+void cd_track_ended(CpuContext& ctx) {
+    HostState& host = ctx.host_state();
+    host.messages.push_back({MM_MCINOTIFY, 1, 1});
+    audio_state(ctx).notice_queued_turn = host.loop_turns;
+}
+
+void cd_release_held_notice(CpuContext& ctx) {
+    AudioState& audio = audio_state(ctx);
+    if (!audio.held_notice_turn || ctx.host_state().loop_turns <= *audio.held_notice_turn) return;
+    audio.held_notice_turn.reset();
+    cd_track_ended(ctx);
 }
 
 uint32_t music_track_count(CpuContext& ctx) {

@@ -6,7 +6,6 @@
 
 #include "cpu/memory.h"
 #include "host/audio/audio_state.h"
-#include "host/mod/messages.h"
 #include "host/mod/poll_hooks.h"
 
 namespace recomp {
@@ -69,7 +68,7 @@ bool fill_music(CpuContext& ctx, AudioState& audio) {
             if (next < end) {
                 cd_track_start(ctx, next, end);
             } else {
-                ctx.host_state().messages.push_back({MM_MCINOTIFY, 1, 1});
+                cd_track_ended(ctx);
             }
             return false;
         }
@@ -109,6 +108,9 @@ const bool installed = [] {
 
 void audio_mix(CpuContext& ctx, MonoClock::time_point now) {
     AudioState& audio = audio_state(ctx);
+    // Every run, also one that mixes no time: the notice of a track that could not start waits for a frame of
+    // the game, not for a time.
+    cd_release_held_notice(ctx);
     double elapsed = std::chrono::duration<double>(now - audio.last_mix).count();
     // A time before the last run's (the state made after its caller read the clock) mixes nothing: a negative
     // count of frames has no unsigned value.
