@@ -658,9 +658,10 @@ std::string dump_world_tables(const std::string& name) {
 constexpr Span kCountedSinceTheEngineStart[] = {{0x4f9f74, 4}};
 
 // The script of a saved game's mission that defines, at the mission's read, every kind of game-wide table a
-// mission's script defines and the CD playlist "31 32", and then fails at a command the game does not know: a
-// terrain type, an action entry and its texts, a record of table 42, a text record, an entity type, a string, a
-// camera path, a sound table entry, the progress message and the effect level.
+// mission's script defines and the CD playlist "31 32", opens a text page, and then fails at a command the game
+// does not know: a terrain type, an action entry and its texts, a record of table 42, a text record, an entity
+// type, a string, a camera path, a sound table entry, the progress message and the effect level; the page's text
+// is in a block that the read takes.
 constexpr const char* kFailingScriptName = "failing";
 const std::vector<std::string> kFailingScript = {
     "# a mission's script that fails at its read, after its definitions",
@@ -677,9 +678,15 @@ const std::vector<std::string> kFailingScript = {
     "T84 7 ;",
     "T85 3 ;",
     "B09 \"31 32\" ;",
+    "A02 \"addon01\" 100 100 440 40 \"A\" \"1\" 0 ;",
     "V99 ;",
     "*",
 };
+
+// The words that the read of a text page writes, which mean nothing while no page is in use: the record of the
+// current page (its in-use word aside), the count of its words sounded, and the template and the reveal words of
+// the page shown.
+constexpr Span kWrittenByAPageRead[] = {{0x50a846, 509}, {0x50b298, 4}, {0x50b2b4, 0x50b4d4 - 0x50b2b4}};
 
 // The CD device's words: its state, the playlist (100 tracks and the end mark) and the playlist's position.
 struct MusicWord {
@@ -710,11 +717,12 @@ bool put_music_tracks(const fs::path& game) {
 }
 
 // A saved game whose mission names a script that the mission folder does not hold, and one whose mission's script
-// defines the game-wide tables and the CD playlist at the mission's read and then fails, each loaded over the main
-// menu and over the mission screen with the CD playing: the mission's read fails after it has cleared the world
-// tables and set the engine up (and, for the second, after the script's definitions), and the game is as before
-// the load: the executable's data (among them the tables the script defined, the CD device's words, its track,
-// playlist and position, and its open record) and the world tables' records.
+// defines the game-wide tables and the CD playlist at the mission's read, opens a text page and then fails, each
+// loaded over the main menu and over the mission screen with the CD playing: the mission's read fails after it has
+// cleared the world tables and set the engine up (and, for the second, after the script's definitions), and the
+// game is as before the load: the executable's data (among them the tables the script defined, the CD device's
+// words, its track, playlist and position, and its open record; no text page shown) and the world tables'
+// records. The load tried again leaves the heap as the first left it.
 TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndTheMusicAsTheyWere) {
     RunResult first = run(road_to_mission_screen() + save_into(0) + " quit", "--addon");
     expect_reports(first, {sides_page_callback()});
@@ -742,12 +750,12 @@ TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndT
     } const failing[] = {
         // The script that the file's mission names is not in the folder: its load fails, and the mission's read.
         {"its script missing", 1,
-         {{"game error from 0x43f540: ", 1, "the load of the script that the mission names, which is no file"},
-          {"game error from 0x4195a0: ", 1, "the mission's read fails with its script"}}},
-        // The script's run stops at the command the game does not know (its line 15), and the mission's read fails.
+         {{"game error from 0x43f540: ", 2, "the load of the script that the mission names, which is no file"},
+          {"game error from 0x4195a0: ", 2, "the mission's read fails with its script"}}},
+        // The script's run stops at the command the game does not know (its line 16), and the mission's read fails.
         {"its script failing after its definitions", 2,
-         {{"game error from 0x43f6e0: %s %s %d %s | V99 | 0xf |", 1, "the script's run: no command V99 (line 15)"},
-          {"game error from 0x4195a0: ", 1, "the mission's read fails with its script"}}},
+         {{"game error from 0x43f6e0: %s %s %d %s | V99 | 0x10 |", 2, "the script's run: no command V99 (line 16)"},
+          {"game error from 0x4195a0: ", 2, "the mission's read fails with its script"}}},
     };
     const std::string from_mission_screen = road_to_saves_over_the_mission_screen();
     const std::string from_main_menu = road_to_saves_over_the_main_menu();
@@ -756,9 +764,10 @@ TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndT
             const bool over_menu = road == from_main_menu;
             SCOPED_TRACE(std::string(f.what) + (over_menu ? ", over the main menu" : ", over the mission screen"));
             const std::string script = road + " move:" + slot_row(f.slot) + " frames:6" + dump_data("before") +
-                                       dump_world_tables("before") + " click:" + slot_row(f.slot) + " frames:10" +
-                                       dump_data("after") + dump_world_tables("after") + " expect:" + kModeCurrent +
-                                       ",5 quit";
+                                       dump_world_tables("before") + " memory click:" + slot_row(f.slot) +
+                                       " frames:10" + dump_data("after") + dump_world_tables("after") +
+                                       " memory click:" + slot_row(f.slot) + " frames:10 memory expect:" +
+                                       kModeCurrent + ",5 quit";
             RunResult r = run(script, "--addon");
             SCOPED_TRACE(r.output);
             expect_reports(r, over_menu ? f.reports : joined({sides_page_callback()}, f.reports));
@@ -785,9 +794,20 @@ TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndT
                                        before.begin() + (w.address - kDataFrom + w.length),
                                        after.begin() + (w.address - kDataFrom)))
                     << w.name;
-            expect_same_data("before", "after",
-                             over_menu ? std::span<const Span>(kWrittenByAFailedEngineStart)
-                                       : std::span<const Span>(kCountedSinceTheEngineStart));
+            // The page's in-use word and the word that says a page is shown are compared, with the rest.
+            std::vector<Span> also;
+            if (over_menu)
+                also.assign(std::begin(kWrittenByAFailedEngineStart), std::end(kWrittenByAFailedEngineStart));
+            else
+                also.assign(std::begin(kCountedSinceTheEngineStart), std::end(kCountedSinceTheEngineStart));
+            if (f.slot == 2) also.insert(also.end(), std::begin(kWrittenByAPageRead), std::end(kWrittenByAPageRead));
+            expect_same_data("before", "after", also);
+            // The blocks the read took are given back, the page's among them, each once (a second giving back
+            // would be reported): a second load that fails holds no more of the heap than the first (the engine
+            // keeps the blocks its start-up took, for the next start-up to use again).
+            const std::vector<std::string> memory = memory_lines(r.output);
+            ASSERT_EQ(memory.size(), 3u);
+            EXPECT_EQ(memory[2], memory[1]);
             for (const char* table : {"_a", "_b", "_c", "_d", "_e"}) {
                 const Bytes t_before = dumped(std::string("before") + table),
                             t_after = dumped(std::string("after") + table);
