@@ -14,7 +14,9 @@
 // the engine's set-up words and the tracked blocks; the game-wide tables that the mission's script defines (the
 // terrain types, the camera paths, table 42, the text records, the action entries, the entity types, the string
 // tables, the sound table, the progress message and the effect level); and the music: the CD device, the track it
-// plays, the playlist and its position.
+// plays, the playlist and its position. (The game's own load puts nothing back: a load that failed left the game
+// half replaced, with the failed mission's tables, playlist and text page, which no later step mends.) A text page
+// that the failed mission's script opened is closed, as its block goes back.
 #include <iterator>
 #include <string>
 #include <vector>

@@ -1014,7 +1014,7 @@ constexpr uint32_t kStringTable = 0x51432c + 1620, kStringBuffer = 0x7D200000, k
 // texts of the string tables, are as before the load, and the music is where it was: the playlist ("21 22 23"),
 // its position (2), the device's state and the track playing (22, the entry before the position). Over a mission
 // the kept mission's read runs its own script again, which defines its tables anew and starts its playlist from
-// the first entry.
+// the first entry. (The game's own load puts nothing back: the failed mission's playlist, "31 32", would play on.)
 TEST_F(SavedGameFile, ALoadThatFailsAfterItsMissionsScriptRanLeavesTheTablesTheScriptDefinesAndTheMusic) {
     constexpr uint32_t kMissionLoaded = 0x4fd230, kRestart = 0x419790;
     use_cd_model();
@@ -1115,7 +1115,8 @@ TEST_F(SavedGameFile, ALoadThatFailsAfterItsMissionsScriptRanLeavesTheTablesTheS
 
 // A text page that the file's mission's script opened (the page's text in a block the read took) is closed before
 // the release of the failed read gives the block back: no page is shown from a freed block, and the block goes
-// back once. A page shown before the load, whose block the read did not take, stays shown with its block.
+// back once. A page shown before the load, whose block the read did not take, stays shown with its block. (The
+// game's own load frees nothing of a failed read, and leaves the page shown.)
 TEST_F(SavedGameFile, AFailedLoadClosesTheTextPageItsMissionsScriptOpenedBeforeItsBlockGoesBack) {
     constexpr uint32_t kMissionLoaded = 0x4fd230, kActive = 0x50b2b0, kPage = 0x50a440 + 513 * 2,
                        kPageHandle = kPage + 0x129;
