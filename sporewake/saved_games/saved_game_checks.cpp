@@ -68,9 +68,10 @@ uint8_t u8_at(const std::vector<uint8_t>& bytes, size_t at) { return bytes[at]; 
 // or 9 that a failed choice leaves. An entity in use (strength not 0) has one of the 100 entity types that the
 // type table holds and the script's type command defines (its card byte is left alone: a type's default card is
 // the script's own number, which nothing bounds).
-constexpr uint32_t kProgressGameKind = 0x1d0, kProgressCurrentSide = 0x11a, kLastGameKind = 4, kSideSlotsMost = 4,
-                   kNoSide = 0xff;
-constexpr uint32_t kTurnStateOffset = kProgressOffset + kProgressPart, kTurnPhaseField = 0x04, kLastTurnPhase = 6;
+constexpr uint32_t kCurrentSideField = progress::kCurrentSide - progress::kRecord, kLastGameKind = 4,
+                   kSideSlotsMost = progress::kSides, kNoSide = progress::kNoSide;
+constexpr uint32_t kTurnStateOffset = kProgressOffset + kProgressPart,
+                   kTurnPhaseField = turn::kPhase - turn::kTurnState, kLastTurnPhase = turn::kPhases - 1;
 constexpr uint32_t kEntityStoreOffset = kTurnStateOffset + kTurnStatePart;
 constexpr int32_t kLastRequestCode = 21;
 constexpr uint32_t kGoalBytes = 8, kLastGoal = 9;
@@ -93,8 +94,8 @@ const char* values_refused(const std::vector<uint8_t>& bytes, uint32_t cells) {
     if (requested < 0 || requested > kLastRequestCode || (requested > 0 && requested < 4) || !screen_mode(current) ||
         (previous != 0 && !screen_mode(previous)))
         return "its mode record names no screen of the game";
-    uint8_t kind = u8_at(bytes, kProgressOffset + kProgressGameKind);
-    uint8_t side = u8_at(bytes, kProgressOffset + kProgressCurrentSide);
+    uint8_t kind = u8_at(bytes, kProgressOffset + kGameKindField);
+    uint8_t side = u8_at(bytes, kProgressOffset + kCurrentSideField);
     if (kind < 1 || kind > kLastGameKind || (side > kSideSlotsMost && side != kNoSide))
         return "its progress record names no game kind or side of the game";
     uint32_t phase = static_cast<uint32_t>(i32_at(bytes, kTurnStateOffset + kTurnPhaseField));

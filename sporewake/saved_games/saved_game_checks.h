@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cpu/guest_calls.h"
+#include "sporewake/progress/progress_record.h"
+#include "sporewake/turn_screen/turn_screen_parts.h"
 
 namespace sporewake::saved {
 
@@ -17,7 +19,8 @@ inline constexpr int32_t kVersionRuleFrom = 150;
 inline constexpr uint8_t kCampaign = 1;
 
 // The file's parts as save_game writes them.
-inline constexpr uint32_t kTextPart = 261, kProgressPart = 720, kTurnStatePart = 1100, kEntityStorePart = 5460,
+inline constexpr uint32_t kTextPart = 261, kProgressPart = progress::kRecordSize,
+                          kTurnStatePart = turn::kTurnStateSize, kEntityStorePart = 5460,
                           kHeaderPart = 864, kCellSize = 23, kMissionFixedPart = 204688, kTailParts = 12 + 109 + 28;
 inline constexpr uint32_t kProgressOffset = kTextPart,
                           kMissionOffset = kTextPart + kProgressPart + kTurnStatePart + kEntityStorePart;
@@ -26,7 +29,9 @@ inline constexpr uint32_t kHeadBytes = kMissionOffset + kHeaderPart;
 inline constexpr uint32_t kMapHeightField = 0x357, kMapWidthField = 0x35b, kMaxCells = 1764;
 // The file is read into memory through a buffer of this many bytes on the guest's stack.
 inline constexpr uint32_t kReadChunk = kHeadBytes;
-inline constexpr uint32_t kGameKindField = 0x1d0, kVersionField = 0x1d2;
+// The progress record's game kind and the version byte its writer stores (its saved setting), from the record's start.
+inline constexpr uint32_t kGameKindField = progress::kGameKind - progress::kRecord,
+                          kVersionField = progress::kSavedSetting - progress::kRecord;
 
 bool version_accepted(uint32_t version_number, uint8_t kind, uint8_t version_byte);
 

@@ -11,7 +11,12 @@
 // the game goes on as if the load had not been tried. The parts are then read from memory. What they change is kept
 // aside first, so that a mission that still fails (its script or the engine's data, which the game's folder holds,
 // or records the rules refuse) leaves the game being played as it was: its records, its mission, the world tables,
-// the music, the engine's set-up words and the tracked blocks.
+// the engine's set-up words and the tracked blocks; the game-wide tables that the mission's script defines (the
+// terrain types, the camera paths, table 42, the text records, the action entries, the entity types, the string
+// tables, the sound table, the progress message and the effect level); and the music: the CD device, the track it
+// plays, the playlist and its position. (The game's own load puts nothing back: a load that failed left the game
+// half replaced, with the failed mission's tables, playlist and text page, which no later step mends.) A text page
+// that the failed mission's script opened is closed, as its block goes back.
 #include <iterator>
 #include <string>
 #include <vector>
@@ -26,6 +31,7 @@
 #include "sporewake/map/map_module.h"
 #include "sporewake/mission/mission_module.h"
 #include "sporewake/mission_screen/mission_screen_state.h"
+#include "sporewake/pages/text_page_record.h"
 #include "sporewake/platform/platform_module.h"
 #include "sporewake/progress/progress_record.h"
 #include "sporewake/saved_games/saved_game_checks.h"
@@ -57,7 +63,7 @@ struct Record {
 };
 constexpr Record kPlainRecords[] = {
     {kSavedGameText, kSavedGameTextSize},
-    {kProgress, kProgressPart},
+    {progress::kRecord, kProgressPart},
     {turn::kTurnState, turn::kTurnStateSize},
     {kEntityStore, kEntityStoreGroups * kEntityStoreGroupBytes},
     {kModeRequested, 12},
@@ -79,6 +85,37 @@ constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
 // handle, cells, cell count, rows and columns) and the entity table's (its handle and records); and the table's
 // voice slot, kept through its own accessors.
 constexpr Record kMissionWords[] = {{kMissionHeader, kHeaderPart}, {kMapHandle, 20}, {kEntityTableHandle, 8}};
+
+// The game-wide tables that a mission's script defines and no release of a mission clears, where their owners keep
+// them: the terrain types, the camera paths, table 42, the text records, the action entries, the entity types
+// (the type command takes the numbers 0 to 100), the string tables' records (their slots and cursors; the texts
+// are in their buffers), the sound table, the progress message and the effect level, and the CD playlist (100
+// track numbers and the end mark) with its position.
+constexpr uint32_t kCameraPaths = 0x4fcbe8, kCameraPathsSize = 5 * 140;
+constexpr uint32_t kTextRecords = 0x518368, kTextRecordsSize = 101 * 120;
+constexpr uint32_t kStringTables = 0x51432c, kStringTableSize = 1620, kStringTableCount = 6, kStringTableLoaded = 0,
+                   kStringTableBufferSize = 4, kStringTableBuffer = 8;
+constexpr uint32_t kSoundTable = 0x504638, kSoundTableSize = 4 * 120;
+constexpr uint32_t kProgressMessage = 0x509fe8, kProgressMessageSize = 16;
+constexpr uint32_t kEffectLevel = 0x512a00;
+constexpr uint32_t kCdPlaylist = 0x4fe68c, kCdPlaylistSize = 4 * 101, kCdPlaylistPosition = 0x4fe820;
+constexpr Record kScriptTables[] = {
+    {kTerrainTypes, kTerrainSize * kTerrainCount},
+    {kCameraPaths, kCameraPathsSize},
+    {kDef42Table, kDef42Size * kDef42Count},
+    {kTextRecords, kTextRecordsSize},
+    {kDef67Table, kDef67Size * kDef67Count},
+    {kEntityTypes, kEntityTypeSize * (kEntityTypeCount + 1)},
+    {kStringTables, kStringTableSize * kStringTableCount},
+    {kSoundTable, kSoundTableSize},
+    {kProgressMessage, kProgressMessageSize},
+    {kEffectLevel, 4},
+    {kCdPlaylist, kCdPlaylistSize},
+    {kCdPlaylistPosition, 4},
+};
+// The text page that the current page shows (the script's page commands open it) and the reset that closes it and
+// empties the queue of pages to come, releasing its block.
+constexpr uint32_t kCurrentTextPage = 2, kTextPageReset = 0x43f250;
 
 uint32_t close_file(CpuContext& ctx, uint32_t handle, uint32_t return_to) {
     return call_import(ctx, kCloseHandleSlot, return_to, {handle});
@@ -150,10 +187,13 @@ bool save(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
 // The game being played as a load finds it: the plain records as bytes, and a loaded mission as the save writes
 // it, in a file in memory (the mission's blocks and engine set-up are released by the load and can only be made
 // again by reading it back); without a mission, the words and world tables that a mission's read clears. And
-// the CD device's state and playlist position.
+// the CD device's state and playlist position, and the tables that a mission's script defines with the texts of
+// the string tables.
 struct KeptGame {
     std::vector<std::vector<uint8_t>> records;
     std::vector<std::vector<uint8_t>> mission_words;
+    std::vector<std::vector<uint8_t>> script_tables;
+    std::vector<std::vector<uint8_t>> strings;  // of each string table, its buffer when it is loaded
     std::vector<uint8_t> world_tables, tracked;
     uint32_t voice = kNoEntityVoice;
     EngineSetupWords engine;
@@ -172,9 +212,19 @@ void put_bytes(CpuContext& ctx, uint32_t address, const std::vector<uint8_t>& by
     for (uint32_t i = 0; i < bytes.size(); ++i) write8(ctx, address + i, bytes[i]);
 }
 
+uint32_t string_table(uint32_t table) { return kStringTables + kStringTableSize * table; }
+
 KeptGame keep_game(CpuContext& ctx, uint32_t return_to) {
     KeptGame kept;
     for (const Record& r : kPlainRecords) kept.records.push_back(bytes_at(ctx, r.address, r.size));
+    for (const Record& r : kScriptTables) kept.script_tables.push_back(bytes_at(ctx, r.address, r.size));
+    for (uint32_t t = 0; t < kStringTableCount; ++t) {
+        const uint32_t table = string_table(t);
+        kept.strings.push_back(read32(ctx, table + kStringTableLoaded) == 0
+                                   ? std::vector<uint8_t>{}
+                                   : bytes_at(ctx, read32(ctx, table + kStringTableBuffer),
+                                              read32(ctx, table + kStringTableBufferSize)));
+    }
     for (const Record& r : kMissionWords) kept.mission_words.push_back(bytes_at(ctx, r.address, r.size));
     kept.voice = entity_voice_slot(ctx);
     kept.engine = engine_setup_words(ctx);
@@ -191,6 +241,15 @@ KeptGame keep_game(CpuContext& ctx, uint32_t return_to) {
         }
     }
     return kept;
+}
+
+// The tables that a mission's script defines as they were kept, and the string tables' texts.
+void put_back_script_tables(CpuContext& ctx, const KeptGame& kept) {
+    for (size_t i = 0; i < std::size(kScriptTables); ++i)
+        put_bytes(ctx, kScriptTables[i].address, kept.script_tables[i]);
+    for (uint32_t t = 0; t < kStringTableCount; ++t)
+        if (!kept.strings[t].empty())
+            put_bytes(ctx, read32(ctx, string_table(t) + kStringTableBuffer), kept.strings[t]);
 }
 
 // Reads a mission from the file's position, as a saved game's or with the music left as it is; `held` is set to
@@ -216,7 +275,9 @@ void keeping_the_cd(CpuContext& ctx, Release release) {
 // did not come to open (the slot names what it named before, a sample of another owner's, or of none, by now),
 // and the CD device, which the read opens only in its last step, after everything that can fail: the music
 // playing is the game's before the load. A block the read made that the release does not free (one the engine's
-// set-up or the script's run took) is freed after it: nothing of the game before the load names it.
+// set-up or the script's run took) is freed after it: nothing of the game before the load names it, but for the
+// text of a page that the script opened, which the current text page names: that page is closed first, through
+// the reset of the text pages, so that no page is shown from a freed block or gives it back a second time.
 void release_failed_read(CpuContext& ctx, const std::vector<bool>& held, uint32_t return_to) {
     bool table_made = false;
     for (uint32_t word : kBlockWords) {
@@ -229,6 +290,12 @@ void release_failed_read(CpuContext& ctx, const std::vector<bool>& held, uint32_
     if (!table_made) set_entity_voice_slot(ctx, kNoEntityVoice);
     keeping_the_cd(ctx, [&] { game_call(ctx, kMissionUnload, return_to); });
     if (!table_made) set_entity_voice_slot(ctx, voice);
+    auto made_by_the_read = [&](uint32_t handle) {
+        return handle < held.size() && !held[handle] && tracked_held(ctx, handle);
+    };
+    const uint32_t page = text::text_page_at(kCurrentTextPage);
+    if (read32(ctx, page + text::kPageInUse) != 0 && made_by_the_read(read32(ctx, page + text::kPageTextHandle)))
+        game_call(ctx, kTextPageReset, return_to);
     std::vector<bool> now = tracked_handles_held(ctx);
     for (uint32_t handle = 0; handle < now.size() && handle < held.size(); ++handle)
         if (now[handle] && !held[handle]) game_call(ctx, kTrackedFree, return_to, {handle});
@@ -260,8 +327,9 @@ void put_back_cd(CpuContext& ctx, const KeptGame& kept, uint32_t return_to) {
 
 // Puts the kept game back after a load that failed: the mission read again from its copy when the load had
 // released it, with the music left as it plays, or without a mission the words, world globals and world tables
-// that the file's read wrote; the records of the tracked blocks that the reads took and gave back; then every
-// plain record. False when the mission could not be read again (it is then released).
+// that the file's read wrote; the tables that a mission's script defines and the CD playlist, and the device as
+// it was when the read restarted it; the records of the tracked blocks that the reads took and gave back; then
+// every plain record. False when the mission could not be read again (it is then released).
 bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uint32_t return_to) {
     bool whole = true;
     if (progress.mission_released) {
@@ -279,6 +347,9 @@ bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uin
             set_entity_voice_slot(ctx, kept.voice);
             put_back_engine_setup_words(ctx, kept.engine);
         }
+        // The kept mission's read ran its script again, which defines its tables and sets its playlist from the
+        // first entry: every table is put back as it was before the load, and the playlist before the device.
+        put_back_script_tables(ctx, kept);
         if (progress.cd_restarted) put_back_cd(ctx, kept, return_to);
         put_back_free_tracked_records(ctx, kept.tracked);
     }
@@ -290,7 +361,7 @@ bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uin
 bool read_parts(CpuContext& ctx, uint32_t handle, ReadProgress& progress, uint32_t return_to) {
     if (game_call(ctx, kReadText, return_to, {handle}) == 0) return false;
     if (game_call(ctx, kProgressRead, return_to, {handle}) == 0) return false;
-    if (!version_accepted(read32(ctx, kVersionNumber), read8(ctx, kGameKind), sporewake::progress::saved_setting(ctx)))
+    if (!version_accepted(read32(ctx, kVersionNumber), read8(ctx, progress::kGameKind), progress::saved_setting(ctx)))
         return false;
     if (game_call(ctx, kTurnStateRead, return_to, {handle}) == 0) return false;
     if (game_call(ctx, kEntityStoreRead, return_to, {handle}) == 0) return false;
@@ -307,7 +378,7 @@ bool read_parts(CpuContext& ctx, uint32_t handle, ReadProgress& progress, uint32
     for (uint32_t reader : {kModeStateRead, kScriptStateRead, kMisboxStateRead})
         if (game_call(ctx, reader, return_to, {handle}) == 0) return false;
     progress.failed = "its units cannot be made ready for the side whose turn it is";
-    return game_call(ctx, kEntityRuleB, return_to, {read8(ctx, kOwnSide)}) != 0;
+    return game_call(ctx, kEntityRuleB, return_to, {read8(ctx, progress::kCurrentSide)}) != 0;
 }
 
 bool load(CpuContext& ctx, uint32_t slot, uint32_t return_to) {

@@ -34,8 +34,6 @@ inline constexpr uint32_t kSaveGame = 0x448ad0, kLoadGame = 0x448e60, kFileName 
                           kScreen5Main = 0x447f60, kScreen5MainEntry = 0x447f50;
 
 // --- Records and words of other parts ----------------------------------------------------------------------
-inline constexpr uint32_t kProgress = 0x509d18, kGameKind = kProgress + 0x1d0, kVersionByte = kProgress + 0x1d2,
-                          kOwnSide = kProgress + 0x11a;
 inline constexpr uint32_t kVersionNumber = 0x522ed0, kAddOnFlag = 0x509a40, kEmptyString = 0x4fa524;
 inline constexpr uint32_t kModePrevious = 0x4fea58;
 inline constexpr uint32_t kTextEditActive = 0x5057f0, kTextEditMaxWidth = 0x505800, kTextEditMaxLength = 0x505804,
@@ -78,13 +76,6 @@ inline constexpr uint32_t kLoadResourceFile = 0x4472f0, kBmpLoadPalette = 0x42b5
                           kDisplayFallbackUpdate = 0x461d00, kDisplayReadClientSize = 0x461e20,
                           kMusicPlayIfEnabled = 0x42c130, kClassifyVirtualKey = 0x47eea0,
                           kClassifyControlKey = 0x47efa0;
-// The tracked-block table: the block address and the three information words of a handle.
-inline constexpr uint32_t kTrackedTable = 0x50de50, kTrackedEntrySize = 74;
-inline uint32_t tracked_word(const recomp::CpuContext& ctx, uint32_t handle, uint32_t offset) {
-    return read32(ctx, kTrackedTable + kTrackedEntrySize * handle + offset);
-}
-inline uint32_t tracked_block(const recomp::CpuContext& ctx, uint32_t handle) { return tracked_word(ctx, handle, 4); }
-
 inline constexpr uint32_t kCloseHandleSlot = 0x5255ec;
 
 // --- Helpers --------------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "cpu/jump_table.h"
 #include "cpu/registration.h"
 #include "sporewake/jump_tables.h"
+#include "sporewake/platform/platform_module.h"
 #include "sporewake/saved_games/saved_games.h"
 
 namespace sporewake::saved {
@@ -23,6 +24,11 @@ constexpr uint32_t kSampleKind = 2, kNoPan = 0xFFFFFFFFu, kBytesPerPixelValue = 
 constexpr uint32_t kScreenWidth = 640, kScreenHeight = 480;
 // The tracked entry's information words: row bytes, rows, pitch.
 constexpr uint32_t kRowBytesWord = 12, kRowsWord = 16, kPitchWord = 20;
+
+using platform::tracked_block;
+uint32_t tracked_word(const CpuContext& ctx, uint32_t handle, uint32_t offset) {
+    return read32(ctx, platform::kTrackedTable + platform::kTrackedRecordSize * handle + offset);
+}
 
 // Texts and colours of the list.
 constexpr uint32_t kExitEntry = 0, kEmptySlotEntry = 19, kNamedSlotEntries = 100;

@@ -1,5 +1,6 @@
 // The saved-game file: the round trip of all eight records through a slot file, the safe replacement of the
 // slot's file, the checks before a load changes anything, the version rule and the file names.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -798,27 +799,30 @@ TEST_F(SavedGameFile, ALoadThatFailsAtAnyStepAfterItsFirstChangePutsBackWhatTheR
     }
 }
 
-// The CD device as a small model of its state word, playlist position and the entry it plays: stopped and closed,
-// opened, and the playlist's current entry played (the position one on). Each read of a mission ends with the
-// music the game's table gives its mode, as the game's read does: for a restart of the CD, a stop of a device in
-// use, an open and a play.
+
+// The CD device as a small model of its state word, playlist position and the track it plays: stopped and closed,
+// opened, and the track of the guest's playlist at the position played (from the first entry after the end mark),
+// the position one on, so that the track heard follows the list the guest holds. Each read of a mission ends
+// with the music the game's table gives its mode, as the game's read does: for a restart of the CD, a stop of a
+// device in use, an open and a play.
 struct CdModel {
-    static constexpr uint32_t kState = 0x4fe670, kPosition = 0x4fe820, kMusicTable = 0x41980c;
-    static constexpr uint32_t kPlaylist[] = {11, 12, 13, 14};
-    static inline uint32_t playing = 0;  // the entry playing, 0 for none
+    static constexpr uint32_t kState = 0x4fe670, kPlaylist = 0x4fe68c, kPosition = 0x4fe820, kMusicTable = 0x41980c;
+    static inline uint32_t playing = 0;  // the track playing, 0 for none
     static inline uint32_t actions = 0;  // the stops of a device in use, the opens and the plays
 };
-
-// A load that fails part-way leaves the music the player hears going on: the same track, playlist position and
-// device, with no stop, open or play of the CD, whether the file's mission failed in its read or a step after its
-// read failed (the read then restarted the CD, which plays the track it played again, with its position). A load
-// that comes through restarts the CD as the game's load does, or leaves it stopped when the saved game's mission
-// asks for no CD music. Over the main menu no mission is released, and the music is the menu's.
-TEST_F(SavedGameFile, ALoadKeepsTheMusicPlayingUnlessItComesThrough) {
-    constexpr uint32_t kMissionLoaded = 0x4fd230;
-    const uint32_t kRestart = 0x419790, kNoMusic = 0x41979a;
-    auto state = [&] { return read32(ctx, CdModel::kState); };
-    auto position = [&] { return read32(ctx, CdModel::kPosition); };
+// The guest's playlist of these tracks and its end mark, from its first entry.
+void put_playlist(CpuContext& c, std::initializer_list<uint32_t> tracks) {
+    uint32_t at = CdModel::kPlaylist;
+    for (uint32_t track : tracks) {
+        write32(c, at, track);
+        at += 4;
+    }
+    write32(c, at, 0xFFFFFFFFu);
+    write32(c, CdModel::kPosition, 0);
+}
+// The model's routines in place of the CD device's: cd_stop, cd_open and cd_play_track.
+void use_cd_model() {
+    auto plan = [](uint32_t key) -> MenuPlan& { return menu_doubles().plans.at(key); };
     plan(0x42be50).effect = [](CpuContext& c) {
         if (read32(c, CdModel::kState) == 0) return 0u;
         write32(c, CdModel::kState, 0);
@@ -833,12 +837,26 @@ TEST_F(SavedGameFile, ALoadKeepsTheMusicPlayingUnlessItComesThrough) {
     };
     plan(0x42bc10).effect = [](CpuContext& c) {
         ++CdModel::actions;
-        uint32_t pos = read32(c, CdModel::kPosition) % 4;
-        CdModel::playing = CdModel::kPlaylist[pos];
+        uint32_t pos = read32(c, CdModel::kPosition);
+        if (read_i32(c, CdModel::kPlaylist + 4 * pos) < 0) pos = 0;
+        CdModel::playing = read32(c, CdModel::kPlaylist + 4 * pos);
         write32(c, CdModel::kPosition, pos + 1);
         write32(c, CdModel::kState, 1);
         return 1u;
     };
+}
+
+// A load that fails part-way leaves the music the player hears going on: the same track, playlist position and
+// device, with no stop, open or play of the CD, whether the file's mission failed in its read or a step after its
+// read failed (the read then restarted the CD, which plays the track it played again, with its position). A load
+// that comes through restarts the CD as the game's load does, or leaves it stopped when the saved game's mission
+// asks for no CD music. Over the main menu no mission is released, and the music is the menu's.
+TEST_F(SavedGameFile, ALoadKeepsTheMusicPlayingUnlessItComesThrough) {
+    constexpr uint32_t kMissionLoaded = 0x4fd230;
+    const uint32_t kRestart = 0x419790, kNoMusic = 0x41979a;
+    auto state = [&] { return read32(ctx, CdModel::kState); };
+    auto position = [&] { return read32(ctx, CdModel::kPosition); };
+    use_cd_model();
     // The game's release of a mission stops the CD.
     plan(0x417d30).effect = [](CpuContext& c) {
         if (read32(c, kMissionLoaded) == 0) return 1u;
@@ -863,6 +881,7 @@ TEST_F(SavedGameFile, ALoadKeepsTheMusicPlayingUnlessItComesThrough) {
                     put_words(CdModel::kMusicTable, {kRestart, kRestart, kRestart, saved_music});
                     put32(kMissionLoaded, mission_loaded ? 1 : 0);
                     put32(CdModel::kState, cd);
+                    put_playlist(ctx, {11, 12, 13, 14});
                     put32(CdModel::kPosition, 2);
                     CdModel::playing = cd == 1 ? 12 : 0;  // the entry before the position
                     plan(0x4195a0).effect = [&, first = true](CpuContext& c) mutable {
@@ -969,6 +988,193 @@ TEST_F(SavedGameFile, ALoadThatFailsPartWayOverNoMissionLeavesTheWorldTablesAsTh
     EXPECT_TRUE(tables_now() == before) << "the world tables";
     EXPECT_EQ(bytes(kWorldBlock, kWorldBlockSize), world) << "the world's globals";
     EXPECT_EQ(bytes(kTrackedRecord, 74), tracked) << "the record of the block the read took";
+}
+
+// The game-wide tables that a mission's script defines, where the game keeps them: the terrain types, the camera
+// paths, table 42, the text records, the action entries, the entity types, the string tables' records, the sound
+// table, the progress message, the effect level; and the CD playlist with its position.
+struct ScriptTable {
+    const char* name;
+    uint32_t address, size;
+};
+constexpr ScriptTable kScriptTables[] = {
+    {"the terrain types", 0x4feb80, 11 * 23},     {"the camera paths", 0x4fcbe8, 5 * 140},
+    {"table 42", 0x517bb0, 21 * 42},              {"the text records", 0x518368, 101 * 120},
+    {"the action entries", 0x51b2c0, 50 * 67},    {"the entity types", 0x51c020, 101 * 126},
+    {"the string tables", 0x51432c, 6 * 1620},    {"the sound table", 0x504638, 120 * 4},
+    {"the progress message", 0x509fe8, 16},       {"the effect level", 0x512a00, 4},
+    {"the CD playlist", 0x4fe68c, 101 * 4},       {"the playlist's position", 0x4fe820, 4},
+};
+// String table 1, loaded, with its texts in a buffer of the heap.
+constexpr uint32_t kStringTable = 0x51432c + 1620, kStringBuffer = 0x7D200000, kStringBufferSize = 0x80;
+
+// A load whose mission's read ran the file's mission's script and then failed, in the script's later step (the
+// read fails) or in the entity rule after the read (whose end restarted the CD with the script's playlist), over
+// the main menu and over a mission, with the CD playing, open or closed: every table the script defined, and the
+// texts of the string tables, are as before the load, and the music is where it was: the playlist ("21 22 23"),
+// its position (2), the device's state and the track playing (22, the entry before the position). Over a mission
+// the kept mission's read runs its own script again, which defines its tables anew and starts its playlist from
+// the first entry. (The game's own load puts nothing back: the failed mission's playlist, "31 32", would play on.)
+TEST_F(SavedGameFile, ALoadThatFailsAfterItsMissionsScriptRanLeavesTheTablesTheScriptDefinesAndTheMusic) {
+    constexpr uint32_t kMissionLoaded = 0x4fd230, kRestart = 0x419790;
+    use_cd_model();
+    plan(0x417d30).effect = [](CpuContext& c) {
+        if (read32(c, kMissionLoaded) == 0) return 1u;
+        write32(c, kMissionLoaded, 0);
+        call_cdecl_at(c, 0x42be50, 0x7E000000, {});
+        return 1u;
+    };
+    auto tables = [&] {
+        std::vector<uint8_t> out;
+        for (const ScriptTable& t : kScriptTables) {
+            std::vector<uint8_t> b = bytes(t.address, t.size);
+            out.insert(out.end(), b.begin(), b.end());
+        }
+        std::vector<uint8_t> strings = bytes(kStringBuffer, kStringBufferSize);
+        out.insert(out.end(), strings.begin(), strings.end());
+        return out;
+    };
+    auto differing = [&](const std::vector<uint8_t>& before) {
+        std::string names;
+        std::vector<uint8_t> now = tables();
+        size_t at = 0;
+        for (const ScriptTable& t : kScriptTables) {
+            if (!std::equal(before.begin() + at, before.begin() + at + t.size, now.begin() + at))
+                names += std::string(" ") + t.name + ";";
+            at += t.size;
+        }
+        if (!std::equal(before.begin() + at, before.end(), now.begin() + at)) names += " the string tables' texts;";
+        return names;
+    };
+    // What a mission's script defines: every table's bytes, a text at the string table's cursor, and its playlist.
+    auto run_script = [](CpuContext& c, uint8_t value, std::initializer_list<uint32_t> playlist) {
+        for (const ScriptTable& t : kScriptTables)
+            for (uint32_t i = 0; i < t.size; ++i) write8(c, t.address + i, static_cast<uint8_t>(value + i % 7));
+        for (uint32_t t = 0; t < 6; ++t) write32(c, 0x51432c + 1620 * t, 0);
+        write32(c, kStringTable, 1);
+        write32(c, kStringTable + 4, kStringBufferSize);
+        write32(c, kStringTable + 8, kStringBuffer);
+        for (uint32_t i = 0; i < 16; ++i) write8(c, kStringBuffer + 0x40 + i, value);
+        put_playlist(c, playlist);
+    };
+    const auto normal_read = plan(0x4195a0).effect;
+    fill_records(31);
+    ASSERT_EQ(save(5), 1u);
+    for (bool in_the_script : {true, false}) {
+        for (bool mission_loaded : {false, true}) {
+            for (uint32_t cd : {1u, 2u, 0u}) {
+                SCOPED_TRACE(std::string(in_the_script ? "the script fails" : "the entity rule fails") +
+                             (mission_loaded ? ", over a mission" : ", over the main menu") + ", CD state " +
+                             std::to_string(cd));
+                fill_records(47);
+                put_words(CdModel::kMusicTable, {kRestart, kRestart, kRestart, kRestart});
+                put32(kMissionLoaded, mission_loaded ? 1 : 0);
+                for (const ScriptTable& t : kScriptTables)
+                    for (uint32_t i = 0; i < t.size; ++i)
+                        write8(ctx, t.address + i, static_cast<uint8_t>(t.size + 3 * i));
+                for (uint32_t t = 0; t < 6; ++t) put32(0x51432c + 1620 * t, 0);
+                put32(kStringTable, 1);
+                put32(kStringTable + 4, kStringBufferSize);
+                put32(kStringTable + 8, kStringBuffer);
+                for (uint32_t i = 0; i < kStringBufferSize; ++i)
+                    write8(ctx, kStringBuffer + i, static_cast<uint8_t>(i));
+                put_playlist(ctx, {21, 22, 23});
+                put32(CdModel::kPosition, 2);
+                put32(CdModel::kState, cd);
+                CdModel::playing = cd == 1 ? 22 : 0;
+                const std::vector<uint8_t> before = tables();
+                plan(0x4195a0).effect = [&, first = true](CpuContext& c) mutable {
+                    uint32_t read = normal_read(c);
+                    write32(c, kMissionLoaded, 1);
+                    if (!std::exchange(first, false)) {
+                        run_script(c, 0x44, {21, 22, 23});  // the kept mission's, read again
+                        return read;
+                    }
+                    run_script(c, 0xEE, {31, 32});
+                    if (in_the_script) return 0u;
+                    // The read's end: the game's table restarts the CD for a saved game's mission.
+                    if (read32(c, CdModel::kState) != 0) call_cdecl_at(c, 0x42be50, 0x7E000000, {});
+                    if (call_cdecl_at(c, 0x42bd80, 0x7E000000, {}) != 0) call_cdecl_at(c, 0x42bc10, 0x7E000000, {});
+                    return read;
+                };
+                plan(0x4798c0).result = in_the_script ? 1 : 0;
+                testing::internal::CaptureStdout();
+                EXPECT_EQ(load(5), 0u);
+                testing::internal::GetCapturedStdout();
+                plan(0x4798c0).result = 1;
+                plan(0x4195a0).effect = normal_read;
+                EXPECT_EQ(differing(before), "") << "the tables that differ from before the load";
+                EXPECT_EQ(read32(ctx, CdModel::kState), cd) << "the CD device";
+                EXPECT_EQ(read32(ctx, CdModel::kPosition), 2u) << "the playlist's position";
+                EXPECT_EQ(CdModel::playing, cd == 1 ? 22u : 0u) << "the track playing";
+                EXPECT_EQ(read32(ctx, kMissionLoaded), mission_loaded ? 1u : 0u);
+            }
+        }
+    }
+}
+
+// A text page that the file's mission's script opened (the page's text in a block the read took) is closed before
+// the release of the failed read gives the block back: no page is shown from a freed block, and the block goes
+// back once. A page shown before the load, whose block the read did not take, stays shown with its block. (The
+// game's own load frees nothing of a failed read, and leaves the page shown.)
+TEST_F(SavedGameFile, AFailedLoadClosesTheTextPageItsMissionsScriptOpenedBeforeItsBlockGoesBack) {
+    constexpr uint32_t kMissionLoaded = 0x4fd230, kActive = 0x50b2b0, kPage = 0x50a440 + 513 * 2,
+                       kPageHandle = kPage + 0x129;
+    auto hold = [&](uint32_t handle, bool held) { put32(0x50de50 + 74 * handle, held ? 1 : 0); };
+    std::vector<std::pair<uint32_t, bool>> freed;  // each block given back, and whether a page in use named it
+    plan(0x44b070).effect = [&](CpuContext& c) {
+        const uint32_t handle = arg(c, 0);
+        const bool named = read32(c, kPage) != 0 && read32(c, kPageHandle) == handle;
+        freed.push_back({handle, named});
+        write32(c, 0x50de50 + 74 * handle, 0);
+        return 1u;
+    };
+    const auto normal_read = plan(0x4195a0).effect;
+    fill_records(31);
+    ASSERT_EQ(save(5), 1u);
+    for (bool mission_loaded : {false, true}) {
+        for (bool script_opens_a_page : {true, false}) {
+            SCOPED_TRACE(std::string(mission_loaded ? "over a mission" : "over the main menu") +
+                         (script_opens_a_page ? ", the script opens a page" : ", a page shown before the load"));
+            fill_records(47);
+            put32(kMissionLoaded, mission_loaded ? 1 : 0);
+            for (uint32_t handle = 0; handle <= 100; ++handle) hold(handle, false);
+            // Before the load: no page, or a page whose text is in block 4.
+            hold(4, !script_opens_a_page);
+            put32(kActive, script_opens_a_page ? 0 : 1);
+            put32(kPage, script_opens_a_page ? 0 : 1);
+            put32(kPageHandle, 4);
+            plan(0x4195a0).effect = [&, first = true](CpuContext& c) mutable {
+                uint32_t read = normal_read(c);
+                write32(c, kMissionLoaded, 1);
+                if (!std::exchange(first, false)) return read;
+                if (script_opens_a_page) {
+                    write32(c, 0x50de50 + 74 * 9, 1);
+                    write32(c, kPage, 1);
+                    write32(c, kPageHandle, 9);
+                    write32(c, kActive, 1);
+                }
+                return 0u;
+            };
+            freed.clear();
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(load(5), 0u);
+            testing::internal::GetCapturedStdout();
+            plan(0x4195a0).effect = normal_read;
+            if (script_opens_a_page) {
+                EXPECT_EQ(freed, (std::vector<std::pair<uint32_t, bool>>{{9, false}}))
+                    << "block 9 given back once, when no page names it";
+                EXPECT_EQ(read32(ctx, kPage), 0u) << "the page's in-use word";
+                EXPECT_EQ(read32(ctx, kActive), 0u) << "no page shown";
+            } else {
+                EXPECT_TRUE(freed.empty());
+                EXPECT_EQ(read32(ctx, kPage), 1u);
+                EXPECT_EQ(read32(ctx, kPageHandle), 4u);
+                EXPECT_EQ(read32(ctx, kActive), 1u);
+            }
+        }
+    }
+    plan(0x44b070).effect = nullptr;
 }
 
 // A file that holds the highest values the game writes where a value picks its code or indexes its tables, all

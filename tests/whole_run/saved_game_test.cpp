@@ -7,6 +7,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -654,46 +657,166 @@ std::string dump_world_tables(const std::string& name) {
 // textures that the engine loads as frames of the mission ask for them.
 constexpr Span kCountedSinceTheEngineStart[] = {{0x4f9f74, 4}};
 
-// A saved game whose mission names a script that the mission folder does not hold, loaded over the main menu and
-// over the mission screen with the CD playing: the mission's read fails after it has cleared the world tables and
-// set the engine up, and the game is as before the load: the executable's data (the CD device's words, its track,
-// playlist position and open record among them) and the world tables' records.
+// The script of a saved game's mission that defines, at the mission's read, every kind of game-wide table a
+// mission's script defines and the CD playlist "31 32", opens a text page, and then fails at a command the game
+// does not know: a terrain type, an action entry and its texts, a record of table 42, a text record, an entity
+// type, a string, a camera path, a sound table entry, the progress message and the effect level; the page's text
+// is in a block that the read takes.
+constexpr const char* kFailingScriptName = "failing";
+const std::vector<std::string> kFailingScript = {
+    "# a mission's script that fails at its read, after its definitions",
+    ">c01 _A 6 ;",
+    "Q73 5 1 2 3 \"MARSH\" ;",
+    "R74 31 \"FLARE\" 1 3 100 2 1 0 0 0 0 1 0 0 255 3 0 0 30 ;",
+    "R75 31 \"fla\" 31 \"#\" 0 0 ;",
+    "R76 5 \"CRATE\" 1 2 3 4 5 6 7 8 9 \"C\" ;",
+    "T83 3 \"one\" \"two\" \"three\" \"four\" \"five\" \"six\" ;",
+    "R77 90 \"GHOST\" \"runner\" \"G\" 0 12 6 255 0 0 0 0 3 0 0 2 ;",
+    "A01 31 \"FAILING\" ;",
+    "C10 1 0 800 600 0 ;",
+    "S82 1 90 ;",
+    "T84 7 ;",
+    "T85 3 ;",
+    "B09 \"31 32\" ;",
+    "A02 \"addon01\" 100 100 440 40 \"A\" \"1\" 0 ;",
+    "V99 ;",
+    "*",
+};
+
+// The words that the read of a text page writes, which mean nothing while no page is in use: the record of the
+// current page (its in-use word aside), the count of its words sounded, and the template and the reveal words of
+// the page shown.
+constexpr Span kWrittenByAPageRead[] = {{0x50a846, 509}, {0x50b298, 4}, {0x50b2b4, 0x50b4d4 - 0x50b2b4}};
+
+// The CD device's words: its state, the playlist (100 tracks and the end mark) and the playlist's position.
+struct MusicWord {
+    const char* name;
+    uint32_t address, length;
+};
+constexpr MusicWord kMusicWords[] = {
+    {"the CD device's state", 0x4fe670, 4}, {"the playlist", 0x4fe68c, 4 * 101}, {"its position", 0x4fe820, 4}};
+
+// The CD's tracks as files of the music folder, so that the playlists the game sets hold their numbers (the CD's
+// track count is the highest number of a track file): a quiet tone of ten minutes, longer than any run, so that no
+// track ends within one, under every number that the roads' playlists and the failing script name, in both sets
+// of track files. False when the machine has no sox to make it.
+bool put_music_tracks(const fs::path& game) {
+    const fs::path music = game / "music";
+    fs::create_directories(music);
+    const fs::path tone = music / "tone.ogg";
+    const std::string make = "sox -n -r 8000 -c 1 '" + tone.string() + "' synth 600 sine 440 vol 0.01 2>/dev/null";
+    if (std::system("command -v sox >/dev/null 2>&1") != 0 || std::system(make.c_str()) != 0) return false;
+    for (const char* set : {"track", "arack"})
+        for (uint32_t track : {2u, 3u, 4u, 5u, 31u, 32u}) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%s%02u.ogg", set, track);
+            fs::copy_file(tone, music / name, fs::copy_options::overwrite_existing);
+        }
+    fs::remove(tone);
+    return true;
+}
+
+// A saved game whose mission names a script that the mission folder does not hold, and one whose mission's script
+// defines the game-wide tables and the CD playlist at the mission's read, opens a text page and then fails, each
+// loaded over the main menu and over the mission screen with the CD playing: the mission's read fails after it has
+// cleared the world tables and set the engine up (and, for the second, after the script's definitions), and the
+// game is as before the load: the executable's data (among them the tables the script defined, the CD device's
+// words, its track, playlist and position, and its open record; no text page shown) and the world tables'
+// records. The load tried again leaves the heap as the first left it.
 TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndTheMusicAsTheyWere) {
     RunResult first = run(road_to_mission_screen() + save_into(0) + " quit", "--addon");
     expect_reports(first, {sides_page_callback()});
     ASSERT_EQ(first.status, 0) << first.output;
+    const bool music = put_music_tracks(game_folder());
     Bytes file = read_file(slot_file(0));
     ASSERT_EQ(file.size(), kFileSize);
-    file[kMission + 0x105] = 'z';  // the script's name
-    write_file(slot_file(1), file);
+    Bytes missing_script = file;
+    missing_script[kMission + 0x105] = 'z';  // the script's name
+    write_file(slot_file(1), missing_script);
+    Bytes failing_script = file;
+    std::fill(failing_script.begin() + kMission + 0x105, failing_script.begin() + kMission + 0x105 + 261, 0);
+    std::copy_n(kFailingScriptName, std::string(kFailingScriptName).size(), failing_script.begin() + kMission + 0x105);
+    write_file(slot_file(2), failing_script);
+    {
+        std::ofstream out(fs::path(game_folder()) / "dir9" / (std::string(kFailingScriptName) + ".scr"),
+                          std::ios::binary);
+        for (const std::string& line : kFailingScript) out << line << "\r\n";
+        out << ".#END\r\n";
+    }
+    struct Failing {
+        const char* what;
+        uint32_t slot;
+        std::vector<GameReport> reports;
+    } const failing[] = {
+        // The script that the file's mission names is not in the folder: its load fails, and the mission's read.
+        {"its script missing", 1,
+         {{"game error from 0x43f540: ", 2, "the load of the script that the mission names, which is no file"},
+          {"game error from 0x4195a0: ", 2, "the mission's read fails with its script"}}},
+        // The script's run stops at the command the game does not know (its line 16), and the mission's read fails.
+        {"its script failing after its definitions", 2,
+         {{"game error from 0x43f6e0: %s %s %d %s | V99 | 0x10 |", 2, "the script's run: no command V99 (line 16)"},
+          {"game error from 0x4195a0: ", 2, "the mission's read fails with its script"}}},
+    };
     const std::string from_mission_screen = road_to_saves_over_the_mission_screen();
     const std::string from_main_menu = road_to_saves_over_the_main_menu();
-    for (const std::string& road : {from_mission_screen, from_main_menu}) {
-        SCOPED_TRACE(road == from_main_menu ? "over the main menu" : "over the mission screen");
-        const std::string script = road + " move:" + slot_row(1) + " frames:6" + dump_data("before") +
-                                   dump_world_tables("before") + " click:" + slot_row(1) + " frames:10" +
-                                   dump_data("after") + dump_world_tables("after") + " expect:" + kModeCurrent +
-                                   ",5 quit";
-        RunResult r = run(script, "--addon");
-        SCOPED_TRACE(r.output);
-        // The script that the file's mission names is not in the folder: its load fails, and the mission's read.
-        const std::vector<GameReport> failed_read = {
-            {"game error from 0x43f540: ", 1, "the load of the script that the mission names, which is no file"},
-            {"game error from 0x4195a0: ", 1, "the mission's read fails with its script"}};
-        expect_reports(r, road == from_main_menu ? failed_read : joined({sides_page_callback()}, failed_read));
-        expect_road_ended(r);
-        EXPECT_NE(r.output.find("saved game dir6\\addg01.sv failed part-way; the game before the load is back\n"),
-                  std::string::npos);
-        const bool over_menu = road == from_main_menu;
-        expect_same_data("before", "after",
-                         over_menu ? std::span<const Span>(kWrittenByAFailedEngineStart)
-                                   : std::span<const Span>(kCountedSinceTheEngineStart));
-        for (const char* table : {"_a", "_b", "_c", "_d", "_e"}) {
-            const Bytes before = dumped(std::string("before") + table), after = dumped(std::string("after") + table);
-            ASSERT_FALSE(before.empty()) << table;
-            size_t differing = 0;
-            for (size_t i = 0; i < before.size() && i < after.size(); ++i) differing += before[i] != after[i];
-            EXPECT_EQ(differing, 0u) << "table" << table;
+    for (const Failing& f : failing) {
+        for (const std::string& road : {from_mission_screen, from_main_menu}) {
+            const bool over_menu = road == from_main_menu;
+            SCOPED_TRACE(std::string(f.what) + (over_menu ? ", over the main menu" : ", over the mission screen"));
+            const std::string script = road + " move:" + slot_row(f.slot) + " frames:6" + dump_data("before") +
+                                       dump_world_tables("before") + " memory click:" + slot_row(f.slot) +
+                                       " frames:10" + dump_data("after") + dump_world_tables("after") +
+                                       " memory click:" + slot_row(f.slot) + " frames:10 memory expect:" +
+                                       kModeCurrent + ",5 quit";
+            RunResult r = run(script, "--addon");
+            SCOPED_TRACE(r.output);
+            expect_reports(r, over_menu ? f.reports : joined({sides_page_callback()}, f.reports));
+            expect_road_ended(r);
+            const std::string slot_name = "addg0" + std::to_string(f.slot) + ".sv";
+            EXPECT_NE(r.output.find("saved game dir6\\" + slot_name + " failed part-way; the game before the load is "
+                                    "back\n"),
+                      std::string::npos);
+            const Bytes before = dumped("before"), after = dumped("after");
+            ASSERT_EQ(before.size(), kDataLength);
+            ASSERT_EQ(after.size(), kDataLength);
+            auto word = [&](const Bytes& data, uint32_t address) {
+                const size_t at = address - kDataFrom;
+                return static_cast<uint32_t>(data[at] | data[at + 1] << 8 | data[at + 2] << 16 | data[at + 3] << 24);
+            };
+            if (music) {
+                // The CD plays the screen's playlist, past its first entry.
+                EXPECT_EQ(word(before, kMusicWords[0].address), 1u) << "the CD playing before the load";
+                EXPECT_NE(word(before, kMusicWords[1].address), 0xFFFFFFFFu) << "a playlist before the load";
+                EXPECT_GT(word(before, kMusicWords[2].address), 0u) << "its position before the load";
+            }
+            for (const MusicWord& w : kMusicWords)
+                EXPECT_TRUE(std::equal(before.begin() + (w.address - kDataFrom),
+                                       before.begin() + (w.address - kDataFrom + w.length),
+                                       after.begin() + (w.address - kDataFrom)))
+                    << w.name;
+            // The page's in-use word and the word that says a page is shown are compared, with the rest.
+            std::vector<Span> also;
+            if (over_menu)
+                also.assign(std::begin(kWrittenByAFailedEngineStart), std::end(kWrittenByAFailedEngineStart));
+            else
+                also.assign(std::begin(kCountedSinceTheEngineStart), std::end(kCountedSinceTheEngineStart));
+            if (f.slot == 2) also.insert(also.end(), std::begin(kWrittenByAPageRead), std::end(kWrittenByAPageRead));
+            expect_same_data("before", "after", also);
+            // The blocks the read took are given back, the page's among them, each once (a second giving back
+            // would be reported): a second load that fails holds no more of the heap than the first (the engine
+            // keeps the blocks its start-up took, for the next start-up to use again).
+            const std::vector<std::string> memory = memory_lines(r.output);
+            ASSERT_EQ(memory.size(), 3u);
+            EXPECT_EQ(memory[2], memory[1]);
+            for (const char* table : {"_a", "_b", "_c", "_d", "_e"}) {
+                const Bytes t_before = dumped(std::string("before") + table),
+                            t_after = dumped(std::string("after") + table);
+                ASSERT_FALSE(t_before.empty()) << table;
+                size_t differing = 0;
+                for (size_t i = 0; i < t_before.size() && i < t_after.size(); ++i)
+                    differing += t_before[i] != t_after[i];
+                EXPECT_EQ(differing, 0u) << "table" << table;
+            }
         }
     }
 }
