@@ -47,14 +47,15 @@ GUEST_FUNCTION(0x4566c0, screen2_page10_draw) {
     uint32_t panel_pitch = call_game(ctx, kPanelValueA60, here);
     if (read32(ctx, kDisplayPath) == k3dfxPath) {
         uint32_t bytes_per_pixel = call_game(ctx, kDisplayValueByIndex, here, {kBytesPerPixelIndex});
-        uint32_t display_pitch = read32(ctx, kDisplayPitch);
+        // Each lock sets the display pitch, so it is read after the lock whose memory it describes.
         uint32_t display = call_game(ctx, kDisplayBegin, here);
-        draw_scene(ctx, here, display, display_pitch);
+        draw_scene(ctx, here, display, read32(ctx, kDisplayPitch));
         call_game(ctx, kDisplayEnd, here);
         uint32_t rendered = call_game(ctx, kDisplayBeginAlt, here);
+        uint32_t rendered_pitch = read32(ctx, kDisplayPitch);
         call_game(ctx, kCopyRectWords, here,
-                  {rendered + kViewY * display_pitch + kViewX * bytes_per_pixel,
-                   panel + kViewY * panel_pitch + kViewX * bytes_per_pixel, display_pitch, panel_pitch,
+                  {rendered + kViewY * rendered_pitch + kViewX * bytes_per_pixel,
+                   panel + kViewY * panel_pitch + kViewX * bytes_per_pixel, rendered_pitch, panel_pitch,
                    kViewW * bytes_per_pixel, kViewH});
         call_game(ctx, kDisplayEndAlt, here);
     } else {

@@ -94,16 +94,17 @@ GUEST_FUNCTION(0x455a40, screen2_view_render) {
     Picture panel = panel_picture(ctx, here);
     if (read32(ctx, kDisplayPath) == k3dfxPath) {
         uint32_t bytes_per_pixel = call_game(ctx, kDisplayValueByIndex, here, {kBytesPerPixelIndex});
-        uint32_t display_pitch = read32(ctx, kDisplayPitch);
+        // Each lock sets the display pitch, so it is read after the lock whose memory it describes.
         uint32_t display = call_game(ctx, kDisplayBegin, here);
-        set_view_target(ctx, here, display, display_pitch);
+        set_view_target(ctx, here, display, read32(ctx, kDisplayPitch));
         call_game(ctx, kSceneFromTables, here, {0});
         call_game(ctx, kEngineDrawFrame, here, {0});
         call_game(ctx, kDisplayEnd, here);
         uint32_t rendered = call_game(ctx, kDisplayBeginAlt, here);
+        uint32_t rendered_pitch = read32(ctx, kDisplayPitch);
         call_game(ctx, kCopyRectWords, here,
-                  {rendered + kViewY * display_pitch + kViewX * bytes_per_pixel,
-                   panel.pixels + kViewY * panel.pitch + kViewX * bytes_per_pixel, display_pitch, panel.pitch,
+                  {rendered + kViewY * rendered_pitch + kViewX * bytes_per_pixel,
+                   panel.pixels + kViewY * panel.pitch + kViewX * bytes_per_pixel, rendered_pitch, panel.pitch,
                    kViewW * bytes_per_pixel, kViewH});
         call_game(ctx, kDisplayEndAlt, here);
     } else {

@@ -1,6 +1,6 @@
 // The question dialog in a real window (a virtual display in the test run): keys, mouse and function keys pushed
 // through SDL's event queue, the hand-over of events that belong to the game, and the saved question.png read
-// back with libpng. Skipped without a display or SDL3.
+// back with libpng. Skipped without a display or SDL3; on a display, a window that does not open fails.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "host/video/present_gl.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
+#include "support/held_display.h"
 #include "support/png_reader.h"
 #include "support/scoped_env.h"
 #include "support/video_test_support.h"
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::close_video;
+using test::sdl_error;
 using test::ScopedEnv;
 
 // The game's picture: green, with a blue right quarter.
@@ -71,6 +73,7 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
+        if (std::string why = test::hold_display(); !why.empty()) FAIL() << why;
         saved_sources = picture_sources();
         picture_sources() = PictureSources{};
         picture_sources().current_picture = green_source;
@@ -86,7 +89,9 @@ protected:
         testing::internal::CaptureStdout();
         video_output(ctx.host_state()) = open_video("Dialog test", {});
         const std::string out = testing::internal::GetCapturedStdout();
-        if (!video_output(ctx.host_state())) GTEST_SKIP() << "no window: " << out;
+        // On a display that is there, a window that does not open is a fault of ours, not a machine without one.
+        if (!video_output(ctx.host_state()))
+            FAIL() << "no window on " << std::getenv("DISPLAY") << ": " << sdl_error() << "\n" << out;
         if (std::string(drawing()) == "gpu" && !video().gl) GTEST_SKIP() << "no OpenGL 3.3 here: " << out;
         // Let the window's own events arrive and show the game's picture once.
         for (int i = 0; i < 5; ++i) {

@@ -235,13 +235,19 @@ TEST_F(Script, AnswersAndOddWords) {
     EXPECT_EQ(run("stats"), "");
 }
 
+// "shot" names the picture by the frame "frames" counts, the game's frames run, whether or not any of them was
+// flipped through DirectDraw (the 3dfx build and the software build's menus flip none).
 TEST_F(Script, ShotAndChanged) {
     EXPECT_EQ(run("shot:none"), "no frame yet for none\n");
     fs::create_directories(out_dir);
     load("");
     show_picture(0xF800, 640 * 48, 0x001F);  // red with a blue tenth
     ddraw_state(ctx).flip_count = 7;
-    EXPECT_EQ(run("shot:menu"), "frame 7 saved as menu.png, 2 colours\n");
+    host().loop_turns = 42;
+    EXPECT_EQ(run("shot:menu"), "frame 42 saved as menu.png, 2 colours\n");
+    ddraw_state(ctx).flip_count = 0;
+    host().loop_turns = 43;
+    EXPECT_EQ(run("shot:menu"), "frame 43 saved as menu.png, 2 colours\n");
     EXPECT_TRUE(fs::exists(out_dir / "menu.png"));
     show_picture(0xF800);
     EXPECT_EQ(run("changed:menu,10"), "changed 10.0% from menu: ok\n");

@@ -10,10 +10,9 @@
 #include <cstdlib>
 
 namespace recomp::test {
-namespace {
 
 // Xvfb writes the display number it took, and a line break, to the given descriptor once it takes connections.
-std::string start_server() {
+StartedServer start_server() {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return {};
     const std::string fd_text = std::to_string(ends[1]);
@@ -54,16 +53,21 @@ std::string start_server() {
         ::waitpid(child, nullptr, 0);
         return {};
     }
-    return ":" + number;
+    return {":" + number, child};
 }
 
-}  // namespace
+void stop_server(StartedServer& server) {
+    if (server.process <= 0) return;
+    ::kill(server.process, SIGTERM);
+    ::waitpid(server.process, nullptr, 0);
+    server = {};
+}
 
 const PrivateDisplay& use_private_display() {
     static const PrivateDisplay display = [] {
         PrivateDisplay d;
         if (const char* shared = std::getenv("DISPLAY")) d.shared = shared;
-        d.name = start_server();
+        d.name = start_server().name;
         if (!d.name.empty()) ::setenv("DISPLAY", d.name.c_str(), 1);
         return d;
     }();

@@ -42,6 +42,12 @@ private:
     PacingClock saved_;
 };
 
+// What SDL last reported as its error, for the message of a test whose window did not open.
+inline std::string sdl_error() {
+    const char* error = SDL_ENTRY(sdl_library(), SDL_GetError)();
+    return error && *error ? std::string(error) : std::string("(SDL names no error)");
+}
+
 // Gives up everything open_video made for the output, which the game's own run keeps until the process ends:
 // the OpenGL context, the renderer (the overlay's, or the processor drawing's with its texture), the overlay
 // surface and the window.

@@ -147,5 +147,32 @@ TEST_F(Views, OnThe3dfxPathTheRenderedViewIsCopiedIntoThePanel) {
                                      kDisplayEndAlt, kDarken, kDarken}));
 }
 
+// Each lock of the display sets the pitch word to the pitch of the memory it hands out: the view is drawn with
+// the first lock's pitch and copied from the second lock's memory with the second lock's, whatever the word held
+// before.
+TEST_F(Views, OnThe3dfxPathEachLockedMemoryIsUsedWithThePitchItsLockReported) {
+    put32(display_path, 3);
+    put32(display_pitch_word, 1280);
+    effect(kDisplayBegin, [](CpuContext& c) {
+        write32(c, display_pitch_word, 2048);
+        return screen;
+    });
+    effect(kDisplayBeginAlt, [](CpuContext& c) {
+        write32(c, display_pitch_word, 3072);
+        return 0x05000000u;
+    });
+    call_cdecl(kViewRender, {1});
+    auto op = calls_to(kBufferOp);
+    ASSERT_EQ(op.size(), 1u);
+    EXPECT_EQ(op[0].args[0], screen);
+    EXPECT_EQ(op[0].args[1], 2048u);
+    auto copy = calls_to(kCopyRect);
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_EQ(copy[0].args[0], 0x05000000u + 57 * 3072 + 65 * 2);
+    EXPECT_EQ(copy[0].args[2], 3072u);
+    EXPECT_EQ(copy[0].args[1], panel + 57 * panel_pitch + 65 * 2);
+    EXPECT_EQ(copy[0].args[3], panel_pitch);
+}
+
 }  // namespace
 }  // namespace recomp::test

@@ -190,5 +190,35 @@ TEST_F(OfferPage, OverviewCameraAndBothPaths) {
     EXPECT_EQ(count(kCopyRect), 1u);
 }
 
+// The overview, as the list pages' backdrop, draws into the first lock's memory with that lock's pitch and copies
+// from the second lock's memory with the second lock's pitch, whatever the pitch word held before.
+TEST_F(OfferPage, TheOverviewUsesEachLockedMemoryWithThePitchItsLockReported) {
+    use_translation(kPage10Draw);
+    constexpr uint32_t kDisplayBegin = 0x4617b0, kDisplayBeginAlt = 0x461f10, kRendered = 0x05000000;
+    put32(unit_at::display_path, 3);
+    put32(unit_at::display_pitch_word, 1280);
+    effect(kDisplayBegin, [](CpuContext& c) {
+        write32(c, unit_at::display_pitch_word, 2048);
+        return unit_at::screen;
+    });
+    effect(kDisplayBeginAlt, [](CpuContext& c) {
+        write32(c, unit_at::display_pitch_word, 3072);
+        return kRendered;
+    });
+    call_cdecl(kPage10Draw, {});
+    auto op = calls_to(kBufferOp).at(0);
+    EXPECT_EQ(op.args[0], unit_at::screen);
+    EXPECT_EQ(op.args[1], 2048u);
+    auto hud = calls_to(kHud).at(0);
+    EXPECT_EQ(hud.args[0], unit_at::screen);
+    EXPECT_EQ(hud.args[1], 2048u);
+    auto copy = calls_to(kCopyRect);
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_EQ(copy[0].args[0], kRendered + 57 * 3072 + 65 * 2);
+    EXPECT_EQ(copy[0].args[2], 3072u);
+    EXPECT_EQ(copy[0].args[1], unit_at::panel + 57 * unit_at::panel_pitch + 65 * 2);
+    EXPECT_EQ(copy[0].args[3], unit_at::panel_pitch);
+}
+
 }  // namespace
 }  // namespace recomp::test

@@ -1,5 +1,5 @@
 // A flipped 8-bit DirectDraw surface shown in a real window in its palette colours. Skipped without a display,
-// SDL3 or OpenGL.
+// SDL3 or OpenGL; on a display, a window that does not open fails.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
 #include "sys/guest_memory.h"
+#include "support/held_display.h"
 #include "support/video_test_support.h"
 
 namespace recomp {
@@ -24,11 +25,14 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
+        if (std::string why = test::hold_display(); !why.empty()) FAIL() << why;
         ctx.mem = memory.base();
         testing::internal::CaptureStdout();
         video_output(ctx.host_state()) = open_video("DirectDraw test", std::vector<uint8_t>(16384, 0x80));
         std::string out = testing::internal::GetCapturedStdout();
-        if (!video_output(ctx.host_state()) || !video_output(ctx.host_state())->gl) GTEST_SKIP() << out;
+        if (!video_output(ctx.host_state()))
+            FAIL() << "no window on " << std::getenv("DISPLAY") << ": " << test::sdl_error() << "\n" << out;
+        if (!video_output(ctx.host_state())->gl) GTEST_SKIP() << "no OpenGL 3.3 here: " << out;
     }
     void TearDown() override { test::close_video(video_output(ctx.host_state())); }
     // Calls a COM method of object at slot with the rest of the arguments, through the guest convention.

@@ -1,5 +1,5 @@
 // The real window: SDL3 under a display (a virtual one in the test run), OpenGL through Mesa. Skipped when there
-// is no display (DISPLAY unset, or naming a server that does not answer) or no SDL3.
+// is no display (DISPLAY unset) or no SDL3; a display that does not answer, or a window that does not open, fails.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,12 +13,14 @@
 #include "host/video/present_gl.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
+#include "support/held_display.h"
 #include "support/video_test_support.h"
 
 namespace recomp {
 namespace {
 
 using test::close_video;
+using test::sdl_error;
 using test::ScopedEnv;
 
 // A 640 x 480 picture: top half green, bottom half red, with a blue right quarter.
@@ -123,7 +125,9 @@ protected:
         saved_sink = input_sink();
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
-        if (!display_answers()) GTEST_SKIP() << "no display answers at " << std::getenv("DISPLAY");
+        if (std::string why = test::hold_display(); !why.empty()) FAIL() << why;
+        if (!display_answers())
+            FAIL() << "SDL cannot open the display " << std::getenv("DISPLAY") << ": " << sdl_error();
         picture_sources() = PictureSources{};
         picture_sources().current_picture = known_source;
         input_sink() = InputSink{};
@@ -173,7 +177,9 @@ protected:
         RealWindowTest::SetUp();
         if (IsSkipped()) return;
         std::string out = open();
-        if (!video_output(ctx.host_state()) || !video().gl) GTEST_SKIP() << "no OpenGL 3.3 here: " << out;
+        if (!video_output(ctx.host_state()))
+            FAIL() << "no window on " << std::getenv("DISPLAY") << ": " << sdl_error() << "\n" << out;
+        if (!video().gl) GTEST_SKIP() << "no OpenGL 3.3 here: " << out;
         EXPECT_EQ(out.rfind("OpenGL ", 0), 0u) << out;
         EXPECT_NE(out.find(" on "), std::string::npos) << out;
     }

@@ -197,7 +197,9 @@ void step_shot(CpuContext& ctx, const std::string& name) {
     std::unordered_set<uint32_t> colours;
     for (size_t i = 0; i + 2 < picture->rgb.size() && colours.size() < 256; i += 3)
         colours.insert(uint32_t(picture->rgb[i]) << 16 | uint32_t(picture->rgb[i + 1]) << 8 | picture->rgb[i + 2]);
-    script_print("frame " + std::to_string(ddraw_state(ctx).flip_count) + " saved as " + name + ".png, " +
+    // The frame named is the one "frames" counts (the game's frames run), not the DirectDraw flips: those stay 0
+    // in the 3dfx build and through the software build's menus, so a flip count would name every picture frame 0.
+    script_print("frame " + std::to_string(frames_run(ctx)) + " saved as " + name + ".png, " +
                  std::to_string(colours.size()) + " colours");
     ctx.host_state().group<ScriptPictures>().remembered[name] = std::move(*picture);
 }
