@@ -133,9 +133,10 @@ void BM_LfbLockRead(benchmark::State& state) {
             picture[y * glide->width + x] = uint32_t(at * 2654435761u) & 0x00FFFFFF;
         }
     std::vector<uint16_t> lfb(640 * 480);
+    std::vector<uint16_t> marks(640 * 480);
     for (auto _ : state) {
         if (write_lock) {
-            lfb_read_back_processor(*glide, lfb.data());
+            lfb_read_back_processor(*glide, lfb.data(), marks.data());
         } else {
             lfb_read_processor(*glide, glide->back_index, lfb.data());
         }
