@@ -133,9 +133,10 @@ void BM_LfbLockRead(benchmark::State& state) {
             picture[y * glide->width + x] = uint32_t(at * 2654435761u) & 0x00FFFFFF;
         }
     std::vector<uint16_t> lfb(640 * 480);
+    std::vector<uint16_t> marks(640 * 480);
     for (auto _ : state) {
         if (write_lock) {
-            lfb_read_back_processor(*glide, lfb.data());
+            lfb_read_back_processor(*glide, lfb.data(), marks.data());
         } else {
             lfb_read_processor(*glide, glide->back_index, lfb.data());
         }
@@ -149,6 +150,34 @@ void BM_LfbLockRead(benchmark::State& state) {
 BENCHMARK(BM_LfbLockRead)
     ->ArgsProduct({{3, 6}, {0, 1}, {1, 0}})
     ->ArgNames({"scale", "finer", "write"})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// What a write unlock of the back buffer does to the picture the lock gave, beside landing the LFB: the picture
+// given brought up to date with the game's writes, its marks picked again. A picture given with every pixel
+// marked (a 3D view of finer colours) or none, and the game's LFB with a pixel in 16 written (or none).
+void BM_LfbSettleGiven(benchmark::State& state) {
+    const bool marked = state.range(0) != 0, written = state.range(1) != 0;
+    std::vector<uint16_t> given(640 * 480), marks(640 * 480), lfb(640 * 480), before(640 * 480);
+    for (size_t i = 0; i < given.size(); ++i) {
+        const uint16_t v = uint16_t(i * 2654435761u >> 16);
+        marks[i] = marked ? marked_rgb565(v) : 0;
+        given[i] = marked ? marks[i] : v;
+        before[i] = uint16_t(v ^ 0x0400);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        lfb = given;
+        if (written)
+            for (size_t i = 0; i < lfb.size(); i += 16) lfb[i] = uint16_t(lfb[i] ^ 0x1000);
+        state.ResumeTiming();
+        lfb_settle_given(given.data(), marks.data(), lfb.data(), before.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LfbSettleGiven)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"marked", "written"})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

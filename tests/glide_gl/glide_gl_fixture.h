@@ -55,8 +55,12 @@ inline int thread_count_after_joins(int expected) {
 
 // What a write lock of the back buffer gives of a picture of width x height at the scale, by the rule itself:
 // each pixel the top-left pixel of its block in RGB565, its blue one step towards the middle when the block's
-// pixels are not all of that RGB565 value.
-inline std::vector<uint16_t> given_of(const std::vector<uint32_t>& picture, uint64_t scale) {
+// pixels are not all of that RGB565 value; and where that is what the LFB held at the last write unlock of the
+// back buffer or at the one before (`last`, `before`, empty before any), its green's lowest bit turned, and where
+// that is too, its red's lowest bit turned instead.
+inline std::vector<uint16_t> given_of(const std::vector<uint32_t>& picture, uint64_t scale,
+                                      const std::vector<uint16_t>& last = {},
+                                      const std::vector<uint16_t>& before = {}) {
     const uint64_t width = 640 * scale;
     std::vector<uint16_t> given(307200);
     for (uint64_t y = 0; y < 480; ++y)
@@ -67,7 +71,14 @@ inline std::vector<uint16_t> given_of(const std::vector<uint32_t>& picture, uint
                 for (uint64_t c = 0; c < scale; ++c)
                     one = one && to_rgb565(picture[(y * scale + r) * width + x * scale + c]) == v;
             const uint16_t blue = v & 31;
-            given[y * 640 + x] = one ? v : uint16_t((v & ~31u) | (blue < 16 ? blue + 1 : blue - 1));
+            const uint16_t first = uint16_t((v & ~31u) | (blue < 16 ? blue + 1 : blue - 1));
+            auto held = [&](uint16_t m) {
+                return (!last.empty() && last[y * 640 + x] == m) || (!before.empty() && before[y * 640 + x] == m);
+            };
+            uint16_t mark = first;
+            if (held(mark)) mark = uint16_t(first ^ 0x0020);
+            if (held(mark)) mark = uint16_t(first ^ 0x0800);
+            given[y * 640 + x] = one ? v : mark;
         }
     return given;
 }
@@ -78,13 +89,24 @@ protected:
     std::string open_glide() {
         testing::internal::CaptureStdout();
         EXPECT_EQ(glide("_grSstWinOpen@28", {0, 7, 0, 2, 0, 2, 1}), 1u);
+        last_written.clear();
+        before_written.clear();
         return testing::internal::GetCapturedStdout();
     }
     uint16_t* lfb() { return reinterpret_cast<uint16_t*>(guest_ptr(ctx, state().lfb_address)); }
     void lock(uint32_t type, uint32_t buffer, uint32_t info = 0x2000) {
         EXPECT_EQ(glide("_grLfbLock@24", {type, buffer, 0, 0, 0, info}), 1u);
     }
-    void unlock(uint32_t type, uint32_t buffer) { EXPECT_EQ(glide("_grLfbUnlock@8", {type, buffer}), 1u); }
+    void unlock(uint32_t type, uint32_t buffer) {
+        if ((type & 1) != 0 && buffer != 0 && glide_state(ctx)) {
+            before_written = last_written;
+            last_written.assign(lfb(), lfb() + 307200);
+        }
+        EXPECT_EQ(glide("_grLfbUnlock@8", {type, buffer}), 1u);
+    }
+    // The LFB as it stood at the last write unlock of the back buffer since Glide was opened, and at the one
+    // before (given_of).
+    std::vector<uint16_t> last_written, before_written;
 
     ScopedEnv scale_env{"RECOMP_SCALE", "1"};
     ScopedEnv threads_env{"RECOMP_THREADS", "1"};

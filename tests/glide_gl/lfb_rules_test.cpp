@@ -79,7 +79,8 @@ std::string at_block(uint64_t scale, uint64_t x) {
 // each pixel as its whole block: the block at (10, 10) shows the panel's colour only (a write of the value given
 // before, the top-left pixel's, would have let the other colour show through, the first such pixel at (21, 20)
 // at scale 2). The panel written as given lands nothing: the picture keeps its finer colours. The block the
-// panel does not cover keeps them either way.
+// panel does not cover keeps them either way. The next lock gives a block left with its finer colours its other
+// mark (the green's lowest bit turned as well), since the LFB held the first there.
 TEST_P(GlideLfbRuleTest, APanelOverABlockOfTwoColoursLandsWholeAtEveryScale) {
     struct Case {
         const char* scale;
@@ -121,12 +122,79 @@ TEST_P(GlideLfbRuleTest, APanelOverABlockOfTwoColoursLandsWholeAtEveryScale) {
                     EXPECT_EQ(other_in_block(after, s, x, y, landed), "") << label << " block " << x << "," << y;
         }
         EXPECT_EQ(other_in_block(after, s, 30, 30, c.background), at_block(s, 30)) << label;
-        // A lock now gives the panel as its colour, and the block beside it marked still.
+        // A lock now gives the panel as its colour, and the blocks left alone marked still, by the other mark.
         lock(1, 1);
-        EXPECT_EQ(at(10, 10), c.as_given ? marked : background) << label;
-        EXPECT_EQ(at(30, 30), marked) << label;
+        const uint16_t other_mark = uint16_t(marked ^ 0x0020);
+        EXPECT_EQ(at(10, 10), c.as_given ? other_mark : background) << label;
+        EXPECT_EQ(at(30, 30), other_mark) << label;
         unlock(1, 1);
     }
+}
+
+// The game writes a panel in exactly the value a lock gave for a block of two colours under it (a grey panel over
+// a 3D picture whose block's top-left pixel is a step off that grey: 0x738e given for 0x738d over 0x394848; and
+// 0x0001 over black and white, 0xfffe over white and black), in one frame and again in each frame after, at
+// scales 2 to 4: frames that draw their 3D again before the panel, and frames without drawing, seeded from the
+// picture shown with the pointer over the panel; each frame with the panel's lock alone, or followed by a lock
+// that writes nothing. The first frame's write of the value given is no change; from the second frame on, the panel
+// is whole in the picture shown, every pixel of each of its blocks its colour. A block of two colours beside the
+// panel, which the game leaves alone, keeps both colours in every frame.
+TEST_P(GlideLfbRuleTest, APanelOfTheValueGivenLandsWholeByTheSecondFrame) {
+    struct Case {
+        uint32_t top_left, other;
+        uint16_t panel;
+    };
+    const Case cases[] = {{0x000000, 0xFFFFFF, 0x0001}, {0xFFFFFF, 0x000000, 0xFFFE}, {0x707068, 0x394848, 0x738E}};
+    for (const char* scale : {"2", "3", "4"})
+        for (const Case& c : cases)
+            for (int kind = 0; kind < 4; ++kind) {
+                const bool drawn = kind < 2, empty_lock_after = kind % 2 == 1;
+                const std::string label = std::string("scale ") + scale + " panel " + std::to_string(c.panel) +
+                                          (drawn ? " drawn" : " seeded") + (empty_lock_after ? " two locks" : "");
+                open_at(scale);
+                const uint64_t s = state().scale, w = 640 * s;
+                const float step = 1.0f / float(s);
+                ctx.host_state().cursor_x = 8;
+                ctx.host_state().cursor_y = 8;
+                auto scene = [&] {
+                    glide("_grBufferClear@12", {c.top_left, 0, 0});
+                    for (float y = 10.0f; y < 16.0f; y += 1.0f)
+                        for (float x = 10.0f; x < 16.0f; x += 1.0f) {
+                            fill(x + step, y, x + 1, y + 1, c.other);
+                            fill(x, y + step, x + step, y + 1, c.other);
+                        }
+                    fill(30.0f + step, 30.0f, 31.0f, 31.0f, c.other);
+                    fill(30.0f, 30.0f + step, 30.0f + step, 31.0f, c.other);
+                };
+                for (int frame = 1; frame <= 4; ++frame) {
+                    if (frame == 1 || drawn) scene();
+                    lock(1, 1);
+                    if (frame == 1) {
+                        ASSERT_EQ(at(10, 10), c.panel) << label;
+                    }
+                    for (uint32_t y = 5; y < 17; ++y)
+                        for (uint32_t x = 5; x < 17; ++x) at(x, y) = c.panel;
+                    unlock(1, 1);
+                    if (empty_lock_after) {
+                        lock(1, 1);
+                        unlock(1, 1);
+                    }
+                    swap();
+                    const std::vector<uint32_t> shown = front();
+                    const std::string at_frame = label + " frame " + std::to_string(frame);
+                    if (frame >= 2) {
+                        for (uint64_t y = 5; y < 17; ++y)
+                            for (uint64_t x = 5; x < 17; ++x)
+                                ASSERT_EQ(other_in_block(shown, s, x, y, from_rgb565(c.panel)), "")
+                                    << at_frame << " block " << x << "," << y;
+                    }
+                    // The block left alone: its top-left pixel and the others as drawn.
+                    for (uint64_t r = 0; r < s; ++r)
+                        for (uint64_t k = 0; k < s; ++k)
+                            ASSERT_EQ(shown[(30 * s + r) * w + 30 * s + k], r == 0 && k == 0 ? c.top_left : c.other)
+                                << at_frame << " pixel " << k << "," << r << " of block 30,30";
+                }
+            }
 }
 
 // Triangles queued, or a clear of the colour, between a write lock and its unlock are drawn before the unlock
@@ -187,7 +255,7 @@ TEST_P(GlideLfbRuleTest, AFrameWithoutDrawingStartsFromThePictureShownWithoutThe
         swap();
         lock(1, 1);  // frame 2: no drawing
         std::vector<uint32_t> seeded = back();
-        EXPECT_EQ(differs_from(lfb(), given_of(seeded, s)), "") << label;
+        EXPECT_EQ(differs_from(lfb(), given_of(seeded, s, last_written, before_written)), "") << label;
         EXPECT_EQ(seeded[100 * s * 640 * s + 100 * s], 0x806040u) << label;  // under frame 1's cursor
         EXPECT_EQ(seeded[400 * s * 640 * s + 400 * s], 0x0000FFu) << label;
         EXPECT_EQ(seeded[250 * s * 640 * s + 639 * s + 1], frame1[250 * s * 640 * s + 639 * s + 1]) << label;
@@ -197,7 +265,7 @@ TEST_P(GlideLfbRuleTest, AFrameWithoutDrawingStartsFromThePictureShownWithoutThe
         swap();
         lock(1, 1);  // frame 3: no drawing
         seeded = back();
-        EXPECT_EQ(differs_from(lfb(), given_of(seeded, s)), "") << label;
+        EXPECT_EQ(differs_from(lfb(), given_of(seeded, s, last_written, before_written)), "") << label;
         EXPECT_EQ(seeded[200 * s * 640 * s + 500 * s], 0x00FF00u) << label;  // frame 2's 2D
         EXPECT_EQ(seeded[350 * s * 640 * s + 300 * s], 0x204060u) << label;  // under frame 2's cursor
         EXPECT_EQ(seeded[100 * s * 640 * s + 100 * s], 0x806040u) << label;
@@ -275,7 +343,7 @@ TEST_P(GlideLfbRuleTest, ALockGivesWhatTheLocksGaveWithoutReadingUntilSomethingD
     for (int lock_number = 0; lock_number < 2; ++lock_number) {
         lock(1, 1);
         EXPECT_EQ(reads(), before);
-        EXPECT_EQ(differs_from(lfb(), given_of(back(), 2)), "") << lock_number;
+        EXPECT_EQ(differs_from(lfb(), given_of(back(), 2, last_written, before_written)), "") << lock_number;
         at(10 + 3 * lock_number, 20) = 0x7BEF;
         unlock(1, 1);
     }
@@ -284,7 +352,7 @@ TEST_P(GlideLfbRuleTest, ALockGivesWhatTheLocksGaveWithoutReadingUntilSomethingD
     if (state().gl) {
         EXPECT_EQ(reads(), before + 1);
     }
-    EXPECT_EQ(differs_from(lfb(), given_of(back(), 2)), "");
+    EXPECT_EQ(differs_from(lfb(), given_of(back(), 2, last_written, before_written)), "");
     unlock(1, 1);
 }
 
@@ -323,7 +391,7 @@ TEST_P(GlideLfbRuleTest, TrianglesDrawnBetweenTwoLocksAreInWhatTheSecondGives) {
             rs().cull_mode = shape.culled ? 2 : 0;  // the rectangle's triangles turn the positive way
             fill(shape.x0, shape.y0, shape.x1, shape.y1, shape.rgb);
             lock(1, 1);
-            EXPECT_EQ(differs_from(lfb(), given_of(back(), s)), "") << label;
+            EXPECT_EQ(differs_from(lfb(), given_of(back(), s, last_written, before_written)), "") << label;
             unlock(1, 1);
         }
     }

@@ -168,7 +168,7 @@ TEST_F(GlideProcessorWindowTest, ABandDarkenedUnderAWriteLockIsThePictureUnderIt
         settle_back_buffer(state());
         const std::vector<uint32_t> before = state().colour_buffers[state().back_index];
         const uint64_t s = state().scale, w = state().width;
-        const std::vector<uint16_t> expected = given_of(before, s);
+        const std::vector<uint16_t> expected = given_of(before, s, last_written, before_written);
         for (uint64_t i = 0; i < 307200; ++i) ASSERT_EQ(given[i], expected[i]) << label << " at " << i;
         if (!c.drawn) {
             EXPECT_NE(given[430 * 640 + 110], 0xFFFF) << label;
@@ -219,7 +219,8 @@ TEST_F(GlideProcessorWindowTest, EachWriteLockGivesTheBackBufferAsItIsThen) {
         }
         lock(1, 1);
         settle_back_buffer(state());
-        const std::vector<uint16_t> expected = given_of(state().colour_buffers[state().back_index], 2);
+        const std::vector<uint16_t> expected =
+            given_of(state().colour_buffers[state().back_index], 2, last_written, before_written);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), lfb())) << "step " << int(between);
     }
 }

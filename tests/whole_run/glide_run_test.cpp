@@ -394,7 +394,10 @@ std::string road_of_2d_screens() {
 
 // The pixels of the two pictures that differ outside the rectangles `left_out` (an empty one leaves out nothing)
 // and within `within`, with the first of them named; pixels whose colours differ below the precision of RGB565
-// (the same value in the linear frame buffer) are counted apart, as `finer`.
+// (the same value in the linear frame buffer) are counted apart, as `finer`. Picture `a` may be drawn at a
+// scale (its width a multiple of 640): then every pixel of the scale x scale block of each of b's pixels is
+// compared with b's pixel, and a pixel of b counts once, apart if any pixel of its block is, else finer if any
+// is; the first named is the first such pixel of `a`.
 struct Apart {
     size_t pixels = 0, finer = 0;
     std::string first;
@@ -405,7 +408,8 @@ uint32_t rgb565(const Picture& p, size_t i) {
 Apart apart_outside(const Picture& a, const Picture& b, std::initializer_list<Area> left_out = {},
                     Area within = kWhole) {
     Apart d;
-    if (a.width != 640 || b.width != 640 || a.rgb.size() != b.rgb.size())
+    const uint32_t s = a.width / 640;
+    if (s == 0 || a.width != 640 * s || b.width != 640 || a.rgb.size() != b.rgb.size() * s * s)
         return {640 * 480, 0, "pictures of another size"};
     auto left = [&](uint32_t x, uint32_t y) {
         for (const Area& r : left_out)
@@ -416,12 +420,21 @@ Apart apart_outside(const Picture& a, const Picture& b, std::initializer_list<Ar
         for (uint32_t x = within.x0; x < within.x1; ++x) {
             if (left(x, y)) continue;
             const size_t i = 3 * (size_t(y) * 640 + x);
-            if (std::equal(a.rgb.begin() + i, a.rgb.begin() + i + 3, b.rgb.begin() + i)) continue;
-            if (rgb565(a, i) == rgb565(b, i)) {
-                ++d.finer;
-                continue;
-            }
-            if (d.pixels++ == 0) d.first = std::to_string(x) + "," + std::to_string(y);
+            bool apart = false, finer = false;
+            for (uint32_t r = 0; r < s && !apart; ++r)
+                for (uint32_t c = 0; c < s && !apart; ++c) {
+                    const uint32_t X = x * s + c, Y = y * s + r;
+                    const size_t j = 3 * (size_t(Y) * a.width + X);
+                    if (std::equal(a.rgb.begin() + j, a.rgb.begin() + j + 3, b.rgb.begin() + i)) continue;
+                    if (rgb565(a, j) == rgb565(b, i)) {
+                        finer = true;
+                        continue;
+                    }
+                    apart = true;
+                    if (d.pixels == 0) d.first = std::to_string(X) + "," + std::to_string(Y);
+                }
+            d.pixels += apart;
+            d.finer += !apart && finer;
         }
     return d;
 }
@@ -438,16 +451,25 @@ struct Compared {
 using Runner = std::function<RunResult(const std::string& script, const std::string& switches,
                                        const std::string& environment)>;
 
-// The road in the software build, then in the 3dfx build at scale 1 drawn by the processor and by OpenGL (when
-// there is a display and an OpenGL 3.3 there; else the run says so and is left out), the pictures of the steps
-// compared with the software build's: at each, no pixel apart outside the view and the pointer's rectangle.
-// Pixels whose colours differ below the precision of RGB565 are counted over the steps of a run: fewer than
-// `finer_below`. Each run's reports are `reports`. Answers the runs' pictures by step.
+// A run of the 3dfx build: drawn by OpenGL or by the processor, at a scale.
+struct GlideRun {
+    bool opengl;
+    uint32_t scale;
+};
+const std::vector<GlideRun> kAtScale1 = {{false, 1}, {true, 1}};
+
+// The road in the software build, then in the 3dfx build by each of `glide_runs` (by OpenGL when there is a
+// display and an OpenGL 3.3 there; else the run says so and is left out), the pictures of the steps compared with
+// the software build's: at each, no pixel apart outside the view and the pointer's rectangle, every pixel of its
+// block at a scale. Pixels whose colours differ below the precision of RGB565 are counted over the steps of a
+// run: fewer than `finer_below`. Each run's reports are `reports`. Answers the runs' pictures by step (of the
+// runs at scale 1).
 struct Runs {
     std::map<std::string, Picture> software, processor, opengl;
 };
 Runs expect_same_2d(const Runner& run, const std::string& out, const std::string& road,
-                    const std::vector<Compared>& compared, size_t finer_below, const std::vector<GameReport>& reports) {
+                    const std::vector<Compared>& compared, size_t finer_below, const std::vector<GameReport>& reports,
+                    const std::vector<GlideRun>& glide_runs = kAtScale1) {
     Runs runs;
     {
         RunResult s = run(road, software_switches(), kHeadless);
@@ -456,14 +478,16 @@ Runs expect_same_2d(const Runner& run, const std::string& out, const std::string
         expect_road_ended(s);
         for (const Compared& c : compared) runs.software[c.step] = shot(out, c.step);
     }
-    for (const bool opengl : {false, true}) {
+    for (const GlideRun& glide_run : glide_runs) {
+        const bool opengl = glide_run.opengl;
+        const uint32_t scale = glide_run.scale;
         const char* drawer = opengl ? "graphics card" : "processor";
-        SCOPED_TRACE(std::string("drawn by the ") + drawer);
+        SCOPED_TRACE(std::string("drawn by the ") + drawer + " at scale " + std::to_string(scale));
         if (opengl && !std::getenv("DISPLAY")) {
             std::printf("no display for an OpenGL window: the road is not run by OpenGL\n");
             continue;
         }
-        RunResult r = run(road, glide_switches(1), opengl ? opengl_environment() : processor_environment());
+        RunResult r = run(road, glide_switches(scale), opengl ? opengl_environment() : processor_environment());
         SCOPED_TRACE(r.output);
         expect_reports(r, reports);
         if (opengl && r.output.find("drawn by the graphics card") == std::string::npos) {
@@ -471,14 +495,16 @@ Runs expect_same_2d(const Runner& run, const std::string& out, const std::string
             continue;
         }
         expect_road_ended(r);
-        EXPECT_NE(r.output.find(std::string("Glide at 640x480, drawn by the ") + drawer), std::string::npos);
-        std::map<std::string, Picture>& pictures = opengl ? runs.opengl : runs.processor;
+        const std::string size = std::to_string(640 * scale) + "x" + std::to_string(480 * scale);
+        EXPECT_NE(r.output.find("Glide at " + size + ", drawn by the " + drawer), std::string::npos);
+        std::map<std::string, Picture> at_scale;
+        std::map<std::string, Picture>& pictures = scale != 1 ? at_scale : opengl ? runs.opengl : runs.processor;
         size_t finer = 0;
         for (const Compared& c : compared) {
             pictures[c.step] = shot(out, c.step);
             const Apart d = apart_outside(pictures[c.step], runs.software[c.step], {c.view, c.pointer}, c.within);
             EXPECT_EQ(d.pixels, 0u) << c.step << ": the first at " << d.first;
-            std::printf("%s by the %s: %zu pixels apart below RGB565\n", c.step, drawer, d.finer);
+            std::printf("%s by the %s at scale %u: %zu pixels apart below RGB565\n", c.step, drawer, scale, d.finer);
             finer += d.finer;
         }
         EXPECT_LT(finer, finer_below);
@@ -505,6 +531,10 @@ Runs expect_same_2d(const Runner& run, const std::string& out, const std::string
 // colour it had (a 3D picture's, finer than RGB565, of the same RGB565 value) where the software build shows the
 // game's colour. (The run: 13 such pixels on the result screen, over the mission's last 3D picture, and none on
 // the main menu after it.)
+//
+// The same at scale 3 by the processor and by OpenGL, and at scale 2 by the processor, every pixel of the block
+// of each screen pixel: the game's 2D lands as whole blocks, over blocks of the 3D picture whose pixels are of
+// more than one colour too (the result screen's grey panel over the mission's last 3D picture among them).
 TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeDimensionalViews) {
     // Below the mission screen's view, above the settings strip's icons: the help text's band.
     constexpr Area kAboveStrip{0, kMissionView.y1, 640, 450};
@@ -518,8 +548,10 @@ TEST_F(WholeRun, TheGames2dScreensAreTheSameInBothEngineBuildsOutsideTheirThreeD
     const Runner runner = [this](const std::string& a, const std::string& b, const std::string& c) {
         return run(a, b, c);
     };
+    const std::vector<GlideRun> glide_runs = {{false, 1}, {true, 1}, {false, 2}, {false, 3}, {true, 3}};
     const std::map<std::string, Picture> sw =
-        expect_same_2d(runner, out_folder(), road_of_2d_screens(), compared, 100, {sides_page_callback()}).software;
+        expect_same_2d(runner, out_folder(), road_of_2d_screens(), compared, 100, {sides_page_callback()}, glide_runs)
+            .software;
     // The help text's band darkened the mission screen's bottom rows.
     EXPECT_GT(apart_outside(sw.at("strip"), sw.at("mission"), {kMissionView}, kAboveStrip).pixels, 500u);
     for (const char* saves : {"menu_saves", "menu_saves_after"}) {

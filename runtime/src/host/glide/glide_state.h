@@ -41,6 +41,7 @@ struct GivenBox {
     bool current = false;
     uint32_t x = 0, y = 0, width = 0, height = 0;
     std::vector<uint16_t> pixels;
+    std::vector<uint16_t> marks;  // the pixels' marks (lfb_settle_given)
 };
 
 struct GlideState {
@@ -67,6 +68,13 @@ struct GlideState {
     // The picture the last write lock of the back buffer gave the game in the LFB (RGB565, 640 x 480): its
     // unlock lands the pixels the game changed from it. Empty until the first such lock.
     std::vector<uint16_t> lfb_given;
+    // Where lfb_given holds a mark (a block of finer colours than the LFB holds), the block's first mark; 0
+    // elsewhere (lfb_settle_given). Sized with it.
+    std::vector<uint16_t> lfb_marks;
+    // The LFB as it stood at the last write unlock of the back buffer (what the game wrote there, landed or not)
+    // and at the one before: a mark given at a pixel is neither value held there (marked_rgb565). Empty until
+    // the first (the second) such unlock.
+    std::vector<uint16_t> lfb_last, lfb_before;
     // lfb_given is also the back buffer as a write lock would give it now: set by the back buffer's write lock
     // and unlock, cleared by whatever else changes the back buffer (a clear of the colour, the swap; with the
     // OpenGL drawer a flush that draws). The next write lock of the back buffer then gives it without reading
@@ -78,6 +86,7 @@ struct GlideState {
     // it. With the cursor box's own part (cursor_given, the part of lfb_given under the box when it was saved)
     // it gives the seed of a frame without drawing without reading it.
     std::vector<uint16_t> front_given;
+    std::vector<uint16_t> front_marks;
     bool front_given_current = false;
     GivenBox cursor_given;
     bool drawn = false;

@@ -415,7 +415,8 @@ void gl_clear(GlDrawer& d, uint64_t index, bool colour, uint32_t rgb, bool depth
     if (bits) gl.glClear(bits);
 }
 
-void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb, bool mark) {
+void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb, uint16_t* marks, const uint16_t* last,
+                 const uint16_t* before) {
     d.frame.reads += 1;
     const GlFunctions& gl = d.gl;
     const GlTarget& image = d.targets[kLfbTarget];
@@ -427,18 +428,32 @@ void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb, bool mark) {
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glColorMask(1, 1, 1, 1);
     gl.glUseProgram(d.read_program);
-    gl.glUniform1i(d.u_read_mark, mark ? 1 : 0);
+    gl.glUniform1i(d.u_read_mark, marks ? 1 : 0);
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, colour_target(d, index).texture);
     gl.glBindVertexArray(d.present.vertex_array);
     gl.glDrawArrays(GL_TRIANGLES, 0, 3);
     // Not left bound: a later draw into that buffer must not have it as its texture.
     gl.glBindTexture(GL_TEXTURE_2D, 0);
-    // The image holds each channel's value exactly (v / 31 or v / 63), which the conversion to RGB565 gives back.
+    // The image holds each block's top-left pixel as it is, and in its alpha whether the block's pixels are not
+    // all of that pixel's RGB565 value; the mark is chosen here, where the values it avoids are.
+    std::vector<uint32_t>& words = d.lfb_staging;
+    words.resize(kLfbBytes / 2);
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, image.framebuffer);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, lfb);
+    gl.glReadPixels(0, 0, 640, 480, GL_BGRA, GL_UNSIGNED_BYTE, words.data());
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!marks) {
+        for (size_t i = 0; i < words.size(); ++i) lfb[i] = to_rgb565(words[i]);
+        return;
+    }
+    for (size_t i = 0; i < words.size(); ++i) {
+        const uint16_t v = to_rgb565(words[i]);
+        const bool mixed = (words[i] >> 24) != 0;
+        const uint16_t first = mixed ? marked_rgb565(v) : 0;
+        lfb[i] = mixed ? pick_mark(first, last ? last[i] : v, before ? before[i] : v) : v;
+        marks[i] = first;
+    }
 }
 
 void gl_write_lfb(GlDrawer& d, uint64_t index, const uint16_t* lfb, const uint16_t* given) {

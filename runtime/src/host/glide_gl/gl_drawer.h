@@ -68,7 +68,8 @@ struct GlDrawer {
     bool state_valid = false;
     GlFrameCounters frame;
     std::vector<float> staging;
-    // The frame buffer converted to 0xAARRGGBB for its upload, alpha 0 where a pixel does not land.
+    // The frame buffer converted to 0xAARRGGBB for its upload, alpha 0 where a pixel does not land; and the LFB
+    // image read back.
     std::vector<uint32_t> lfb_staging;
 
     GlDrawer() = default;
@@ -89,9 +90,11 @@ void gl_draw_batch(GlDrawer& d, uint64_t back_index, const std::vector<Batch>& b
                    const std::vector<QueuedTriangle>& triangles);
 void gl_clear(GlDrawer& d, uint64_t index, bool colour, uint32_t rgb, bool depth, float depth_value);
 // Fills the LFB from target [index]: each pixel the top-left pixel of its block in RGB565 (the top bits of each
-// channel, as the processor drawer reads it); with 'mark', a block whose pixels are not all of one RGB565 value
-// marked (marked_rgb565), as a write lock of the back buffer gives it.
-void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb, bool mark);
+// channel, as the processor drawer reads it); with `marks`, a block whose pixels are not all of one RGB565 value
+// marked (marked_rgb565, avoiding `last` and `before` where they are given) and the marks beside it
+// (lfb_settle_given), as a write lock of the back buffer gives it. One read of the buffer either way.
+void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb, uint16_t* marks = nullptr,
+                 const uint16_t* last = nullptr, const uint16_t* before = nullptr);
 // Draws the LFB pixels that land onto target [index] as scale x scale blocks: with 'given' (the picture the
 // lock gave the game) those that differ from it, without every pixel that is not the key.
 void gl_write_lfb(GlDrawer& d, uint64_t index, const uint16_t* lfb, const uint16_t* given = nullptr);

@@ -133,20 +133,22 @@ uniform sampler2D u_picture;
 uniform int u_scale;
 uniform int u_mark;
 out vec4 o_color;
-uvec3 rgb565(ivec2 at) {
-    uvec3 c = uvec3(round(texelFetch(u_picture, at, 0).rgb * 255.0));
-    return c >> uvec3(3u, 2u, 3u);
+uvec3 rgb565(vec3 c) {
+    return uvec3(round(c * 255.0)) >> uvec3(3u, 2u, 3u);
 }
 void main() {
     ivec2 at = ivec2(gl_FragCoord.xy) * u_scale;
-    uvec3 v = rgb565(at);
+    vec3 top_left = texelFetch(u_picture, at, 0).rgb;
+    float mixed = 0.0;
     if (u_mark != 0) {
+        uvec3 v = rgb565(top_left);
         bool one = true;
         for (int y = 0; y < u_scale; ++y)
-            for (int x = 0; x < u_scale; ++x) one = one && all(equal(rgb565(at + ivec2(x, y)), v));
-        if (!one) v.b = v.b < 16u ? v.b + 1u : v.b - 1u;
+            for (int x = 0; x < u_scale; ++x)
+                one = one && all(equal(rgb565(texelFetch(u_picture, at + ivec2(x, y), 0).rgb), v));
+        if (!one) mixed = 1.0;
     }
-    o_color = vec4(vec3(v) / vec3(31.0, 63.0, 31.0), 1.0);
+    o_color = vec4(top_left, mixed);
 }
 )";
 

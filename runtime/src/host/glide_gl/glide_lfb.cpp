@@ -28,6 +28,8 @@ struct LfbReadJob {
     uint16_t* lfb;
     uint64_t width, scale;
     bool mark;  // blocks whose pixels are not all of one RGB565 value marked
+    const uint16_t *last, *before;  // the values a mark avoids, or none
+    uint16_t* marks;  // the marks of the pixels given (lfb_settle_given), or none
     LfbRect part;  // the LFB pixels read
     WorkList<uint32_t> chunks;
 };
@@ -47,14 +49,24 @@ void or_differences(uint32_t* spread, const uint32_t* row, const uint32_t* top, 
     for (; X < n; ++X) spread[X] = (kFirst ? 0 : spread[X]) | (row[X] ^ top[X]);
 }
 
-uint16_t given_value(uint32_t top_left, uint32_t differences) {
+// The value given for a block whose top-left pixel is `top_left`, its other pixels differing from it in the bits
+// `differences`; `first` its first mark, or 0: a mark avoids *last and *before (none: no avoidance).
+uint16_t given_value(uint32_t top_left, uint32_t differences, const uint16_t* last, const uint16_t* before,
+                     uint16_t& first) {
     const uint16_t v = to_rgb565(top_left);
-    return (differences & kRgb565Bits) != 0 ? marked_rgb565(v) : v;
+    if ((differences & kRgb565Bits) == 0) {
+        first = 0;
+        return v;
+    }
+    first = marked_rgb565(v);
+    return pick_mark(first, last ? *last : v, before ? *before : v);
 }
 
 // Blocks [x0, x1) of the row of blocks whose top row is `top`, rows of w pixels, as a write lock gives them.
+// `last`, `before` and `marks` are the row's own (last and before may be none).
 template <uint64_t kScale>
-void marked_row(const uint32_t* top, uint64_t w, uint64_t x0, uint64_t x1, uint32_t* spread, uint16_t* to) {
+void marked_row(const uint32_t* top, uint64_t w, uint64_t x0, uint64_t x1, uint32_t* spread, uint16_t* to,
+                const uint16_t* last, const uint16_t* before, uint16_t* marks) {
     const uint64_t n = (x1 - x0) * kScale, from = x0 * kScale;
     or_differences<true>(spread + from, top + w + from, top + from, n);
     for (uint64_t r = 2; r < kScale; ++r) or_differences<false>(spread + from, top + r * w + from, top + from, n);
@@ -63,11 +75,12 @@ void marked_row(const uint32_t* top, uint64_t w, uint64_t x0, uint64_t x1, uint3
         const uint32_t* below = spread + x * kScale;
         uint32_t d = 0;
         for (uint64_t c = 0; c < kScale; ++c) d |= below[c] | (block[c] ^ block[0]);
-        to[x] = given_value(block[0], d);
+        to[x] = given_value(block[0], d, last ? last + x : nullptr, before ? before + x : nullptr, marks[x]);
     }
 }
 
-using MarkedRow = void (*)(const uint32_t*, uint64_t, uint64_t, uint64_t, uint32_t*, uint16_t*);
+using MarkedRow = void (*)(const uint32_t*, uint64_t, uint64_t, uint64_t, uint32_t*, uint16_t*, const uint16_t*,
+                           const uint16_t*, uint16_t*);
 MarkedRow marked_row_of(uint64_t scale) {
     switch (scale) {
         case 2: return marked_row<2>;
@@ -104,10 +117,14 @@ void lfb_read_worker(void* data) {
             const uint64_t from_row = y * s;
             const uint32_t* top = job.picture + from_row * w;
             uint16_t* to = job.lfb + y * 640;
+            const uint16_t* last = job.last ? job.last + y * 640 : nullptr;
+            const uint16_t* before = job.before ? job.before + y * 640 : nullptr;
+            uint16_t* marks = job.marks ? job.marks + y * 640 : nullptr;
             if (!mark) {
                 for (uint64_t x = x0; x < x1; ++x) to[x] = to_rgb565(top[x * s]);
+                if (marks) std::fill(marks + x0, marks + x1, uint16_t(0));
             } else {
-                row_of_blocks(top, w, x0, x1, spread.data(), to);
+                row_of_blocks(top, w, x0, x1, spread.data(), to, last, before, marks);
             }
             if (!boxed || from_row + s <= box->y || from_row >= box->y + box_rows) continue;
             // The blocks that reach into the box: their pixels are the box's where it lies.
@@ -117,18 +134,23 @@ void lfb_read_worker(void* data) {
                 if (mark)
                     for (uint64_t r = 0; r < s; ++r)
                         for (uint64_t c = 0; c < s; ++c) d |= pixel(x * s + c, from_row + r) ^ top_left;
-                to[x] = given_value(top_left, d);
+                uint16_t first_mark = 0;
+                to[x] = given_value(top_left, d, last ? last + x : nullptr, before ? before + x : nullptr,
+                                    first_mark);
+                if (marks) marks[x] = first_mark;
             }
         }
     }
 }
 
 void lfb_read_picture(const GlideState& glide, const uint32_t* picture, const CursorBox* box, bool mark,
-                      LfbRect part, uint16_t* lfb) {
+                      LfbRect part, uint16_t* lfb, uint16_t* marks) {
     // The chunks of 8 LFB rows that hold rows of the part.
     std::vector<uint32_t> chunks;
     for (uint32_t k = part.y0 / 8; k < 60 && k * 8 < part.y1; ++k) chunks.push_back(k);
-    LfbReadJob job{picture, box, lfb, glide.width, glide.scale, mark, part, WorkList(std::move(chunks))};
+    auto kept = [&](const std::vector<uint16_t>& v) { return mark && v.size() == kLfbBytes / 2 ? v.data() : nullptr; };
+    LfbReadJob job{picture, box, lfb, glide.width, glide.scale, mark, kept(glide.lfb_last),
+                   kept(glide.lfb_before), marks, part, WorkList(std::move(chunks))};
     job_pool_run(glide.pool, &job, lfb_read_worker);
 }
 
@@ -142,16 +164,62 @@ bool readable(const GlideState& glide, const std::vector<uint32_t>& picture) {
 void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb) {
     const std::vector<uint32_t>& from = glide.colour_buffers[buffer & 1];
     if (!readable(glide, from)) return;
-    lfb_read_picture(glide, from.data(), nullptr, false, {0, 0, 640, 480}, lfb);
+    lfb_read_picture(glide, from.data(), nullptr, false, {0, 0, 640, 480}, lfb, nullptr);
 }
 
-void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb, LfbRect part) {
+void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb, uint16_t* marks, LfbRect part) {
     const BufferFill seed = pending_seed_fill(glide);
     const uint64_t buffer = seed.colour_from ? 1 - glide.back_index : glide.back_index;
     const std::vector<uint32_t>& from = glide.colour_buffers[buffer];
     if (!readable(glide, from)) return;
     if (part.empty()) return;
-    lfb_read_picture(glide, from.data(), seed.box, true, part, lfb);
+    lfb_read_picture(glide, from.data(), seed.box, true, part, lfb, marks);
+}
+
+void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before) {
+    size_t i = 0;
+#if defined(__x86_64__)
+    // Eight pixels a step: a pixel changed takes the value written and loses its mark; a marked one left as
+    // given takes the first of its three marks that is neither what the LFB holds nor `before` (pick_mark).
+    const __m128i zero = _mm_setzero_si128(), green = _mm_set1_epi16(0x0020), red = _mm_set1_epi16(0x0800);
+    for (; i + 8 <= kLfbBytes / 2; i += 8) {
+        __m128i* g_at = reinterpret_cast<__m128i*>(given + i);
+        __m128i* m_at = reinterpret_cast<__m128i*>(marks + i);
+        const __m128i g = _mm_loadu_si128(g_at), now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lfb + i));
+        const __m128i first = _mm_loadu_si128(m_at);
+        const __m128i changed = _mm_xor_si128(_mm_cmpeq_epi16(g, now), _mm_set1_epi16(-1));
+        const __m128i marked = _mm_xor_si128(_mm_cmpeq_epi16(first, zero), _mm_set1_epi16(-1));
+        if (_mm_movemask_epi8(_mm_or_si128(changed, marked)) == 0) continue;
+        const __m128i was = before ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i)) : now;
+        auto held = [&](__m128i m) { return _mm_or_si128(_mm_cmpeq_epi16(m, now), _mm_cmpeq_epi16(m, was)); };
+        const __m128i second = _mm_xor_si128(first, green), third = _mm_xor_si128(first, red);
+        const __m128i held_first = held(first), held_second = held(second);
+        // first where it is not held, else second where it is not held, else third.
+        const __m128i later = _mm_or_si128(_mm_and_si128(held_second, third), _mm_andnot_si128(held_second, second));
+        const __m128i picked = _mm_or_si128(_mm_and_si128(held_first, later), _mm_andnot_si128(held_first, first));
+        const __m128i remarked = _mm_or_si128(_mm_and_si128(marked, picked), _mm_andnot_si128(marked, g));
+        _mm_storeu_si128(g_at, _mm_or_si128(_mm_and_si128(changed, now), _mm_andnot_si128(changed, remarked)));
+        _mm_storeu_si128(m_at, _mm_andnot_si128(changed, first));
+    }
+#else
+    for (; i < kLfbBytes / 2; ++i) {
+        if (lfb[i] != given[i]) {
+            given[i] = lfb[i];
+            marks[i] = 0;
+        } else if (marks[i] != 0) {
+            given[i] = pick_mark(marks[i], lfb[i], before ? before[i] : lfb[i]);
+        }
+    }
+#endif
+}
+
+void lfb_avoid_last(uint16_t* given, const uint16_t* marks, const uint16_t* last, const uint16_t* before,
+                    uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+    for (uint32_t r = y; r < y + h && r < 480; ++r)
+        for (uint32_t c = x; c < x + w && c < 640; ++c) {
+            const size_t i = size_t(r) * 640 + c;
+            if (marks[i] != 0) given[i] = pick_mark(marks[i], last[i], before ? before[i] : last[i]);
+        }
 }
 
 bool lfb_written(const uint16_t* lfb) {

@@ -32,14 +32,47 @@ inline constexpr uint32_t kRgb565Bits = 0x00F8FCF8;
 // with blue 0 or 31, such as black and white, which the game's panels are likeliest to be written in.)
 inline uint16_t marked_rgb565(uint16_t v) { return (v & 0x1F) < 16 ? uint16_t(v + 1) : uint16_t(v - 1); }
 
+// The game may write a marked value itself (a grey panel over a 3D picture whose top-left pixel is a step off
+// that grey): such a write is no change, and the block keeps its finer colours. A lock cannot tell that from a
+// pixel left alone, so a block's mark is never what the LFB held at that pixel at the end of either of the last
+// two write locks of the back buffer (`avoid` and `before`): it is the first of three marks that is neither, the
+// one above (`first`), then the same with green's lowest bit turned, then with red's lowest bit turned (a step
+// of green or of red as well). A colour the game writes at a pixel then fails to land at most in the first lock
+// that writes it there: written again in either of the next two locks it lands, and the game draws the same 2D
+// in every frame, in at most two locks. `avoid` = `before` = v asks for no avoidance.
+inline uint16_t pick_mark(uint16_t first, uint16_t avoid, uint16_t before) {
+    if (first != avoid && first != before) return first;
+    const uint16_t green = uint16_t(first ^ 0x0020);
+    return green != avoid && green != before ? green : uint16_t(first ^ 0x0800);
+}
+inline uint16_t marked_rgb565(uint16_t v, uint16_t avoid, uint16_t before) {
+    return pick_mark(marked_rgb565(v), avoid, before);
+}
+
+// Beside a picture given by a write lock, its marks: at each pixel given marked, the block's first mark
+// (marked_rgb565 (v), never 0: its blue is 1 to 30); 0 where the pixel's block is of one value.
+//
+// After a write unlock of the back buffer, what a lock would give where the LFB was given as `given` (with its
+// `marks`) and now holds `lfb`, the lock before having left `before` (none: nothing): a pixel the game changed
+// landed as a block of one value, the value written; a marked pixel left as given keeps its block of finer
+// colours and its mark is picked again against `lfb` and `before`. Both arrays are brought up to date.
+void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before);
+
+// The marked pixels of the rectangle (x, y, w, h) of `given`, rows of 640, their marks picked again against
+// `last` and `before` (`before` may be none).
+void lfb_avoid_last(uint16_t* given, const uint16_t* marks, const uint16_t* last, const uint16_t* before,
+                    uint32_t x, uint32_t y, uint32_t w, uint32_t h);
+
 // LFB pixel (x, y) = the top-left pixel of its scaled block in colour buffer 'buffer'.
 void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb);
 
 // The back buffer as a write lock gives it: as lfb_read_processor reads it, with each block whose pixels are
-// not all of one RGB565 value marked (marked_rgb565); as it is once its waiting seed (if any) is copied into
-// it: a waiting seed is read from the picture it is copied from, with its cursor box, and keeps waiting. Only
-// the LFB pixels of `part` are read; the others are left as they are.
-void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb, LfbRect part = {0, 0, 640, 480});
+// not all of one RGB565 value marked (marked_rgb565, avoiding glide.lfb_last and lfb_before), and its `marks`
+// (lfb_settle_given); as it is once its waiting seed (if any) is copied into it: a waiting seed
+// is read from the picture it is copied from, with its cursor box, and keeps waiting. Only the LFB pixels of
+// `part` are read; the others are left as they are.
+void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb, uint16_t* marks,
+                             LfbRect part = {0, 0, 640, 480});
 
 // Whether any LFB pixel is not the key: a lock that ends with none has written nothing.
 bool lfb_written(const uint16_t* lfb);

@@ -151,6 +151,7 @@ void gr_buffer_swap(CpuContext& ctx) {
         glide->back_index = 1 - glide->back_index;
         // What a write lock gave of the buffer now shown, for the seed of the next frame without drawing.
         glide->front_given.swap(glide->lfb_given);
+        glide->front_marks.swap(glide->lfb_marks);
         glide->front_given_current = glide->lfb_given_current && glide->given_stale.empty();
         glide->lfb_given_current = false;
         glide->given_stale = LfbRect{};
@@ -190,6 +191,9 @@ bool tracing_lfb(const CpuContext& ctx) { return ctx.import_trace_filter && *ctx
 // The processor drawer's seed waits: most such frames draw over much of it, and the flush that draws copies it
 // only where it still shows. What a write lock gives of the seed is made of what the locks gave of the front
 // buffer and of the box, when both still are what a lock would give.
+// A kept LFB picture, or none while it is not kept yet.
+const uint16_t* kept(const std::vector<uint16_t>& lfb) { return lfb.size() == kLfbBytes / 2 ? lfb.data() : nullptr; }
+
 void seed_back_buffer(GlideState& glide) {
     const uint64_t back = glide.back_index, front = 1 - back;
     if (glide.gl) {
@@ -205,9 +209,18 @@ void seed_back_buffer(GlideState& glide) {
     glide.given_stale = LfbRect{};
     if (!glide.lfb_given_current) return;
     glide.lfb_given = glide.front_given;
-    for (uint32_t r = 0; r < box.height; ++r)
+    glide.lfb_marks = glide.front_marks;
+    for (uint32_t r = 0; r < box.height; ++r) {
         std::copy_n(box.pixels.data() + size_t(r) * box.width, box.width,
                     glide.lfb_given.data() + size_t(box.y + r) * 640 + box.x);
+        std::copy_n(box.marks.data() + size_t(r) * box.width, box.width,
+                    glide.lfb_marks.data() + size_t(box.y + r) * 640 + box.x);
+    }
+    // The box is as the lock whose unlock saved it gave it, its marks picked against what the two locks before
+    // that one left: they are picked again against what that lock and the one before it left.
+    if (glide.lfb_last.size() == kLfbBytes / 2)
+        lfb_avoid_last(glide.lfb_given.data(), glide.lfb_marks.data(), glide.lfb_last.data(), kept(glide.lfb_before),
+                       box.x, box.y, box.width, box.height);
 }
 
 void gr_lfb_lock(CpuContext& ctx) {
@@ -236,17 +249,20 @@ void gr_lfb_lock(CpuContext& ctx) {
         // buffer filled with the not-written key, which would mark the pixels written without comparing, hands
         // the game the key there instead, and the key read and darkened is a colour that lands: a magenta band
         // where the game darkens its own picture. A block of finer colours than the LFB holds is given marked
-        // (marked_rgb565), so that the game's write of the colour it shows there lands too.
+        // (marked_rgb565), so that the game's write of the colour it shows there lands too, and its mark is not
+        // what the game wrote there at the last lock, so that a colour written again lands.
         if (glide.lfb_given_current) {
             if (!glide.given_stale.empty())
-                lfb_read_back_processor(glide, glide.lfb_given.data(), glide.given_stale);
+                lfb_read_back_processor(glide, glide.lfb_given.data(), glide.lfb_marks.data(), glide.given_stale);
             glide.given_stale = LfbRect{};
             std::memcpy(lfb, glide.lfb_given.data(), kLfbBytes);
         } else {
+            glide.lfb_marks.resize(kLfbBytes / 2);
             if (glide.gl) {
-                gl_read_lfb(*glide.gl, glide.back_index, lfb, true);
+                gl_read_lfb(*glide.gl, glide.back_index, lfb, glide.lfb_marks.data(), kept(glide.lfb_last),
+                            kept(glide.lfb_before));
             } else {
-                lfb_read_back_processor(glide, lfb);
+                lfb_read_back_processor(glide, lfb, glide.lfb_marks.data());
             }
             glide.lfb_given.assign(lfb, lfb + kLfbBytes / 2);
             glide.lfb_given_current = true;
@@ -256,7 +272,7 @@ void gr_lfb_lock(CpuContext& ctx) {
         uint64_t f = buffer != 0 ? glide.back_index : 1 - glide.back_index;
         if (f == glide.back_index) settle_back_buffer(glide);
         if (glide.gl) {
-            gl_read_lfb(*glide.gl, f, lfb, false);
+            gl_read_lfb(*glide.gl, f, lfb);
         } else {
             lfb_read_processor(glide, f, lfb);
         }
@@ -325,10 +341,13 @@ void save_cursor_box(CpuContext& ctx, GlideState& glide) {
     given.width = uint32_t(box.w) / s;
     given.height = uint32_t(box.h) / s;
     given.pixels.clear();
+    given.marks.clear();
     if (!given.current) return;
     for (uint32_t r = 0; r < given.height; ++r) {
-        const uint16_t* row = glide.lfb_given.data() + size_t(given.y + r) * 640 + given.x;
-        given.pixels.insert(given.pixels.end(), row, row + given.width);
+        const size_t at = size_t(given.y + r) * 640 + given.x;
+        given.pixels.insert(given.pixels.end(), glide.lfb_given.data() + at, glide.lfb_given.data() + at + given.width);
+        given.marks.insert(given.marks.end(), glide.lfb_marks.data() + at,
+                            glide.lfb_marks.data() + at + given.width);
     }
 }
 
@@ -364,8 +383,14 @@ void gr_lfb_unlock(CpuContext& ctx) {
             lfb_write_processor(glide, t, lfb, given);
         }
     }
-    // The back buffer now reads as the LFB stands: each pixel that landed is a block of the value written.
-    if (given && glide.lfb_given_current) glide.lfb_given.assign(lfb, lfb + kLfbBytes / 2);
+    // The back buffer now reads as the LFB stands where pixels landed, each a block of the value written; a marked
+    // pixel left as given keeps its mark's other value, which is not what the LFB holds there now.
+    if (given && glide.lfb_given_current)
+        lfb_settle_given(glide.lfb_given.data(), glide.lfb_marks.data(), lfb, kept(glide.lfb_last));
+    if (buffer != 0) {
+        glide.lfb_before.swap(glide.lfb_last);
+        glide.lfb_last.assign(lfb, lfb + kLfbBytes / 2);
+    }
     glide.lfb_seconds += seconds_since(start);
     return_stdcall(ctx, 2, 1);
 }
