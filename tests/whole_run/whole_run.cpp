@@ -49,6 +49,7 @@ namespace {
 
 // The step that prints every call of the game's report function, which a script may have only as its first.
 constexpr const char* kShowReports = "errors:453e00 ";
+constexpr const char* kFrameTime = "clock:frames ";
 constexpr const char* kReportPrefix = "game error from ";
 
 std::vector<std::string> report_lines(const std::string& output) {
@@ -95,9 +96,11 @@ void WholeRun::TearDown() {
                           << reports_text(runs_[i]->lines);
 }
 
-RunResult WholeRun::run(const std::string& script, const std::string& switches, const std::string& environment) {
+RunResult WholeRun::run(const std::string& script, const std::string& switches, const std::string& environment,
+                        RunClock clock) {
+    const std::string set_up = std::string(kShowReports) + (clock == RunClock::frames ? kFrameTime : "");
     std::string command = "cd '" + root_ + "' && env " + environment + " SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" +
-                          kShowReports + script + "' RECOMP_OUT='" + out_folder() + "' timeout 600 '"
+                          set_up + script + "' RECOMP_OUT='" + out_folder() + "' timeout 600 '"
                           RECOMP_WHOLE_RUN_GAME "' '" + game_folder() + "' " + switches + " 2>&1";
     RunResult r;
     runs_.push_back(r.reports);

@@ -34,6 +34,12 @@ std::optional<int> run_command(const std::string& command, std::string& output);
 // A run's environment without a window, sound device or message boxes.
 inline constexpr const char* kHeadless = "RECOMP_HEADLESS=1";
 
+// The clock a run's game reads. Frame time (the script's leading step "clock:frames") passes only with the frames
+// the game shows and the waits it takes, so a road takes the same frames, draws and pictures on a quiet and on a
+// busy machine; the wall clock is a player's. Every road runs on frame time but the few that check the game in
+// real time (the frame pacing, the start-up, a long session).
+enum class RunClock { frames, wall };
+
 // Each test writes the synthetic game into a folder of its own (kept when WHOLE_RUN_KEEP is set). Every run shows
 // the game's reports (below), and a test fails when the reports of one of its runs were not checked.
 class WholeRun : public ::testing::Test {
@@ -47,9 +53,9 @@ protected:
 
     // Runs the program on the synthetic game with the script, in the run's own folder; `switches` go on the
     // program's command line after the game folder, `environment` ("NAME=value" words) into its environment. The
-    // script is preceded by the step that shows the game's reports.
+    // script is preceded by the step that shows the game's reports and, on frame time, by "clock:frames".
     RunResult run(const std::string& script, const std::string& switches = "",
-                  const std::string& environment = kHeadless);
+                  const std::string& environment = kHeadless, RunClock clock = RunClock::frames);
 
     std::string root_;
 
