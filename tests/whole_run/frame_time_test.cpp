@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -16,6 +17,8 @@
 
 namespace whole_run {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The game's memory the road compares at its end: its data from 0x4c0000 to 0x530000, every word of it (the
 // words that hold the tick count too, for the tick count follows the frames).
@@ -57,6 +60,22 @@ std::string file_text(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The words that differ between two copies of the memory (the first 32 of them), with the values of each.
+std::string differing_words(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    std::string words;
+    size_t n = 0;
+    for (size_t i = 0; i + 4 <= a.size() && n < 32; i += 4) {
+        if (a.compare(i, 4, b, i, 4) == 0) continue;
+        uint32_t x = 0, y = 0;
+        a.copy(reinterpret_cast<char*>(&x), 4, i);
+        b.copy(reinterpret_cast<char*>(&y), 4, i);
+        words += " " + hex_text(kMemoryStart + static_cast<uint32_t>(i)) + " (" + hex_text(x) + ", " + hex_text(y) + ")";
+        ++n;
+    }
+    return words;
+}
+
 // The lines of a run's output that the script printed from its steps on: the pictures with their frames, the
 // expectations met, the call counts and the game's reports.
 std::vector<std::string> road_lines(const std::string& output) {
@@ -68,6 +87,9 @@ std::vector<std::string> road_lines(const std::string& output) {
 
 TEST_F(WholeRun, OnFrameTimeARoadRunTwiceAloneAndBesideBusyThreadsTakesTheSameFramesAndLeavesTheSameGame) {
     const char* kShots[] = {"screen", "moved", "struck", "turn2"};
+    // The second run starts from the game folder as the first found it (the first leaves its saves and options).
+    const fs::path folder = game_folder(), kept = fs::path(root_) / "game_before";
+    fs::copy(folder, kept, fs::copy_options::recursive);
     RunResult alone = run(repeated_road(), "--addon");
     expect_reports(alone, {sides_page_callback()});
     expect_road_ended(alone);
@@ -76,6 +98,8 @@ TEST_F(WholeRun, OnFrameTimeARoadRunTwiceAloneAndBesideBusyThreadsTakesTheSameFr
     const std::string memory = file_text(out_folder() + "/memory.bin");
     ASSERT_EQ(memory.size(), kMemoryEnd - kMemoryStart);
 
+    fs::remove_all(folder);
+    fs::copy(kept, folder, fs::copy_options::recursive);
     RunResult loaded;
     {
         BusyThreads busy(4);
@@ -85,7 +109,7 @@ TEST_F(WholeRun, OnFrameTimeARoadRunTwiceAloneAndBesideBusyThreadsTakesTheSameFr
     expect_road_ended(loaded);
     // Every line the runs printed: the frame of each picture, each expectation met, every call count.
     EXPECT_EQ(road_lines(loaded.output), road_lines(alone.output));
-    EXPECT_TRUE(file_text(out_folder() + "/memory.bin") == memory) << "the game's memory differs";
+    EXPECT_EQ(differing_words(file_text(out_folder() + "/memory.bin"), memory), "") << "the game's memory differs";
     for (size_t i = 0; i < std::size(kShots); ++i) {
         SCOPED_TRACE(kShots[i]);
         const std::optional<Picture> again = read_png(out_folder() + "/" + kShots[i] + ".png");
