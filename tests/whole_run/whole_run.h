@@ -167,10 +167,11 @@ std::string road_start_mission();
 // The whole road to the mission screen of the first mission on the list.
 std::string road_to_mission_screen();
 // The rules' draws, the same in every run and in both engine builds. The mission screen seeds the rules'
-// generator from the clock when it opens, so the hits, the damage and the computer's choices of a road's strikes
-// differ from run to run. This step sets the generator's state (a double) to 39454, whose next draws are 192 and
-// 106 of the generator's 1021; a road takes it after the mission screen opened (whose set-up took the seed),
-// before the draws it holds.
+// generator from the clock when it opens: on the wall clock the hits, the damage and the computer's choices of a
+// road's strikes differ from run to run; on frame time they are the same in every run but follow the frames the
+// road took before, which differ between the engine builds and between two roads to the same place. This step
+// sets the generator's state (a double) to 39454, whose next draws are 192 and 106 of the generator's 1021; a
+// road takes it after the mission screen opened (whose set-up took the seed), before the draws it holds.
 inline constexpr const char* kSteadyDraws = " poke:514078,0 poke:51407c,40e343c0";
 // The two words of a stem of up to seven characters as the game keeps it.
 std::pair<uint32_t, uint32_t> stem_words(const std::string& stem);

@@ -119,28 +119,25 @@ std::vector<LoadedModule> load_modules(const GameDescription& description, const
 
 void take_script_setup(CpuContext& ctx, std::deque<std::string>& steps, const std::vector<LoadedModule>& modules) {
     constexpr std::string_view kErrors = "errors:", kWatch = "watch:", kClock = "clock:";
-    // The set-up steps at the script's start, in any order.
-    while (!steps.empty()) {
-        const std::string& front = steps.front();
-        if (front.starts_with(kErrors)) {
-            std::string rest = front.substr(kErrors.size());
-            steps.pop_front();
-            ctx.trace_calls = true;
-            if (auto address = parse_hex32(rest)) ctx.error_function = *address;
-        } else if (front.starts_with(kWatch)) {
-            std::string name = lower(front.substr(kWatch.size()));
-            steps.pop_front();
-            for (const LoadedModule& module : modules) {
-                if (module.name != name) continue;
-                for (const PeExport& e : module.pe.exports) ctx.watched.emplace(e.address, e.name.value_or(""));
-            }
-        } else if (front.starts_with(kClock)) {
-            if (front.substr(kClock.size()) == "frames") use_frame_time(*ctx.host);
-            else print_line("unknown script step: " + front);
-            steps.pop_front();
-        } else {
-            break;
+    if (!steps.empty() && steps.front().starts_with(kErrors)) {
+        std::string rest = steps.front().substr(kErrors.size());
+        steps.pop_front();
+        ctx.trace_calls = true;
+        if (auto address = parse_hex32(rest)) ctx.error_function = *address;
+    }
+    if (!steps.empty() && steps.front().starts_with(kWatch)) {
+        std::string name = lower(steps.front().substr(kWatch.size()));
+        steps.pop_front();
+        for (const LoadedModule& module : modules) {
+            if (module.name != name) continue;
+            for (const PeExport& e : module.pe.exports) ctx.watched.emplace(e.address, e.name.value_or(""));
         }
+    }
+    // Frame time is switched on before the game's first instruction, whose start-up reads the clock.
+    if (!steps.empty() && steps.front().starts_with(kClock)) {
+        if (steps.front().substr(kClock.size()) == "frames") use_frame_time(*ctx.host);
+        else print_line("unknown script step: " + steps.front());
+        steps.pop_front();
     }
 }
 

@@ -13,6 +13,7 @@ namespace {
 std::atomic<bool> switched_on{false};
 std::atomic<int64_t> passed_ns{0};
 MonoClock::time_point origin{};
+PacingClock replaced_pacing{};
 
 double sleep_on_frame_time(uint64_t ns) {
     frame_time_pass(std::chrono::nanoseconds(static_cast<int64_t>(ns)));
@@ -40,6 +41,7 @@ void use_frame_time(HostState& host) {
         origin = MonoClock::now();
         passed_ns.store(0, std::memory_order_relaxed);
         switched_on.store(true, std::memory_order_relaxed);
+        replaced_pacing = pacing_clock();
     }
     host.start_time = frame_time_now();
     KernelClock& clock = host.group<KernelClock>();
@@ -48,6 +50,12 @@ void use_frame_time(HostState& host) {
     clock.sleep_ns = &sleep_on_frame_time;
     clock.first_tick = kFrameTimeTicks;
     pacing_clock() = PacingClock{&frame_time_now, &pacing_sleep};
+}
+
+void stop_frame_time() {
+    if (!frame_time_on()) return;
+    switched_on.store(false, std::memory_order_relaxed);
+    pacing_clock() = replaced_pacing;
 }
 
 }  // namespace recomp

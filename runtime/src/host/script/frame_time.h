@@ -25,6 +25,9 @@ inline constexpr int64_t kFrameTimeDate = 946684800LL * 10000000LL;
 // Switches the run's clocks to frame time.
 void use_frame_time(HostState& host);
 bool frame_time_on();
+// Switches it off again, the pacing clock back to the one it replaced (for tests, which run many hosts in one
+// process; a host switched to frame time keeps reading it).
+void stop_frame_time();
 
 // The frame time now, and a wait of d on it (answers at once).
 MonoClock::time_point frame_time_now();

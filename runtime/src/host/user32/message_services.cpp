@@ -27,7 +27,7 @@ void get_message(CpuContext& ctx) {
 }
 
 void wait_message(CpuContext& ctx) {
-    kernel_sleep_ms(ctx.host_state(), 1);
+    ctx.host_state().group<KernelClock>().sleep_ns(1000000);
     return_stdcall(ctx, 0, 1);
 }
 
