@@ -21,7 +21,7 @@ const std::string kLookup = "game error from 0x477ae0: %s %s %d %s | 0x0 | 0x204
 const std::string kDraw = "game error from 0x457770:  |  |  |  | 0x114";
 const std::string kOtherDraw = "game error from 0x457770:  |  |  | 0x0 | 0x2";
 const GameReport kAnyLookup = {"game error from 0x477ae0: ", 1, "a lookup"};
-const GameReport kEveryDraw = {"game error from 0x457770: ", kEachDraw, "a draw"};
+const GameReport kThreeDraws = {"game error from 0x457770: ", 3, "a draw"};
 
 TEST(GameReports, ARunWithoutReportsPassesTheCheckOfNone) {
     RunResult r = run_printing({});
@@ -30,10 +30,10 @@ TEST(GameReports, ARunWithoutReportsPassesTheCheckOfNone) {
 }
 
 // Each line is taken by the report whose named beginning is the longest that begins it: lines that go on with
-// other words of the stack are one report; a report of each draw comes at least once, in any number.
-TEST(GameReports, NamedBeginningsTakeTheirLinesAndEachDrawComesAnyNumberOfTimes) {
+// other words of the stack are one report, counted together.
+TEST(GameReports, NamedBeginningsTakeTheirLinesAndCountThemTogether) {
     RunResult r = run_printing({kLookup, kDraw, kOtherDraw, kDraw});
-    expect_reports(r, {kAnyLookup, kEveryDraw});
+    expect_reports(r, {kAnyLookup, kThreeDraws});
     expect_reports(r, {{"game error from 0x477ae0: %s %s %d %s | 0x0 | 0x204 |", 1, "the lookup of line 516"},
                        {"game error from 0x4", 3, "the others"}});
 }
@@ -45,7 +45,7 @@ TEST(GameReports, FailWhenALineIsNamedByNoReport) {
 
 TEST(GameReports, FailWhenANamedReportDoesNotCome) {
     RunResult r = run_printing({kLookup});
-    EXPECT_NONFATAL_FAILURE(expect_reports(r, {kAnyLookup, kEveryDraw}), "a draw");
+    EXPECT_NONFATAL_FAILURE(expect_reports(r, {kAnyLookup, kThreeDraws}), "a draw");
     EXPECT_NONFATAL_FAILURE(expect_no_reports(r), "none");
 }
 

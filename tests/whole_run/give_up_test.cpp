@@ -43,7 +43,7 @@ TEST_F(WholeRun, AGivenUpMissionsContinueEmptiesTheMissionNameAndTheProgressPage
 
     // The sides page's callback on the road to the mission; nothing is reported before the continue, and after it
     // each draw of the progress page over the empty name reports its missing text file (dir5\en\.txt).
-    const std::vector<GameReport> page = missing_text_page_reports();
+    const std::vector<GameReport> page = missing_text_page_reports(2);
     expect_reports(r, joined({sides_page_callback()}, page));
     // Each draw makes the page's three reports in turn.
     const std::vector<std::string>& lines = r.reports->lines;

@@ -361,11 +361,11 @@ void expect_reports(const RunResult& r, const std::vector<GameReport>& expected)
     bool same = unnamed.empty() && made.size() == expected.size();
     for (size_t i = 0; same && i < made.size(); ++i)
         same = made[i].first == i &&
-               (expected[i].times == kEachDraw ? made[i].second >= 1 : made[i].second == expected[i].times);
+               made[i].second == expected[i].times;
     if (same) return;
     std::string named;
     for (const GameReport& e : expected)
-        named += "  " + (e.times == kEachDraw ? std::string("each draw") : std::to_string(e.times)) + " x " + e.line +
+        named += "  " + std::to_string(e.times) + " x " + e.line +
                  " (" + e.reason + ")\n";
     ADD_FAILURE() << "the run's reports (distinct lines in the order they came, with their counts):\n"
                   << reports_text(r.reports->lines) << "the reports named, each the beginning of its lines:\n"
@@ -383,12 +383,12 @@ GameReport sides_page_callback(uint32_t openings) {
             "full redraw as it opens calls it with nothing to report"};
 }
 
-std::vector<GameReport> missing_text_page_reports() {
-    return {{"game error from 0x43d820: @4c0538 | 0x806 |", kEachDraw,
+std::vector<GameReport> missing_text_page_reports(uint32_t draws) {
+    return {{"game error from 0x43d820: @4c0538 | 0x806 |", draws,
              "the progress page's text file is missing: the parse's open gives the invalid handle, whose size cannot "
              "be read (line 2054)"},
-            {"game error from 0x43eab0:  | 0x1fb |", kEachDraw, "the page reader's failed parse (line 507)"},
-            {"game error from 0x457770: ", kEachDraw, "the progress page's draw of the page it could not read"}};
+            {"game error from 0x43eab0:  | 0x1fb |", draws, "the page reader's failed parse (line 507)"},
+            {"game error from 0x457770: ", draws, "the progress page's draw of the page it could not read"}};
 }
 
 std::vector<GameReport> charge_blast_reports() {

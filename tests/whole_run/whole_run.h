@@ -243,9 +243,7 @@ inline std::string road_end_turn() {
 //
 // A report named: the beginning of its lines (the caller and the arguments its call passes; the line goes on with
 // the words the stack holds beyond them), how often the run prints it, and why the road meets it. A report that
-// comes with each draw of a page or each frame comes as often as the machine draws in the road's time: kEachDraw,
-// at least once.
-inline constexpr uint32_t kEachDraw = 0;
+// comes with each draw of a page or each frame comes as often in every run on frame time.
 struct GameReport {
     std::string line;
     uint32_t times;
@@ -268,8 +266,8 @@ GameReport sides_page_callback(uint32_t openings = 1);
 //   empty name's "dir5\en\.txt"): the game's check of a data file answers 1 for a missing one too, so the page's
 //   reader takes the file and not its language's default; the parse's open of the missing file gives the invalid
 //   handle, whose size cannot be read (line 2054 of the text pages), the reader reports its failed parse (line 507)
-//   and the page's draw its failed read.
-std::vector<GameReport> missing_text_page_reports();
+//   and the page's draw its failed read. On frame time the page's draws in a road are as many in every run.
+std::vector<GameReport> missing_text_page_reports(uint32_t draws);
 // - the charge mission's countdown, which sets the charge off: its blast destroys the charge too and takes it off
 //   its cell, the countdown's own removal of the charge then finds its cell empty, and the computer's sequence
 //   reports the failed step;
