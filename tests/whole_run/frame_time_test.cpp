@@ -76,8 +76,8 @@ std::string differing_words(const std::string& a, const std::string& b) {
     return words;
 }
 
-// The lines of a run's output that the script printed from its steps on: the pictures with their frames, the
-// expectations met, the call counts and the game's reports.
+// The lines of a run's output: the traced start-up calls, the pictures with their frames, the expectations met,
+// the call counts and the game's reports.
 std::vector<std::string> road_lines(const std::string& output) {
     std::vector<std::string> lines;
     std::istringstream in(output);
