@@ -27,9 +27,9 @@ struct SystemTime {
 };
 
 // The tick count GetTickCount answers, milliseconds since the run began plus the clock's first_tick (wrapping at
-// 32 bits). A value handed
-// out nine or more times in a row sleeps 0.2 ms before it is answered again, so busy-waiting callers give the
-// processor back. The game adaptations read the same clock, so their calls and the game's count together.
+// 32 bits). A value handed out nine or more times in a row sleeps 0.2 ms before it is answered again, so
+// busy-waiting callers give the processor back. The game adaptations read the same clock, so their calls and the
+// game's count together.
 uint32_t mod_tick_count(CpuContext& ctx);
 
 // Milliseconds on the kernel's monotonic clock since the run began (the C runtime's clock, a message's time).
