@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cpu/kit.h"
+#include "host/kernel32/time.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/host_state.h"
 #include "msvcrt/core/crt_exports.h"
@@ -14,34 +15,38 @@
 namespace recomp::crt {
 namespace {
 
-std::tm utc_now() {
-    std::time_t now = std::time(nullptr);
+// Seconds since 1970-01-01 on the kernel's calendar clock (frame time's in an automation run that has it).
+std::time_t seconds_now(CpuContext& ctx) {
+    return static_cast<std::time_t>(ctx.host_state().group<KernelClock>().unix_time_100ns() / 10000000);
+}
+
+std::tm utc_now(CpuContext& ctx) {
+    std::time_t now = seconds_now(ctx);
     std::tm t{};
     gmtime_r(&now, &t);
     return t;
 }
 
 void crt_time(CpuContext& ctx) {
-    uint32_t now = static_cast<uint32_t>(std::time(nullptr));
+    uint32_t now = static_cast<uint32_t>(seconds_now(ctx));
     if (arg(ctx, 0)) write32(ctx, arg(ctx, 0), now);
     return_cdecl(ctx, now);
 }
 
 void crt_clock(CpuContext& ctx) {
-    auto elapsed = MonoClock::now() - ctx.host_state().start_time;
-    return_cdecl(ctx, static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+    return_cdecl(ctx, static_cast<uint32_t>(kernel_run_milliseconds(ctx.host_state())));
 }
 
 // _strdate(buffer): "MM/DD/YY"; _strtime(buffer): "HH:MM:SS".
 void crt_strdate(CpuContext& ctx) {
-    std::tm t = utc_now();
+    std::tm t = utc_now(ctx);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", t.tm_mon + 1, t.tm_mday, t.tm_year % 100);
     put_guest_text(ctx, arg(ctx, 0), buf);
     return_cdecl(ctx, arg(ctx, 0));
 }
 void crt_strtime(CpuContext& ctx) {
-    std::tm t = utc_now();
+    std::tm t = utc_now(ctx);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
     put_guest_text(ctx, arg(ctx, 0), buf);

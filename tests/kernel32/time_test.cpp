@@ -1,4 +1,8 @@
 #include "host/kernel32/time.h"
+
+#include "host/ddraw/ddraw_state.h"
+#include "host/script/frame_time.h"
+#include "host/video/frame_pacing.h"
 #include "kernel32/kernel_fixture.h"
 
 namespace recomp::test {
@@ -89,6 +93,62 @@ TEST_F(TimeTest, Dates) {
     EXPECT_EQ(k32("GetTimeZoneInformation", {tz}), 0u);
     EXPECT_EQ(get_bytes(tz, 172), std::vector<uint8_t>(172, 0));
     EXPECT_EQ(read8(ctx, tz + 172), 0xAA);
+}
+
+// Frame time: the clocks the game reads move only with the frames shown and the waits taken, by exactly their
+// lengths, from a tick count of 600000 and a calendar at 2000-01-01 00:00 UTC.
+class FrameTimeTest : public KernelTest {
+protected:
+    FrameTimeTest() { use_frame_time(*ctx.host); }
+    ~FrameTimeTest() override { stop_frame_time(); }
+    std::vector<uint16_t> system_time() {
+        const uint32_t st = room(16);
+        k32("GetSystemTime", {st});
+        std::vector<uint16_t> w;
+        for (uint32_t i = 0; i < 8; ++i) w.push_back(read16(ctx, st + 2 * i));
+        return w;
+    }
+};
+
+TEST_F(FrameTimeTest, TheTickCountAndTheCalendarBeginAtTheirFixedStartsAndASleepPassesByItsLength) {
+    EXPECT_TRUE(frame_time_on());
+    EXPECT_EQ(k32("GetTickCount", {}), kFrameTimeTicks);
+    EXPECT_EQ(system_time(), (std::vector<uint16_t>{2000, 1, 6, 1, 0, 0, 0, 0}));
+    k32("Sleep", {5000});
+    EXPECT_EQ(k32("GetTickCount", {}), kFrameTimeTicks + 5000);
+    EXPECT_EQ(system_time(), (std::vector<uint16_t>{2000, 1, 6, 1, 0, 0, 5, 0}));
+    EXPECT_NEAR(ctx.host->asleep_seconds, 5.0, 1e-9);
+}
+
+TEST_F(FrameTimeTest, ABusyWaitOnTheTickCountMovesItOnByTheReliefsSleeps) {
+    const uint32_t first = k32("GetTickCount", {});
+    // The ninth equal answer and each after it sleep 0.2 ms: five such make the next millisecond.
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(k32("GetTickCount", {}), first) << i;
+    EXPECT_EQ(k32("GetTickCount", {}), first + 1);
+}
+
+TEST_F(FrameTimeTest, EachShownFrameComesOneDisplayPeriodAfterTheLast) {
+    const MonoClock::time_point start = pacing_now();
+    ddraw_state(ctx);  // the last frame: now
+    pace_flip(ctx);
+    EXPECT_EQ(pacing_now() - start, kDefaultFramePeriod);
+    pace_flip(ctx);
+    EXPECT_EQ(pacing_now() - start, 2 * kDefaultFramePeriod);
+    EXPECT_EQ(k32("GetTickCount", {}), kFrameTimeTicks + 33);
+    // A wait between the frames counts toward the next one's period.
+    k32("Sleep", {10});
+    pace_flip(ctx);
+    EXPECT_EQ(pacing_now() - start, 3 * kDefaultFramePeriod);
+    k32("Sleep", {40});
+    pace_flip(ctx);
+    EXPECT_EQ(pacing_now() - start, 3 * kDefaultFramePeriod + std::chrono::milliseconds(40));
+}
+
+TEST_F(FrameTimeTest, SwitchedOffThePacingClockIsTheOneItReplaced) {
+    stop_frame_time();
+    EXPECT_FALSE(frame_time_on());
+    const MonoClock::time_point before = MonoClock::now();
+    EXPECT_GE(pacing_now(), before);
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "cpu/dispatch.h"
+#include "host/kernel32/time.h"
+#include "host/script/frame_time.h"
 #include "host/mod/service_registry.h"
 #include "loader/module_loader.h"
 #include "support/guest_fixture.h"
@@ -232,6 +235,10 @@ TEST_F(BindTest, ScriptSetUpSteps) {
         {{"watch:other.dll"}, false, std::nullopt, 0, 0},
         {{"ERRORS:1", "watch:tools.dll"}, false, std::nullopt, 0, 2},
         {{"wait:1"}, false, std::nullopt, 0, 1},
+        {{"clock:frames", "errors:1"}, false, std::nullopt, 0, 1},
+        {{"errors:1", "watch:tools.dll", "clock:frames", "x"}, true, 0x1, 2, 1},
+        {{"watch:tools.dll", "clock:frames"}, false, std::nullopt, 2, 0},
+        {{"clock:wall", "x"}, false, std::nullopt, 0, 1},
     };
     for (const Case& c : cases) {
         ctx.trace_calls = false;
@@ -243,6 +250,13 @@ TEST_F(BindTest, ScriptSetUpSteps) {
         EXPECT_EQ(ctx.error_function, c.error_function) << c.steps[0];
         EXPECT_EQ(ctx.watched.size(), c.watched) << c.steps[0];
         EXPECT_EQ(steps.size(), c.left) << c.steps[0];
+        // "clock:frames" switches the run to frame time; nothing else does.
+        const bool frames = std::find(c.steps.begin(), c.steps.end(), "clock:frames") != c.steps.end();
+        EXPECT_EQ(frame_time_on(), frames) << c.steps[0];
+        if (frames) {
+            EXPECT_EQ(mod_tick_count(ctx), kFrameTimeTicks) << c.steps[0];
+        }
+        stop_frame_time();
     }
     std::deque<std::string> steps{"watch:Tools.Dll"};
     ctx.watched.clear();

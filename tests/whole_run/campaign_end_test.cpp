@@ -118,8 +118,10 @@ TEST_F(WholeRun, TheCampaignsLastUnitScreenShowsTheClosingPageAfterItsSecondMiss
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kEndPageOpen], 1u);
-    // The text was drawn at every redraw from the page's opening until it covered the display, 470 of them.
-    EXPECT_GE(hits[kEndTextDraw], 470u);
+    // The text was drawn at every redraw from the page's opening until it covered the display, 470 of them, and
+    // at each of the 31 frames of the covered page the road shows before its click takes effect (its three waits
+    // of ten frames and the frame that takes the click), the same in every run on frame time.
+    EXPECT_EQ(hits[kEndTextDraw], 501u);
     EXPECT_NE(peeked_words(r.output)[kEndSoundSlot], 0u);
     // Since the second mission's turn of play the menu was entered twice: by the save at the end of that turn,
     // whose set-up and first message each built the main page, and by the closing page's button, whose set-up

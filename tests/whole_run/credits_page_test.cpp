@@ -27,8 +27,9 @@ TEST_F(WholeRun, TheCreditsPageShowsItsTitleAreaAndTheButtonsOfEveryLookItsScrip
     expect_no_reports(r);
     expect_road_ended(r);
     EXPECT_EQ(r.output.find("debug_report("), std::string::npos);
-    // The credits' lines move up a pixel a frame, right-aligned at x 600 above y 400: the picture leaves them out.
-    expect_reference_picture(out_folder() + "/credits.png", "credits_page.png", {{360, 0, 620, 400}});
+    // The credits' lines move up a pixel a frame, right-aligned at x 600 above y 400; on frame time the road's
+    // frames leave them at the same height in every run.
+    expect_reference_picture(out_folder() + "/credits.png", "credits_page.png");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(WholeRun, TheSetUpPagesStartWithoutAChosenMissionMakesANewEmptyMission) {
                          expect_word(kMapWidth, kNewMapCells) + " move:320,20 frames:10 shot:empty hits:400000 quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
-    expect_reports(r, joined({sides_page_callback()}, missing_text_page_reports()));
+    expect_reports(r, joined({sides_page_callback()}, missing_text_page_reports(2)));
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kMissionCreateNew], 1u);

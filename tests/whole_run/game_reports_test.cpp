@@ -22,7 +22,7 @@ const std::string kLookup = "game error from 0x477ae0: %s %s %d %s | 0x0 | 0x204
 const std::string kDraw = "game error from 0x457770:  |  |  |  | 0x114";
 const std::string kOtherDraw = "game error from 0x457770:  |  |  | 0x0 | 0x2";
 const GameReport kAnyLookup = {"game error from 0x477ae0: ", 1, "a lookup"};
-const GameReport kEveryDraw = {kDraw, kEachDraw, "a draw"};
+const GameReport kThreeDraws = {"game error from 0x457770: ", 3, "a draw"};
 
 TEST(GameReports, ARunWithoutReportsPassesTheCheckOfNone) {
     RunResult r = run_printing({});
@@ -31,24 +31,19 @@ TEST(GameReports, ARunWithoutReportsPassesTheCheckOfNone) {
 }
 
 // Each line is taken by the report whose named beginning is the longest that begins it: lines that go on with
-// other words of the stack are one report, counted; a report of each draw, named by its whole line, comes at
-// least once, in any number.
-TEST(GameReports, NamedBeginningsTakeTheirLinesAndEachDrawComesAnyNumberOfTimes) {
+// other words of the stack are one report, counted together.
+TEST(GameReports, NamedBeginningsTakeTheirLinesAndCountThemTogether) {
     RunResult r = run_printing({kLookup, kDraw, kOtherDraw, kDraw});
-    expect_reports(r, {kAnyLookup, kEveryDraw, {kOtherDraw, kEachDraw, "another draw"}});
+    expect_reports(r, {kAnyLookup, kThreeDraws});
     expect_reports(r, {{"game error from 0x477ae0: %s %s %d %s | 0x0 | 0x204 |", 1, "the lookup of line 516"},
                        {"game error from 0x4", 3, "the others"}});
-    expect_reports(r, {kAnyLookup, {"game error from 0x457770: ", 3, "the draws"}});
 }
 
-// A report of each draw named by its caller alone would take in any new report of that caller, in any number:
-// it takes only its whole line, so the new report shows; a report named by a beginning shows a new one in its
-// count.
+// A new report of a caller whose reports are named shows: a report named by its whole line takes no other line,
+// so the new one is named by none; a report named by its caller alone takes it in, and shows it in its count.
 TEST(GameReports, ANewReportOfANamedCallerShows) {
     RunResult r = run_printing({kLookup, kDraw, kOtherDraw, kDraw});
-    EXPECT_NONFATAL_FAILURE(expect_reports(r, {kAnyLookup, {"game error from 0x457770: ", kEachDraw, "a draw"}}),
-                            "2 x " + kDraw);
-    EXPECT_NONFATAL_FAILURE(expect_reports(r, {kAnyLookup, kEveryDraw}), "1 x " + kOtherDraw);
+    EXPECT_NONFATAL_FAILURE(expect_reports(r, {kAnyLookup, {kDraw, 2, "a draw"}}), "1 x " + kOtherDraw);
     EXPECT_NONFATAL_FAILURE(expect_reports(r, {kAnyLookup, {"game error from 0x457770: ", 2, "the draws"}}),
                             "the draws");
 }
@@ -60,7 +55,7 @@ TEST(GameReports, FailWhenALineIsNamedByNoReport) {
 
 TEST(GameReports, FailWhenANamedReportDoesNotCome) {
     RunResult r = run_printing({kLookup});
-    EXPECT_NONFATAL_FAILURE(expect_reports(r, {kAnyLookup, kEveryDraw}), "a draw");
+    EXPECT_NONFATAL_FAILURE(expect_reports(r, {kAnyLookup, kThreeDraws}), "a draw");
     EXPECT_NONFATAL_FAILURE(expect_no_reports(r), "none");
 }
 

@@ -65,8 +65,8 @@ TEST_F(WholeRun, AGivenUpMissionsContinueOverAnEmptyNextMissionEmptiesTheNameAnd
     EXPECT_EQ(hit_counts(r.output)[kMissionCreateNew], 1u);
 
     // The sides page's callback on the road to the mission; nothing is reported before the continue, and after it
-    // each draw of the progress page over the empty name reports its missing text file.
-    const std::vector<GameReport> page = missing_text_page_reports();
+    // each draw of the progress page over the empty name reports its missing text file (dir5\en\.txt).
+    const std::vector<GameReport> page = missing_text_page_reports(2);
     expect_reports(r, joined({sides_page_callback()}, page));
     // Each draw makes the page's three reports in turn: the missing file's, the failed parse's and the draw's.
     const std::string callers[] = {"game error from 0x43d820: ", "game error from 0x43eab0: ",

@@ -280,16 +280,14 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsSta
     std::vector<std::string> glide_state = peeked(r.output), software_state = peeked(software.output);
     EXPECT_EQ(glide_state.size(), 2 * (5 + (6 * kEntitySize + 3) / 4));
     // The struck bastion's strength: the rules take 1 or 2 of its 20 points by a random roll, and the random
-    // sequence moves on with the frames the waits show (fewer on a busy machine), in either build. Each run's
-    // strength after the strike is 18 or 19; the comparison leaves the roll's bit out.
+    // sequence moves on with the frames the road shows; on frame time they are the same in either build and in
+    // every run, and the roll takes 1.
     const uint32_t strength = kBastionTwoId * kEntitySize + 22, shift = 8 * (strength % 4);
     const size_t strength_peek = 2 * 5 + (6 * kEntitySize + 3) / 4 + strength / 4;
     for (std::vector<std::string>* state : {&glide_state, &software_state}) {
         ASSERT_GT(state->size(), strength_peek);
         const uint32_t word = static_cast<uint32_t>(std::stoul((*state)[strength_peek], nullptr, 16));
-        const uint32_t points = (word >> shift) & 0xff;
-        EXPECT_TRUE(points == 18 || points == 19) << points;
-        (*state)[strength_peek] = "0x" + hex_text(word & ~(1u << shift));
+        EXPECT_EQ((word >> shift) & 0xff, 19u) << (state == &glide_state ? "the 3dfx build" : "the software build");
     }
     expect_same_state(glide_state, software_state);
 

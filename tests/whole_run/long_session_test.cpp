@@ -3,7 +3,8 @@
 // the guest heap's top and free blocks, the VirtualAlloc top, the game's open files, the process's descriptors
 // and (beyond a little noise) its resident memory; the loaded mission screen is still paced by the frame limiter.
 // How long its frames take depends on how busy the machine is, so the test does not bound them from above: the
-// benchmark bench_long_session runs the same session over 40 cycles and prints the figures of each.
+// benchmark bench_long_session runs the same session over 40 cycles and prints the figures of each. The session
+// keeps the wall clock, as a player's.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,7 +31,7 @@ constexpr bool kResidentMeasuresTheProgram = true;
 #endif
 
 TEST_F(WholeRun, ALongSessionOfMissionsAndLoadsGrowsNothingAfterItsFirstCycle) {
-    RunResult r = run(long_session_script(kCycles), "--addon");
+    RunResult r = run(long_session_script(kCycles), "--addon", kHeadless, RunClock::wall);
     SCOPED_TRACE(r.output);
     expect_reports(r, {sides_page_callback(5)});
     expect_clean_road(r);

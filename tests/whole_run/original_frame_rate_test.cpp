@@ -1,6 +1,6 @@
 // The "Original" frame rate: a player who chooses it has the game pace its screens by its own frame limiter, the
 // translation that the launcher's limiter stands in for at the other choices. The credits page paces its lines
-// with it (20 frames a second), and its lines go on moving up.
+// with it (20 frames a second), and its lines go on moving up. The runs keep the wall clock, as a player's.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,7 +24,7 @@ std::string credits_road() {
 }
 
 TEST_F(WholeRun, TheOriginalFrameRatePacesTheScreensByTheGamesOwnFrameLimiter) {
-    RunResult r = run(credits_road(), "--mod=frame_limiter:Original");
+    RunResult r = run(credits_road(), "--mod=frame_limiter:Original", kHeadless, RunClock::wall);
     SCOPED_TRACE(r.output);
     expect_no_reports(r);
     expect_road_ended(r);
@@ -33,7 +33,7 @@ TEST_F(WholeRun, TheOriginalFrameRatePacesTheScreensByTheGamesOwnFrameLimiter) {
 }
 
 TEST_F(WholeRun, AFrameRateOfThirtyPacesTheScreensWithoutTheGamesOwnFrameLimiter) {
-    RunResult r = run(credits_road(), "--mod=frame_limiter:30");
+    RunResult r = run(credits_road(), "--mod=frame_limiter:30", kHeadless, RunClock::wall);
     SCOPED_TRACE(r.output);
     expect_no_reports(r);
     expect_road_ended(r);

@@ -121,8 +121,8 @@ TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorn
     EXPECT_EQ(hits[kLinkBRelease], 2u) << "one a round's end";
     EXPECT_EQ(hits[kCellBlast], 1u);
     expect_reference_picture(out_folder() + "/start.png", "rule_charge_start.png");
-    // The cell model stands at a drawn offset from its cell's middle.
-    expect_reference_picture(out_folder() + "/after.png", "rule_charge_after.png", {{350, 262, 405, 310}});
+    // The cell model stands at a drawn offset from its cell's middle, the same in every run on frame time.
+    expect_reference_picture(out_folder() + "/after.png", "rule_charge_after.png");
 }
 
 // The works' units: the nine workers, the two crates, the computer's bastion.
@@ -193,8 +193,9 @@ TEST_F(WholeRun, ThePlayersWorkersPushCratesAndUseTheObjectsAhead) {
     EXPECT_EQ(after.unit(kGuard, 51), 1) << "the guard is protected";
     EXPECT_EQ(after.unit(kGuard, 58), 4) << "for four turns";
     expect_reference_picture(out_folder() + "/start.png", "rule_works_start.png");
-    // The cell model placed on the object used ahead stands at a drawn offset from its cell's middle.
-    expect_reference_picture(out_folder() + "/after.png", "rule_works_after.png", {{182, 101, 222, 131}});
+    // The cell model placed on the object used ahead stands at a drawn offset from its cell's middle, the same in
+    // every run on frame time.
+    expect_reference_picture(out_folder() + "/after.png", "rule_works_after.png");
 }
 
 }  // namespace

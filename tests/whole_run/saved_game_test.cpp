@@ -502,7 +502,7 @@ TEST_F(SavedGame, TheAutomaticSavesTheRunsLeaveLoadFromTheMainMenuOrAreRefusedWi
         {"the empty mission's", road_to_set_up() + road_start_mission() + " quit",
          std::string(" frames:20 expect:") + kModeCurrent + ",5", "its mission has no script",
          // The empty mission's road meets its missing text page.
-         joined({sides_page_callback()}, missing_text_page_reports())},
+         joined({sides_page_callback()}, missing_text_page_reports(2))},
         {"the charge's fourth turn's",
          road_to_mission(kChargeMission) + kSteadyDraws + road_end_turn() + kSteadyDraws + road_end_turn() +
              kSteadyDraws + road_end_turn() + " quit",

@@ -2,7 +2,7 @@
 // of a copy: in the software build a blit of the back surface to the primary, which no pacing holds (the frame
 // pacing holds the flips and the buffer swaps); in the 3dfx build the engine's buffer swap, which the pacing
 // holds. Of these screens, the menu's credits page alone calls the frame limiter (20 frames a second). So in the
-// software build the others run as fast as they are drawn.
+// software build the others run as fast as they are drawn. The runs keep the wall clock, as a player's.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -42,7 +42,7 @@ size_t lines_starting(const std::string& output, const std::string& start) {
 constexpr const char* kTraceFrames = " RECOMP_TRACE=frames";
 
 TEST_F(WholeRun, TheSoftwareBuildsMenusAreHeldByNothingButTheCreditsPagesFrameLimiter) {
-    RunResult r = run(road_of_menus(), "", std::string(kHeadless) + kTraceFrames);
+    RunResult r = run(road_of_menus(), "", std::string(kHeadless) + kTraceFrames, RunClock::wall);
     SCOPED_TRACE(r.output);
     expect_no_reports(r);
     expect_road_ended(r);
@@ -52,7 +52,7 @@ TEST_F(WholeRun, TheSoftwareBuildsMenusAreHeldByNothingButTheCreditsPagesFrameLi
 
 TEST_F(WholeRun, The3dfxBuildsMenusAreHeldByTheEnginesBufferSwap) {
     RunResult r = run(road_of_menus(), "--renderer=Glide --scale=1",
-                      std::string(kHeadless) + " RECOMP_GLIDE=cpu" + kTraceFrames);
+                      std::string(kHeadless) + " RECOMP_GLIDE=cpu" + kTraceFrames, RunClock::wall);
     SCOPED_TRACE(r.output);
     expect_no_reports(r);
     expect_road_ended(r);

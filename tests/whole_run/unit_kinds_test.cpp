@@ -106,11 +106,9 @@ TEST_F(WholeRun, TheComputersGunnersStrikeThePlayersUnitsWithTheOtherWeapons) {
     expect_battle(r, out_folder(), 1);
     expect_reference_picture(out_folder() + "/battle.png", "battle_second.png");
     // The impacts of these weapons place cell models on cells drawn from the game's own random numbers, at drawn
-    // offsets, and leave sparks; every frame's effects draw from the same numbers, and the frames of the round's
-    // timed steps follow the machine's speed, so where they stand in the 3D view differs from run to run. The
-    // struck picture is compared outside the view (60, 34) to (580, 374); the state above shows what the strikes
-    // did.
-    expect_reference_picture(out_folder() + "/struck.png", "battle_second_struck.png", {{60, 34, 580, 374}});
+    // offsets, and leave sparks; every frame's effects draw from the same numbers. On frame time the round's timed
+    // steps run the same frames in every run, and the whole picture, the 3D view too, is the same.
+    expect_reference_picture(out_folder() + "/struck.png", "battle_second_struck.png");
 }
 
 }  // namespace

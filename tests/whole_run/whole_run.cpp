@@ -49,6 +49,7 @@ namespace {
 
 // The step that prints every call of the game's report function, which a script may have only as its first.
 constexpr const char* kShowReports = "errors:453e00 ";
+constexpr const char* kFrameTime = "clock:frames ";
 constexpr const char* kReportPrefix = "game error from ";
 
 std::vector<std::string> report_lines(const std::string& output) {
@@ -95,9 +96,11 @@ void WholeRun::TearDown() {
                           << reports_text(runs_[i]->lines);
 }
 
-RunResult WholeRun::run(const std::string& script, const std::string& switches, const std::string& environment) {
+RunResult WholeRun::run(const std::string& script, const std::string& switches, const std::string& environment,
+                        RunClock clock) {
+    const std::string set_up = std::string(kShowReports) + (clock == RunClock::frames ? kFrameTime : "");
     std::string command = "cd '" + root_ + "' && env " + environment + " SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" +
-                          kShowReports + script + "' RECOMP_OUT='" + out_folder() + "' timeout 600 '"
+                          set_up + script + "' RECOMP_OUT='" + out_folder() + "' timeout 600 '"
                           RECOMP_WHOLE_RUN_GAME "' '" + game_folder() + "' " + switches + " 2>&1";
     RunResult r;
     runs_.push_back(r.reports);
@@ -339,14 +342,14 @@ std::string failed_expectation(const std::string& output) {
 
 void expect_reports(const RunResult& r, const std::vector<GameReport>& expected) {
     r.reports->checked = true;
-    // Each line is the report named by the longest line that begins it (a report of each draw names its whole
-    // line); the named reports in the order of their first coming, with their counts.
+    // Each line is the report named by the longest line that begins it; the named reports in the order of their
+    // first coming, with their counts.
     std::vector<std::pair<size_t, uint32_t>> made;
     std::vector<std::string> unnamed;
     for (const std::string& line : r.reports->lines) {
         size_t named = expected.size();
         for (size_t i = 0; i < expected.size(); ++i)
-            if ((expected[i].times == kEachDraw ? line == expected[i].line : line.starts_with(expected[i].line)) &&
+            if (line.starts_with(expected[i].line) &&
                 (named == expected.size() || expected[i].line.size() > expected[named].line.size()))
                 named = i;
         if (named == expected.size()) {
@@ -358,15 +361,14 @@ void expect_reports(const RunResult& r, const std::vector<GameReport>& expected)
     bool same = unnamed.empty() && made.size() == expected.size();
     for (size_t i = 0; same && i < made.size(); ++i)
         same = made[i].first == i &&
-               (expected[i].times == kEachDraw ? made[i].second >= 1 : made[i].second == expected[i].times);
+               made[i].second == expected[i].times;
     if (same) return;
     std::string named;
     for (const GameReport& e : expected)
-        named += "  " + (e.times == kEachDraw ? std::string("each draw") : std::to_string(e.times)) + " x " + e.line +
+        named += "  " + std::to_string(e.times) + " x " + e.line +
                  " (" + e.reason + ")\n";
     ADD_FAILURE() << "the run's reports (distinct lines in the order they came, with their counts):\n"
-                  << reports_text(r.reports->lines)
-                  << "the reports named, each the beginning of its lines (of each draw, the whole line):\n"
+                  << reports_text(r.reports->lines) << "the reports named, each the beginning of its lines:\n"
                   << (named.empty() ? "  none\n" : named);
 }
 
@@ -381,15 +383,19 @@ GameReport sides_page_callback(uint32_t openings) {
             "full redraw as it opens calls it with nothing to report"};
 }
 
-std::vector<GameReport> missing_text_page_reports() {
-    return {{"game error from 0x43d820: @4c0538 | 0x806 |  | 0xffffffff | 0xffffffff", kEachDraw,
-             "the progress page's text file is missing: the parse's open gives the invalid handle, whose size cannot "
-             "be read (line 2054)"},
-            {"game error from 0x43eab0:  | 0x1fb |  |  | ", kEachDraw, "the page reader's failed parse (line 507)"},
-            {"game error from 0x457770:  |  |  |  | ", 1,
-             "the progress page's draw of the page it could not read, as the page opens"},
-            {"game error from 0x457770:  |  |  | 0x0 | 0x114", kEachDraw,
-             "the same at each later draw, whose stack holds another caller's words"}};
+std::vector<GameReport> missing_text_page_reports(uint32_t draws) {
+    std::vector<GameReport> reports = {
+        {"game error from 0x43d820: @4c0538 | 0x806 |  | 0xffffffff | 0xffffffff", draws,
+         "the progress page's text file is missing: the parse's open gives the invalid handle, whose size cannot "
+         "be read (line 2054)"},
+        {"game error from 0x43eab0:  | 0x1fb |  |  | ", draws, "the page reader's failed parse (line 507)"},
+        {"game error from 0x457770:  |  |  |  | ", 1,
+         "the progress page's draw of the page it could not read, as the page opens"}};
+    if (draws > 1)
+        reports.push_back({"game error from 0x457770:  |  |  | 0x0 | 0x114", draws - 1,
+                           "the same at each later draw, whose stack holds another caller's words"});
+    return reports;
+}
 }
 
 std::vector<GameReport> charge_blast_reports() {

@@ -34,6 +34,12 @@ std::optional<int> run_command(const std::string& command, std::string& output);
 // A run's environment without a window, sound device or message boxes.
 inline constexpr const char* kHeadless = "RECOMP_HEADLESS=1";
 
+// The clock a run's game reads. Frame time (the script's leading step "clock:frames") passes only with the frames
+// the game shows and the waits it takes, so a road takes the same frames, draws and pictures on a quiet and on a
+// busy machine; the wall clock is a player's. Every road runs on frame time but the few that check the game in
+// real time (the frame pacing, the start-up, a long session).
+enum class RunClock { frames, wall };
+
 // Each test writes the synthetic game into a folder of its own (kept when WHOLE_RUN_KEEP is set). Every run shows
 // the game's reports (below), and a test fails when the reports of one of its runs were not checked.
 class WholeRun : public ::testing::Test {
@@ -47,9 +53,9 @@ protected:
 
     // Runs the program on the synthetic game with the script, in the run's own folder; `switches` go on the
     // program's command line after the game folder, `environment` ("NAME=value" words) into its environment. The
-    // script is preceded by the step that shows the game's reports.
+    // script is preceded by the step that shows the game's reports and, on frame time, by "clock:frames".
     RunResult run(const std::string& script, const std::string& switches = "",
-                  const std::string& environment = kHeadless);
+                  const std::string& environment = kHeadless, RunClock clock = RunClock::frames);
 
     std::string root_;
 
@@ -161,10 +167,11 @@ std::string road_start_mission();
 // The whole road to the mission screen of the first mission on the list.
 std::string road_to_mission_screen();
 // The rules' draws, the same in every run and in both engine builds. The mission screen seeds the rules'
-// generator from the clock when it opens, so the hits, the damage and the computer's choices of a road's strikes
-// differ from run to run. This step sets the generator's state (a double) to 39454, whose next draws are 192 and
-// 106 of the generator's 1021; a road takes it after the mission screen opened (whose set-up took the seed),
-// before the draws it holds.
+// generator from the clock when it opens: on the wall clock the hits, the damage and the computer's choices of a
+// road's strikes differ from run to run; on frame time they are the same in every run but follow the frames the
+// road took before, which differ between the engine builds and between two roads to the same place. This step
+// sets the generator's state (a double) to 39454, whose next draws are 192 and 106 of the generator's 1021; a
+// road takes it after the mission screen opened (whose set-up took the seed), before the draws it holds.
 inline constexpr const char* kSteadyDraws = " poke:514078,0 poke:51407c,40e343c0";
 // The two words of a stem of up to seven characters as the game keeps it.
 std::pair<uint32_t, uint32_t> stem_words(const std::string& stem);
@@ -237,9 +244,7 @@ inline std::string road_end_turn() {
 // A report named: the beginning of its lines (the caller and the arguments its call passes; the line goes on with
 // the words the stack holds beyond them), how often the run prints it, and why the road meets it, so that another
 // report of that caller shows in the count. A report that comes with each draw of a page or each frame comes as
-// often as the machine draws in the road's time: kEachDraw, at least once, and named by its whole line, which takes
-// no other line.
-inline constexpr uint32_t kEachDraw = 0;
+// often in every run on frame time.
 struct GameReport {
     std::string line;
     uint32_t times;
@@ -262,8 +267,9 @@ GameReport sides_page_callback(uint32_t openings = 1);
 //   empty name's "dir5\en\.txt"): the game's check of a data file answers 1 for a missing one too, so the page's
 //   reader takes the file and not its language's default; the parse's open of the missing file gives the invalid
 //   handle, whose size cannot be read (line 2054 of the text pages), the reader reports its failed parse (line 507)
-//   and the page's draw its failed read (a line of its own as the page opens, another at each later draw);
-std::vector<GameReport> missing_text_page_reports();
+//   and the page's draw its failed read (a line of its own as the page opens, another at each later draw). On
+//   frame time the page's draws in a road are as many in every run.
+std::vector<GameReport> missing_text_page_reports(uint32_t draws);
 // - the charge mission's countdown, which sets the charge off: its blast destroys the charge too and takes it off
 //   its cell, the countdown's own removal of the charge then finds its cell empty, and the computer's sequence
 //   reports the failed step;

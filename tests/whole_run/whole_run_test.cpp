@@ -33,8 +33,9 @@ const std::vector<std::string> kMustSucceed = {
     "frame_state_create", "hud_bitmaps_load", "world_tables_create", "cursor_load", "fonts_load", "options_init",
     "switch_mode",
 };
+// The start-up keeps the wall clock, as a player's.
 TEST_F(WholeRun, TheStartUpRunsWinMainsStepsInOrderOnTheSyntheticGame) {
-    RunResult r = run("wait:2 quit");
+    RunResult r = run("wait:2 quit", "", kHeadless, RunClock::wall);
     expect_no_reports(r);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find("the script ended the run"), std::string::npos);

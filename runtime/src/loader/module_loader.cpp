@@ -20,6 +20,7 @@
 #include "host/mod/host_state.h"
 #include "host/mod/service_registry.h"
 #include "host/registry/registry.h"
+#include "host/script/frame_time.h"
 #include "host/script/functions_run.h"
 #include "host/script/script_state.h"
 #include "loader/game_files.h"
@@ -117,7 +118,7 @@ std::vector<LoadedModule> load_modules(const GameDescription& description, const
 }
 
 void take_script_setup(CpuContext& ctx, std::deque<std::string>& steps, const std::vector<LoadedModule>& modules) {
-    constexpr std::string_view kErrors = "errors:", kWatch = "watch:";
+    constexpr std::string_view kErrors = "errors:", kWatch = "watch:", kClock = "clock:";
     if (!steps.empty() && steps.front().starts_with(kErrors)) {
         std::string rest = steps.front().substr(kErrors.size());
         steps.pop_front();
@@ -131,6 +132,12 @@ void take_script_setup(CpuContext& ctx, std::deque<std::string>& steps, const st
             if (module.name != name) continue;
             for (const PeExport& e : module.pe.exports) ctx.watched.emplace(e.address, e.name.value_or(""));
         }
+    }
+    // Frame time is switched on before the game's first instruction, whose start-up reads the clock.
+    if (!steps.empty() && steps.front().starts_with(kClock)) {
+        if (steps.front().substr(kClock.size()) == "frames") use_frame_time(*ctx.host);
+        else print_line("unknown script step: " + steps.front());
+        steps.pop_front();
     }
 }
 

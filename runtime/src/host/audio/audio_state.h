@@ -11,6 +11,7 @@
 #include "cpu/context.h"
 #include "host/audio/ogg_reader.h"
 #include "host/mod/host_state.h"
+#include "host/video/frame_pacing.h"
 
 namespace recomp {
 
@@ -42,7 +43,7 @@ using PutAudio = bool (*)(void* stream, const void* data, int bytes);
 
 struct AudioState {
     std::optional<MusicPlayer> music_player;
-    MonoClock::time_point last_mix = MonoClock::now();
+    MonoClock::time_point last_mix = pacing_now();
     std::map<uint32_t, SoundBuffer> sound_buffers;
     void* audio_stream = nullptr;
     PutAudio put_audio = nullptr;

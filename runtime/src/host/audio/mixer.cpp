@@ -97,7 +97,7 @@ void mix_music(CpuContext& ctx, AudioState& audio, std::vector<float>& out, uint
 
 float max_peak(float old_peak, float block_peak) { return std::isnan(old_peak) ? block_peak : std::max(old_peak, block_peak); }
 
-void audio_mix_now(CpuContext& ctx) { audio_mix(ctx, MonoClock::now()); }
+void audio_mix_now(CpuContext& ctx) { audio_mix(ctx, pacing_now()); }
 
 const bool installed = [] {
     poll_hooks().audio_mix = audio_mix_now;

@@ -10,6 +10,7 @@
 
 #include "cpu/context.h"
 #include "host/mod/host_state.h"
+#include "host/video/frame_pacing.h"
 
 namespace recomp {
 
@@ -32,7 +33,7 @@ enum DdrawVtable : size_t { kVtDirectDraw, kVtSurface, kVtClipper, kVtPalette, k
 struct DdrawState {
     std::vector<uint16_t> converted_picture;
     std::optional<std::vector<uint16_t>> dib_picture;
-    MonoClock::time_point last_flip = MonoClock::now();
+    MonoClock::time_point last_flip = pacing_now();
     MonoClock::time_point last_flip_target = last_flip;
     std::unordered_map<uint32_t, SurfaceRecord> surfaces;
     std::unordered_map<uint32_t, std::vector<Rgb>> palettes;

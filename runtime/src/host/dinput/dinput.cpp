@@ -7,6 +7,7 @@
 #include "host/dinput/keyboard.h"
 #include "host/mod/com.h"
 #include "host/mod/service_registry.h"
+#include "host/video/frame_pacing.h"
 
 namespace recomp {
 namespace {
@@ -62,7 +63,7 @@ constexpr uint32_t kMouseStateSize = 16;
 
 void get_device_state(CpuContext& ctx) {
     uint32_t device = arg(ctx, 0), size = arg(ctx, 1), data = arg(ctx, 2);
-    drain_key_events(ctx, MonoClock::now());
+    drain_key_events(ctx, pacing_now());
     KeyboardState& kb = keyboard_state(ctx);
     auto it = kb.devices.find(device);
     if (it != kb.devices.end() && it->second) {

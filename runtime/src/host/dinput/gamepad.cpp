@@ -5,6 +5,7 @@
 
 #include "host/dinput/keyboard.h"
 #include "host/mod/poll_hooks.h"
+#include "host/video/frame_pacing.h"
 
 namespace recomp {
 
@@ -38,7 +39,7 @@ void queue_pad_mouse(CpuContext& ctx, uint32_t message, MonoClock::time_point no
     queue_input_message(ctx, message, pad.pad_buttons, cursor_lparam(ctx.host_state()), now);
 }
 
-void poll_step(CpuContext& ctx) { pad_sticks_move_cursor(ctx, MonoClock::now()); }
+void poll_step(CpuContext& ctx) { pad_sticks_move_cursor(ctx, pacing_now()); }
 
 [[maybe_unused]] const bool installed = [] {
     poll_hooks().pad_sticks_move_cursor = poll_step;

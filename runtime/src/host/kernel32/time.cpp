@@ -50,7 +50,7 @@ uint32_t mod_tick_count(CpuContext& ctx) {
     KernelClock& clock = host.group<KernelClock>();
     int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(clock.monotonic_now() - host.start_time).count();
     uint64_t s = static_cast<uint64_t>(ns / 1000000000), rest = static_cast<uint64_t>(ns % 1000000000);
-    uint32_t ms = static_cast<uint32_t>(s * 1000 + rest / 1000000);
+    uint32_t ms = static_cast<uint32_t>(s * 1000 + rest / 1000000) + clock.first_tick;
     if (ms == host.tick_last) {
         if (++host.tick_repeats >= 8) host.asleep_seconds += clock.sleep_ns(200000);
     } else {
@@ -58,6 +58,16 @@ uint32_t mod_tick_count(CpuContext& ctx) {
         host.tick_repeats = 0;
     }
     return ms;
+}
+
+uint64_t kernel_run_milliseconds(HostState& host) {
+    auto since = host.group<KernelClock>().monotonic_now() - host.start_time;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    return ms < 0 ? 0 : static_cast<uint64_t>(ms);
+}
+
+void kernel_sleep_ms(HostState& host, uint32_t ms) {
+    host.asleep_seconds += host.group<KernelClock>().sleep_ns(uint64_t(ms) * 1000000);
 }
 
 namespace {

@@ -15,6 +15,8 @@ struct KernelClock {
     int64_t (*unix_time_100ns)() = &host_unix_time_100ns;
     // Sleeps about ns nanoseconds; answers the seconds actually spent asleep.
     double (*sleep_ns)(uint64_t ns) = &host_sleep_ns;
+    // The tick count when the run begins.
+    uint32_t first_tick = 0;
 
     static int64_t host_unix_time_100ns();
     static double host_sleep_ns(uint64_t ns);
@@ -24,10 +26,16 @@ struct SystemTime {
     uint16_t year, month, day_of_week, day, hour, minute, second, milliseconds;
 };
 
-// The tick count GetTickCount answers, milliseconds since the run began (wrapping at 32 bits). A value handed
-// out nine or more times in a row sleeps 0.2 ms before it is answered again, so busy-waiting callers give the
-// processor back. The game adaptations read the same clock, so their calls and the game's count together.
+// The tick count GetTickCount answers, milliseconds since the run began plus the clock's first_tick (wrapping at
+// 32 bits). A value handed out nine or more times in a row sleeps 0.2 ms before it is answered again, so
+// busy-waiting callers give the processor back. The game adaptations read the same clock, so their calls and the
+// game's count together.
 uint32_t mod_tick_count(CpuContext& ctx);
+
+// Milliseconds on the kernel's monotonic clock since the run began (the C runtime's clock, a message's time).
+uint64_t kernel_run_milliseconds(HostState& host);
+// Sleeps about ms milliseconds on the kernel's clock, counted as time asleep (the message waits).
+void kernel_sleep_ms(HostState& host, uint32_t ms);
 
 // The calendar date and time of t (100-ns units since 1970-01-01; below 0 counts as 0).
 SystemTime system_time_of(int64_t t);

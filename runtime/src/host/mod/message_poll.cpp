@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "cpu/memory.h"
+#include "host/kernel32/time.h"
 #include "host/mod/host_state.h"
 #include "host/mod/poll_hooks.h"
 
@@ -20,8 +21,7 @@ bool message_poll(CpuContext& ctx, uint32_t msg, uint32_t remove) {
     QueuedMessage m = host.messages.front();
     if (remove & 1) host.messages.pop_front();
 
-    auto since = MonoClock::now() - host.start_time;
-    uint64_t ms = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+    uint64_t ms = kernel_run_milliseconds(host);
     const uint32_t words[7] = {host.main_window, m.message, m.wParam, m.lParam, static_cast<uint32_t>(ms),
                                host.cursor_x, host.cursor_y};
     fill_guest(ctx, msg, 0, kMsgSize);

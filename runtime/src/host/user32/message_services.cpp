@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "cpu/kit.h"
+#include "host/kernel32/time.h"
 #include "host/mod/host_state.h"
 #include "host/mod/message_poll.h"
 #include "host/mod/messages.h"
@@ -21,16 +22,12 @@ void peek_message(CpuContext& ctx) {
 
 void get_message(CpuContext& ctx) {
     uint32_t msg = arg(ctx, 0);
-    while (!message_poll(ctx, msg, 1)) {
-        auto before = MonoClock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ctx.host_state().asleep_seconds += std::chrono::duration<double>(MonoClock::now() - before).count();
-    }
+    while (!message_poll(ctx, msg, 1)) kernel_sleep_ms(ctx.host_state(), 1);
     return_stdcall(ctx, 4, read32(ctx, msg + 4) == WM_QUIT ? 0 : 1);
 }
 
 void wait_message(CpuContext& ctx) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ctx.host_state().group<KernelClock>().sleep_ns(1000000);
     return_stdcall(ctx, 0, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "host/ddraw/ddraw_state.h"
+#include "host/script/frame_time.h"
 #include "host/script/script_state.h"
 #include "host/video/video_state.h"
 
@@ -75,7 +76,9 @@ void pace_flip(CpuContext& ctx) {
     Nanos display_period = kDefaultFramePeriod;
     bool vsync = false;
     MonoClock::time_point base = ddraw.last_flip;
-    if (video) {
+    // Under frame time a frame is one fixed period after the last: the display's own rate and vertical sync,
+    // which follow the machine, leave the game's time alone.
+    if (video && !frame_time_on()) {
         display_period = display_frame_period(*video);
         vsync = video->vsync;
         base = video->last_present;
