@@ -396,7 +396,6 @@ std::vector<GameReport> missing_text_page_reports(uint32_t draws) {
                            "the same at each later draw, whose stack holds another caller's words"});
     return reports;
 }
-}
 
 std::vector<GameReport> charge_blast_reports() {
     return {{"game error from 0x4779c0: %s %s %d %s | 0x0 | 0x1ad | entities.c |", 1,
