@@ -57,6 +57,9 @@ bool in_name_field(uint32_t offset) {
 
 class SavedGameFile : public SavedTest {
 protected:
+    // Marks tracked block `handle` held or free, as the block table's records hold it.
+    void hold(uint32_t handle, bool held) { put32(0x50de50 + 74 * handle, held ? 1 : 0); }
+
     SavedGameFile() {
         use_game_folder();
         translated(saved_at::load_game);
@@ -556,7 +559,6 @@ TEST_F(SavedGameFile, ALoadThatFailsPartWayLeavesTheGameAsItWas) {
 TEST_F(SavedGameFile, AFailedMissionReadReleasesOnlyTheBlocksItMade) {
     constexpr uint32_t kMissionLoaded = 0x4fd230, kMapHandle = 0x4feb68, kEntityHandle = 0x5229c0,
                        kScriptHandle = saved_at::header + 0x353, kNoBlock = 0xFFFFFFFFu;
-    auto hold = [&](uint32_t handle, bool held) { put32(0x50de50 + 74 * handle, held ? 1 : 0); };
     fill_records(31);
     put32(kScriptHandle, 5);  // the file's script handle, of the game that saved it
     ASSERT_EQ(save(5), 1u);
@@ -612,7 +614,6 @@ TEST_F(SavedGameFile, AFailedMissionReadReleasesOnlyTheBlocksItMade) {
 TEST_F(SavedGameFile, TheReleaseOfAFailedMissionReadKeepsTheVoiceAndTheMusicItDidNotMake) {
     constexpr uint32_t kMissionLoaded = 0x4fd230, kEntityHandle = 0x5229c0, kVoiceSlot = 0x518350,
                        kCdOpenFlag = 0x4fe670, kNoVoice = 0xFFFFFFFFu;
-    auto hold = [&](uint32_t handle, bool held) { put32(0x50de50 + 74 * handle, held ? 1 : 0); };
     fill_records(31);
     ASSERT_EQ(save(5), 1u);
     for (bool mission_loaded : {true, false}) {
@@ -678,7 +679,6 @@ TEST_F(SavedGameFile, ALoadThatFailsAtAnyStepAfterItsFirstChangePutsBackWhatTheR
                        kScriptHandle = saved_at::header + 0x353, kEngineOpen = 0x4f9f78, kEngineWords = 0x4f9f70,
                        kEngineWordsSize = 0x4fa088 - 0x4f9f70, kEngineConfig = 0x4fa0e4,
                        kEngineConfigSize = 0x4fa408 - 0x4fa0e4;
-    auto hold = [&](uint32_t handle, bool held) { put32(0x50de50 + 74 * handle, held ? 1 : 0); };
     auto held_blocks = [&] {
         std::vector<uint32_t> out;
         for (uint32_t handle = 0; handle <= 100; ++handle)
@@ -1120,7 +1120,6 @@ TEST_F(SavedGameFile, ALoadThatFailsAfterItsMissionsScriptRanLeavesTheTablesTheS
 TEST_F(SavedGameFile, AFailedLoadClosesTheTextPageItsMissionsScriptOpenedBeforeItsBlockGoesBack) {
     constexpr uint32_t kMissionLoaded = 0x4fd230, kActive = 0x50b2b0, kPage = 0x50a440 + 513 * 2,
                        kPageHandle = kPage + 0x129;
-    auto hold = [&](uint32_t handle, bool held) { put32(0x50de50 + 74 * handle, held ? 1 : 0); };
     std::vector<std::pair<uint32_t, bool>> freed;  // each block given back, and whether a page in use named it
     plan(0x44b070).effect = [&](CpuContext& c) {
         const uint32_t handle = arg(c, 0);
