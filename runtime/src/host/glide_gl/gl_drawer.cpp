@@ -447,13 +447,9 @@ void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb, uint16_t* marks, co
         for (size_t i = 0; i < words.size(); ++i) lfb[i] = to_rgb565(words[i]);
         return;
     }
-    for (size_t i = 0; i < words.size(); ++i) {
-        const uint16_t v = to_rgb565(words[i]);
-        const bool mixed = (words[i] >> 24) != 0;
-        const uint16_t first = mixed ? marked_rgb565(v) : 0;
-        lfb[i] = mixed ? pick_mark(first, last ? last[i] : v, before ? before[i] : v) : v;
-        marks[i] = first;
-    }
+    for (size_t i = 0; i < words.size(); ++i)
+        lfb[i] = given_rgb565(to_rgb565(words[i]), (words[i] >> 24) != 0, last ? last + i : nullptr,
+                              before ? before + i : nullptr, marks[i]);
 }
 
 void gl_write_lfb(GlDrawer& d, uint64_t index, const uint16_t* lfb, const uint16_t* given) {

@@ -50,16 +50,10 @@ void or_differences(uint32_t* spread, const uint32_t* row, const uint32_t* top, 
 }
 
 // The value given for a block whose top-left pixel is `top_left`, its other pixels differing from it in the bits
-// `differences`; `first` its first mark, or 0: a mark avoids *last and *before (none: no avoidance).
+// `differences` (given_rgb565).
 uint16_t given_value(uint32_t top_left, uint32_t differences, const uint16_t* last, const uint16_t* before,
                      uint16_t& first) {
-    const uint16_t v = to_rgb565(top_left);
-    if ((differences & kRgb565Bits) == 0) {
-        first = 0;
-        return v;
-    }
-    first = marked_rgb565(v);
-    return pick_mark(first, last ? *last : v, before ? *before : v);
+    return given_rgb565(to_rgb565(top_left), (differences & kRgb565Bits) != 0, last, before, first);
 }
 
 // Blocks [x0, x1) of the row of blocks whose top row is `top`, rows of w pixels, as a write lock gives them.
@@ -148,9 +142,10 @@ void lfb_read_picture(const GlideState& glide, const uint32_t* picture, const Cu
     // The chunks of 8 LFB rows that hold rows of the part.
     std::vector<uint32_t> chunks;
     for (uint32_t k = part.y0 / 8; k < 60 && k * 8 < part.y1; ++k) chunks.push_back(k);
-    auto kept = [&](const std::vector<uint16_t>& v) { return mark && v.size() == kLfbBytes / 2 ? v.data() : nullptr; };
-    LfbReadJob job{picture, box, lfb, glide.width, glide.scale, mark, kept(glide.lfb_last),
-                   kept(glide.lfb_before), marks, part, WorkList(std::move(chunks))};
+    const uint16_t* last = mark ? kept_lfb(glide.lfb_last) : nullptr;
+    const uint16_t* before = mark ? kept_lfb(glide.lfb_before) : nullptr;
+    LfbReadJob job{picture, box, lfb, glide.width, glide.scale, mark, last, before, marks, part,
+                   WorkList(std::move(chunks))};
     job_pool_run(glide.pool, &job, lfb_read_worker);
 }
 

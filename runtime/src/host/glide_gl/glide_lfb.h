@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "host/glide/glide_state.h"
 
@@ -19,6 +20,11 @@ inline uint16_t to_rgb565(uint32_t p) {
 inline uint32_t from_rgb565(uint16_t v) {
     uint32_t r = (uint32_t(v) >> 11) * 255 / 31, g = ((uint32_t(v) >> 5) & 63) * 255 / 63, b = (v & 31u) * 255 / 31;
     return r << 16 | g << 8 | b;
+}
+
+// A kept LFB picture (the LFB at one of the last write unlocks), or none while it is not kept yet.
+inline const uint16_t* kept_lfb(const std::vector<uint16_t>& lfb) {
+    return lfb.size() == kLfbBytes / 2 ? lfb.data() : nullptr;
 }
 
 // The bits of a 0x00RRGGBB pixel that its RGB565 value keeps.
@@ -47,6 +53,18 @@ inline uint16_t pick_mark(uint16_t first, uint16_t avoid, uint16_t before) {
 }
 inline uint16_t marked_rgb565(uint16_t v, uint16_t avoid, uint16_t before) {
     return pick_mark(marked_rgb565(v), avoid, before);
+}
+
+// What a write lock gives at an LFB pixel whose block's top-left pixel is of RGB565 value v, `mixed` when the
+// block's pixels are not all of that value: v, or its mark avoiding *last and *before (none: no avoidance);
+// `first` is set to the block's first mark, or 0.
+inline uint16_t given_rgb565(uint16_t v, bool mixed, const uint16_t* last, const uint16_t* before, uint16_t& first) {
+    if (!mixed) {
+        first = 0;
+        return v;
+    }
+    first = marked_rgb565(v);
+    return pick_mark(first, last ? *last : v, before ? *before : v);
 }
 
 // Beside a picture given by a write lock, its marks: at each pixel given marked, the block's first mark

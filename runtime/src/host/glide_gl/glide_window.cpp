@@ -191,9 +191,6 @@ bool tracing_lfb(const CpuContext& ctx) { return ctx.import_trace_filter && *ctx
 // The processor drawer's seed waits: most such frames draw over much of it, and the flush that draws copies it
 // only where it still shows. What a write lock gives of the seed is made of what the locks gave of the front
 // buffer and of the box, when both still are what a lock would give.
-// A kept LFB picture, or none while it is not kept yet.
-const uint16_t* kept(const std::vector<uint16_t>& lfb) { return lfb.size() == kLfbBytes / 2 ? lfb.data() : nullptr; }
-
 void seed_back_buffer(GlideState& glide) {
     const uint64_t back = glide.back_index, front = 1 - back;
     if (glide.gl) {
@@ -218,9 +215,9 @@ void seed_back_buffer(GlideState& glide) {
     }
     // The box is as the lock whose unlock saved it gave it, its marks picked against what the two locks before
     // that one left: they are picked again against what that lock and the one before it left.
-    if (glide.lfb_last.size() == kLfbBytes / 2)
-        lfb_avoid_last(glide.lfb_given.data(), glide.lfb_marks.data(), glide.lfb_last.data(), kept(glide.lfb_before),
-                       box.x, box.y, box.width, box.height);
+    if (const uint16_t* last = kept_lfb(glide.lfb_last))
+        lfb_avoid_last(glide.lfb_given.data(), glide.lfb_marks.data(), last, kept_lfb(glide.lfb_before), box.x, box.y,
+                       box.width, box.height);
 }
 
 void gr_lfb_lock(CpuContext& ctx) {
@@ -259,8 +256,8 @@ void gr_lfb_lock(CpuContext& ctx) {
         } else {
             glide.lfb_marks.resize(kLfbBytes / 2);
             if (glide.gl) {
-                gl_read_lfb(*glide.gl, glide.back_index, lfb, glide.lfb_marks.data(), kept(glide.lfb_last),
-                            kept(glide.lfb_before));
+                gl_read_lfb(*glide.gl, glide.back_index, lfb, glide.lfb_marks.data(), kept_lfb(glide.lfb_last),
+                            kept_lfb(glide.lfb_before));
             } else {
                 lfb_read_back_processor(glide, lfb, glide.lfb_marks.data());
             }
@@ -386,7 +383,7 @@ void gr_lfb_unlock(CpuContext& ctx) {
     // The back buffer now reads as the LFB stands where pixels landed, each a block of the value written; a marked
     // pixel left as given keeps its mark's other value, which is not what the LFB holds there now.
     if (given && glide.lfb_given_current)
-        lfb_settle_given(glide.lfb_given.data(), glide.lfb_marks.data(), lfb, kept(glide.lfb_last));
+        lfb_settle_given(glide.lfb_given.data(), glide.lfb_marks.data(), lfb, kept_lfb(glide.lfb_last));
     if (buffer != 0) {
         glide.lfb_before.swap(glide.lfb_last);
         glide.lfb_last.assign(lfb, lfb + kLfbBytes / 2);
