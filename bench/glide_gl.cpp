@@ -121,7 +121,8 @@ BENCHMARK(BM_LfbWriteBack)
 
 // The back buffer read as a write lock gives it (each block's top-left pixel, a block of finer colours marked), at
 // scales 3 and 6, over a picture of one colour per block (flat) or of a colour per pixel (finer), and the same
-// read of the top-left pixels alone, as a read lock gives it. Counter: the read's checksum.
+// read of the top-left pixels alone, as a read lock gives it. The write lock's marks avoid two kept LFBs, as after
+// the game's first two write unlocks. Counter: the read's checksum.
 void BM_LfbLockRead(benchmark::State& state) {
     const uint64_t scale = uint64_t(state.range(0));
     const bool finer = state.range(1) != 0, write_lock = state.range(2) != 0;
@@ -132,6 +133,12 @@ void BM_LfbLockRead(benchmark::State& state) {
             const uint64_t at = finer ? y * glide->width + x : (y / scale) * 640 + x / scale;
             picture[y * glide->width + x] = uint32_t(at * 2654435761u) & 0x00FFFFFF;
         }
+    glide->lfb_last.resize(640 * 480);
+    glide->lfb_before.resize(640 * 480);
+    for (size_t i = 0; i < glide->lfb_last.size(); ++i) {
+        glide->lfb_last[i] = uint16_t(i * 40503u);
+        glide->lfb_before[i] = uint16_t(i * 40503u + 1);
+    }
     std::vector<uint16_t> lfb(640 * 480);
     std::vector<uint16_t> marks(640 * 480);
     for (auto _ : state) {
@@ -155,10 +162,11 @@ BENCHMARK(BM_LfbLockRead)
 
 // What a write unlock of the back buffer does to the picture the lock gave, beside landing the LFB: the picture
 // given brought up to date with the game's writes, its marks picked again. A picture given with every pixel
-// marked (a 3D view of finer colours) or none, and the game's LFB with a pixel in 16 written (or none).
+// marked (a 3D view of finer colours) or none, and the game's LFB with a pixel in 16 written (or none); the
+// LFB kept beside it.
 void BM_LfbSettleGiven(benchmark::State& state) {
     const bool marked = state.range(0) != 0, written = state.range(1) != 0;
-    std::vector<uint16_t> given(640 * 480), marks(640 * 480), lfb(640 * 480), before(640 * 480);
+    std::vector<uint16_t> given(640 * 480), marks(640 * 480), lfb(640 * 480), before(640 * 480), kept(640 * 480);
     for (size_t i = 0; i < given.size(); ++i) {
         const uint16_t v = uint16_t(i * 2654435761u >> 16);
         marks[i] = marked ? marked_rgb565(v) : 0;
@@ -171,7 +179,7 @@ void BM_LfbSettleGiven(benchmark::State& state) {
         if (written)
             for (size_t i = 0; i < lfb.size(); i += 16) lfb[i] = uint16_t(lfb[i] ^ 0x1000);
         state.ResumeTiming();
-        lfb_settle_given(given.data(), marks.data(), lfb.data(), before.data());
+        lfb_settle_given(given.data(), marks.data(), lfb.data(), before.data(), kept.data());
         benchmark::ClobberMemory();
     }
 }

@@ -51,13 +51,50 @@ void or_differences(uint32_t* spread, const uint32_t* row, const uint32_t* top, 
 
 // The value given for a block whose top-left pixel is `top_left`, its other pixels differing from it in the bits
 // `differences` (given_rgb565).
-uint16_t given_value(uint32_t top_left, uint32_t differences, const uint16_t* last, const uint16_t* before,
-                     uint16_t& first) {
+inline uint16_t given_value(uint32_t top_left, uint32_t differences, const uint16_t* last, const uint16_t* before,
+                            uint16_t& first) {
     return given_rgb565(to_rgb565(top_left), (differences & kRgb565Bits) != 0, last, before, first);
 }
 
-// Blocks [x0, x1) of the row of blocks whose top row is `top`, rows of w pixels, as a write lock gives them.
-// `last`, `before` and `marks` are the row's own (last and before may be none).
+#if defined(__x86_64__)
+// Eight pixels' marks (pick_mark): of each first mark, the first of its three that is neither `now` nor `was`.
+inline __m128i picked_marks(__m128i first, __m128i now, __m128i was) {
+    auto held = [&](__m128i m) { return _mm_or_si128(_mm_cmpeq_epi16(m, now), _mm_cmpeq_epi16(m, was)); };
+    const __m128i second = _mm_xor_si128(first, _mm_set1_epi16(0x0020));
+    const __m128i third = _mm_xor_si128(first, _mm_set1_epi16(0x0800));
+    const __m128i held_first = held(first), held_second = held(second);
+    // first where it is not held, else second where it is not held, else third.
+    const __m128i later = _mm_or_si128(_mm_and_si128(held_second, third), _mm_andnot_si128(held_second, second));
+    return _mm_or_si128(_mm_and_si128(held_first, later), _mm_andnot_si128(held_first, first));
+}
+#endif
+
+}  // namespace
+
+void lfb_avoid_kept(uint16_t* to, const uint16_t* marks, const uint16_t* last, const uint16_t* before, uint64_t n) {
+    if (!before) before = last;
+    uint64_t i = 0;
+#if defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + i));
+        const __m128i plain = _mm_cmpeq_epi16(first, zero);
+        if (_mm_movemask_epi8(plain) == 0xFFFF) continue;
+        const __m128i picked = picked_marks(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + i)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i)));
+        __m128i* at = reinterpret_cast<__m128i*>(to + i);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(plain, _mm_loadu_si128(at)), _mm_andnot_si128(plain, picked)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (marks[i] != 0) to[i] = pick_mark(marks[i], last[i], before[i]);
+}
+
+namespace {
+
+// Blocks [x0, x1) of the row of blocks whose top row is `top`, rows of w pixels, as a write lock gives them, with
+// their first marks in `marks`; `last` and `before` are the row's own (either may be none). The blocks are given
+// their first marks, which are then moved off the kept values eight at a time.
 template <uint64_t kScale>
 void marked_row(const uint32_t* top, uint64_t w, uint64_t x0, uint64_t x1, uint32_t* spread, uint16_t* to,
                 const uint16_t* last, const uint16_t* before, uint16_t* marks) {
@@ -69,8 +106,12 @@ void marked_row(const uint32_t* top, uint64_t w, uint64_t x0, uint64_t x1, uint3
         const uint32_t* below = spread + x * kScale;
         uint32_t d = 0;
         for (uint64_t c = 0; c < kScale; ++c) d |= below[c] | (block[c] ^ block[0]);
-        to[x] = given_value(block[0], d, last ? last + x : nullptr, before ? before + x : nullptr, marks[x]);
+        const uint16_t v = to_rgb565(block[0]);
+        const uint16_t first = (d & kRgb565Bits) != 0 ? marked_rgb565(v) : uint16_t(0);
+        to[x] = first != 0 ? first : v;
+        marks[x] = first;
     }
+    if (last) lfb_avoid_kept(to + x0, marks + x0, last + x0, before ? before + x0 : nullptr, x1 - x0);
 }
 
 using MarkedRow = void (*)(const uint32_t*, uint64_t, uint64_t, uint64_t, uint32_t*, uint16_t*, const uint16_t*,
@@ -103,6 +144,7 @@ void lfb_read_worker(void* data) {
     const uint64_t x0 = job.part.x0, x1 = std::min<uint64_t>(job.part.x1, 640);
     // Per column of a row of blocks: the bits in which its pixels below the top row differ from the top one.
     std::vector<uint32_t> spread(mark ? w : 0);
+    std::vector<uint16_t> row_marks(job.marks ? 0 : 640);  // the marks of a read that does not keep them
     uint32_t k;
     while (job.chunks.take(k)) {
         const uint64_t first = std::max<uint64_t>(uint64_t(k) * 8, job.part.y0);
@@ -113,7 +155,7 @@ void lfb_read_worker(void* data) {
             uint16_t* to = job.lfb + y * 640;
             const uint16_t* last = job.last ? job.last + y * 640 : nullptr;
             const uint16_t* before = job.before ? job.before + y * 640 : nullptr;
-            uint16_t* marks = job.marks ? job.marks + y * 640 : nullptr;
+            uint16_t* marks = job.marks ? job.marks + y * 640 : mark ? row_marks.data() : nullptr;
             if (!mark) {
                 for (uint64_t x = x0; x < x1; ++x) to[x] = to_rgb565(top[x * s]);
                 if (marks) std::fill(marks + x0, marks + x1, uint16_t(0));
@@ -171,33 +213,32 @@ void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb, uint16_t* m
     lfb_read_picture(glide, from.data(), seed.box, true, part, lfb, marks);
 }
 
-void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before) {
+void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* kept) {
     size_t i = 0;
 #if defined(__x86_64__)
-    // Eight pixels a step: a pixel changed takes the value written and loses its mark; a marked one left as
-    // given takes the first of its three marks that is neither what the LFB holds nor `before` (pick_mark).
-    const __m128i zero = _mm_setzero_si128(), green = _mm_set1_epi16(0x0020), red = _mm_set1_epi16(0x0800);
+    // Eight pixels a step, in one pass: the LFB kept; a pixel changed takes the value written and loses its mark;
+    // a marked one left as given takes the first of its three marks that is neither what the LFB holds nor
+    // `before` (pick_mark).
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(-1);
     for (; i + 8 <= kLfbBytes / 2; i += 8) {
         __m128i* g_at = reinterpret_cast<__m128i*>(given + i);
         __m128i* m_at = reinterpret_cast<__m128i*>(marks + i);
         const __m128i g = _mm_loadu_si128(g_at), now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lfb + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + i), now);
         const __m128i first = _mm_loadu_si128(m_at);
-        const __m128i changed = _mm_xor_si128(_mm_cmpeq_epi16(g, now), _mm_set1_epi16(-1));
-        const __m128i marked = _mm_xor_si128(_mm_cmpeq_epi16(first, zero), _mm_set1_epi16(-1));
-        if (_mm_movemask_epi8(_mm_or_si128(changed, marked)) == 0) continue;
+        const __m128i changed = _mm_xor_si128(_mm_cmpeq_epi16(g, now), ones);
+        const __m128i marked = _mm_xor_si128(_mm_cmpeq_epi16(first, zero), ones);
+        const int changes = _mm_movemask_epi8(changed);
+        if ((changes | _mm_movemask_epi8(marked)) == 0) continue;
         const __m128i was = before ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i)) : now;
-        auto held = [&](__m128i m) { return _mm_or_si128(_mm_cmpeq_epi16(m, now), _mm_cmpeq_epi16(m, was)); };
-        const __m128i second = _mm_xor_si128(first, green), third = _mm_xor_si128(first, red);
-        const __m128i held_first = held(first), held_second = held(second);
-        // first where it is not held, else second where it is not held, else third.
-        const __m128i later = _mm_or_si128(_mm_and_si128(held_second, third), _mm_andnot_si128(held_second, second));
-        const __m128i picked = _mm_or_si128(_mm_and_si128(held_first, later), _mm_andnot_si128(held_first, first));
+        const __m128i picked = picked_marks(first, now, was);
         const __m128i remarked = _mm_or_si128(_mm_and_si128(marked, picked), _mm_andnot_si128(marked, g));
         _mm_storeu_si128(g_at, _mm_or_si128(_mm_and_si128(changed, now), _mm_andnot_si128(changed, remarked)));
-        _mm_storeu_si128(m_at, _mm_andnot_si128(changed, first));
+        if (changes != 0) _mm_storeu_si128(m_at, _mm_andnot_si128(changed, first));
     }
 #else
     for (; i < kLfbBytes / 2; ++i) {
+        kept[i] = lfb[i];
         if (lfb[i] != given[i]) {
             given[i] = lfb[i];
             marks[i] = 0;
@@ -210,11 +251,12 @@ void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, con
 
 void lfb_avoid_last(uint16_t* given, const uint16_t* marks, const uint16_t* last, const uint16_t* before,
                     uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
-    for (uint32_t r = y; r < y + h && r < 480; ++r)
-        for (uint32_t c = x; c < x + w && c < 640; ++c) {
-            const size_t i = size_t(r) * 640 + c;
-            if (marks[i] != 0) given[i] = pick_mark(marks[i], last[i], before ? before[i] : last[i]);
-        }
+    if (x >= 640) return;
+    const uint32_t n = std::min(w, 640 - x);
+    for (uint32_t r = y; r < y + h && r < 480; ++r) {
+        const size_t at = size_t(r) * 640 + x;
+        lfb_avoid_kept(given + at, marks + at, last + at, before ? before + at : nullptr, n);
+    }
 }
 
 bool lfb_written(const uint16_t* lfb) {

@@ -73,8 +73,13 @@ inline uint16_t given_rgb565(uint16_t v, bool mixed, const uint16_t* last, const
 // After a write unlock of the back buffer, what a lock would give where the LFB was given as `given` (with its
 // `marks`) and now holds `lfb`, the lock before having left `before` (none: nothing): a pixel the game changed
 // landed as a block of one value, the value written; a marked pixel left as given keeps its block of finer
-// colours and its mark is picked again against `lfb` and `before`. Both arrays are brought up to date.
-void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before);
+// colours and its mark is picked again against `lfb` and `before`. Both arrays are brought up to date, and `kept`
+// (640 x 480) takes a copy of `lfb`, the LFB kept as this unlock left it, in the same pass.
+void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* kept);
+
+// The n pixels of `to` given marked (their first marks in `marks`, 0 where not marked) take the marks that avoid
+// `last` and `before` (pick_mark; before may be none: last alone is avoided), eight at a time.
+void lfb_avoid_kept(uint16_t* to, const uint16_t* marks, const uint16_t* last, const uint16_t* before, uint64_t n);
 
 // The marked pixels of the rectangle (x, y, w, h) of `given`, rows of 640, their marks picked again against
 // `last` and `before` (`before` may be none).

@@ -382,11 +382,17 @@ void gr_lfb_unlock(CpuContext& ctx) {
     }
     // The back buffer now reads as the LFB stands where pixels landed, each a block of the value written; a marked
     // pixel left as given keeps its mark's other value, which is not what the LFB holds there now.
-    if (given && glide.lfb_given_current)
-        lfb_settle_given(glide.lfb_given.data(), glide.lfb_marks.data(), lfb, kept_lfb(glide.lfb_last));
+    // The LFB is kept as it stands (lfb_last), the one kept before it moving to lfb_before; the settle keeps it
+    // in the same pass.
     if (buffer != 0) {
         glide.lfb_before.swap(glide.lfb_last);
-        glide.lfb_last.assign(lfb, lfb + kLfbBytes / 2);
+        glide.lfb_last.resize(kLfbBytes / 2);
+        if (given && glide.lfb_given_current) {
+            lfb_settle_given(glide.lfb_given.data(), glide.lfb_marks.data(), lfb, kept_lfb(glide.lfb_before),
+                             glide.lfb_last.data());
+        } else {
+            std::memcpy(glide.lfb_last.data(), lfb, kLfbBytes);
+        }
     }
     glide.lfb_seconds += seconds_since(start);
     return_stdcall(ctx, 2, 1);
