@@ -448,11 +448,8 @@ void gl_read_lfb(GlDrawer& d, uint64_t index, uint16_t* lfb, uint16_t* marks, co
         return;
     }
     // Each flagged block given its first mark, then the marks moved off the kept values (given_rgb565).
-    for (size_t i = 0; i < words.size(); ++i) {
-        const uint16_t v = to_rgb565(words[i]);
-        marks[i] = (words[i] >> 24) != 0 ? marked_rgb565(v) : uint16_t(0);
-        lfb[i] = marks[i] != 0 ? marks[i] : v;
-    }
+    for (size_t i = 0; i < words.size(); ++i)
+        lfb[i] = given_rgb565(to_rgb565(words[i]), (words[i] >> 24) != 0, nullptr, nullptr, marks[i]);
     if (last) lfb_avoid_kept(lfb, marks, last, before, words.size());
 }
 

@@ -51,8 +51,8 @@ void or_differences(uint32_t* spread, const uint32_t* row, const uint32_t* top, 
 
 // The value given for a block whose top-left pixel is `top_left`, its other pixels differing from it in the bits
 // `differences` (given_rgb565).
-inline uint16_t given_value(uint32_t top_left, uint32_t differences, const uint16_t* last, const uint16_t* before,
-                            uint16_t& first) {
+uint16_t given_value(uint32_t top_left, uint32_t differences, const uint16_t* last, const uint16_t* before,
+                     uint16_t& first) {
     return given_rgb565(to_rgb565(top_left), (differences & kRgb565Bits) != 0, last, before, first);
 }
 
@@ -106,10 +106,7 @@ void marked_row(const uint32_t* top, uint64_t w, uint64_t x0, uint64_t x1, uint3
         const uint32_t* below = spread + x * kScale;
         uint32_t d = 0;
         for (uint64_t c = 0; c < kScale; ++c) d |= below[c] | (block[c] ^ block[0]);
-        const uint16_t v = to_rgb565(block[0]);
-        const uint16_t first = (d & kRgb565Bits) != 0 ? marked_rgb565(v) : uint16_t(0);
-        to[x] = first != 0 ? first : v;
-        marks[x] = first;
+        to[x] = given_value(block[0], d, nullptr, nullptr, marks[x]);
     }
     if (last) lfb_avoid_kept(to + x0, marks + x0, last + x0, before ? before + x0 : nullptr, x1 - x0);
 }
@@ -144,7 +141,6 @@ void lfb_read_worker(void* data) {
     const uint64_t x0 = job.part.x0, x1 = std::min<uint64_t>(job.part.x1, 640);
     // Per column of a row of blocks: the bits in which its pixels below the top row differ from the top one.
     std::vector<uint32_t> spread(mark ? w : 0);
-    std::vector<uint16_t> row_marks(job.marks ? 0 : 640);  // the marks of a read that does not keep them
     uint32_t k;
     while (job.chunks.take(k)) {
         const uint64_t first = std::max<uint64_t>(uint64_t(k) * 8, job.part.y0);
@@ -155,7 +151,7 @@ void lfb_read_worker(void* data) {
             uint16_t* to = job.lfb + y * 640;
             const uint16_t* last = job.last ? job.last + y * 640 : nullptr;
             const uint16_t* before = job.before ? job.before + y * 640 : nullptr;
-            uint16_t* marks = job.marks ? job.marks + y * 640 : mark ? row_marks.data() : nullptr;
+            uint16_t* marks = job.marks ? job.marks + y * 640 : nullptr;
             if (!mark) {
                 for (uint64_t x = x0; x < x1; ++x) to[x] = to_rgb565(top[x * s]);
                 if (marks) std::fill(marks + x0, marks + x1, uint16_t(0));
