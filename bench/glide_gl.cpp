@@ -160,13 +160,13 @@ BENCHMARK(BM_LfbLockRead)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-// What a write unlock of the back buffer does to the picture the lock gave, beside landing the LFB: the picture
-// given brought up to date with the game's writes, its marks picked again. A picture given with every pixel
-// marked (a 3D view of finer colours) or none, and the game's LFB with a pixel in 16 written (or none); the
-// LFB kept beside it.
+// What a write lock of the back buffer does, after the last unlock, to the picture that lock gave, when it gives
+// that picture again: the picture brought up to date with the game's writes, its marks picked again, and the
+// result copied into the LFB. A picture given with every pixel marked (a 3D view of finer colours) or none, and
+// the game's LFB at the unlock with a pixel in 16 written (or none).
 void BM_LfbSettleGiven(benchmark::State& state) {
     const bool marked = state.range(0) != 0, written = state.range(1) != 0;
-    std::vector<uint16_t> given(640 * 480), marks(640 * 480), lfb(640 * 480), before(640 * 480), kept(640 * 480);
+    std::vector<uint16_t> given(640 * 480), marks(640 * 480), kept(640 * 480), before(640 * 480), lfb(640 * 480);
     for (size_t i = 0; i < given.size(); ++i) {
         const uint16_t v = uint16_t(i * 2654435761u >> 16);
         marks[i] = marked ? marked_rgb565(v) : 0;
@@ -175,11 +175,11 @@ void BM_LfbSettleGiven(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        lfb = given;
+        kept = given;
         if (written)
-            for (size_t i = 0; i < lfb.size(); i += 16) lfb[i] = uint16_t(lfb[i] ^ 0x1000);
+            for (size_t i = 0; i < kept.size(); i += 16) kept[i] = uint16_t(kept[i] ^ 0x1000);
         state.ResumeTiming();
-        lfb_settle_given(given.data(), marks.data(), lfb.data(), before.data(), kept.data());
+        lfb_settle_given(given.data(), marks.data(), kept.data(), before.data(), lfb.data());
         benchmark::ClobberMemory();
     }
 }
@@ -188,6 +188,23 @@ BENCHMARK(BM_LfbSettleGiven)
     ->ArgNames({"marked", "written"})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+// A write unlock of the back buffer's look at the LFB: whether the game changed any pixel of the picture given,
+// the LFB kept in the same pass. Nothing written (the whole LFB compared) or the last pixel.
+void BM_LfbUnlockKept(benchmark::State& state) {
+    const bool written = state.range(0) != 0;
+    std::vector<uint16_t> given(640 * 480), lfb(640 * 480), kept(640 * 480);
+    for (size_t i = 0; i < given.size(); ++i) given[i] = uint16_t(i * 2654435761u >> 16);
+    lfb = given;
+    if (written) lfb.back() = uint16_t(lfb.back() ^ 1);
+    bool changed = false;
+    for (auto _ : state) {
+        changed = lfb_changed_kept(lfb.data(), given.data(), kept.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["changed"] = changed ? 1 : 0;
+}
+BENCHMARK(BM_LfbUnlockKept)->Arg(0)->Arg(1)->ArgName("written")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace recomp

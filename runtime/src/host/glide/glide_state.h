@@ -75,6 +75,10 @@ struct GlideState {
     // and at the one before: a mark given at a pixel is neither value held there (marked_rgb565). Empty until
     // the first (the second) such unlock.
     std::vector<uint16_t> lfb_last, lfb_before;
+    // What the last write unlock of the back buffer did to lfb_given and lfb_marks waits for the next use of
+    // them (lfb_settle_given against lfb_last and lfb_before): most frames swap their buffers after their last
+    // unlock, and their pictures given are not used again.
+    bool given_settle_waiting = false;
     // lfb_given is also the back buffer as a write lock would give it now: set by the back buffer's write lock
     // and unlock, cleared by whatever else changes the back buffer (a clear of the colour, the swap; with the
     // OpenGL drawer a flush that draws). The next write lock of the back buffer then gives it without reading
@@ -88,6 +92,7 @@ struct GlideState {
     std::vector<uint16_t> front_given;
     std::vector<uint16_t> front_marks;
     bool front_given_current = false;
+    bool front_settle_waiting = false;  // given_settle_waiting, handed over at the swap
     GivenBox cursor_given;
     bool drawn = false;
     bool back_prepared = false;

@@ -209,38 +209,43 @@ void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb, uint16_t* m
     lfb_read_picture(glide, from.data(), seed.box, true, part, lfb, marks);
 }
 
-void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* kept) {
+void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* to) {
     size_t i = 0;
 #if defined(__x86_64__)
-    // Eight pixels a step, in one pass: the LFB kept; a pixel changed takes the value written and loses its mark;
-    // a marked one left as given takes the first of its three marks that is neither what the LFB holds nor
-    // `before` (pick_mark).
+    // Eight pixels a step, in one pass: a pixel changed takes the value written and loses its mark; a marked one
+    // left as given takes the first of its three marks that is neither what the LFB held nor `before`
+    // (pick_mark); the result copied to `to`.
     const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(-1);
     for (; i + 8 <= kLfbBytes / 2; i += 8) {
         __m128i* g_at = reinterpret_cast<__m128i*>(given + i);
         __m128i* m_at = reinterpret_cast<__m128i*>(marks + i);
+        __m128i* to_at = reinterpret_cast<__m128i*>(to + i);
         const __m128i g = _mm_loadu_si128(g_at), now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lfb + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + i), now);
         const __m128i first = _mm_loadu_si128(m_at);
         const __m128i changed = _mm_xor_si128(_mm_cmpeq_epi16(g, now), ones);
         const __m128i marked = _mm_xor_si128(_mm_cmpeq_epi16(first, zero), ones);
         const int changes = _mm_movemask_epi8(changed);
-        if ((changes | _mm_movemask_epi8(marked)) == 0) continue;
+        if ((changes | _mm_movemask_epi8(marked)) == 0) {
+            if (to) _mm_storeu_si128(to_at, g);
+            continue;
+        }
         const __m128i was = before ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i)) : now;
         const __m128i picked = picked_marks(first, now, was);
         const __m128i remarked = _mm_or_si128(_mm_and_si128(marked, picked), _mm_andnot_si128(marked, g));
-        _mm_storeu_si128(g_at, _mm_or_si128(_mm_and_si128(changed, now), _mm_andnot_si128(changed, remarked)));
+        const __m128i settled = _mm_or_si128(_mm_and_si128(changed, now), _mm_andnot_si128(changed, remarked));
+        _mm_storeu_si128(g_at, settled);
+        if (to) _mm_storeu_si128(to_at, settled);
         if (changes != 0) _mm_storeu_si128(m_at, _mm_andnot_si128(changed, first));
     }
 #else
     for (; i < kLfbBytes / 2; ++i) {
-        kept[i] = lfb[i];
         if (lfb[i] != given[i]) {
             given[i] = lfb[i];
             marks[i] = 0;
         } else if (marks[i] != 0) {
             given[i] = pick_mark(marks[i], lfb[i], before ? before[i] : lfb[i]);
         }
+        if (to) to[i] = given[i];
     }
 #endif
 }
@@ -272,6 +277,22 @@ bool lfb_written(const uint16_t* lfb) {
 }
 
 bool lfb_changed(const uint16_t* lfb, const uint16_t* given) { return std::memcmp(lfb, given, kLfbBytes) != 0; }
+
+bool lfb_changed_kept(const uint16_t* lfb, const uint16_t* given, uint16_t* kept) {
+#if defined(__x86_64__)
+    // The differences of the whole LFB gathered as it is copied, then one test of them.
+    __m128i differ = _mm_setzero_si128();
+    for (size_t i = 0; i < kLfbBytes / 2; i += 8) {
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lfb + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + i), now);
+        differ = _mm_or_si128(differ, _mm_xor_si128(now, _mm_loadu_si128(reinterpret_cast<const __m128i*>(given + i))));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF;
+#else
+    std::memcpy(kept, lfb, kLfbBytes);
+    return lfb_changed(lfb, given);
+#endif
+}
 
 void lfb_fill_key(uint16_t* lfb) {
 #if defined(__x86_64__)

@@ -71,11 +71,11 @@ inline uint16_t given_rgb565(uint16_t v, bool mixed, const uint16_t* last, const
 // (marked_rgb565 (v), never 0: its blue is 1 to 30); 0 where the pixel's block is of one value.
 //
 // After a write unlock of the back buffer, what a lock would give where the LFB was given as `given` (with its
-// `marks`) and now holds `lfb`, the lock before having left `before` (none: nothing): a pixel the game changed
-// landed as a block of one value, the value written; a marked pixel left as given keeps its block of finer
-// colours and its mark is picked again against `lfb` and `before`. Both arrays are brought up to date, and `kept`
-// (640 x 480) takes a copy of `lfb`, the LFB kept as this unlock left it, in the same pass.
-void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* kept);
+// `marks`) and held `lfb` at that unlock, the lock before having left `before` (none: nothing): a pixel the game
+// changed landed as a block of one value, the value written; a marked pixel left as given keeps its block of
+// finer colours and its mark is picked again against `lfb` and `before`. Both arrays are brought up to date, and
+// `to` (none: nothing) takes a copy of the picture so settled, in the same pass: the next lock's LFB.
+void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* to);
 
 // The n pixels of `to` given marked (their first marks in `marks`, 0 where not marked) take the marks that avoid
 // `last` and `before` (pick_mark; before may be none: last alone is avoided), eight at a time.
@@ -102,6 +102,9 @@ bool lfb_written(const uint16_t* lfb);
 
 // Whether any LFB pixel differs from the picture the lock gave.
 bool lfb_changed(const uint16_t* lfb, const uint16_t* given);
+
+// The same, `kept` (640 x 480) taking a copy of the LFB in the same pass.
+bool lfb_changed_kept(const uint16_t* lfb, const uint16_t* given, uint16_t* kept);
 
 // Every LFB pixel becomes the key.
 void lfb_fill_key(uint16_t* lfb);

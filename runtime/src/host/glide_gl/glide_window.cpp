@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "cpu/failure.h"
 #include "cpu/kit.h"
@@ -153,6 +154,7 @@ void gr_buffer_swap(CpuContext& ctx) {
         glide->front_given.swap(glide->lfb_given);
         glide->front_marks.swap(glide->lfb_marks);
         glide->front_given_current = glide->lfb_given_current && glide->given_stale.empty();
+        glide->front_settle_waiting = std::exchange(glide->given_settle_waiting, false);
         glide->lfb_given_current = false;
         glide->given_stale = LfbRect{};
         if (glide->gl) {
@@ -204,7 +206,13 @@ void seed_back_buffer(GlideState& glide) {
     const GivenBox& box = glide.cursor_given;
     glide.lfb_given_current = glide.front_given_current && box.current;
     glide.given_stale = LfbRect{};
+    glide.given_settle_waiting = false;
     if (!glide.lfb_given_current) return;
+    // The front picture as the last unlock before the swap left it (no write unlock of the back buffer has come
+    // since: the seed is made at the frame's first write lock), then the box as that unlock saved it.
+    if (std::exchange(glide.front_settle_waiting, false))
+        lfb_settle_given(glide.front_given.data(), glide.front_marks.data(), glide.lfb_last.data(),
+                         kept_lfb(glide.lfb_before), nullptr);
     glide.lfb_given = glide.front_given;
     glide.lfb_marks = glide.front_marks;
     for (uint32_t r = 0; r < box.height; ++r) {
@@ -249,11 +257,18 @@ void gr_lfb_lock(CpuContext& ctx) {
         // (marked_rgb565), so that the game's write of the colour it shows there lands too, and its mark is not
         // what the game wrote there at the last lock, so that a colour written again lands.
         if (glide.lfb_given_current) {
-            if (!glide.given_stale.empty())
+            // The last unlock's settle, done now: straight into the LFB when no part is to be read again.
+            const bool settle = std::exchange(glide.given_settle_waiting, false);
+            const bool stale = !glide.given_stale.empty();
+            if (settle)
+                lfb_settle_given(glide.lfb_given.data(), glide.lfb_marks.data(), glide.lfb_last.data(),
+                                 kept_lfb(glide.lfb_before), stale ? nullptr : lfb);
+            if (stale)
                 lfb_read_back_processor(glide, glide.lfb_given.data(), glide.lfb_marks.data(), glide.given_stale);
             glide.given_stale = LfbRect{};
-            std::memcpy(lfb, glide.lfb_given.data(), kLfbBytes);
+            if (stale || !settle) std::memcpy(lfb, glide.lfb_given.data(), kLfbBytes);
         } else {
+            glide.given_settle_waiting = false;
             glide.lfb_marks.resize(kLfbBytes / 2);
             if (glide.gl) {
                 gl_read_lfb(*glide.gl, glide.back_index, lfb, glide.lfb_marks.data(), kept_lfb(glide.lfb_last),
@@ -362,7 +377,25 @@ void gr_lfb_unlock(CpuContext& ctx) {
     // The back buffer's lock gave the game its picture: what the game changed in it lands. The front buffer's
     // gave the front picture, and every pixel but the key lands.
     const uint16_t* given = buffer != 0 && !glide.lfb_given.empty() ? glide.lfb_given.data() : nullptr;
-    const bool written = given ? lfb_changed(lfb, given) : lfb_written(lfb);
+    // The back buffer's LFB is kept as it stands (lfb_last), the one kept before it moving to lfb_before, in the
+    // same pass as the comparison. A settle still waiting (an unlock with no lock since the last) is done first,
+    // against the LFBs it was left for.
+    bool written;
+    if (buffer != 0) {
+        if (std::exchange(glide.given_settle_waiting, false))
+            lfb_settle_given(glide.lfb_given.data(), glide.lfb_marks.data(), glide.lfb_last.data(),
+                             kept_lfb(glide.lfb_before), nullptr);
+        glide.lfb_before.swap(glide.lfb_last);
+        glide.lfb_last.resize(kLfbBytes / 2);
+        if (given) {
+            written = lfb_changed_kept(lfb, given, glide.lfb_last.data());
+        } else {
+            std::memcpy(glide.lfb_last.data(), lfb, kLfbBytes);
+            written = lfb_written(lfb);
+        }
+    } else {
+        written = lfb_written(lfb);
+    }
     if (buffer == 0) {
         glide.picture_changes += 1;
         if (written) glide.front_given_current = false;
@@ -381,19 +414,9 @@ void gr_lfb_unlock(CpuContext& ctx) {
         }
     }
     // The back buffer now reads as the LFB stands where pixels landed, each a block of the value written; a marked
-    // pixel left as given keeps its mark's other value, which is not what the LFB holds there now.
-    // The LFB is kept as it stands (lfb_last), the one kept before it moving to lfb_before; the settle keeps it
-    // in the same pass.
-    if (buffer != 0) {
-        glide.lfb_before.swap(glide.lfb_last);
-        glide.lfb_last.resize(kLfbBytes / 2);
-        if (given && glide.lfb_given_current) {
-            lfb_settle_given(glide.lfb_given.data(), glide.lfb_marks.data(), lfb, kept_lfb(glide.lfb_before),
-                             glide.lfb_last.data());
-        } else {
-            std::memcpy(glide.lfb_last.data(), lfb, kLfbBytes);
-        }
-    }
+    // pixel left as given keeps its mark's other value, which is not what the LFB holds there now. That settle
+    // of lfb_given waits for its next use.
+    if (buffer != 0) glide.given_settle_waiting = given && glide.lfb_given_current;
     glide.lfb_seconds += seconds_since(start);
     return_stdcall(ctx, 2, 1);
 }
