@@ -197,6 +197,57 @@ TEST_P(GlideLfbRuleTest, APanelOfTheValueGivenLandsWholeByTheSecondFrame) {
             }
 }
 
+// The game's mission frames take the lock twice: once before the engine draws the 3D view and once after. A
+// panel in exactly the value the first lock gave over blocks of two colours, written at both locks, with the 3D
+// drawn between them in the panel's rows beside it, to its right or to its left (the part of the picture the
+// second lock reads again): the first write is no change, the second lands, and the frame shown has the panel
+// whole, every pixel of each of its blocks its colour. A block of two colours that the game leaves alone keeps
+// both.
+TEST_P(GlideLfbRuleTest, APanelWrittenAtBothLocksOfAFrameIsWholeInThatFrame) {
+    struct Case {
+        uint32_t top_left, other;
+        uint16_t panel;
+    };
+    const Case cases[] = {{0x000000, 0xFFFFFF, 0x0001}, {0xFFFFFF, 0x000000, 0xFFFE}, {0x707068, 0x394848, 0x738E}};
+    const float views[][2] = {{40.0f, 60.0f}, {0.0f, 4.0f}};  // the 3D view's columns
+    for (const char* scale : {"2", "3"})
+        for (const Case& c : cases)
+            for (const auto& view : views) {
+                const std::string label = std::string("scale ") + scale + " panel " + std::to_string(c.panel) +
+                                          " view from " + std::to_string(int(view[0]));
+                open_at(scale);
+                const uint64_t s = state().scale, w = 640 * s;
+                const float step = 1.0f / float(s);
+                glide("_grBufferClear@12", {c.top_left, 0, 0});
+                for (float y = 10.0f; y < 16.0f; y += 1.0f)
+                    for (float x = 10.0f; x < 16.0f; x += 1.0f) {
+                        fill(x + step, y, x + 1, y + 1, c.other);
+                        fill(x, y + step, x + step, y + 1, c.other);
+                    }
+                fill(30.0f + step, 30.0f, 31.0f, 31.0f, c.other);
+                fill(30.0f, 30.0f + step, 30.0f + step, 31.0f, c.other);
+                auto write_panel = [&] {
+                    lock(1, 1);
+                    for (uint32_t y = 5; y < 17; ++y)
+                        for (uint32_t x = 5; x < 17; ++x) at(x, y) = c.panel;
+                    unlock(1, 1);
+                };
+                write_panel();
+                fill(view[0], 8.0f, view[1], 14.0f, 0x204060);
+                write_panel();
+                swap();
+                const std::vector<uint32_t> shown = front();
+                for (uint64_t y = 5; y < 17; ++y)
+                    for (uint64_t x = 5; x < 17; ++x)
+                        ASSERT_EQ(other_in_block(shown, s, x, y, from_rgb565(c.panel)), "")
+                            << label << " block " << x << "," << y;
+                for (uint64_t r = 0; r < s; ++r)
+                    for (uint64_t k = 0; k < s; ++k)
+                        ASSERT_EQ(shown[(30 * s + r) * w + 30 * s + k], r == 0 && k == 0 ? c.top_left : c.other)
+                            << label << " pixel " << k << "," << r << " of block 30,30";
+            }
+}
+
 // Triangles queued, or a clear of the colour, between a write lock and its unlock are drawn before the unlock
 // lands the LFB (no road of the game draws inside the lock: its frames leave the lock before the engine draws and
 // take it again after). The pixels the game changed from what the lock gave land over what was drawn; a pixel

@@ -209,14 +209,18 @@ void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb, uint16_t* m
     lfb_read_picture(glide, from.data(), seed.box, true, part, lfb, marks);
 }
 
-void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* to) {
+namespace {
+
+// lfb_settle_given over the n pixels from the start of each array.
+void settle_span(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* to,
+                 size_t n) {
     size_t i = 0;
 #if defined(__x86_64__)
     // Eight pixels a step, in one pass: a pixel changed takes the value written and loses its mark; a marked one
     // left as given takes the first of its three marks that is neither what the LFB held nor `before`
     // (pick_mark); the result copied to `to`.
     const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(-1);
-    for (; i + 8 <= kLfbBytes / 2; i += 8) {
+    for (; i + 8 <= n; i += 8) {
         __m128i* g_at = reinterpret_cast<__m128i*>(given + i);
         __m128i* m_at = reinterpret_cast<__m128i*>(marks + i);
         __m128i* to_at = reinterpret_cast<__m128i*>(to + i);
@@ -237,8 +241,8 @@ void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, con
         if (to) _mm_storeu_si128(to_at, settled);
         if (changes != 0) _mm_storeu_si128(m_at, _mm_andnot_si128(changed, first));
     }
-#else
-    for (; i < kLfbBytes / 2; ++i) {
+#endif
+    for (; i < n; ++i) {
         if (lfb[i] != given[i]) {
             given[i] = lfb[i];
             marks[i] = 0;
@@ -247,7 +251,29 @@ void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, con
         }
         if (to) to[i] = given[i];
     }
-#endif
+}
+
+}  // namespace
+
+void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* to,
+                      LfbRect skip) {
+    auto span = [&](size_t at, size_t n) {
+        if (n != 0)
+            settle_span(given + at, marks + at, lfb + at, before ? before + at : nullptr, to ? to + at : nullptr, n);
+    };
+    skip.x1 = std::min<uint32_t>(skip.x1, 640);
+    skip.y1 = std::min<uint32_t>(skip.y1, 480);
+    if (skip.empty()) {
+        span(0, kLfbBytes / 2);
+        return;
+    }
+    // The rows above the rectangle, the row parts beside it, the rows below it.
+    span(0, size_t(skip.y0) * 640);
+    for (uint32_t y = skip.y0; y < skip.y1; ++y) {
+        span(size_t(y) * 640, skip.x0);
+        span(size_t(y) * 640 + skip.x1, 640 - skip.x1);
+    }
+    span(size_t(skip.y1) * 640, size_t(480 - skip.y1) * 640);
 }
 
 void lfb_avoid_last(uint16_t* given, const uint16_t* marks, const uint16_t* last, const uint16_t* before,

@@ -74,8 +74,10 @@ inline uint16_t given_rgb565(uint16_t v, bool mixed, const uint16_t* last, const
 // `marks`) and held `lfb` at that unlock, the lock before having left `before` (none: nothing): a pixel the game
 // changed landed as a block of one value, the value written; a marked pixel left as given keeps its block of
 // finer colours and its mark is picked again against `lfb` and `before`. Both arrays are brought up to date, and
-// `to` (none: nothing) takes a copy of the picture so settled, in the same pass: the next lock's LFB.
-void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* to);
+// `to` (none: nothing) takes a copy of the picture so settled, in the same pass: the next lock's LFB. The pixels
+// of `skip`, which a read gives again, are left as they are, in all three.
+void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* to,
+                      LfbRect skip = {});
 
 // The n pixels of `to` given marked (their first marks in `marks`, 0 where not marked) take the marks that avoid
 // `last` and `before` (pick_mark; before may be none: last alone is avoided), eight at a time.

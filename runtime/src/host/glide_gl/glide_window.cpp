@@ -209,12 +209,14 @@ void seed_back_buffer(GlideState& glide) {
     glide.given_settle_waiting = false;
     if (!glide.lfb_given_current) return;
     // The front picture as the last unlock before the swap left it (no write unlock of the back buffer has come
-    // since: the seed is made at the frame's first write lock), then the box as that unlock saved it.
+    // since: the seed is made at the frame's first write lock), then the box as that unlock saved it. The front
+    // picture moves over: a frame seeds once, and the swap hands over the next one.
     if (std::exchange(glide.front_settle_waiting, false))
         lfb_settle_given(glide.front_given.data(), glide.front_marks.data(), glide.lfb_last.data(),
                          kept_lfb(glide.lfb_before), nullptr);
-    glide.lfb_given = glide.front_given;
-    glide.lfb_marks = glide.front_marks;
+    glide.lfb_given.swap(glide.front_given);
+    glide.lfb_marks.swap(glide.front_marks);
+    glide.front_given_current = false;
     for (uint32_t r = 0; r < box.height; ++r) {
         std::copy_n(box.pixels.data() + size_t(r) * box.width, box.width,
                     glide.lfb_given.data() + size_t(box.y + r) * 640 + box.x);
@@ -257,12 +259,13 @@ void gr_lfb_lock(CpuContext& ctx) {
         // (marked_rgb565), so that the game's write of the colour it shows there lands too, and its mark is not
         // what the game wrote there at the last lock, so that a colour written again lands.
         if (glide.lfb_given_current) {
-            // The last unlock's settle, done now: straight into the LFB when no part is to be read again.
+            // The last unlock's settle, done now: straight into the LFB when no part is to be read again, else
+            // outside that part.
             const bool settle = std::exchange(glide.given_settle_waiting, false);
             const bool stale = !glide.given_stale.empty();
             if (settle)
                 lfb_settle_given(glide.lfb_given.data(), glide.lfb_marks.data(), glide.lfb_last.data(),
-                                 kept_lfb(glide.lfb_before), stale ? nullptr : lfb);
+                                 kept_lfb(glide.lfb_before), stale ? nullptr : lfb, glide.given_stale);
             if (stale)
                 lfb_read_back_processor(glide, glide.lfb_given.data(), glide.lfb_marks.data(), glide.given_stale);
             glide.given_stale = LfbRect{};
