@@ -45,6 +45,24 @@ protected:
         rect(x0, y0, x1, y1, v);
     }
     void swap() { glide("_grBufferSwap@4", {1}); }
+    // A clear of `top_left`, with the blocks (10, 10) to (15, 15) and the block (30, 30) of two colours (a 3D
+    // picture's finer detail): each block's pixels but its top-left one in `other`.
+    void two_colour_blocks(uint32_t top_left, uint32_t other) {
+        const float step = 1.0f / float(state().scale);
+        glide("_grBufferClear@12", {top_left, 0, 0});
+        for (float y = 10.0f; y < 16.0f; y += 1.0f)
+            for (float x = 10.0f; x < 16.0f; x += 1.0f) {
+                fill(x + step, y, x + 1, y + 1, other);
+                fill(x, y + step, x + step, y + 1, other);
+            }
+        fill(30.0f + step, 30.0f, 31.0f, 31.0f, other);
+        fill(30.0f, 30.0f + step, 30.0f + step, 31.0f, other);
+    }
+    // The panel the game writes over the blocks of two colours: (5, 5) to (16, 16) in LFB value `panel`.
+    void write_panel(uint16_t panel) {
+        for (uint32_t y = 5; y < 17; ++y)
+            for (uint32_t x = 5; x < 17; ++x) at(x, y) = panel;
+    }
     uint16_t& at(uint32_t x, uint32_t y) { return lfb()[y * 640 + x]; }
 };
 
@@ -62,6 +80,19 @@ std::string other_in_block(const std::vector<uint32_t>& picture, uint64_t scale,
         for (uint64_t c = 0; c < scale; ++c) {
             const uint64_t X = x * scale + c, Y = y * scale + r;
             if (picture[Y * 640 * scale + X] != rgb) return std::to_string(X) + "," + std::to_string(Y);
+        }
+    return "";
+}
+
+// The first pixel of block (30, 30) that is not as two_colour_blocks drew it (`top_left` at its top-left pixel,
+// `other` elsewhere), as "X,Y", or "" when it is as drawn.
+std::string block_30_redrawn(const std::vector<uint32_t>& picture, uint64_t scale, uint32_t top_left,
+                             uint32_t other) {
+    for (uint64_t r = 0; r < scale; ++r)
+        for (uint64_t c = 0; c < scale; ++c) {
+            const uint64_t X = 30 * scale + c, Y = 30 * scale + r;
+            if (picture[Y * 640 * scale + X] != (r == 0 && c == 0 ? top_left : other))
+                return std::to_string(X) + "," + std::to_string(Y);
         }
     return "";
 }
@@ -152,28 +183,16 @@ TEST_P(GlideLfbRuleTest, APanelOfTheValueGivenLandsWholeByTheSecondFrame) {
                 const std::string label = std::string("scale ") + scale + " panel " + std::to_string(c.panel) +
                                           (drawn ? " drawn" : " seeded") + (empty_lock_after ? " two locks" : "");
                 open_at(scale);
-                const uint64_t s = state().scale, w = 640 * s;
-                const float step = 1.0f / float(s);
+                const uint64_t s = state().scale;
                 ctx.host_state().cursor_x = 8;
                 ctx.host_state().cursor_y = 8;
-                auto scene = [&] {
-                    glide("_grBufferClear@12", {c.top_left, 0, 0});
-                    for (float y = 10.0f; y < 16.0f; y += 1.0f)
-                        for (float x = 10.0f; x < 16.0f; x += 1.0f) {
-                            fill(x + step, y, x + 1, y + 1, c.other);
-                            fill(x, y + step, x + step, y + 1, c.other);
-                        }
-                    fill(30.0f + step, 30.0f, 31.0f, 31.0f, c.other);
-                    fill(30.0f, 30.0f + step, 30.0f + step, 31.0f, c.other);
-                };
                 for (int frame = 1; frame <= 4; ++frame) {
-                    if (frame == 1 || drawn) scene();
+                    if (frame == 1 || drawn) two_colour_blocks(c.top_left, c.other);
                     lock(1, 1);
                     if (frame == 1) {
                         ASSERT_EQ(at(10, 10), c.panel) << label;
                     }
-                    for (uint32_t y = 5; y < 17; ++y)
-                        for (uint32_t x = 5; x < 17; ++x) at(x, y) = c.panel;
+                    write_panel(c.panel);
                     unlock(1, 1);
                     if (empty_lock_after) {
                         lock(1, 1);
@@ -189,10 +208,7 @@ TEST_P(GlideLfbRuleTest, APanelOfTheValueGivenLandsWholeByTheSecondFrame) {
                                     << at_frame << " block " << x << "," << y;
                     }
                     // The block left alone: its top-left pixel and the others as drawn.
-                    for (uint64_t r = 0; r < s; ++r)
-                        for (uint64_t k = 0; k < s; ++k)
-                            ASSERT_EQ(shown[(30 * s + r) * w + 30 * s + k], r == 0 && k == 0 ? c.top_left : c.other)
-                                << at_frame << " pixel " << k << "," << r << " of block 30,30";
+                    ASSERT_EQ(block_30_redrawn(shown, s, c.top_left, c.other), "") << at_frame;
                 }
             }
 }
@@ -216,35 +232,22 @@ TEST_P(GlideLfbRuleTest, APanelWrittenAtBothLocksOfAFrameIsWholeInThatFrame) {
                 const std::string label = std::string("scale ") + scale + " panel " + std::to_string(c.panel) +
                                           " view from " + std::to_string(int(view[0]));
                 open_at(scale);
-                const uint64_t s = state().scale, w = 640 * s;
-                const float step = 1.0f / float(s);
-                glide("_grBufferClear@12", {c.top_left, 0, 0});
-                for (float y = 10.0f; y < 16.0f; y += 1.0f)
-                    for (float x = 10.0f; x < 16.0f; x += 1.0f) {
-                        fill(x + step, y, x + 1, y + 1, c.other);
-                        fill(x, y + step, x + step, y + 1, c.other);
-                    }
-                fill(30.0f + step, 30.0f, 31.0f, 31.0f, c.other);
-                fill(30.0f, 30.0f + step, 30.0f + step, 31.0f, c.other);
-                auto write_panel = [&] {
-                    lock(1, 1);
-                    for (uint32_t y = 5; y < 17; ++y)
-                        for (uint32_t x = 5; x < 17; ++x) at(x, y) = c.panel;
-                    unlock(1, 1);
-                };
-                write_panel();
+                const uint64_t s = state().scale;
+                two_colour_blocks(c.top_left, c.other);
+                lock(1, 1);
+                write_panel(c.panel);
+                unlock(1, 1);
                 fill(view[0], 8.0f, view[1], 14.0f, 0x204060);
-                write_panel();
+                lock(1, 1);
+                write_panel(c.panel);
+                unlock(1, 1);
                 swap();
                 const std::vector<uint32_t> shown = front();
                 for (uint64_t y = 5; y < 17; ++y)
                     for (uint64_t x = 5; x < 17; ++x)
                         ASSERT_EQ(other_in_block(shown, s, x, y, from_rgb565(c.panel)), "")
                             << label << " block " << x << "," << y;
-                for (uint64_t r = 0; r < s; ++r)
-                    for (uint64_t k = 0; k < s; ++k)
-                        ASSERT_EQ(shown[(30 * s + r) * w + 30 * s + k], r == 0 && k == 0 ? c.top_left : c.other)
-                            << label << " pixel " << k << "," << r << " of block 30,30";
+                ASSERT_EQ(block_30_redrawn(shown, s, c.top_left, c.other), "") << label;
             }
 }
 
