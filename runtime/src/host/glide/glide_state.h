@@ -75,9 +75,9 @@ struct GlideState {
     // and at the one before: a mark given at a pixel is neither value held there (marked_rgb565). Empty until
     // the first (the second) such unlock.
     std::vector<uint16_t> lfb_last, lfb_before;
-    // What the last write unlock of the back buffer did to lfb_given and lfb_marks waits for the next use of
-    // them (lfb_settle_given against lfb_last and lfb_before): most frames swap their buffers after their last
-    // unlock, and their pictures given are not used again.
+    // What the last write unlock of the back buffer did to lfb_given and lfb_marks waits for their next use
+    // (lfb_settle_given against lfb_last and lfb_before), which may read part of them again, or not come at all
+    // (after a swap, a frame that draws before its first write lock reads the buffer anew).
     bool given_settle_waiting = false;
     // lfb_given is also the back buffer as a write lock would give it now: set by the back buffer's write lock
     // and unlock, cleared by whatever else changes the back buffer (a clear of the colour, the swap; with the

@@ -223,14 +223,13 @@ void settle_span(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const ui
     for (; i + 8 <= n; i += 8) {
         __m128i* g_at = reinterpret_cast<__m128i*>(given + i);
         __m128i* m_at = reinterpret_cast<__m128i*>(marks + i);
-        __m128i* to_at = reinterpret_cast<__m128i*>(to + i);
         const __m128i g = _mm_loadu_si128(g_at), now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lfb + i));
         const __m128i first = _mm_loadu_si128(m_at);
         const __m128i changed = _mm_xor_si128(_mm_cmpeq_epi16(g, now), ones);
         const __m128i marked = _mm_xor_si128(_mm_cmpeq_epi16(first, zero), ones);
         const int changes = _mm_movemask_epi8(changed);
         if ((changes | _mm_movemask_epi8(marked)) == 0) {
-            if (to) _mm_storeu_si128(to_at, g);
+            if (to) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), g);
             continue;
         }
         const __m128i was = before ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i)) : now;
@@ -238,7 +237,7 @@ void settle_span(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const ui
         const __m128i remarked = _mm_or_si128(_mm_and_si128(marked, picked), _mm_andnot_si128(marked, g));
         const __m128i settled = _mm_or_si128(_mm_and_si128(changed, now), _mm_andnot_si128(changed, remarked));
         _mm_storeu_si128(g_at, settled);
-        if (to) _mm_storeu_si128(to_at, settled);
+        if (to) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), settled);
         if (changes != 0) _mm_storeu_si128(m_at, _mm_andnot_si128(changed, first));
     }
 #endif
