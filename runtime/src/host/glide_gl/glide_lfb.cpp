@@ -50,9 +50,9 @@ void or_differences(uint32_t* spread, const uint32_t* row, const uint32_t* top, 
 }
 
 // The value given for a block whose top-left pixel is `top_left`, its other pixels differing from it in the bits
-// `differences` (given_rgb565).
-uint16_t given_value(uint32_t top_left, uint32_t differences, const uint16_t* last, const uint16_t* before,
-                     uint16_t& first) {
+// `differences` (given_rgb565). Inlined: the read calls it once a block.
+[[gnu::always_inline]] inline uint16_t given_value(uint32_t top_left, uint32_t differences, const uint16_t* last,
+                                                  const uint16_t* before, uint16_t& first) {
     return given_rgb565(to_rgb565(top_left), (differences & kRgb565Bits) != 0, last, before, first);
 }
 
