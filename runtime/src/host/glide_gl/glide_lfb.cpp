@@ -30,6 +30,8 @@ struct LfbReadJob {
     bool mark;  // blocks whose pixels are not all of one RGB565 value marked
     const uint16_t *last, *before;  // the values a mark avoids, or none
     uint16_t* marks;  // the marks of the pixels given (lfb_settle_given), or none
+    uint16_t* copy;  // takes a copy of the pixels read, or none
+    const LfbSettle* settle;  // made outside the part in the same pass, or none
     LfbRect part;  // the LFB pixels read
     WorkList<uint32_t> chunks;
 };
@@ -92,6 +94,68 @@ void lfb_avoid_kept(uint16_t* to, const uint16_t* marks, const uint16_t* last, c
 
 namespace {
 
+// lfb_settle_given over the n pixels from the start of each array.
+void settle_span(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* to,
+                 size_t n) {
+    size_t i = 0;
+#if defined(__x86_64__)
+    // Eight pixels a step, in one pass: a pixel changed takes the value written and loses its mark; a marked one
+    // left as given takes the first of its three marks that is neither what the LFB held nor `before`
+    // (pick_mark); the result copied to `to`.
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(-1);
+    for (; i + 8 <= n; i += 8) {
+        __m128i* g_at = reinterpret_cast<__m128i*>(given + i);
+        __m128i* m_at = reinterpret_cast<__m128i*>(marks + i);
+        const __m128i g = _mm_loadu_si128(g_at), now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lfb + i));
+        const __m128i first = _mm_loadu_si128(m_at);
+        const __m128i changed = _mm_xor_si128(_mm_cmpeq_epi16(g, now), ones);
+        const __m128i marked = _mm_xor_si128(_mm_cmpeq_epi16(first, zero), ones);
+        const int changes = _mm_movemask_epi8(changed);
+        if ((changes | _mm_movemask_epi8(marked)) == 0) {
+            if (to) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), g);
+            continue;
+        }
+        const __m128i was = before ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i)) : now;
+        const __m128i picked = picked_marks(first, now, was);
+        const __m128i remarked = _mm_or_si128(_mm_and_si128(marked, picked), _mm_andnot_si128(marked, g));
+        const __m128i settled = _mm_or_si128(_mm_and_si128(changed, now), _mm_andnot_si128(changed, remarked));
+        _mm_storeu_si128(g_at, settled);
+        if (to) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), settled);
+        if (changes != 0) _mm_storeu_si128(m_at, _mm_andnot_si128(changed, first));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (lfb[i] != given[i]) {
+            given[i] = lfb[i];
+            marks[i] = 0;
+        } else if (marks[i] != 0) {
+            given[i] = pick_mark(marks[i], lfb[i], before ? before[i] : lfb[i]);
+        }
+        if (to) to[i] = given[i];
+    }
+}
+
+// The settle's rows [y0, y1), the pixels of `skip` left out.
+void settle_rows(const LfbSettle& settle, LfbRect skip, uint32_t y0, uint32_t y1) {
+    auto span = [&](size_t at, size_t n) {
+        if (n != 0)
+            settle_span(settle.given + at, settle.marks + at, settle.lfb + at,
+                        settle.before ? settle.before + at : nullptr, settle.to ? settle.to + at : nullptr, n);
+    };
+    skip.x1 = std::min<uint32_t>(skip.x1, 640);
+    skip.y1 = std::min<uint32_t>(skip.y1, 480);
+    const bool none = skip.empty();
+    for (uint32_t y = y0; y < y1; ++y) {
+        const size_t row = size_t(y) * 640;
+        if (none || y < skip.y0 || y >= skip.y1) {
+            span(row, 640);
+        } else {  // the row's parts beside the rectangle
+            span(row, skip.x0);
+            span(row + skip.x1, 640 - skip.x1);
+        }
+    }
+}
+
 // Blocks [x0, x1) of the row of blocks whose top row is `top`, rows of w pixels, as a write lock gives them, with
 // their first marks in `marks`; `last` and `before` are the row's own (either may be none). The blocks are given
 // their first marks, which are then moved off the kept values eight at a time.
@@ -143,6 +207,7 @@ void lfb_read_worker(void* data) {
     std::vector<uint32_t> spread(mark ? w : 0);
     uint32_t k;
     while (job.chunks.take(k)) {
+        if (job.settle) settle_rows(*job.settle, job.part, k * 8, k * 8 + 8);
         const uint64_t first = std::max<uint64_t>(uint64_t(k) * 8, job.part.y0);
         const uint64_t end = std::min<uint64_t>(uint64_t(k) * 8 + 8, job.part.y1);
         for (uint64_t y = first; y < end; ++y) {
@@ -172,17 +237,21 @@ void lfb_read_worker(void* data) {
                 if (marks) marks[x] = first_mark;
             }
         }
+        if (job.copy && x1 > x0)
+            for (uint64_t y = first; y < end; ++y)
+                std::memcpy(job.copy + y * 640 + x0, job.lfb + y * 640 + x0, (x1 - x0) * sizeof(uint16_t));
     }
 }
 
 void lfb_read_picture(const GlideState& glide, const uint32_t* picture, const CursorBox* box, bool mark,
-                      LfbRect part, uint16_t* lfb, uint16_t* marks) {
-    // The chunks of 8 LFB rows that hold rows of the part.
+                      LfbRect part, uint16_t* lfb, uint16_t* marks, uint16_t* copy = nullptr,
+                      const LfbSettle* settle = nullptr) {
+    // The chunks of 8 LFB rows that hold rows of the part; with a settle, every chunk.
     std::vector<uint32_t> chunks;
-    for (uint32_t k = part.y0 / 8; k < 60 && k * 8 < part.y1; ++k) chunks.push_back(k);
+    for (uint32_t k = settle ? 0 : part.y0 / 8; k < 60 && (settle || k * 8 < part.y1); ++k) chunks.push_back(k);
     const uint16_t* last = mark ? kept_lfb(glide.lfb_last) : nullptr;
     const uint16_t* before = mark ? kept_lfb(glide.lfb_before) : nullptr;
-    LfbReadJob job{picture, box, lfb, glide.width, glide.scale, mark, last, before, marks, part,
+    LfbReadJob job{picture, box, lfb, glide.width, glide.scale, mark, last, before, marks, copy, settle, part,
                    WorkList(std::move(chunks))};
     job_pool_run(glide.pool, &job, lfb_read_worker);
 }
@@ -200,79 +269,28 @@ void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb)
     lfb_read_picture(glide, from.data(), nullptr, false, {0, 0, 640, 480}, lfb, nullptr);
 }
 
-void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb, uint16_t* marks, LfbRect part) {
+void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb, uint16_t* marks, LfbRect part, uint16_t* copy,
+                             const LfbSettle* settle) {
     const BufferFill seed = pending_seed_fill(glide);
     const uint64_t buffer = seed.colour_from ? 1 - glide.back_index : glide.back_index;
     const std::vector<uint32_t>& from = glide.colour_buffers[buffer];
-    if (!readable(glide, from)) return;
-    if (part.empty()) return;
-    lfb_read_picture(glide, from.data(), seed.box, true, part, lfb, marks);
-}
-
-namespace {
-
-// lfb_settle_given over the n pixels from the start of each array.
-void settle_span(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* to,
-                 size_t n) {
-    size_t i = 0;
-#if defined(__x86_64__)
-    // Eight pixels a step, in one pass: a pixel changed takes the value written and loses its mark; a marked one
-    // left as given takes the first of its three marks that is neither what the LFB held nor `before`
-    // (pick_mark); the result copied to `to`.
-    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(-1);
-    for (; i + 8 <= n; i += 8) {
-        __m128i* g_at = reinterpret_cast<__m128i*>(given + i);
-        __m128i* m_at = reinterpret_cast<__m128i*>(marks + i);
-        const __m128i g = _mm_loadu_si128(g_at), now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lfb + i));
-        const __m128i first = _mm_loadu_si128(m_at);
-        const __m128i changed = _mm_xor_si128(_mm_cmpeq_epi16(g, now), ones);
-        const __m128i marked = _mm_xor_si128(_mm_cmpeq_epi16(first, zero), ones);
-        const int changes = _mm_movemask_epi8(changed);
-        if ((changes | _mm_movemask_epi8(marked)) == 0) {
-            if (to) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), g);
-            continue;
-        }
-        const __m128i was = before ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i)) : now;
-        const __m128i picked = picked_marks(first, now, was);
-        const __m128i remarked = _mm_or_si128(_mm_and_si128(marked, picked), _mm_andnot_si128(marked, g));
-        const __m128i settled = _mm_or_si128(_mm_and_si128(changed, now), _mm_andnot_si128(changed, remarked));
-        _mm_storeu_si128(g_at, settled);
-        if (to) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), settled);
-        if (changes != 0) _mm_storeu_si128(m_at, _mm_andnot_si128(changed, first));
+    part.x1 = std::min<uint32_t>(part.x1, 640);
+    part.y1 = std::min<uint32_t>(part.y1, 480);
+    if (readable(glide, from) && !part.empty()) {
+        lfb_read_picture(glide, from.data(), seed.box, true, part, lfb, marks, copy, settle);
+        return;
     }
-#endif
-    for (; i < n; ++i) {
-        if (lfb[i] != given[i]) {
-            given[i] = lfb[i];
-            marks[i] = 0;
-        } else if (marks[i] != 0) {
-            given[i] = pick_mark(marks[i], lfb[i], before ? before[i] : lfb[i]);
-        }
-        if (to) to[i] = given[i];
-    }
+    // Nothing to read: the settle alone, and the part's copy as it stands.
+    if (settle) settle_rows(*settle, part, 0, 480);
+    if (copy)
+        for (uint32_t y = part.y0; y < part.y1 && part.x0 < part.x1; ++y)
+            std::memcpy(copy + size_t(y) * 640 + part.x0, lfb + size_t(y) * 640 + part.x0,
+                        (part.x1 - part.x0) * sizeof(uint16_t));
 }
-
-}  // namespace
 
 void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* to,
                       LfbRect skip) {
-    auto span = [&](size_t at, size_t n) {
-        if (n != 0)
-            settle_span(given + at, marks + at, lfb + at, before ? before + at : nullptr, to ? to + at : nullptr, n);
-    };
-    skip.x1 = std::min<uint32_t>(skip.x1, 640);
-    skip.y1 = std::min<uint32_t>(skip.y1, 480);
-    if (skip.empty()) {
-        span(0, kLfbBytes / 2);
-        return;
-    }
-    // The rows above the rectangle, the row parts beside it, the rows below it.
-    span(0, size_t(skip.y0) * 640);
-    for (uint32_t y = skip.y0; y < skip.y1; ++y) {
-        span(size_t(y) * 640, skip.x0);
-        span(size_t(y) * 640 + skip.x1, 640 - skip.x1);
-    }
-    span(size_t(skip.y1) * 640, size_t(480 - skip.y1) * 640);
+    settle_rows(LfbSettle{given, marks, lfb, before, to}, skip, 0, 480);
 }
 
 void lfb_avoid_last(uint16_t* given, const uint16_t* marks, const uint16_t* last, const uint16_t* before,

@@ -79,6 +79,13 @@ inline uint16_t given_rgb565(uint16_t v, bool mixed, const uint16_t* last, const
 void lfb_settle_given(uint16_t* given, uint16_t* marks, const uint16_t* lfb, const uint16_t* before, uint16_t* to,
                       LfbRect skip = {});
 
+// The arrays of a settle (lfb_settle_given) that a read makes in the same pass as it reads.
+struct LfbSettle {
+    uint16_t *given, *marks;
+    const uint16_t *lfb, *before;
+    uint16_t* to;
+};
+
 // The n pixels of `to` given marked (their first marks in `marks`, 0 where not marked) take the marks that avoid
 // `last` and `before` (pick_mark; before may be none: last alone is avoided), eight at a time.
 void lfb_avoid_kept(uint16_t* to, const uint16_t* marks, const uint16_t* last, const uint16_t* before, uint64_t n);
@@ -95,9 +102,13 @@ void lfb_read_processor(const GlideState& glide, uint64_t buffer, uint16_t* lfb)
 // not all of one RGB565 value marked (marked_rgb565, avoiding glide.lfb_last and lfb_before), and its `marks`
 // (lfb_settle_given); as it is once its waiting seed (if any) is copied into it: a waiting seed
 // is read from the picture it is copied from, with its cursor box, and keeps waiting. Only the LFB pixels of
-// `part` are read; the others are left as they are.
+// `part` are read; the others are left as they are. `copy` (none: nothing) takes a copy of the part's pixels as
+// the read leaves them, and `settle` (none: nothing) is made outside the part (lfb_settle_given with `part` to
+// skip), both in the same pass spread over the job pool: the LFB of a lock that gives the picture it gave before
+// with a part read again.
 void lfb_read_back_processor(const GlideState& glide, uint16_t* lfb, uint16_t* marks,
-                             LfbRect part = {0, 0, 640, 480});
+                             LfbRect part = {0, 0, 640, 480}, uint16_t* copy = nullptr,
+                             const LfbSettle* settle = nullptr);
 
 // Whether any LFB pixel is not the key: a lock that ends with none has written nothing.
 bool lfb_written(const uint16_t* lfb);

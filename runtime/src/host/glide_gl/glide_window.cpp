@@ -192,8 +192,9 @@ bool tracing_lfb(const CpuContext& ctx) { return ctx.import_trace_filter && *ctx
 // start, such as the saved-games screen opened from the main menu, would copy that instead of the menu shown.
 // The processor drawer's seed waits: most such frames draw over much of it, and the flush that draws copies it
 // only where it still shows. What a write lock gives of the seed is made of what the locks gave of the front
-// buffer and of the box, when both still are what a lock would give.
-void seed_back_buffer(GlideState& glide) {
+// buffer and of the box, when both still are what a lock would give. Returns whether the picture given is in
+// `lfb` (the LFB of the lock that seeds) already.
+bool seed_back_buffer(GlideState& glide, uint16_t* lfb) {
     const uint64_t back = glide.back_index, front = 1 - back;
     if (glide.gl) {
         const GlCursorBox& box = glide.gl_cursor_box;
@@ -207,13 +208,15 @@ void seed_back_buffer(GlideState& glide) {
     glide.lfb_given_current = glide.front_given_current && box.current;
     glide.given_stale = LfbRect{};
     glide.given_settle_waiting = false;
-    if (!glide.lfb_given_current) return;
+    if (!glide.lfb_given_current) return false;
     // The front picture as the last unlock before the swap left it (no write unlock of the back buffer has come
     // since: the seed is made at the frame's first write lock), then the box as that unlock saved it. The front
-    // picture moves over: a frame seeds once, and the swap hands over the next one.
-    if (std::exchange(glide.front_settle_waiting, false))
+    // picture moves over: a frame seeds once, and the swap hands over the next one. Its settle lands in the LFB
+    // in the same pass, and the box is copied there after it.
+    const bool settle = std::exchange(glide.front_settle_waiting, false);
+    if (settle)
         lfb_settle_given(glide.front_given.data(), glide.front_marks.data(), glide.lfb_last.data(),
-                         kept_lfb(glide.lfb_before), nullptr);
+                         kept_lfb(glide.lfb_before), lfb);
     glide.lfb_given.swap(glide.front_given);
     glide.lfb_marks.swap(glide.front_marks);
     glide.front_given_current = false;
@@ -228,6 +231,12 @@ void seed_back_buffer(GlideState& glide) {
     if (const uint16_t* last = kept_lfb(glide.lfb_last))
         lfb_avoid_last(glide.lfb_given.data(), glide.lfb_marks.data(), last, kept_lfb(glide.lfb_before), box.x, box.y,
                        box.width, box.height);
+    if (!settle) return false;
+    for (uint32_t r = 0; r < box.height; ++r) {
+        const size_t at = size_t(box.y + r) * 640 + box.x;
+        std::copy_n(glide.lfb_given.data() + at, box.width, lfb + at);
+    }
+    return true;
 }
 
 void gr_lfb_lock(CpuContext& ctx) {
@@ -246,9 +255,10 @@ void gr_lfb_lock(CpuContext& ctx) {
     MonoClock::time_point start = MonoClock::now();
     uint16_t* lfb = lfb_words(ctx, glide);
     if ((type & 1) != 0 && buffer != 0) {
+        bool in_lfb = false;  // the picture given is in the LFB already
         if (!glide.drawn && !glide.back_prepared) {
             glide.back_prepared = true;
-            seed_back_buffer(glide);
+            in_lfb = seed_back_buffer(glide, lfb);
         }
         // The lock gives the game the picture it draws over, the back buffer as a read lock gives it, and the
         // unlock lands the pixels the game changed in it. The game's 2D reads what it writes over (a band it
@@ -259,27 +269,32 @@ void gr_lfb_lock(CpuContext& ctx) {
         // (marked_rgb565), so that the game's write of the colour it shows there lands too, and its mark is not
         // what the game wrote there at the last lock, so that a colour written again lands.
         if (glide.lfb_given_current) {
-            // The last unlock's settle, done now: straight into the LFB when no part is to be read again, else
-            // outside that part.
+            // The last unlock's settle, done now, straight into the LFB; with a part to be read again, outside
+            // that part, in the same pass as the read, which copies the part there.
             const bool settle = std::exchange(glide.given_settle_waiting, false);
-            const bool stale = !glide.given_stale.empty();
-            if (settle)
-                lfb_settle_given(glide.lfb_given.data(), glide.lfb_marks.data(), glide.lfb_last.data(),
-                                 kept_lfb(glide.lfb_before), stale ? nullptr : lfb, glide.given_stale);
-            if (stale)
-                lfb_read_back_processor(glide, glide.lfb_given.data(), glide.lfb_marks.data(), glide.given_stale);
+            const LfbSettle settled{glide.lfb_given.data(), glide.lfb_marks.data(), glide.lfb_last.data(),
+                                    kept_lfb(glide.lfb_before), lfb};
+            if (!glide.given_stale.empty()) {
+                if (!settle && !in_lfb) std::memcpy(lfb, glide.lfb_given.data(), kLfbBytes);
+                lfb_read_back_processor(glide, glide.lfb_given.data(), glide.lfb_marks.data(), glide.given_stale,
+                                        lfb, settle ? &settled : nullptr);
+            } else if (settle) {
+                lfb_settle_given(settled.given, settled.marks, settled.lfb, settled.before, lfb);
+            } else if (!in_lfb) {
+                std::memcpy(lfb, glide.lfb_given.data(), kLfbBytes);
+            }
             glide.given_stale = LfbRect{};
-            if (stale || !settle) std::memcpy(lfb, glide.lfb_given.data(), kLfbBytes);
         } else {
             glide.given_settle_waiting = false;
             glide.lfb_marks.resize(kLfbBytes / 2);
             if (glide.gl) {
                 gl_read_lfb(*glide.gl, glide.back_index, lfb, glide.lfb_marks.data(), kept_lfb(glide.lfb_last),
                             kept_lfb(glide.lfb_before));
+                glide.lfb_given.assign(lfb, lfb + kLfbBytes / 2);
             } else {
-                lfb_read_back_processor(glide, lfb, glide.lfb_marks.data());
+                glide.lfb_given.resize(kLfbBytes / 2);
+                lfb_read_back_processor(glide, lfb, glide.lfb_marks.data(), {0, 0, 640, 480}, glide.lfb_given.data());
             }
-            glide.lfb_given.assign(lfb, lfb + kLfbBytes / 2);
             glide.lfb_given_current = true;
             glide.given_stale = LfbRect{};
         }
