@@ -274,15 +274,12 @@ void gr_lfb_lock(CpuContext& ctx) {
             const bool settle = std::exchange(glide.given_settle_waiting, false);
             const LfbSettle settled{glide.lfb_given.data(), glide.lfb_marks.data(), glide.lfb_last.data(),
                                     kept_lfb(glide.lfb_before), lfb};
-            if (!glide.given_stale.empty()) {
-                if (!settle && !in_lfb) std::memcpy(lfb, glide.lfb_given.data(), kLfbBytes);
+            if (!settle && !in_lfb) std::memcpy(lfb, glide.lfb_given.data(), kLfbBytes);
+            if (!glide.given_stale.empty())
                 lfb_read_back_processor(glide, glide.lfb_given.data(), glide.lfb_marks.data(), glide.given_stale,
                                         lfb, settle ? &settled : nullptr);
-            } else if (settle) {
+            else if (settle)
                 lfb_settle_given(settled.given, settled.marks, settled.lfb, settled.before, lfb);
-            } else if (!in_lfb) {
-                std::memcpy(lfb, glide.lfb_given.data(), kLfbBytes);
-            }
             glide.given_stale = LfbRect{};
         } else {
             glide.given_settle_waiting = false;
