@@ -251,6 +251,68 @@ TEST_P(GlideLfbRuleTest, APanelWrittenAtBothLocksOfAFrameIsWholeInThatFrame) {
             }
 }
 
+// How far the promise of the write lock reaches. A block of finer colours is given as the first of its three marks
+// (a: its top-left pixel's value with the blue a step towards the middle; b: a with green's lowest bit turned; c:
+// a with red's lowest bit turned) that is neither what the LFB held there at the end of the last write lock nor at
+// the end of the one before, and a colour the game writes there is no change, and is lost, when it is the mark
+// that lock gave. A pixel the game leaves alone, or writes as given, held that lock's mark at its end, so the
+// marks go round a, b, c with a period of three locks. Hence: a colour written in one lock only is lost when it
+// meets that lock's mark, one of the three at each lock; a colour lost in a lock lands if written again in either
+// of the next two locks, but written again exactly three locks later it meets the same mark and is lost again, and
+// again every three locks; written in every lock, it is lost in the first at most; and colours that step through
+// a, b, c in turn are lost in every lock (no road of the game does that: it draws the same 2D at the same locks of
+// every frame, at most two a frame). Frames of one lock over a block of two colours at (30, 30), frames that
+// draw their 3D again or frames without drawing seeded from the picture shown, at scales 2 to 4: in each frame the
+// game writes the block's LFB pixel in one of the marks or leaves it alone ('.'), and the frame shown has the block
+// whole in the colour written ('W') or as the 3D drew it ('L' where the colour written is lost).
+TEST_P(GlideLfbRuleTest, AColourLostAtALocksMarkLandsOnlyIfWrittenAgainWithinTwoLocks) {
+    struct Colours {
+        const char* scale;
+        uint32_t top_left, other;
+        uint16_t marks[3];  // a, b, c
+    };
+    const Colours colours[] = {{"2", 0x000000, 0xFFFFFF, {0x0001, 0x0021, 0x0801}},
+                               {"3", 0x707068, 0x394848, {0x738E, 0x73AE, 0x7B8E}},
+                               {"4", 0xFFFFFF, 0x000000, {0xFFFE, 0xFFDE, 0xF7FE}}};
+    struct Case {
+        const char* writes;  // per frame: '.', or the mark written
+        const char* shown;  // per frame: '.', 'W' or 'L'
+    };
+    const Case cases[] = {
+        {"a", "L"}, {"b", "W"}, {"c", "W"},           // the first lock gives a
+        {".a", ".W"}, {".b", ".L"}, {".c", ".W"},     // the second b
+        {"..a", "..W"}, {"..b", "..W"}, {"..c", "..L"},  // the third c
+        {"aa", "LW"}, {"a.a", "L.W"},                 // again one or two locks later: it lands
+        {"a..a", "L..L"}, {"a..a..a", "L..L..L"},     // again three locks later: lost again
+        {"aaaa", "LWWW"},                             // in every lock: lost in the first only
+        {"abcabcab", "LLLLLLLL"},                     // stepping through the marks: lost in every lock
+    };
+    for (const Colours& k : colours)
+        for (const Case& c : cases)
+            for (bool drawn : {true, false}) {
+                const std::string label = std::string("scale ") + k.scale + " mark a " + std::to_string(k.marks[0]) +
+                                          " writes " + c.writes + (drawn ? " drawn" : " seeded");
+                open_at(k.scale);
+                const uint64_t s = state().scale;
+                for (size_t frame = 0; c.writes[frame] != 0; ++frame) {
+                    if (frame == 0 || drawn) two_colour_blocks(k.top_left, k.other);
+                    lock(1, 1);
+                    const char write = c.writes[frame];
+                    const uint16_t colour = write == '.' ? 0 : k.marks[write - 'a'];
+                    if (write != '.') at(30, 30) = colour;
+                    unlock(1, 1);
+                    swap();
+                    const std::vector<uint32_t> shown = front();
+                    const std::string at_frame = label + " frame " + std::to_string(frame);
+                    if (c.shown[frame] == 'W') {
+                        ASSERT_EQ(other_in_block(shown, s, 30, 30, from_rgb565(colour)), "") << at_frame;
+                    } else {
+                        ASSERT_EQ(block_30_redrawn(shown, s, k.top_left, k.other), "") << at_frame;
+                    }
+                }
+            }
+}
+
 // Triangles queued, or a clear of the colour, between a write lock and its unlock are drawn before the unlock
 // lands the LFB (no road of the game draws inside the lock: its frames leave the lock before the engine draws and
 // take it again after). The pixels the game changed from what the lock gave land over what was drawn; a pixel

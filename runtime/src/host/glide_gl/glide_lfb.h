@@ -43,9 +43,17 @@ inline uint16_t marked_rgb565(uint16_t v) { return (v & 0x1F) < 16 ? uint16_t(v 
 // pixel left alone, so a block's mark is never what the LFB held at that pixel at the end of either of the last
 // two write locks of the back buffer (`avoid` and `before`): it is the first of three marks that is neither, the
 // one above (`first`), then the same with green's lowest bit turned, then with red's lowest bit turned (a step
-// of green or of red as well). A colour the game writes at a pixel then fails to land at most in the first lock
-// that writes it there: written again in either of the next two locks it lands, and the game draws the same 2D
-// in every frame, in at most two locks. `avoid` = `before` = v asks for no avoidance.
+// of green or of red as well). A colour the game writes at a pixel is then lost only in a lock whose mark it is
+// there; the LFB held it at that lock's end, so the marks of the next two locks avoid it, and written again in
+// either of them it lands. That is all the rule promises. A pixel left alone, or written as given, holds its
+// lock's mark, so the marks of a block that nothing else changes go round the three with a period of three
+// locks: a colour written in one lock only is lost when it meets that lock's mark (one of the three at each
+// lock), written again exactly three locks later it meets the same mark again, and colours that step through
+// the three in turn with the marks are lost in every lock. No rule of three marks that avoids the last two
+// locks' values does better, since a pixel left alone then has one mark left to take; a longer reach would need
+// more marks and more of the locks' LFBs kept and compared. The game draws the same 2D at the same locks of
+// every frame, and takes at most two a frame, so a panel it writes in the value a lock gave lands by the next
+// frame. `avoid` = `before` = v asks for no avoidance.
 inline uint16_t pick_mark(uint16_t first, uint16_t avoid, uint16_t before) {
     if (first != avoid && first != before) return first;
     const uint16_t green = uint16_t(first ^ 0x0020);
