@@ -134,7 +134,7 @@ void start_music(CpuContext& ctx, uint32_t return_to, uint32_t mode) {
 
 }  // namespace
 
-bool read_restarts_cd(const CpuContext& ctx, uint32_t mode) { return music_action(ctx, mode).cd; }
+void start_read_music(CpuContext& ctx, uint32_t return_to, uint32_t mode) { start_music(ctx, return_to, mode); }
 
 uint32_t bounded_length(const CpuContext& ctx, uint32_t address, uint32_t limit) {
     for (uint32_t i = 0; i < limit; ++i)

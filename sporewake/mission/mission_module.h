@@ -124,7 +124,9 @@ inline void mission_report(recomp::CpuContext& ctx, uint32_t return_to, uint32_t
 // its mode (the mission's music, the CD stopped, opened again and its playlist's next entry played, both or
 // neither); a read of any other mode, as kReadLeavingTheMusic, leaves the music as it is.
 inline constexpr uint32_t kReadLeavingTheMusic = 0;
-bool read_restarts_cd(const recomp::CpuContext& ctx, uint32_t mode);
+// What a read of `mode` ends with, for a reader that read the mission leaving the music and starts its music
+// once the steps after the read have come through.
+void start_read_music(recomp::CpuContext& ctx, uint32_t return_to, uint32_t mode);
 
 // The length of the text at address, looking at no more than limit bytes: limit when no NUL came before.
 uint32_t bounded_length(const recomp::CpuContext& ctx, uint32_t address, uint32_t limit);

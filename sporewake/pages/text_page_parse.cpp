@@ -34,11 +34,11 @@ PageText text_of(CpuContext& ctx, uint32_t record) {
     return {ctx, tracked_block(ctx, handle), tracked_size(ctx, handle)};
 }
 
-// The offset of the marker "{:" a b, or -1. Letters compare as signed characters with the text.
-int32_t find_section(const PageText& text, uint8_t a, uint8_t b) {
+// The offset of the marker "{:" a b, or -1. The letters are signed characters and the text's bytes are read as
+// 0..255, so a letter from 0x80 up is negative and names no section.
+int32_t find_section(const PageText& text, int8_t a, int8_t b) {
     for (uint32_t p = 0; p < text.size; ++p) {
-        if (text.at(p) == '{' && text.at(p + 1) == ':' && static_cast<int8_t>(text.at(p + 2)) == static_cast<int8_t>(a) &&
-            static_cast<int8_t>(text.at(p + 3)) == static_cast<int8_t>(b))
+        if (text.at(p) == '{' && text.at(p + 1) == ':' && text.at(p + 2) == a && text.at(p + 3) == b)
             return static_cast<int32_t>(p);
     }
     return -1;
@@ -157,7 +157,7 @@ private:
 // int __cdecl text_page_parse(int page, const TextPageRecord* template, int* height_out, char a, char b)
 GUEST_FUNCTION(0x43d820, text_page_parse) {
     uint32_t page = arg(ctx, 0), templ = arg(ctx, 1), height_out = arg(ctx, 2);
-    uint8_t section_a = static_cast<uint8_t>(arg(ctx, 3)), section_b = static_cast<uint8_t>(arg(ctx, 4));
+    int8_t section_a = static_cast<int8_t>(arg(ctx, 3)), section_b = static_cast<int8_t>(arg(ctx, 4));
     if (page >= kTextPageCount) {
         page_refusal(ctx, here, kBadPage, 2000);
         return return_cdecl(ctx, 0);
@@ -240,7 +240,7 @@ GUEST_FUNCTION(0x43d820, text_page_parse) {
 // int __cdecl text_page_find_section(int page, int* pos_out, char a, char b)
 GUEST_FUNCTION(0x43dda0, text_page_find_section) {
     uint32_t page = arg(ctx, 0), pos_out = arg(ctx, 1);
-    uint8_t a = static_cast<uint8_t>(arg(ctx, 2)), b = static_cast<uint8_t>(arg(ctx, 3));
+    int8_t a = static_cast<int8_t>(arg(ctx, 2)), b = static_cast<int8_t>(arg(ctx, 3));
     if (!page_checked(ctx, here, page, kBadPage, 2422, kNotInUse, 2428)) return return_cdecl(ctx, 0);
     write32(ctx, pos_out, 0xFFFFFFFFu);
     if (a == '#') return return_cdecl(ctx, 0);

@@ -13,10 +13,13 @@
 // or records the rules refuse) leaves the game being played as it was: its records, its mission, the world tables,
 // the engine's set-up words and the tracked blocks; the game-wide tables that the mission's script defines (the
 // terrain types, the camera paths, table 42, the text records, the action entries, the entity types, the string
-// tables, the sound table, the progress message and the effect level); and the music: the CD device, the track it
-// plays, the playlist and its position. (The game's own load puts nothing back: a load that failed left the game
-// half replaced, with the failed mission's tables, playlist and text page, which no later step mends.) A text page
-// that the failed mission's script opened is closed, as its block goes back.
+// tables, the sound table, the progress message and the effect level), the CD playlist and its position, and the
+// queue of text pages to come. (The game's own load puts nothing back: a load that failed left the game half
+// replaced, with the failed mission's tables, playlist and text page, which no later step mends.) A text page that
+// the failed mission's script opened is closed, as its block goes back. The music is not touched until the load
+// has come through: the CD plays on through the load, and only then is it stopped, as the release of the game's
+// mission stops it, and given the music of the saved game's mission. (The game's load stops the CD with the
+// release and restarts it in the mission's read, before the steps that can still fail.)
 #include <iterator>
 #include <string>
 #include <vector>
@@ -90,7 +93,8 @@ constexpr Record kMissionWords[] = {{kMissionHeader, kHeaderPart}, {kMapHandle, 
 // them: the terrain types, the camera paths, table 42, the text records, the action entries, the entity types
 // (the type command takes the numbers 0 to 100), the string tables' records (their slots and cursors; the texts
 // are in their buffers), the sound table, the progress message and the effect level, and the CD playlist (100
-// track numbers and the end mark) with its position.
+// track numbers and the end mark) with its position; and the queue of text pages to come (five entries of 152
+// bytes), which the script's page commands fill and the reset of the text pages empties.
 constexpr uint32_t kCameraPaths = 0x4fcbe8, kCameraPathsSize = 5 * 140;
 constexpr uint32_t kTextRecords = 0x518368, kTextRecordsSize = 101 * 120;
 constexpr uint32_t kStringTables = 0x51432c, kStringTableSize = 1620, kStringTableCount = 6, kStringTableLoaded = 0,
@@ -99,6 +103,7 @@ constexpr uint32_t kSoundTable = 0x504638, kSoundTableSize = 4 * 120;
 constexpr uint32_t kProgressMessage = 0x509fe8, kProgressMessageSize = 16;
 constexpr uint32_t kEffectLevel = 0x512a00;
 constexpr uint32_t kCdPlaylist = 0x4fe68c, kCdPlaylistSize = 4 * 101, kCdPlaylistPosition = 0x4fe820;
+constexpr uint32_t kTextPageQueue = 0x50b558, kTextPageQueueSize = 5 * 152;
 constexpr Record kScriptTables[] = {
     {kTerrainTypes, kTerrainSize * kTerrainCount},
     {kCameraPaths, kCameraPathsSize},
@@ -112,9 +117,10 @@ constexpr Record kScriptTables[] = {
     {kEffectLevel, 4},
     {kCdPlaylist, kCdPlaylistSize},
     {kCdPlaylistPosition, 4},
+    {kTextPageQueue, kTextPageQueueSize},
 };
-// The text page that the current page shows (the script's page commands open it) and the reset that closes it and
-// empties the queue of pages to come, releasing its block.
+// The text page that the current page shows (the script's page commands open it) and the reset that closes it,
+// releasing its block, and empties the queue of pages to come (which is put back with the tables above).
 constexpr uint32_t kCurrentTextPage = 2, kTextPageReset = 0x43f250;
 
 uint32_t close_file(CpuContext& ctx, uint32_t handle, uint32_t return_to) {
@@ -187,8 +193,7 @@ bool save(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
 // The game being played as a load finds it: the plain records as bytes, and a loaded mission as the save writes
 // it, in a file in memory (the mission's blocks and engine set-up are released by the load and can only be made
 // again by reading it back); without a mission, the words and world tables that a mission's read clears. And
-// the CD device's state and playlist position, and the tables that a mission's script defines with the texts of
-// the string tables.
+// the tables that a mission's script defines with the texts of the string tables.
 struct KeptGame {
     std::vector<std::vector<uint8_t>> records;
     std::vector<std::vector<uint8_t>> mission_words;
@@ -197,7 +202,6 @@ struct KeptGame {
     std::vector<uint8_t> world_tables, tracked;
     uint32_t voice = kNoEntityVoice;
     EngineSetupWords engine;
-    uint32_t cd_state = platform::kCdStateClosed, cd_position = 0;
     bool mission_loaded = false;
     uint32_t mission = kInvalidHandle;  // the in-memory file, when the mission could be written
 };
@@ -228,8 +232,6 @@ KeptGame keep_game(CpuContext& ctx, uint32_t return_to) {
     for (const Record& r : kMissionWords) kept.mission_words.push_back(bytes_at(ctx, r.address, r.size));
     kept.voice = entity_voice_slot(ctx);
     kept.engine = engine_setup_words(ctx);
-    kept.cd_state = platform::cd_state(ctx);
-    kept.cd_position = platform::cd_playlist_position(ctx);
     kept.mission_loaded = read32(ctx, kMissionLoaded) != 0;
     if (!kept.mission_loaded) kept.world_tables = world_records(ctx);
     kept.tracked = tracked_records(ctx);
@@ -252,11 +254,11 @@ void put_back_script_tables(CpuContext& ctx, const KeptGame& kept) {
             put_bytes(ctx, read32(ctx, string_table(t) + kStringTableBuffer), kept.strings[t]);
 }
 
-// Reads a mission from the file's position, as a saved game's or with the music left as it is; `held` is set to
-// the blocks held as it begins.
-bool read_mission(CpuContext& ctx, uint32_t handle, uint32_t kind, std::vector<bool>& held, uint32_t return_to) {
+// Reads a mission from the file's position with the music left as it is; `held` is set to the blocks held as it
+// begins.
+bool read_mission(CpuContext& ctx, uint32_t handle, std::vector<bool>& held, uint32_t return_to) {
     held = tracked_handles_held(ctx);
-    return game_call(ctx, kMissionHeaderRead, return_to, {handle, kind}) != 0;
+    return game_call(ctx, kMissionHeaderRead, return_to, {handle, mission::kReadLeavingTheMusic}) != 0;
 }
 
 // The CD device's state word marked closed while `release` runs, so that the stop of a mission's release passes
@@ -273,11 +275,12 @@ void keeping_the_cd(CpuContext& ctx, Release release) {
 // that the read did not come to set still holds the released mission's handle, or the file's, and its record may
 // be another owner's by now: the release is kept from it. So is the voice slot of an entity table that the read
 // did not come to open (the slot names what it named before, a sample of another owner's, or of none, by now),
-// and the CD device, which the read opens only in its last step, after everything that can fail: the music
-// playing is the game's before the load. A block the read made that the release does not free (one the engine's
-// set-up or the script's run took) is freed after it: nothing of the game before the load names it, but for the
-// text of a page that the script opened, which the current text page names: that page is closed first, through
-// the reset of the text pages, so that no page is shown from a freed block or gives it back a second time.
+// and the CD device, which no read of the load touches: the music playing is the game's before the load. A block
+// the read made that the release does not free (one the engine's set-up or the script's run took) is freed after
+// it: nothing of the game before the load names it, but for the text of a page that the script opened, which the
+// current text page names: that page is closed first, through the reset of the text pages, so that no page is
+// shown from a freed block or gives it back a second time. The reset also empties the queue of pages to come,
+// which is put back with the tables that a mission's script defines.
 void release_failed_read(CpuContext& ctx, const std::vector<bool>& held, uint32_t return_to) {
     bool table_made = false;
     for (uint32_t word : kBlockWords) {
@@ -302,34 +305,18 @@ void release_failed_read(CpuContext& ctx, const std::vector<bool>& held, uint32_
 }
 
 // How far the parts' read came: whether the current mission was released for the file's, the blocks held as the
-// file's mission began to be read, whether that read came through and, by the music of a saved game's mission,
-// restarted the CD, and what failed.
+// file's mission began to be read, and what failed.
 struct ReadProgress {
     bool mission_released = false;
     std::vector<bool> held;
-    bool cd_restarted = false;
     const char* failed = "it cannot be read";
 };
 
-// The CD device as it was before a load that failed after the file's mission restarted it (a step behind the
-// mission's read failed): stopped when it was closed; opened again when it was open; and when it was playing,
-// opened and the playlist's entry it was playing played again, with the position it had. The load keeps the
-// device playing through every other failure.
-void put_back_cd(CpuContext& ctx, const KeptGame& kept, uint32_t return_to) {
-    game_call(ctx, platform::kCdStop, return_to);
-    if (kept.cd_state != platform::kCdStateClosed && game_call(ctx, platform::kCdOpen, return_to) != 0 &&
-        kept.cd_state == platform::kCdStatePlaying && kept.cd_position > 0) {
-        platform::set_cd_playlist_position(ctx, kept.cd_position - 1);
-        game_call(ctx, platform::kCdPlayTrack, return_to);
-    }
-    platform::set_cd_playlist_position(ctx, kept.cd_position);
-}
-
 // Puts the kept game back after a load that failed: the mission read again from its copy when the load had
 // released it, with the music left as it plays, or without a mission the words, world globals and world tables
-// that the file's read wrote; the tables that a mission's script defines and the CD playlist, and the device as
-// it was when the read restarted it; the records of the tracked blocks that the reads took and gave back; then
-// every plain record. False when the mission could not be read again (it is then released).
+// that the file's read wrote; the tables that a mission's script defines, the CD playlist and the queue of text
+// pages; the records of the tracked blocks that the reads took and gave back; then every plain record. False when
+// the mission could not be read again (it is then released).
 bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uint32_t return_to) {
     bool whole = true;
     if (progress.mission_released) {
@@ -338,7 +325,7 @@ bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uin
             GuestFile* copy = kept.mission == kInvalidHandle ? nullptr : find_guest_file(ctx, kept.mission);
             if (copy != nullptr) copy->position = 0;
             std::vector<bool> held;
-            whole = copy != nullptr && read_mission(ctx, kept.mission, mission::kReadLeavingTheMusic, held, return_to);
+            whole = copy != nullptr && read_mission(ctx, kept.mission, held, return_to);
             if (!whole && copy != nullptr) release_failed_read(ctx, held, return_to);
         } else {
             for (size_t i = 0; i < std::size(kMissionWords); ++i)
@@ -347,10 +334,9 @@ bool put_back(CpuContext& ctx, KeptGame& kept, const ReadProgress& progress, uin
             set_entity_voice_slot(ctx, kept.voice);
             put_back_engine_setup_words(ctx, kept.engine);
         }
-        // The kept mission's read ran its script again, which defines its tables and sets its playlist from the
-        // first entry: every table is put back as it was before the load, and the playlist before the device.
+        // The kept mission's read ran its script again, which defines its tables, may set its playlist from the
+        // first entry and queue pages: every table is put back as it was before the load.
         put_back_script_tables(ctx, kept);
-        if (progress.cd_restarted) put_back_cd(ctx, kept, return_to);
         put_back_free_tracked_records(ctx, kept.tracked);
     }
     for (size_t i = 0; i < std::size(kPlainRecords); ++i) put_bytes(ctx, kPlainRecords[i].address, kept.records[i]);
@@ -365,16 +351,14 @@ bool read_parts(CpuContext& ctx, uint32_t handle, ReadProgress& progress, uint32
         return false;
     if (game_call(ctx, kTurnStateRead, return_to, {handle}) == 0) return false;
     if (game_call(ctx, kEntityStoreRead, return_to, {handle}) == 0) return false;
-    // The game's mission is released with its music playing on: a saved game's mission that the game's table
-    // gives a restart of the CD stops the device itself when its read comes through, and one that fails before
-    // leaves the music the player hears.
+    // The game's mission is released, and the file's read, with the music playing on: the load starts the saved
+    // game's music when it has come through.
     keeping_the_cd(ctx, [&] { game_call(ctx, kMissionUnload, return_to); });
     progress.mission_released = true;
-    if (!read_mission(ctx, handle, kMissionKindSavedGame, progress.held, return_to)) {
+    if (!read_mission(ctx, handle, progress.held, return_to)) {
         progress.failed = "its mission cannot be read with the game's files";
         return false;
     }
-    progress.cd_restarted = mission::read_restarts_cd(ctx, kMissionKindSavedGame);
     for (uint32_t reader : {kModeStateRead, kScriptStateRead, kMisboxStateRead})
         if (game_call(ctx, reader, return_to, {handle}) == 0) return false;
     progress.failed = "its units cannot be made ready for the side whose turn it is";
@@ -399,10 +383,16 @@ bool load(CpuContext& ctx, uint32_t slot, uint32_t return_to) {
         KeptGame kept = keep_game(ctx, return_to);
         ReadProgress progress;
         loaded = read_parts(ctx, copy, progress, return_to);
-        // A loaded mission whose music leaves the CD alone finds it stopped, as the release of the mission
-        // before it leaves it.
-        if (loaded && kept.mission_loaded && !progress.cd_restarted) game_call(ctx, platform::kCdStop, return_to);
-        if (loaded) fail_load(ctx, "");
+        // Come through: the CD stopped as the release of the game's mission stops it, then the music that the
+        // game's table gives a saved game's mission, as its read ends with it in the game's load. A failed load
+        // leaves the music the player hears, whatever track plays and wherever the playlist stands. Unlike the
+        // game's load, which restarts the CD in the mission's read before the steps that can still fail, no
+        // failure can leave the CD stopped or playing the saved game's music.
+        if (loaded) {
+            if (kept.mission_loaded) game_call(ctx, platform::kCdStop, return_to);
+            mission::start_read_music(ctx, return_to, kMissionKindSavedGame);
+            fail_load(ctx, "");
+        }
         if (!loaded) {
             fail_load(ctx, progress.failed);
             bool whole = put_back(ctx, kept, progress, return_to);

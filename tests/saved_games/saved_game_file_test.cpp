@@ -169,7 +169,9 @@ TEST_F(SavedGameFile, RoundTripRestoresEveryRecordByteForByte) {
     EXPECT_EQ(get_cstr(saved_at::saved_text), "Before the bridge");
     ASSERT_TRUE(called("entity_rule_b"));
     EXPECT_EQ(calls_named("entity_rule_b")[0].args[0], saved[0x11a]);
-    EXPECT_EQ(calls_named("mission_header_read")[0].args[1], 4u);
+    // The mission is read leaving the music (mode 0), where the game's load reads it as a saved game's (kind 4):
+    // the load starts a saved game's music only once it has come through.
+    EXPECT_EQ(calls_named("mission_header_read")[0].args[1], 0u);
     EXPECT_TRUE(called("mission_unload"));
 }
 
@@ -846,11 +848,15 @@ void use_cd_model() {
     };
 }
 
-// A load that fails part-way leaves the music the player hears going on: the same track, playlist position and
-// device, with no stop, open or play of the CD, whether the file's mission failed in its read or a step after its
-// read failed (the read then restarted the CD, which plays the track it played again, with its position). A load
+// A load that fails part-way leaves the music the player hears going on: the same track, playlist and position
+// and device, with no stop, open or play of the CD, whether the file's mission failed in its read or a step after
+// its read failed. So also after a mission script's cd-track command set a new playlist while the CD played: the
+// position is then 0 and the track playing is one of the list before, which nothing in the game's words names.
+// (A load that put the device back by playing the entry before the position again would go silent there.) A load
 // that comes through restarts the CD as the game's load does, or leaves it stopped when the saved game's mission
-// asks for no CD music. Over the main menu no mission is released, and the music is the menu's.
+// asks for no CD music, once every step has come through: unlike the game's load, which restarts it in the
+// mission's read, before the steps that can still fail. Over the main menu no mission is released, and the music
+// is the menu's.
 TEST_F(SavedGameFile, ALoadKeepsTheMusicPlayingUnlessItComesThrough) {
     constexpr uint32_t kMissionLoaded = 0x4fd230;
     const uint32_t kRestart = 0x419790, kNoMusic = 0x41979a;
@@ -866,60 +872,82 @@ TEST_F(SavedGameFile, ALoadKeepsTheMusicPlayingUnlessItComesThrough) {
     };
     const auto normal_read = plan(0x4195a0).effect;
     enum class Ends { in_the_mission_read, after_the_mission_read, loaded };
+    // The CD's playlist as the screen's music left it (12 playing, 13 next), or as a script's cd-track command left
+    // it while 12 played (the list 21 22, its position 0).
+    struct Music {
+        const char* what;
+        std::initializer_list<uint32_t> playlist;
+        uint32_t position, next;
+    };
+    const Music musics[] = {{"the screen's playlist", {11, 12, 13, 14}, 2, 13},
+                            {"a playlist set by a script's cd-track command", {21, 22}, 0, 21}};
     fill_records(31);
     ASSERT_EQ(save(5), 1u);
-    for (uint32_t saved_music : {kRestart, kNoMusic}) {
-        for (Ends ends : {Ends::in_the_mission_read, Ends::after_the_mission_read, Ends::loaded}) {
-            for (bool mission_loaded : {true, false}) {
-                for (uint32_t cd : {1u, 2u, 0u}) {
-                    SCOPED_TRACE(std::string(saved_music == kRestart ? "a saved game's music restarts the CD"
-                                                                     : "a saved game has no music") +
-                                 ", ends " + std::to_string(int(ends)) +
-                                 (mission_loaded ? ", a mission loaded" : ", no mission") + ", CD state " +
-                                 std::to_string(cd));
-                    fill_records(47);
-                    put_words(CdModel::kMusicTable, {kRestart, kRestart, kRestart, saved_music});
-                    put32(kMissionLoaded, mission_loaded ? 1 : 0);
-                    put32(CdModel::kState, cd);
-                    put_playlist(ctx, {11, 12, 13, 14});
-                    put32(CdModel::kPosition, 2);
-                    CdModel::playing = cd == 1 ? 12 : 0;  // the entry before the position
-                    plan(0x4195a0).effect = [&, first = true](CpuContext& c) mutable {
-                        uint32_t read = normal_read(c);
-                        write32(c, kMissionLoaded, 1);
-                        bool fails = std::exchange(first, false) && ends == Ends::in_the_mission_read;
-                        if (fails) return 0u;
-                        uint32_t mode = arg(c, 1);
-                        if (mode >= 1 && mode <= 4 && read32(c, CdModel::kMusicTable + 4 * (mode - 1)) == kRestart) {
-                            if (read32(c, CdModel::kState) != 0) call_cdecl_at(c, 0x42be50, 0x7E000000, {});
-                            if (call_cdecl_at(c, 0x42bd80, 0x7E000000, {}) != 0)
-                                call_cdecl_at(c, 0x42bc10, 0x7E000000, {});
-                        }
-                        return read;
-                    };
-                    plan(0x4798c0).result = ends == Ends::after_the_mission_read ? 0 : 1;
-                    CdModel::actions = 0;
-                    testing::internal::CaptureStdout();
-                    EXPECT_EQ(load(5), ends == Ends::loaded ? 1u : 0u);
-                    testing::internal::GetCapturedStdout();
-                    plan(0x4798c0).result = 1;
-                    const bool restarted = saved_music == kRestart && ends != Ends::in_the_mission_read;
-                    if (ends != Ends::loaded) {
-                        EXPECT_EQ(state(), cd) << "the CD device";
-                        EXPECT_EQ(position(), 2u) << "the playlist's position";
-                        EXPECT_EQ(CdModel::playing, cd == 1 ? 12u : 0u) << "the track playing";
-                        if (!restarted) {
+    for (const Music& music : musics) {
+        for (uint32_t saved_music : {kRestart, kNoMusic}) {
+            for (Ends ends : {Ends::in_the_mission_read, Ends::after_the_mission_read, Ends::loaded}) {
+                for (bool mission_loaded : {true, false}) {
+                    for (uint32_t cd : {1u, 2u, 0u}) {
+                        SCOPED_TRACE(std::string(music.what) +
+                                     (saved_music == kRestart ? ", a saved game's music restarts the CD"
+                                                              : ", a saved game has no music") +
+                                     ", ends " + std::to_string(int(ends)) +
+                                     (mission_loaded ? ", a mission loaded" : ", no mission") + ", CD state " +
+                                     std::to_string(cd));
+                        fill_records(47);
+                        put_words(CdModel::kMusicTable, {kRestart, kRestart, kRestart, saved_music});
+                        put32(kMissionLoaded, mission_loaded ? 1 : 0);
+                        put32(CdModel::kState, cd);
+                        put_playlist(ctx, music.playlist);
+                        put32(CdModel::kPosition, music.position);
+                        CdModel::playing = cd == 1 ? 12 : 0;
+                        plan(0x4195a0).effect = [&, first = true](CpuContext& c) mutable {
+                            uint32_t read = normal_read(c);
+                            write32(c, kMissionLoaded, 1);
+                            bool fails = std::exchange(first, false) && ends == Ends::in_the_mission_read;
+                            if (fails) return 0u;
+                            uint32_t mode = arg(c, 1);
+                            if (mode >= 1 && mode <= 4 &&
+                                read32(c, CdModel::kMusicTable + 4 * (mode - 1)) == kRestart) {
+                                if (read32(c, CdModel::kState) != 0) call_cdecl_at(c, 0x42be50, 0x7E000000, {});
+                                if (call_cdecl_at(c, 0x42bd80, 0x7E000000, {}) != 0)
+                                    call_cdecl_at(c, 0x42bc10, 0x7E000000, {});
+                            }
+                            return read;
+                        };
+                        plan(0x4798c0).result = ends == Ends::after_the_mission_read ? 0 : 1;
+                        CdModel::actions = 0;
+                        forget_calls();
+                        testing::internal::CaptureStdout();
+                        EXPECT_EQ(load(5), ends == Ends::loaded ? 1u : 0u);
+                        testing::internal::GetCapturedStdout();
+                        plan(0x4798c0).result = 1;
+                        if (ends != Ends::loaded) {
+                            EXPECT_EQ(state(), cd) << "the CD device";
+                            EXPECT_EQ(position(), music.position) << "the playlist's position";
+                            EXPECT_EQ(CdModel::playing, cd == 1 ? 12u : 0u) << "the track playing";
                             EXPECT_EQ(CdModel::actions, 0u) << "no stop, open or play of the device";
+                        } else if (saved_music == kRestart) {
+                            // Played once every step has come through, the entity rule the last of them.
+                            const std::vector<MenuCall>& calls = menu_doubles().calls;
+                            auto last = [&](const char* name) {
+                                size_t at = calls.size();
+                                for (size_t i = 0; i < calls.size(); ++i)
+                                    if (calls[i].name == name) at = i;
+                                return at;
+                            };
+                            EXPECT_GT(last("cd_play_track"), last("entity_rule_b"));
+                            EXPECT_NE(last("cd_play_track"), calls.size());
+                            EXPECT_EQ(state(), 1u);
+                            EXPECT_EQ(CdModel::playing, music.next) << "the playlist's next entry, as the game's "
+                                                                       "load plays";
+                            EXPECT_EQ(position(), music.position + 1);
+                        } else if (mission_loaded) {
+                            EXPECT_EQ(state(), 0u) << "stopped, as the release of the mission before leaves it";
+                        } else {
+                            EXPECT_EQ(state(), cd) << "the menu's music";
+                            EXPECT_EQ(position(), music.position);
                         }
-                    } else if (restarted) {
-                        EXPECT_EQ(state(), 1u);
-                        EXPECT_EQ(CdModel::playing, 13u) << "the playlist's next entry, as the game's load plays";
-                        EXPECT_EQ(position(), 3u);
-                    } else if (mission_loaded) {
-                        EXPECT_EQ(state(), 0u) << "stopped, as the release of the mission before leaves it";
-                    } else {
-                        EXPECT_EQ(state(), cd) << "the menu's music";
-                        EXPECT_EQ(position(), 2u);
                     }
                 }
             }
@@ -992,7 +1020,8 @@ TEST_F(SavedGameFile, ALoadThatFailsPartWayOverNoMissionLeavesTheWorldTablesAsTh
 
 // The game-wide tables that a mission's script defines, where the game keeps them: the terrain types, the camera
 // paths, table 42, the text records, the action entries, the entity types, the string tables' records, the sound
-// table, the progress message, the effect level; and the CD playlist with its position.
+// table, the progress message, the effect level; the CD playlist with its position; and the queue of text pages to
+// come, which the script's page commands fill.
 struct ScriptTable {
     const char* name;
     uint32_t address, size;
@@ -1004,17 +1033,20 @@ constexpr ScriptTable kScriptTables[] = {
     {"the string tables", 0x51432c, 6 * 1620},    {"the sound table", 0x504638, 120 * 4},
     {"the progress message", 0x509fe8, 16},       {"the effect level", 0x512a00, 4},
     {"the CD playlist", 0x4fe68c, 101 * 4},       {"the playlist's position", 0x4fe820, 4},
+    {"the queue of text pages", 0x50b558, 5 * 152},
 };
 // String table 1, loaded, with its texts in a buffer of the heap.
 constexpr uint32_t kStringTable = 0x51432c + 1620, kStringBuffer = 0x7D200000, kStringBufferSize = 0x80;
 
 // A load whose mission's read ran the file's mission's script and then failed, in the script's later step (the
-// read fails) or in the entity rule after the read (whose end restarted the CD with the script's playlist), over
-// the main menu and over a mission, with the CD playing, open or closed: every table the script defined, and the
-// texts of the string tables, are as before the load, and the music is where it was: the playlist ("21 22 23"),
-// its position (2), the device's state and the track playing (22, the entry before the position). Over a mission
-// the kept mission's read runs its own script again, which defines its tables anew and starts its playlist from
-// the first entry. (The game's own load puts nothing back: the failed mission's playlist, "31 32", would play on.)
+// read fails) or in the entity rule after the read, over the main menu and over a mission, with the CD playing,
+// open or closed: every table the script defined, and the texts of the string tables, are as before the load,
+// and the music is where it was: the playlist ("21 22 23"), its position (2), the device's state and the track
+// playing (22). Over a mission the kept mission's read runs its own script again, which defines its tables anew
+// and starts its playlist from the first entry. A read that ends with the CD restarted for its mode (the game's
+// table gives it to every mode here) is one of a saved game's mission only in the game's own load, which then
+// plays the script's playlist and, failing after it, leaves it playing with the failed mission's "31 32"; this
+// load reads the mission leaving the music.
 TEST_F(SavedGameFile, ALoadThatFailsAfterItsMissionsScriptRanLeavesTheTablesTheScriptDefinesAndTheMusic) {
     constexpr uint32_t kMissionLoaded = 0x4fd230, kRestart = 0x419790;
     use_cd_model();
@@ -1092,9 +1124,13 @@ TEST_F(SavedGameFile, ALoadThatFailsAfterItsMissionsScriptRanLeavesTheTablesTheS
                     }
                     run_script(c, 0xEE, {31, 32});
                     if (in_the_script) return 0u;
-                    // The read's end: the game's table restarts the CD for a saved game's mission.
-                    if (read32(c, CdModel::kState) != 0) call_cdecl_at(c, 0x42be50, 0x7E000000, {});
-                    if (call_cdecl_at(c, 0x42bd80, 0x7E000000, {}) != 0) call_cdecl_at(c, 0x42bc10, 0x7E000000, {});
+                    // The read's end: the game's table restarts the CD for a read of modes 1 to 4.
+                    const uint32_t mode = arg(c, 1);
+                    if (mode >= 1 && mode <= 4 && read32(c, CdModel::kMusicTable + 4 * (mode - 1)) == kRestart) {
+                        if (read32(c, CdModel::kState) != 0) call_cdecl_at(c, 0x42be50, 0x7E000000, {});
+                        if (call_cdecl_at(c, 0x42bd80, 0x7E000000, {}) != 0)
+                            call_cdecl_at(c, 0x42bc10, 0x7E000000, {});
+                    }
                     return read;
                 };
                 plan(0x4798c0).result = in_the_script ? 1 : 0;
@@ -1115,11 +1151,13 @@ TEST_F(SavedGameFile, ALoadThatFailsAfterItsMissionsScriptRanLeavesTheTablesTheS
 
 // A text page that the file's mission's script opened (the page's text in a block the read took) is closed before
 // the release of the failed read gives the block back: no page is shown from a freed block, and the block goes
-// back once. A page shown before the load, whose block the read did not take, stays shown with its block. (The
-// game's own load frees nothing of a failed read, and leaves the page shown.)
+// back once. A page shown before the load, whose block the read did not take, stays shown with its block. The
+// queue of pages to come, which the page's reset empties, is as it was before the load: the pages queued before it
+// wait on, and none that the failed script queued. (The game's own load frees nothing of a failed read, and leaves
+// the page shown.)
 TEST_F(SavedGameFile, AFailedLoadClosesTheTextPageItsMissionsScriptOpenedBeforeItsBlockGoesBack) {
     constexpr uint32_t kMissionLoaded = 0x4fd230, kActive = 0x50b2b0, kPage = 0x50a440 + 513 * 2,
-                       kPageHandle = kPage + 0x129;
+                       kPageHandle = kPage + 0x129, kQueue = 0x50b558;
     std::vector<std::pair<uint32_t, bool>> freed;  // each block given back, and whether a page in use named it
     plan(0x44b070).effect = [&](CpuContext& c) {
         const uint32_t handle = arg(c, 0);
@@ -1143,6 +1181,14 @@ TEST_F(SavedGameFile, AFailedLoadClosesTheTextPageItsMissionsScriptOpenedBeforeI
             put32(kActive, script_opens_a_page ? 0 : 1);
             put32(kPage, script_opens_a_page ? 0 : 1);
             put32(kPageHandle, 4);
+            // Pages queued in slots 1 and 3 before the load; slots 0, 2 and 4 free.
+            for (uint32_t slot = 0; slot < 5; ++slot) {
+                const uint32_t entry = kQueue + 152 * slot;
+                for (uint32_t i = 0; i < 152; ++i) write8(ctx, entry + i, static_cast<uint8_t>(slot * 40 + i));
+                put32(entry, slot == 1 || slot == 3 ? 1 : 0);
+                put_text(entry + 4, "queued " + std::to_string(slot));
+            }
+            const std::vector<uint8_t> queue = bytes(kQueue, 5 * 152);
             plan(0x4195a0).effect = [&, first = true](CpuContext& c) mutable {
                 uint32_t read = normal_read(c);
                 write32(c, kMissionLoaded, 1);
@@ -1153,6 +1199,7 @@ TEST_F(SavedGameFile, AFailedLoadClosesTheTextPageItsMissionsScriptOpenedBeforeI
                     write32(c, kPageHandle, 9);
                     write32(c, kActive, 1);
                 }
+                write32(c, kQueue + 152 * 2, 1);  // the failed script queues a page in slot 2
                 return 0u;
             };
             freed.clear();
@@ -1171,6 +1218,7 @@ TEST_F(SavedGameFile, AFailedLoadClosesTheTextPageItsMissionsScriptOpenedBeforeI
                 EXPECT_EQ(read32(ctx, kPageHandle), 4u);
                 EXPECT_EQ(read32(ctx, kActive), 1u);
             }
+            EXPECT_TRUE(bytes(kQueue, 5 * 152) == queue) << "the queue of pages to come";
         }
     }
     plan(0x44b070).effect = nullptr;

@@ -170,6 +170,74 @@ TEST_F(TextPages, RefusalsAndTheSectionField) {
     EXPECT_EQ(read32(ctx, page(2) + 4), 0u);
 }
 
+// Section letters are signed characters and the text's bytes are read as 0..255: a letter from 0x80 up can
+// never equal a byte of the text, so the marker with that byte names no section. The letters reach the parse as
+// a pushed byte or as the sign-extended word alike.
+TEST_F(TextPages, ALetterFromEightyUpNamesNoSection) {
+    struct Case {
+        std::string file;
+        uint32_t a, b;
+        int32_t marker;  // offset of the marker that matches, -1 for none
+    };
+    const std::vector<Case> cases = {
+        {"intro{:\xC4x}body", 0xC4, 'x', -1},
+        {"intro{:\xC4x}body", 0xFFFFFFC4u, 'x', -1},
+        {"intro{:x\xC4}body", 'x', 0xC4, -1},
+        {"intro{:\x80x}body", 0x80, 'x', -1},
+        {"intro{:\xFF\xFF}body", 0xFF, 0xFF, -1},
+        {"intro{:\x7Fx}body", 0x7F, 'x', 5},  // the highest letter that can match
+        {"{:\xC4x}a{:Dx}b", 'D', 'x', 6},     // a marker of high bytes is passed over
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + std::to_string(c.a) + " " + std::to_string(c.b));
+        g_file = c.file;
+        clear_calls();
+        uint32_t result = 9;
+        EXPECT_EQ(reports_of([&] { result = call_cdecl(kParse, {2, kTemplate, kHeightOut, c.a, c.b}); }),
+                  (std::vector<uint32_t>{}));
+        EXPECT_EQ(result, c.marker < 0 ? 0u : 1u);
+        EXPECT_EQ(read32(ctx, page(2)), result);
+        if (c.marker < 0) {
+            EXPECT_EQ(calls_to(0x44b070).size(), 1u);  // the block given back
+        } else {
+            EXPECT_EQ(read32(ctx, page(2) + 0x1f5), 1u);
+            EXPECT_EQ(line_starts()[1], static_cast<uint32_t>(c.marker) + 5);
+            ASSERT_EQ(call_cdecl(kRelease, {2}), 1u);
+        }
+        // The lookup over the whole file as a page.
+        ASSERT_EQ(parse(c.file), 1u);
+        put32(kOut, 5);
+        EXPECT_EQ(call_cdecl(kFindSection, {2, kOut, c.a, c.b}), c.marker < 0 ? 0u : 1u);
+        EXPECT_EQ(read32(ctx, kOut), c.marker < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(c.marker) + 5);
+        EXPECT_EQ(call_cdecl(kSectionField, {2, c.a, c.b, kOut}), c.marker < 0 ? 0u : 1u);
+        ASSERT_EQ(call_cdecl(kRelease, {2}), 1u);
+    }
+}
+
+// The map objects' reader falls back to the section "**" when the object's letters name none: a letter from 0x80
+// up does not find the marker written with it, and the page shows the "**" section.
+TEST_F(TextPages, ReaderBFallsBackToTheStarSectionForALetterFromEightyUp) {
+    stand_in<0x4632b0>(2, 0x513f3b);
+    put_text(0x513f3b, "data");
+    put_text(0x4c4688, "%s|%s|%s");
+    bind_host_import(0x52584c, "user32.dll", "wsprintfA");
+    put_text(0x20300000, "objects");
+    put_text(0x20300100, "Title");
+    g_file = "{:\xC4" "0}own{*}{:**}star{*}";
+    clear_calls();
+    ASSERT_EQ(call_cdecl(kReadB, {0x20300000, 100, 50, 200, 100, 0xC4, '0', 0x20300100}), 1u);
+    EXPECT_EQ(read32(ctx, page(2)), 1u);
+    EXPECT_EQ(read32(ctx, page(2) + 0x1f5), 1u);
+    EXPECT_EQ(line_starts()[1], 16u);  // after "{:**}"
+    EXPECT_EQ(read32(ctx, kActive), 1u);
+    EXPECT_EQ(get_cstr(kCaption), "Title");
+    // The same file with a letter below 0x80 finds its own section.
+    ASSERT_EQ(call_cdecl(kClose, {}), 1u);
+    g_file = "{:D0}own{*}{:**}star{*}";
+    ASSERT_EQ(call_cdecl(kReadB, {0x20300000, 100, 50, 200, 100, 'D', '0', 0x20300100}), 1u);
+    EXPECT_EQ(line_starts()[1], 5u);
+}
+
 TEST_F(TextPages, LineLimitKDrawsKMinusOneLines) {
     ASSERT_EQ(parse("ab@cd@ef"), 1u);
     struct Case {

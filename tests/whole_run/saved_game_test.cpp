@@ -683,6 +683,18 @@ const std::vector<std::string> kFailingScript = {
     "*",
 };
 
+// The saved game `file` with its mission naming the failing script, written to `slot`, and the script in the
+// mission folder.
+void put_failing_script_save(const fs::path& game, const Bytes& file, const fs::path& slot) {
+    Bytes failing_script = file;
+    std::fill(failing_script.begin() + kMission + 0x105, failing_script.begin() + kMission + 0x105 + 261, 0);
+    std::copy_n(kFailingScriptName, std::string(kFailingScriptName).size(), failing_script.begin() + kMission + 0x105);
+    write_file(slot, failing_script);
+    std::ofstream out(game / "dir9" / (std::string(kFailingScriptName) + ".scr"), std::ios::binary);
+    for (const std::string& line : kFailingScript) out << line << "\r\n";
+    out << ".#END\r\n";
+}
+
 // The words that the read of a text page writes, which mean nothing while no page is in use: the record of the
 // current page (its in-use word aside), the count of its words sounded, and the template and the reveal words of
 // the page shown.
@@ -733,16 +745,7 @@ TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndT
     Bytes missing_script = file;
     missing_script[kMission + 0x105] = 'z';  // the script's name
     write_file(slot_file(1), missing_script);
-    Bytes failing_script = file;
-    std::fill(failing_script.begin() + kMission + 0x105, failing_script.begin() + kMission + 0x105 + 261, 0);
-    std::copy_n(kFailingScriptName, std::string(kFailingScriptName).size(), failing_script.begin() + kMission + 0x105);
-    write_file(slot_file(2), failing_script);
-    {
-        std::ofstream out(fs::path(game_folder()) / "dir9" / (std::string(kFailingScriptName) + ".scr"),
-                          std::ios::binary);
-        for (const std::string& line : kFailingScript) out << line << "\r\n";
-        out << ".#END\r\n";
-    }
+    put_failing_script_save(game_folder(), file, slot_file(2));
     struct Failing {
         const char* what;
         uint32_t slot;
@@ -819,6 +822,87 @@ TEST_F(SavedGame, ALoadWhoseMissionFailsInItsReadLeavesTheDataTheWorldTablesAndT
             }
         }
     }
+}
+
+// The queue of text pages to come: five entries of 152 bytes, each opened by its pending word.
+constexpr uint32_t kTextPageQueue = 0x50b558, kTextPageQueueEntry = 152;
+// The music table's entry of a saved game's mission (kind 4), and its block of a CD restart alone.
+constexpr const char* kSavedGameMusic = "419818";
+constexpr const char* kCdRestartOnly = "419795";
+
+// Over the mission screen with the CD playing, the mission's script, at a walk of the runner, sets a new playlist
+// ("4 5") while the unit screen's track plays on: the playlist's position is 0 and the track heard is none of the
+// list's. The game's table gives a saved game's mission a restart of the CD (the synthetic game's gives none; the
+// automation lays the entry), and two pages wait in the queue of pages to come (laid by the automation: the
+// mission screen empties the queue as it is left for the saved-games screen). A saved game whose mission's script
+// opens a text page and fails is loaded: the CD's words are as before, no play of the CD is asked for, the music
+// goes on sounding, and the two pages still wait. The saved game of the mission then loaded comes through: the CD
+// is restarted with the list's first entry, track 4, after the load's every step.
+TEST_F(SavedGame, AFailedLoadAfterAScriptSetThePlaylistLeavesTheTrackPlayingAndThePagesQueued) {
+    RunResult first = run(road_to_mission_screen() + save_into(0) + " quit", "--addon");
+    expect_reports(first, {sides_page_callback()});
+    ASSERT_EQ(first.status, 0) << first.output;
+    if (!put_music_tracks(game_folder())) GTEST_SKIP() << "this machine has no sox to make the music tracks";
+    put_failing_script_save(game_folder(), read_file(slot_file(0)), slot_file(2));
+    // The walk's event (A 2) in the script of the mission played, before the script's end.
+    const fs::path played = fs::path(game_folder()) / "dir9" / "_C_101.scr";
+    const Bytes script_file = read_file(played);
+    std::string script_text(script_file.begin(), script_file.end());
+    const size_t end = script_text.find(".#END");
+    ASSERT_NE(end, std::string::npos);
+    script_text.insert(end, ">c01 _A 2 ;\r\nB09 \"4 5\" ;\r\n*\r\n");
+    write_file(played, Bytes(script_text.begin(), script_text.end()));
+
+    std::string queue;
+    for (uint32_t slot : {1u, 3u}) {
+        const uint32_t entry = kTextPageQueue + kTextPageQueueEntry * slot;
+        queue += " poke:" + hex_text(entry) + ",1 poke:" + hex_text(entry + 4) + "," + hex_text(0x30657571 + slot);
+    }
+    std::string emptied;
+    for (uint32_t slot : {1u, 3u}) emptied += " poke:" + hex_text(kTextPageQueue + kTextPageQueueEntry * slot) + ",0";
+    const std::string cd_words = " peek:4fe670 peek:4fe820";
+    const std::string script =
+        road_to_mission_screen() + road_move() + " expect:4fe670,1 expect:4fe820,0 expect:4fe68c,4 poke:" +
+        kSavedGameMusic + "," + kCdRestartOnly + " move:" + kLoadButton + " frames:9 click:" + kLoadButton +
+        " until:" + kModeCurrent + ",5 frames:20" + queue + " move:" + slot_row(2) + " frames:6" + dump_data("before") +
+        " audio click:" + slot_row(2) + " frames:20" + dump_data("after") + " audio expect:" + kModeCurrent + ",5" +
+        emptied + " move:" + slot_row(0) + " frames:6 click:" + slot_row(0) + " until:" + kModeCurrent +
+        ",3 frames:30" + cd_words + " quit";
+    RunResult r = run(script, "--addon", std::string(kHeadless) + " RECOMP_TRACE=mciSendCommandA");
+    SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback(),
+                       {"game error from 0x43f6e0: %s %s %d %s | V99 | 0x10 |", 1, "the script's run: no command V99"},
+                       {"game error from 0x4195a0: ", 1, "the mission's read fails with its script"}});
+    expect_road_ended(r);
+    EXPECT_NE(r.output.find("saved game dir6\\addg02.sv failed part-way; the game before the load is back\n"),
+              std::string::npos);
+    // The CD's words, the queue and every other byte of the executable's data as before the load, but the words
+    // of the failed read's page and the engine's count since its set-up for the mission read again.
+    std::vector<Span> also(std::begin(kWrittenByAPageRead), std::end(kWrittenByAPageRead));
+    also.insert(also.end(), std::begin(kCountedSinceTheEngineStart), std::end(kCountedSinceTheEngineStart));
+    expect_same_data("before", "after", also);
+    const Bytes before = dumped("before");
+    ASSERT_EQ(before.size(), kDataLength);
+    for (uint32_t slot : {1u, 3u})
+        EXPECT_EQ(before[kTextPageQueue + kTextPageQueueEntry * slot - kDataFrom], 1) << "queued before the load";
+    // From the failed load's click (after the first "audio" step's line) to the next load's: no play asked for,
+    // and the music sounding on.
+    const size_t click = r.output.find("sound peak ");
+    ASSERT_NE(click, std::string::npos);
+    const size_t after_load = r.output.find("sound peak ", click + 1);
+    ASSERT_NE(after_load, std::string::npos);
+    EXPECT_EQ(r.output.find("  CD play ", click), r.output.find("  CD play ", after_load)) << "no play asked for";
+    const size_t peak = r.output.find(", music peak ", after_load);
+    ASSERT_NE(peak, std::string::npos);
+    EXPECT_GT(std::stod(r.output.substr(peak + 13)), 0.0) << "the music heard after the failed load";
+    // The load that comes through restarts the CD with the playlist's first entry.
+    const size_t play = r.output.find("  CD play ", after_load);
+    ASSERT_NE(play, std::string::npos) << "the loaded game's music";
+    const std::string track_four = "  CD play 4 to 5\n";
+    EXPECT_EQ(r.output.compare(play, track_four.size(), track_four), 0) << r.output.substr(play, 40);
+    const std::map<uint32_t, uint32_t> words = peeked_words(r.output);
+    EXPECT_EQ(words.at(0x4fe670), 1u) << "the CD playing";
+    EXPECT_EQ(words.at(0x4fe820), 1u) << "past the list's first entry";
 }
 
 // The save folder put on a small file system of its own, which the files already in it fill but for a few pages:
