@@ -4,7 +4,8 @@ Usage: tools/whole-run-coverage [--build DIR] [--jobs N] [--reuse | --records FO
 
 Runs the whole-run tests (ctest -L whole_run in the build folder, N at once, default 4; under a virtual display
 when there is none) with RECOMP_COVERAGE set, so that each run of the program writes the record of the functions
-it ran into a records folder of this run of the tool: a new folder DIR/whole-run-coverage/run-DATE-TIME-XXXX,
+it ran, a file of its own (functions-PID.txt, or functions-PID-N.txt when a process id comes round again; every
+such file is read), into a records folder of this run of the tool: a new folder DIR/whole-run-coverage/run-DATE-TIME-XXXX,
 made for it alone, so that two runs of the tool on one build (or one run and a reader of older records) never
 touch each other's records; the folder is marked complete once the tests have ended (older folders stay until
 removed, about 20 MB each). --reuse counts the records of the newest complete folder instead of running the

@@ -118,6 +118,17 @@ class Records(unittest.TestCase):
         self.assertEqual(by_key[(0x402000, "function")].name, "b c")
         self.assertFalse(by_key[(0x402000, "replaced")].ran)
 
+    def test_records_of_two_processes_of_one_id_are_both_read(self):
+        # A process id that comes round again in one capture: the later run's record takes the name with a number.
+        with tempfile.TemporaryDirectory() as folder:
+            for name, line in (("functions-7.txt", "00401000 function 1 0 10 a"),
+                               ("functions-7-2.txt", "00402000 function 1 0 20 b")):
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write("program /p\n" + line + "\n")
+            entries, runs = coverage.read_records(folder)
+        self.assertEqual(runs, 2)
+        self.assertEqual(sorted((e.address, e.ran) for e in entries), [(0x401000, True), (0x402000, True)])
+
     def test_a_record_of_an_older_program_is_refused(self):
         with self.assertRaises(ValueError):
             coverage.parse_record(["program /p", "00401000 1 10 a"])

@@ -90,7 +90,7 @@ inline constexpr uint32_t kBitmapFontGet = 0x439e20, kBitmapFontSetTarget = 0x43
 // World tables, entities, map, rules.
 inline constexpr uint32_t kTableDGet = 0x404c40, kTableASetActive = 0x405320, kTableABuildObject = 0x4055e0,
                           kTableFValue = 0x405460, kTableFValueB = 0x4054d0, kTableFValueC = 0x405d40;
-inline constexpr uint32_t kEntityById = 0x477ae0, kEntityGetByte86 = 0x477990, kEntitySetByte86 = 0x477970,
+inline constexpr uint32_t kEntityById = 0x477ae0, kEntityGetByte86 = 0x477990, kEntitySetByte86Fn = 0x477970,
                           kEntityRuleB = 0x4798c0, kEntityRuleC = 0x479cf0;
 inline constexpr uint32_t kMapCellAt = 0x42f730, kMapCellsFn = 0x42f650, kMapCells = 0x4feb6c,
                           kMapAuxFn = 0x42f660, kMapCellCount = 0x4feb70, kMapCellUpdateA = 0x42f840,

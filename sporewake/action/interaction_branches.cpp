@@ -158,7 +158,9 @@ bool Interaction::impact() {
             checked(kEffectCText, 2748, spawn::effect_c, {x2, y2});
             if (call(kEntityRuleB, {read_inlined8(ctx, kPlayerSideFn, kPlayerSide)}) == 0)
                 return report(kRuleBText, 2752), false;
-            call(kEntitySetByte86, {actor, 11});
+            // The byte 86 setter is inlined here: the step stores the mark itself.
+            enter_in_place(ctx, kEntitySetByte86Fn);
+            write8(ctx, actor + 86, 11);
             write32(ctx, kRulesRecheckedFlag, 1);
             break;
         }

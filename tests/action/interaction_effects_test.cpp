@@ -266,24 +266,32 @@ TEST_F(InteractionEffects, TheRuleStepMarksTheActorUnlessTheRuleFails) {
     EXPECT_EQ(read32(ctx, 0x4faed8), 0xFFFFFFFFu);
 }
 
-// The rule step marks the actor through the entity table's setter of the byte, after the rule: a stand-in at the
-// setter's address sees the one call, and the step writes the byte neither itself nor in place of the setter.
-TEST_F(InteractionEffects, TheRuleStepMarksTheActorThroughTheByteSetter) {
+// The rule step stores the actor's mark itself, in place of the entity table's byte setter (an inlined callee),
+// and only after the rule has passed: a stand-in at the setter's address sees no call, the rule is asked while
+// neither the byte nor the in-place mark is made, and a rule that fails leaves both unmade.
+TEST_F(InteractionEffects, TheRuleStepStoresTheMarkInPlaceOfTheByteSetter) {
     stand_in<0x477970>("entity_set_byte86", 2, 0);
     action_data::route_kind(ctx, kActorKind, 0x40ceca, 0x40d65c);
-    write8(ctx, actor + 86, 0);
-    ctx.in_place_counts.clear();
-    ctx.trace_calls = true;
-    EXPECT_EQ(present(), 1u);
-    ctx.trace_calls = false;
-    ASSERT_EQ(count("entity_set_byte86"), 1u);
-    EXPECT_EQ(calls_named("entity_set_byte86")[0].args, (Args{actor, 11}));
-    std::vector<std::string> n = names();
-    EXPECT_LT(std::find(n.begin(), n.end(), "entity_rule_b"), std::find(n.begin(), n.end(), "entity_set_byte86"))
-        << "the mark follows the rule";
-    EXPECT_EQ(read8(ctx, actor + 86), 0u) << "the setter alone writes the byte";
-    EXPECT_EQ(read32(ctx, 0x4fea4c), 1u);
-    EXPECT_FALSE(ctx.in_place_counts.contains(0x477970));
+    for (uint32_t rule : {1u, 0u}) {
+        SCOPED_TRACE(rule ? "the rule passes" : "the rule fails");
+        calls().clear();
+        write8(ctx, actor + 86, 0);
+        put32(0x4fea4c, 0);
+        ctx.in_place_counts.clear();
+        bool marked_before_rule = true;
+        plan(0x4798c0).effect = [&](CpuContext& c) {
+            marked_before_rule = read8(c, actor + 86) != 0 || c.in_place_counts.contains(0x477970);
+            return rule;
+        };
+        ctx.trace_calls = true;
+        EXPECT_EQ(present(), rule);
+        ctx.trace_calls = false;
+        EXPECT_FALSE(marked_before_rule) << "the mark follows the rule";
+        EXPECT_EQ(count("entity_set_byte86"), 0u) << "the setter is not called";
+        EXPECT_EQ(ctx.in_place_counts.contains(0x477970) ? ctx.in_place_counts.at(0x477970) : 0u, rule);
+        EXPECT_EQ(read8(ctx, actor + 86), rule ? 11u : 0u);
+        EXPECT_EQ(read32(ctx, 0x4fea4c), rule);
+    }
 }
 
 TEST_F(InteractionEffects, TheFailureExitGivesBackTheSamplesLoadedSoFar) {

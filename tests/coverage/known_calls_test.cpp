@@ -92,9 +92,8 @@ TEST_F(CoverageRecord, KnownCallsMakeTheirRecord) {
     EXPECT_EQ(call_cdecl(0x7E0A0100, {}), 0x7E0A0100u);
     EXPECT_EQ(call_cdecl(0x7E0A0060, {}), 8u);
     EXPECT_EQ(call_cdecl(0x7E0A0200, {}), 10u);  // second/second_folder_test.cpp
-    write_functions_run_record(ctx);
-
-    const fs::path path = folder / ("functions-" + std::to_string(::getpid()) + ".txt");
+    const fs::path path = write_functions_run_record(ctx);
+    EXPECT_EQ(path.parent_path(), folder);
     std::ifstream in(path);
     ASSERT_TRUE(in) << path;
     std::stringstream text;

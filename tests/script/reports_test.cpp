@@ -1,9 +1,15 @@
 // The script's reports: frame rate and frame times, Glide figures, audio peaks and call counts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
 #include <regex>
+#include <sstream>
 
 #include "cpu/registration.h"
 
@@ -183,6 +189,39 @@ TEST_F(Reports, TheFunctionsRunRecordKeepsWhatProfileAndHitsWouldDrop) {
     };
     for (const char* line : lines)
         EXPECT_TRUE(std::regex_search(text, std::regex(std::string("\\n") + line + "\\n"))) << line << "\n" << text;
+}
+
+// A record never replaces another: when the folder already holds a record under this process's id (a process id
+// that came round again in one capture), the run's record goes to a file of its own beside it, and so does each
+// later record of the same process, every earlier one left as it was.
+TEST_F(Reports, TheFunctionsRunRecordNeverReplacesAnother) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("functions-run-records-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string pid = std::to_string(::getpid());
+    const std::string earlier = "program /an/earlier/run\n7e003000 function 1 0 0 counted_by_the_record\n";
+    std::ofstream(folder / ("functions-" + pid + ".txt")) << earlier;
+    ctx.host_state().group<FunctionsRunRecord>().folder = folder.string();
+    ctx.function_call_counts[0x7E003000] = 1;
+    write_functions_run_record(ctx);
+    write_functions_run_record(ctx);
+    std::map<std::string, std::string> records;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        std::ifstream in(e.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        records[e.path().filename().string()] = text.str();
+    }
+    fs::remove_all(folder);
+    ASSERT_EQ(records.size(), 3u) << "the earlier record and the two written";
+    EXPECT_EQ(records["functions-" + pid + ".txt"], earlier);
+    for (const std::string& name : {"functions-" + pid + "-2.txt", "functions-" + pid + "-3.txt"}) {
+        EXPECT_TRUE(records[name].starts_with("program /")) << name;
+        EXPECT_TRUE(std::regex_search(records[name], std::regex("\\n7e003000 function 1 0 [0-9a-f]+ "
+                                                                "counted_by_the_record\\n")))
+            << name << "\n" << records[name];
+    }
 }
 
 // The memory report: the heap's top and what its free lists hold (rounded sizes, without headers), the

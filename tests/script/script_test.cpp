@@ -344,6 +344,27 @@ TEST_F(ScriptEnd, FailedExpectEndsWithStatusThree) {
     EXPECT_EQ(printed_text(), "expect failed: 509d18 holds 0x0, not 0x5\n");
 }
 
+// A clock step after the script's first steps (which the loader takes before the game starts) would leave the
+// road on the wall clock: it ends the run at once, as a failed expectation does (status 3), before the steps after
+// it.
+TEST_F(ScriptEnd, AClockStepOutOfPlaceEndsTheRun) {
+    const char* tail = " (a clock step comes only among the script's first steps, after errors: and watch:)\n";
+    const struct {
+        const char* script;
+        std::string printed;
+    } cases[] = {
+        {"peek:509d18 clock:frames peek:509d1c", "peek 509d18 = 0x0\nscript step out of place: clock:frames" +
+                                                     std::string(tail)},
+        {"clock:frames", "script step out of place: clock:frames" + std::string(tail)},
+        {"clock:wall key:65", "script step out of place: clock:wall" + std::string(tail)},
+    };
+    for (const auto& c : cases) {
+        load(c.script);
+        EXPECT_EXIT(RUN_TO_END_POLL(), testing::ExitedWithCode(3), "") << c.script;
+        EXPECT_EQ(printed_text(), c.printed) << c.script;
+    }
+}
+
 // An "until" not met by its deadline (given, or two minutes) ends the run as a failed expectation.
 TEST_F(ScriptEnd, UntilPastItsDeadlineFails) {
     struct Case {

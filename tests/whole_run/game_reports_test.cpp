@@ -103,5 +103,41 @@ TEST_F(WholeRun, ATestWhoseRunsReportsWereNotCheckedFailsAtItsEnd) {
     EXPECT_EQ(end_failures(), std::vector<std::string>{});
 }
 
+// A run whose script holds a step that the program did not take as written fails, with the script's line: a step
+// it does not know, which it passes over, and a clock step after the first steps, which ends the run with status
+// 3. A road that holds one does not run as its test says, whatever its other checks see. Real runs that quit.
+TEST_F(WholeRun, ARunWithAStepNotTakenAsWrittenFails) {
+    const struct {
+        const char* script;
+        const char* line;  // the failure names it; none: the run passes
+        int status;
+    } cases[] = {
+        {"frames:1 quit", nullptr, 0},
+        {"frames:1 Quit quit", "  unknown script step: Quit\n", 0},
+        {"frames:1 clock:frames quit", "  script step out of place: clock:frames (", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        ::testing::TestPartResultArray failures;
+        RunResult r;
+        {
+            ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            r = run(c.script);
+        }
+        expect_no_reports(r);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        if (!c.line) {
+            EXPECT_EQ(failures.size(), 0) << r.output;
+            continue;
+        }
+        ASSERT_EQ(failures.size(), 1) << r.output;
+        EXPECT_TRUE(failures.GetTestPartResult(0).nonfatally_failed());
+        const std::string message = failures.GetTestPartResult(0).message();
+        EXPECT_NE(message.find("the script's steps were not taken as written:\n"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.line), std::string::npos) << message;
+    }
+}
+
 }  // namespace
 }  // namespace whole_run

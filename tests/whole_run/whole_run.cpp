@@ -52,6 +52,17 @@ constexpr const char* kShowReports = "errors:453e00 ";
 constexpr const char* kFrameTime = "clock:frames ";
 constexpr const char* kReportPrefix = "game error from ";
 
+// The script's lines about steps it did not take as written: a step it does not know, and a clock step after the
+// first steps, which ends the run; a road with one of them does not run as its test says.
+std::string script_step_faults(const std::string& output) {
+    std::string faults;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("unknown script step") || line.starts_with("script step out of place"))
+            faults += "  " + line + "\n";
+    return faults;
+}
+
 std::vector<std::string> report_lines(const std::string& output) {
     std::vector<std::string> reports;
     std::istringstream lines(output);
@@ -106,6 +117,8 @@ RunResult WholeRun::run(const std::string& script, const std::string& switches, 
     runs_.push_back(r.reports);
     const std::optional<int> status = run_command(command, r.output);
     r.reports->lines = report_lines(r.output);
+    if (const std::string faults = script_step_faults(r.output); !faults.empty())
+        ADD_FAILURE() << "the script's steps were not taken as written:\n" << faults;
     if (!status) return r;
     r.status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
     std::ifstream log(fs::path(root_) / "recomp-crash.log");

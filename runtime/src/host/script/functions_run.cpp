@@ -1,12 +1,14 @@
 #include "host/script/functions_run.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "cpu/registration.h"
 #include "host/kernel32/process.h"
@@ -81,11 +83,34 @@ std::string functions_run_text(CpuContext& ctx) {
     return text;
 }
 
-void write_functions_run_record(CpuContext& ctx) {
-    const std::string path = ctx.host_state().group<FunctionsRunRecord>().folder + "/functions-" +
-                             std::to_string(::getpid()) + ".txt";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << functions_run_text(ctx);
+std::string write_functions_run_record(CpuContext& ctx) {
+    const std::string text = functions_run_text(ctx);
+    const std::string stem =
+        ctx.host_state().group<FunctionsRunRecord>().folder + "/functions-" + std::to_string(::getpid());
+    // A record never replaces another: a process id that comes round again in one folder takes the next free name.
+    for (unsigned n = 1;; ++n) {
+        const std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".txt";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) {
+            std::fprintf(stderr, "the record of the functions run cannot be made as %s: %s\n", path.c_str(),
+                         std::strerror(errno));
+            return "";
+        }
+        size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t n_written = ::write(fd, text.data() + written, text.size() - written);
+            if (n_written < 0 && errno == EINTR) continue;
+            if (n_written <= 0) {
+                std::fprintf(stderr, "the record of the functions run %s is cut short: %s\n", path.c_str(),
+                             n_written < 0 ? std::strerror(errno) : "nothing written");
+                break;
+            }
+            written += static_cast<size_t>(n_written);
+        }
+        ::close(fd);
+        return path;
+    }
 }
 
 }  // namespace recomp

@@ -1,6 +1,7 @@
 // The record of the translated functions a run called, for the measure of what the whole-run tests reach
 // (tools/whole-run-coverage). With RECOMP_COVERAGE naming a folder, the calls are counted from the start of the
-// run, and as the process ends (end_process) it writes functions-PID.txt into that folder: the line
+// run, and as the process ends (end_process) it writes a file of its own into that folder, functions-PID.txt, or
+// functions-PID-N.txt (N from 2) when a record of another process of that id is there already: the line
 // "program PATH" (the program file), then one line per function, "ADDRESS KIND RAN IN_PLACE OFFSET NAME":
 // - ADDRESS, the hexadecimal guest address;
 // - KIND, "function" for a translation that is the table entry of its address, "replacement" for a hand-written
@@ -35,7 +36,9 @@ bool keeps_functions_run_record(CpuContext& ctx);
 void keep_functions_run(CpuContext& ctx);
 // The record's text: the registrations with the addresses called (counted now or kept).
 std::string functions_run_text(CpuContext& ctx);
-// Writes the record into its folder as functions-PID.txt (what end_process does when the run keeps one).
-void write_functions_run_record(CpuContext& ctx);
+// Writes the record into its folder as a new file, functions-PID.txt or the first free functions-PID-N.txt, never
+// over another record (what end_process does when the run keeps one). Answers the file's path, empty when no file
+// could be made (said on standard error, as is a record cut short).
+std::string write_functions_run_record(CpuContext& ctx);
 
 }  // namespace recomp

@@ -466,6 +466,12 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
         end_process("the script ended the run\n", 0);
     } else if (name == "launcher") {
         // The launcher's picture was made before the game started.
+    } else if (name == "clock") {
+        // The clock is chosen before the game's first instruction, among the leading steps (the loader takes
+        // them); one here would leave the rest of the road on a clock it did not ask for.
+        end_process("script step out of place: " + word +
+                        " (a clock step comes only among the script's first steps, after errors: and watch:)\n",
+                    3);
     } else {
         script_print("unknown script step: " + word);
     }
