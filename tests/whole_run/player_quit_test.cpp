@@ -66,9 +66,20 @@ std::set<uint32_t> functions_run(const std::string& folder) {
             if (fields >> address >> kind >> flag && flag == 1 && address != "program" && kind != "replacement")
                 ran.insert(static_cast<uint32_t>(std::stoul(address, nullptr, 16)));
         }
-        // A run measured for coverage keeps the record beside the other roads' records.
-        if (const char* shared = std::getenv("RECOMP_COVERAGE"); shared && *shared)
-            fs::copy_file(e.path(), fs::path(shared) / e.path().filename(), fs::copy_options::overwrite_existing);
+        // A run measured for coverage keeps the record beside the other roads' records, under a name of its own
+        // where a record of another run of that process id is there already.
+        if (const char* shared = std::getenv("RECOMP_COVERAGE"); shared && *shared) {
+            const std::string stem = (fs::path(shared) / e.path().stem()).string();
+            for (unsigned n = 1;; ++n) {
+                const fs::path to = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".txt";
+                std::error_code ec;
+                if (fs::copy_file(e.path(), to, fs::copy_options::none, ec)) break;
+                if (ec != std::errc::file_exists) {
+                    ADD_FAILURE() << "the record " << e.path() << " cannot be copied to " << to << ": " << ec.message();
+                    break;
+                }
+            }
+        }
     }
     return ran;
 }
