@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -266,7 +267,7 @@ constexpr uint32_t kPlaylistRoom = (0x4fe820 - 0x4fe68c) / 4;
 size_t header_bytes(const std::vector<uint8_t>& file) {
     size_t at = 0;
     int packets = 0;
-    while (at + 27 <= file.size() && file[at] == 'O' && file[at + 1] == 'g' && file[at + 2] == 'g' && file[at + 3] == 'S') {
+    while (at + 27 <= file.size() && std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "OggS")) {
         const size_t segments = file[at + 26];
         if (at + 27 + segments > file.size()) break;
         size_t body = 0;
@@ -300,14 +301,15 @@ protected:
                           "' synth " + std::to_string(seconds) + " sine 440 2>/dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
-    // An Ogg Vorbis file of exactly `frames` sample frames of 22050 Hz stereo (a tone, or silence), made with
-    // oggenc from raw samples; no frames at all is the encode of an empty input.
-    void make_encode(const std::string& name, uint32_t frames, bool tone = true) {
+    // An Ogg Vorbis file of exactly `frames` sample frames of a 22050 Hz stereo tone, made with oggenc from raw
+    // samples; no frames at all is the encode of an empty input.
+    void make_encode(const std::string& name, uint32_t frames) {
         const fs::path raw = folder / (name + ".raw");
         {
             std::ofstream out(raw, std::ios::binary);
             for (uint32_t i = 0; i < frames; ++i) {
-                const auto s = static_cast<int16_t>(tone ? 16000 * std::sin(2 * std::numbers::pi * 440 * i / 22050.0) : 0);
+                const double wave = std::sin(2 * std::numbers::pi * 440 * i / 22050.0);
+                const auto s = static_cast<int16_t>(16000 * wave);
                 const char bytes[4] = {char(s & 0xFF), char(s >> 8), char(s & 0xFF), char(s >> 8)};
                 out.write(bytes, 4);
             }
