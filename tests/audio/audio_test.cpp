@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <numbers>
 #include <vector>
 
 #include "host/audio/audio_state.h"
@@ -254,6 +257,30 @@ TEST_F(AudioTest, SamplesOutsideTheBufferCountAsSilence) {
 // ---- CD audio ---------------------------------------------------------------------------------------------
 
 bool have_sox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
+bool have_oggenc() { return std::system("command -v oggenc >/dev/null 2>&1") == 0; }
+
+// The room of the game's playlist (0x4fe68c up to its position word at 0x4fe820), in entries.
+constexpr uint32_t kPlaylistRoom = (0x4fe820 - 0x4fe68c) / 4;
+
+// The length of an Ogg Vorbis file's three header packets: the bytes up to the end of the page on which its third
+// packet ends (a packet ends at a segment shorter than 255 bytes).
+size_t header_bytes(const std::vector<uint8_t>& file) {
+    size_t at = 0;
+    int packets = 0;
+    while (at + 27 <= file.size() && std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "OggS")) {
+        const size_t segments = file[at + 26];
+        if (at + 27 + segments > file.size()) break;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) {
+            body += file[at + 27 + i];
+            packets += file[at + 27 + i] < 255;
+        }
+        at += 27 + segments + body;
+        if (packets >= 3) return at;
+    }
+    ADD_FAILURE() << "no three header packets in the file";
+    return file.size();
+}
 
 class CdAudioTest : public AudioTest {
 protected:
@@ -273,6 +300,33 @@ protected:
         std::string cmd = "sox -n -r 22050 -c " + std::to_string(channels) + " '" + (folder / "music" / name).string() +
                           "' synth " + std::to_string(seconds) + " sine 440 2>/dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    // An Ogg Vorbis file of exactly `frames` sample frames of a 22050 Hz stereo tone, made with oggenc from raw
+    // samples; no frames at all is the encode of an empty input.
+    void make_encode(const std::string& name, uint32_t frames) {
+        const fs::path raw = folder / (name + ".raw");
+        {
+            std::ofstream out(raw, std::ios::binary);
+            for (uint32_t i = 0; i < frames; ++i) {
+                const double wave = std::sin(2 * std::numbers::pi * 440 * i / 22050.0);
+                const auto s = static_cast<int16_t>(16000 * wave);
+                const char bytes[4] = {char(s & 0xFF), char(s >> 8), char(s & 0xFF), char(s >> 8)};
+                out.write(bytes, 4);
+            }
+        }
+        const std::string cmd = "oggenc -Q -r -R 22050 -C 2 -B 16 -o '" + (folder / "music" / name).string() + "' '" +
+                                raw.string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        fs::remove(raw);
+    }
+    // A track of three seconds cut right behind its headers: it opens, and has no packet of sound.
+    void make_headers_only(const std::string& name) {
+        make_encode(name, 3 * 22050);
+        const fs::path path = folder / "music" / name;
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        fs::resize_file(path, header_bytes(bytes));
     }
     uint32_t mci(uint32_t message, uint32_t flags, uint32_t param) {
         uint32_t service = add_service("audio.dll!mciSendCommandA", resolve_host_import("audio.dll", "mciSendCommandA"));
@@ -295,7 +349,8 @@ protected:
         AudioState& a = audio_state(ctx);
         audio_mix(ctx, a.last_mix + 10ms);
     }
-    // Runs the mixer until the music player is gone (or a limit).
+    // Runs the game's frames, the mixer taking 100 ms of music at each, until the music player is gone (or a
+    // limit).
     std::vector<uint32_t> tracks_played() {
         std::vector<uint32_t> tracks;
         AudioState& a = audio_state(ctx);
@@ -305,6 +360,7 @@ protected:
         for (int i = 0; i < 200 && a.music_player; ++i) {
             if (tracks.empty() || tracks.back() != a.music_player->current_track)
                 tracks.push_back(a.music_player->current_track);
+            ++ctx.host->loop_turns;
             t += 100ms;
             audio_mix(ctx, t);
         }
@@ -343,17 +399,16 @@ TEST_F(CdAudioTest, TracksPlayInTurnAndTheEndIsNotified) {
     EXPECT_GT(audio_state(ctx).music_peak, 0.1f);
 }
 
-// A track that cannot start ends the play, but its notice comes only after the game has run a frame: the game
-// answers each notice with its next play, and notices that came at once would never let it run one.
-TEST_F(CdAudioTest, AMissingTrackEndsThePlayWithItsNoticeAfterTheNextFrame) {
+// A track that cannot start ends the play. The notice of a play's end never comes before the game has run a frame
+// since it asked for the play: the game answers each notice with its next play, and notices that came at once
+// would never let it run one. A play that has run frames has its notice as it ends.
+TEST_F(CdAudioTest, AMissingTrackEndsThePlayWithItsNoticeOnceAFrameRanSinceThePlayBegan) {
     if (!have_sox()) GTEST_SKIP() << "sox is not installed";
     make_track("track03.ogg");
     make_track("track05.ogg");
     play(3, 6);
     EXPECT_EQ(tracks_played(), (std::vector<uint32_t>{3}));
-    EXPECT_EQ(notices(), 0u) << "track 4 did not start";
-    frame();
-    EXPECT_EQ(notices(), 1u);
+    EXPECT_EQ(notices(), 1u) << "track 4 did not start, after frames of track 3";
     ctx.host->messages.clear();
     play(9, 9);
     EXPECT_FALSE(audio_state(ctx).music_player);
@@ -366,9 +421,33 @@ TEST_F(CdAudioTest, AMissingTrackEndsThePlayWithItsNoticeAfterTheNextFrame) {
     EXPECT_EQ(notices(), 1u) << "one notice";
 }
 
-// A play or a stop before the frame drops the notice held for a track that could not start, as a play drops the
-// track that plays.
-TEST_F(CdAudioTest, APlayOrAStopBeforeTheFrameDropsTheHeldNotice) {
+// Unlike a CD device, which tells of a track's end as it comes, the end of a track that ends as it starts (it
+// holds no sound, or less than the game's frame, or is cut behind its headers; or it plays in full before the
+// game's next frame) is told only once the game has run a frame since the play began.
+TEST_F(CdAudioTest, ATrackThatEndsAsItStartsHasItsNoticeOnceTheGameRanAFrame) {
+    if (!have_sox() || !have_oggenc()) GTEST_SKIP() << "sox or oggenc is not installed";
+    make_encode("track02.ogg", 0);
+    make_encode("track03.ogg", 2);
+    make_headers_only("track04.ogg");
+    make_encode("track05.ogg", 2205);  // a tenth of a second, all of it mixed before the frame
+    for (uint32_t track : {2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(track);
+        ctx.host->messages.clear();
+        play(track, track + 1);
+        ASSERT_TRUE(audio_state(ctx).music_player) << "the track starts";
+        AudioState& a = audio_state(ctx);
+        for (int i = 0; i < 5; ++i) audio_mix(ctx, a.last_mix + 100ms);
+        EXPECT_FALSE(a.music_player) << "the track ended";
+        EXPECT_EQ(notices(), 0u) << "no notice before the game ran a frame";
+        frame();
+        EXPECT_EQ(notices(), 1u);
+        frame();
+        EXPECT_EQ(notices(), 1u) << "one notice";
+    }
+}
+
+// A play or a stop before the frame drops the notice waiting for it, as a play drops the track that plays.
+TEST_F(CdAudioTest, APlayOrAStopBeforeTheFrameDropsTheNoticeWaitingForIt) {
     play(9, 10);
     mci(0x808, 0, 0);
     frame();
@@ -392,7 +471,7 @@ TEST_F(CdAudioTest, BrokenFilesAreTracksThatDoNotPlay) {
     frame();
     EXPECT_EQ(notices(), 2u);
     if (!have_sox()) return;
-    // A real track cut in half (behind its headers) plays what it has and then ends, with its notice at once.
+    // A real track cut in half (behind its headers) plays what it has and then ends, with its notice as it ends.
     make_track("track03.ogg", 3);
     auto size = fs::file_size(folder / "music" / "track03.ogg");
     fs::resize_file(folder / "music" / "track03.ogg", size / 2);
@@ -412,7 +491,13 @@ struct GameMusic {
     std::vector<uint32_t> plays;
     uint32_t frames = 0, notices = 0;
     bool notice_without_a_frame_between = false;
+    // The passes since the last play, which are all frames once the music is silent.
+    uint32_t passes_since_a_play = 0;
 };
+
+// What a music file holds: a tone of a twentieth of a second that plays, or a track that gives less than a frame
+// of the game (a sixtieth of a second) of sound.
+enum class Kind { tone, missing, not_ogg, no_sound, two_samples, headers_only, a_sample_short_of_a_frame, a_frame };
 
 class CdAudioGameTest : public CdAudioTest {
 protected:
@@ -420,6 +505,7 @@ protected:
         uint32_t track = game.list[game.next];
         game.next = (game.next + 1) % game.list.size();
         game.plays.push_back(track);
+        game.passes_since_a_play = 0;
         play(track, track + 1);
     }
     void passes(GameMusic& game, int count) {
@@ -428,6 +514,7 @@ protected:
         bool frame_since_notice = true;
         for (int i = 0; i < count; ++i) {
             audio_mix(ctx, a.last_mix + 10ms);
+            ++game.passes_since_a_play;
             if (ctx.host->messages.empty()) {
                 ++game.frames;
                 ++ctx.host->loop_turns;
@@ -443,73 +530,131 @@ protected:
             play_next(game);
         }
     }
-};
-
-// Whatever the music folder holds, the game's loop runs its frames: a track that cannot start is passed over
-// with its notice after the next frame, and once the tracks have failed twice round the list in a row no notice
-// follows, the music silent; a track that can play plays, and the list goes on round.
-TEST_F(CdAudioGameTest, WhateverTheFolderHoldsTheLoopRunsFramesAndTheTracksThatCanPlayPlay) {
-    enum Kind { good, bad };
-    struct Folder {
-        const char* name;
-        std::vector<std::pair<std::string, Kind>> files;  // no music folder at all when empty
-        bool needs_sox;
-        std::vector<uint32_t> list;
-        std::vector<uint32_t> first_plays;
-        bool silent;  // after its first plays
-    };
-    const std::vector<uint32_t> twice_round = {2, 3, 4, 5, 2, 3, 4, 5};
-    const Folder folders[] = {
-        {"no music folder", {}, false, {2, 3, 4, 5}, twice_round, true},
-        {"only the other set's files",
-         {{"arack02.ogg", good}, {"arack03.ogg", good}, {"arack04.ogg", good}, {"arack05.ogg", good}},
-         true, {2, 3, 4, 5}, twice_round, true},
-        {"every file undecodable",
-         {{"track02.ogg", bad}, {"track03.ogg", bad}, {"track04.ogg", bad}, {"track05.ogg", bad}},
-         false, {2, 3, 4, 5}, twice_round, true},
-        {"one good file among bad ones",
-         {{"track02.ogg", bad}, {"track03.ogg", bad}, {"track04.ogg", good}, {"track05.ogg", bad}},
-         true, {2, 3, 4, 5}, {2, 3, 4, 5, 2, 3, 4, 5, 2, 3, 4, 5}, false},
-        {"a list that names a track twice before the good one",
-         {{"track02.ogg", bad}, {"track03.ogg", bad}, {"track04.ogg", good}},
-         true, {2, 3, 2, 4}, {2, 3, 2, 4, 2, 3, 2, 4}, false},
-        {"every file good",
-         {{"track02.ogg", good}, {"track03.ogg", good}, {"track04.ogg", good}, {"track05.ogg", good}},
-         true, {2, 3, 4, 5}, {2, 3, 4, 5, 2, 3}, false},
-    };
-    for (const Folder& f : folders) {
-        SCOPED_TRACE(f.name);
-        if (f.needs_sox && !have_sox()) continue;
-        fs::remove_all(folder / "music");
-        if (!f.files.empty()) fs::create_directories(folder / "music");
-        for (const auto& [name, kind] : f.files) {
-            if (kind == good) make_track(name);
-            else std::ofstream(folder / "music" / name) << "OggS but not really";
-        }
-        audio_state(ctx) = AudioState{};
-        ctx.host->messages.clear();
-        audio_state(ctx).music_peak = 0;
-        GameMusic game;
-        game.list = f.list;
-        play_next(game);
-        passes(game, 400);
-        EXPECT_FALSE(game.notice_without_a_frame_between);
-        EXPECT_GE(game.frames, 200u) << "at least every other pass is a frame";
-        ASSERT_GE(game.plays.size(), f.first_plays.size());
-        EXPECT_EQ(std::vector<uint32_t>(game.plays.begin(), game.plays.begin() + f.first_plays.size()), f.first_plays);
-        if (f.silent) {
-            EXPECT_EQ(game.plays.size(), f.first_plays.size()) << "no notice after the second round";
-            EXPECT_EQ(game.notices, game.plays.size() - 1);
-            EXPECT_FALSE(audio_state(ctx).music_player);
-            EXPECT_EQ(audio_state(ctx).music_peak, 0.0f);
-            // A play the game begins itself (not in answer to a notice) tries the tracks again.
-            play_next(game);
-            passes(game, 100);
-            EXPECT_EQ(game.plays.size(), 2 * f.first_plays.size()) << "two rounds again";
-        } else {
-            EXPECT_GT(audio_state(ctx).music_peak, 0.1f) << "a track played";
+    void put_track(uint32_t track, Kind kind, const char* set = "track") {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%02u.ogg", set, track);
+        switch (kind) {
+            case Kind::tone: make_encode(name, 1103); break;
+            case Kind::missing: break;
+            case Kind::not_ogg: std::ofstream(folder / "music" / name) << "OggS but not really"; break;
+            case Kind::no_sound: make_encode(name, 0); break;
+            case Kind::two_samples: make_encode(name, 2); break;
+            case Kind::headers_only: make_headers_only(name); break;
+            // A sixtieth of a second at 22050 Hz is 367.5 sample frames.
+            case Kind::a_sample_short_of_a_frame: make_encode(name, 367); break;
+            case Kind::a_frame: make_encode(name, 368); break;
         }
     }
+    void begin(const std::vector<std::pair<uint32_t, Kind>>& tracks) {
+        fs::remove_all(folder / "music");
+        fs::create_directories(folder / "music");
+        for (const auto& [track, kind] : tracks) put_track(track, kind);
+        audio_state(ctx) = AudioState{};
+        ctx.host->messages.clear();
+    }
+};
+
+const std::pair<Kind, const char*> kSilentKinds[] = {
+    {Kind::missing, "missing"},
+    {Kind::not_ogg, "no Ogg Vorbis stream"},
+    {Kind::no_sound, "an encode of nothing"},
+    {Kind::two_samples, "two samples"},
+    {Kind::headers_only, "cut behind its headers"},
+    {Kind::a_sample_short_of_a_frame, "a sample short of a frame"},
+};
+
+// Lists that name a track that gives no sound, some of them more than once, and one that plays: the game's loop
+// runs its frames, each track that gives no sound passed over with its notice after the next frame, and the list
+// goes on round for good, its track that can play heard at each round.
+TEST_F(CdAudioGameTest, AListWithATrackThatCanPlayGoesOnRoundAndThatTrackIsHeard) {
+    if (!have_sox() || !have_oggenc()) GTEST_SKIP() << "sox or oggenc is not installed";
+    struct List {
+        std::vector<uint32_t> list;
+        uint32_t good;
+    };
+    const List lists[] = {{{2, 2, 3}, 3}, {{2, 3, 2, 3, 4}, 4}, {{3, 3, 3, 7}, 7}};
+    for (const auto& [kind, kind_name] : kSilentKinds) {
+        for (const List& l : lists) {
+            SCOPED_TRACE(std::string(kind_name) + ", list of " + std::to_string(l.list.size()) + " ending " +
+                         std::to_string(l.good));
+            std::vector<std::pair<uint32_t, Kind>> tracks = {{l.good, Kind::tone}};
+            for (uint32_t t : l.list)
+                if (t != l.good) tracks.push_back({t, kind});
+            begin(tracks);
+            GameMusic game;
+            game.list = l.list;
+            play_next(game);
+            passes(game, 600);
+            EXPECT_FALSE(game.notice_without_a_frame_between);
+            EXPECT_GE(game.frames, 300u) << "at least every other pass is a frame";
+            const auto good_plays = std::count(game.plays.begin(), game.plays.end(), l.good);
+            EXPECT_GE(good_plays, 10) << "round the list again and again";
+            EXPECT_LT(game.passes_since_a_play, 20u) << "not silent";
+            EXPECT_GT(audio_state(ctx).music_peak, 0.1f) << "the track that can play is heard";
+        }
+    }
+}
+
+// A list none of whose tracks gives sound: the game's loop runs its frames, each track passed over with its notice
+// after the next frame, until more tracks in a row than the game's playlist can hold have given none; no notice
+// follows then, the music is silent and the frames go on. A play that the game begins itself (not in answer to a
+// notice) tries the tracks again. Only the tracks of the set the game chooses count: with no music folder, or only
+// the other set's files, none plays.
+TEST_F(CdAudioGameTest, AListOfTracksThatGiveNoSoundFallsSilentAfterMoreThanThePlaylistHolds) {
+    if (!have_sox() || !have_oggenc()) GTEST_SKIP() << "sox or oggenc is not installed";
+    const std::vector<uint32_t> list = {2, 3, 4, 5};
+    std::vector<std::pair<std::string, std::vector<std::pair<uint32_t, Kind>>>> folders;
+    for (const auto& [kind, name] : kSilentKinds)
+        folders.push_back({name, {{2, kind}, {3, kind}, {4, kind}, {5, kind}}});
+    folders.push_back({"no music folder", {}});
+    folders.push_back({"only the other set's files", {}});
+    for (const auto& [name, tracks] : folders) {
+        SCOPED_TRACE(name);
+        begin(tracks);
+        if (name == "no music folder") fs::remove_all(folder / "music");
+        if (name == "only the other set's files")
+            for (uint32_t t : list) put_track(t, Kind::tone, "arack");
+        GameMusic game;
+        game.list = list;
+        play_next(game);
+        passes(game, 600);
+        EXPECT_FALSE(game.notice_without_a_frame_between);
+        EXPECT_GE(game.frames, 300u) << "at least every other pass is a frame";
+        EXPECT_EQ(game.plays.size(), kPlaylistRoom + 1) << "silent after more tracks than the playlist holds";
+        EXPECT_EQ(game.notices, kPlaylistRoom);
+        EXPECT_GE(game.passes_since_a_play, 100u) << "the frames go on";
+        EXPECT_FALSE(audio_state(ctx).music_player) << "silent";
+        play_next(game);
+        passes(game, 600);
+        EXPECT_EQ(game.plays.size(), 2 * (kPlaylistRoom + 1)) << "tried again";
+    }
+}
+
+// A track gives sound when it decodes one display period (a sixtieth of a second) of its own samples: a list of
+// only such a track goes on round for good.
+TEST_F(CdAudioGameTest, ATrackOfOneFrameOfSoundIsOneThatPlays) {
+    if (!have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
+    begin({{2, Kind::a_frame}});
+    GameMusic game;
+    game.list = {2};
+    play_next(game);
+    passes(game, 1200);
+    EXPECT_FALSE(game.notice_without_a_frame_between);
+    EXPECT_GT(game.plays.size(), 3 * (kPlaylistRoom + 1));
+    EXPECT_LT(game.passes_since_a_play, 20u) << "not silent";
+}
+
+TEST_F(CdAudioGameTest, EveryTrackGoodPlaysRoundTheList) {
+    if (!have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
+    begin({{2, Kind::tone}, {3, Kind::tone}, {4, Kind::tone}, {5, Kind::tone}});
+    GameMusic game;
+    game.list = {2, 3, 4, 5};
+    play_next(game);
+    passes(game, 400);
+    EXPECT_FALSE(game.notice_without_a_frame_between);
+    EXPECT_GE(game.frames, 300u) << "a notice at each track's end only";
+    EXPECT_GE(game.plays.size(), 40u);
+    EXPECT_GT(audio_state(ctx).music_peak, 0.1f);
 }
 
 TEST_F(CdAudioTest, TheGuestWordChoosesTheSetOfFiles) {

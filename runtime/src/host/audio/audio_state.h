@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "cpu/context.h"
 #include "host/audio/ogg_reader.h"
@@ -36,6 +35,10 @@ struct MusicPlayer {
     double phase = 0;
     uint32_t current_track = 0;
     uint32_t end_track = 0;
+    // The loop turn (HostState::loop_turns) in which the game asked for the play this track belongs to.
+    uint64_t play_turn = 0;
+    // The sample frames decoded from the track so far.
+    uint64_t decoded_frames = 0;
 };
 
 // Where the mixed blocks go: the SDL audio stream when one is open.
@@ -52,14 +55,15 @@ struct AudioState {
     float sound_peak = 0;
     float music_peak = 0;
     uint32_t music_volume = 65535;
-    // The end notice of a track that could not start, held from the loop turn given (HostState::loop_turns)
-    // until the game has run a frame since.
-    std::optional<uint64_t> held_notice_turn;
-    // The loop turn in which the last end notice was queued: a play asked for in that turn answers it.
-    std::optional<uint64_t> notice_queued_turn;
-    // The tracks that could not start, in order, since a start last succeeded or the game began a play of its
-    // own (not the answer to an end notice).
-    std::vector<uint32_t> failed_tracks;
+    // The end notice of the play that ended, waiting to be queued: the first loop turn (HostState::loop_turns)
+    // in which it may be, the one after the turn of the play's MCI_PLAY, so that the game has run a frame.
+    std::optional<uint64_t> notice_turn;
+    // The tracks in a row that gave less than a frame of sound (could not start, or ended as they started), since
+    // a track gave a frame or the game began a play of its own; past the playlist's room the music falls silent.
+    uint32_t silent_tracks = 0;
+    // The loop turn in which the last end notice was queued: a play asked for in that turn is the game's answer to
+    // it, any other play is one of its own.
+    std::optional<uint64_t> answer_turn;
 };
 
 inline AudioState& audio_state(CpuContext& ctx) { return ctx.host_state().group<AudioState>(); }
@@ -67,13 +71,14 @@ inline AudioState& audio_state(CpuContext& ctx) { return ctx.host_state().group<
 // One mixer run at the given time (the message poll passes the monotonic clock).
 void audio_mix(CpuContext& ctx, MonoClock::time_point now);
 
-// Starts CD track `from`, to play up to (not including) `to`. A track that cannot start ends the play, its end
-// notice held until the game has run a frame.
-void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to);
-// Queues the CD's end notice of the track that played.
-void cd_track_ended(CpuContext& ctx);
-// Queues the held end notice of a track that could not start once the game has run a frame since.
-void cd_release_held_notice(CpuContext& ctx);
+// Starts CD track `from`, to play up to (not including) `to`, for the play the game asked for in loop turn
+// `play_turn`. A track that cannot start ends the play.
+void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to, uint64_t play_turn);
+// The end of the track that played, with the sample frames it decoded: the next track of its play starts, or the
+// play ends.
+void cd_track_ended(CpuContext& ctx, const MusicPlayer& player);
+// Queues the end notice of the play that ended once the game has run a frame since the play began.
+void cd_release_notice(CpuContext& ctx);
 // The largest track number of any music file of any source.
 uint32_t music_track_count(CpuContext& ctx);
 

@@ -71,28 +71,28 @@ std::optional<uint32_t> track_number(const std::string& lower_name, const std::s
     return static_cast<uint32_t>(n);
 }
 
-// Whether the tracks that failed in a row make the same round twice: the game, which answers every end notice
-// by playing the next entry of its list and begins the list again after its last entry, is going round a list
-// none of whose tracks can start. Only the tracks asked for are seen here, not the list, and a list may name a
-// track twice: a track failing again would end the round too soon, before a track further on that can play. (A
-// list that names one run of tracks twice in a row before a track that plays still falls silent before it.)
-bool went_round_twice(const std::vector<uint32_t>& failed) {
-    const size_t half = failed.size() / 2;
-    return half > 0 && failed.size() % 2 == 0 && std::equal(failed.begin(), failed.begin() + half, failed.begin() + half);
-}
+// The room of the game's playlist, in entries: its track numbers at 0x4fe68c, up to its position word at
+// 0x4fe820 (100 tracks and the end mark).
+constexpr uint32_t kPlaylistRoom = (0x4fe820 - 0x4fe68c) / 4;
+// A track gives a frame of sound when it decodes one display period of its own samples.
+constexpr double kDisplayRate = 60.0;
 
-// A start that failed (no source, no file of the track, a file that is no Ogg Vorbis stream). The play ends at
-// once, as the game hears by the CD device's notice; but the notice is not queued at once, before the play
-// returns: it is held until the game has run a frame. The game answers a notice with a play of its next entry,
-// so with no entry that can start, notices queued at once would follow one another in the message loop, which
-// would never run a frame again: a music folder without the tracks of the chosen set would stop the game. When
-// the failures in a row have gone round the list twice, this one gets no notice at all: the music is silent
-// until the game begins a play of its own.
-void track_did_not_start(CpuContext& ctx, uint32_t track) {
+// The end of a play, whose last track ended or could not start: the CD device's notice follows, which the game
+// answers with a play of its playlist's next entry, going round the list. Unlike a CD device, which tells of the
+// end as it comes, the notice waits until the game has run a frame since it asked for the play: with tracks that
+// end as they start (missing, broken, or files that hold no sound) notices that came at once would follow one
+// another through the message loop, which would never run a frame again.
+//
+// Only the tracks asked for are seen here, not the list, and a list may name a track any number of times; but
+// between two plays of an entry that gives sound the game plays at most the other entries its playlist can hold.
+// So once more tracks in a row than the playlist's room have given no sound, no entry of the list can: this play
+// gets no notice, and the music is silent until the game begins a play of its own. A list that holds a track
+// that can play never falls silent.
+void play_ended(CpuContext& ctx, uint64_t play_turn) {
     AudioState& audio = audio_state(ctx);
-    audio.failed_tracks.push_back(track);
-    if (went_round_twice(audio.failed_tracks)) return;
-    audio.held_notice_turn = ctx.host_state().loop_turns;
+    if (audio.silent_tracks > kPlaylistRoom) return;
+    audio.notice_turn = play_turn + 1;
+    cd_release_notice(ctx);
 }
 
 void mci_send_command(CpuContext& ctx) {
@@ -103,18 +103,19 @@ void mci_send_command(CpuContext& ctx) {
             uint32_t from = read32(ctx, param + 4), to = read32(ctx, param + 8);
             if (tracing()) say("  CD play " + std::to_string(from) + " to " + std::to_string(to));
             // A play asked for in the loop turn of an end notice is the game's answer to it, and goes on with the
-            // round of its list; any other play is the game's own, which starts a new count of failures.
+            // round of its list; any other play is the game's own, which begins a new count of silent tracks.
+            const uint64_t turn = ctx.host_state().loop_turns;
             AudioState& audio = audio_state(ctx);
-            if (audio.notice_queued_turn != ctx.host_state().loop_turns) audio.failed_tracks.clear();
-            audio.notice_queued_turn.reset();
-            cd_track_start(ctx, from, std::max(to, from + 1));
+            if (audio.answer_turn != turn) audio.silent_tracks = 0;
+            audio.answer_turn.reset();
+            cd_track_start(ctx, from, std::max(to, from + 1), turn);
             break;
         }
         case MCI_STOP: {
-            // A stopped device gives no notice, also not the one held for a track that could not start.
+            // A stopped device gives no notice, also not the one waiting for the game's next frame.
             AudioState& audio = audio_state(ctx);
             audio.music_player.reset();
-            audio.held_notice_turn.reset();
+            audio.notice_turn.reset();
             break;
         }
         case MCI_STATUS:
@@ -202,11 +203,11 @@ HOST_SERVICE("audio.dll", "mixerSetControlDetails", mixer_set_control_details);
 
 }  // namespace
 
-void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to) {
+void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to, uint64_t play_turn) {
     AudioState& audio = audio_state(ctx);
     audio.music_player.reset();
-    // The new start replaces the track before it, and with it the notice held for one that could not start.
-    audio.held_notice_turn.reset();
+    // The new start replaces the track before it, and with it the notice of a play that ended.
+    audio.notice_turn.reset();
     const MusicSource* source = chosen_source(ctx);
     if (source) {
         TrackPath path = music_track_path(ctx, source->prefix);
@@ -224,27 +225,43 @@ void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to) {
                 player.reader = std::move(reader);
                 player.current_track = from;
                 player.end_track = to;
+                player.play_turn = play_turn;
                 audio.music_player = std::move(player);
-                audio.failed_tracks.clear();
                 return;
             }
             break;
         }
     }
-    track_did_not_start(ctx, from);
+    // A start that failed (no source, no file of the track, a file that is no Ogg Vorbis stream) gives no sound,
+    // and ends the play.
+    ++audio.silent_tracks;
+    play_ended(ctx, play_turn);
 }
 
-void cd_track_ended(CpuContext& ctx) {
-    HostState& host = ctx.host_state();
-    host.messages.push_back({MM_MCINOTIFY, 1, 1});
-    audio_state(ctx).notice_queued_turn = host.loop_turns;
-}
-
-void cd_release_held_notice(CpuContext& ctx) {
+void cd_track_ended(CpuContext& ctx, const MusicPlayer& player) {
     AudioState& audio = audio_state(ctx);
-    if (!audio.held_notice_turn || ctx.host_state().loop_turns <= *audio.held_notice_turn) return;
-    audio.held_notice_turn.reset();
-    cd_track_ended(ctx);
+    // A track that ended having decoded less than a frame of sound (a file that holds none, or is cut behind its
+    // headers) counts as one that could not start.
+    if (double(player.decoded_frames) * kDisplayRate < player.sample_rate) {
+        ++audio.silent_tracks;
+    } else {
+        audio.silent_tracks = 0;
+    }
+    const uint32_t next = player.current_track + 1;
+    if (next < player.end_track) {
+        cd_track_start(ctx, next, player.end_track, player.play_turn);
+    } else {
+        play_ended(ctx, player.play_turn);
+    }
+}
+
+void cd_release_notice(CpuContext& ctx) {
+    HostState& host = ctx.host_state();
+    AudioState& audio = audio_state(ctx);
+    if (!audio.notice_turn || host.loop_turns < *audio.notice_turn) return;
+    audio.notice_turn.reset();
+    host.messages.push_back({MM_MCINOTIFY, 1, 1});
+    audio.answer_turn = host.loop_turns;
 }
 
 uint32_t music_track_count(CpuContext& ctx) {

@@ -55,23 +55,21 @@ void mix_buffer(const CpuContext& ctx, SoundBuffer& b, std::vector<float>& out, 
 }
 
 
-// Tops up the player's queue to one frame; at the track's end starts the next one or queues the CD's notice.
+// Tops up the player's queue to one frame; at the track's end (no further packet, or a decoding error) starts the
+// next track of the play or ends the play, whose notice may wait for the game's next frame (cd_track_ended).
 bool fill_music(CpuContext& ctx, AudioState& audio) {
     MusicPlayer& player = *audio.music_player;
     std::vector<int16_t> samples;
     while (player.queue.size() < 2 * player.channels) {
         samples.clear();
         if (player.reader->next(samples) != OggTrackReader::Packet::samples) {
-            uint32_t next = player.current_track + 1, end = player.end_track;
             // The finished player goes first, so that the track started next is the one that stays.
+            const MusicPlayer ended = std::move(player);
             audio.music_player.reset();
-            if (next < end) {
-                cd_track_start(ctx, next, end);
-            } else {
-                cd_track_ended(ctx);
-            }
+            cd_track_ended(ctx, ended);
             return false;
         }
+        player.decoded_frames += samples.size() / player.channels;
         for (int16_t s : samples) player.queue.push_back(static_cast<float>(s) / 32768.0f);
     }
     return true;
@@ -108,9 +106,9 @@ const bool installed = [] {
 
 void audio_mix(CpuContext& ctx, MonoClock::time_point now) {
     AudioState& audio = audio_state(ctx);
-    // Every run, also one that mixes no time: the notice of a track that could not start waits for a frame of
-    // the game, not for a time.
-    cd_release_held_notice(ctx);
+    // Every run, also one that mixes no time: the notice of a play that ended waits for a frame of the game, not
+    // for a time.
+    cd_release_notice(ctx);
     double elapsed = std::chrono::duration<double>(now - audio.last_mix).count();
     // A time before the last run's (the state made after its caller read the clock) mixes nothing: a negative
     // count of frames has no unsigned value.
