@@ -96,9 +96,9 @@ void expect_strike_event(const RunResult& r) {
 // scripted source, then opens its text pages. After two turns the script's condition on the turn and the strike
 // gives the player's side the won outcome: the turn screen shows the mission over and the result screen side 0
 // won. The rules' draws decide much of what the scene shows (which cells the random updates and moves take, where
-// the rain falls, the computer's answers), and the road sets them; yet the scene is not compared: one of the
-// objects the event spreads stands a pixel or more apart in some runs under load (four of eight), which the rules'
-// draws do not decide.
+// the rain falls, the computer's answers), and the road sets them; the presenters play over frames, which frame
+// time makes as many in every run, so the scene once the event has run to its end ("events": the text page over
+// the cells and objects the event left) is the same in every run.
 TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAfterTwoTurns) {
     std::string script = road_to_ridge() + " profile" + road_move() + " click:" + kStrikeTarget +
                          until_word(kStrikeEventDone, 1, kLongDeadline) + " frames:30 shot:events peek:" +
@@ -118,6 +118,7 @@ TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAf
     // text page 1 before it opened one ("J40 1": line 2653 of the text pages). The presenters find the scenery
     // they act on, the units' walks their sounds: nothing else reports.
     expect_reports(r, joined({sides_page_callback()}, ridge_strike_reports()));
+    expect_reference_picture(out_folder() + "/events.png", "script_events_struck.png");
     expect_reference_picture(out_folder() + "/result.png", "script_events_won.png");
 }
 
