@@ -339,10 +339,8 @@ void put_framework(ModuleImage& m) {
         {0x4f67c8, "cannot read "}, {0x4f6790, "archive"},
     };
     for (auto [address, text] : texts) m.put_text(address, text);
-    // DirectDraw's display modes 1 to 8: the software display (mode 5) is 640 x 480 in 16 bits. (The platform
-    // fixture lays the table for its tests' modes.)
-    m.may_replace(0x4332ac, 32, "DirectDraw's display modes, the platform fixture's");
-    m.put_words(0x4332ac, {0x432cfb, 0x432d0c, 0x432d18, 0x432d29, 0x432cef, 0x432d35, 0x432d46, 0x432d57});
+    // (DirectDraw's display modes are the platform fixture's: the software display, mode 5, is 640 x 480 in 16
+    // bits.)
 }
 
 // The class of the objects in the synthetic object data files: RegisteredClassF4, a NamedObject with one text,
