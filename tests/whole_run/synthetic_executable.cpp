@@ -213,13 +213,16 @@ public:
         for (uint32_t address = kDataBegin; address < kDataEnd; ++address)
             if (layers.written(address))
                 m.put_laid(address, layers.bytes()[address - kDataBegin], layers.owner(address));
-        // The play routes go over entries that the area fixtures route to their tests' blocks (or to a default):
-        // those entries are the spans named here.
+        // The play routes and the units' kinds go over entries that the area fixtures route to their tests' blocks
+        // (or to a default): those entries are the spans named here, and each is one part's or the same in both.
         recomp::test::FixtureLayers routes(kDataBegin, kDataEnd);
         add_layer(routes, "put_play_routes", [&] { put_play_routes(); });
+        add_layer(routes, "put_unit_kind_tables", [&] { put_unit_kind_tables(ctx); });
+        routes.refuse_clashes();
         name_routed_entries(m);
         for (uint32_t address = kDataBegin; address < kDataEnd; ++address)
-            if (routes.written(address)) m.put_laid(address, routes.bytes()[address - kDataBegin], "put_play_routes");
+            if (routes.written(address))
+                m.put_laid(address, routes.bytes()[address - kDataBegin], routes.owner(address));
     }
     // The switch tables' entries that the synthetic game routes otherwise than the area fixtures, which lay them
     // for their own tests: the mission screen fixture's head-up display codes 0 and 8 and its key class 32, the
@@ -285,8 +288,8 @@ public:
         constexpr uint32_t kSampleGroupIndex = 0x40e938, kRunnerType = 2, kTypeCount = 69;
         for (uint32_t type = recomp::test::action_data::kGroupTypes; type < kTypeCount; ++type)
             write8(ctx, kSampleGroupIndex + type, kRunnerType);
-        // The action entries of the units' kinds: their scans, areas and presentations.
-        put_unit_kind_tables(ctx);
+        // (The action entries of the units' kinds, their scans, areas and presentations, are a layer of their
+        // own: put_unit_kind_tables.)
     }
 };
 
