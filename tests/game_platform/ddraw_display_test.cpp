@@ -73,9 +73,9 @@ TEST_F(DirectDrawSetUp, FullScreenModesSetTheirDisplayAndTheBackSurfaceIsAttache
         uint32_t mode;
         const char* display;
         const char* caps;
-    } cases[] = {{1, "640x480x16", "0x218"},   {2, "640x480x8", "0x218"},    {3, "640x400x16", "0x218"},
-                 {4, "600x400x8", "0x200218"}, {5, "320x200x16", "0x200218"}, {6, "320x200x8", "0x200218"},
-                 {7, "320x240x8", "0x200218"}, {8, "320x240x16", "0x200218"}};
+    } cases[] = {{1, "640x480x8", "0x218"},     {2, "640x400x16", "0x218"},   {3, "600x400x8", "0x200218"},
+                 {4, "320x200x16", "0x200218"}, {5, "640x480x16", "0x218"},   {6, "320x200x8", "0x200218"},
+                 {7, "320x240x8", "0x200218"},  {8, "320x240x16", "0x200218"}};
     for (const Case& c : cases) {
         dd_script() = {};
         put32(kBack, 0);
@@ -222,9 +222,11 @@ protected:
 };
 
 TEST_F(DirectDrawUnderTheRuntime, SixteenBitPrimariesGiveRgb565AndEightBitOnesNothing) {
+    // The game's two modes: a window's primary takes the display's format (16 bits), the full screen's its mode's,
+    // 8 bits in mode 1 and 16 in mode 5.
     struct Case {
         uint32_t mode, fullscreen, expected;
-    } cases[] = {{5, 0, 1}, {1, 1, 1}, {2, 1, 0}};  // the runtime keeps the last display mode
+    } cases[] = {{5, 0, 1}, {1, 1, 0}, {5, 1, 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(call_cdecl(kCreate, {c.mode, c.fullscreen, 1, 20, 20, kOriginX, kOriginY}), 1u) << c.mode;
         EXPECT_EQ(read32(ctx, kPixelFormat), c.expected) << c.mode;

@@ -44,9 +44,11 @@ void GameTest::put_platform_data() {
     put_text(0x4c40b8, "A:\\");
     put_text(0x5055a8, "D:\\");
 
-    // DirectDraw: the mode table (mode n takes the n-th block), the second interface's identifier, the result
-    // switch (the four text blocks at ascending addresses in the order of the results) and the unknown format.
-    const uint32_t mode_blocks[8] = {0x432cef, 0x432cfb, 0x432d0c, 0x432d18, 0x432d29, 0x432d35, 0x432d46, 0x432d57};
+    // DirectDraw: the mode table as the game's display set-ups need it, mode 1 (the 8-bit DirectDraw path) the
+    // 640 x 480 x 8 block and mode 5 (the 16-bit path) the 640 x 480 x 16 one; the modes that no caller asks for
+    // take the other blocks in their order. The second interface's identifier, the result switch (the four text
+    // blocks at ascending addresses in the order of the results) and the unknown format.
+    const uint32_t mode_blocks[8] = {0x432cfb, 0x432d0c, 0x432d18, 0x432d29, 0x432cef, 0x432d35, 0x432d46, 0x432d57};
     for (uint32_t i = 0; i < 8; ++i) put32(0x4332ac + 4 * i, mode_blocks[i]);
     for (uint32_t i = 0; i < 4; ++i) put32(0x4b3bd8 + 4 * i, 0xDD200000u + i);
     for (uint32_t i = 0; i < 4; ++i) put32(0x4338f0 + 4 * i, 0x4337a0 + 0x10 * i);

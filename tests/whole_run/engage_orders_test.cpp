@@ -1,7 +1,6 @@
 // The computer's units under the standing orders that engage: a group, a kind of ground and the free enemies.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -36,8 +35,11 @@ constexpr uint32_t kEngage = 0x40a750;
 // the west, the computer's in the east); at the end of the second round the computer's side acts. The player's
 // units see the runner that seeks and the lancer that hunts at once, which wakes their groups: each takes its next
 // order, the same. In the computer's round every unit spends its points by its order; the runner under order 4
-// makes for the one unit of group 9, the bastion in the south-east corner, and ends beside it. Where the others
-// go and what the strikes do is the rules' draw and is not checked.
+// makes for the one unit of group 9, the bastion in the south-east corner (7, 5), and ends beside it, on the
+// bastion's free neighbour that its reach leaves it the most points on: its reach spreads from (7, 0) through the
+// orthogonal neighbours, a point a cell over the plain ground, and the runner that seeks shuts column 7 off at
+// (7, 2), so the escort goes round through column 6 and reaches (6, 4) in five steps, where (7, 4) and (6, 5) take
+// six. What the strikes do is the rules' draw and is not checked.
 TEST_F(WholeRun, TheComputersUnitsEngageAGroupAKindOfGroundAndFreeEnemiesByTheirOrders) {
     std::string s = road_to_mission(kEngageOrdersMission) + expect_entity_byte(kEscorts, kMode, 4) +
                     expect_entity_byte(kEscorts, kParam, 9) + expect_entity_byte(kSeeks, kMode, 5) +
@@ -57,8 +59,10 @@ TEST_F(WholeRun, TheComputersUnitsEngageAGroupAKindOfGroundAndFreeEnemiesByTheir
     ASSERT_EQ(after.size(), kUnits * kEntitySize);
     const uint8_t* bastion = after.data() + kEntitySize * kBastionNine;
     const uint8_t* escort = after.data() + kEntitySize * kEscorts;
-    EXPECT_LE(std::abs(escort[kCellX] - bastion[kCellX]), 1) << "the escort is not beside group 9";
-    EXPECT_LE(std::abs(escort[kCellY] - bastion[kCellY]), 1) << "the escort is not beside group 9";
+    EXPECT_EQ(bastion[kCellX], 7u);
+    EXPECT_EQ(bastion[kCellY], 5u);
+    EXPECT_EQ(escort[kCellX], 6u) << "the escort is not on group 9's nearest neighbour";
+    EXPECT_EQ(escort[kCellY], 4u) << "the escort is not on group 9's nearest neighbour";
     constexpr std::pair<uint32_t, uint8_t> kOrders[] = {{kEscorts, 4}, {kSeeks, 5}, {kHunts, 8}, {kBastionNine, 11}};
     for (const auto& [id, mode] : kOrders) {
         SCOPED_TRACE("unit " + std::to_string(id));

@@ -126,10 +126,12 @@ TEST_F(WholeRun, TheViewIsSteeredByTheHeadUpDisplaysButtonsItsKeysAndTheMouse) {
     EXPECT_EQ(hits[kHudRelease], 4u) << "the right button let go after each drag and the click";
     EXPECT_EQ(hits[kQuarterTurn], 4u) << "the right click and the keys' quarter turns";
     EXPECT_EQ(hits[kFloorHeight], 1u) << "the unit focus's drag";
-    EXPECT_GE(hits[kSetClose], 2u) << "the button and the key of the close view";
-    EXPECT_GE(hits[kCloseAtCell], 2u);
+    EXPECT_EQ(hits[kSetClose], 2u) << "the button and the key of the close view";
+    EXPECT_EQ(hits[kCloseAtCell], 2u) << "each close view from the selected unit's cell";
     EXPECT_EQ(hits[kFocusNextUnit], 4u) << "the next unit's button and key";
-    EXPECT_GE(hits[kRadarClick], 3u);
+    // Every press of the left button on the mission screen asks the radar first: the twelve of the road (eight
+    // buttons, the unit focus's drag and three on the radar).
+    EXPECT_EQ(hits[kRadarClick], 12u);
     expect_reference_picture(out_folder() + "/close.png", "mission_controls_close.png");
     expect_reference_picture(out_folder() + "/turned.png", "mission_controls_turned.png");
     expect_reference_picture(out_folder() + "/tactical.png", "mission_controls_tactical.png");
@@ -233,8 +235,8 @@ TEST_F(WholeRun, TheComputersUnitsCarryOutTheirStandingOrdersOfEachKind) {
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kActionSequence], 1u) << "the computer's side did not act";
-    EXPECT_GE(hits[kWaitCountdown], 1u);
-    EXPECT_GE(hits[kGroupAlert], 1u);
+    EXPECT_EQ(hits[kWaitCountdown], 1u) << "the holding runner's count of one sequence";
+    EXPECT_EQ(hits[kGroupAlert], 1u) << "the alerting runner's alert, after which it takes its next order";
     EXPECT_GE(hits[kGroupRestore], 1u) << "the alert did not reach the group";
     EXPECT_GE(hits[kGroupExists], 1u);
     EXPECT_GT(hits[kHostileFree], 0u);

@@ -28,7 +28,7 @@ TEST_F(WholeRun, TheMissionListLooksForTheMissionsUnderTheCdsPathWhenTheGameFold
     expect_reports(r, {sides_page_callback()});
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
-    EXPECT_GE(hits[kMissionListFill], 1u);
+    EXPECT_EQ(hits[kMissionListFill], 1u) << "the set-up page's list, filled as the page opens";
     EXPECT_EQ(hits[kCdPath], hits[kMissionListFill]) << "each search looked under the CD's path";
     EXPECT_EQ(hits.count(kPageListAdd), 0u) << "no mission listed";
 }

@@ -123,18 +123,22 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     EXPECT_GE(hits[kSwitchSet], 1u) << "the release did not switch the strider's node off";
     EXPECT_GE(hits[kPlaybackRewind], 2u) << "the animation did not start again";
     EXPECT_GE(hits[kFloatParameterValue], 2u) << "the striders' float parameters were not resolved";
-    EXPECT_GE(hits[kRemoveAtCell], 3u) << "the shocks did not destroy the lancer, the strider beside it and the runner";
-    EXPECT_GE(hits[kReleaseNamed], 2u)
-        << "the destroyed strider's float parameter or the strike's view matrix parameter was not given back";
-    EXPECT_GE(hits[kGlueObjectCreate], 1u) << "the striker's action animation registered no glue object";
-    EXPECT_GE(hits[kGlueObjectHandle], 1u) << "the scene delivered no event to the glue object";
-    EXPECT_GE(hits[kPlaybackPlay], 1u) << "the striker's action animation was not played";
+    EXPECT_EQ(hits[kRemoveAtCell], 3u) << "the shocks destroy the lancer, the strider beside it and the runner";
+    EXPECT_EQ(hits[kReleaseNamed], 2u)
+        << "the destroyed strider's float parameter and the strike's view matrix parameter given back";
+    // Each of the two strikes plays its striker's action animation: its glue object registered, the scene's event
+    // delivered to it, the play it asks.
+    EXPECT_EQ(hits[kGlueObjectCreate], 2u) << "the striker's action animation registered no glue object";
+    EXPECT_EQ(hits[kGlueObjectHandle], 2u) << "the scene delivered no event to the glue object";
+    EXPECT_EQ(hits[kPlaybackPlay], 2u) << "the striker's action animation was not played";
     EXPECT_GE(hits[kStrikeRule], 2u) << "the striders did not strike";
     EXPECT_GE(hits[kNodePosition], 1u) << "the strike did not read the striker's place from its model";
-    EXPECT_GE(hits[kNodeAim], 1u) << "the second striker's model was not turned to aim at the runner";
-    EXPECT_GE(hits[kViewMatrixUpdate], 1u) << "the strike at the lancer on its hill did not aim through the view";
-    EXPECT_GE(hits[kCreateMatrixParameter], 1u) << "the striker's instance was given no view matrix parameter";
-    EXPECT_GE(hits[kMatrixParameterValue], 1u) << "the gun's view matrix was not written into its parameter";
+    // The second strike alone turns its striker's model to aim; the first alone aims through the view, once, at the
+    // matrix parameter its striker's instance is given then.
+    EXPECT_EQ(hits[kNodeAim], 1u) << "the second striker's model was not turned to aim at the runner";
+    EXPECT_EQ(hits[kViewMatrixUpdate], 1u) << "the strike at the lancer on its hill did not aim through the view";
+    EXPECT_EQ(hits[kCreateMatrixParameter], 1u) << "the striker's instance was given no view matrix parameter";
+    EXPECT_EQ(hits[kMatrixParameterValue], 1u) << "the gun's view matrix was not written into its parameter";
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ constexpr uint32_t kFirstRecord = 0x51f2a0;
 constexpr uint32_t kBoughtName = 0x41544143, kBoughtValue = 29;
 // The offer page's opener, its drawing and a row's drawing, the offer records' builder.
 constexpr uint32_t kOfferOpen = 0x456640, kOfferDraw = 0x455fd0, kRowDraw = 0x455c00, kOfferBuild = 0x476260;
+// The die of a bought unit is a draw of the game's first generator, which the program seeds from the clock at its
+// start and the pages before draw from. The road sets its state (a double) to 39454 before the buy: the next draw
+// is 39454 x 75 mod 1021 = 192, and the die, random_int(1, 6), 1 + 192 / 1024 x 6 truncated, is 2.
+constexpr const char* kDieDraw = " poke:514070,0 poke:514074,40e343c0";
+constexpr uint32_t kDie = 2;
 
 std::string expect_codes(std::initializer_list<uint32_t> codes) {
     std::string steps;
@@ -51,8 +56,8 @@ TEST_F(WholeRun, TwoSidesRecruitAUnitFromTheOfferPage) {
         " frames:30" + expect_word(kFirstRecordName, 0, 0xff) + " profile click:" + kRecruitButton +
         until_word(kUnitPage, 9) + " frames:30" + expect_word(kCategory, 1) + expect_codes({10, 11, 12, 13, 14}) +
         " click:" + kEnginesButton + " frames:30" + expect_word(kCategory, 3) +
-        expect_codes({30, 31, 32, 33, 35}) + " move:320,20 frames:10 shot:offers click:" + kSecondOfferRow +
-        until_word(kUnitPage, 4) + " frames:30 move:320,20 frames:10 shot:bought" +
+        expect_codes({30, 31, 32, 33, 35}) + " move:320,20 frames:10 shot:offers" + kDieDraw + " click:" +
+        kSecondOfferRow + until_word(kUnitPage, 4) + " frames:30 move:320,20 frames:10 shot:bought" +
         expect_word(kFirstRecordName, kBoughtName) + expect_word(kCategory, 3) + " peek:" +
         hex_text(kFirstRecord + 84) + " peek:" + hex_text(kFirstRecord + 88) + " hits:400000 quit";
     RunResult r = run(script, "--addon");
@@ -62,15 +67,14 @@ TEST_F(WholeRun, TwoSidesRecruitAUnitFromTheOfferPage) {
     std::map<uint32_t, uint32_t> words = peeked_words(r.output);
     // The bought unit keeps a tenth of its price, and the die of a game of several sides.
     EXPECT_EQ((words[kFirstRecord + 88] >> 16) & 0xff, kBoughtValue);
-    const uint32_t die = (words[kFirstRecord + 84] >> 8) & 0xff;
-    EXPECT_GE(die, 1u);
-    EXPECT_LE(die, 6u);
+    EXPECT_EQ((words[kFirstRecord + 84] >> 8) & 0xff, kDie);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     EXPECT_EQ(hits[kOfferOpen], 1u);
-    // Two categories of five offers were drawn, each offer with its row; the buy builds the chosen one again.
-    EXPECT_GE(hits[kOfferDraw], 2u);
-    EXPECT_GE(hits[kRowDraw], 10u);
-    EXPECT_GE(hits[kOfferBuild], 11u);
+    // The page is drawn as it opens and as the category changes, not at every frame: two categories of five
+    // offers were drawn, each offer with its row; the buy builds the chosen one again.
+    EXPECT_EQ(hits[kOfferDraw], 2u);
+    EXPECT_EQ(hits[kRowDraw], 10u);
+    EXPECT_EQ(hits[kOfferBuild], 11u);
     // The offers of category 3, every price within the side's points (all white), beside the category's
     // place; then the roster page with the bought unit.
     expect_reference_picture(out_folder() + "/offers.png", "offer_page.png");

@@ -29,6 +29,8 @@ TEST_F(WholeRun, TheOriginalFrameRatePacesTheScreensByTheGamesOwnFrameLimiter) {
     expect_no_reports(r);
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    // On the wall clock the frames before the page's word shows are as many as the machine draws meanwhile: at
+    // least the road's twenty.
     EXPECT_GE(hits[kGameFrameLimiter], 20u) << "the credits' frames paced by the game's own limiter";
 }
 

@@ -125,6 +125,31 @@ TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorn
     expect_reference_picture(out_folder() + "/after.png", "rule_charge_after.png");
 }
 
+// The charge's first turn ended (its end lays the cell model of link B on cell (1, 2) and marks it laid in
+// counter 6), then the mission given up and played again (the result screen's "again", the turn screen, the unit
+// screen's progress page and its start): the mission is read anew, without the cell model, and the counters of the
+// first play carry over into the second, whose own first end of a turn lays the cell model again.
+TEST_F(WholeRun, TheChargePlayedAgainLaysItsCellModelAgainAtItsOwnFirstEndOfATurn) {
+    constexpr const char *kGiveUpButton = "30,328", *kAgainButton = "500,432";
+    constexpr const char* kLinkLaid = "509f30";  // counter 6
+    RunResult r = run(road_to_mission(kChargeMission) + road_end_turn() + dump_state("first") +
+                          expect_word(kLinkLaid, 1) + " move:" + kGiveUpButton + " frames:15 click:" + kGiveUpButton +
+                          until_word(kModeCurrent, 4) + " frames:30" + expect_word(kSideZeroState, 5) + " move:" +
+                          kAgainButton + " frames:20 click:" + kAgainButton + until_word(kModeCurrent, 6) +
+                          until_word(kModeCurrent, 2) + " frames:50 click:" + kUnitsStart +
+                          until_word(kModeCurrent, 3) + " frames:30" + dump_state("again") + road_end_turn() +
+                          dump_state("second") + expect_word(kLinkLaid, 1) + " quit",
+                      "--addon");
+    SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
+    expect_road_ended(r);
+    const Dump first = read_state(out_folder(), "first"), again = read_state(out_folder(), "again"),
+               second = read_state(out_folder(), "second");
+    EXPECT_EQ(first.cell(1, 2, kCellModelBState), kLinkB);
+    EXPECT_EQ(again.cell(1, 2, kCellModelBState), kNoModel) << "the mission read anew";
+    EXPECT_EQ(second.cell(1, 2, kCellModelBState), kLinkB) << "the second play's first end of a turn";
+}
+
 // The works' units: the nine workers, the two crates, the computer's bastion.
 enum WorksUnit : uint32_t {
     kPushToBog, kPushToMine, kLift, kPlant, kGuard, kCount, kDrop, kRemake, kClearMine, kCrateOne, kCrateTwo

@@ -56,6 +56,8 @@ TEST_F(WholeRun, The3dfxBuildsMenusAreHeldByTheEnginesBufferSwap) {
     SCOPED_TRACE(r.output);
     expect_no_reports(r);
     expect_road_ended(r);
+    // Every swap is held; the frames the road waits for a page or a mode are as many as the machine draws in that
+    // time on the wall clock, so the count is at least the road's own frames.
     EXPECT_GE(lines_starting(r.output, "frame took "), kMainFrames + kSavedFrames + kCreditsFrames);
     EXPECT_EQ(lines_starting(r.output, "frame limits 20 to 20 a second"), 1u);
 }

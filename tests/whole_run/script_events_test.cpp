@@ -14,10 +14,10 @@ namespace {
 // The set-up page's mission list, the fourth row: the ridge.
 constexpr const char* kRidgeRow = "260,156";
 constexpr uint32_t kRidgeStem = 0x67646972;  // "ridg"
-// The mission counters the script keeps (the progress record's counters 0, 7 to 11).
+// The mission counters the script keeps (the progress record's counters 0, 5, 7 to 10).
 constexpr const char* kOutcome = "509f18";          // 0: the player's side's outcome (1 won, 2 lost)
 constexpr const char* kStrikeEventDone = "509f34";  // 7: the strike's event has run to its end
-constexpr uint32_t kRemovals = 0x509f38, kStrikes = 0x509f3c, kConditionsHeld = 0x509f40, kJumpedOver = 0x509f44;
+constexpr uint32_t kJumpedOver = 0x509f2c, kRemovals = 0x509f38, kStrikes = 0x509f3c, kConditionsHeld = 0x509f40;
 
 // From the program's start to the ridge's mission screen, a game against the computer (run with --addon), the
 // rules' draws set (kSteadyDraws); the game's reports shown.
@@ -96,9 +96,9 @@ void expect_strike_event(const RunResult& r) {
 // scripted source, then opens its text pages. After two turns the script's condition on the turn and the strike
 // gives the player's side the won outcome: the turn screen shows the mission over and the result screen side 0
 // won. The rules' draws decide much of what the scene shows (which cells the random updates and moves take, where
-// the rain falls, the computer's answers), and the road sets them; yet the scene is not compared: one of the
-// objects the event spreads stands a pixel or more apart in some runs under load (four of eight), which the rules'
-// draws do not decide.
+// the rain falls, the computer's answers), and the road sets them; the presenters play over frames, which frame
+// time makes as many in every run, so the scene once the event has run to its end ("events": the text page over
+// the cells and objects the event left) is the same in every run.
 TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAfterTwoTurns) {
     std::string script = road_to_ridge() + " profile" + road_move() + " click:" + kStrikeTarget +
                          until_word(kStrikeEventDone, 1, kLongDeadline) + " frames:30 shot:events peek:" +
@@ -118,6 +118,7 @@ TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAf
     // text page 1 before it opened one ("J40 1": line 2653 of the text pages). The presenters find the scenery
     // they act on, the units' walks their sounds: nothing else reports.
     expect_reports(r, joined({sides_page_callback()}, ridge_strike_reports()));
+    expect_reference_picture(out_folder() + "/events.png", "script_events_struck.png");
     expect_reference_picture(out_folder() + "/result.png", "script_events_won.png");
 }
 
@@ -133,22 +134,60 @@ TEST_F(WholeRun, TheRidgesScriptLosesTheMissionWhenTheFirstTurnEndsWithoutAStrik
     expect_reference_picture(out_folder() + "/result.png", "script_events_lost.png");
 }
 
+// The result screen's "again" and the road on through the turn screen and the unit screen's progress page to
+// the mission screen of the mission played again.
+constexpr const char* kAgainButton = "500,432";
+std::string road_play_again() {
+    return std::string(" move:") + kAgainButton + " frames:20 click:" + kAgainButton + until_word(kModeCurrent, 6) +
+           until_word(kModeCurrent, 2) + " frames:50 click:" + kUnitsStart + until_word(kModeCurrent, 3) +
+           " frames:30";
+}
+
 // The ridge given up and played again (the result screen's "again", the turn screen, the unit screen's progress
 // page and its start): the mission is read a second time in one run of the program, and its read defines nothing
 // that the first read defined (the game defines an action entry or an item once, and reports a second definition
 // of it); nothing reports but the sides page's callback.
 TEST_F(WholeRun, TheRidgePlayedAgainAfterItWasGivenUpIsReadWithoutAReport) {
-    constexpr const char *kGiveUpButton = "30,328", *kAgainButton = "500,432";
+    constexpr const char* kGiveUpButton = "30,328";
     std::string script = road_to_ridge() + " move:" + kGiveUpButton + " frames:15 click:" + kGiveUpButton +
-                         until_word(kModeCurrent, 4) + " frames:30" + expect_word(kSideZeroState, 5) + " move:" +
-                         kAgainButton + " frames:20 click:" + kAgainButton + until_word(kModeCurrent, 6) +
-                         until_word(kModeCurrent, 2) + " frames:50 click:" + kUnitsStart +
-                         until_word(kModeCurrent, 3) + " frames:30" +
-                         expect_word(kProgressStem, kRidgeStem) + " quit";
+                         until_word(kModeCurrent, 4) + " frames:30" + expect_word(kSideZeroState, 5) +
+                         road_play_again() + expect_word(kProgressStem, kRidgeStem) + " quit";
     RunResult r = run(script, "--addon");
     SCOPED_TRACE(r.output);
     expect_road_ended(r);
     expect_reports(r, {sides_page_callback()});
+}
+
+// The ridge lost, then played again: the counters of the first play (its outcome code 2, the lost one, which every
+// end of a turn reads) carry over into the second, which its own play decides. The second play strikes the bastion
+// (the strike's event runs to its end, counter 7, its strike counted in counter 9) and ends its first turn: the
+// mission goes on into the second turn on the mission screen, its outcome still open.
+TEST_F(WholeRun, TheRidgeLostAndPlayedAgainIsJudgedByItsOwnPlay) {
+    std::string script = road_to_ridge() + road_mission_over(4) + expect_word(kOutcome, 2) + road_play_again() +
+                         expect_word(kProgressStem, kRidgeStem) + kSteadyDraws + road_move() + " click:" +
+                         kStrikeTarget + until_word(kStrikeEventDone, 1, kLongDeadline) + " frames:30" +
+                         expect_word(hex_text(kStrikes).c_str(), 1) + expect_word(kOutcome, 0) + road_close_page() +
+                         road_end_turn() + expect_word(kTurnCounter, 0x200, 0xff00) + expect_word(kOutcome, 0) +
+                         " quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_road_ended(r);
+    expect_reports(r, joined({sides_page_callback()}, ridge_strike_reports()));
+}
+
+// The ridge won, then played again: its first play leaves the won outcome code (1) and its strike counted (counter
+// 9), and the second play ends its first turn without a strike, which its own play gives the lost outcome.
+TEST_F(WholeRun, TheRidgeWonAndPlayedAgainIsLostWhenItsFirstTurnEndsWithoutAStrike) {
+    std::string script = road_to_ridge() + road_move() + " click:" + kStrikeTarget +
+                         until_word(kStrikeEventDone, 1, kLongDeadline) + " frames:30" + road_close_page() +
+                         road_end_turn() + kSteadyDraws + road_mission_over(3) + expect_word(kOutcome, 1) +
+                         expect_word(hex_text(kStrikes).c_str(), 1) + road_play_again() +
+                         expect_word(kProgressStem, kRidgeStem) + road_mission_over(4) + expect_word(kOutcome, 2) +
+                         " quit";
+    RunResult r = run(script, "--addon");
+    SCOPED_TRACE(r.output);
+    expect_road_ended(r);
+    expect_reports(r, joined({sides_page_callback()}, ridge_strike_reports()));
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ void expect_scenes_played(const RunResult& r, uint64_t step_scenes) {
     // Counted from the map page on: the steps' scenes alone, each opened and closed by the screen.
     for (uint32_t routine : {kScenePageOpen, kScenePageClose, kSceneOpen, kSceneStart, kSceneClose})
         EXPECT_EQ(hits[routine], step_scenes) << hex_text(routine);
-    EXPECT_GE(hits[kMissionStep], step_scenes);
+    EXPECT_EQ(hits[kMissionStep], step_scenes) << "each place's step, taken once";
 }
 
 // A new campaign of the base game: its opening scene is played to its end at once, and the map page of mission

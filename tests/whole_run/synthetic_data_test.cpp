@@ -237,8 +237,45 @@ TEST(SyntheticImage, TheSameValueAgainAndTheBytesOfANamedSpanAreLaidOver) {
     EXPECT_EQ(m.laid_by(0x401008), "");
 }
 
+// A span named as replaced lets a later part take over each byte of the default it held when it was named, once:
+// the part that took a byte over holds it as any lay holds its bytes, so another value of its own or of another
+// part is refused, naming both; a part that lays the default's value takes the byte over too, and a byte of the
+// span that nothing had laid is held by its first lay.
+TEST(SyntheticImage, ANamedSpansDefaultIsTakenOverOnceAndTwoPartsValuesForOneEntryClash) {
+    whole_run::ModuleImage m("Sporewake.exe", 0x400000, 0x3000, false);
+    for (uint32_t address : {0x401004u, 0x401005u, 0x401006u}) m.put_laid(address, 9, "put_rules_data");
+    m.may_replace(0x401004, 4, "the action entries' strike areas, the rules fixture's");
+    m.laying("put_play_routes");
+    m.put8(0x401004, 1);
+    m.put8(0x401004, 1);
+    EXPECT_EQ(m.laid_by(0x401004), "put_play_routes");
+    EXPECT_THROW(m.put8(0x401004, 2), std::runtime_error) << "the part's second value for its entry";
+    m.put8(0x401005, 9);
+    EXPECT_EQ(m.laid_by(0x401005), "put_play_routes") << "the default's value laid by a part";
+    m.laying("add_model_mission");
+    try {
+        m.put8(0x401004, 11);
+        ADD_FAILURE() << "the second part's value was laid";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Sporewake.exe: 0x401004: put_play_routes lays 01, add_model_mission 0b");
+    }
+    EXPECT_THROW(m.put8(0x401005, 3), std::runtime_error) << "another part's value over the default's";
+    m.put8(0x401005, 9);
+    m.put8(0x401006, 4);
+    EXPECT_EQ(m.laid_by(0x401006), "add_model_mission");
+    m.laying("put_unit_kind_tables");
+    EXPECT_THROW(m.put8(0x401006, 5), std::runtime_error);
+    m.put8(0x401007, 6);
+    EXPECT_EQ(m.laid_by(0x401007), "put_unit_kind_tables") << "a byte of the span that no lay held";
+    m.laying("add_scenes");
+    EXPECT_THROW(m.put8(0x401007, 7), std::runtime_error);
+    EXPECT_EQ(m.memory[0x1004], 1);
+    EXPECT_EQ(m.memory[0x1006], 4);
+    EXPECT_EQ(m.memory[0x1007], 6);
+}
+
 // The synthetic game's every part lays its values by that check; the executable holds the area fixtures' values
-// where their layers lay them, but for the entries each part names.
+// where their layers lay them, but for the entries each part names, which the part that replaced them holds.
 TEST(SyntheticImage, TheGameIsMadeWithOneValueAtEachAddressAndTheFixturesValuesKept) {
     whole_run::SyntheticGame game;
     ASSERT_NO_THROW(game = whole_run::make_synthetic_game());
@@ -246,7 +283,7 @@ TEST(SyntheticImage, TheGameIsMadeWithOneValueAtEachAddressAndTheFixturesValuesK
     EXPECT_EQ(exe.laid_by(0x4c5f2c), "put_shell2_data");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(exe.memory.data() + (0x4c5f2c - exe.base))), "Pyrvane.dll");
     EXPECT_EQ(exe.laid_by(0x4bfbf8), "put_engine_binding_texts");
-    EXPECT_EQ(exe.laid_by(0x46b423), "put_rules_data");
+    EXPECT_EQ(exe.laid_by(0x46b423), "put_play_routes");
     EXPECT_EQ(exe.replaced_because(0x46b423), "the action entries' strike areas, the rules fixture's");
     EXPECT_EQ(exe.memory.at(0x46b423 - exe.base), 1) << "the cannon's strike covers its target alone";
 }

@@ -213,13 +213,16 @@ public:
         for (uint32_t address = kDataBegin; address < kDataEnd; ++address)
             if (layers.written(address))
                 m.put_laid(address, layers.bytes()[address - kDataBegin], layers.owner(address));
-        // The play routes go over entries that the area fixtures route to their tests' blocks (or to a default):
-        // those entries are the spans named here.
+        // The play routes and the units' kinds go over entries that the area fixtures route to their tests' blocks
+        // (or to a default): those entries are the spans named here, and each is one part's or the same in both.
         recomp::test::FixtureLayers routes(kDataBegin, kDataEnd);
         add_layer(routes, "put_play_routes", [&] { put_play_routes(); });
+        add_layer(routes, "put_unit_kind_tables", [&] { put_unit_kind_tables(ctx); });
+        routes.refuse_clashes();
         name_routed_entries(m);
         for (uint32_t address = kDataBegin; address < kDataEnd; ++address)
-            if (routes.written(address)) m.put_laid(address, routes.bytes()[address - kDataBegin], "put_play_routes");
+            if (routes.written(address))
+                m.put_laid(address, routes.bytes()[address - kDataBegin], routes.owner(address));
     }
     // The switch tables' entries that the synthetic game routes otherwise than the area fixtures, which lay them
     // for their own tests: the mission screen fixture's head-up display codes 0 and 8 and its key class 32, the
@@ -285,8 +288,8 @@ public:
         constexpr uint32_t kSampleGroupIndex = 0x40e938, kRunnerType = 2, kTypeCount = 69;
         for (uint32_t type = recomp::test::action_data::kGroupTypes; type < kTypeCount; ++type)
             write8(ctx, kSampleGroupIndex + type, kRunnerType);
-        // The action entries of the units' kinds: their scans, areas and presentations.
-        put_unit_kind_tables(ctx);
+        // (The action entries of the units' kinds, their scans, areas and presentations, are a layer of their
+        // own: put_unit_kind_tables.)
     }
 };
 
@@ -339,10 +342,8 @@ void put_framework(ModuleImage& m) {
         {0x4f67c8, "cannot read "}, {0x4f6790, "archive"},
     };
     for (auto [address, text] : texts) m.put_text(address, text);
-    // DirectDraw's display modes 1 to 8: the software display (mode 5) is 640 x 480 in 16 bits. (The platform
-    // fixture lays the table for its tests' modes.)
-    m.may_replace(0x4332ac, 32, "DirectDraw's display modes, the platform fixture's");
-    m.put_words(0x4332ac, {0x432cfb, 0x432d0c, 0x432d18, 0x432d29, 0x432cef, 0x432d35, 0x432d46, 0x432d57});
+    // (DirectDraw's display modes are the platform fixture's: the software display, mode 5, is 640 x 480 in 16
+    // bits.)
 }
 
 // The class of the objects in the synthetic object data files: RegisteredClassF4, a NamedObject with one text,

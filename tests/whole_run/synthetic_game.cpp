@@ -60,7 +60,7 @@ uint32_t content_end(const std::vector<uint8_t>& image) {
 }  // namespace
 
 ModuleImage::ModuleImage(std::string file_, uint32_t base_, uint32_t size, bool dll_)
-    : file(std::move(file_)), base(base_), dll(dll_), memory(size, 0), laid_(size, 0) {
+    : file(std::move(file_)), base(base_), dll(dll_), memory(size, 0), laid_(size, 0), default_(size, false) {
     laying("the module's own values");
 }
 
@@ -76,6 +76,10 @@ void ModuleImage::laying(std::string name) { current_lay_ = static_cast<uint16_t
 
 void ModuleImage::may_replace(uint32_t address, uint32_t size, std::string reason) {
     if (reason.empty()) throw std::runtime_error(file + ": a span to replace without its reason");
+    if (address < base || address - base + size > memory.size())
+        throw std::runtime_error(file + ": a span to replace outside the synthetic image");
+    for (uint32_t at = address - base; at < address - base + size; ++at)
+        if (laid_[at] != 0) default_[at] = true;
     replaceable_.push_back({address, address + size, std::move(reason)});
 }
 
@@ -101,7 +105,14 @@ void ModuleImage::put8(uint32_t address, uint8_t v) {
     uint32_t at = address - base;
     if (address < base + kSectionRva || at >= memory.size())
         throw std::runtime_error(file + ": an address outside the synthetic image");
-    if (!dll && laid_[at] != 0 && memory[at] != v && replaced_because(address).empty()) {
+    if (default_[at] && laid_[at] != current_lay_) {
+        // A span's default, taken over by this lay.
+        default_[at] = false;
+        laid_[at] = current_lay_;
+        memory[at] = v;
+        return;
+    }
+    if (!dll && laid_[at] != 0 && memory[at] != v) {
         auto hex = [](uint32_t n, int digits) {
             char text[16];
             std::snprintf(text, sizeof text, "%0*x", digits, n);

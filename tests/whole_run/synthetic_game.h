@@ -48,12 +48,16 @@ struct ModuleImage {
     // Every lay of a value goes through put8, which keeps one value at each address of the executable (the
     // image that the area fixtures' layers and the synthetic game's parts lay together): a byte that an earlier
     // lay laid (the fixtures' layers, put_laid, or a put) is refused another value, naming the address and both
-    // lays, unless it lies in one of the spans meant to be replaced (below). `laying` names the lays that follow.
+    // lays, unless it holds the default of a span meant to be replaced (below). `laying` names the lays that
+    // follow.
     void laying(std::string name);
     // Lays v as the byte of the lay `name`.
     void put_laid(uint32_t address, uint8_t v, const std::string& name);
     // A span whose bytes a later lay replaces on purpose, named with the reason (the import slots, whose values
-    // before binding the import table gives, are such spans of their own: see file_bytes).
+    // before binding the import table gives, are such spans of their own: see file_bytes). What the span holds
+    // when it is named is its default: the first lay of another name that puts a byte there takes it over, with
+    // its value or the same one, and from then on holds it as any lay holds its bytes, so that two parts that give
+    // one entry different values clash. A byte of the span that nothing laid before is held by its first lay.
     void may_replace(uint32_t address, uint32_t size, std::string reason);
     // The name of the lay that laid the byte at address first ("" for none), and the reason of the span meant to
     // be replaced that holds it ("" for none).
@@ -79,6 +83,7 @@ private:
     };
     size_t lay_number(const std::string& name);
     std::vector<uint16_t> laid_;          // by image offset: the number of the lay that laid the byte, 0 for none
+    std::vector<bool> default_;           // by image offset: the byte holds a replaceable span's default
     std::vector<std::string> lay_names_;  // by lay number - 1
     uint16_t current_lay_ = 0;
     std::vector<Replaceable> replaceable_;

@@ -166,13 +166,17 @@ std::vector<uint8_t> mission_file(const SyntheticMission& m) {
 constexpr uint32_t kGoalMark = 200;
 
 // A mission script, run with variable A naming the event (1 the end of a turn with B the turn number, 3 a strike
-// with B and C the struck cell, 5 a new round, 6 the mission read). When the bastion on cell (6, 4) is struck
-// the mission's text page A1 opens (command A02: the text's name, the page's box, the section's two letters,
-// the style) and the camera looks at the struck cell (L50, the cell); at the end of the second turn (the turn
-// counter is then 3) the player's side has won (P68 sets the side's outcome code: 1 gives the state of a won side).
+// with B and C the struck cell, 5 a new round, 6 the mission read). The read clears the player's outcome code
+// (outcome_cleared_when_read: also when a saved game brings the mission back, as the code of a mission with a goal
+// comes back as below). When the bastion on cell (6, 4) is struck the mission's text page A1 opens (command A02:
+// the text's name, the page's box, the section's two letters, the style) and the camera looks at the struck cell
+// (L50, the cell); at the end of the second turn (the turn counter is then 3) the player's side has won (P68 sets
+// the side's outcome code: 1 gives the state of a won side).
 std::string mission_script(const SyntheticMission& m) {
-    const std::string lines[] = {
-        "# the script of mission " + m.stem,
+    std::vector<std::string> lines = {"# the script of mission " + m.stem};
+    const std::vector<std::string> read = outcome_cleared_when_read();
+    lines.insert(lines.end(), read.begin(), read.end());
+    lines.insert(lines.end(), {
         ">c01 _A 3 ;",
         "&c01 _B 6 ;",
         "&c01 _C 4 ;",
@@ -183,7 +187,7 @@ std::string mission_script(const SyntheticMission& m) {
         "&c01 _B 3 ;",
         "P68 0 1 ;",
         "*",
-    };
+    });
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     // The mission read (A 6) lays out its camera path 0: the look-at point (C10 mode 0), then each point (mode 1).
@@ -201,17 +205,15 @@ std::string mission_script(const SyntheticMission& m) {
     // of the script starts afresh.
     // The loss: at the end of a round (A 5), variable D counts the player's units (command E20, side 0); none
     // left gives the player's side the outcome of a lost mission (P68 0 2: the state of a side that lost).
-    // The goal: the outcome codes are the campaign's, kept from one mission to the next, so a mission with a
-    // goal clears the player's code when it is read (A 6, also when a saved game brings it back). A strike on
-    // the goal cell (A 3, the struck cell in B and C) gives the player's side the outcome code 3, the state of a
-    // side that won, whose result page offers to continue with the next mission. The strike also marks the
-    // map's far corner (its object kind, command Q71, which a saved game keeps), and every end of a turn after
-    // the round's script (A 1, reading the kind with F25) gives the won outcome again while the mark stands,
-    // over the code that the read cleared and the loss of the player's last unit that the round's end may have
-    // given.
+    // The goal: the outcome codes are the campaign's, kept from one mission to the next, and cleared when a
+    // mission is read (above). A strike on the goal cell (A 3, the struck cell in B and C) gives the player's side
+    // the outcome code 3, the state of a side that won, whose result page offers to continue with the next
+    // mission. The strike also marks the map's far corner (its object kind, command Q71, which a saved game
+    // keeps), and every end of a turn after the round's script (A 1, reading the kind with F25) gives the won
+    // outcome again while the mark stands, over the code that the read cleared and the loss of the player's last
+    // unit that the round's end may have given.
     if (m.goal_x >= 0) {
         const std::string goal[] = {
-            ">c01 _A 6 ;", "P68 0 0 ;", "*",
             ">c01 _A 3 ;", "&c01 _B " + std::to_string(m.goal_x) + " ;", "&c01 _C " + std::to_string(m.goal_y) + " ;",
             "P68 0 3 ;",   "Q71 7 5 " + std::to_string(kGoalMark) + " ;",   "*",
             ">c01 _A 1 ;", "F25 _E 7 5 ;",  "*",
@@ -231,6 +233,16 @@ std::string mission_script(const SyntheticMission& m) {
 }
 
 }  // namespace
+
+std::vector<std::string> outcome_cleared_when_read() { return {">c01 _A 6 ;", "P68 0 0 ;", "*"}; }
+
+std::vector<std::string> counters_set_as_play_begins(std::initializer_list<int> counters) {
+    constexpr int kPlaySet = 11;
+    std::vector<std::string> lines = {">c09 " + std::to_string(kPlaySet) + " 0 ;", "P68 0 0 ;"};
+    for (int counter : counters) lines.push_back("P68 " + std::to_string(counter) + " 0 ;");
+    lines.insert(lines.end(), {"P68 " + std::to_string(kPlaySet) + " 1 ;", "*"});
+    return lines;
+}
 
 const SyntheticMap& synthetic_map() {
     static const SyntheticMap map;

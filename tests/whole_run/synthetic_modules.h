@@ -1,6 +1,7 @@
 // The parts of the synthetic game, one per module and one for the data files.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,19 @@ void put_scene_classes(ModuleImage& m);
 void put_node_classes(ModuleImage& m);
 // The executable's tables of the mission goals of a game of several sides (synthetic_mission_goals.cpp).
 void put_mission_goals(ModuleImage& m);
+
+// The lines of a mission's script by which each play of the mission is judged by itself (synthetic_missions.cpp).
+// The game keeps the mission counters from one play to the next (a mission's start clears only counters 10 and
+// 11), every end of a turn reads counter 0, the player's side's outcome code, and a saved game's load reads the
+// mission again after it brought back the counters of its play, so the mission's read (event 6) cannot tell a new
+// play from a load. A mission sets the counters whose carried value its play does not mean to read:
+// - outcome_cleared_when_read: the read sets counter 0 to 0, for a mission that gives the code only at the end of
+//   the turn that the code decides (its play is over then: no saved game holds another code);
+// - counters_set_as_play_begins: the first script event of a play sets counter 0 and the counters named to 0, and
+//   marks in counter 11, which the game clears as each mission starts and a saved game brings back, that its play
+//   has set them (for a mission of a game against the computer: a campaign grants counter 11 as an award).
+std::vector<std::string> outcome_cleared_when_read();
+std::vector<std::string> counters_set_as_play_begins(std::initializer_list<int> counters);
 
 // The mission of scripted events (synthetic_script_missions.cpp): its stem, and the script of a mission of that
 // stem ("" for the other missions, whose scripts synthetic_missions.cpp makes).

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "whole_run/synthetic_modules.h"
+
 namespace whole_run {
 namespace {
 
@@ -19,9 +21,12 @@ constexpr uint8_t kLancer = 1, kRunner = 2, kBastion = 3;
 // The map's directions.
 constexpr uint8_t kWest = 0, kEast = 2;
 
-std::string text_of(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
+// A script's text: its title line, the lines by which each play is judged by itself (synthetic_modules.h), its
+// other lines.
+std::string text_of(const std::vector<std::string>& judged, const std::vector<std::string>& lines) {
+    std::string text = lines.front() + "\r\n";
+    for (const std::string& line : judged) text += line + "\r\n";
+    for (size_t i = 1; i < lines.size(); ++i) text += lines[i] + "\r\n";
     return text + ".#END\r\n";
 }
 
@@ -91,11 +96,11 @@ std::vector<SyntheticMission> with_rule_missions(std::vector<SyntheticMission> m
 
 // The mission's read (A 6) runs again when a saved game is loaded, after the load brought back the progress
 // record: it lays only what it finds as it was (the map's terrain and object kinds before the play changes
-// them) and leaves the mission counters alone, which count what the game did so far and start at 0 with the
-// program.
+// them) and leaves the mission counters alone, which count what the game did so far: each play sets the outcome
+// code and the mark of what its first end of a turn lays as it begins.
 std::string rule_mission_script(const std::string& stem) {
     if (stem == kWorksMission)
-        return text_of({
+        return text_of(counters_set_as_play_begins({6}), {
             "# the works",
             ">c01 _A 6 ;",
             // A bog in the map's corner (terrain 7 of class 3: what is pushed into it sinks) and the objects the
@@ -115,7 +120,7 @@ std::string rule_mission_script(const std::string& stem) {
             "*",
         });
     if (stem == kSpringMission)
-        return text_of({
+        return text_of(outcome_cleared_when_read(), {
             "# the spring",
             // Terrain 8 of class 6, a spring: each start of the mission screen refreshes the acting side's units
             // that stand on it.
@@ -124,7 +129,7 @@ std::string rule_mission_script(const std::string& stem) {
             "*",
         });
     if (stem != kChargeMission) return "";
-    return text_of({
+    return text_of(counters_set_as_play_begins({6}), {
         "# the rules' events",
         ">c01 _A 6 ;",
         // The cells around the computer's runner (7, 1) lead to the map's corner (0, 0): terrain 9 and object

@@ -38,9 +38,11 @@ std::vector<std::string> with_scripted_mission_definitions(std::vector<std::stri
 }
 
 // The script's events: variable A names the event (1 the end of a turn with B the turn number, which the end of
-// the first turn makes 2; 3 a strike with B and C the struck cell; 6 the mission read). Mission counter 7 marks
-// the strike's event done, 9 counts the strikes on the bastion, 8 the player's removals, 10 the conditions that held, 11 the commands that a jump passed over; counter 0 is
-// the player's side's outcome (1 won, 2 lost).
+// the first turn makes 2; 3 a strike with B and C the struck cell; 5 the end of a round; 6 the mission read).
+// Mission counter 7 marks the strike's event done, 9 counts the strikes on the bastion, 8 the player's removals,
+// 10 the conditions that held, 5 the commands that a jump passed over; counter 0 is the player's side's outcome
+// (1 won, 2 lost). Each play sets counters 0, 5, 7, 8 and 9 as it begins (counters_set_as_play_begins, which
+// marks it in counter 11); the game clears 10 at the mission's start.
 std::string scripted_mission_script(const std::string& stem) {
     if (stem != kScriptedMission) return "";
     std::vector<std::string> lines = {
@@ -48,8 +50,8 @@ std::string scripted_mission_script(const std::string& stem) {
         // The mission read: the definitions (a terrain type, the texts of the start-up script's action entry
         // 30, a text record, a string), a camera path, a sound table entry, the CD playlist, the progress
         // message, a line for the file list. A saved game's load reads the mission again and runs this after
-        // it brought back the progress record, so the read leaves the mission counters as they are: they
-        // start at 0 with the program.
+        // it brought back the progress record, so the read leaves the mission counters as they are: the
+        // mission's start sets them.
         ">c01 _A 6 ;",
         "Q73 5 1 2 3 \"MARSH\" ;",
         "R75 30 \"bla\" 30 \"#\" 0 0 ;",
@@ -71,6 +73,7 @@ std::string scripted_mission_script(const std::string& stem) {
         "*",
     };
     auto add = [&](const std::vector<std::string>& block) { lines.insert(lines.end(), block.begin(), block.end()); };
+    add(counters_set_as_play_begins({5, 7, 8, 9}));
     // The strike: variables, counters and random draws.
     add(kOnStrike);
     add({"P69 _F 5 ;", "V91 _F 2 ;", "P69 _G 3 ;", "V92 _F _G ;", "V93 _F 1 ;", "V94 _F _G ;", "Q70 _H 0 5 ;",
@@ -87,7 +90,7 @@ std::string scripted_mission_script(const std::string& stem) {
     add({">c04 _F 7 ;", "|c04 _F 6 ;", "&c01 _A 3 ;", "&c01 _B 6 ;", "K44 10 1 ;", "*"});
     add({">c04 _F 7 ;", "^", "&c01 _A 3 ;", "&c01 _B 6 ;", "K44 10 1 ;", "*"});
     add(kOnStrike);
-    add({"E19 \"past\" ;", "K44 11 1 ;", ":past ;"});
+    add({"E19 \"past\" ;", "K44 5 1 ;", ":past ;"});
     // The camera: saved, above cell (2, 0), between cells (1, 1) and (6, 4), looking at (6, 4), a flight from the
     // map's west towards its middle, and back where it was.
     add({"S78 ;", "L51 2 0 4 ;", "L49 1 1 6 4 3 ;", "L50 6 4 ;", "L52 200 600 400 800 600 0 20 10 0 0 ;", "K46 ;"});

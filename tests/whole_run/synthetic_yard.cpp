@@ -982,7 +982,9 @@ void add_yard_data(SyntheticGame& game) {
 std::string yard_mission_script(const std::string& stem) {
     if (stem != kYardMission) return "";
     // The end of a turn (A 1): the object at cell (0, 5) sinks (command B08); after the first there is none.
-    return "# the yard\r\n>c01 _A 1 ;\r\nB08 0 5 ;\r\n*\r\n.#END\r\n";
+    std::string text = "# the yard\r\n";
+    for (const std::string& line : outcome_cleared_when_read()) text += line + "\r\n";
+    return text + ">c01 _A 1 ;\r\nB08 0 5 ;\r\n*\r\n.#END\r\n";
 }
 
 std::vector<SyntheticMission> with_yard_mission(std::vector<SyntheticMission> missions) {

@@ -68,7 +68,7 @@ TEST_F(WholeRun, TheGroupPageTakesAnEntryForTheUnitAndUndoesIt) {
     expect_road_ended(r);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
     for (uint32_t routine : {kSidePointsAdd, kProgressRestore}) EXPECT_EQ(hits[routine], 1u) << hex_text(routine);
-    EXPECT_GE(hits[kApplyEntry], 1u);
+    EXPECT_EQ(hits[kApplyEntry], 1u) << "the take; the undo brings the progress record back";
     // Opened again by the undo.
     EXPECT_EQ(hits[kGroupOpen], 1u);
 }

@@ -521,7 +521,7 @@ void expect_first_turn(const RunResult& r) {
     expect_road_ended(r);
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
-    EXPECT_GE(hits[kTurnEnd], 2u) << "the end of the turn and the next round";
+    EXPECT_EQ(hits[kTurnEnd], 2u) << "the end of the turn and the next round";
     EXPECT_EQ(hits[kActionSequence], 1u) << "the computer's side did not act";
     EXPECT_GT(hits[kEngage], 0u);
     EXPECT_EQ(hits[kStrikeRule], 10u) << "the computer's strikes";
