@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <numbers>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "host/mod/guest_heap.h"
 #include "host/mod/service_registry.h"
 #include "support/guest_fixture.h"
+#include "support/ogg_files.h"
 
 namespace recomp::test {
 namespace {
@@ -256,31 +256,8 @@ TEST_F(AudioTest, SamplesOutsideTheBufferCountAsSilence) {
 
 // ---- CD audio ---------------------------------------------------------------------------------------------
 
-bool have_sox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
-bool have_oggenc() { return std::system("command -v oggenc >/dev/null 2>&1") == 0; }
-
 // The room of the game's playlist (0x4fe68c up to its position word at 0x4fe820), in entries.
 constexpr uint32_t kPlaylistRoom = (0x4fe820 - 0x4fe68c) / 4;
-
-// The length of an Ogg Vorbis file's three header packets: the bytes up to the end of the page on which its third
-// packet ends (a packet ends at a segment shorter than 255 bytes).
-size_t header_bytes(const std::vector<uint8_t>& file) {
-    size_t at = 0;
-    int packets = 0;
-    while (at + 27 <= file.size() && std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "OggS")) {
-        const size_t segments = file[at + 26];
-        if (at + 27 + segments > file.size()) break;
-        size_t body = 0;
-        for (size_t i = 0; i < segments; ++i) {
-            body += file[at + 27 + i];
-            packets += file[at + 27 + i] < 255;
-        }
-        at += 27 + segments + body;
-        if (packets >= 3) return at;
-    }
-    ADD_FAILURE() << "no three header packets in the file";
-    return file.size();
-}
 
 class CdAudioTest : public AudioTest {
 protected:
@@ -322,11 +299,7 @@ protected:
     // A track of three seconds cut right behind its headers: it opens, and has no packet of sound.
     void make_headers_only(const std::string& name) {
         make_encode(name, 3 * 22050);
-        const fs::path path = folder / "music" / name;
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        fs::resize_file(path, header_bytes(bytes));
+        recomp::test::cut_behind_headers((folder / "music" / name).string());
     }
     uint32_t mci(uint32_t message, uint32_t flags, uint32_t param) {
         uint32_t service = add_service("audio.dll!mciSendCommandA", resolve_host_import("audio.dll", "mciSendCommandA"));

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/ogg_files.h"
 #include "whole_run/whole_run.h"
 
 namespace whole_run {
@@ -35,10 +35,6 @@ constexpr uint32_t kPlaylistRoom = (0x4fe820 - 0x4fe68c) / 4;
 // four bytes behind it).
 constexpr uint32_t kUnitScreenListAddress = 0x4ca7b0;
 
-bool have_tools() {
-    return std::system("command -v sox >/dev/null 2>&1 && command -v oggenc >/dev/null 2>&1") == 0;
-}
-
 // What a music file holds: a tone of a minute, longer than any road on either clock; a file that is no Ogg Vorbis
 // stream; a valid stream that holds no sound (the encode of nothing, a tone cut right behind its headers, two
 // samples).
@@ -47,26 +43,6 @@ struct MusicFile {
     const char* name;
     Track kind;
 };
-
-// The length of an Ogg Vorbis file's three header packets: the bytes up to the end of the page on which its third
-// packet ends (a packet ends at a segment shorter than 255 bytes).
-size_t header_bytes(const std::vector<uint8_t>& file) {
-    size_t at = 0;
-    int packets = 0;
-    while (at + 27 <= file.size() && std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "OggS")) {
-        const size_t segments = file[at + 26];
-        if (at + 27 + segments > file.size()) break;
-        size_t body = 0;
-        for (size_t i = 0; i < segments; ++i) {
-            body += file[at + 27 + i];
-            packets += file[at + 27 + i] < 255;
-        }
-        at += 27 + segments + body;
-        if (packets >= 3) return at;
-    }
-    ADD_FAILURE() << "no three header packets in the file";
-    return file.size();
-}
 
 void write_music(const fs::path& folder, const std::vector<MusicFile>& files) {
     for (const MusicFile& f : files) {
@@ -83,12 +59,7 @@ void write_music(const fs::path& folder, const std::vector<MusicFile>& files) {
             case Track::two_samples: command = "head -c 8 /dev/zero | " + encode + "-"; break;
         }
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        if (f.kind == Track::headers_only) {
-            std::ifstream in(path, std::ios::binary);
-            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            in.close();
-            fs::resize_file(path, header_bytes(bytes));
-        }
+        if (f.kind == Track::headers_only) recomp::test::cut_behind_headers(path);
     }
 }
 
@@ -208,7 +179,7 @@ protected:
     // Each folder's road, on the clock given: the menu's frames, its CD words and peaks, then the road to a
     // mission's screen and its frames, and the words and peaks again.
     void run_folders(RunClock clock) {
-        if (!have_tools()) GTEST_SKIP() << "sox or oggenc is not installed";
+        if (!recomp::test::have_sox() || !recomp::test::have_oggenc()) GTEST_SKIP() << "sox or oggenc is not installed";
         const std::string words = std::string(" peek:") + kCdState + " peek:" + kPlaylistPosition + " audio";
         const fs::path music = fs::path(game_folder()) / "music";
         for (const Folder& f : music_folders()) {
