@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/glide_fixture.h"
+#include "support/held_display.h"
 #include "host/glide_gl/gl_drawer.h"
 #include "host/glide_gl/glide_lfb.h"
 #include "host/glide_gl/glide_window.h"
@@ -116,6 +117,12 @@ protected:
 // The shared OpenGL window: opened at the first use, kept to the end of the program.
 std::unique_ptr<VideoState>& shared_gl_video();
 SDL_GLContext& shared_gl_context();
+// What the opening of the shared window printed, and SDL's error as it stood when no window opened.
+struct SharedGlOpening {
+    std::string output;
+    std::string sdl_error;
+};
+const SharedGlOpening& shared_gl_opening();
 
 class GlideGlTest : public GlideWindowTest {
 protected:
@@ -123,8 +130,14 @@ protected:
         GlideWindowTest::SetUp();
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
+        if (std::string why = hold_display(); !why.empty()) FAIL() << why;
         std::unique_ptr<VideoState>& video = shared_gl_video();
-        if (!video || !video->gl) GTEST_SKIP() << "no OpenGL 3.3 here";
+        // On a display that is there, a window that does not open is a fault of ours, not a machine without
+        // OpenGL 3.3; a window without OpenGL says why in what its opening printed.
+        const SharedGlOpening& opening = shared_gl_opening();
+        if (!video)
+            FAIL() << "no window on " << std::getenv("DISPLAY") << ": " << opening.sdl_error << "\n" << opening.output;
+        if (!video->gl) GTEST_SKIP() << "no OpenGL 3.3 here: " << opening.output;
         // Another test's window may have made its own context current.
         SDL_ENTRY(sdl_library(), SDL_GL_MakeCurrent)(video->window, shared_gl_context());
         video->last_source = 2;  // nothing presented yet in this test

@@ -2,21 +2,34 @@
 
 namespace recomp::test {
 
-std::unique_ptr<VideoState>& shared_gl_video() {
-    static std::unique_ptr<VideoState> video;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
+namespace {
+struct SharedWindow {
+    std::unique_ptr<VideoState> video;
+    SharedGlOpening opening;
+    bool tried = false;
+};
+SharedWindow& shared_window() {
+    static SharedWindow window;
+    if (!window.tried) {
+        window.tried = true;
         ScopedEnv headless{"RECOMP_HEADLESS", std::nullopt};
         ScopedEnv choice{"RECOMP_GLIDE", "gpu"};
         ScopedEnv no_vsync{"RECOMP_NO_VSYNC", ""};
         testing::internal::CaptureStdout();
-        video = open_video("Glide test", {});
-        testing::internal::GetCapturedStdout();
-        if (video && video->gl) shared_gl_context() = SDL_ENTRY(sdl_library(), SDL_GL_GetCurrentContext)();
+        window.video = open_video("Glide test", {});
+        window.opening.output = testing::internal::GetCapturedStdout();
+        // Read at once: SDL's error is that of its last failed call, which a later test's calls replace.
+        if (!window.video) window.opening.sdl_error = sdl_error();
+        if (window.video && window.video->gl)
+            shared_gl_context() = SDL_ENTRY(sdl_library(), SDL_GL_GetCurrentContext)();
     }
-    return video;
+    return window;
 }
+}  // namespace
+
+std::unique_ptr<VideoState>& shared_gl_video() { return shared_window().video; }
+
+const SharedGlOpening& shared_gl_opening() { return shared_window().opening; }
 
 SDL_GLContext& shared_gl_context() {
     static SDL_GLContext context = nullptr;

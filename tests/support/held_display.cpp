@@ -13,11 +13,13 @@ namespace recomp::test {
 
 std::string hold_display() {
     static std::mutex guard;
-    static std::map<std::string, void*> held;
+    // Never destroyed: a connection stays reachable from it to the program's very end, where the leak checker
+    // looks, after the static objects are gone.
+    static auto* const held = new std::map<std::string, void*>;
     const char* name = std::getenv("DISPLAY");
     if (!name) return "no DISPLAY";
     std::lock_guard lock(guard);
-    if (held.count(name)) return {};
+    if (held->count(name)) return {};
     static void* const x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     if (!x11) return {};
     auto open_display = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
@@ -28,7 +30,7 @@ std::string hold_display() {
     for (int i = 0; i < kTries; ++i) {
         errno = 0;
         if (void* connection = open_display(name)) {
-            held[name] = connection;
+            (*held)[name] = connection;
             return {};
         }
         last_error = errno;

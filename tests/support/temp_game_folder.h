@@ -9,14 +9,14 @@
 
 #include "cpu/context.h"
 #include "host/mod/host_state.h"
+#include "support/checked_files.h"
 
 namespace recomp::test {
 
 class TempGameFolder {
 public:
     explicit TempGameFolder(CpuContext& ctx) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "game-test-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
+        root_ = make_temp_folder((std::filesystem::temp_directory_path() / "game-test-XXXXXX").string());
         folder_ = (std::filesystem::path(root_) / "game").string();
         std::filesystem::create_directory(folder_);
         ctx.host->game_folder = folder_;
@@ -28,11 +28,12 @@ public:
     TempGameFolder(const TempGameFolder&) = delete;
     TempGameFolder& operator=(const TempGameFolder&) = delete;
 
-    // A file at a path relative to the game folder ('/' separated), with its bytes.
+    // A file at a path relative to the game folder ('/' separated), with its bytes; throws naming it and the
+    // system's error where it cannot be written whole (a full disk).
     void make_file(const std::string& relative, std::string_view bytes) const {
         std::filesystem::path path = std::filesystem::path(folder_) / relative;
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        write_whole_file(path, bytes.data(), bytes.size());
     }
     void remove_file(const std::string& relative) const {
         std::error_code ec;

@@ -94,7 +94,10 @@ struct Area {
 constexpr Area kWhole{0, 0, 640, 480};
 Difference difference(const Picture& a, const Picture& b, uint32_t tolerance, Area area = kWhole) {
     Difference d;
-    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size()) return d;
+    // Two pictures that could not be read (a run that met a full disk, say) are of one size too, but hold no pixel.
+    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size() || a.width < area.x1 ||
+        a.height < area.y1)
+        return d;
     size_t pixels = 0, differing = 0;
     double sum = 0;
     for (uint32_t y = area.y0; y < area.y1; ++y)
@@ -168,6 +171,18 @@ void expect_processor_picture(Picture gl, const Picture& processor, const std::s
 
 // The mission screen's 3D view on the screen (the head-up display and the unit panel lie around it).
 constexpr Area kMissionView{60, 34, 580, 374};
+
+// Two pictures that a run did not leave (a run on a full disk writes none) are as far apart as pictures can be,
+// and so are two pictures smaller than the area compared.
+TEST(GlidePictures, PicturesThatHoldNoPixelOfTheAreaAreApart) {
+    const Picture none{}, small{64, 48, std::vector<uint8_t>(64 * 48 * 3, 0)};
+    for (const Picture* p : {&none, &small}) {
+        SCOPED_TRACE(p->width);
+        const Difference d = difference(*p, *p, 48);
+        EXPECT_EQ(d.share, 1.0);
+        EXPECT_EQ(d.mean, 255.0);
+    }
+}
 
 // The road of the software build's test (main menu, game against the computer, mission list, start, the unit
 // screen's progress page, the mission screen) with the 3dfx build, Glide drawn by the processor. The game's state

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include "cpu/registration.h"
 #include "msvcrt/core/crt_exports.h"
+#include "support/checked_files.h"
 #include "whole_run/synthetic_modules.h"
 #include "whole_run/synthetic_unit_kinds.h"
 
@@ -289,9 +289,7 @@ void SyntheticGame::write(const std::string& folder) const {
     auto put = [&](const std::string& relative, const std::vector<uint8_t>& bytes) {
         fs::path path = fs::path(folder) / relative;
         fs::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error("can't write " + path.string());
+        recomp::test::write_whole_file(path, bytes.data(), bytes.size());
     };
     for (const ModuleImage& m : modules) put(m.file, m.file_bytes());
     for (const GameFile& f : files) put(f.path, f.bytes);

@@ -103,7 +103,8 @@ struct SyntheticGame {
     void add_file(std::string path, std::vector<uint8_t> bytes);
     // Gives the file that an earlier part added other bytes; throws when there is none.
     void replace_file(const std::string& path, std::vector<uint8_t> bytes);
-    // Writes every module and file under folder (made when missing).
+    // Writes every module and file under folder (made when missing); throws naming the file and the system's error
+    // where one cannot be written whole.
     void write(const std::string& folder) const;
 };
 

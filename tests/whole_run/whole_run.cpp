@@ -13,23 +13,34 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/checked_files.h"
 #include "whole_run/synthetic_game.h"
 
 namespace whole_run {
 
 namespace fs = std::filesystem;
 
-WholeRun::WholeRun() {
-    std::string pattern = (fs::temp_directory_path() / "whole-run-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    make_synthetic_game().write(game_folder());
-    fs::create_directories(out_folder());
+namespace {
+void remove_unless_kept(const std::string& root) {
+    std::error_code ec;
+    if (!std::getenv("WHOLE_RUN_KEEP")) fs::remove_all(root, ec);
+}
+}  // namespace
+
+// A folder or file that cannot be made (a full disk) fails the test in its fixture's constructor, naming it and
+// the system's error. The destructor does not run then: the constructor removes what it made itself.
+WholeRun::WholeRun()
+    : root_(recomp::test::make_temp_folder((fs::temp_directory_path() / "whole-run-XXXXXX").string())) {
+    try {
+        make_synthetic_game().write(game_folder());
+        fs::create_directories(out_folder());
+    } catch (...) {
+        remove_unless_kept(root_);
+        throw;
+    }
 }
 
-WholeRun::~WholeRun() {
-    std::error_code ec;
-    if (!std::getenv("WHOLE_RUN_KEEP")) fs::remove_all(root_, ec);
-}
+WholeRun::~WholeRun() { remove_unless_kept(root_); }
 
 std::string whole_run_program() { return RECOMP_WHOLE_RUN_GAME; }
 

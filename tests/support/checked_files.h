@@ -1,0 +1,20 @@
+// Folders and files that the tests make under the temporary directory, each call checked: on a full disk a test
+// fails naming the folder or file and the system's error, instead of going on with a folder it does not have or a
+// file written short.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace recomp::test {
+
+// Makes a new folder from `pattern` (a path ending in "XXXXXX", as mkdtemp takes it) and answers its path;
+// throws std::runtime_error naming it and the system's error where it cannot be made.
+std::string make_temp_folder(const std::string& pattern);
+
+// Writes the file whole, replacing what it held; throws std::runtime_error naming it and the system's error
+// where it cannot be opened, written or closed (a full disk can show only when the file is closed).
+void write_whole_file(const std::filesystem::path& path, const void* data, size_t size);
+
+}  // namespace recomp::test

@@ -1,0 +1,171 @@
+// The whole-run support on a full disk: a folder or file the tests make that the disk has no room for fails the
+// test, naming it and the system's error, instead of ending the test program or leaving a file written short.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cpu/context.h"
+#include "support/checked_files.h"
+#include "support/scoped_env.h"
+#include "support/temp_game_folder.h"
+#include "whole_run/synthetic_game.h"
+#include "whole_run/whole_run.h"
+
+namespace whole_run {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNoRoom = std::strerror(ENOSPC);
+
+// A folder of the test's own under the temporary directory, removed with what it holds when it goes out of scope.
+class Scratch {
+public:
+    Scratch() : path_(recomp::test::make_temp_folder((fs::temp_directory_path() / "full-disk-XXXXXX").string())) {}
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A small file system of the test's own: a tmpfs with the given options over a scratch folder, in a mount namespace
+// of this test process (and a user namespace of its own where the process may not mount). Unmounted when it goes
+// out of scope.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& options) {
+        if (!own_mount_namespace()) return;
+        mounted_ = mount("tmpfs", scratch_.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(scratch_.path().c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const fs::path& path() const { return scratch_.path(); }
+
+private:
+    static bool write_text(const char* path, const std::string& text) {
+        std::ofstream out(path);
+        out << text;
+        return static_cast<bool>(out.flush());
+    }
+    // Mounts made from now on stay in this process and its children.
+    static bool own_mount_namespace() {
+        if (unshare(CLONE_NEWNS) != 0) {
+            const uid_t uid = getuid();
+            const gid_t gid = getgid();
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+            write_text("/proc/self/setgroups", "deny");
+            if (!write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+                !write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+                return false;
+        }
+        return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }
+
+    Scratch scratch_;
+    bool mounted_ = false;
+};
+
+// The fixture of the whole runs alone, without a test of its own.
+class FixtureOnly : public WholeRun {
+    void TestBody() override {}
+};
+
+// What the fixture's set-up says when it fails, or "" when it does not.
+std::string fixture_failure() {
+    try {
+        FixtureOnly fixture;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// The whole-run fixture with its temporary folder on a disk that has no room for the folder itself (a single
+// inode, the disk's own root), and on one whose room the synthetic game (some 17 MB) does not fit: the test fails
+// naming the folder or the file under the disk and the system's error, and leaves nothing on the disk.
+struct FullDiskCase {
+    const char* what;
+    const char* options;
+    const char* named;  // the beginning of the path the failure names, below the disk
+};
+const FullDiskCase kFullDisks[] = {
+    {"no room for the run's folder", "size=8m,nr_inodes=1", "/whole-run-XXXXXX: "},
+    {"no room for the game", "size=2m", "/whole-run-"},
+};
+
+TEST(WholeRunOnAFullDisk, TheFixtureFailsNamingWhatItCouldNotMakeAndTheErrorAndLeavesNothingBehind) {
+    ASSERT_EQ(std::getenv("WHOLE_RUN_KEEP"), nullptr) << "the test leaves nothing behind: WHOLE_RUN_KEEP is set";
+    for (const FullDiskCase& c : kFullDisks) {
+        SCOPED_TRACE(c.what);
+        SmallDisk disk(c.options);
+        if (!disk.mounted()) GTEST_SKIP() << "this machine gives the test no file system of its own to fill";
+        recomp::test::ScopedEnv tmpdir("TMPDIR", disk.path().string());
+        const std::string failure = fixture_failure();
+        EXPECT_NE(failure.find(disk.path().string() + c.named), std::string::npos) << failure;
+        EXPECT_TRUE(failure.ends_with(": " + kNoRoom)) << failure;
+        EXPECT_TRUE(fs::is_empty(disk.path())) << "left on the disk: " << fs::directory_iterator(disk.path())->path();
+    }
+}
+
+// A file whose writes all fail for want of room (the full device, in the file's place): the game's and the
+// fixture's writes of it fail naming it and the error, for a file that the writes take at once and for one that
+// the disk refuses only when it is closed (a few bytes, which a buffered stream holds until then).
+const size_t kFileSizes[] = {16, 1 << 20};
+
+TEST(WholeRunOnAFullDisk, TheSyntheticGamesFileThatDoesNotFitFailsItsWriteNamingItAndTheError) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no full device here";
+    for (size_t size : kFileSizes) {
+        SCOPED_TRACE(size);
+        Scratch scratch;
+        SyntheticGame game;
+        game.add_file("dir0/full.bin", std::vector<uint8_t>(size, 7));
+        fs::create_directories(scratch.path() / "dir0");
+        fs::create_symlink("/dev/full", scratch.path() / "dir0" / "full.bin");
+        std::string failure;
+        try {
+            game.write(scratch.path().string());
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        EXPECT_NE(failure.find((scratch.path() / "dir0" / "full.bin").string()), std::string::npos) << failure;
+        EXPECT_TRUE(failure.ends_with(": " + kNoRoom)) << failure;
+    }
+}
+
+TEST(WholeRunOnAFullDisk, ATestGameFoldersFileThatDoesNotFitFailsItsWriteNamingItAndTheError) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no full device here";
+    for (size_t size : kFileSizes) {
+        SCOPED_TRACE(size);
+        recomp::CpuContext ctx;
+        recomp::test::TempGameFolder folder(ctx);
+        const fs::path path = fs::path(ctx.host_state().game_folder) / "full.bin";
+        fs::create_symlink("/dev/full", path);
+        std::string failure;
+        try {
+            folder.make_file("full.bin", std::string(size, 'x'));
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        EXPECT_NE(failure.find(path.string()), std::string::npos) << failure;
+        EXPECT_TRUE(failure.ends_with(": " + kNoRoom)) << failure;
+    }
+}
+
+}  // namespace
+}  // namespace whole_run
