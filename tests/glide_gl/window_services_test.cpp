@@ -609,15 +609,19 @@ TEST_F(GlideRendererWindowTest, RendererOutputGetsAGlideSizedTextureAndShowsTheF
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     void* lib = sdl_library();
     if (!lib) GTEST_SKIP() << "no SDL3 library";
+    if (std::string why = hold_display(); !why.empty()) FAIL() << why;
     ScopedEnv headless{"RECOMP_HEADLESS", std::nullopt};
     ScopedEnv choice{"RECOMP_GLIDE", "cpu"};
     ScopedEnv scale{"RECOMP_SCALE", "2"};
     ScopedEnv driver{"SDL_RENDER_DRIVER", "software"};
     testing::internal::CaptureStdout();
     video_output(ctx.host_state()) = open_video("Glide renderer test", {});
-    testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStdout();
     VideoState* video = video_output(ctx.host_state()).get();
-    if (!video || video->gl || !video->renderer) GTEST_SKIP() << "no SDL renderer output";
+    // On a display that is there, SDL's software renderer always serves: a window that does not open is a fault.
+    if (!video) FAIL() << "no window on " << std::getenv("DISPLAY") << ": " << sdl_error() << "\n" << out;
+    ASSERT_FALSE(video->gl) << "the processor draws without OpenGL";
+    ASSERT_NE(video->renderer, nullptr);
     EXPECT_EQ(open_glide(), "Glide at 1280x960, drawn by the processor\n");
     ASSERT_NE(video->texture, nullptr);
     EXPECT_EQ(video->texture->w, 1280);

@@ -29,6 +29,12 @@ std::string glide_switches(uint32_t scale) { return "--addon --renderer=Glide --
 std::string processor_environment() { return std::string(kHeadless) + " RECOMP_GLIDE=cpu"; }
 // Glide drawn by OpenGL, even a software one, in a window of the display the test has.
 std::string opengl_environment() { return "RECOMP_GLIDE=gpu RECOMP_NO_VSYNC=1 LIBGL_ALWAYS_SOFTWARE=1"; }
+// Whether a run that was to draw by OpenGL found none of version 3.3, as the program says when its window opens
+// without it: only then is a run drawn by the processor the machine's lack. A window that did not open on the
+// display there is, or an OpenGL that could not be used, is a fault and fails the test.
+bool no_opengl_here(const RunResult& r) {
+    return r.output.find("no OpenGL 3.3 here, so the processor draws") != std::string::npos;
+}
 
 // The words whose values prove a step of the road: the mode record's current mode, the menu's page and chosen
 // mission, the progress record's mission, the selected unit and every word of the six units' records in the
@@ -223,7 +229,8 @@ TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByOpenGlDrawsTheProcesso
     RunResult r = run(road_with_state(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     expect_reports(r, {sides_page_callback()});
-    if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
+    if (no_opengl_here(r)) GTEST_SKIP() << "no OpenGL 3.3 here";
+    ASSERT_NE(r.output.find("drawn by the graphics card"), std::string::npos) << "the run was to draw by OpenGL";
     expect_finished_road(r);
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the graphics card"), std::string::npos);
     expect_processor_picture(shot(out_folder(), "units"), reference("glide_unit_screen.png"), "units");
@@ -330,7 +337,8 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
     RunResult r = run(first_moves_with_state(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     expect_reports(r, {sides_page_callback()});
-    if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
+    if (no_opengl_here(r)) GTEST_SKIP() << "no OpenGL 3.3 here";
+    ASSERT_NE(r.output.find("drawn by the graphics card"), std::string::npos) << "the run was to draw by OpenGL";
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
@@ -363,7 +371,8 @@ TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByOpenGlDrawsTheProcessorsPicture) {
     RunResult r = run(road_first_turn(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     expect_reports(r, {sides_page_callback()});
-    if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
+    if (no_opengl_here(r)) GTEST_SKIP() << "no OpenGL 3.3 here";
+    ASSERT_NE(r.output.find("drawn by the graphics card"), std::string::npos) << "the run was to draw by OpenGL";
     expect_first_turn(r);
     expect_processor_picture(shot(out_folder(), "turn2"), reference("glide_mission_turn2.png"), "the turn's view",
                              {}, kMissionView);
@@ -633,7 +642,8 @@ TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures
     RunResult r = run(road_goal(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     expect_reports(r, {sides_page_callback()});
-    if (r.output.find("drawn by the graphics card") == std::string::npos) GTEST_SKIP() << "no OpenGL 3.3 here";
+    if (no_opengl_here(r)) GTEST_SKIP() << "no OpenGL 3.3 here";
+    ASSERT_NE(r.output.find("drawn by the graphics card"), std::string::npos) << "the run was to draw by OpenGL";
     expect_goal(r);
     expect_processor_picture(shot(out_folder(), "over"), reference("glide_turn_mission_over.png"), "over");
     expect_processor_picture(shot(out_folder(), "result"), reference("mission_result_won.png"), "result");
