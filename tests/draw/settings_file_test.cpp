@@ -7,6 +7,7 @@
 
 #include "support/draw_fixture.h"
 #include "host/kernel32/files.h"
+#include "support/checked_files.h"
 
 namespace recomp::test {
 namespace {
@@ -18,7 +19,7 @@ class SettingsFile : public DrawTest {
 protected:
     SettingsFile() {
         std::string pattern = (std::filesystem::temp_directory_path() / "draw-settings-XXXXXX").string();
-        root = mkdtemp(pattern.data());
+        root = recomp::test::make_temp_folder(pattern);
         ctx.host->game_folder = root;
         for (auto [slot, name] : {std::pair{0x5255d4u, "CreateFileA"}, std::pair{0x5255d0u, "ReadFile"},
                                   std::pair{0x5255b4u, "WriteFile"}, std::pair{0x5255ecu, "CloseHandle"}})

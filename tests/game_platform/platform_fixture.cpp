@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/kernel32/files.h"
+#include "support/checked_files.h"
 
 namespace recomp::test {
 namespace {
@@ -20,7 +21,7 @@ void close_file_handle_double(CpuContext& ctx) {
 PlatformTest::PlatformTest() {
     put_platform_data();
     std::string pattern = (std::filesystem::temp_directory_path() / "platform-test-XXXXXX").string();
-    root = mkdtemp(pattern.data());
+    root = recomp::test::make_temp_folder(pattern);
     folder = (std::filesystem::path(root) / "game").string();
     std::filesystem::create_directory(folder);
     ctx.host->game_folder = folder;

@@ -12,6 +12,7 @@
 #include "host/mod/guest_string.h"
 #include "host/mod/service_registry.h"
 #include "support/guest_fixture.h"
+#include "support/checked_files.h"
 
 namespace recomp::test {
 
@@ -19,7 +20,7 @@ class KernelTest : public GuestTest {
 protected:
     KernelTest() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kernel-test-XXXXXX").string();
-        root = mkdtemp(pattern.data());
+        root = recomp::test::make_temp_folder(pattern);
         folder = (std::filesystem::path(root) / "game").string();
         std::filesystem::create_directory(folder);
         ctx.host->game_folder = folder;

@@ -12,6 +12,7 @@
 #include "loader/game_description.h"
 #include "loader/startup.h"
 #include "sys/sha256.h"
+#include "support/checked_files.h"
 
 namespace recomp::test {
 
@@ -62,7 +63,7 @@ class TempFolder {
 public:
     TempFolder() {
         std::string pattern = (fs::temp_directory_path() / "launcher-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        path_ = recomp::test::make_temp_folder(pattern);
     }
     ~TempFolder() {
         std::error_code error;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace recomp::test {
 
@@ -16,5 +17,8 @@ std::string make_temp_folder(const std::string& pattern);
 // Writes the file whole, replacing what it held; throws std::runtime_error naming it and the system's error
 // where it cannot be opened, written or closed (a full disk can show only when the file is closed).
 void write_whole_file(const std::filesystem::path& path, const void* data, size_t size);
+inline void write_whole_file(const std::filesystem::path& path, std::string_view text) {
+    write_whole_file(path, text.data(), text.size());
+}
 
 }  // namespace recomp::test

@@ -7,12 +7,13 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "support/checked_files.h"
+
 namespace disc_test {
 
 ScratchFolder::ScratchFolder() {
     std::string pattern = (fs::temp_directory_path() / "disc-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    path_ = recomp::test::make_temp_folder(pattern);
 }
 
 ScratchFolder::~ScratchFolder() {
@@ -22,8 +23,7 @@ ScratchFolder::~ScratchFolder() {
 
 void write_text(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
+    recomp::test::write_whole_file(path, text.data(), text.size());
 }
 
 std::string read_text(const fs::path& path) {
@@ -37,8 +37,7 @@ std::vector<uint8_t> read_bytes(const fs::path& path) {
 }
 
 void write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    recomp::test::write_whole_file(path, bytes.data(), bytes.size());
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/checked_files.h"
 #include "whole_run/archive_bytes.h"
 #include "whole_run/whole_run.h"
 
@@ -40,8 +41,7 @@ TEST_F(WholeRun, DamagedObjectDataFilesAreReportedAndTheGameGoesOnToTheMainMenu)
     std::vector<uint8_t> b;
     archive_bytes::u32(b, 1);
     archive_bytes::text(b, "ClassZZ");
-    std::ofstream(unknown, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                   static_cast<std::streamsize>(b.size()));
+    recomp::test::write_whole_file(unknown, b.data(), b.size());
 
     RunResult r = run(std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " quit");
     SCOPED_TRACE(r.output);
@@ -73,7 +73,7 @@ TEST_F(WholeRun, AMenuScriptLineOfAnUnknownCommandIsReportedAndThePageKeepsTheLi
     const size_t at = text.find(after);
     ASSERT_NE(at, std::string::npos);
     text.insert(at + after.size(), "X99 1 2 ;\r\n");
-    std::ofstream(script, std::ios::binary) << text;
+    recomp::test::write_whole_file(script, text);
 
     RunResult r = run(std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " quit");
     SCOPED_TRACE(r.output);
@@ -91,7 +91,7 @@ TEST_F(WholeRun, AMenuScriptLineOfAnUnknownCommandIsReportedAndThePageKeepsTheLi
 TEST_F(WholeRun, AGameThatCannotOpenItsSettingsAtStartSaysSoAndFails) {
     const fs::path saves = fs::path(game_folder()) / "dir6";
     fs::remove_all(saves);
-    std::ofstream(saves) << "not a folder";
+    recomp::test::write_whole_file(saves, "not a folder");
 
     RunResult r = run("quit");
     SCOPED_TRACE(r.output);

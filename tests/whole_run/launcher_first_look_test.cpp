@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/checked_files.h"
 #include "whole_run/whole_run.h"
 
 namespace whole_run {
@@ -117,8 +118,9 @@ TEST_F(LauncherFirstLook, RememberedFolderAndArgumentComeFirstAndNoGameGivesNoFo
     lay_game(kept);
     lay_game(given);
     fs::create_directories(bin("remembered"));
-    std::ofstream(bin("remembered") / "settings.ini")
-        << "; Launcher settings for this recompiled game\nfolder=" << fs::canonical(kept).string() << "\n";
+    recomp::test::write_whole_file(bin("remembered") / "settings.ini",
+                                   "; Launcher settings for this recompiled game\nfolder=" + fs::canonical(kept).string() +
+                                       "\n");
     EXPECT_TRUE(first_look_line(look("remembered").output)
                     .starts_with("first look: folder '" + fs::canonical(kept).string() + "', Found: "));
     EXPECT_TRUE(first_look_line(look("remembered", "'" + given.string() + "'").output)

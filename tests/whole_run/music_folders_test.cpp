@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/checked_files.h"
 #include "support/ogg_files.h"
 #include "whole_run/whole_run.h"
 
@@ -50,7 +51,7 @@ void write_music(const fs::path& folder, const std::vector<MusicFile>& files) {
         const std::string encode = "oggenc -Q -r -R 22050 -C 2 -B 16 -o '" + path + "' ";
         std::string command;
         switch (f.kind) {
-            case Track::bad: std::ofstream(path, std::ios::binary) << "OggS but not really"; continue;
+            case Track::bad: recomp::test::write_whole_file(path, "OggS but not really"); continue;
             case Track::good: command = "sox -n -r 22050 -c 2 '" + path + "' synth 60 sine 440 2>/dev/null"; break;
             case Track::headers_only:
                 command = "sox -n -r 22050 -c 2 '" + path + "' synth 3 sine 440 2>/dev/null";

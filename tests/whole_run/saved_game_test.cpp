@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/checked_files.h"
 #include "whole_run/synthetic_game.h"
 #include "whole_run/synthetic_modules.h"
 #include "whole_run/synthetic_rule_missions.h"
@@ -120,8 +121,7 @@ Bytes read_file(const fs::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 void write_file(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    recomp::test::write_whole_file(path, bytes.data(), bytes.size());
 }
 
 class SavedGame : public WholeRun {
@@ -690,9 +690,9 @@ void put_failing_script_save(const fs::path& game, const Bytes& file, const fs::
     std::fill(failing_script.begin() + kMission + 0x105, failing_script.begin() + kMission + 0x105 + 261, 0);
     std::copy_n(kFailingScriptName, std::string(kFailingScriptName).size(), failing_script.begin() + kMission + 0x105);
     write_file(slot, failing_script);
-    std::ofstream out(game / "dir9" / (std::string(kFailingScriptName) + ".scr"), std::ios::binary);
-    for (const std::string& line : kFailingScript) out << line << "\r\n";
-    out << ".#END\r\n";
+    std::string script;
+    for (const std::string& line : kFailingScript) script += line + "\r\n";
+    recomp::test::write_whole_file(game / "dir9" / (std::string(kFailingScriptName) + ".scr"), script + ".#END\r\n");
 }
 
 // The words that the read of a text page writes, which mean nothing while no page is in use: the record of the

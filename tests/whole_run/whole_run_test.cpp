@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/checked_files.h"
 #include "whole_run/synthetic_game.h"
 #include "whole_run/whole_run.h"
 
@@ -142,8 +143,8 @@ constexpr const char* kRowStarts[] = {"62726148", "6e697754", "6f646461", "67646
 
 TEST_F(WholeRun, TheMissionListShowsTheTitlesOfTheMissionFilesItOffers) {
     // A file the search finds whose header can't be read: shorter than a header.
-    std::ofstream(std::filesystem::path(game_folder()) / "dir9" / "broken.msn", std::ios::binary)
-        << std::string(kMissionHeaderSize / 2, 'Z');
+    recomp::test::write_whole_file(std::filesystem::path(game_folder()) / "dir9" / "broken.msn",
+                                   std::string(kMissionHeaderSize / 2, 'Z'));
     std::string script = std::string("move:20,20 frames:10 expect:") + kMenuPage + ",0 click:" +
                          kSkirmishButton + until_page("c") + " profile click:" + kSidesStartButton + until_page("a") +
                          " hits:400000";
