@@ -2,9 +2,7 @@
 // test, naming it and the system's error, instead of ending the test program or leaving a file written short.
 #include <gtest/gtest.h>
 
-#include <sched.h>
 #include <sys/mount.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +14,7 @@
 
 #include "cpu/context.h"
 #include "support/checked_files.h"
+#include "support/own_mounts.h"
 #include "support/scoped_env.h"
 #include "support/temp_game_folder.h"
 #include "whole_run/synthetic_game.h"
@@ -48,7 +47,7 @@ private:
 class SmallDisk {
 public:
     explicit SmallDisk(const std::string& options) {
-        if (!own_mount_namespace()) return;
+        if (!recomp::test::own_mount_namespace()) return;
         mounted_ = mount("tmpfs", scratch_.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
     }
     ~SmallDisk() {
@@ -58,25 +57,6 @@ public:
     const fs::path& path() const { return scratch_.path(); }
 
 private:
-    static bool write_text(const char* path, const std::string& text) {
-        std::ofstream out(path);
-        out << text;
-        return static_cast<bool>(out.flush());
-    }
-    // Mounts made from now on stay in this process and its children.
-    static bool own_mount_namespace() {
-        if (unshare(CLONE_NEWNS) != 0) {
-            const uid_t uid = getuid();
-            const gid_t gid = getgid();
-            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-            write_text("/proc/self/setgroups", "deny");
-            if (!write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-                !write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-                return false;
-        }
-        return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    }
-
     Scratch scratch_;
     bool mounted_ = false;
 };

@@ -3,9 +3,7 @@
 // the main menu; saved-game files cut short, of a wrong size or of garbage. The game's records are compared byte
 // for byte as the automation dumps them from guest memory and as the saved-game file holds them.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "support/checked_files.h"
+#include "support/own_mounts.h"
 #include "whole_run/synthetic_game.h"
 #include "whole_run/synthetic_modules.h"
 #include "whole_run/synthetic_rule_missions.h"
@@ -918,7 +917,7 @@ public:
             files[entry.path().filename()] = read_file(entry.path());
             pages += (files[entry.path().filename()].size() + kPage - 1) / kPage;
         }
-        if (!own_mount_namespace()) return;
+        if (!recomp::test::own_mount_namespace()) return;
         const std::string options = "size=" + std::to_string(pages * kPage);
         if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) return;
         mounted_ = true;
@@ -930,25 +929,6 @@ public:
     bool mounted() const { return mounted_; }
 
 private:
-    static bool write_text(const char* path, const std::string& text) {
-        std::ofstream out(path);
-        out << text;
-        return static_cast<bool>(out.flush());
-    }
-    // Mounts made from now on stay in this process and its children.
-    static bool own_mount_namespace() {
-        if (unshare(CLONE_NEWNS) != 0) {
-            const uid_t uid = getuid();
-            const gid_t gid = getgid();
-            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-            write_text("/proc/self/setgroups", "deny");
-            if (!write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-                !write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-                return false;
-        }
-        return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    }
-
     fs::path folder_;
     bool mounted_ = false;
 };
