@@ -836,7 +836,8 @@ constexpr const char* kCdRestartOnly = "419795";
 // mission screen empties the queue as it is left for the saved-games screen). A saved game whose mission's script
 // opens a text page and fails is loaded: the CD's words are as before, no play of the CD is asked for, the music
 // goes on sounding, and the two pages still wait. The saved game of the mission then loaded comes through: the CD
-// is restarted with the list's first entry, track 4, after the load's every step.
+// is restarted with the list's first entry, track 4, after the load's every step. The road runs on frame time and
+// on the wall clock.
 TEST_F(SavedGame, AFailedLoadAfterAScriptSetThePlaylistLeavesTheTrackPlayingAndThePagesQueued) {
     RunResult first = run(road_to_mission_screen() + save_into(0) + " quit", "--addon");
     expect_reports(first, {sides_page_callback()});
@@ -867,41 +868,46 @@ TEST_F(SavedGame, AFailedLoadAfterAScriptSetThePlaylistLeavesTheTrackPlayingAndT
         " audio click:" + slot_row(2) + " frames:20" + dump_data("after") + " audio expect:" + kModeCurrent + ",5" +
         emptied + " move:" + slot_row(0) + " frames:6 click:" + slot_row(0) + " until:" + kModeCurrent +
         ",3 frames:30" + cd_words + " quit";
-    RunResult r = run(script, "--addon", std::string(kHeadless) + " RECOMP_TRACE=mciSendCommandA");
-    SCOPED_TRACE(r.output);
-    expect_reports(r, {sides_page_callback(),
-                       {"game error from 0x43f6e0: %s %s %d %s | V99 | 0x10 |", 1, "the script's run: no command V99"},
-                       {"game error from 0x4195a0: ", 1, "the mission's read fails with its script"}});
-    expect_road_ended(r);
-    EXPECT_NE(r.output.find("saved game dir6\\addg02.sv failed part-way; the game before the load is back\n"),
-              std::string::npos);
-    // The CD's words, the queue and every other byte of the executable's data as before the load, but the words
-    // of the failed read's page and the engine's count since its set-up for the mission read again.
-    std::vector<Span> also(std::begin(kWrittenByAPageRead), std::end(kWrittenByAPageRead));
-    also.insert(also.end(), std::begin(kCountedSinceTheEngineStart), std::end(kCountedSinceTheEngineStart));
-    expect_same_data("before", "after", also);
-    const Bytes before = dumped("before");
-    ASSERT_EQ(before.size(), kDataLength);
-    for (uint32_t slot : {1u, 3u})
-        EXPECT_EQ(before[kTextPageQueue + kTextPageQueueEntry * slot - kDataFrom], 1) << "queued before the load";
-    // From the failed load's click (after the first "audio" step's line) to the next load's: no play asked for,
-    // and the music sounding on.
-    const size_t click = r.output.find("sound peak ");
-    ASSERT_NE(click, std::string::npos);
-    const size_t after_load = r.output.find("sound peak ", click + 1);
-    ASSERT_NE(after_load, std::string::npos);
-    EXPECT_EQ(r.output.find("  CD play ", click), r.output.find("  CD play ", after_load)) << "no play asked for";
-    const size_t peak = r.output.find(", music peak ", after_load);
-    ASSERT_NE(peak, std::string::npos);
-    EXPECT_GT(std::stod(r.output.substr(peak + 13)), 0.0) << "the music heard after the failed load";
-    // The load that comes through restarts the CD with the playlist's first entry.
-    const size_t play = r.output.find("  CD play ", after_load);
-    ASSERT_NE(play, std::string::npos) << "the loaded game's music";
-    const std::string track_four = "  CD play 4 to 5\n";
-    EXPECT_EQ(r.output.compare(play, track_four.size(), track_four), 0) << r.output.substr(play, 40);
-    const std::map<uint32_t, uint32_t> words = peeked_words(r.output);
-    EXPECT_EQ(words.at(0x4fe670), 1u) << "the CD playing";
-    EXPECT_EQ(words.at(0x4fe820), 1u) << "past the list's first entry";
+    // On frame time and on the wall clock, where the music is mixed as real time passes.
+    for (RunClock clock : {RunClock::frames, RunClock::wall}) {
+        SCOPED_TRACE(clock == RunClock::frames ? "on frame time" : "on the wall clock");
+        RunResult r = run(script, "--addon", std::string(kHeadless) + " RECOMP_TRACE=mciSendCommandA", clock);
+        SCOPED_TRACE(r.output);
+        expect_reports(r, {sides_page_callback(),
+                           {"game error from 0x43f6e0: %s %s %d %s | V99 | 0x10 |", 1,
+                            "the script's run: no command V99"},
+                           {"game error from 0x4195a0: ", 1, "the mission's read fails with its script"}});
+        expect_road_ended(r);
+        EXPECT_NE(r.output.find("saved game dir6\\addg02.sv failed part-way; the game before the load is back\n"),
+                  std::string::npos);
+        // The CD's words, the queue and every other byte of the executable's data as before the load, but the words
+        // of the failed read's page and the engine's count since its set-up for the mission read again.
+        std::vector<Span> also(std::begin(kWrittenByAPageRead), std::end(kWrittenByAPageRead));
+        also.insert(also.end(), std::begin(kCountedSinceTheEngineStart), std::end(kCountedSinceTheEngineStart));
+        expect_same_data("before", "after", also);
+        const Bytes before = dumped("before");
+        ASSERT_EQ(before.size(), kDataLength);
+        for (uint32_t slot : {1u, 3u})
+            EXPECT_EQ(before[kTextPageQueue + kTextPageQueueEntry * slot - kDataFrom], 1) << "queued before the load";
+        // From the failed load's click (after the first "audio" step's line) to the next load's: no play asked for,
+        // and the music sounding on.
+        const size_t click = r.output.find("sound peak ");
+        ASSERT_NE(click, std::string::npos);
+        const size_t after_load = r.output.find("sound peak ", click + 1);
+        ASSERT_NE(after_load, std::string::npos);
+        EXPECT_EQ(r.output.find("  CD play ", click), r.output.find("  CD play ", after_load)) << "no play asked for";
+        const size_t peak = r.output.find(", music peak ", after_load);
+        ASSERT_NE(peak, std::string::npos);
+        EXPECT_GT(std::stod(r.output.substr(peak + 13)), 0.0) << "the music heard after the failed load";
+        // The load that comes through restarts the CD with the playlist's first entry.
+        const size_t play = r.output.find("  CD play ", after_load);
+        ASSERT_NE(play, std::string::npos) << "the loaded game's music";
+        const std::string track_four = "  CD play 4 to 5\n";
+        EXPECT_EQ(r.output.compare(play, track_four.size(), track_four), 0) << r.output.substr(play, 40);
+        const std::map<uint32_t, uint32_t> words = peeked_words(r.output);
+        EXPECT_EQ(words.at(0x4fe670), 1u) << "the CD playing";
+        EXPECT_EQ(words.at(0x4fe820), 1u) << "past the list's first entry";
+    }
 }
 
 // The save folder put on a small file system of its own, which the files already in it fill but for a few pages:
