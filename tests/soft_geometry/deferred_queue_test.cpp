@@ -10,7 +10,7 @@ namespace {
 namespace soft = ::pyrvane::at;
 
 struct Seen {
-    uint32_t routine, eax, esi, texture, colour, first_x;
+    uint32_t routine, eax, esi, texture, colour, depth_table, first_x;
 };
 std::vector<Seen> seen;
 
@@ -19,7 +19,7 @@ constexpr uint32_t kReplayDouble = 0x7E200000, kSetupDouble = 0x7E200010, kFillD
 
 void record(CpuContext& ctx, uint32_t routine) {
     seen.push_back({routine, ctx.eax, ctx.esi, read32(ctx, soft::current_texture), read32(ctx, soft::current_colour),
-                    ctx.eax ? read32(ctx, read32(ctx, ctx.esi)) : 0});
+                    read32(ctx, soft::depth_table_current), ctx.eax ? read32(ctx, read32(ctx, ctx.esi)) : 0});
 }
 void replay_double(CpuContext& ctx) {
     record(ctx, kReplayDouble);
@@ -58,19 +58,29 @@ protected:
         for (uint32_t k = 0; k < n; ++k) corners.push_back(put_corner({.screen_x = tag + k, .screen_y = 1}));
         return put_list(corners);
     }
+    // The record's state words tell the records apart: colour texture + 100, depth table texture + 200.
     bool queue(uint32_t n, float tag, uint32_t texture, uint32_t replay = kReplayDouble, bool translucent = false) {
         put32(soft::current_texture, texture);
         put32(soft::current_colour, texture + 100);
+        put32(soft::depth_table_current, texture + 200);
         return pyrvane::queue_deferred_polygon(ctx, n, polygon(n, tag), replay, translucent);
     }
 };
 
 TEST_P(DeferredQueue, RecordsReplayLastQueuedFirstWithTheirState) {
+    // The queue's memory holds a pattern beforehand: each trailer's last 8 bytes keep it.
+    for (uint32_t w = 0; w < 36 * 13; w += 4) put32(soft::deferred_queue + w, 0x5A5A0000 + w);
     ASSERT_TRUE(queue(3, 10, 1));
     ASSERT_TRUE(queue(4, 20, 2));
     ASSERT_TRUE(queue(3, 30, 3));
     EXPECT_EQ(word(soft::deferred_queue_end), soft::deferred_queue + 36 * (4 + 5 + 4));
+    for (uint32_t trailer_at : {36u * 3, 36u * 8, 36u * 12}) {
+        const uint32_t trailer = soft::deferred_queue + trailer_at;
+        EXPECT_EQ(word(trailer + 0x1c), 0x5A5A0000 + trailer_at + 0x1c) << "not written";
+        EXPECT_EQ(word(trailer + 0x20), 0x5A5A0000 + trailer_at + 0x20) << "not written";
+    }
     put32(soft::current_texture, 99);
+    put32(soft::depth_table_current, 299);
     EXPECT_EQ(run(soft::flush_deferred_queue, {}).ebp, 0x0BEBEBEBu);
     ASSERT_EQ(seen.size(), 3u);
     float tags[] = {30, 20, 10};
@@ -80,9 +90,12 @@ TEST_P(DeferredQueue, RecordsReplayLastQueuedFirstWithTheirState) {
         EXPECT_EQ(seen[i].esi, soft::replay_vertex_list);
         EXPECT_EQ(seen[i].texture, textures[i]);
         EXPECT_EQ(seen[i].colour, textures[i] + 100);
+        EXPECT_EQ(seen[i].depth_table, textures[i] + 200);
         EXPECT_EQ(seen[i].first_x, bits(tags[i]));
     }
     EXPECT_EQ(word(soft::replay_vertex_list), soft::deferred_queue) << "the first record's corners in the queue";
+    EXPECT_EQ(word(soft::current_texture), 1u) << "the state of the record replayed last";
+    EXPECT_EQ(word(soft::depth_table_current), 201u);
     EXPECT_EQ(word(soft::span_draw_group), 41u);
     EXPECT_EQ(word(soft::replay_stop), soft::deferred_queue);
     EXPECT_EQ(word(soft::deferred_queue_end), soft::deferred_queue + 36 * 13) << "the end pointer stays";

@@ -19,6 +19,10 @@ constexpr uint32_t kAreas = 0x50a008, kFonts = 0x50b26c, kSamples = 0x50b2a0, kT
 constexpr uint32_t kDrawText = 0x439610, kButtonDefine = 0x439e40, kButtonDraw = 0x43a030;
 constexpr uint32_t kScreen = 0x2D000000, kPicture = 0x2C000000, kColours = 0x2B000000, kPanelColours = 0x2B001000;
 
+// The page's font handles: none equals its own index, so a template that keeps the index it was given instead of
+// the handle the index names shows.
+constexpr uint32_t kFontHandles[5] = {20, 21, 22, 23, 29};
+
 uint32_t area(uint32_t i) { return kAreas + 36 * i; }
 
 class PageScreen : public TextTest {
@@ -30,7 +34,7 @@ protected:
         put_tracked(8, kPanelColours, 512);
         put_words(0x50aa50, {6, 5, 640, 480, 1280});
         put_words(0x50b28c, {7, 8});
-        put_words(kFonts, {0, 1, 2, 3, 9});
+        put_words(kFonts, {kFontHandles[0], kFontHandles[1], kFontHandles[2], kFontHandles[3], kFontHandles[4]});
         put_words(0x509ff8, {10, 20});
         stand_in<0x439be0>(3);
         stand_in<0x447b20>(4);
@@ -81,9 +85,9 @@ TEST_F(PageScreen, AnAreaDrawsItsTextAtThePageOrigin) {
     EXPECT_EQ(call_cdecl(kAreasRenderAll, {}), 1u);
     auto draws = calls_to(kDrawText);
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].args, (std::vector<uint32_t>{2, 0x20400000 + 0x40 * 14, 40, 60, 0xff, 0xf800, 0x632c, 0xffff,
-                                                    0xffff, 1}));
-    EXPECT_EQ(calls_to(0x439be0)[0].args, (std::vector<uint32_t>{2, kScreen, 1280}));
+    EXPECT_EQ(draws[0].args, (std::vector<uint32_t>{kFontHandles[2], 0x20400000 + 0x40 * 14, 40, 60, 0xff, 0xf800,
+                                                    0x632c, 0xffff, 0xffff, 1}));
+    EXPECT_EQ(calls_to(0x439be0)[0].args, (std::vector<uint32_t>{kFontHandles[2], kScreen, 1280}));
     EXPECT_EQ(calls_to(0x447b20)[0].args, (std::vector<uint32_t>{0, 0, 640, 480}));
     call_cdecl(kAreasClear, {});
     clear_calls();
@@ -120,7 +124,8 @@ TEST_F(PageButtons, ALabelTooWideForTheFaceTakesTheSmallFont) {
         label_width(width);
         ASSERT_EQ(call_cdecl(kButtonDefinePage, {6, 2, 14, 0, 100, 200, 4, 1}), 1u);
         uint32_t b = kTable + 119 * 6;
-        EXPECT_EQ(read32(ctx, b + 0x54), font) << width;
+        EXPECT_EQ(calls_to(0x439c60).back().args[0], kFontHandles[2]);  // measured in the font asked for
+        EXPECT_EQ(read32(ctx, b + 0x54), kFontHandles[font]) << width;
         EXPECT_EQ(read32(ctx, b + 4), 110u);
         EXPECT_EQ(read32(ctx, b + 8), 220u);
         EXPECT_EQ(read32(ctx, b + 0x0c), 90u);
@@ -144,11 +149,12 @@ TEST_F(PageButtons, OtherStylesAndTheLiteralLabel) {
     b = kTable + 119 * 2;
     EXPECT_EQ(read8(ctx, b + 0x63), 6u);
     EXPECT_EQ(read32(ctx, b + 0x0c), 70u);
-    EXPECT_EQ(read32(ctx, b + 0x54), 1u);
+    EXPECT_EQ(read32(ctx, b + 0x54), kFontHandles[1]);
     put_text(0x20500000, std::string(90, 'L'));
     ASSERT_EQ(call_cdecl(kLiteral, {3, 0, 0x20500000, 5, 6, 70, 12, 0x1111, 0x2222, 0x3333}), 1u);
     b = kTable + 119 * 3;
     EXPECT_EQ(get_cstr(b + 0x14), std::string(63, 'L'));
+    EXPECT_EQ(read32(ctx, b + 0x54), kFontHandles[0]);
     EXPECT_EQ(read16(ctx, b + 0x60), 0x1111u);
     EXPECT_EQ(read16(ctx, b + 0x58), 0x2222u);
     EXPECT_EQ(read16(ctx, b + 0x5a), 0x3333u);
@@ -214,7 +220,7 @@ TEST_F(PageScreen, StringListsAnswerAsTheWindowSystemDoes) {
 }
 
 TEST_F(PageScreen, FontsAndSounds) {
-    EXPECT_EQ(call_cdecl(kFontGetPage, {4}), 9u);
+    EXPECT_EQ(call_cdecl(kFontGetPage, {4}), kFontHandles[4]);
     EXPECT_EQ(call_cdecl(kFontGetPage, {5}), 0xFFFFFFFFu);
     EXPECT_EQ(call_cdecl(kFontGetPage, {0xFFFFFFFFu}), 0xFFFFFFFFu);
     stand_in<0x436ef0>(2, 0);

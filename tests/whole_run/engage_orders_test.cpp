@@ -35,11 +35,13 @@ constexpr uint32_t kEngage = 0x40a750;
 // the west, the computer's in the east); at the end of the second round the computer's side acts. The player's
 // units see the runner that seeks and the lancer that hunts at once, which wakes their groups: each takes its next
 // order, the same. In the computer's round every unit spends its points by its order; the runner under order 4
-// makes for the one unit of group 9, the bastion in the south-east corner (7, 5), and ends beside it, on the
-// bastion's free neighbour that its reach leaves it the most points on: its reach spreads from (7, 0) through the
-// orthogonal neighbours, a point a cell over the plain ground, and the runner that seeks shuts column 7 off at
-// (7, 2), so the escort goes round through column 6 and reaches (6, 4) in five steps, where (7, 4) and (6, 5) take
-// six. What the strikes do is the rules' draw and is not checked.
+// makes for the one unit of group 9, the bastion on (6, 5), and ends beside it, on the bastion's free neighbour
+// that its reach leaves it the most points on: its reach spreads from (7, 0) through the orthogonal neighbours, a
+// point a cell over the plain ground, and the runner that seeks shuts column 7 off at (7, 2), so the escort goes
+// round through column 6 and reaches (6, 4) in five steps, where (5, 4) and (7, 4) take six and (5, 5) and
+// (7, 5) seven. The neighbours are looked at west, east, north, north-west and north-east, so the cell of the most
+// points is neither the first reached one (5, 5) nor the last (7, 4). What the strikes do is the rules' draw and
+// is not checked.
 TEST_F(WholeRun, TheComputersUnitsEngageAGroupAKindOfGroundAndFreeEnemiesByTheirOrders) {
     std::string s = road_to_mission(kEngageOrdersMission) + expect_entity_byte(kEscorts, kMode, 4) +
                     expect_entity_byte(kEscorts, kParam, 9) + expect_entity_byte(kSeeks, kMode, 5) +
@@ -59,7 +61,7 @@ TEST_F(WholeRun, TheComputersUnitsEngageAGroupAKindOfGroundAndFreeEnemiesByTheir
     ASSERT_EQ(after.size(), kUnits * kEntitySize);
     const uint8_t* bastion = after.data() + kEntitySize * kBastionNine;
     const uint8_t* escort = after.data() + kEntitySize * kEscorts;
-    EXPECT_EQ(bastion[kCellX], 7u);
+    EXPECT_EQ(bastion[kCellX], 6u);
     EXPECT_EQ(bastion[kCellY], 5u);
     EXPECT_EQ(escort[kCellX], 6u) << "the escort is not on group 9's nearest neighbour";
     EXPECT_EQ(escort[kCellY], 4u) << "the escort is not on group 9's nearest neighbour";

@@ -32,10 +32,12 @@ constexpr uint32_t kBoughtName = 0x41544143, kBoughtValue = 29;
 // The offer page's opener, its drawing and a row's drawing, the offer records' builder.
 constexpr uint32_t kOfferOpen = 0x456640, kOfferDraw = 0x455fd0, kRowDraw = 0x455c00, kOfferBuild = 0x476260;
 // The die of a bought unit is a draw of the game's first generator, which the program seeds from the clock at its
-// start and the pages before draw from. The road sets its state (a double) to 39454 before the buy: the next draw
-// is 39454 x 75 mod 1021 = 192, and the die, random_int(1, 6), 1 + 192 / 1024 x 6 truncated, is 2.
-constexpr const char* kDieDraw = " poke:514070,0 poke:514074,40e343c0";
-constexpr uint32_t kDie = 2;
+// start and the pages before draw from. The road sets its state (a double) to 694 before the buy: the next draw
+// is 694 x 75 mod 1021 = 1000, and the die, random_int(1, 6), 1 + 1000 / 1024 x 6 truncated, is 6, the die's
+// highest face. The draw tells the die's sides: a die of 5 sides would give 1 + 1000 / 1024 x 5 = 5.9, so 5, and
+// one of 7 to 10 sides 7 to 10 (1 + 1000 / 1024 x 7 = 7.8).
+constexpr const char* kDieDraw = " poke:514070,0 poke:514074,4085b000";
+constexpr uint32_t kDie = 6;
 
 std::string expect_codes(std::initializer_list<uint32_t> codes) {
     std::string steps;

@@ -19,6 +19,14 @@ constexpr const char* kOutcome = "509f18";          // 0: the player's side's ou
 constexpr const char* kStrikeEventDone = "509f34";  // 7: the strike's event has run to its end
 constexpr uint32_t kJumpedOver = 0x509f2c, kRemovals = 0x509f38, kStrikes = 0x509f3c, kConditionsHeld = 0x509f40;
 
+// The beacon beside cell (5, 0)'s placed object, the ridge's first scenery object (table B's record 0), whose words
+// +38 and +44 only the three object turns of that cell in the strike's event change: the one of 80 frames opens it
+// from rest, 12 a frame, +38 by 960 and +44 by -960; the one of a burst then turns +38 by 19 x 51 = 969, and the
+// plain one +38 by 969 and +44 by -969. The words (16 bits each) where the three leave them: 2898 and -1929.
+std::string expect_turned_beacon() {
+    return expect_word("@4fa80c+26", 960 + 969 + 969, 0xffff) + expect_word("@4fa80c+2c", 0x10000 - 960 - 969, 0xffff);
+}
+
 // From the program's start to the ridge's mission screen, a game against the computer (run with --addon), the
 // rules' draws set (kSteadyDraws); the game's reports shown.
 std::string road_to_ridge() {
@@ -101,7 +109,8 @@ void expect_strike_event(const RunResult& r) {
 // the cells and objects the event left) is the same in every run.
 TEST_F(WholeRun, TheRidgesScriptPresentsItsEventsWhenTheBastionIsStruckAndWinsAfterTwoTurns) {
     std::string script = road_to_ridge() + " profile" + road_move() + " click:" + kStrikeTarget +
-                         until_word(kStrikeEventDone, 1, kLongDeadline) + " frames:30 shot:events peek:" +
+                         until_word(kStrikeEventDone, 1, kLongDeadline) + expect_turned_beacon() +
+                         " frames:30 shot:events peek:" +
                          hex_text(kRemovals) + " peek:" + hex_text(kStrikes) + " peek:" + hex_text(kConditionsHeld) +
                          " peek:" + hex_text(kJumpedOver) + " hits:400000" +
                          road_close_page() + road_end_turn() + kSteadyDraws + expect_word(kOutcome, 0) +

@@ -31,7 +31,7 @@ std::vector<SyntheticMission> with_order_missions(std::vector<SyntheticMission> 
     missions.push_back(std::move(m));
 
     // The computer's engaging orders, each unit of a group of its own. A runner makes for the units of group 9
-    // (order 4), the bastion in the south-east corner, which has no order of its own (order 11); another runner
+    // (order 4), the bastion beside the south-east corner, which has no order of its own (order 11); another runner
     // makes for the ground of object kind 31 (order 5); the lancer advances on the free enemies and engages them
     // (order 8). Orders 5 and 8 wait unseen: the player's units see them at once, which wakes their groups, and
     // a woken unit takes its next order, the same.
@@ -40,7 +40,7 @@ std::vector<SyntheticMission> with_order_missions(std::vector<SyntheticMission> 
     e.units.push_back({"RUNNER ESCORTS", 2, 0xff, 7, 0, 5, 0, 4, 9, 10});
     e.units.push_back({"RUNNER SEEKS", 2, 0xff, 7, 2, 5, 0, 5, 31, 11, 5, 31});
     e.units.push_back({"LANCER HUNTS", 1, 0xff, 5, 2, 5, 0, 8, 0, 12, 8, 0});
-    e.units.push_back({"BASTION NINE", 3, 0xff, 7, 5, 6, 0, 11, 0, 9});
+    e.units.push_back({"BASTION NINE", 3, 0xff, 6, 5, 6, 0, 11, 0, 9});
     missions.push_back(std::move(e));
     return missions;
 }
