@@ -2,17 +2,21 @@
 // modules whose digests are those of small fixture files, and temporary folders for settings and game files.
 #pragma once
 
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/video/sdl_api.h"
 #include "loader/game_description.h"
 #include "loader/startup.h"
 #include "sys/sha256.h"
 #include "support/checked_files.h"
+#include "support/scoped_env.h"
 
 namespace recomp::test {
 
@@ -75,6 +79,49 @@ public:
 
 private:
     fs::path path_;
+};
+
+// A variable set for the life of the object in this process's environment and in SDL's own copy of it. SDL copies
+// the environment at its first look and takes the preference folder (XDG_DATA_HOME, HOME) from its copy: set in the
+// process alone, a test's preference folder would be that of the test that looked first, which SDL makes again
+// below that test's removed temporary folder.
+class ScopedSdlEnv {
+public:
+    ScopedSdlEnv(const char* name, const std::string& value)
+        : name_(name), sdl_old_(sdl_value(name)), process_(name, value) {
+        set_in_sdl(value);
+    }
+    ~ScopedSdlEnv() { set_in_sdl(sdl_old_); }
+    ScopedSdlEnv(const ScopedSdlEnv&) = delete;
+    ScopedSdlEnv& operator=(const ScopedSdlEnv&) = delete;
+
+private:
+    static std::optional<std::string> sdl_value(const char* name) {
+        void* lib = sdl_library();
+        if (!lib) return std::nullopt;
+        const char* value = SDL_ENTRY(lib, SDL_GetEnvironmentVariable)(SDL_ENTRY(lib, SDL_GetEnvironment)(), name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    void set_in_sdl(const std::optional<std::string>& value) const {
+        void* lib = sdl_library();
+        if (!lib) return;
+        SDL_Environment* env = SDL_ENTRY(lib, SDL_GetEnvironment)();
+        if (value) SDL_ENTRY(lib, SDL_SetEnvironmentVariable)(env, name_.c_str(), value->c_str(), true);
+        else SDL_ENTRY(lib, SDL_UnsetEnvironmentVariable)(env, name_.c_str());
+    }
+
+    std::string name_;
+    std::optional<std::string> sdl_old_;
+    ScopedEnv process_;
+};
+
+// The launcher's settings places of a test's own, below a fresh temporary folder: the program's folder (APPIMAGE's
+// folder, "program") and the preference folder (XDG_DATA_HOME, "data").
+struct SettingsPlaces {
+    TempFolder root;
+    fs::path program = root.path() / "program";
+    ScopedEnv appimage{"APPIMAGE", (root.path() / "program" / "app").string()};
+    ScopedSdlEnv data_home{"XDG_DATA_HOME", (root.path() / "data").string()};
 };
 
 // The game's modules in a folder.

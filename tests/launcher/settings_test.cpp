@@ -10,7 +10,6 @@
 namespace recomp {
 namespace {
 
-using test::ScopedEnv;
 namespace fs = std::filesystem;
 using test::TempFolder;
 using test::read_file;
@@ -168,7 +167,7 @@ TEST(LauncherSettings, PortableFileOnlyWhenItIsTheLaunchers) {
 }
 
 // The whole round through the files: a program folder (APPIMAGE's) and a preference folder (XDG_DATA_HOME).
-class SettingsFiles : public ::testing::Test {
+class SettingsFiles : public ::testing::Test, protected test::SettingsPlaces {
 protected:
     void SetUp() override {
         if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
@@ -178,16 +177,31 @@ protected:
     std::optional<std::string> pref() { return pref_settings_path(d.title); }
 
     GameDescription d = test::launcher_description();
-    TempFolder root;
-    fs::path program = root.path() / "program";
-    ScopedEnv appimage{"APPIMAGE", (root.path() / "program" / "app").string()};
-    ScopedEnv data_home{"XDG_DATA_HOME", (root.path() / "data").string()};
-    ScopedEnv home{"HOME", root.str()};
+    test::ScopedSdlEnv home{"HOME", root.str()};
 };
 
 TEST_F(SettingsFiles, PreferenceFolderPath) {
     ASSERT_TRUE(pref());
     EXPECT_EQ(*pref(), (root.path() / "data" / "Vadurorezi Rozur" / "Testgame" / "launcher.ini").string());
+}
+
+// Two tests' places one after the other, as two tests of the fixture run in one process: the second test's
+// preference folder is below its own folder, and the first test's folder stays removed.
+TEST(SettingsPlaces, EachTestsPreferenceFolderIsItsOwnAndNothingIsLeftBehind) {
+    if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
+    fs::path earlier;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        test::SettingsPlaces places;
+        auto pref = pref_settings_path("Testgame");
+        ASSERT_TRUE(pref);
+        EXPECT_EQ(*pref, (places.root.path() / "data" / "Vadurorezi Rozur" / "Testgame" / "launcher.ini").string());
+        if (!earlier.empty()) {
+            EXPECT_FALSE(fs::exists(earlier)) << "made again after its test";
+        }
+        earlier = places.root.path();
+    }
+    EXPECT_FALSE(fs::exists(earlier));
 }
 
 TEST_F(SettingsFiles, ForeignSettingsIniIsNeitherReadNorWritten) {

@@ -91,6 +91,24 @@ TEST(CaseWarning, UnicodeLowerCaseAndNoLinksFollowed) {
     EXPECT_EQ(game_files_warnings((dir.path() / "nothing").string()), std::nullopt);
 }
 
+// The chosen folder a link to the game's folder (as a user may keep it): the walk starts at the folder the link
+// names, and a link found in the walk is still not followed.
+TEST(CaseWarning, ChosenFolderThatIsALinkIsWalked) {
+    TempFolder dir;
+    write_file(dir.path() / "real" / "Game.exe", "");
+    write_file(dir.path() / "real" / "GAME.EXE", "");
+    write_file(dir.path() / "other" / "a.txt", "");
+    write_file(dir.path() / "other" / "A.TXT", "");
+    fs::create_directory_symlink(dir.path() / "other", dir.path() / "real" / "inner");
+    fs::create_directory_symlink(dir.path() / "real", dir.path() / "chosen");
+    const std::string chosen = (dir.path() / "chosen").string();
+    testing::internal::CaptureStderr();
+    auto warning = game_files_warnings(chosen);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "launcher: " + chosen + " has names that differ only in case\n");
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->problem, "Warning: 1 file is there twice");  // the names of "other" not counted
+}
+
 TEST(CaseWarning, CleanFolderHasNone) {
     TempFolder dir;
     test::lay_out_game(dir.path(), test::launcher_description());

@@ -138,7 +138,7 @@ bool move_shared_pointer(const std::string& display, int x, int y) {
     return true;
 }
 
-class LauncherWindow : public ::testing::Test {
+class LauncherWindow : public ::testing::Test, protected test::SettingsPlaces {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
@@ -184,11 +184,7 @@ protected:
     }
 
     GameDescription d = test::launcher_description();
-    TempFolder root;
     fs::path game = root.path() / "game";
-    fs::path program = root.path() / "program";
-    ScopedEnv appimage{"APPIMAGE", (root.path() / "program" / "app").string()};
-    ScopedEnv data_home{"XDG_DATA_HOME", (root.path() / "data").string()};
 };
 
 TEST_F(LauncherWindow, SizeFollowsTheUsableBounds) {

@@ -94,6 +94,28 @@ TEST_F(ProgramTest, GameWithoutFilesNamesEveryModuleAsMissing) {
     EXPECT_EQ(r.out, "");
 }
 
+// No folder argument, no folder remembered by the settings and no display for the launcher's window: the launcher
+// was handed a blank folder to decide, and without its window the start-up goes on not with that blank but with
+// the folder it found, "game" when no place holds the game, as with "--play": the files' message names it.
+TEST_F(ProgramTest, LauncherWithoutAWindowLeavesTheFolderFoundForTheFilesMessage) {
+    const fs::path app = root / "app";  // a program folder without a settings file
+    fs::create_directories(app);
+    const std::string appimage = (app / "Sporewake.AppImage").string(), data = (root / "data").string();
+    Outcome r = run(RECOMP_PROGRAM, root, {},
+                    {{"RECOMP_HEADLESS", nullptr},
+                     {"DISPLAY", nullptr},
+                     {"WAYLAND_DISPLAY", nullptr},
+                     {"SDL_VIDEO_DRIVER", "x11"},
+                     {"APPIMAGE", appimage.c_str()},
+                     {"XDG_DATA_HOME", data.c_str()},
+                     {"HOME", root.c_str()}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("Sporewake can't start, because of the files in this folder:\ngame\n\n"
+                                  "Missing: Sporewake.exe, Wendlock.dll, "))
+        << r.err;
+    EXPECT_FALSE(fs::exists(app / "settings.ini")) << "nothing saved without the launcher's window";
+}
+
 TEST_F(ProgramTest, GameRefusesFilesItCannotCheckWithoutDigests) {
     // This build's description may carry no digests; then present files are never taken as the release.
     fs::create_directories(root / "game");

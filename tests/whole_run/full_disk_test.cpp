@@ -1,8 +1,10 @@
 // The whole-run support on a full disk: a folder or file the tests make that the disk has no room for fails the
 // test, naming it and the system's error, instead of ending the test program or leaving a file written short.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -41,26 +43,6 @@ private:
     fs::path path_;
 };
 
-// A small file system of the test's own: a tmpfs with the given options over a scratch folder, in a mount namespace
-// of this test process (and a user namespace of its own where the process may not mount). Unmounted when it goes
-// out of scope.
-class SmallDisk {
-public:
-    explicit SmallDisk(const std::string& options) {
-        if (!recomp::test::own_mount_namespace()) return;
-        mounted_ = mount("tmpfs", scratch_.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) umount2(scratch_.path().c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    const fs::path& path() const { return scratch_.path(); }
-
-private:
-    Scratch scratch_;
-    bool mounted_ = false;
-};
-
 // The fixture of the whole runs alone, without a test of its own.
 class FixtureOnly : public WholeRun {
     void TestBody() override {}
@@ -93,14 +75,46 @@ TEST(WholeRunOnAFullDisk, TheFixtureFailsNamingWhatItCouldNotMakeAndTheErrorAndL
     ASSERT_EQ(std::getenv("WHOLE_RUN_KEEP"), nullptr) << "the test leaves nothing behind: WHOLE_RUN_KEEP is set";
     for (const FullDiskCase& c : kFullDisks) {
         SCOPED_TRACE(c.what);
-        SmallDisk disk(c.options);
-        if (!disk.mounted()) GTEST_SKIP() << "this machine gives the test no file system of its own to fill";
-        recomp::test::ScopedEnv tmpdir("TMPDIR", disk.path().string());
-        const std::string failure = fixture_failure();
-        EXPECT_NE(failure.find(disk.path().string() + c.named), std::string::npos) << failure;
-        EXPECT_TRUE(failure.ends_with(": " + kNoRoom)) << failure;
-        EXPECT_TRUE(fs::is_empty(disk.path())) << "left on the disk: " << fs::directory_iterator(disk.path())->path();
+        Scratch disk;
+        const bool mounted = recomp::test::on_own_tmpfs(disk.path().string(), c.options, [&] {
+            recomp::test::ScopedEnv tmpdir("TMPDIR", disk.path().string());
+            const std::string failure = fixture_failure();
+            EXPECT_NE(failure.find(disk.path().string() + c.named), std::string::npos) << failure;
+            EXPECT_TRUE(failure.ends_with(": " + kNoRoom)) << failure;
+            EXPECT_TRUE(fs::is_empty(disk.path()))
+                << "left on the disk: " << fs::directory_iterator(disk.path())->path();
+        });
+        if (!mounted) GTEST_SKIP() << "this machine gives the test no file system of its own to fill";
     }
+}
+
+// The small disk is the child's alone: this test process keeps its ids, its user and mount namespaces and its view
+// of the folder, so that the tests after a full-disk test (of unreadable and read-only files) run as they would
+// alone; and what fails in the child fails the test.
+TEST(WholeRunOnAFullDisk, TheSmallDiskIsMadeInAChildAndThisProcessStaysAsItWas) {
+    const uid_t uid = getuid(), euid = geteuid();
+    const gid_t gid = getgid(), egid = getegid();
+    const fs::path user_namespace = fs::read_symlink("/proc/self/ns/user");
+    const fs::path mount_namespace = fs::read_symlink("/proc/self/ns/mnt");
+    Scratch disk;
+    const bool mounted = recomp::test::on_own_tmpfs(disk.path().string(), "size=1m", [&] {
+        struct statvfs room {};
+        ASSERT_EQ(statvfs(disk.path().c_str(), &room), 0) << std::strerror(errno);
+        EXPECT_EQ(uint64_t(room.f_blocks) * room.f_frsize, 1u << 20) << "the child's folder is the small disk";
+        std::ofstream(disk.path() / "written") << "on the small disk";
+        EXPECT_TRUE(fs::exists(disk.path() / "written"));
+    });
+    if (!mounted) GTEST_SKIP() << "this machine gives the test no file system of its own to fill";
+    EXPECT_EQ(getuid(), uid);
+    EXPECT_EQ(geteuid(), euid);
+    EXPECT_EQ(getgid(), gid);
+    EXPECT_EQ(getegid(), egid);
+    EXPECT_EQ(fs::read_symlink("/proc/self/ns/user"), user_namespace);
+    EXPECT_EQ(fs::read_symlink("/proc/self/ns/mnt"), mount_namespace);
+    EXPECT_TRUE(fs::is_empty(disk.path())) << "the child's file seen here";
+    EXPECT_NONFATAL_FAILURE(
+        recomp::test::on_own_tmpfs(disk.path().string(), "size=1m", [] { ADD_FAILURE() << "failed in the child"; }),
+        "failed in the child");
 }
 
 // A file whose writes all fail for want of room (the full device, in the file's place): the game's and the

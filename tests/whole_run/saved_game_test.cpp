@@ -3,13 +3,13 @@
 // the main menu; saved-game files cut short, of a wrong size or of garbage. The game's records are compared byte
 // for byte as the automation dumps them from guest memory and as the saved-game file holds them.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -910,34 +910,22 @@ TEST_F(SavedGame, AFailedLoadAfterAScriptSetThePlaylistLeavesTheTrackPlayingAndT
     }
 }
 
-// The save folder put on a small file system of its own, which the files already in it fill but for a few pages:
-// a size-limited tmpfs over the folder, in a mount namespace of this test process (and a user namespace of its
-// own where the process may not mount), which the program's runs inherit. Unmounted when it goes out of scope.
-class FullSaveFolder {
-public:
-    explicit FullSaveFolder(const fs::path& folder) : folder_(folder) {
-        constexpr uint64_t kPage = 4096, kPagesLeft = 4;
-        std::map<fs::path, Bytes> files;
-        uint64_t pages = kPagesLeft;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            files[entry.path().filename()] = read_file(entry.path());
-            pages += (files[entry.path().filename()].size() + kPage - 1) / kPage;
-        }
-        if (!recomp::test::own_mount_namespace()) return;
-        const std::string options = "size=" + std::to_string(pages * kPage);
-        if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) return;
-        mounted_ = true;
+// Runs body with the save folder on a small file system of its own, which the files already in it fill but for a
+// few pages: a size-limited tmpfs over the folder in a child process (on_own_tmpfs), whose runs of the program see
+// it. False where the system gives the child no file system of its own.
+bool with_full_save_folder(const fs::path& folder, const std::function<void()>& body) {
+    constexpr uint64_t kPage = 4096, kPagesLeft = 4;
+    std::map<fs::path, Bytes> files;
+    uint64_t pages = kPagesLeft;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files[entry.path().filename()] = read_file(entry.path());
+        pages += (files[entry.path().filename()].size() + kPage - 1) / kPage;
+    }
+    return recomp::test::on_own_tmpfs(folder.string(), "size=" + std::to_string(pages * kPage), [&] {
         for (const auto& [name, bytes] : files) write_file(folder / name, bytes);
-    }
-    ~FullSaveFolder() {
-        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    fs::path folder_;
-    bool mounted_ = false;
-};
+        body();
+    });
+}
 
 // A game saved, then, on a full disk, a game played on and saved into the same slot: the save fails, the player is
 // told so, the slot keeps its label and its file the old game, and the slot loaded brings the old game back.
@@ -948,34 +936,36 @@ TEST_F(SavedGame, ASaveOntoAFullDiskKeepsTheOldGameWhichThenLoads) {
     const Bytes old_game = read_file(slot_file(0));
     ASSERT_EQ(old_game.size(), kFileSize);
 
-    FullSaveFolder full(saves());
-    if (!full.mounted()) GTEST_SKIP() << "this machine gives the test no file system of its own to fill";
-    // The slot's label as its file holds it: "0_AB".
-    const std::string old_label = " expect:" + hex_text(slot_label(0)) + ",42415f30 expect:" +
-                                  hex_text(slot_label(0) + 4) + ",0,ff";
-    std::string script = road_to_mission_screen() + road_move_and_strike() + close_text_page(kSaveButton) +
-                         save_into(0) + old_label + dumps("unsaved_") + " move:" + kLoadButton +
-                         " frames:9 click:" + kLoadButton + " until:" + kModeCurrent + ",5 frames:20 move:" +
-                         slot_row(0) + " frames:6 click:" + slot_row(0) + " until:" + kModeCurrent + ",3 frames:60" +
-                         dumps("loaded_") + " quit";
-    RunResult r = run(script, "--addon");
-    SCOPED_TRACE(r.output);
-    // Every save on the full disk fails at the entity table's part: the mission screen's automatic save at its
-    // start (slot 33), at the road's start and after the load, and the player's (slot 0).
-    expect_reports(r, {sides_page_callback(),
-                       {"game error from 0x4791e0: %s %s %d %s | 0x0 | 0xa92 |", 3,
-                        "the entity table's part of a save does not fit the disk (line 2706)"},
-                       {"game error from 0x419820: ", 3, "the mission's part of the save fails"},
-                       {"game error from 0x448ad0: ", 3, "the save fails"},
-                       {"game error from 0x419d90: ", 2, "the mission screen's set-up: its automatic save failed"},
-                       {"game error from 0x448430: ", 1, "the saved-games screen: the player's save failed"}});
-    expect_clean_road(r);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.output.find("note: The game could not be saved.\n"), std::string::npos);
-    EXPECT_TRUE(read_file(slot_file(0)) == old_game) << "the failed save changed the old game's file";
-    EXPECT_FALSE(fs::exists(slot_file(0).string() + ".new"));
-    EXPECT_FALSE(dumped("saved_entities") == dumped("unsaved_entities")) << "the game played on is another";
-    expect_same_records("saved_", "loaded_", "mode", true);
+    // The run and its checks in the child that has the small disk; the test's own process stays as it was.
+    const bool mounted = with_full_save_folder(saves(), [&] {
+        // The slot's label as its file holds it: "0_AB".
+        const std::string old_label = " expect:" + hex_text(slot_label(0)) + ",42415f30 expect:" +
+                                      hex_text(slot_label(0) + 4) + ",0,ff";
+        std::string script = road_to_mission_screen() + road_move_and_strike() + close_text_page(kSaveButton) +
+                             save_into(0) + old_label + dumps("unsaved_") + " move:" + kLoadButton +
+                             " frames:9 click:" + kLoadButton + " until:" + kModeCurrent + ",5 frames:20 move:" +
+                             slot_row(0) + " frames:6 click:" + slot_row(0) + " until:" + kModeCurrent +
+                             ",3 frames:60" + dumps("loaded_") + " quit";
+        RunResult r = run(script, "--addon");
+        SCOPED_TRACE(r.output);
+        // Every save on the full disk fails at the entity table's part: the mission screen's automatic save at its
+        // start (slot 33), at the road's start and after the load, and the player's (slot 0).
+        expect_reports(r, {sides_page_callback(),
+                           {"game error from 0x4791e0: %s %s %d %s | 0x0 | 0xa92 |", 3,
+                            "the entity table's part of a save does not fit the disk (line 2706)"},
+                           {"game error from 0x419820: ", 3, "the mission's part of the save fails"},
+                           {"game error from 0x448ad0: ", 3, "the save fails"},
+                           {"game error from 0x419d90: ", 2, "the mission screen's set-up: its automatic save failed"},
+                           {"game error from 0x448430: ", 1, "the saved-games screen: the player's save failed"}});
+        expect_clean_road(r);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.output.find("note: The game could not be saved.\n"), std::string::npos);
+        EXPECT_TRUE(read_file(slot_file(0)) == old_game) << "the failed save changed the old game's file";
+        EXPECT_FALSE(fs::exists(slot_file(0).string() + ".new"));
+        EXPECT_FALSE(dumped("saved_entities") == dumped("unsaved_entities")) << "the game played on is another";
+        expect_same_records("saved_", "loaded_", "mode", true);
+    });
+    if (!mounted) GTEST_SKIP() << "this machine gives the test no file system of its own to fill";
 }
 
 }  // namespace

@@ -98,11 +98,16 @@ int start_up(const GameDescription& description, const std::vector<std::string>&
         }
         // Without a folder argument the launcher starts with the default place that holds the game, or with no
         // folder; a folder its settings remember comes before either.
+        const std::string found = choices.folder;
         if (!folder_given) choices.folder = find_default_game_folder(description, program_file_folder()).value_or("");
         choices.fullscreen = !window;
-        auto chosen = shown.run(description, choices, args);
-        if (!chosen) return 0;
-        choices = std::move(*chosen);
+        LauncherOutcome outcome = shown.run(description, choices, args);
+        if (outcome.tag == LauncherOutcome::quit) return 0;
+        choices = std::move(outcome.choices);
+        // Without its window the launcher chose nothing: rather than going on with the blank folder handed to it,
+        // the start-up takes the folder found above ("game" when no place holds the game), which the files' check
+        // then names.
+        if (outcome.tag == LauncherOutcome::no_window && choices.folder.empty()) choices.folder = found;
     }
 
     publish_choices(choices);

@@ -63,13 +63,20 @@ void set_disc_image_preparer(DiscImagePreparer preparer);
 DiscImagePreparer disc_image_preparer();
 
 // --- Launcher ------------------------------------------------------------------------------------------------
+// How the launcher ended, with the choices the game starts with: the user's complete choices on start; those
+// read from the settings file when no window could be opened; nothing to start with when the user quit.
+struct LauncherOutcome {
+    enum Tag { start = 0, quit = 1, no_window = 2 } tag = start;
+    LaunchChoices choices;
+};
+
 struct Launcher {
     // Serves the automation script's launcher picture; called before launcher_wanted.
     void (*prepare)(const GameDescription& description, const LaunchChoices& choices) = nullptr;
-    // Runs the launcher window on the main thread: the user's complete choices, or none when the user quits.
-    // The arguments tell which choices the command line made (those the settings file leaves alone).
-    std::optional<LaunchChoices> (*run)(const GameDescription& description, const LaunchChoices& choices,
-                                        const std::vector<std::string>& args) = nullptr;
+    // Runs the launcher window on the main thread. The arguments tell which choices the command line made (those
+    // the settings file leaves alone).
+    LauncherOutcome (*run)(const GameDescription& description, const LaunchChoices& choices,
+                           const std::vector<std::string>& args) = nullptr;
 };
 // Without a launcher the game starts as with "--play".
 void set_launcher(Launcher launcher);

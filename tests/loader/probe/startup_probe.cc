@@ -110,13 +110,13 @@ std::optional<DiscPreparation> failing_disc(const GameDescription&, const std::s
 
 void launcher_prepare(const GameDescription&, const LaunchChoices& c) { say("launcher prepared for " + c.folder); }
 
-std::optional<LaunchChoices> launcher_run(const GameDescription&, const LaunchChoices& c, const std::vector<std::string>&) {
+LauncherOutcome launcher_run(const GameDescription&, const LaunchChoices& c, const std::vector<std::string>&) {
     say("launcher got folder '" + c.folder + "' fullscreen " + (c.fullscreen ? "on" : "off"));
-    if (std::string(std::getenv("PROBE_MODE")) == "launcher-quit") return std::nullopt;
+    if (std::string(std::getenv("PROBE_MODE")) == "launcher-quit") return {LauncherOutcome::quit, c};
     LaunchChoices chosen = c;
     chosen.folder = "game";
     chosen.renderer = 1;
-    return chosen;
+    return {LauncherOutcome::start, chosen};
 }
 
 }  // namespace

@@ -63,8 +63,7 @@ void watch_steps(CpuContext& ctx, const RunningModule& module) {
 const ModuleLoadedHookRegistration watch_hook{watch_steps};
 
 // The launcher's first look: the choices it is given with the settings it remembers read in, as it starts.
-std::optional<LaunchChoices> first_look(const GameDescription& d, const LaunchChoices& given,
-                                        const std::vector<std::string>& args) {
+LauncherOutcome first_look(const GameDescription& d, const LaunchChoices& given, const std::vector<std::string>& args) {
     LaunchChoices c = given;
     load_launcher_settings(d, args, c);
     std::printf("first look: folder '%s', %s\n", c.folder.c_str(), game_files_status(d, c.folder).text.c_str());
@@ -72,7 +71,7 @@ std::optional<LaunchChoices> first_look(const GameDescription& d, const LaunchCh
     setenv("RECOMP_SCRIPT", "launcher:first_look", 1);
     launcher_prepare(d, c);
     unsetenv("RECOMP_SCRIPT");
-    return std::nullopt;
+    return {LauncherOutcome::quit, c};
 }
 
 }  // namespace

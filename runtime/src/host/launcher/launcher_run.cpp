@@ -69,15 +69,8 @@ std::optional<LauncherInput> pad_input(uint8_t button) {
     }
 }
 
-std::optional<LaunchChoices> run_for_startup(const GameDescription& d, const LaunchChoices& c,
-                                             const std::vector<std::string>& args) {
-    LauncherOutcome outcome = launcher_run(d, c, args);
-    if (outcome.tag == LauncherOutcome::quit) return std::nullopt;
-    return std::move(outcome.choices);
-}
-
 struct InstallLauncher {
-    InstallLauncher() { set_launcher(Launcher{&launcher_prepare, &run_for_startup}); }
+    InstallLauncher() { set_launcher(Launcher{&launcher_prepare, &launcher_run}); }
 } install_launcher;
 
 }  // namespace

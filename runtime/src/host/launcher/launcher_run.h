@@ -15,11 +15,6 @@
 
 namespace recomp {
 
-struct LauncherOutcome {
-    enum Tag { start = 0, quit = 1, no_window = 2 } tag = start;
-    LaunchChoices choices;
-};
-
 LauncherOutcome launcher_run(const GameDescription& description, const LaunchChoices& choices,
                              const std::vector<std::string>& args);
 

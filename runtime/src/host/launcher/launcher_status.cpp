@@ -71,8 +71,9 @@ FilesStatus game_files_status(const GameDescription& description, const std::str
 }
 
 std::optional<LauncherWarning> game_files_warnings(const std::string& folder) {
+    // The chosen folder itself may be a link to the folder; only links met in the walk are left alone.
     struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     size_t total = 0;
     std::vector<std::string> pending{folder};
     while (!pending.empty()) {

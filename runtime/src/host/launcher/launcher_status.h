@@ -23,7 +23,8 @@ FilesStatus game_files_status(const GameDescription& description, const std::str
 std::string shorten_files_failure(const std::string& message);
 
 // Files below the folder whose names differ only in letter case (one file on the game's own system); each
-// such folder is named on standard error. Symbolic links are not followed; a path that is no folder gives none.
+// such folder is named on standard error. Symbolic links found below the folder are not followed (the folder
+// itself may be one); a path that is no folder gives none.
 std::optional<LauncherWarning> game_files_warnings(const std::string& folder);
 
 // The description's start-up checks first, then the case warning for the chosen folder.
