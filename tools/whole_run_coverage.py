@@ -5,7 +5,8 @@ Usage: tools/whole-run-coverage [--build DIR] [--jobs N] [--reuse | --records FO
 Runs the whole-run tests (ctest -L whole_run in the build folder, N at once, default 4; under a virtual display
 when there is none) with RECOMP_COVERAGE set, so that each run of the program writes the record of the functions
 it ran, a file of its own (functions-PID.txt, or functions-PID-N.txt when a process id comes round again; every
-such file is read), into a records folder of this run of the tool: a new folder DIR/whole-run-coverage/run-DATE-TIME-XXXX,
+such file is read; one that does not end with its end line, cut short as the run wrote it, stops the tool with
+its name), into a records folder of this run of the tool: a new folder DIR/whole-run-coverage/run-DATE-TIME-XXXX,
 made for it alone, so that two runs of the tool on one build (or one run and a reader of older records) never
 touch each other's records; the folder is marked complete once the tests have ended (older folders stay until
 removed, about 20 MB each). --reuse counts the records of the newest complete folder instead of running the
@@ -50,6 +51,7 @@ MODULES = ("sporewake", "wendlock", "oskval", "engine", "pyrvane", "holmrik")
 OTHER_TOP = MODULES + ("mods", "msvcrt", "msvcirt", "runtime", "program", "tests", "fuzz", "bench")
 KINDS = ("function", "replacement", "replaced")
 COMPLETE = "complete"
+END = "end"  # the last line of every record (runtime/src/host/script/functions_run.h)
 
 # One function of the record: its guest address, its kind (function: the table entry of its address; replacement:
 # a hand-written replacement, the table entry of its address; replaced: the translation a replacement takes the
@@ -97,10 +99,18 @@ def run_tests(build, jobs, records):
 
 
 def parse_record(lines):
-    """The entries of one record's lines ("program PATH", then "ADDRESS KIND RAN IN_PLACE OFFSET NAME")."""
-    program, entries = None, []
+    """The entries of one record's lines ("program PATH", then "ADDRESS KIND RAN IN_PLACE OFFSET NAME", then the
+    end line). A record without its end line was cut short, even where the cut fell at the end of a line (a full
+    disk as the run wrote it), and is refused, so that a capture that lost part of a record never counts it as
+    whole."""
+    program, entries, ended = None, [], False
     for number, line in enumerate(lines, 1):
         line = line.rstrip("\n")
+        if ended:
+            raise ValueError("line %d comes after the record's end line %r" % (number, END))
+        if line == END:
+            ended = True
+            continue
         if line.startswith("program "):
             program = line[len("program "):]
             continue
@@ -110,6 +120,9 @@ def parse_record(lines):
                              "program? run the tests again)" % (number, line))
         entries.append(Entry(int(parts[0], 16), parts[1], parts[2] == "1", parts[3] == "1", program,
                              int(parts[4], 16), parts[5]))
+    if not ended:
+        raise ValueError("the record does not end with the line %r: it was cut short (a full disk as the run wrote "
+                         "it?) or written by an older program; run the tests again" % END)
     return entries
 
 

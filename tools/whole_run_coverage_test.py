@@ -108,7 +108,7 @@ class Records(unittest.TestCase):
             for pid, lines in (("1", ["00401000 function 0 1 10 a", "00402000 function 1 0 20 b c"]),
                                ("2", ["00401000 function 1 0 10 a", "00402000 replaced 0 0 30 d"])):
                 with open(os.path.join(folder, "functions-%s.txt" % pid), "w") as f:
-                    f.write("program /p\n" + "\n".join(lines) + "\n")
+                    f.write("program /p\n" + "\n".join(lines) + "\nend\n")
             entries, runs = coverage.read_records(folder)
         self.assertEqual(runs, 2)
         by_key = {(e.address, e.kind): e for e in entries}
@@ -124,14 +124,33 @@ class Records(unittest.TestCase):
             for name, line in (("functions-7.txt", "00401000 function 1 0 10 a"),
                                ("functions-7-2.txt", "00402000 function 1 0 20 b")):
                 with open(os.path.join(folder, name), "w") as f:
-                    f.write("program /p\n" + line + "\n")
+                    f.write("program /p\n" + line + "\nend\n")
             entries, runs = coverage.read_records(folder)
         self.assertEqual(runs, 2)
         self.assertEqual(sorted((e.address, e.ran) for e in entries), [(0x401000, True), (0x402000, True)])
 
     def test_a_record_of_an_older_program_is_refused(self):
         with self.assertRaises(ValueError):
-            coverage.parse_record(["program /p", "00401000 1 10 a"])
+            coverage.parse_record(["program /p", "00401000 1 10 a", "end"])
+
+    def test_a_record_cut_at_the_end_of_a_line_is_refused_naming_its_file(self):
+        # A record that a full disk cut after a whole line holds only whole lines: its missing end line says it.
+        whole = "program /p\n00401000 function 1 0 10 a\n00402000 function 1 0 20 b\nend\n"
+        for cut in ("program /p\n00401000 function 1 0 10 a\n", "program /p\n", "",
+                    whole[:whole.index("end")]):
+            with tempfile.TemporaryDirectory() as folder:
+                for name, text in (("functions-1.txt", whole), ("functions-2.txt", cut)):
+                    with open(os.path.join(folder, name), "w") as f:
+                        f.write(text)
+                with self.assertRaises(SystemExit) as refused:
+                    coverage.read_records(folder)
+                self.assertIn(os.path.join(folder, "functions-2.txt"), str(refused.exception.code), repr(cut))
+                self.assertIn("cut short", str(refused.exception.code), repr(cut))
+        self.assertEqual(len(coverage.parse_record(whole.splitlines(True))), 2, "the whole record")
+
+    def test_lines_after_the_end_line_are_refused(self):
+        with self.assertRaises(ValueError):
+            coverage.parse_record(["program /p", "end", "00401000 function 1 0 10 a"])
 
 
 class Unreferenced(unittest.TestCase):

@@ -119,6 +119,8 @@ TEST_F(CoverageRecord, KnownCallsMakeTheirRecord) {
         {0x7E0A0200, "coverage_second_folder", "function 1 0"},
     };
     for (const auto& l : lines) EXPECT_EQ(line_of(record, l.address, l.name), l.line) << l.name;
+    // The record's last line marks it whole: a record cut after any of its lines lacks it.
+    EXPECT_TRUE(record.ends_with("\nend\n")) << record.substr(record.size() > 200 ? record.size() - 200 : 0);
     if (own) fs::remove_all(folder);
 }
 

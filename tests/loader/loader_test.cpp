@@ -239,6 +239,13 @@ TEST_F(BindTest, ScriptSetUpSteps) {
         {{"errors:1", "watch:tools.dll", "clock:frames", "x"}, true, 0x1, 2, 1},
         {{"watch:tools.dll", "clock:frames"}, false, std::nullopt, 2, 0},
         {{"clock:wall", "x"}, false, std::nullopt, 0, 1},
+        // Each in its order and once: the first that comes out of that order, or again, ends the leading steps
+        // (the runner ends the run when it comes to it), with the steps after it.
+        {{"watch:tools.dll", "errors:1", "clock:frames"}, false, std::nullopt, 2, 2},
+        {{"errors:1", "clock:frames", "watch:tools.dll"}, true, 0x1, 0, 1},
+        {{"errors:1", "errors:2", "watch:tools.dll"}, true, 0x1, 0, 2},
+        {{"watch:tools.dll", "watch:tools.dll"}, false, std::nullopt, 2, 1},
+        {{"clock:frames", "clock:frames"}, false, std::nullopt, 0, 1},
     };
     for (const Case& c : cases) {
         ctx.trace_calls = false;
@@ -250,8 +257,9 @@ TEST_F(BindTest, ScriptSetUpSteps) {
         EXPECT_EQ(ctx.error_function, c.error_function) << c.steps[0];
         EXPECT_EQ(ctx.watched.size(), c.watched) << c.steps[0];
         EXPECT_EQ(steps.size(), c.left) << c.steps[0];
-        // "clock:frames" switches the run to frame time; nothing else does.
-        const bool frames = std::find(c.steps.begin(), c.steps.end(), "clock:frames") != c.steps.end();
+        // "clock:frames" taken switches the run to frame time; nothing else does.
+        const auto taken_end = c.steps.end() - static_cast<std::ptrdiff_t>(c.left);
+        const bool frames = std::find(c.steps.begin(), taken_end, "clock:frames") != taken_end;
         EXPECT_EQ(frame_time_on(), frames) << c.steps[0];
         if (frames) {
             EXPECT_EQ(mod_tick_count(ctx), kFrameTimeTicks) << c.steps[0];

@@ -2,7 +2,9 @@
 // the ends of the run (death tests with standard output sent to a file).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -12,7 +14,9 @@
 #include "host/mod/poll_hooks.h"
 #include "host/script/script_runner.h"
 #include "host/script/script_state.h"
+#include "host/script/frame_time.h"
 #include "host/video/frame_pacing.h"
+#include "loader/module_loader.h"
 #include "support/guest_fixture.h"
 #include "support/scoped_env.h"
 
@@ -344,24 +348,89 @@ TEST_F(ScriptEnd, FailedExpectEndsWithStatusThree) {
     EXPECT_EQ(printed_text(), "expect failed: 509d18 holds 0x0, not 0x5\n");
 }
 
-// A clock step after the script's first steps (which the loader takes before the game starts) would leave the
-// road on the wall clock: it ends the run at once, as a failed expectation does (status 3), before the steps after
-// it.
-TEST_F(ScriptEnd, AClockStepOutOfPlaceEndsTheRun) {
-    const char* tail = " (a clock step comes only among the script's first steps, after errors: and watch:)\n";
+// The end of the line that says a leading step is out of place.
+const std::string kOutOfPlace =
+    " (errors:, watch: and clock: come only as the script's first steps, each at most once, in that order)\n";
+
+// A leading step (errors:, watch:, clock:) after the script's first steps, which the loader takes before the game
+// starts, would leave the road without the error report, the watched module or the clock it asked for: it ends the
+// run when the script comes to it, as a failed expectation does (status 3), before the steps after it.
+TEST_F(ScriptEnd, ALeadingStepOutOfPlaceEndsTheRun) {
     const struct {
         const char* script;
-        std::string printed;
+        const char* before;  // what the steps before it print
+        const char* named;
     } cases[] = {
-        {"peek:509d18 clock:frames peek:509d1c", "peek 509d18 = 0x0\nscript step out of place: clock:frames" +
-                                                     std::string(tail)},
-        {"clock:frames", "script step out of place: clock:frames" + std::string(tail)},
-        {"clock:wall key:65", "script step out of place: clock:wall" + std::string(tail)},
+        {"peek:509d18 clock:frames peek:509d1c", "peek 509d18 = 0x0\n", "clock:frames"},
+        {"clock:frames", "", "clock:frames"},
+        {"clock:wall key:65", "", "clock:wall"},
+        {"peek:509d18 errors:453e00 peek:509d1c", "peek 509d18 = 0x0\n", "errors:453e00"},
+        {"watch:tools.dll quit", "", "watch:tools.dll"},
+        {"errors: quit", "", "errors:"},
     };
     for (const auto& c : cases) {
         load(c.script);
         EXPECT_EXIT(RUN_TO_END_POLL(), testing::ExitedWithCode(3), "") << c.script;
-        EXPECT_EQ(printed_text(), c.printed) << c.script;
+        EXPECT_EQ(printed_text(), std::string(c.before) + "script step out of place: " + c.named + kOutOfPlace)
+            << c.script;
+    }
+}
+
+// The leading steps taken as the game starts, each in its order: the first that is out of that order is the one
+// that ends the run. In "watch:X errors:Y clock:frames" that is errors:Y, which comes after watch:, not the clock
+// step behind it.
+TEST_F(ScriptEnd, TheFirstLeadingStepOutOfItsOrderIsTheOneNamed) {
+    const struct {
+        const char* script;
+        const char* named;
+    } cases[] = {
+        {"watch:tools.dll errors:453e00 clock:frames", "errors:453e00"},
+        {"errors:453e00 clock:frames watch:tools.dll", "watch:tools.dll"},
+        {"errors:453e00 errors:1 clock:frames", "errors:1"},
+        {"clock:frames clock:frames", "clock:frames"},
+    };
+    for (const auto& c : cases) {
+        load(c.script);
+        take_script_setup(ctx, host().group<ScriptState>().steps, {});
+        stop_frame_time();
+        EXPECT_EXIT(RUN_TO_END_POLL(), testing::ExitedWithCode(3), "") << c.script;
+        EXPECT_EQ(printed_text(), "script step out of place: " + std::string(c.named) + kOutOfPlace) << c.script;
+    }
+}
+
+// A file the script saves that the disk has no room for (/dev/full here, which takes no byte) or whose folder is
+// not there ends the run with status 3, naming the file and the system's error, and its step prints nothing of it
+// as saved: a small dump, which the stream holds until the file is closed, a dump larger than the stream's buffer,
+// which fails as it is written, and a picture. Unlike a picture written outside the script (the launcher's, a
+// question's), whose failure is said and the run goes on.
+TEST_F(ScriptEnd, AFileThatCannotBeWrittenWholeEndsTheRun) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fs::create_directories(out_dir);
+    load("");
+    show_picture(0xF800);
+    host().loop_turns = 4;
+    const std::string no_room = std::strerror(ENOSPC), no_folder = std::strerror(ENOENT);
+    const struct {
+        const char* word;
+        const char* file;
+        bool full;  // the file is /dev/full; else its folder is not there
+    } cases[] = {
+        {"dump:small,400000,10", "small.bin", true},
+        {"dump:large,400000,100000", "large.bin", true},
+        {"shot:menu", "menu.png", true},
+        {"dump:small,400000,10", "small.bin", false},
+        {"shot:menu", "menu.png", false},
+    };
+    for (const auto& c : cases) {
+        const fs::path folder = c.full ? out_dir : out_dir / "missing";
+        host().group<ScriptState>().out_folder = folder.string();
+        const fs::path path = folder / c.file;
+        fs::remove(path);  // a file of an earlier test
+        if (c.full) fs::create_symlink("/dev/full", path);
+        EXPECT_EXIT(RUN_TO_END(c.word), testing::ExitedWithCode(3), "") << c.word;
+        EXPECT_EQ(printed_text(), "couldn't write " + path.string() + ": " + (c.full ? no_room : no_folder) + "\n")
+            << c.word;
+        if (c.full) fs::remove(path);
     }
 }
 

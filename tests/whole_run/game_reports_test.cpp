@@ -104,8 +104,9 @@ TEST_F(WholeRun, ATestWhoseRunsReportsWereNotCheckedFailsAtItsEnd) {
 }
 
 // A run whose script holds a step that the program did not take as written fails, with the script's line: a step
-// it does not know, which it passes over, and a clock step after the first steps, which ends the run with status
-// 3. A road that holds one does not run as its test says, whatever its other checks see. Real runs that quit.
+// it does not know, which it passes over, and a leading step (errors:, watch:, clock:) after the first steps,
+// which ends the run with status 3. A road that holds one does not run as its test says, whatever its other checks
+// see. Real runs that quit; their scripts begin with the whole runs' own leading steps.
 TEST_F(WholeRun, ARunWithAStepNotTakenAsWrittenFails) {
     const struct {
         const char* script;
@@ -115,6 +116,8 @@ TEST_F(WholeRun, ARunWithAStepNotTakenAsWrittenFails) {
         {"frames:1 quit", nullptr, 0},
         {"frames:1 Quit quit", "  unknown script step: Quit\n", 0},
         {"frames:1 clock:frames quit", "  script step out of place: clock:frames (", 3},
+        {"frames:1 errors:453e00 quit", "  script step out of place: errors:453e00 (", 3},
+        {"watch:tools.dll frames:1 quit", "  script step out of place: watch:tools.dll (", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -63,8 +63,8 @@ constexpr const char* kShowReports = "errors:453e00 ";
 constexpr const char* kFrameTime = "clock:frames ";
 constexpr const char* kReportPrefix = "game error from ";
 
-// The script's lines about steps it did not take as written: a step it does not know, and a clock step after the
-// first steps, which ends the run; a road with one of them does not run as its test says.
+// The script's lines about steps it did not take as written: a step it does not know, and a leading step (errors:,
+// watch:, clock:) after the first steps, which ends the run; a road with one of them does not run as its test says.
 std::string script_step_faults(const std::string& output) {
     std::string faults;
     std::istringstream lines(output);

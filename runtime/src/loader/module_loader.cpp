@@ -118,26 +118,31 @@ std::vector<LoadedModule> load_modules(const GameDescription& description, const
 }
 
 void take_script_setup(CpuContext& ctx, std::deque<std::string>& steps, const std::vector<LoadedModule>& modules) {
-    constexpr std::string_view kErrors = "errors:", kWatch = "watch:", kClock = "clock:";
-    if (!steps.empty() && steps.front().starts_with(kErrors)) {
-        std::string rest = steps.front().substr(kErrors.size());
+    // The leading steps in their order; the first word that is not the next of them ends them, and a leading step
+    // left among the rest ends the run when the runner comes to it.
+    std::optional<LeadingStep> last;
+    while (!steps.empty() && next_leading_step(steps.front(), last)) {
+        const std::string word = std::move(steps.front());
         steps.pop_front();
-        ctx.trace_calls = true;
-        if (auto address = parse_hex32(rest)) ctx.error_function = *address;
-    }
-    if (!steps.empty() && steps.front().starts_with(kWatch)) {
-        std::string name = lower(steps.front().substr(kWatch.size()));
-        steps.pop_front();
-        for (const LoadedModule& module : modules) {
-            if (module.name != name) continue;
-            for (const PeExport& e : module.pe.exports) ctx.watched.emplace(e.address, e.name.value_or(""));
+        last = leading_step(word);
+        const std::string argument = word.substr(word.find(':') + 1);
+        switch (*last) {
+        case LeadingStep::errors:
+            ctx.trace_calls = true;
+            if (auto address = parse_hex32(argument)) ctx.error_function = *address;
+            break;
+        case LeadingStep::watch:
+            for (const LoadedModule& module : modules) {
+                if (module.name != lower(argument)) continue;
+                for (const PeExport& e : module.pe.exports) ctx.watched.emplace(e.address, e.name.value_or(""));
+            }
+            break;
+        case LeadingStep::clock:
+            // Frame time is switched on before the game's first instruction, whose start-up reads the clock.
+            if (argument == "frames") use_frame_time(*ctx.host);
+            else print_line("unknown script step: " + word);
+            break;
         }
-    }
-    // Frame time is switched on before the game's first instruction, whose start-up reads the clock.
-    if (!steps.empty() && steps.front().starts_with(kClock)) {
-        if (steps.front().substr(kClock.size()) == "frames") use_frame_time(*ctx.host);
-        else print_line("unknown script step: " + steps.front());
-        steps.pop_front();
     }
 }
 

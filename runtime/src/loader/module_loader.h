@@ -34,8 +34,8 @@ void rebase_image(PeImage& pe, uint32_t base);
 // The lower-case file name of a module path.
 std::string module_name(const std::string& file);
 
-// The script's set-up steps at the front of the step list: "errors:" with a hexadecimal address, then
-// "watch:" with a module's file name.
+// Takes the script's leading steps off the front of the step list (host/script/script_state.h): "errors:" with a
+// hexadecimal address, then "watch:" with a module's file name, then "clock:frames", each optional, in that order.
 void take_script_setup(CpuContext& ctx, std::deque<std::string>& steps, const std::vector<LoadedModule>& modules);
 
 // Copies every image to its base and binds every import slot (inside its own image) to an export of a loaded

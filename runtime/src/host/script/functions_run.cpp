@@ -80,6 +80,9 @@ std::string functions_run_text(CpuContext& ctx) {
     }
     for (const GuestFunctionEntry& f : replaced_guest_functions())
         line(f, "replaced", counted(record.entered, ctx.function_call_counts, f.address), in_place(f.address));
+    // The last line: a record without it was cut short, even where the cut fell at the end of a line.
+    text += kFunctionsRunEnd;
+    text += '\n';
     return text;
 }
 
@@ -108,7 +111,9 @@ std::string write_functions_run_record(CpuContext& ctx) {
             }
             written += static_cast<size_t>(n_written);
         }
-        ::close(fd);
+        if (::close(fd) != 0 && written == text.size())
+            std::fprintf(stderr, "the record of the functions run %s is cut short: %s\n", path.c_str(),
+                         std::strerror(errno));
         return path;
     }
 }

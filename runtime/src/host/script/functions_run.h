@@ -11,7 +11,8 @@
 // - IN_PLACE, 1 when a caller performed the translation's effect in place (enter_in_place), else 0 (always 0
 //   for a replacement);
 // - OFFSET, the hexadecimal offset of its code in the program file, by which a tool finds its source file;
-// - NAME, its name (which may hold blanks).
+// - NAME, its name (which may hold blanks);
+// then the line "end", without which the record was cut short (a full disk), and the tool refuses it.
 // The script's "profile" and "hits" keep the count going.
 #pragma once
 
@@ -22,6 +23,9 @@
 #include "cpu/context.h"
 
 namespace recomp {
+
+// The last line of every record.
+inline constexpr const char* kFunctionsRunEnd = "end";
 
 struct FunctionsRunRecord {
     std::string folder;  // empty when the run keeps no record

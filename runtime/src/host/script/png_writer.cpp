@@ -100,28 +100,31 @@ std::vector<uint8_t> png_file_bytes(uint32_t width, uint32_t height, const std::
     return file;
 }
 
+std::optional<std::string> write_file_checked(const std::string& path, const void* data, size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::strerror(errno);
+    const bool written = std::fwrite(data, 1, size, f) == size;
+    const int write_error = errno;
+    // The close writes what the stream still holds: on a full disk a small file fails only here.
+    const bool closed = std::fclose(f) == 0;
+    if (!written) return std::strerror(write_error);
+    if (!closed) return std::strerror(errno);
+    return std::nullopt;
+}
+
+std::string couldnt_write_line(const std::string& path, const std::string& problem) {
+    return "couldn't write " + path + ": " + problem + "\n";
+}
+
 bool png_write(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
     const std::vector<uint8_t> file = png_file_bytes(width, height, pixels);
-    std::string problem;
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-        const int write_error = errno;
-        const bool closed = std::fclose(f) == 0;
-        if (!written) {
-            problem = std::strerror(write_error);
-        } else if (!closed) {
-            problem = std::strerror(errno);
-        }
-    } else {
-        problem = std::strerror(errno);
-    }
-    if (!problem.empty()) {
-        const std::string line = "couldn't write " + path + ": " + problem + "\n";
+    const std::optional<std::string> problem = write_file_checked(path, file.data(), file.size());
+    if (problem) {
+        const std::string line = couldnt_write_line(path, *problem);
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fflush(stdout);
-        return false;
     }
-    return true;
+    return !problem;
 }
 
 }  // namespace recomp

@@ -2,7 +2,9 @@
 // compression library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,14 @@ void png_chunk(std::vector<uint8_t>& output, std::string_view type, const std::v
 // width x 3 bytes (the last row may be shorter); the height goes to the header as given. A width of 0 stops
 // the run.
 std::vector<uint8_t> png_file_bytes(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
+
+// Writes the bytes as the whole file at path, replacing any file there, with the write and the close checked.
+// Answers the system's error text where either failed (the file may then hold part of the bytes or none), none when
+// the file holds every byte.
+std::optional<std::string> write_file_checked(const std::string& path, const void* data, size_t size);
+
+// The line that says a file could not be written: "couldn't write {path}: {reason}" and a line feed.
+std::string couldnt_write_line(const std::string& path, const std::string& problem);
 
 // Writes the picture to path, replacing any file there. A failure prints "couldn't write {path}: {reason}" on
 // standard output and nothing else happens. True when the file was written.

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <unordered_set>
 
 #include "cpu/memory.h"
@@ -180,6 +179,20 @@ bool frames_done(CpuContext& ctx, ScriptState& script) {
     end_process(frames_failure_line(done, script.frames.count, script.frames.seconds), 3);
 }
 
+// A file the script saves is written whole or the run ends: one that cannot be written (a full disk, a folder that
+// is not there) ends it with status 3, as a failed expectation does, naming the file and the system's error, and
+// its step says nothing of it as saved; a road that went on would read or compare a file that is not what it says
+// it saved. Unlike the pictures written outside the script (the launcher's, a question's), whose failure is said
+// and the run goes on, a picture the script asks for counts as a step of its own that has failed.
+void write_or_end(const std::string& path, const void* data, size_t size) {
+    if (auto problem = write_file_checked(path, data, size)) end_process(couldnt_write_line(path, *problem), 3);
+}
+
+void save_picture(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
+    const std::vector<uint8_t> file = png_file_bytes(width, height, rgb);
+    write_or_end(path, file.data(), file.size());
+}
+
 std::optional<RgbPicture> current_screen(CpuContext& ctx) {
     auto picture = screen_picture(ctx);
     if (picture && (picture->width == 0 || picture->rgb.empty())) return std::nullopt;
@@ -193,7 +206,7 @@ void step_shot(CpuContext& ctx, const std::string& name) {
         return;
     }
     const ScriptState& script = ctx.host_state().group<ScriptState>();
-    png_write(script.out_folder + "/" + name + ".png", picture->width, picture->height, picture->rgb);
+    save_picture(script.out_folder + "/" + name + ".png", picture->width, picture->height, picture->rgb);
     std::unordered_set<uint32_t> colours;
     for (size_t i = 0; i + 2 < picture->rgb.size() && colours.size() < 256; i += 3)
         colours.insert(uint32_t(picture->rgb[i]) << 16 | uint32_t(picture->rgb[i + 1]) << 8 | picture->rgb[i + 2]);
@@ -213,8 +226,8 @@ void step_window(CpuContext& ctx, const std::string& name) {
         return;
     }
     const ScriptState& script = ctx.host_state().group<ScriptState>();
-    png_write(script.out_folder + "/" + name + ".png", static_cast<uint32_t>(picture->width),
-              static_cast<uint32_t>(picture->height), picture->rgb);
+    save_picture(script.out_folder + "/" + name + ".png", static_cast<uint32_t>(picture->width),
+                 static_cast<uint32_t>(picture->height), picture->rgb);
     script_print("window saved as " + name + ".png");
 }
 
@@ -236,7 +249,8 @@ void step_changed(CpuContext& ctx, std::string_view argument) {
 
 // "dump:NAME,ADDRESS,LENGTH": the guest bytes from ADDRESS on into NAME.bin in the output folder, for a test that
 // compares guest records between two moments or two runs. ADDRESS may be "@POINTER+OFFSET" (a record the game
-// keeps in a block of its heap). A range that would leave guest memory is not written.
+// keeps in a block of its heap). A range that would leave guest memory is not written; a file that cannot be
+// written ends the run (write_or_end).
 void step_dump(CpuContext& ctx, std::string_view argument) {
     auto parts = split_all(argument);
     const std::string name(parts[0]);
@@ -248,12 +262,7 @@ void step_dump(CpuContext& ctx, std::string_view argument) {
     }
     const ScriptState& script = ctx.host_state().group<ScriptState>();
     const std::string path = script.out_folder + "/" + name + ".bin";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(ctx.mem + address), static_cast<std::streamsize>(length));
-    if (!out) {
-        script_print("couldn't write " + path);
-        return;
-    }
+    write_or_end(path, ctx.mem + address, length);
     script_print("dump " + name + ": " + hex(length) + " bytes from " + hex(address));
 }
 
@@ -378,6 +387,16 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
     HostState& host = ctx.host_state();
     ScriptState& script = host.group<ScriptState>();
 
+    // The leading steps were taken before the game's first instruction, where they stood at the script's start in
+    // their order; one here is out of place. Unlike a step the runner does not know, which is said and passed
+    // over, it ends the run: passing over it would leave the rest of the road without the error report, the
+    // watched module or the clock it asked for.
+    if (leading_step(word))
+        end_process("script step out of place: " + word +
+                        " (errors:, watch: and clock: come only as the script's first steps, each at most once, "
+                        "in that order)\n",
+                    3);
+
     if (name == "wait") {
         // A wait that is negative, infinite or not a number does not wait.
         auto seconds = script_real(argument);
@@ -466,12 +485,6 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
         end_process("the script ended the run\n", 0);
     } else if (name == "launcher") {
         // The launcher's picture was made before the game started.
-    } else if (name == "clock") {
-        // The clock is chosen before the game's first instruction, among the leading steps (the loader takes
-        // them); one here would leave the rest of the road on a clock it did not ask for.
-        end_process("script step out of place: " + word +
-                        " (a clock step comes only among the script's first steps, after errors: and watch:)\n",
-                    3);
     } else {
         script_print("unknown script step: " + word);
     }

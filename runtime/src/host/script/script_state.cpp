@@ -34,6 +34,18 @@ void script_load(ScriptState& script, MonoClock::time_point now) {
     script.active = !script.steps.empty();
 }
 
+std::optional<LeadingStep> leading_step(std::string_view word) {
+    if (word.starts_with("errors:")) return LeadingStep::errors;
+    if (word.starts_with("watch:")) return LeadingStep::watch;
+    if (word.starts_with("clock:")) return LeadingStep::clock;
+    return std::nullopt;
+}
+
+bool next_leading_step(std::string_view word, std::optional<LeadingStep> last) {
+    const std::optional<LeadingStep> step = leading_step(word);
+    return step && (!last || *step > *last);
+}
+
 void start_script_watchdog(HostState& host) {
     host.group<ScriptState>().watchdog = std::make_unique<ScriptWatchdog>(host.loop_turns);
 }

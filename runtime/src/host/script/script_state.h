@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/mod/host_state.h"
 
@@ -57,6 +58,19 @@ struct ScriptState {
     // (script_load) stops the old one's.
     std::unique_ptr<ScriptWatchdog> watchdog;
 };
+
+// The script's leading steps, which the start of the game takes before the game's first instruction (the error
+// report and the module to watch are set up, and the clock chosen, before any game code runs): "errors:ADDRESS",
+// "watch:FILE" and "clock:frames", each optional, in that order, at the script's start. Anywhere else one is out
+// of place: the runner ends the run there.
+enum class LeadingStep { errors, watch, clock };
+
+// The leading step the word is, by its name and colon; none for any other word.
+std::optional<LeadingStep> leading_step(std::string_view word);
+
+// Whether the word, coming after the leading steps taken so far (the last of them `last`, none before the first),
+// is one of them that may still come: a leading step later in their order than `last`.
+bool next_leading_step(std::string_view word, std::optional<LeadingStep> last);
 
 // Fills the state from the environment (RECOMP_SCRIPT, RECOMP_OUT); the clock starts at now.
 void script_load(ScriptState& script, MonoClock::time_point now = MonoClock::now());
