@@ -117,10 +117,12 @@ protected:
 // The shared OpenGL window: opened at the first use, kept to the end of the program.
 std::unique_ptr<VideoState>& shared_gl_video();
 SDL_GLContext& shared_gl_context();
-// What the opening of the shared window printed, and SDL's error as it stood when no window opened.
+// How the opening of the shared window went: what stood in the way of OpenGL output, the line it printed for that,
+// and what it printed on standard output.
 struct SharedGlOpening {
+    VideoSetback setback = VideoSetback::none;
+    std::string line;
     std::string output;
-    std::string sdl_error;
 };
 const SharedGlOpening& shared_gl_opening();
 
@@ -132,12 +134,13 @@ protected:
         if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
         if (std::string why = hold_display(); !why.empty()) FAIL() << why;
         std::unique_ptr<VideoState>& video = shared_gl_video();
-        // On a display that is there, a window that does not open is a fault of ours, not a machine without
-        // OpenGL 3.3; a window without OpenGL says why in what its opening printed.
+        // Only a machine without OpenGL 3.3 skips; a window that does not open on a display that is there, or an
+        // OpenGL that ours failed on, is a fault.
         const SharedGlOpening& opening = shared_gl_opening();
-        if (!video)
-            FAIL() << "no window on " << std::getenv("DISPLAY") << ": " << opening.sdl_error << "\n" << opening.output;
-        if (!video->gl) GTEST_SKIP() << "no OpenGL 3.3 here: " << opening.output;
+        if (auto no = no_gl_output(video && video->gl, opening.setback, opening.line, opening.output)) {
+            if (no->skip) GTEST_SKIP() << no->message;
+            FAIL() << no->message;
+        }
         // Another test's window may have made its own context current.
         SDL_ENTRY(sdl_library(), SDL_GL_MakeCurrent)(video->window, shared_gl_context());
         video->last_source = 2;  // nothing presented yet in this test

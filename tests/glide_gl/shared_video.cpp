@@ -16,10 +16,11 @@ SharedWindow& shared_window() {
         ScopedEnv choice{"RECOMP_GLIDE", "gpu"};
         ScopedEnv no_vsync{"RECOMP_NO_VSYNC", ""};
         testing::internal::CaptureStdout();
-        window.video = open_video("Glide test", {});
+        VideoOpening opening = open_video_output("Glide test", {});
         window.opening.output = testing::internal::GetCapturedStdout();
-        // Read at once: SDL's error is that of its last failed call, which a later test's calls replace.
-        if (!window.video) window.opening.sdl_error = sdl_error();
+        window.video = std::move(opening.video);
+        window.opening.setback = opening.setback;
+        window.opening.line = opening.line;
         if (window.video && window.video->gl)
             shared_gl_context() = SDL_ENTRY(sdl_library(), SDL_GL_GetCurrentContext)();
     }

@@ -615,11 +615,12 @@ TEST_F(GlideRendererWindowTest, RendererOutputGetsAGlideSizedTextureAndShowsTheF
     ScopedEnv scale{"RECOMP_SCALE", "2"};
     ScopedEnv driver{"SDL_RENDER_DRIVER", "software"};
     testing::internal::CaptureStdout();
-    video_output(ctx.host_state()) = open_video("Glide renderer test", {});
+    VideoOpening opening = open_video_output("Glide renderer test", {});
     const std::string out = testing::internal::GetCapturedStdout();
+    video_output(ctx.host_state()) = std::move(opening.video);
     VideoState* video = video_output(ctx.host_state()).get();
     // On a display that is there, SDL's software renderer always serves: a window that does not open is a fault.
-    if (!video) FAIL() << "no window on " << std::getenv("DISPLAY") << ": " << sdl_error() << "\n" << out;
+    if (!video) FAIL() << "no window on " << std::getenv("DISPLAY") << ": " << opening.line << "\n" << out;
     ASSERT_FALSE(video->gl) << "the processor draws without OpenGL";
     ASSERT_NE(video->renderer, nullptr);
     EXPECT_EQ(open_glide(), "Glide at 1280x960, drawn by the processor\n");

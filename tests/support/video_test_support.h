@@ -12,6 +12,7 @@
 
 #include "host/video/frame_pacing.h"
 #include "host/video/sdl_api.h"
+#include "host/video/video_output.h"
 #include "host/video/video_state.h"
 
 namespace recomp::test {
@@ -46,6 +47,24 @@ private:
 inline std::string sdl_error() {
     const char* error = SDL_ENTRY(sdl_library(), SDL_GetError)();
     return error && *error ? std::string(error) : std::string("(SDL names no error)");
+}
+
+// Why a test that needs OpenGL output cannot run on the opening of its window, or nothing where the output has
+// OpenGL. Only this machine's lack of OpenGL 3.3 (no window with OpenGL, or no context) skips the test; anything
+// else that kept OpenGL away fails it: no window on the display there is, or an OpenGL 3.3 that ours failed on (an
+// entry point missing, the present shader, the overlay). The message gives the line the opening printed for it,
+// and for a failure what the opening printed on standard output.
+struct NoGlOutput {
+    bool skip = false;
+    std::string message;
+};
+inline std::optional<NoGlOutput> no_gl_output(bool has_gl, VideoSetback setback, const std::string& line,
+                                              const std::string& printed) {
+    if (has_gl) return std::nullopt;
+    if (setback == VideoSetback::no_opengl) return NoGlOutput{true, "no OpenGL 3.3 here: " + line};
+    const char* display = std::getenv("DISPLAY");
+    return NoGlOutput{false, "no OpenGL output on " + std::string(display ? display : "no display") + ": " + line +
+                                 "\n" + printed};
 }
 
 // Gives up everything open_video made for the output, which the game's own run keeps until the process ends:

@@ -1,5 +1,5 @@
 // A flipped 8-bit DirectDraw surface shown in a real window in its palette colours. Skipped without a display,
-// SDL3 or OpenGL; on a display, a window that does not open fails.
+// SDL3 or OpenGL 3.3; on a display, a window that does not open, or an OpenGL that ours fails on, fails.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,11 +28,14 @@ protected:
         if (std::string why = test::hold_display(); !why.empty()) FAIL() << why;
         ctx.mem = memory.base();
         testing::internal::CaptureStdout();
-        video_output(ctx.host_state()) = open_video("DirectDraw test", std::vector<uint8_t>(16384, 0x80));
+        VideoOpening opening = open_video_output("DirectDraw test", std::vector<uint8_t>(16384, 0x80));
         std::string out = testing::internal::GetCapturedStdout();
-        if (!video_output(ctx.host_state()))
-            FAIL() << "no window on " << std::getenv("DISPLAY") << ": " << test::sdl_error() << "\n" << out;
-        if (!video_output(ctx.host_state())->gl) GTEST_SKIP() << "no OpenGL 3.3 here: " << out;
+        const bool has_gl = opening.video && opening.video->gl;
+        video_output(ctx.host_state()) = std::move(opening.video);
+        if (auto no = test::no_gl_output(has_gl, opening.setback, opening.line, out)) {
+            if (no->skip) GTEST_SKIP() << no->message;
+            FAIL() << no->message;
+        }
     }
     void TearDown() override { test::close_video(video_output(ctx.host_state())); }
     // Calls a COM method of object at slot with the rest of the arguments, through the guest convention.

@@ -126,7 +126,8 @@ TEST(GlFunctionTable, MissingEntryStopsTheLookup) {
     testing::internal::CaptureStderr();
     auto table = load_gl_functions(fake_gl_lookup);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(table);
+    ASSERT_TRUE(std::holds_alternative<std::string>(table));
+    EXPECT_EQ(std::get<std::string>(table), "this OpenGL has no glBlitFramebuffer");
     EXPECT_EQ(err, "this OpenGL has no glBlitFramebuffer\n");
     ASSERT_FALSE(looked_up.empty());
     EXPECT_EQ(looked_up.back(), "glBlitFramebuffer");
@@ -137,7 +138,7 @@ TEST(GlFunctionTable, AllFiftySixInOrder) {
     looked_up.clear();
     missing_name = nullptr;
     auto table = load_gl_functions(fake_gl_lookup);
-    EXPECT_TRUE(table);
+    EXPECT_TRUE(std::holds_alternative<GlFunctions>(table));
     ASSERT_EQ(looked_up.size(), size_t(kGlFunctionCount));
     EXPECT_EQ(looked_up.front(), "glViewport");
     EXPECT_EQ(looked_up.back(), "glGetError");

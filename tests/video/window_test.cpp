@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cpu/context.h"
@@ -141,12 +144,17 @@ protected:
         close_video(video_output(ctx.host_state()));
     }
 
-    // Opens the output into the host state, answering what it printed.
+    // Opens the output into the host state, answering what it printed on standard output; what stood in the way
+    // of the output asked for is kept in `opened_setback` and `opened_line`.
     std::string open(std::vector<uint8_t> icon = std::vector<uint8_t>(16384, 0x80)) {
         testing::internal::CaptureStdout();
-        video_output(ctx.host_state()) = open_video("Output test", icon);
+        VideoOpening opening = open_video_output("Output test", icon);
+        video_output(ctx.host_state()) = std::move(opening.video);
+        opened_setback = opening.setback;
+        opened_line = opening.line;
         return testing::internal::GetCapturedStdout();
     }
+    bool has_gl() { return video_output(ctx.host_state()) && video().gl; }
     VideoState& video() { return *video_output(ctx.host_state()); }
 
     void resize(int w, int h) {
@@ -161,6 +169,8 @@ protected:
     ScopedEnv fullscreen{"RECOMP_FULLSCREEN", std::nullopt};
     PictureSources saved_sources;
     InputSink saved_sink;
+    VideoSetback opened_setback = VideoSetback::none;
+    std::string opened_line;
 };
 
 struct Rgb {
@@ -177,9 +187,10 @@ protected:
         RealWindowTest::SetUp();
         if (IsSkipped()) return;
         std::string out = open();
-        if (!video_output(ctx.host_state()))
-            FAIL() << "no window on " << std::getenv("DISPLAY") << ": " << sdl_error() << "\n" << out;
-        if (!video().gl) GTEST_SKIP() << "no OpenGL 3.3 here: " << out;
+        if (auto no = test::no_gl_output(has_gl(), opened_setback, opened_line, out)) {
+            if (no->skip) GTEST_SKIP() << no->message;
+            FAIL() << no->message;
+        }
         EXPECT_EQ(out.rfind("OpenGL ", 0), 0u) << out;
         EXPECT_NE(out.find(" on "), std::string::npos) << out;
     }
@@ -355,6 +366,124 @@ TEST_F(RealWindowTest, OpensOncePerRun) {
     VideoState* first = video_output(ctx.host_state()).get();
     open_output_window(ctx);
     EXPECT_EQ(video_output(ctx.host_state()).get(), first);
+}
+
+
+// The lookup of OpenGL entry points replaced for the life of the object by `lookup`, which may call the one it
+// replaced through `replaced`.
+GlProcLookup replaced = nullptr;
+class GlLookupSwap {
+public:
+    explicit GlLookupSwap(GlProcLookup lookup) {
+        replaced = video_gl_lookup();
+        video_gl_lookup() = lookup;
+    }
+    ~GlLookupSwap() { video_gl_lookup() = replaced; }
+    GlLookupSwap(const GlLookupSwap&) = delete;
+    GlLookupSwap& operator=(const GlLookupSwap&) = delete;
+};
+
+// glShaderSource that hands every shader over with the `;` of the first statement of its main dropped: a shader
+// of ours that does not compile.
+decltype(GlFunctions::glShaderSource) own_shader_source = nullptr;
+void GLAPIENTRY shader_source_one_short(GLuint shader, GLsizei, const GLchar* const* texts, const GLint* lengths) {
+    std::string source = lengths ? std::string(texts[0], size_t(lengths[0])) : std::string(texts[0]);
+    const size_t body = source.find("main()");
+    if (body != std::string::npos && source.find(';', body) != std::string::npos)
+        source.erase(source.find(';', body), 1);
+    const GLchar* text = source.c_str();
+    const GLint length = GLint(source.size());
+    own_shader_source(shader, 1, &text, &length);
+}
+void* lookup_with_broken_shaders(const char* name) {
+    void* entry = replaced(name);
+    if (std::string_view(name) != "glShaderSource" || !entry) return entry;
+    own_shader_source = reinterpret_cast<decltype(own_shader_source)>(entry);
+    return reinterpret_cast<void*>(&shader_source_one_short);
+}
+void* lookup_without_blit(const char* name) {
+    return std::string_view(name) == "glBlitFramebuffer" ? nullptr : replaced(name);
+}
+
+// Where OpenGL 3.3 is here, a present shader of ours that does not compile is a fault of ours, not this machine's
+// lack: the processor draws, the shader's log is printed, and a test that needs OpenGL fails with it.
+TEST_F(RealWindowTest, APresentShaderThatDoesNotCompileIsOurFaultWithItsLog) {
+    ScopedEnv glide("RECOMP_GLIDE", "gpu");
+    std::string out = open();
+    if (opened_setback == VideoSetback::no_opengl) GTEST_SKIP() << "no OpenGL 3.3 here: " << opened_line;
+    ASSERT_TRUE(has_gl()) << opened_line;
+    close_video(video_output(ctx.host_state()));
+
+    GlLookupSwap swap(lookup_with_broken_shaders);
+    out = open();
+    ASSERT_TRUE(video_output(ctx.host_state())) << opened_line;
+    EXPECT_FALSE(video().gl);
+    EXPECT_TRUE(video().texture) << "the processor draws";
+    EXPECT_EQ(opened_setback, VideoSetback::opengl_fault);
+    const std::string said = "OpenGL can't be used, so the processor draws: ";
+    ASSERT_EQ(opened_line.rfind(said, 0), 0u) << opened_line;
+    EXPECT_GT(opened_line.size(), said.size()) << "the compiler's log";
+    EXPECT_NE(out.find(opened_line + "\n"), std::string::npos) << out;
+    std::optional<test::NoGlOutput> no = test::no_gl_output(has_gl(), opened_setback, opened_line, out);
+    ASSERT_TRUE(no);
+    EXPECT_FALSE(no->skip);
+    EXPECT_NE(no->message.find(opened_line), std::string::npos) << no->message;
+}
+
+// An OpenGL 3.3 without one of the entry points ours needs is our fault too, told by the missing name.
+TEST_F(RealWindowTest, AMissingEntryPointIsOurFaultNamedOnStandardError) {
+    ScopedEnv glide("RECOMP_GLIDE", "gpu");
+    GlLookupSwap swap(lookup_without_blit);
+    testing::internal::CaptureStderr();
+    open();
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (opened_setback == VideoSetback::no_opengl) GTEST_SKIP() << "no OpenGL 3.3 here: " << opened_line;
+    ASSERT_TRUE(video_output(ctx.host_state())) << opened_line;
+    EXPECT_FALSE(video().gl);
+    EXPECT_EQ(opened_setback, VideoSetback::opengl_fault);
+    EXPECT_EQ(opened_line, "this OpenGL has no glBlitFramebuffer");
+    EXPECT_EQ(err, "this OpenGL has no glBlitFramebuffer\n");
+    std::optional<test::NoGlOutput> no = test::no_gl_output(has_gl(), opened_setback, opened_line, "");
+    ASSERT_TRUE(no);
+    EXPECT_FALSE(no->skip);
+}
+
+// The opening in a process of its own, under the video driver named: SDL starts its video once per process, so
+// the driver is taken only by an SDL whose video has not started. Exits 0 when the opening has the setback, gave
+// an output or none as `shown` says, and its line is `what` with a reason after it (SDL's error, which the test's
+// pattern checks in what the line printed on standard error).
+void open_under_driver(const char* driver, VideoSetback expected, bool shown, const std::string& what) {
+    test::ScopedEnv headless("RECOMP_HEADLESS", std::nullopt);
+    test::ScopedEnv video_driver("SDL_VIDEO_DRIVER", driver);
+    test::ScopedEnv glide("RECOMP_GLIDE", std::nullopt);
+    VideoOpening opening = open_video_output("Driver test", {});
+    const bool said = opening.line.rfind(what + ": ", 0) == 0 && opening.line.size() > what.size() + 2;
+    std::exit(opening.setback == expected && bool(opening.video) == shown && said ? 0 : 1);
+}
+
+// SDL's video that does not start shows nothing, and the player is told why, with SDL's error (which names the
+// driver that is not there).
+TEST(OpenVideoAlone, SdlsVideoThatDoesNotStartSaysWhyOnStandardError) {
+    if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(open_under_driver("nosuchdriver", VideoSetback::no_output, false,
+                                  "SDL's video did not start, so nothing is shown"),
+                testing::ExitedWithCode(0), "SDL's video did not start, so nothing is shown: [^\n]*nosuchdriver");
+}
+
+// A video driver without OpenGL (as a display without GLX) opens no window with OpenGL: that is this machine's
+// lack, the processor draws, and the line gives SDL's reason, which a test that needs OpenGL skips with.
+TEST(OpenVideoAlone, AWindowWithoutOpenGlIsTheMachinesLackWithSdlsReason) {
+    if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(open_under_driver("dummy", VideoSetback::no_opengl, true,
+                                  "no OpenGL 3.3 window, so the processor draws"),
+                testing::ExitedWithCode(0), "no OpenGL 3.3 window, so the processor draws: [^\n]+");
+    const std::optional<test::NoGlOutput> no =
+        test::no_gl_output(false, VideoSetback::no_opengl, "no OpenGL 3.3 window, so the processor draws: why", "");
+    ASSERT_TRUE(no);
+    EXPECT_TRUE(no->skip);
+    EXPECT_EQ(no->message, "no OpenGL 3.3 here: no OpenGL 3.3 window, so the processor draws: why");
 }
 
 }  // namespace

@@ -29,11 +29,25 @@ std::string glide_switches(uint32_t scale) { return "--addon --renderer=Glide --
 std::string processor_environment() { return std::string(kHeadless) + " RECOMP_GLIDE=cpu"; }
 // Glide drawn by OpenGL, even a software one, in a window of the display the test has.
 std::string opengl_environment() { return "RECOMP_GLIDE=gpu RECOMP_NO_VSYNC=1 LIBGL_ALWAYS_SOFTWARE=1"; }
-// Whether a run that was to draw by OpenGL found none of version 3.3, as the program says when its window opens
-// without it: only then is a run drawn by the processor the machine's lack. A window that did not open on the
-// display there is, or an OpenGL that could not be used, is a fault and fails the test.
+// Whether a run that was to draw by OpenGL found none of version 3.3, as the program says where no window with
+// OpenGL opens or no context can be made: only then is a run drawn by the processor the machine's lack. A window
+// that did not open on the display there is, or an OpenGL that ours could not use, is a fault and fails the test.
 bool no_opengl_here(const RunResult& r) {
-    return r.output.find("no OpenGL 3.3 here, so the processor draws") != std::string::npos;
+    return r.output.find("no OpenGL 3.3 window, so the processor draws: ") != std::string::npos ||
+           r.output.find("no OpenGL 3.3 context, so the processor draws: ") != std::string::npos;
+}
+// The lines in which the program said what kept its window from OpenGL, or from opening at all, for the message of
+// a run that was to draw by OpenGL and did not.
+std::string opening_lines(const RunResult& r) {
+    std::string lines;
+    std::istringstream in(r.output);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find(", so the processor draws") != std::string::npos ||
+            line.find(", so nothing is shown: ") != std::string::npos || line.starts_with("this OpenGL has no "))
+            lines += line + "\n";
+    }
+    return lines.empty() ? "the program said nothing of its window\n" : lines;
 }
 
 // The words whose values prove a step of the road: the mode record's current mode, the menu's page and chosen
@@ -229,12 +243,30 @@ TEST_F(WholeRun, TheRoadToTheMissionScreenInThe3dfxBuildByOpenGlDrawsTheProcesso
     RunResult r = run(road_with_state(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     expect_reports(r, {sides_page_callback()});
-    if (no_opengl_here(r)) GTEST_SKIP() << "no OpenGL 3.3 here";
-    ASSERT_NE(r.output.find("drawn by the graphics card"), std::string::npos) << "the run was to draw by OpenGL";
+    if (no_opengl_here(r)) GTEST_SKIP() << "no OpenGL 3.3 here: " << opening_lines(r);
+    ASSERT_NE(r.output.find("drawn by the graphics card"), std::string::npos)
+        << "the run was to draw by OpenGL:\n" << opening_lines(r);
     expect_finished_road(r);
     EXPECT_NE(r.output.find("Glide at 640x480, drawn by the graphics card"), std::string::npos);
     expect_processor_picture(shot(out_folder(), "units"), reference("glide_unit_screen.png"), "units");
     expect_processor_picture(shot(out_folder(), "mission"), reference("glide_mission_screen.png"), "mission");
+}
+
+// A run that was to draw by OpenGL, on a display that is there, whose SDL cannot start its video (a video driver
+// that is not there): nothing is shown and the game runs on unseen to the end of its road, and the player is told
+// why in one line with SDL's error, which names the driver.
+TEST_F(WholeRun, ARunWhoseSdlVideoDoesNotStartSaysWhyAndRunsOnUnseen) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for a window";
+    RunResult r = run(std::string("move:20,20 frames:10") + expect_word(kMenuPage, 0) + " quit", glide_switches(1),
+                      opengl_environment() + " SDL_VIDEO_DRIVER=nosuchdriver");
+    SCOPED_TRACE(r.output);
+    expect_no_reports(r);
+    expect_road_ended(r);
+    const std::string said = "SDL's video did not start, so nothing is shown: ";
+    const size_t at = r.output.find(said);
+    ASSERT_NE(at, std::string::npos);
+    const std::string error = r.output.substr(at + said.size(), r.output.find('\n', at) - at - said.size());
+    EXPECT_NE(error.find("nosuchdriver"), std::string::npos) << error;
 }
 
 // The mission screen at scales 1, 3 and 6 by the processor: the 3D view drawn at 1920 x 1440 and 3840 x 2880
@@ -337,8 +369,9 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByOpenGlDrawTheProcessorsPictures) {
     RunResult r = run(first_moves_with_state(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     expect_reports(r, {sides_page_callback()});
-    if (no_opengl_here(r)) GTEST_SKIP() << "no OpenGL 3.3 here";
-    ASSERT_NE(r.output.find("drawn by the graphics card"), std::string::npos) << "the run was to draw by OpenGL";
+    if (no_opengl_here(r)) GTEST_SKIP() << "no OpenGL 3.3 here: " << opening_lines(r);
+    ASSERT_NE(r.output.find("drawn by the graphics card"), std::string::npos)
+        << "the run was to draw by OpenGL:\n" << opening_lines(r);
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
@@ -371,8 +404,9 @@ TEST_F(WholeRun, TheEndOfATurnInThe3dfxBuildByOpenGlDrawsTheProcessorsPicture) {
     RunResult r = run(road_first_turn(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     expect_reports(r, {sides_page_callback()});
-    if (no_opengl_here(r)) GTEST_SKIP() << "no OpenGL 3.3 here";
-    ASSERT_NE(r.output.find("drawn by the graphics card"), std::string::npos) << "the run was to draw by OpenGL";
+    if (no_opengl_here(r)) GTEST_SKIP() << "no OpenGL 3.3 here: " << opening_lines(r);
+    ASSERT_NE(r.output.find("drawn by the graphics card"), std::string::npos)
+        << "the run was to draw by OpenGL:\n" << opening_lines(r);
     expect_first_turn(r);
     expect_processor_picture(shot(out_folder(), "turn2"), reference("glide_mission_turn2.png"), "the turn's view",
                              {}, kMissionView);
@@ -513,7 +547,10 @@ Runs expect_same_2d(const Runner& run, const std::string& out, const std::string
         SCOPED_TRACE(r.output);
         expect_reports(r, reports);
         if (opengl && r.output.find("drawn by the graphics card") == std::string::npos) {
-            std::printf("no OpenGL 3.3 here: the road is not run by OpenGL\n");
+            if (no_opengl_here(r))
+                std::printf("no OpenGL 3.3 here: the road is not run by OpenGL\n%s", opening_lines(r).c_str());
+            else
+                ADD_FAILURE() << "the run was to draw by OpenGL:\n" << opening_lines(r);
             continue;
         }
         expect_road_ended(r);
@@ -642,8 +679,9 @@ TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures
     RunResult r = run(road_goal(), glide_switches(1), opengl_environment());
     SCOPED_TRACE(r.output);
     expect_reports(r, {sides_page_callback()});
-    if (no_opengl_here(r)) GTEST_SKIP() << "no OpenGL 3.3 here";
-    ASSERT_NE(r.output.find("drawn by the graphics card"), std::string::npos) << "the run was to draw by OpenGL";
+    if (no_opengl_here(r)) GTEST_SKIP() << "no OpenGL 3.3 here: " << opening_lines(r);
+    ASSERT_NE(r.output.find("drawn by the graphics card"), std::string::npos)
+        << "the run was to draw by OpenGL:\n" << opening_lines(r);
     expect_goal(r);
     expect_processor_picture(shot(out_folder(), "over"), reference("glide_turn_mission_over.png"), "over");
     expect_processor_picture(shot(out_folder(), "result"), reference("mission_result_won.png"), "result");

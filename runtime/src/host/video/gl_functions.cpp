@@ -20,14 +20,14 @@ void error_line(const std::string& text) {
 
 }  // namespace
 
-std::optional<GlFunctions> load_gl_functions(GlProcLookup get_proc_address) {
+std::variant<GlFunctions, std::string> load_gl_functions(GlProcLookup get_proc_address) {
     GlFunctions gl;
 #define RECOMP_GL_LOOKUP(name)                                                  \
     {                                                                           \
         void* entry = get_proc_address(#name);                                  \
         if (!entry) {                                                           \
             error_line("this OpenGL has no " #name);                            \
-            return std::nullopt;                                                \
+            return std::string("this OpenGL has no " #name);                    \
         }                                                                       \
         gl.name = reinterpret_cast<decltype(gl.name)>(entry);                   \
     }

@@ -39,8 +39,8 @@ inline constexpr int kGlFunctionCount = 56;
 using GlProcLookup = void* (*)(const char* name);
 
 // Looks every entry point up in order. At the first one missing, prints "this OpenGL has no {name}" on standard
-// error and returns nothing; the names after it are not looked up.
-std::optional<GlFunctions> load_gl_functions(GlProcLookup get_proc_address);
+// error and answers that line instead of the table; the names after it are not looked up.
+std::variant<GlFunctions, std::string> load_gl_functions(GlProcLookup get_proc_address);
 
 // glGetString(name) as text; none gives the empty text, invalid UTF-8 is replaced.
 std::string gl_string(const GlFunctions& gl, GLenum name);

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "host/video/frame_pacing.h"
 #include "host/video/sdl_api.h"
@@ -9,11 +10,13 @@
 namespace recomp {
 namespace {
 
-void output_line(const std::string& text) {
+void print_line(std::FILE* stream, const std::string& text) {
     std::string line = text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
 }
+void output_line(const std::string& text) { print_line(stdout, text); }
+void error_line(const std::string& text) { print_line(stderr, text); }
 
 }  // namespace
 
@@ -30,14 +33,104 @@ namespace {
 
 // SDL_GL_GetProcAddress of the loaded library, reachable through a plain function pointer.
 decltype(&::SDL_GL_GetProcAddress) gl_get_proc_address = nullptr;
-void* gl_lookup(const char* name) { return reinterpret_cast<void*>(gl_get_proc_address(name)); }
+void* sdl_gl_lookup(const char* name) { return reinterpret_cast<void*>(gl_get_proc_address(name)); }
+
+// The opening met a setback: `line` names what failed and why, and the player reads it on standard error unless
+// it was printed already (by load_gl_functions, or on standard output as the shader's failure). Every failure on
+// the way is told so, also those after which a quieter output would have gone on without a word: SDL's video that
+// does not start, a window (with OpenGL or without) or renderer that does not open, an overlay that cannot be made.
+void met(VideoOpening& opening, VideoSetback setback, std::string line, bool print = true) {
+    if (print) error_line(line);
+    opening.setback = setback;
+    opening.line = std::move(line);
+}
+
+// What failed, with SDL's error of the call that failed; where SDL names none, what failed alone says it.
+std::string with_sdl_error(void* lib, const std::string& what) {
+    const char* error = SDL_ENTRY(lib, SDL_GetError)();
+    return what + ": " + (error && *error ? error : "SDL names no reason");
+}
+
+// OpenGL output in the window made for it: the record's window, overlay renderer, vertical sync and `gl`, or, with
+// the setback in the opening, nothing (the context is given up again, the window is the caller's).
+void open_gl_output(void* lib, SDL_Window* window, bool software_too, bool no_vsync, VideoState& video,
+                    VideoOpening& opening) {
+    auto GL_CreateContext = SDL_ENTRY(lib, SDL_GL_CreateContext);
+    auto GL_DestroyContext = SDL_ENTRY(lib, SDL_GL_DestroyContext);
+    gl_get_proc_address = SDL_ENTRY(lib, SDL_GL_GetProcAddress);
+    auto GL_SetSwapInterval = SDL_ENTRY(lib, SDL_GL_SetSwapInterval);
+    auto CreateSurface = SDL_ENTRY(lib, SDL_CreateSurface);
+    auto CreateSoftwareRenderer = SDL_ENTRY(lib, SDL_CreateSoftwareRenderer);
+
+    SDL_GLContext context = GL_CreateContext(window);
+    if (!context) {
+        output_line("no OpenGL 3.3 here, so the processor draws");
+        met(opening, VideoSetback::no_opengl, with_sdl_error(lib, "no OpenGL 3.3 context, so the processor draws"));
+        return;
+    }
+    auto loaded = load_gl_functions(video_gl_lookup());
+    if (auto* missing = std::get_if<std::string>(&loaded)) {
+        met(opening, VideoSetback::opengl_fault, *missing, false);
+        GL_DestroyContext(context);
+        return;
+    }
+    GlOutput out;
+    out.functions = std::get<GlFunctions>(loaded);
+    std::string renderer = gl_string(out.functions, GL_RENDERER);
+    std::string version = gl_string(out.functions, GL_VERSION);
+    if (!software_too && is_software_renderer(renderer)) {
+        output_line("OpenGL here is software (" + renderer + "), so the processor draws");
+        GL_DestroyContext(context);
+        return;
+    }
+    output_line("OpenGL " + version + " on " + renderer);
+    auto shader = present_shader(out.functions);
+    if (auto* log = std::get_if<std::string>(&shader)) {
+        const std::string said = "OpenGL can't be used, so the processor draws: " + *log;
+        output_line(said);
+        met(opening, VideoSetback::opengl_fault, said, false);
+        GL_DestroyContext(context);
+        return;
+    }
+    SDL_Surface* surface = CreateSurface(640, 480, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer* overlay = surface ? CreateSoftwareRenderer(surface) : nullptr;
+    if (!overlay) {
+        met(opening, VideoSetback::opengl_fault,
+            with_sdl_error(lib, "no overlay for the OpenGL window, so the processor draws"));
+        GL_DestroyContext(context);
+        return;
+    }
+    out.shader = std::get<PresentShader>(shader);
+    out.overlay_surface = surface;
+    out.picture_texture = gl_new_texture(out.functions, GL_LINEAR);
+    out.overlay_texture = gl_new_texture(out.functions, GL_NEAREST);
+    out.SDL_GL_SwapWindow = SDL_ENTRY(lib, SDL_GL_SwapWindow);
+    out.SDL_GetWindowSize = SDL_ENTRY(lib, SDL_GetWindowSize);
+    out.SDL_GetWindowSizeInPixels = SDL_ENTRY(lib, SDL_GetWindowSizeInPixels);
+    out.SDL_FlushRenderer = SDL_ENTRY(lib, SDL_FlushRenderer);
+    if (!no_vsync) {
+        video.vsync = GL_SetSwapInterval(1);
+    } else {
+        GL_SetSwapInterval(0);
+        video.vsync = false;
+    }
+    video.window = window;
+    video.renderer = overlay;
+    video.gl = std::move(out);
+}
 
 }  // namespace
 
-std::unique_ptr<VideoState> open_video(const std::string& title, const std::vector<uint8_t>& icon) {
-    if (std::getenv("RECOMP_HEADLESS")) return nullptr;
+GlProcLookup& video_gl_lookup() {
+    static GlProcLookup lookup = sdl_gl_lookup;
+    return lookup;
+}
+
+VideoOpening open_video_output(const std::string& title, const std::vector<uint8_t>& icon) {
+    VideoOpening opening;
+    if (std::getenv("RECOMP_HEADLESS")) return opening;
     void* lib = sdl_library();
-    if (!lib) return nullptr;
+    if (!lib) return opening;
 
     auto Init = SDL_ENTRY(lib, SDL_Init);
     auto CreateWindow = SDL_ENTRY(lib, SDL_CreateWindow);
@@ -46,16 +139,23 @@ std::unique_ptr<VideoState> open_video(const std::string& title, const std::vect
     auto CreateTexture = SDL_ENTRY(lib, SDL_CreateTexture);
     auto HideCursor = SDL_ENTRY(lib, SDL_HideCursor);
     auto SetHint = SDL_ENTRY(lib, SDL_SetHint);
+    // Where nothing can be shown the game still runs, unseen; the line tells the player why.
+    auto no_output = [&](const std::string& what) {
+        met(opening, VideoSetback::no_output, with_sdl_error(lib, what + ", so nothing is shown"));
+        opening.video.reset();
+        return std::move(opening);
+    };
 
     SetHint("SDL_MOUSE_RELATIVE_SYSTEM_SCALE", "1");
-    if (!Init(SDL_INIT_VIDEO)) return nullptr;
+    if (!Init(SDL_INIT_VIDEO)) return no_output("SDL's video did not start");
     Init(SDL_INIT_GAMEPAD);
 
     const char* glide_choice = std::getenv("RECOMP_GLIDE");
     std::string_view glide = glide_choice ? glide_choice : "";
     const bool no_vsync = std::getenv("RECOMP_NO_VSYNC") != nullptr;
 
-    auto video = std::make_unique<VideoState>();
+    opening.video = std::make_unique<VideoState>();
+    VideoState* video = opening.video.get();
 
     if (glide != "cpu") {
         auto GL_SetAttribute = SDL_ENTRY(lib, SDL_GL_SetAttribute);
@@ -63,74 +163,22 @@ std::unique_ptr<VideoState> open_video(const std::string& title, const std::vect
         GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        // A window with OpenGL that does not open (a display without GLX, a driver without OpenGL) is this
+        // machine's lack of OpenGL as much as a context that cannot be made, and is told of as such rather than
+        // passed over in silence.
         SDL_Window* window = CreateWindow(title.c_str(), 1280, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-        if (window) {
-            auto GL_CreateContext = SDL_ENTRY(lib, SDL_GL_CreateContext);
-            auto GL_DestroyContext = SDL_ENTRY(lib, SDL_GL_DestroyContext);
-            gl_get_proc_address = SDL_ENTRY(lib, SDL_GL_GetProcAddress);
-            auto GL_SetSwapInterval = SDL_ENTRY(lib, SDL_GL_SetSwapInterval);
-            auto CreateSurface = SDL_ENTRY(lib, SDL_CreateSurface);
-            auto CreateSoftwareRenderer = SDL_ENTRY(lib, SDL_CreateSoftwareRenderer);
-            auto give_up = [&](SDL_GLContext context) {
-                if (context) GL_DestroyContext(context);
-                DestroyWindow(window);
-                window = nullptr;
-            };
-
-            SDL_GLContext context = GL_CreateContext(window);
-            std::optional<GlFunctions> functions;
-            if (!context) {
-                output_line("no OpenGL 3.3 here, so the processor draws");
-                give_up(nullptr);
-            } else if (!(functions = load_gl_functions(gl_lookup))) {
-                give_up(context);
-            } else {
-                std::string renderer = gl_string(*functions, GL_RENDERER);
-                std::string version = gl_string(*functions, GL_VERSION);
-                if (glide != "gpu" && is_software_renderer(renderer)) {
-                    output_line("OpenGL here is software (" + renderer + "), so the processor draws");
-                    give_up(context);
-                } else {
-                    output_line("OpenGL " + version + " on " + renderer);
-                    auto shader = present_shader(*functions);
-                    if (auto* log = std::get_if<std::string>(&shader)) {
-                        output_line("OpenGL can't be used, so the processor draws: " + *log);
-                        give_up(context);
-                    } else {
-                        SDL_Surface* surface = CreateSurface(640, 480, SDL_PIXELFORMAT_ABGR8888);
-                        SDL_Renderer* overlay = surface ? CreateSoftwareRenderer(surface) : nullptr;
-                        if (!overlay) {
-                            give_up(context);
-                        } else {
-                            GlOutput out;
-                            out.functions = *functions;
-                            out.shader = std::get<PresentShader>(shader);
-                            out.overlay_surface = surface;
-                            out.picture_texture = gl_new_texture(out.functions, GL_LINEAR);
-                            out.overlay_texture = gl_new_texture(out.functions, GL_NEAREST);
-                            out.SDL_GL_SwapWindow = SDL_ENTRY(lib, SDL_GL_SwapWindow);
-                            out.SDL_GetWindowSize = SDL_ENTRY(lib, SDL_GetWindowSize);
-                            out.SDL_GetWindowSizeInPixels = SDL_ENTRY(lib, SDL_GetWindowSizeInPixels);
-                            out.SDL_FlushRenderer = SDL_ENTRY(lib, SDL_FlushRenderer);
-                            if (!no_vsync) {
-                                video->vsync = GL_SetSwapInterval(1);
-                            } else {
-                                GL_SetSwapInterval(0);
-                                video->vsync = false;
-                            }
-                            video->window = window;
-                            video->renderer = overlay;
-                            video->gl = std::move(out);
-                        }
-                    }
-                }
-            }
+        if (!window) {
+            met(opening, VideoSetback::no_opengl,
+                with_sdl_error(lib, "no OpenGL 3.3 window, so the processor draws"));
+        } else {
+            open_gl_output(lib, window, glide == "gpu", no_vsync, *video, opening);
+            if (!video->gl) DestroyWindow(window);
         }
     }
 
     if (!video->gl) {
         video->window = CreateWindow(title.c_str(), 1280, 960, SDL_WINDOW_RESIZABLE);
-        if (!video->window) return nullptr;
+        if (!video->window) return no_output("no window opened");
     }
 
     if (icon.size() == 64 * 64 * 4) {
@@ -149,7 +197,7 @@ std::unique_ptr<VideoState> open_video(const std::string& title, const std::vect
 
     if (!video->gl) {
         video->renderer = CreateRenderer(video->window, nullptr);
-        if (!video->renderer) return nullptr;
+        if (!video->renderer) return no_output("no renderer for the window");
         auto SetRenderVSync = SDL_ENTRY(lib, SDL_SetRenderVSync);
         video->vsync = no_vsync ? false : SetRenderVSync(video->renderer, 1);
         SetRenderLogicalPresentation(video->renderer, 640, 480, SDL_LOGICAL_PRESENTATION_LETTERBOX);
@@ -170,7 +218,11 @@ std::unique_ptr<VideoState> open_video(const std::string& title, const std::vect
 #define RECOMP_SDL_KEEP(name) video->sdl.name = SDL_ENTRY(lib, name);
     RECOMP_SDL_KEPT(RECOMP_SDL_KEEP)
 #undef RECOMP_SDL_KEEP
-    return video;
+    return opening;
+}
+
+std::unique_ptr<VideoState> open_video(const std::string& title, const std::vector<uint8_t>& icon) {
+    return open_video_output(title, icon).video;
 }
 
 void open_output_window(CpuContext& ctx) {

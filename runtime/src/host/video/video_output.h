@@ -14,9 +14,32 @@
 
 namespace recomp {
 
+// What stood in the way of the output asked for, where something did.
+enum class VideoSetback : uint8_t {
+    none,          // the output as asked: OpenGL, or the processor by choice or on a software OpenGL (or, headless
+                   // or without SDL3, no output at all)
+    no_opengl,     // this machine has no OpenGL 3.3: no window with OpenGL, or no context; the processor draws
+    opengl_fault,  // OpenGL 3.3 is here but ours failed on it (an entry point missing, the present shader, the
+                   // overlay); the processor draws
+    no_output,     // SDL's video did not start, or no window or renderer opened: nothing is shown
+};
+
+struct VideoOpening {
+    std::unique_ptr<VideoState> video;  // none: no output for the run
+    VideoSetback setback = VideoSetback::none;
+    std::string line;  // the line printed for the setback (the last, where two were met), empty for none
+};
+
 // Opens the window of 1280 x 960 with OpenGL 3.3 output or, failing that, an SDL renderer. Nothing when
-// RECOMP_HEADLESS is set, SDL3 cannot be loaded or no window can be made.
+// RECOMP_HEADLESS is set, SDL3 cannot be loaded or no window can be made. Each failure on the way prints one line
+// that names it, with SDL's error, the missing entry point or the shader's log.
+VideoOpening open_video_output(const std::string& title, const std::vector<uint8_t>& icon);
+// The output of open_video_output alone.
 std::unique_ptr<VideoState> open_video(const std::string& title, const std::vector<uint8_t>& icon);
+
+// The lookup of OpenGL entry points the output uses: SDL_GL_GetProcAddress of the loaded SDL3, once the OpenGL
+// window is made. Tests replace it (and may call the one they replaced).
+GlProcLookup& video_gl_lookup();
 
 // Whether an OpenGL renderer text names a software rasterizer (llvmpipe, softpipe, swrast, software; any case).
 bool is_software_renderer(const std::string& renderer);
