@@ -139,8 +139,8 @@ TEST_F(WholeRun, TheRefillPagesWayBackFromTheActionEntriesListsNoEntry) {
     expect_road_ended(r);
     // The game's own reports of the road. The way back is the refill page's row action with an item before the
     // rows, which lists entry -1 whatever entries the data defines (the base campaign's data defines action
-    // entries 3, 7 and 11 of class 0, in every presentation's class range, and the refill page's first row lists
-    // entry 3). The group page's entry update and its drawing ask for the refill that entry -1 would give, which
+    // entries 3, 7 and 11 of class 0, in this presentation's class range: the refill page's first row lists entry
+    // 3 in the road above). The group page's entry update and its drawing ask for the refill that entry -1 would give, which
     // the table's refill figure refuses (line 4677 of the entity table).
     const std::string no_action = "game error from 0x47a600: %s %s %d %s | 0x0 | 0x1245 | entities.c |";
     expect_reports(r, {{no_action, 2, "the refill figure of action entry -1, refused in the entry's update and the "
