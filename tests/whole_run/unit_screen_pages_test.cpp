@@ -122,5 +122,38 @@ TEST_F(WholeRun, ThePresentationPlaceOpensTheRosterPageWhoseUnitsOpenTheGroupAnd
     for (uint32_t reader : {kSpriteFrameHeight, kSpriteSetCount}) EXPECT_GE(hits[reader], 1u) << hex_text(reader);
 }
 
+// The refill page's way back from the action entries: the group page's actions button opens the refill page on
+// them (list 1), and its way back returns to the group page with no action entry listed, which the group page
+// then shows as entry -1 of the action table.
+TEST_F(WholeRun, TheRefillPagesWayBackFromTheActionEntriesListsNoEntry) {
+    std::string script = road_to_campaign_map() + " move:" + kPresentationPlace + " frames:25 click:" +
+                         kPresentationPlace + until_word(kMapSelection, 10) + " frames:25 click:" +
+                         kPresentationPlace + until_word(kUnitPage, 4) + " frames:50" +
+                         click_to_page(kFirstRosterRow, 2) + expect_word(kChosenUnit, 0) +
+                         click_to_page(kActionsButton, 5) + expect_word(kListMode, 1) +
+                         click_to_page(kRefillBackButton, 2) + expect_word(kListMode, 1) +
+                         expect_word(kListActions, 0xffffffff) + click_to_page(kLeaveGroupButton, 6) +
+                         expect_word(kModelShown, 0) + " hits:400000 quit";
+    RunResult r = run(script);
+    SCOPED_TRACE(r.output);
+    expect_road_ended(r);
+    // The game's own reports of the road. The way back is the refill page's row action with an item before the
+    // rows, which lists entry -1 whatever entries the data defines (the base campaign's data defines action
+    // entries 3, 7 and 11 of class 0, in this presentation's class range: the refill page's first row lists entry
+    // 3 in the road above). The group page's entry update and its drawing ask for the refill that entry -1 would give, which
+    // the table's refill figure refuses (line 4677 of the entity table).
+    const std::string no_action = "game error from 0x47a600: %s %s %d %s | 0x0 | 0x1245 | entities.c |";
+    expect_reports(r, {{no_action, 2, "the refill figure of action entry -1, refused in the entry's update and the "
+                                      "drawing"}});
+    std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+    // The group page opens twice (from the roster and from the refill page), the refill page once.
+    EXPECT_EQ(hits[kGroupOpen], 2u);
+    EXPECT_EQ(hits[kRefillOpen], 1u);
+    // The picture that entry -1's byte names (the byte before the table, 0 in a new game) is picture 0, the one
+    // the defined entries name and the page already shows: it is released once, on the way out, besides the
+    // release before the first entry's picture is loaded.
+    EXPECT_EQ(hits[kPictureRelease], 2u);
+}
+
 }  // namespace
 }  // namespace whole_run
