@@ -5,13 +5,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <numbers>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/audio/audio_state.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/service_registry.h"
-#include "support/guest_fixture.h"
+#include "support/game_fixture.h"
 #include "support/ogg_files.h"
 
 namespace recomp::test {
@@ -34,7 +40,7 @@ bool capture_audio(void*, const void* data, int bytes) {
     return true;
 }
 
-class AudioTest : public GuestTest {
+class AudioTest : public GameTest {
 protected:
     AudioTest() {
         setenv("RECOMP_HEADLESS", "1", 1);
@@ -301,6 +307,12 @@ protected:
         make_encode(name, 3 * 22050);
         recomp::test::cut_behind_headers((folder / "music" / name).string());
     }
+    // The file name of a track of the set: track 2 of "track" is track02.ogg.
+    static std::string track_file(uint32_t track, const char* set = "track") {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%02u.ogg", set, track);
+        return name;
+    }
     uint32_t mci(uint32_t message, uint32_t flags, uint32_t param) {
         uint32_t service = add_service("audio.dll!mciSendCommandA", resolve_host_import("audio.dll", "mciSendCommandA"));
         return call_stdcall(service, {1, message, flags, param});
@@ -466,6 +478,14 @@ struct GameMusic {
     bool notice_without_a_frame_between = false;
     // The passes since the last play, which are all frames once the music is silent.
     uint32_t passes_since_a_play = 0;
+    // The frames run before each play.
+    std::vector<uint32_t> play_frames;
+    // The frames between each play and the one before it.
+    std::vector<uint32_t> frames_between_plays() const {
+        std::vector<uint32_t> gaps;
+        for (size_t i = 1; i < play_frames.size(); ++i) gaps.push_back(play_frames[i] - play_frames[i - 1]);
+        return gaps;
+    }
 };
 
 // What a music file holds: a tone of a twentieth of a second that plays, or a track that gives less than a frame
@@ -478,6 +498,7 @@ protected:
         uint32_t track = game.list[game.next];
         game.next = (game.next + 1) % game.list.size();
         game.plays.push_back(track);
+        game.play_frames.push_back(game.frames);
         game.passes_since_a_play = 0;
         play(track, track + 1);
     }
@@ -504,8 +525,7 @@ protected:
         }
     }
     void put_track(uint32_t track, Kind kind, const char* set = "track") {
-        char name[32];
-        std::snprintf(name, sizeof name, "%s%02u.ogg", set, track);
+        const std::string name = track_file(track, set);
         switch (kind) {
             case Kind::tone: make_encode(name, 1103); break;
             case Kind::missing: break;
@@ -568,11 +588,15 @@ TEST_F(CdAudioGameTest, AListWithATrackThatCanPlayGoesOnRoundAndThatTrackIsHeard
     }
 }
 
+// The wait of an end notice once the music has fallen silent: a second of the game's 60 frames.
+constexpr uint32_t kSilentNoticeFrames = 60;
+
 // A list none of whose tracks gives sound: the game's loop runs its frames, each track passed over with its notice
-// after the next frame, until more tracks in a row than the game's playlist can hold have given none; no notice
-// follows then, the music is silent and the frames go on. A play that the game begins itself (not in answer to a
-// notice) tries the tracks again. Only the tracks of the set the game chooses count: with no music folder, or only
-// the other set's files, none plays.
+// after the next frame, until more tracks in a row than the game's playlist can hold have given none; the music is
+// silent then, and, unlike a CD device's, each play's notice comes only a second of frames (60) after the play, so
+// that the game tries its list's next entry once a second and its frames go on. A play that the game begins
+// itself (not in answer to a notice) tries the tracks once a frame again. Only the tracks of the set the game
+// chooses count: with no music folder, or only the other set's files, none plays.
 TEST_F(CdAudioGameTest, AListOfTracksThatGiveNoSoundFallsSilentAfterMoreThanThePlaylistHolds) {
     if (!have_sox() || !have_oggenc()) GTEST_SKIP() << "sox or oggenc is not installed";
     const std::vector<uint32_t> list = {2, 3, 4, 5};
@@ -581,6 +605,13 @@ TEST_F(CdAudioGameTest, AListOfTracksThatGiveNoSoundFallsSilentAfterMoreThanTheP
         folders.push_back({name, {{2, kind}, {3, kind}, {4, kind}, {5, kind}}});
     folders.push_back({"no music folder", {}});
     folders.push_back({"only the other set's files", {}});
+    // The first play and the playlist's room of answers, one a frame; then one play a second.
+    auto expect_gaps = [](const GameMusic& game, size_t from) {
+        const std::vector<uint32_t> gaps = game.frames_between_plays();
+        ASSERT_GT(gaps.size(), from + kPlaylistRoom + 2) << "the plays go on once silent";
+        for (size_t i = from; i < gaps.size(); ++i)
+            ASSERT_EQ(gaps[i], i < from + kPlaylistRoom ? 1u : kSilentNoticeFrames) << "play " << i + 1;
+    };
     for (const auto& [name, tracks] : folders) {
         SCOPED_TRACE(name);
         begin(tracks);
@@ -593,13 +624,14 @@ TEST_F(CdAudioGameTest, AListOfTracksThatGiveNoSoundFallsSilentAfterMoreThanTheP
         passes(game, 600);
         EXPECT_FALSE(game.notice_without_a_frame_between);
         EXPECT_GE(game.frames, 300u) << "at least every other pass is a frame";
-        EXPECT_EQ(game.plays.size(), kPlaylistRoom + 1) << "silent after more tracks than the playlist holds";
-        EXPECT_EQ(game.notices, kPlaylistRoom);
-        EXPECT_GE(game.passes_since_a_play, 100u) << "the frames go on";
+        expect_gaps(game, 0);
+        EXPECT_EQ(game.notices, game.plays.size() - 1) << "every play but the last has had its notice";
+        for (size_t i = 0; i < game.plays.size(); ++i) ASSERT_EQ(game.plays[i], list[i % list.size()]);
         EXPECT_FALSE(audio_state(ctx).music_player) << "silent";
+        const size_t before = game.play_frames.size() - 1;
         play_next(game);
         passes(game, 600);
-        EXPECT_EQ(game.plays.size(), 2 * (kPlaylistRoom + 1)) << "tried again";
+        expect_gaps(game, before + 1);
     }
 }
 
@@ -628,6 +660,161 @@ TEST_F(CdAudioGameTest, EveryTrackGoodPlaysRoundTheList) {
     EXPECT_GE(game.frames, 300u) << "a notice at each track's end only";
     EXPECT_GE(game.plays.size(), 40u);
     EXPECT_GT(audio_state(ctx).music_peak, 0.1f);
+}
+
+// The game's own playlist code over the CD device: the list set by cd_playlist_set, its entry played by
+// cd_play_track, and music_on_notify, which the window procedure calls with each end notice, playing the next
+// entry. The device is open; the game's music set is the "music/Arack" files.
+class CdPlaylistTest : public CdAudioTest {
+protected:
+    static constexpr uint32_t kPlayTrack = 0x42bc10, kPlaylistSet = 0x42c040, kOnNotify = 0x42c130;
+    static constexpr uint32_t kOpenFlag = 0x4fe670, kDeviceId = 0x4fe678, kTrackCount = 0x4fe688,
+                              kPlaylistPos = 0x4fe820, kMusicHold = 0x4fea40;
+    static constexpr uint32_t kText = 0x20001000;
+    void SetUp() override {
+        CdAudioTest::SetUp();
+        put_platform_data();
+        bind_crt_import(0x525684, "msvcrt.dll", "strtok");
+        bind_crt_import(0x5256c4, "msvcrt.dll", "atoi");
+        bind_host_import(0x525860, "audio.dll", "mciSendCommandA");
+        put32(kOpenFlag, 2);
+        put32(kDeviceId, 1);
+        put32(kMusicHold, 0);
+        write32(ctx, 0x514274, 0);
+        audio_state(ctx).put_audio = capture_audio;
+    }
+    uint32_t set_list(const char* text) {
+        put_text(kText, text);
+        return call_cdecl(kPlaylistSet, {kText});
+    }
+    // The track count as the game takes it at its start, from the device.
+    void count_tracks() {
+        uint32_t p = guest_alloc(ctx, 16);
+        write32(ctx, p + 8, 3);
+        mci(0x814, 0x100, p);
+        put32(kTrackCount, read32(ctx, p + 4));
+    }
+    // One pass of the game's message loop: the mixer takes 10 ms, then an end notice goes to music_on_notify, or,
+    // with no message, the game runs a frame.
+    void pass() {
+        AudioState& a = audio_state(ctx);
+        audio_mix(ctx, a.last_mix + 10ms);
+        if (ctx.host->messages.empty()) {
+            ++ctx.host->loop_turns;
+            return;
+        }
+        QueuedMessage m = ctx.host->messages.front();
+        ctx.host->messages.pop_front();
+        call_cdecl(kOnNotify, {m.message, m.wParam, m.lParam});
+    }
+};
+
+// A folder holding only tracks 4 and 5 (two tones of 2 s): the unit screen's list "2 3" names no track that can
+// play, and after more silent tracks than the playlist holds the music is silent. A mission's script then sets
+// the list "4 5" without a play of its own, as the game does: the next end notice starts the new list. Unlike a
+// CD device, the silent music tells the end of its plays a second of frames (60) after each: the game's answer
+// plays track 4 within that second, and its end, heard, brings track 5 at once.
+TEST_F(CdPlaylistTest, AListSetAfterTheMusicFellSilentPlaysWithinASecondOfFrames) {
+    if (!have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
+    make_encode("arack04.ogg", 2 * 22050);
+    make_encode("arack05.ogg", 2 * 22050);
+    count_tracks();
+    EXPECT_EQ(read32(ctx, kTrackCount), 5u);
+    ASSERT_EQ(set_list("2 3"), 1u);
+    call_cdecl(kPlayTrack, {});
+    AudioState& a = audio_state(ctx);
+    // The playlist's room of silent tracks, one a frame with a pass for its notice, and some more frames.
+    for (int i = 0; i < 2 * int(kPlaylistRoom) + 200; ++i) pass();
+    EXPECT_FALSE(a.music_player);
+    EXPECT_EQ(a.music_peak, 0.0f) << "nothing heard";
+    ASSERT_EQ(set_list("4 5"), 1u);
+    EXPECT_EQ(read32(ctx, kPlaylistPos), 0u);
+    const uint64_t set_at = ctx.host->loop_turns;
+    for (int i = 0; i < 200 && !a.music_player; ++i) pass();
+    ASSERT_TRUE(a.music_player) << "a play of the new list";
+    EXPECT_EQ(a.music_player->current_track, 4u);
+    EXPECT_LE(ctx.host->loop_turns - set_at, kSilentNoticeFrames) << "within a second of frames";
+    EXPECT_EQ(read32(ctx, kPlaylistPos), 1u);
+    // Track 4 plays its 2 s (200 passes of 10 ms), and its end plays track 5 at once.
+    for (int i = 0; i < 210; ++i) pass();
+    EXPECT_GT(a.music_peak, 0.1f) << "track 4 heard";
+    ASSERT_TRUE(a.music_player);
+    EXPECT_EQ(a.music_player->current_track, 5u);
+    EXPECT_EQ(read32(ctx, kPlaylistPos), 2u);
+}
+
+// A file named like a track that is no regular file (a FIFO, a directory, a link to either) is a track that
+// could not start, at once: the open neither waits for a FIFO's writer nor takes a directory. A link to a
+// regular track file plays. The start runs on a thread of its own, so that a start that waits fails the test
+// instead of holding it: after 30 s the test opens the FIFO for writing, which lets a waiting open go on.
+TEST_F(CdAudioTest, AFileNamedLikeATrackThatIsNoRegularFileCannotStart) {
+    if (!have_sox()) GTEST_SKIP() << "sox is not installed";
+    const fs::path music = folder / "music", fifo = folder / "fifo", tone = folder / "tone.ogg";
+    make_track("tone.ogg", 0.5);
+    fs::rename(music / "tone.ogg", tone);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        bool starts;
+    } const cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, false},
+        {"a link to a FIFO", [&](const fs::path& p) { fs::create_symlink(fifo, p); }, false},
+        {"a directory", [](const fs::path& p) { fs::create_directory(p); }, false},
+        {"a link to a directory", [&](const fs::path& p) { fs::create_symlink(folder, p); }, false},
+        {"a link to a track file", [&](const fs::path& p) { fs::create_symlink(tone, p); }, true},
+    };
+    uint32_t track = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = music / track_file(track);
+        c.make(path);
+        ctx.host->messages.clear();
+        std::future<void> start = std::async(std::launch::async, [&] { play(track, track + 1); });
+        if (start.wait_for(30s) != std::future_status::ready) {
+            ADD_FAILURE() << "the start waits";
+            for (const fs::path& f : {path, fifo}) {
+                const int fd = ::open(f.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+        }
+        start.get();
+        EXPECT_EQ(bool(audio_state(ctx).music_player), c.starts);
+        frame();
+        EXPECT_EQ(notices(), c.starts ? 0u : 1u) << "a track that could not start ends the play";
+        ++track;
+    }
+}
+
+// A track whose header claims a sample rate above 192 kHz, the most that Ogg Vorbis files hold in practice, is
+// refused as a track that could not start: the mixer takes a track's frames one by one as it resamples them, so
+// its work for each frame it mixes would grow with the rate (2,000,000,000 Hz: some 45,000 frames of the track
+// decoded and dropped for each one mixed). The files are a valid tone with the rate field of the header and the
+// page's checksum written anew.
+TEST_F(CdAudioTest, ATrackOfASampleRateAboveWhatFilesHoldCannotStart) {
+    if (!have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
+    struct Case {
+        uint32_t rate;
+        bool starts;
+    } const cases[] = {{2000000000u, false}, {192001, false}, {192000, true}, {8000, true}};
+    uint32_t track = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        make_encode(track_file(track), 22050);
+        set_sample_rate((folder / "music" / track_file(track)).string(), c.rate);
+        ctx.host->messages.clear();
+        play(track, track + 1);
+        AudioState& a = audio_state(ctx);
+        ASSERT_EQ(bool(a.music_player), c.starts);
+        if (c.starts) {
+            EXPECT_EQ(a.music_player->sample_rate, double(c.rate)) << "the header's rate";
+            mci(0x808, 0, 0);
+        } else {
+            frame();
+            EXPECT_EQ(notices(), 1u) << "a track that could not start ends the play";
+        }
+        ++track;
+    }
 }
 
 TEST_F(CdAudioTest, TheGuestWordChoosesTheSetOfFiles) {

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <vector>
 
+#include "support/checked_files.h"
+
 namespace recomp::test {
 namespace {
 
@@ -33,16 +35,55 @@ size_t header_bytes(const std::vector<uint8_t>& file) {
     return file.size();
 }
 
+// The checksum of an Ogg page (its own checksum field taken as 0): the CRC of polynomial 0x04c11db7, most
+// significant bit first, starting at 0.
+uint32_t page_checksum(const std::vector<uint8_t>& page) {
+    uint32_t crc = 0;
+    for (uint8_t byte : page) {
+        crc ^= uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 bool have_sox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
 bool have_oggenc() { return std::system("command -v oggenc >/dev/null 2>&1") == 0; }
 
 void cut_behind_headers(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::filesystem::resize_file(path, header_bytes(bytes));
+    std::filesystem::resize_file(path, header_bytes(read_bytes(path)));
+}
+
+void set_sample_rate(const std::string& path, uint32_t rate) {
+    std::vector<uint8_t> bytes = read_bytes(path);
+    // The first page: its 27-byte header, its segment table, then the identification packet: type 1, "vorbis",
+    // the version (4 bytes), the channels (1), the sample rate (4, little-endian).
+    const size_t segments = bytes.size() > 26 ? bytes[26] : 0;
+    const size_t packet = 27 + segments;
+    const char kind[] = "\x01vorbis";
+    if (bytes.size() < packet + 16 || !std::equal(bytes.begin(), bytes.begin() + 4, "OggS") ||
+        !std::equal(kind, kind + 7, bytes.begin() + long(packet))) {
+        ADD_FAILURE() << path << " does not begin with a Vorbis identification header";
+        return;
+    }
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += bytes[27 + i];
+    if (packet + body > bytes.size()) {
+        ADD_FAILURE() << path << " is cut in its first page";
+        return;
+    }
+    for (size_t i = 0; i < 4; ++i) bytes[packet + 12 + i] = uint8_t(rate >> (8 * i));
+    std::vector<uint8_t> page(bytes.begin(), bytes.begin() + long(packet + body));
+    std::fill(page.begin() + 22, page.begin() + 26, 0);
+    const uint32_t crc = page_checksum(page);
+    for (size_t i = 0; i < 4; ++i) bytes[22 + i] = uint8_t(crc >> (8 * i));
+    write_whole_file(path, bytes.data(), bytes.size());
 }
 
 }  // namespace recomp::test

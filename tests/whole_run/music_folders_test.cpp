@@ -1,16 +1,23 @@
 // The game with whatever its music folder holds: no folder, only the files of the set of tracks that the game
 // does not choose, files that are no Ogg Vorbis streams, files that hold no sound (an encode of nothing, a track
-// cut right behind its headers, two samples), one good track among bad ones, a list that names a bad track twice
-// before a good one. The main menu runs its frames and answers its clicks, and the road goes on to a mission's
-// screen, on frame time and on the wall clock; a track that gives no sound is passed over, at most one a frame,
-// and the music falls silent only after more such tracks in a row than the game's playlist can hold; a track that
-// can play plays.
+// cut right behind its headers, two samples), FIFOs named like tracks, tracks whose header claims an absurd sample
+// rate, one good track among bad ones, a list that names a bad track twice before a good one. The main menu runs
+// its frames and answers its clicks, and the road goes on to a mission's screen, on frame time and on the wall
+// clock, at a pace not far from that of a folder whose tracks all play; a track that gives no sound is passed
+// over, at most one a frame, and the music falls silent only after more such tracks in a row than the game's
+// playlist can hold, trying the list's next entry once a second from then on, so that a list set later plays; a
+// track that can play plays.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,8 +45,9 @@ constexpr uint32_t kUnitScreenListAddress = 0x4ca7b0;
 
 // What a music file holds: a tone of a minute, longer than any road on either clock; a file that is no Ogg Vorbis
 // stream; a valid stream that holds no sound (the encode of nothing, a tone cut right behind its headers, two
-// samples).
-enum class Track { good, bad, no_sound, headers_only, two_samples };
+// samples); a FIFO named like a track, which no program writes; the tone of a minute whose header claims a sample
+// rate of 2,000,000,000 Hz; a tone of two seconds.
+enum class Track { good, bad, no_sound, headers_only, two_samples, fifo, absurd_rate, two_seconds };
 struct MusicFile {
     const char* name;
     Track kind;
@@ -52,7 +60,12 @@ void write_music(const fs::path& folder, const std::vector<MusicFile>& files) {
         std::string command;
         switch (f.kind) {
             case Track::bad: recomp::test::write_whole_file(path, "OggS but not really"); continue;
-            case Track::good: command = "sox -n -r 22050 -c 2 '" + path + "' synth 60 sine 440 2>/dev/null"; break;
+            case Track::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; continue;
+            case Track::good:
+            case Track::absurd_rate:
+                command = "sox -n -r 22050 -c 2 '" + path + "' synth 60 sine 440 2>/dev/null";
+                break;
+            case Track::two_seconds: command = "sox -n -r 22050 -c 2 '" + path + "' synth 2 sine 440 2>/dev/null"; break;
             case Track::headers_only:
                 command = "sox -n -r 22050 -c 2 '" + path + "' synth 3 sine 440 2>/dev/null";
                 break;
@@ -61,6 +74,7 @@ void write_music(const fs::path& folder, const std::vector<MusicFile>& files) {
         }
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         if (f.kind == Track::headers_only) recomp::test::cut_behind_headers(path);
+        if (f.kind == Track::absurd_rate) recomp::test::set_sample_rate(path, 2000000000u);
     }
 }
 
@@ -108,8 +122,10 @@ void expect_round_the_list(const std::vector<uint32_t>& plays, const std::vector
 // What the menu's part of a road, or the unit screen's and the mission screen's, plays.
 enum class Music {
     none,    // nothing: no list of the game can be taken
-    silent,  // its list round and round, each track given no sound passed over once a frame, nothing heard
-    heard,   // its list up to the first track that can play, which plays for the rest of the road
+    // Its list round and round, each track that gives no sound passed over once a frame, nothing heard; once more
+    // tracks in a row than the playlist holds gave none, once a second of frames.
+    silent,
+    heard,  // its list up to the first track that can play, which plays for the rest of the road
     // The entries that its list stored before a number above the folder's tracks, which the game rejects, each
     // once: the old entry after them, a 0, is no track, and the game's play of it plays nothing.
     once,
@@ -129,9 +145,29 @@ struct Folder {
 };
 
 const std::vector<uint32_t> kMenuList = {2, 3, 4, 5}, kUnitList = {2, 3};
+constexpr const char* kEveryTrackGood = "every track good";
+
+// The list's entries up to the first whose file of the game's set (music/Arack*) can play, that one included.
+std::vector<uint32_t> up_to_the_first_good(const std::vector<uint32_t>& list, const std::vector<MusicFile>& files) {
+    std::vector<uint32_t> plays;
+    for (uint32_t track : list) {
+        plays.push_back(track);
+        char name[16];
+        std::snprintf(name, sizeof name, "arack%02u.ogg", track);
+        for (const MusicFile& f : files) {
+            std::string lower = f.name;
+            for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (lower == name && f.kind == Track::good) return plays;
+        }
+    }
+    ADD_FAILURE() << "no track of the list can play";
+    return plays;
+}
 
 std::vector<Folder> music_folders() {
     return {
+        // Every track can play: the pace of the others' roads is measured against this one's.
+        {kEveryTrackGood, both_sets(Track::good), true, kUnitList, Music::heard, Music::heard},
         {"no music folder", {}, false, kUnitList, Music::none, Music::none},
         {"only the other set's files",
          {{"track02.ogg", Track::good}, {"track03.ogg", Track::good}, {"track04.ogg", Track::good},
@@ -145,6 +181,9 @@ std::vector<Folder> music_folders() {
         {"every file cut behind its headers", both_sets(Track::headers_only), true, kUnitList, Music::silent,
          Music::silent},
         {"every file two samples", both_sets(Track::two_samples), true, kUnitList, Music::silent, Music::silent},
+        {"every file a FIFO", both_sets(Track::fifo), true, kUnitList, Music::silent, Music::silent},
+        {"every file of a sample rate of 2,000,000,000 Hz", both_sets(Track::absurd_rate), true, kUnitList,
+         Music::silent, Music::silent},
         {"one good file among bad ones",
          {{"arack02.ogg", Track::bad}, {"ARACK03.OGG", Track::good}, {"arack04.ogg", Track::bad},
           {"arack05.ogg", Track::bad}},
@@ -183,6 +222,8 @@ protected:
         if (!recomp::test::have_sox() || !recomp::test::have_oggenc()) GTEST_SKIP() << "sox or oggenc is not installed";
         const std::string words = std::string(" peek:") + kCdState + " peek:" + kPlaylistPosition + " audio";
         const fs::path music = fs::path(game_folder()) / "music";
+        // The wall time of each folder's road.
+        std::map<std::string, double> seconds;
         for (const Folder& f : music_folders()) {
             SCOPED_TRACE(f.name);
             fs::remove_all(music);
@@ -192,7 +233,9 @@ protected:
             // The deadlines of the road's own steps are theirs; the menu's frames get a minute.
             const std::string script = poke + "move:20,20 frames:20,60" + expect_word(kMenuPage, 0) + words + " " +
                                        road_to_mission_screen() + " frames:30,60" + words + " quit";
+            const auto started = std::chrono::steady_clock::now();
             RunResult r = run(script, "--addon", std::string(kHeadless) + " RECOMP_TRACE=mciSendCommandA", clock);
+            seconds[f.name] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             // The end of the output: a game whose notices never stop fills it with its plays.
             SCOPED_TRACE(r.output.substr(r.output.size() > 20000 ? r.output.size() - 20000 : 0));
             expect_reports(r, {sides_page_callback()});
@@ -221,11 +264,15 @@ protected:
                         EXPECT_LE(plays.size(), kPlaylistRoom);
                         break;
                     case Music::once:
-                    case Music::heard:
-                        // Tracks 2 and 3 once; or track 2 passed over and track 3 playing, for longer than the menu
-                        // lasts.
+                        // Tracks 2 and 3 once.
                         EXPECT_EQ(plays, (std::vector<uint32_t>{2, 3}));
                         EXPECT_EQ(position, 2u);
+                        break;
+                    case Music::heard:
+                        // The tracks before the first that can play passed over, and that one playing for longer
+                        // than the menu lasts.
+                        EXPECT_EQ(plays, up_to_the_first_good(kMenuList, f.files));
+                        EXPECT_EQ(position, plays.size());
                         break;
                 }
                 if (f.menu == Music::heard) {
@@ -248,20 +295,20 @@ protected:
                     case Music::silent:
                         expect_round_the_list(plays, f.unit_list, position);
                         // The unit screen's 50 frames and the mission screen's 90 are more than the plays before
-                        // the music falls silent: on frame time, where each of their frames moves the mixer's time
-                        // on, it is silent by the road's end. On the wall clock a frame may run before the mixer
-                        // has mixed any of a play's sound, and the list may still go round at the end.
+                        // the music falls silent (one a frame), and fewer than two seconds of frames more: on frame
+                        // time, where each of their frames moves the mixer's time on, it is silent by the road's
+                        // end, with at most one play of the second after. On the wall clock a frame may run before
+                        // the mixer has mixed any of a play's sound, and the list may still go round at the end.
                         if (clock == RunClock::frames) {
-                            EXPECT_EQ(plays.size(), kPlaylistRoom + 1);
-                        } else {
-                            EXPECT_LE(plays.size(), kPlaylistRoom + 1);
+                            EXPECT_GE(plays.size(), kPlaylistRoom + 1);
                         }
+                        EXPECT_LE(plays.size(), kPlaylistRoom + 2);
                         break;
                     case Music::heard: {
-                        // The list's bad tracks are passed over, the first good one (track 3) plays on.
-                        const auto good = std::find(f.unit_list.begin(), f.unit_list.end(), 3u);
-                        EXPECT_EQ(plays, std::vector<uint32_t>(f.unit_list.begin(), good + 1));
-                        EXPECT_EQ(position, uint32_t(good - f.unit_list.begin()) + 1);
+                        // The list's bad tracks are passed over, the first good one plays on.
+                        const std::vector<uint32_t> expected = up_to_the_first_good(f.unit_list, f.files);
+                        EXPECT_EQ(plays, expected);
+                        EXPECT_EQ(position, expected.size());
                         break;
                     }
                 }
@@ -271,6 +318,21 @@ protected:
                     EXPECT_EQ(peaks[1], 0.0);
                 }
             }
+        }
+        expect_the_good_folders_pace(seconds);
+    }
+
+    // The pace of each folder's road against the road of a folder whose tracks all play, in this run: every road
+    // asks for the same frames, so the pace of its frames (frames a wall second) against the good folder's is the
+    // good folder's wall time over its own. A track file that held the game (a FIFO that stops it for good, a
+    // rate whose resampling takes a core for each play) would put it far below; the bound leaves room for a busy
+    // machine.
+    static void expect_the_good_folders_pace(const std::map<std::string, double>& seconds) {
+        const auto good = seconds.find(kEveryTrackGood);
+        ASSERT_NE(good, seconds.end());
+        for (const auto& [name, wall] : seconds) {
+            SCOPED_TRACE(name);
+            EXPECT_GE(good->second / wall, 0.25) << wall << " s against " << good->second << " s";
         }
     }
 };
@@ -283,6 +345,51 @@ TEST_F(MusicFolders, OnFrameTimeTheMenuAndAMissionRunTheirFramesAndPlayTheTracks
 // notice runs no frame: each road must reach its mission.
 TEST_F(MusicFolders, OnTheWallClockTheMenuAndAMissionRunTheirFramesAndPlayTheTracksThatCanPlay) {
     run_folders(RunClock::wall);
+}
+
+// A folder holding only tracks 4 and 5 (tones of two seconds), on the wall clock: the menu's list goes round them;
+// the unit screen's list, "2 3", names no track that can play, and the music falls silent. The mission's script
+// then sets the list "4 5" at the runner's walk, without a play of its own (the game's next end notice starts the
+// new list): the silent music tells the end of its plays a second of frames after each, and track 4 is heard
+// within that second (60 frames, given 75 here for the mixer's run).
+TEST_F(MusicFolders, OnTheWallClockAListSetAfterTheMusicFellSilentIsHeardWithinASecond) {
+    if (!recomp::test::have_sox()) GTEST_SKIP() << "sox is not installed";
+    const fs::path music = fs::path(game_folder()) / "music";
+    fs::create_directories(music);
+    write_music(music, {{"arack04.ogg", Track::two_seconds}, {"arack05.ogg", Track::two_seconds}});
+    // The walk's event (A 2) in the script of the mission played sets the list.
+    const fs::path played = fs::path(game_folder()) / "dir9" / "_C_101.scr";
+    std::ifstream in(played, std::ios::binary);
+    std::string script_text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t end = script_text.find(".#END");
+    ASSERT_NE(end, std::string::npos);
+    script_text.insert(end, ">c01 _A 2 ;\r\nB09 \"4 5\" ;\r\n*\r\n");
+    recomp::test::write_whole_file(played, script_text);
+    // The unit screen's and the mission screen's frames, and 150 more, are more than the silent plays before the
+    // music falls silent, one a frame.
+    const std::string script = road_to_mission_screen() + " audio frames:150 audio click:" + kRunnerOne + until_word(kSelectedUnit, kRunnerOneId) +
+                               " frames:30 click:" + kMoveTarget + " until:4fe68c,4 frames:75 peek:" +
+                               kPlaylistPosition + " audio quit";
+    RunResult r = run(script, "--addon", std::string(kHeadless) + " RECOMP_TRACE=mciSendCommandA", RunClock::wall);
+    SCOPED_TRACE(r.output.substr(r.output.size() > 20000 ? r.output.size() - 20000 : 0));
+    expect_reports(r, {sides_page_callback()});
+    expect_road_ended(r);
+    const std::vector<double> peaks = music_peaks(r.output);
+    ASSERT_EQ(peaks.size(), 3u);
+    EXPECT_EQ(peaks[1], 0.0) << "silent before the list is set";
+    EXPECT_GT(peaks[2], 0.1) << "track 4 heard after it";
+    // The unit screen's list round past the silence, then the new list from its first entry.
+    const std::vector<uint32_t> plays = plays_since_the_last_stop(r.output);
+    const auto first_four = std::find(plays.begin(), plays.end(), 4u);
+    ASSERT_NE(first_four, plays.end()) << "track 4 played";
+    const size_t before = size_t(first_four - plays.begin());
+    for (size_t i = 0; i < before; ++i) ASSERT_EQ(plays[i], kUnitList[i % kUnitList.size()]) << "play " << i;
+    EXPECT_GE(before, kPlaylistRoom + 1) << "silent before the list was set";
+    // The position peeked after the new list's frames (the last peek): its first entry played.
+    const size_t silent_end = r.output.find("sound peak ", r.output.find("sound peak ") + 1);
+    ASSERT_NE(silent_end, std::string::npos);
+    EXPECT_GE(peeked_words(r.output.substr(silent_end)).at(kPlaylistPositionAddress), 1u);
 }
 
 }  // namespace

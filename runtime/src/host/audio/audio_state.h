@@ -56,10 +56,12 @@ struct AudioState {
     float music_peak = 0;
     uint32_t music_volume = 65535;
     // The end notice of the play that ended, waiting to be queued: the first loop turn (HostState::loop_turns)
-    // in which it may be, the one after the turn of the play's MCI_PLAY, so that the game has run a frame.
+    // in which it may be, the one after the turn of the play's MCI_PLAY, so that the game has run a frame; a
+    // second of frames after it once the music has fallen silent.
     std::optional<uint64_t> notice_turn;
     // The tracks in a row that gave less than a frame of sound (could not start, or ended as they started), since
-    // a track gave a frame or the game began a play of its own; past the playlist's room the music falls silent.
+    // a track gave a frame or the game began a play of its own; past the playlist's room the music falls silent,
+    // and the notices come slowly.
     uint32_t silent_tracks = 0;
     // The loop turn in which the last end notice was queued: a play asked for in that turn is the game's answer to
     // it, any other play is one of its own.
@@ -77,7 +79,7 @@ void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to, uint64_t play_t
 // The end of the track that played, with the sample frames it decoded: the next track of its play starts, or the
 // play ends.
 void cd_track_ended(CpuContext& ctx, const MusicPlayer& player);
-// Queues the end notice of the play that ended once the game has run a frame since the play began.
+// Queues the end notice of the play that ended once its loop turn (notice_turn) has come.
 void cd_release_notice(CpuContext& ctx);
 // The largest track number of any music file of any source.
 uint32_t music_track_count(CpuContext& ctx);

@@ -77,6 +77,9 @@ constexpr uint32_t kPlaylistRoom = (0x4fe820 - 0x4fe68c) / 4;
 // A track gives a frame of sound when it decodes one display period of its own samples.
 constexpr double kDisplayRate = 60.0;
 
+// The wait of an end notice once the music has fallen silent (below): a second of the game's frames.
+constexpr uint64_t kSilentNoticeTurns = 60;
+
 // The end of a play, whose last track ended or could not start: the CD device's notice follows, which the game
 // answers with a play of its playlist's next entry, going round the list. Unlike a CD device, which tells of the
 // end as it comes, the notice waits until the game has run a frame since it asked for the play: with tracks that
@@ -85,13 +88,15 @@ constexpr double kDisplayRate = 60.0;
 //
 // Only the tracks asked for are seen here, not the list, and a list may name a track any number of times; but
 // between two plays of an entry that gives sound the game plays at most the other entries its playlist can hold.
-// So once more tracks in a row than the playlist's room have given no sound, no entry of the list can: this play
-// gets no notice, and the music is silent until the game begins a play of its own. A list that holds a track
-// that can play never falls silent.
+// So once more tracks in a row than the playlist's room have given no sound, no entry of the list can: the music
+// has fallen silent. Its plays still end with their notice, but, unlike a CD device, only a second of the game's
+// frames after the play began: the game keeps answering with its list's next entry, so that a list it sets later
+// without a play of its own (its next end notice starts it) plays within a second, while a list of tracks that
+// give no sound costs one try a second, not one a frame. A list that holds a track that can play never falls
+// silent.
 void play_ended(CpuContext& ctx, uint64_t play_turn) {
     AudioState& audio = audio_state(ctx);
-    if (audio.silent_tracks > kPlaylistRoom) return;
-    audio.notice_turn = play_turn + 1;
+    audio.notice_turn = play_turn + (audio.silent_tracks > kPlaylistRoom ? kSilentNoticeTurns : 1);
     cd_release_notice(ctx);
 }
 

@@ -85,6 +85,8 @@ void mix_music(CpuContext& ctx, AudioState& audio, std::vector<float>& out, uint
         out[2 * i] += left * m;
         out[2 * i + 1] += right * m;
         peak = std::max(peak, std::fabs(left * m / 0.7f));
+        // The nearest earlier frame of the track: the frames passed over are dropped one by one, at most five for
+        // each frame mixed, as the reader refuses a rate above 192 kHz (OggTrackReader::kMaxSampleRate).
         player.phase += player.sample_rate / kRate;
         while (player.phase >= 1.0) {
             for (uint64_t c = 0; c < player.channels && !player.queue.empty(); ++c) player.queue.pop_front();

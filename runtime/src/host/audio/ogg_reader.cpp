@@ -2,6 +2,10 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace recomp {
@@ -14,8 +18,28 @@ struct OggTrackReader::Impl {
     }
 };
 
+namespace {
+
+// The track file at path, opened for reading when it is a regular file (a link followed to one); none for
+// anything else. The open does not block: a FIFO named like a track would wait for a writer for good, and a
+// device may wait as long (a regular file's reads are the same with the flag).
+FILE* open_regular_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+}  // namespace
+
 std::unique_ptr<OggTrackReader> OggTrackReader::open(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = open_regular_file(path);
     if (!f) return nullptr;
     std::unique_ptr<OggTrackReader> reader(new OggTrackReader);
     reader->impl_ = std::make_unique<Impl>();
@@ -26,7 +50,8 @@ std::unique_ptr<OggTrackReader> OggTrackReader::open(const std::string& path) {
     }
     reader->impl_->open = true;
     vorbis_info* info = ov_info(&reader->impl_->file, -1);
-    if (!info || info->channels < 1 || info->channels > 255 || info->rate <= 0) return nullptr;
+    if (!info || info->channels < 1 || info->channels > 255 || info->rate <= 0 || info->rate > kMaxSampleRate)
+        return nullptr;
     reader->channels_ = static_cast<uint32_t>(info->channels);
     reader->rate_ = static_cast<double>(info->rate);
     return reader;

@@ -11,7 +11,13 @@ namespace recomp {
 
 class OggTrackReader {
 public:
-    // None when the file cannot be opened or is no Ogg Vorbis stream.
+    // The highest sample rate a track may have. Ogg Vorbis files hold 192 kHz at the most in practice; the mixer
+    // takes the track's frames one by one as it resamples them to its own rate, so that its work for each frame it
+    // mixes grows with the track's rate, and a track whose header claims more is refused as a broken one.
+    static constexpr long kMaxSampleRate = 192000;
+
+    // None when the file cannot be opened, is no regular file, is no Ogg Vorbis stream, or has a sample rate above
+    // kMaxSampleRate.
     static std::unique_ptr<OggTrackReader> open(const std::string& path);
     ~OggTrackReader();
     OggTrackReader(const OggTrackReader&) = delete;
