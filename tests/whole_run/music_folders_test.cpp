@@ -53,28 +53,46 @@ struct MusicFile {
     Track kind;
 };
 
-void write_music(const fs::path& folder, const std::vector<MusicFile>& files) {
+// Makes one file of the kind at path.
+void make_track(const std::string& path, Track kind) {
+    const std::string encode = "oggenc -Q -r -R 22050 -C 2 -B 16 -o '" + path + "' ";
+    std::string command;
+    switch (kind) {
+        case Track::bad: recomp::test::write_whole_file(path, "OggS but not really"); return;
+        case Track::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; return;
+        case Track::good:
+        case Track::absurd_rate:
+            command = "sox -n -r 22050 -c 2 '" + path + "' synth 60 sine 440 2>/dev/null";
+            break;
+        case Track::two_seconds: command = "sox -n -r 22050 -c 2 '" + path + "' synth 2 sine 440 2>/dev/null"; break;
+        case Track::headers_only:
+            command = "sox -n -r 22050 -c 2 '" + path + "' synth 3 sine 440 2>/dev/null";
+            break;
+        case Track::no_sound: command = encode + "/dev/null"; break;
+        case Track::two_samples: command = "head -c 8 /dev/zero | " + encode + "-"; break;
+    }
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    if (kind == Track::headers_only) recomp::test::cut_behind_headers(path);
+    if (kind == Track::absurd_rate) recomp::test::set_sample_rate(path, 2000000000u);
+}
+
+// Lays the files in the folder. The encoded kinds are made once each in `made` (a folder of the test's own, made
+// when first needed) and copied from there: the folders of a run repeat them many times.
+void write_music(const fs::path& folder, const std::vector<MusicFile>& files, const fs::path& made) {
     for (const MusicFile& f : files) {
         const std::string path = (folder / f.name).string();
-        const std::string encode = "oggenc -Q -r -R 22050 -C 2 -B 16 -o '" + path + "' ";
-        std::string command;
-        switch (f.kind) {
-            case Track::bad: recomp::test::write_whole_file(path, "OggS but not really"); continue;
-            case Track::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; continue;
-            case Track::good:
-            case Track::absurd_rate:
-                command = "sox -n -r 22050 -c 2 '" + path + "' synth 60 sine 440 2>/dev/null";
-                break;
-            case Track::two_seconds: command = "sox -n -r 22050 -c 2 '" + path + "' synth 2 sine 440 2>/dev/null"; break;
-            case Track::headers_only:
-                command = "sox -n -r 22050 -c 2 '" + path + "' synth 3 sine 440 2>/dev/null";
-                break;
-            case Track::no_sound: command = encode + "/dev/null"; break;
-            case Track::two_samples: command = "head -c 8 /dev/zero | " + encode + "-"; break;
+        if (f.kind == Track::bad || f.kind == Track::fifo) {
+            make_track(path, f.kind);
+            continue;
         }
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        if (f.kind == Track::headers_only) recomp::test::cut_behind_headers(path);
-        if (f.kind == Track::absurd_rate) recomp::test::set_sample_rate(path, 2000000000u);
+        const fs::path first = made / ("kind" + std::to_string(static_cast<int>(f.kind)) + ".ogg");
+        if (!fs::exists(first)) {
+            fs::create_directories(made);
+            make_track(first.string(), f.kind);
+        }
+        std::error_code ec;
+        fs::copy_file(first, path, fs::copy_options::overwrite_existing, ec);
+        ASSERT_FALSE(ec) << "can't copy " << first << " to " << path << ": " << ec.message();
     }
 }
 
@@ -216,38 +234,68 @@ std::string poke_unit_list(const std::vector<uint32_t>& list) {
 
 class MusicFolders : public WholeRun {
 protected:
+    // The folder of the test's own in which each encoded kind of track is made once.
+    fs::path made_tracks() { return fs::path(game_folder()).parent_path() / "made-tracks"; }
+
     // Each folder's road, on the clock given: the menu's frames, its CD words and peaks, then the road to a
     // mission's screen and its frames, and the words and peaks again.
+    //
+    // The pace of each folder's road is judged against the road of the folder whose tracks all play, run right
+    // before it and right after it in this run: every road asks for the same frames, so the pace of its frames
+    // (frames a wall second) against the good folder's is the good folder's wall time over its own. A track file
+    // that held the game (a FIFO that stops it for good, a rate whose resampling takes a core for each play) would
+    // put it far below. The slower of the two good roads beside it is the measure, and the bound leaves room for a
+    // busy machine, whose load changes over the test's minute more than over the seconds of three roads. On frame
+    // time a road takes a fraction of a second, much of it the program's start, which a busy machine's scheduling
+    // can stretch several times over: the bound there is 0.1, where the rate that takes a core for each play gives
+    // about 0.006. On the wall clock a road's frames come at the display's pace and a road takes seconds: the bound
+    // is 0.25, where that rate gives about 0.08.
     void run_folders(RunClock clock) {
         if (!recomp::test::have_sox() || !recomp::test::have_oggenc()) GTEST_SKIP() << "sox or oggenc is not installed";
+        const std::vector<Folder> folders = music_folders();
+        ASSERT_EQ(folders.front().name, std::string(kEveryTrackGood));
+        double good_before = run_folder(folders.front(), clock);
+        for (size_t i = 1; i < folders.size(); ++i) {
+            const double wall = run_folder(folders[i], clock);
+            const double good_after = run_folder(folders.front(), clock);
+            const double good = std::max(good_before, good_after);
+            EXPECT_GE(good / wall, clock == RunClock::frames ? 0.1 : 0.25) << folders[i].name << ": " << wall << " s against " << good
+                                         << " s for the good folder's road beside it";
+            good_before = good_after;
+        }
+    }
+
+    // One folder's road and its checks; the road's wall time.
+    double run_folder(const Folder& f, RunClock clock) {
         const std::string words = std::string(" peek:") + kCdState + " peek:" + kPlaylistPosition + " audio";
         const fs::path music = fs::path(game_folder()) / "music";
-        // The wall time of each folder's road.
-        std::map<std::string, double> seconds;
-        for (const Folder& f : music_folders()) {
+        double seconds = 0;
+        {
             SCOPED_TRACE(f.name);
             fs::remove_all(music);
             if (f.folder) fs::create_directories(music);
-            write_music(music, f.files);
+            write_music(music, f.files, made_tracks());
             const std::string poke = f.unit_list == kUnitList ? "" : poke_unit_list(f.unit_list) + " ";
             // The deadlines of the road's own steps are theirs; the menu's frames get a minute.
             const std::string script = poke + "move:20,20 frames:20,60" + expect_word(kMenuPage, 0) + words + " " +
                                        road_to_mission_screen() + " frames:30,60" + words + " quit";
             const auto started = std::chrono::steady_clock::now();
             RunResult r = run(script, "--addon", std::string(kHeadless) + " RECOMP_TRACE=mciSendCommandA", clock);
-            seconds[f.name] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             // The end of the output: a game whose notices never stop fills it with its plays.
             SCOPED_TRACE(r.output.substr(r.output.size() > 20000 ? r.output.size() - 20000 : 0));
             expect_reports(r, {sides_page_callback()});
             expect_road_ended(r);
             // The menu's part of the output ends with its "audio" step's line.
             const size_t menu_end = r.output.find("sound peak ");
-            ASSERT_NE(menu_end, std::string::npos);
+            EXPECT_NE(menu_end, std::string::npos);
+            if (menu_end == std::string::npos) return seconds;
             const std::string menu_part = r.output.substr(0, menu_end), mission_part = r.output.substr(menu_end);
             const std::map<uint32_t, uint32_t> menu_words = peeked_words(menu_part),
                                                mission_words = peeked_words(mission_part);
             const std::vector<double> peaks = music_peaks(r.output);
-            ASSERT_EQ(peaks.size(), 2u);
+            EXPECT_EQ(peaks.size(), 2u);
+            if (peaks.size() != 2) return seconds;
             {
                 SCOPED_TRACE("the menu");
                 const std::vector<uint32_t> plays = cd_plays(menu_part);
@@ -319,21 +367,7 @@ protected:
                 }
             }
         }
-        expect_the_good_folders_pace(seconds);
-    }
-
-    // The pace of each folder's road against the road of a folder whose tracks all play, in this run: every road
-    // asks for the same frames, so the pace of its frames (frames a wall second) against the good folder's is the
-    // good folder's wall time over its own. A track file that held the game (a FIFO that stops it for good, a
-    // rate whose resampling takes a core for each play) would put it far below; the bound leaves room for a busy
-    // machine.
-    static void expect_the_good_folders_pace(const std::map<std::string, double>& seconds) {
-        const auto good = seconds.find(kEveryTrackGood);
-        ASSERT_NE(good, seconds.end());
-        for (const auto& [name, wall] : seconds) {
-            SCOPED_TRACE(name);
-            EXPECT_GE(good->second / wall, 0.25) << wall << " s against " << good->second << " s";
-        }
+        return seconds;
     }
 };
 
@@ -356,7 +390,7 @@ TEST_F(MusicFolders, OnTheWallClockAListSetAfterTheMusicFellSilentIsHeardWithinA
     if (!recomp::test::have_sox()) GTEST_SKIP() << "sox is not installed";
     const fs::path music = fs::path(game_folder()) / "music";
     fs::create_directories(music);
-    write_music(music, {{"arack04.ogg", Track::two_seconds}, {"arack05.ogg", Track::two_seconds}});
+    write_music(music, {{"arack04.ogg", Track::two_seconds}, {"arack05.ogg", Track::two_seconds}}, made_tracks());
     // The walk's event (A 2) in the script of the mission played sets the list.
     const fs::path played = fs::path(game_folder()) / "dir9" / "_C_101.scr";
     std::ifstream in(played, std::ios::binary);
