@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -328,6 +329,22 @@ TEST_F(LauncherWindow, StartIgnoredWhileFilesAreUnusable) {
     TempFolder empty;
     g_script = {{0, pad(SDL_GAMEPAD_BUTTON_START)}, {1, key(SDLK_ESCAPE)}};
     EXPECT_EQ(run(choices_for(empty.path())).tag, LauncherOutcome::quit);
+}
+
+// The launcher's picture that cannot be written (its folder is not there) ends the run with status 3, naming the
+// file and the system's error, before any line that would say it saved.
+TEST_F(LauncherWindow, APictureForScriptsThatCannotBeWrittenEndsTheRun) {
+    TempFolder out;
+    ScopedEnv script("RECOMP_SCRIPT", "launcher:menu");
+    ScopedEnv out_dir("RECOMP_OUT", (out.path() / "not-there").string());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The lines go to standard output, which the child sends to standard error for the check to read.
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            launcher_prepare(d, choices_for(game));
+        },
+        testing::ExitedWithCode(3), "couldn't write [^\n]*/not-there/menu\\.png: No such file or directory\n");
 }
 
 TEST_F(LauncherWindow, PictureForScripts) {

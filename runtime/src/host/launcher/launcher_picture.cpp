@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/kernel32/process.h"
 #include "host/launcher/launcher_run.h"
 #include "host/launcher/launcher_settings.h"
 #include "host/mod/guest_string.h"
@@ -70,8 +71,11 @@ void launcher_prepare(const GameDescription& d, const LaunchChoices& choices) {
         for (int y = 0; y < rgb->h; ++y)
             std::copy_n(source + static_cast<size_t>(y) * static_cast<size_t>(rgb->pitch), row, pixels.data() + row * size_t(y));
         const char* out = std::getenv("RECOMP_OUT");
-        png_write(std::string(out ? out : ".") + "/" + *name + ".png", static_cast<uint32_t>(rgb->w),
-                  static_cast<uint32_t>(rgb->h), pixels);
+        // The picture is a step of the script's: one that could not be written (its line names the file and the
+        // system's error) ends the run with status 3, as the script's other pictures do, instead of saying it saved.
+        if (!png_write(std::string(out ? out : ".") + "/" + *name + ".png", static_cast<uint32_t>(rgb->w),
+                       static_cast<uint32_t>(rgb->h), pixels))
+            end_process("", 3);
         say("launcher saved as " + *name + ".png");
     }
     if (rgb) sdl.SDL_DestroySurface(rgb);
