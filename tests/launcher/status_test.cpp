@@ -1,6 +1,9 @@
 // The game-file status line, the case warning and the English-text check.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "host/launcher/english_check.h"
 #include "host/launcher/launcher_status.h"
 #include "launcher/launcher_fixture.h"
@@ -25,6 +28,9 @@ TEST(FilesStatus, ShortenedFailures) {
         {"x\nFrom a different version: B\n", "From a different version: B"},
         {"x\nMissing everything\n", "Missing everything"},
         {"x\nCan't be checked: A\n", "Game files not found"},
+        // A folder that cannot be read has no names to count: its reason stands (rather than "Game files not found").
+        {"x can't start:\n/f\n\nThis folder can't be read: Permission denied\n",
+         "This folder can't be read: Permission denied"},
         {"", "Game files not found"},
     };
     for (const Case& c : cases) EXPECT_EQ(shorten_files_failure(c.message), c.text) << c.message;
@@ -43,6 +49,10 @@ TEST(FilesStatus, FolderStatus) {
     EXPECT_EQ(game_files_status(d, dir.str()).text, "Game files found");
     write_file(dir.path() / "Lib.dll", "changed");
     EXPECT_EQ(game_files_status(d, dir.str()).text, "From a different version: Lib.dll");
+    // A file chosen for the folder (not a disc image) cannot be listed, and the row says why.
+    FilesStatus file = game_files_status(d, (dir.path() / "Lib.dll").string());
+    EXPECT_EQ(file.text, std::string("This folder can't be read: ") + std::strerror(ENOTDIR));
+    EXPECT_FALSE(file.ok);
 }
 
 TEST(FilesStatus, DamagedDiscImage) {

@@ -122,6 +122,33 @@ TEST(StartupChoices, SwitchesAndFolder) {
     EXPECT_EQ(choose_game_folder(game(), {"--", "--x"}, std::nullopt), "game");
 }
 
+// A "--language=" or "--renderer=" whose value names nothing chooses nothing, and the player is told so: the line
+// names the argument as given and the names it takes (where such a value was once taken for the default without a
+// word). A value that names an entry by its name or its switch, in any letter case, gets no line.
+TEST(StartupChoices, AValueThatNamesNothingIsTold) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{"--language=French"}, {"--language=French names neither English nor German, so it is passed over"}},
+        {{"--language="}, {"--language= names neither English nor German, so it is passed over"}},
+        {{"--language= "}, {"--language=  names neither English nor German, so it is passed over"}},
+        {{"--renderer=gl"}, {"--renderer=gl names neither Glide nor Software, so it is passed over"}},
+        {{"--language=French", "--renderer=opengl", "--language=german"},
+         {"--renderer=opengl names neither Glide nor Software, so it is passed over",
+          "--language=French names neither English nor German, so it is passed over"}},
+        {{"--language=GERMAN", "--language=-english", "--renderer=-DIRECTX", "--renderer=glide"}, {}},
+        {{"--LANGUAGE=French", "French", "--languages=French"}, {}},  // not the switch's prefix, as it chooses nothing
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string args;
+        for (const std::string& a : c.args) args += a + " ";
+        EXPECT_EQ(passed_over_choices(game(), c.args), c.lines) << args;
+    }
+}
+
 TEST(StartupChoices, GameCommandLine) {
     LaunchChoices c;
     EXPECT_EQ(game_command_line(game(), c), "Sporewake.exe -3dfx -english");

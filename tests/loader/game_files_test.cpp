@@ -1,12 +1,15 @@
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "loader/game_files.h"
+#include "loader/kept_out.h"
 #include "sys/sha256.h"
 
 namespace recomp::test {
@@ -155,6 +158,67 @@ TEST_F(GameFilesTest, FilesWithoutDigestsAreNeverAccepted) {
     ASSERT_TRUE(message);
     EXPECT_NE(message->find("\nMissing: Sub/LIB.dll\n"), std::string::npos);
     EXPECT_EQ(message->find("Can't be checked"), std::string::npos);
+}
+
+// What verify_game_files answers for the folder, checked in a child process as a user that a locked folder keeps
+// out; or, where the child could not become that user, a text that says so.
+std::string verified_as_kept_out_user(const GameDescription& description, const std::string& folder) {
+    const KeptOutUser user = kept_out_user();
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return "(no pipe)";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        const std::string text =
+            become(user) ? verify_game_files(description, folder).value_or("(nothing)") : "(root not given up)";
+        for (size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(pipe_ends[1], text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return text;
+}
+
+// A game folder below a folder the user may not enter holds every module, but none can be looked at: the message says
+// that the folder cannot be read, with the system's reason, in place of a list of every module as missing (which
+// sent the player looking for files that are there).
+TEST_F(GameFilesTest, AFolderThatCannotBeEnteredIsSaidToBeUnreadableWithTheSystemsReason) {
+    const fs::path game = root / "other-user" / "game";
+    write(game / "demo.exe", "exe");
+    write(game / "sub" / "lib.dll", "lib");
+    std::string message;
+    {
+        LockedFolder locked(root / "other-user");
+        message = verified_as_kept_out_user(description(), game.string());
+    }
+    EXPECT_EQ(message, "Demo can't start, because of the files in this folder:\n" + game.string() +
+                           "\n\nThis folder can't be read: " + std::strerror(EACCES) +
+                           "\n\nDemo needs the demo release.\n\n" + kAdvice);
+    // Once it may be entered, the same folder holds the release.
+    EXPECT_EQ(verify_game_files(description(), game.string()), std::nullopt);
+}
+
+// A file given for the folder cannot be listed either, and says why; a folder that is not there at all has every
+// module missing.
+TEST_F(GameFilesTest, AFileGivenForTheFolderIsSaidToBeUnreadable) {
+    write(root / "demo.exe", "exe");
+    auto message = verify_game_files(description(), (root / "demo.exe").string());
+    ASSERT_TRUE(message);
+    EXPECT_EQ(*message, "Demo can't start, because of the files in this folder:\n" + (root / "demo.exe").string() +
+                            "\n\nThis folder can't be read: " + std::strerror(ENOTDIR) +
+                            "\n\nDemo needs the demo release.\n\n" + kAdvice);
+    message = verify_game_files(description(), (root / "absent" / "game").string());
+    ASSERT_TRUE(message);
+    EXPECT_NE(message->find("\n\nMissing: Demo.exe, Sub/LIB.dll\n\n"), std::string::npos) << *message;
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "loader/kept_out.h"
 
 namespace recomp::test {
 namespace {
@@ -26,8 +30,9 @@ std::string slurp(const fs::path& path) {
 }
 
 // Runs program in folder with the arguments and the environment changes (name, value; a null value unsets).
+// With `user`, the program runs as that user.
 Outcome run(const std::string& program, const fs::path& folder, const std::vector<std::string>& args,
-            const std::vector<std::pair<std::string, const char*>>& env) {
+            const std::vector<std::pair<std::string, const char*>>& env, const KeptOutUser* user = nullptr) {
     fs::path out = folder / ".stdout", err = folder / ".stderr";
     pid_t pid = fork();
     if (pid == 0) {
@@ -47,6 +52,7 @@ Outcome run(const std::string& program, const fs::path& folder, const std::vecto
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        if (user && !become(*user)) _exit(93);
         execv(program.c_str(), argv.data());
         _exit(92);
     }
@@ -92,6 +98,37 @@ TEST_F(ProgramTest, GameWithoutFilesNamesEveryModuleAsMissing) {
               "Put this program in the game's folder, or put the game's files in a folder named game beside it, or "
               "start it with the folder as its argument.\n");
     EXPECT_EQ(r.out, "");
+}
+
+// The game folder is below a folder the user may not enter: the message box says the folder cannot be read, with
+// the system's reason, instead of naming every module as missing, and the run ends with status 1.
+TEST_F(ProgramTest, AGameFolderThatCannotBeEnteredIsSaidToBeUnreadable) {
+    const fs::path game = root / "other-user" / "game";
+    fs::create_directories(game);
+    std::ofstream(game / "Sporewake.exe") << "not the game";
+    Outcome r;
+    {
+        LockedFolder locked(root / "other-user");
+        const KeptOutUser user = kept_out_user();
+        r = run(RECOMP_PROGRAM, root, {"--play", game.string()}, {}, &user);
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Sporewake can't start, because of the files in this folder:\n" + game.string() +
+                         "\n\nThis folder can't be read: " + std::strerror(EACCES) +
+                         "\n\nSporewake needs the Tallowmere release of Marrowgate: Sporewake, version 1.52e.\n\n"
+                         "Put this program in the game's folder, or put the game's files in a folder named game beside "
+                         "it, or start it with the folder as its argument.\n");
+    EXPECT_EQ(r.out, "");
+}
+
+// A language the game does not have is named before anything else, with the two it has; the run goes on as without
+// the argument (here to the files' message).
+TEST_F(ProgramTest, ALanguageTheGameDoesNotHaveIsNamed) {
+    Outcome r = run(RECOMP_PROGRAM, root, {"--play", "--language=French"}, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("--language=French names neither English nor German, so it is passed over\n"
+                                  "Sporewake can't start, because of the files in this folder:\ngame\n\nMissing: "))
+        << r.err;
 }
 
 // No folder argument, no folder remembered by the settings and no display for the launcher's window: the launcher

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "host/mod/guest_string.h"
@@ -36,6 +37,19 @@ std::optional<std::string> find_entry(const std::string& directory, std::string_
     }
     ::closedir(dir);
     return found;
+}
+
+// Why the folder cannot be listed (the error of opening or reading it), or none where it can or where it is not
+// there at all: an absent folder is told by its modules, each missing.
+std::optional<int> folder_error(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return errno == ENOENT ? std::nullopt : std::optional<int>(errno);
+    errno = 0;
+    while (::readdir(dir)) {
+    }
+    const int error = errno;
+    ::closedir(dir);
+    return error ? std::optional<int>(error) : std::nullopt;
 }
 
 std::string absolute_folder(const std::string& folder) {
@@ -98,6 +112,19 @@ std::optional<std::string> find_game_file(const std::string& folder, const std::
 }
 
 std::optional<std::string> verify_game_files(const GameDescription& description, const std::string& folder) {
+    const std::string& title = description.title;
+    const std::string advice =
+        "Put this program in the game's folder, or put the game's files in a folder named game beside it, or start "
+        "it with the folder as its argument.";
+    // A folder that is there but cannot be listed (one the user may not enter, below a folder of another user)
+    // would otherwise give every module as missing, which sends the player looking for files that are there: the
+    // message says the folder cannot be read, with the system's reason, in place of the list.
+    if (auto error = folder_error(folder)) {
+        return title + " can't start, because of the files in this folder:\n" + absolute_folder(folder) + "\n\n" +
+               "This folder can't be read: " + std::strerror(*error) + "\n\n" + title + " needs " +
+               description.release + ".\n\n" + advice;
+    }
+
     std::vector<std::string> missing, changed, unchecked;
     std::vector<uint8_t> bytes;  // one buffer for all the files: its memory is touched once
     for (const GameModule& module : description.modules) {
@@ -117,7 +144,6 @@ std::optional<std::string> verify_game_files(const GameDescription& description,
     }
     if (missing.empty() && changed.empty() && unchecked.empty()) return std::nullopt;
 
-    const std::string& title = description.title;
     std::string message = title + " can't start, because of the files in this folder:\n" + absolute_folder(folder) + "\n";
     if (!missing.empty()) message += "\nMissing: " + join_names(missing) + "\n";
     if (!changed.empty()) message += "\nFrom a different version: " + join_names(changed) + "\n";
@@ -125,9 +151,7 @@ std::optional<std::string> verify_game_files(const GameDescription& description,
         message += "\nCan't be checked, because this program was built without their digests: " + join_names(unchecked) +
                    "\n";
     message += "\n" + title + " needs " + description.release + ".\n\n";
-    message +=
-        "Put this program in the game's folder, or put the game's files in a folder named game beside it, or start "
-        "it with the folder as its argument.";
+    message += advice;
     if (!unchecked.empty())
         message += "\n\nTo check the files, build the program with the release's SHA-256 digests (the CMake settings "
                    "RECOMP_DIGEST_...).";

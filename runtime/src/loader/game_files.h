@@ -18,7 +18,8 @@ std::optional<std::string> find_game_file(const std::string& folder, const std::
 // Reads the whole file into bytes; false (bytes empty, errno set) when it cannot be read.
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes);
 
-// Nothing when every module is present and unchanged, else the message for the user.
+// Nothing when every module is present and unchanged, else the message for the user: the modules missing, changed
+// or unchecked, or, for a folder that is there but cannot be listed, that it cannot be read and the system's reason.
 std::optional<std::string> verify_game_files(const GameDescription& description, const std::string& folder);
 
 }  // namespace recomp

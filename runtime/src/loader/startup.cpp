@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -52,6 +53,27 @@ std::optional<size_t> choose_option(const std::vector<RendererOption>& options, 
     return std::nullopt;
 }
 
+// "neither A nor B" for two entries, "none of A, B, C" for more, "not A" for one.
+std::string none_of(const std::vector<RendererOption>& options) {
+    if (options.size() == 1) return "not " + options[0].name;
+    if (options.size() == 2) return "neither " + options[0].name + " nor " + options[1].name;
+    std::string text = "none of ";
+    for (size_t i = 0; i < options.size(); ++i) text += (i ? ", " : "") + options[i].name;
+    return text;
+}
+
+// One line for each argument with the prefix whose value names no entry: such an argument chooses nothing, and the
+// choice is left to the other arguments, the launcher or the default, as if it were not there.
+void add_passed_over(const std::vector<RendererOption>& options, const std::vector<std::string>& args,
+                     std::string_view prefix, std::vector<std::string>& lines) {
+    if (options.empty()) return;
+    for (const std::string& arg : args) {
+        if (!arg.starts_with(prefix)) continue;
+        if (choose_option(options, {arg}, prefix)) continue;
+        lines.push_back(arg + " names " + none_of(options) + ", so it is passed over");
+    }
+}
+
 void set_env(const char* name, const std::string& value) {
     if (::setenv(name, value.c_str(), 1) != 0)
         fail(std::string("couldn't set ") + name + ": " + std::strerror(errno));
@@ -86,6 +108,10 @@ void* game_thread_entry(void* p) {
 // The main thread's steps; answers the exit status.
 int start_up(const GameDescription& description, const std::vector<std::string>& args) {
     LaunchChoices choices = read_choices(description, args, program_file_folder());
+    for (const std::string& line : passed_over_choices(description, args)) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
 
     Launcher shown = launcher();
     if (shown.prepare) shown.prepare(description, choices);
@@ -204,6 +230,13 @@ LaunchChoices read_choices(const GameDescription& description, const std::vector
     for (const GameSetting& setting : description.settings)
         c.option_values.push_back(find_mod_argument(setting, args).value_or(setting.default_choice));
     return c;
+}
+
+std::vector<std::string> passed_over_choices(const GameDescription& description, const std::vector<std::string>& args) {
+    std::vector<std::string> lines;
+    add_passed_over(description.renderers, args, "--renderer=", lines);
+    add_passed_over(description.languages, args, "--language=", lines);
+    return lines;
 }
 
 void publish_choices(const LaunchChoices& choices) {

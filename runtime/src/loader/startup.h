@@ -44,6 +44,10 @@ std::string choose_game_folder(const GameDescription& description, const std::ve
                                const std::optional<std::string>& program_file_folder);
 LaunchChoices read_choices(const GameDescription& description, const std::vector<std::string>& args,
                            const std::optional<std::string>& program_file_folder);
+// The lines the start-up prints on standard error for the "--renderer=" and "--language=" arguments whose value
+// names no renderer or language (by name or switch, any letter case): each names the argument and the names that
+// are taken. Such an argument chooses nothing.
+std::vector<std::string> passed_over_choices(const GameDescription& description, const std::vector<std::string>& args);
 void publish_choices(const LaunchChoices& choices);
 std::string game_command_line(const GameDescription& description, const LaunchChoices& choices);
 std::string disc_failure_message(const GameDescription& description, const std::string& folder,

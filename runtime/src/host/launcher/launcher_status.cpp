@@ -46,6 +46,9 @@ std::string join(const std::string& folder, const char* name) {
 
 std::string shorten_files_failure(const std::string& message) {
     for (const std::string& line : split(message, "\n")) {
+        // A folder that cannot be read has no list of files: its line, with the system's reason, is short enough
+        // to stand as it is, where "Game files not found" would hide why.
+        if (line.starts_with("This folder can't be read")) return line;
         const bool missing = line.starts_with("Missing");
         if (!missing && !line.starts_with("From a different")) continue;
         size_t colon = line.find(": ");

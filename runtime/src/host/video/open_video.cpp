@@ -61,6 +61,7 @@ void open_gl_output(void* lib, SDL_Window* window, bool software_too, bool no_vs
     auto GL_SetSwapInterval = SDL_ENTRY(lib, SDL_GL_SetSwapInterval);
     auto CreateSurface = SDL_ENTRY(lib, SDL_CreateSurface);
     auto CreateSoftwareRenderer = SDL_ENTRY(lib, SDL_CreateSoftwareRenderer);
+    auto DestroySurface = SDL_ENTRY(lib, SDL_DestroySurface);
 
     SDL_GLContext context = GL_CreateContext(window);
     if (!context) {
@@ -97,6 +98,8 @@ void open_gl_output(void* lib, SDL_Window* window, bool software_too, bool no_vs
     if (!overlay) {
         met(opening, VideoSetback::opengl_fault,
             with_sdl_error(lib, "no overlay for the OpenGL window, so the processor draws"));
+        // The surface made for the overlay has no other owner: the processor's output draws without it.
+        if (surface) DestroySurface(surface);
         GL_DestroyContext(context);
         return;
     }
@@ -121,6 +124,14 @@ void open_gl_output(void* lib, SDL_Window* window, bool software_too, bool no_vs
 
 }  // namespace
 
+std::optional<std::string> glide_choice_line(const char* value) {
+    // Unset and empty alike leave the choice to this machine's OpenGL: an empty value is how a shell clears it.
+    if (!value || !*value) return std::nullopt;
+    const std::string_view choice(value);
+    if (choice == "cpu" || choice == "gpu") return std::nullopt;
+    return "RECOMP_GLIDE=" + std::string(choice) + " is neither cpu nor gpu, so OpenGL is tried";
+}
+
 GlProcLookup& video_gl_lookup() {
     static GlProcLookup lookup = sdl_gl_lookup;
     return lookup;
@@ -139,9 +150,12 @@ VideoOpening open_video_output(const std::string& title, const std::vector<uint8
     auto CreateTexture = SDL_ENTRY(lib, SDL_CreateTexture);
     auto HideCursor = SDL_ENTRY(lib, SDL_HideCursor);
     auto SetHint = SDL_ENTRY(lib, SDL_SetHint);
-    // Where nothing can be shown the game still runs, unseen; the line tells the player why.
+    // Where nothing can be shown the game still runs, unseen; the line tells the player why. A window made for the
+    // output that cannot show anything (no renderer opened for it) is closed again rather than left open and
+    // empty for the rest of the run, which a player would take for a game that hangs.
     auto no_output = [&](const std::string& what) {
         met(opening, VideoSetback::no_output, with_sdl_error(lib, what + ", so nothing is shown"));
+        if (opening.video && opening.video->window) SDL_ENTRY(lib, SDL_DestroyWindow)(opening.video->window);
         opening.video.reset();
         return std::move(opening);
     };
@@ -152,6 +166,7 @@ VideoOpening open_video_output(const std::string& title, const std::vector<uint8
 
     const char* glide_choice = std::getenv("RECOMP_GLIDE");
     std::string_view glide = glide_choice ? glide_choice : "";
+    if (auto line = glide_choice_line(glide_choice)) error_line(*line);
     const bool no_vsync = std::getenv("RECOMP_NO_VSYNC") != nullptr;
 
     opening.video = std::make_unique<VideoState>();
@@ -203,6 +218,10 @@ VideoOpening open_video_output(const std::string& title, const std::vector<uint8
         SetRenderLogicalPresentation(video->renderer, 640, 480, SDL_LOGICAL_PRESENTATION_LETTERBOX);
         video->texture =
             CreateTexture(video->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, 640, 480);
+        // Without the texture the window stays black until Glide makes one of its own; the game runs on, and the
+        // player is told why nothing of it shows.
+        if (!video->texture)
+            error_line(with_sdl_error(lib, "no texture for the window, so the game's pictures are not shown"));
     }
 
     HideCursor();

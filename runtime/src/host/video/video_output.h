@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ std::unique_ptr<VideoState> open_video(const std::string& title, const std::vect
 // The lookup of OpenGL entry points the output uses: SDL_GL_GetProcAddress of the loaded SDL3, once the OpenGL
 // window is made. Tests replace it (and may call the one they replaced).
 GlProcLookup& video_gl_lookup();
+
+// The line for a RECOMP_GLIDE value that chooses nothing (neither "cpu" nor "gpu", set and not empty), which
+// leaves the choice as if it were unset; none for the values that choose, for an empty one and for none.
+std::optional<std::string> glide_choice_line(const char* value);
 
 // Whether an OpenGL renderer text names a software rasterizer (llvmpipe, softpipe, swrast, software; any case).
 bool is_software_renderer(const std::string& renderer);
