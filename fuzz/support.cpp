@@ -30,20 +30,21 @@ fs::path make_scratch() {
     return pattern;
 }
 
-void remove_scratch() {
-    std::error_code ec;
-    fs::remove_all(scratch_folder(), ec);
-}
+// The folder and its removal at exit: its destructor removes what the folder holds before its path is destroyed,
+// which a function registered with atexit while the path was being made would run only after.
+struct Scratch {
+    fs::path path = make_scratch();
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
 
 }  // namespace
 
 const fs::path& scratch_folder() {
-    static const fs::path folder = [] {
-        fs::path made = make_scratch();
-        std::atexit(remove_scratch);
-        return made;
-    }();
-    return folder;
+    static const Scratch scratch;
+    return scratch.path;
 }
 
 // The file is cut to its new length after the write rather than emptied when opened: a file emptied and then

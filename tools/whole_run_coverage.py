@@ -100,17 +100,22 @@ def run_tests(build, jobs, records):
 
 def parse_record(lines):
     """The entries of one record's lines ("program PATH", then "ADDRESS KIND RAN IN_PLACE OFFSET NAME", then the
-    end line). A record without its end line was cut short, even where the cut fell at the end of a line (a full
-    disk as the run wrote it), and is refused, so that a capture that lost part of a record never counts it as
-    whole."""
+    end line). A record without its end line was cut short (a full disk as the run wrote it), where the cut fell at
+    the end of a line or in the middle of one (the record's last line then has no line feed), and is refused, so
+    that a capture that lost part of a record never counts it as whole."""
     program, entries, ended = None, [], False
+    lines = list(lines)
     for number, line in enumerate(lines, 1):
+        cut = number == len(lines) and not line.endswith("\n")
         line = line.rstrip("\n")
         if ended:
             raise ValueError("line %d comes after the record's end line %r" % (number, END))
         if line == END:
             ended = True
             continue
+        if cut:
+            raise ValueError("the record ends in the middle of its line %d, %r: it was cut short (a full disk as "
+                             "the run wrote it?); run the tests again" % (number, line))
         if line.startswith("program "):
             program = line[len("program "):]
             continue

@@ -148,6 +148,26 @@ class Records(unittest.TestCase):
                 self.assertIn("cut short", str(refused.exception.code), repr(cut))
         self.assertEqual(len(coverage.parse_record(whole.splitlines(True))), 2, "the whole record")
 
+    def test_a_record_cut_in_the_middle_of_a_line_is_refused_as_cut_short_naming_its_file(self):
+        # A full disk that cut a record in the middle of a line leaves a last line without its line feed, whatever
+        # part of a line it holds: of the program line, of an entry or of the end line. Only the end line's own line
+        # feed may be missing: every line of the record is there.
+        whole = "program /p\n00401000 function 1 0 10 a\n00402000 function 1 0 20 b\nend\n"
+        cuts = [whole[:at] for at in range(1, len(whole) - 1) if whole[at - 1] != "\n"]
+        self.assertIn("program /p\n00401000 func", cuts)
+        for cut in cuts:
+            with tempfile.TemporaryDirectory() as folder:
+                for name, text in (("functions-1.txt", whole), ("functions-2.txt", cut)):
+                    with open(os.path.join(folder, name), "w") as f:
+                        f.write(text)
+                with self.assertRaises(SystemExit) as refused:
+                    coverage.read_records(folder)
+                message = str(refused.exception.code)
+                self.assertIn(os.path.join(folder, "functions-2.txt"), message, repr(cut))
+                self.assertIn("cut short", message, repr(cut))
+                self.assertNotIn("older program", message, repr(cut))
+        self.assertEqual(len(coverage.parse_record(whole[:-1].splitlines(True))), 2, "without the last line feed")
+
     def test_lines_after_the_end_line_are_refused(self):
         with self.assertRaises(ValueError):
             coverage.parse_record(["program /p", "end", "00401000 function 1 0 10 a"])

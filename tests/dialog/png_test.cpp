@@ -2,12 +2,20 @@
 // reads back unchanged.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "cpu/failure.h"
 #include "host/script/png_writer.h"
+#include "support/checked_files.h"
+#include "support/own_mounts.h"
 #include "support/png_reader.h"
 
 namespace recomp {
@@ -158,6 +166,95 @@ TEST(PngWriter, MissingFolderPrintsTheLineAndGoesOn) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(png_write(path, 1, 1, {0, 0, 0}));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "couldn't write " + path + ": No such file or directory\n");
+}
+
+// The names in a folder.
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes a file of `size` bytes, or, for size 0, one that takes all the room the disk has left.
+void take_room(const fs::path& path, size_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0) << path << ": " << std::strerror(errno);
+    const std::vector<char> block(64 * 1024, 'f');
+    for (size_t done = 0; size == 0 || done < size;) {
+        const ssize_t n = ::write(fd, block.data(), size == 0 ? block.size() : std::min(block.size(), size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            EXPECT_EQ(size, 0u) << path << ": " << std::strerror(errno);
+            break;
+        }
+        done += size_t(n);
+    }
+    ::close(fd);
+}
+
+// A file that does not fit on a disk of 1 MB leaves no file behind, neither the file nor a part of it under another
+// name, and a file of its name from before stays as it was: what a later reader finds is a whole file or none.
+// Each write fails for want of room: one of more bytes than the disk holds, fewer bytes than the disk's size on a
+// disk that other files fill (a write the system can refuse only at its close), a picture; with and without an
+// older file of the name.
+TEST(PngWriter, AFileThatDoesNotFitLeavesNoFileAndTheOlderOneAsItWas) {
+    const fs::path disk = test::make_temp_folder((fs::temp_directory_path() / "png-full-disk-XXXXXX").string());
+    const std::string no_room = std::strerror(ENOSPC);
+    const bool mounted = test::on_own_tmpfs(disk.string(), "size=1m", [&] {
+        const struct {
+            const char* what;
+            size_t bytes;  // the file's; 0 for the 640 x 480 picture (some 922 KB)
+            size_t other;  // the room another file takes first; 0 for all there is
+            bool older;    // a file of the name was there before
+        } cases[] = {
+            {"1.5 MiB on an empty disk", 1536 * 1024, 1, false},
+            {"1.5 MiB over an older file", 1536 * 1024, 1, true},
+            {"16 bytes on a full disk", 16, 0, false},
+            {"16 bytes on a full disk over an older file", 16, 0, true},
+            {"a picture on a disk a third full", 0, 340 * 1024, false},
+            {"a picture on a disk a third full over an older one", 0, 340 * 1024, true},
+        };
+        const std::string older = "an older whole file";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            for (const std::string& name : names_in(disk)) fs::remove(disk / name);
+            const fs::path path = disk / (c.bytes == 0 ? "shot.png" : "dump.bin");
+            std::set<std::string> before;
+            if (c.older) {
+                test::write_whole_file(path, older);
+                before.insert(path.filename());
+            }
+            take_room(disk / "other", c.other);
+            before.insert("other");
+            if (c.bytes == 0) {
+                testing::internal::CaptureStdout();
+                EXPECT_FALSE(png_write(path.string(), 640, 480, std::vector<uint8_t>(640 * 480 * 3, 0x5a)));
+                EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                          "couldn't write " + path.string() + ": " + no_room + "\n");
+            } else {
+                const std::vector<uint8_t> bytes(c.bytes, 0x33);
+                EXPECT_EQ(write_file_checked(path.string(), bytes.data(), bytes.size()), no_room);
+            }
+            EXPECT_EQ(names_in(disk), before);
+            if (c.older) {
+                const std::string now = file_text(path);
+                EXPECT_TRUE(now == older) << "the older file now holds " << now.size() << " bytes";
+            }
+        }
+        // Once there is room, the file is written whole over the older one, and nothing else is left.
+        for (const std::string& name : names_in(disk)) fs::remove(disk / name);
+        test::write_whole_file(disk / "shot.png", older);
+        ASSERT_TRUE(png_write((disk / "shot.png").string(), 640, 480, std::vector<uint8_t>(640 * 480 * 3, 0x5a)));
+        EXPECT_EQ(names_in(disk), std::set<std::string>{"shot.png"});
+        EXPECT_TRUE(test::png_reads_cleanly((disk / "shot.png").string()));
+    });
+    fs::remove_all(disk);
+    if (!mounted) GTEST_SKIP() << "this machine gives the test no file system of its own to fill";
 }
 
 TEST(PngWriter, WidthZeroStopsTheRun) { EXPECT_THROW(png_file_bytes(0, 1, {1, 2, 3}), RuntimeFailure); }

@@ -17,6 +17,7 @@
 #include "host/video/present_gl.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
+#include "support/death_test_style.h"
 #include "support/held_display.h"
 #include "support/png_reader.h"
 #include "support/scoped_env.h"
@@ -87,12 +88,21 @@ protected:
 
         ScopedEnv glide("RECOMP_GLIDE", drawing());
         testing::internal::CaptureStdout();
-        video_output(ctx.host_state()) = open_video("Dialog test", {});
+        VideoOpening opening = open_video_output("Dialog test", {});
         const std::string out = testing::internal::GetCapturedStdout();
+        const bool has_gl = opening.video && opening.video->gl;
+        video_output(ctx.host_state()) = std::move(opening.video);
         // On a display that is there, a window that does not open is a fault of ours, not a machine without one.
         if (!video_output(ctx.host_state()))
             FAIL() << "no window on " << std::getenv("DISPLAY") << ": " << sdl_error() << "\n" << out;
-        if (std::string(drawing()) == "gpu" && !video().gl) GTEST_SKIP() << "no OpenGL 3.3 here: " << out;
+        // Only this machine's lack of OpenGL 3.3 skips a test that draws with it; an OpenGL output of ours that
+        // failed fails it.
+        if (std::string(drawing()) == "gpu") {
+            if (auto no = test::no_gl_output(has_gl, opening.setback, opening.line, out)) {
+                if (no->skip) GTEST_SKIP() << no->message;
+                FAIL() << no->message;
+            }
+        }
         // Let the window's own events arrive and show the game's picture once.
         for (int i = 0; i < 5; ++i) {
             update_window(ctx);
@@ -252,7 +262,7 @@ TEST_F(DialogWindowTest, FunctionKeysKeepWorking) {
 }
 
 TEST_F(DialogWindowTest, ClosingTheWindowEndsTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::ScopedDeathTestStyle style("threadsafe");
     EXPECT_EXIT(
         {
             SDL_Event quit{};

@@ -4,17 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
 #include "support/png_reader.h"
+#include "support/death_test_style.h"
 #include "support/disc_fixture.h"
 #include "support/private_display.h"
 #include "host/launcher/launcher_run.h"
 #include "host/launcher/launcher_settings.h"
 #include "host/launcher/launcher_window.h"
+#include "host/kernel32/process.h"
 #include "host/video/sdl_api.h"
 #include "launcher/launcher_fixture.h"
 #include "support/scoped_env.h"
@@ -331,20 +336,57 @@ TEST_F(LauncherWindow, StartIgnoredWhileFilesAreUnusable) {
     EXPECT_EQ(run(choices_for(empty.path())).tag, LauncherOutcome::quit);
 }
 
-// The launcher's picture that cannot be written (its folder is not there) ends the run with status 3, naming the
-// file and the system's error, before any line that would say it saved.
+// The launcher's picture that cannot be written ends the run with status 3, naming the file and the system's error,
+// before any line that would say it saved, and leaves no file of it, neither the picture nor a part of it under
+// another name: for a folder that is not there, and for a picture the system refuses part way, in a process that
+// may write files of at most 64 KiB (smaller than any picture of the launcher's, 320 x 240 pixels or more).
 TEST_F(LauncherWindow, APictureForScriptsThatCannotBeWrittenEndsTheRun) {
+    // Each death test's child is a program of its own (SDL's threads and display connection are not forked) that
+    // runs this test again from its start, fixture and all, and ends by _Exit: the folders it makes go below this
+    // process's folder `children` (its TMPDIR), which this process removes.
+    TempFolder children;
+    ScopedEnv tmpdir("TMPDIR", children.str());
     TempFolder out;
     ScopedEnv script("RECOMP_SCRIPT", "launcher:menu");
-    ScopedEnv out_dir("RECOMP_OUT", (out.path() / "not-there").string());
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The lines go to standard output, which the child sends to standard error for the check to read.
-    EXPECT_EXIT(
-        {
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-            launcher_prepare(d, choices_for(game));
-        },
-        testing::ExitedWithCode(3), "couldn't write [^\n]*/not-there/menu\\.png: No such file or directory\n");
+    test::ScopedDeathTestStyle style("threadsafe");
+    const struct {
+        const char* folder;  // below `out`, or `out` itself
+        rlim_t file_limit;   // 0: none
+        const char* line;    // what the line says after the file
+    } cases[] = {
+        {"not-there", 0, "No such file or directory"},
+        {nullptr, 64 * 1024, "File too large"},
+    };
+    for (const auto& c : cases) {
+        const fs::path folder = c.folder ? out.path() / c.folder : out.path();
+        ScopedEnv out_dir("RECOMP_OUT", folder.string());
+        // The lines go to standard output, which the child sends to standard error for the check to read; once
+        // the run's end has said its line, any file left in the picture's folder is named and the status is 4.
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                set_process_end_report([folder] {
+                    std::error_code error;
+                    bool left = false;
+                    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+                        std::printf("left behind: %s\n", entry.path().filename().c_str());
+                        left = true;
+                    }
+                    std::fflush(stdout);
+                    if (left) std::_Exit(4);
+                });
+                if (c.file_limit != 0) {
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    rlimit limit{};
+                    getrlimit(RLIMIT_FSIZE, &limit);
+                    limit.rlim_cur = c.file_limit;
+                    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(5);
+                }
+                launcher_prepare(d, choices_for(game));
+            },
+            testing::ExitedWithCode(3), "couldn't write [^\n]*/menu\\.png: " + std::string(c.line) + "\n")
+            << (c.folder ? c.folder : "the picture's folder");
+    }
 }
 
 TEST_F(LauncherWindow, PictureForScripts) {

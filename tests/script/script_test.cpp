@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "host/ddraw/ddraw_state.h"
 #include "host/kernel32/files.h"
@@ -17,7 +18,9 @@
 #include "host/script/frame_time.h"
 #include "host/video/frame_pacing.h"
 #include "loader/module_loader.h"
+#include "support/checked_files.h"
 #include "support/guest_fixture.h"
+#include "support/own_mounts.h"
 #include "support/scoped_env.h"
 
 namespace recomp {
@@ -40,7 +43,11 @@ protected:
         saved_clock = pacing_clock();
         pacing_clock() = PacingClock{fake_now, fake_sleep};
     }
-    ~Script() override { pacing_clock() = saved_clock; }
+    ~Script() override {
+        pacing_clock() = saved_clock;
+        std::error_code error;
+        fs::remove_all(out_dir, error);
+    }
 
     // Loads the script text at the fake clock's present.
     void load(const std::string& text) {
@@ -75,7 +82,8 @@ protected:
     }
 
     PacingClock saved_clock;
-    fs::path out_dir = fs::temp_directory_path() / ("script-test-" + std::to_string(::getpid()));
+    // The run's folder for what the script saves, this test's own, removed with what it holds after the test.
+    fs::path out_dir = test::make_temp_folder((fs::temp_directory_path() / "script-test-XXXXXX").string());
 };
 
 using Msgs = std::vector<QueuedMessage>;
@@ -398,40 +406,76 @@ TEST_F(ScriptEnd, TheFirstLeadingStepOutOfItsOrderIsTheOneNamed) {
     }
 }
 
-// A file the script saves that the disk has no room for (/dev/full here, which takes no byte) or whose folder is
-// not there ends the run with status 3, naming the file and the system's error, and its step prints nothing of it
-// as saved: a small dump, which the stream holds until the file is closed, a dump larger than the stream's buffer,
-// which fails as it is written, and a picture. Unlike a picture written outside the script (the launcher's, a
-// question's), whose failure is said and the run goes on.
+// A file the script saves that cannot be written whole ends the run with status 3, the line naming the file and the
+// system's error, its step saying nothing of it as saved, and leaves no file of it, neither the file nor a part of
+// it under another name: a folder that is not there, and a disk of 1 MB that has no room for it (a dump larger than
+// the disk, a few bytes on a disk that another file fills, a shot on a disk that another file takes a third of). A
+// file of its name from an earlier step stays as it was.
 TEST_F(ScriptEnd, AFileThatCannotBeWrittenWholeEndsTheRun) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    fs::create_directories(out_dir);
     load("");
     show_picture(0xF800);
     host().loop_turns = 4;
-    const std::string no_room = std::strerror(ENOSPC), no_folder = std::strerror(ENOENT);
-    const struct {
-        const char* word;
-        const char* file;
-        bool full;  // the file is /dev/full; else its folder is not there
-    } cases[] = {
-        {"dump:small,400000,10", "small.bin", true},
-        {"dump:large,400000,100000", "large.bin", true},
-        {"shot:menu", "menu.png", true},
-        {"dump:small,400000,10", "small.bin", false},
-        {"shot:menu", "menu.png", false},
+    auto names_in = [](const fs::path& folder) {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+        return names;
     };
-    for (const auto& c : cases) {
-        const fs::path folder = c.full ? out_dir : out_dir / "missing";
-        host().group<ScriptState>().out_folder = folder.string();
-        const fs::path path = folder / c.file;
-        fs::remove(path);  // a file of an earlier test
-        if (c.full) fs::create_symlink("/dev/full", path);
-        EXPECT_EXIT(RUN_TO_END(c.word), testing::ExitedWithCode(3), "") << c.word;
-        EXPECT_EQ(printed_text(), "couldn't write " + path.string() + ": " + (c.full ? no_room : no_folder) + "\n")
-            << c.word;
-        if (c.full) fs::remove(path);
+    auto file_text = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string no_room = std::strerror(ENOSPC), no_folder = std::strerror(ENOENT);
+    for (const char* word : {"dump:small,400000,10", "shot:menu"}) {
+        host().group<ScriptState>().out_folder = (out_dir / "missing").string();
+        const fs::path path = out_dir / "missing" / (std::string_view(word) == "shot:menu" ? "menu.png" : "small.bin");
+        EXPECT_EXIT(RUN_TO_END(word), testing::ExitedWithCode(3), "") << word;
+        EXPECT_EQ(printed_text(), "couldn't write " + path.string() + ": " + no_folder + "\n") << word;
+        EXPECT_FALSE(fs::exists(out_dir / "missing")) << word;
     }
+
+    host().group<ScriptState>().out_folder = out_dir.string();
+    const std::string older = "a file of an earlier step";
+    const bool mounted = test::on_own_tmpfs(out_dir.string(), "size=1m", [&] {
+        const struct {
+            const char* word;
+            const char* file;
+            size_t other;  // the bytes another file on the disk takes first; 0 for all the room there is
+            bool older;    // a file of the name was there before
+        } cases[] = {
+            {"dump:large,400000,180000", "large.bin", 1, false},  // 1.5 MiB
+            {"dump:large,400000,180000", "large.bin", 1, true},
+            {"dump:small,400000,10", "small.bin", 0, false},
+            {"dump:small,400000,10", "small.bin", 0, true},
+            {"shot:menu", "menu.png", 340 * 1024, false},  // 640 x 480, some 922 KB
+            {"shot:menu", "menu.png", 340 * 1024, true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.word) + (c.older ? " over an older file" : ""));
+            for (const std::string& name : names_in(out_dir)) fs::remove(out_dir / name);
+            const fs::path path = out_dir / c.file;
+            std::set<std::string> before{"other"};
+            if (c.older) {
+                test::write_whole_file(path, older);
+                before.insert(c.file);
+            }
+            {
+                std::ofstream other(out_dir / "other", std::ios::binary);
+                const std::string block(64 * 1024, 'o');
+                for (size_t done = 0; c.other == 0 ? bool(other) : done < c.other; done += block.size()) {
+                    const size_t n = c.other == 0 ? block.size() : std::min(block.size(), c.other - done);
+                    other.write(block.data(), std::streamsize(n));
+                }
+            }
+            EXPECT_EXIT(RUN_TO_END(c.word), testing::ExitedWithCode(3), "");
+            EXPECT_EQ(printed_text(), "couldn't write " + path.string() + ": " + no_room + "\n");
+            EXPECT_EQ(names_in(out_dir), before);
+            if (c.older) {
+                const std::string now = file_text(path);
+                EXPECT_TRUE(now == older) << "the older file now holds " << now.size() << " bytes";
+            }
+        }
+    });
+    if (!mounted) GTEST_SKIP() << "this machine gives the test no file system of its own to fill";
 }
 
 // An "until" not met by its deadline (given, or two minutes) ends the run as a failed expectation.

@@ -1,6 +1,8 @@
 // The page screen: labels, page buttons, string lists, picture and redraw, and its life.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "text/text_fixture.h"
 
 namespace recomp::test {
@@ -158,6 +160,41 @@ TEST_F(PageButtons, OtherStylesAndTheLiteralLabel) {
     EXPECT_EQ(read16(ctx, b + 0x60), 0x1111u);
     EXPECT_EQ(read16(ctx, b + 0x58), 0x2222u);
     EXPECT_EQ(read16(ctx, b + 0x5a), 0x3333u);
+}
+
+// Styles a, c and e keep in their template the handle of the page font that the index names (not the index), as the
+// define routine, style d and the literal label do, each with its own look: a and c a three-part face of the
+// sprites, e a label only.
+TEST_F(PageButtons, StylesAAndCAndEKeepThePageFontsHandleWithTheirLooks) {
+    constexpr uint32_t kStyleA = 0x43cff0, kStyleC = 0x43d190, kStyleE = 0x43d3d0;
+    const struct {
+        const char* name;
+        uint32_t routine;
+        std::array<uint32_t, 7> args;  // i, font, text_id, then first_frame, x, y, pieces or x, y, width, height
+        uint8_t style;
+        uint16_t text_colour, colour_2, colour_3, hot_text_colour;
+        uint8_t text_align;
+        uint32_t text_dy;
+    } cases[] = {
+        {"a", kStyleA, {4, 1, 14, 0, 100, 200, 4}, 3, 0x0780, 0x02c0, 0, 0xa7f4, 1, 22},
+        {"c", kStyleC, {5, 3, 14, 0, 100, 200, 4}, 3, 0x0780, 0x02c0, 0, 0xa7f4, 0, 16},
+        {"e", kStyleE, {7, 4, 14, 5, 6, 70, 12}, 6, 0xce59, 0x632c, 0x3186, 0xffff, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("style ") + c.name);
+        const auto& a = c.args;
+        ASSERT_EQ(call_cdecl(c.routine, {a[0], a[1], a[2], a[3], a[4], a[5], a[6]}), 1u);
+        const uint32_t b = kTable + 119 * c.args[0];
+        EXPECT_EQ(read32(ctx, b + 0x54), kFontHandles[c.args[1]]);
+        EXPECT_EQ(get_cstr(b + 0x14), "Play");
+        EXPECT_EQ(read8(ctx, b + 0x63), c.style);
+        EXPECT_EQ(read16(ctx, b + 0x58), c.text_colour);
+        EXPECT_EQ(read16(ctx, b + 0x5a), c.colour_2);
+        EXPECT_EQ(read16(ctx, b + 0x5c), c.colour_3);
+        EXPECT_EQ(read16(ctx, b + 0x60), c.hot_text_colour);
+        EXPECT_EQ(read8(ctx, b + 0x6e), c.text_align);
+        EXPECT_EQ(read32(ctx, b + 0x73), c.text_dy);
+    }
 }
 
 TEST_F(PageButtons, HoveringPansTheSoundByThePointer) {

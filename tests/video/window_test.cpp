@@ -16,6 +16,7 @@
 #include "host/video/present_gl.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
+#include "support/death_test_style.h"
 #include "support/held_display.h"
 #include "support/video_test_support.h"
 
@@ -71,12 +72,17 @@ public:
     SdlBlocks(const SdlBlocks&) = delete;
     SdlBlocks& operator=(const SdlBlocks&) = delete;
 
-    // The sizes of the blocks still held, in the order of their addresses.
-    std::vector<size_t> held() const {
+    // The blocks still held that hold an SDL surface of width x height: a surface is one block that begins with
+    // SDL's own record of it (its pixels may lie elsewhere).
+    size_t surfaces_held(int width, int height) const {
         std::lock_guard lock(guard());
-        std::vector<size_t> sizes;
-        for (const auto& [block, size] : held_blocks()) sizes.push_back(size);
-        return sizes;
+        size_t surfaces = 0;
+        for (const auto& [block, size] : held_blocks()) {
+            if (size < sizeof(SDL_Surface)) continue;
+            const auto* surface = static_cast<const SDL_Surface*>(block);
+            if (surface->w == width && surface->h == height) ++surfaces;
+        }
+        return surfaces;
     }
 
 private:
@@ -338,25 +344,18 @@ TEST_F(RealWindowTest, FullscreenOnlyForOne) {
     EXPECT_TRUE(video().fullscreen);
 }
 
+// The surface the icon was handed to SDL in is given up once the window has the icon: after a window with the
+// icon is opened and closed, no surface of the icon's 64 x 64 pixels that SDL made meanwhile is still held. The
+// test looks at that surface alone, not at all that SDL keeps: SDL keeps blocks of its own whose number depends on
+// the renderers it tries (on a display without GLX, its other renderers' saved properties and the vsync hint's
+// value stay).
 TEST_F(RealWindowTest, TheIconIsNotKeptOnceTheWindowHasIt) {
     ScopedEnv glide("RECOMP_GLIDE", "cpu");
-    // The first window starts what SDL keeps for the rest of the run (the gamepads, the video's own records).
-    open();
-    close_video(video_output(ctx.host_state()));
-    // SDL keeps its event queue's entries for reuse: a thousand events pushed and dropped leave enough of them
-    // that the events of the window below take no new one.
-    void* lib = sdl_library();
-    for (int i = 0; i < 1000; ++i) {
-        SDL_Event event{};
-        event.type = SDL_EVENT_USER;
-        ASSERT_TRUE(SDL_ENTRY(lib, SDL_PushEvent)(&event));
-    }
-    SDL_ENTRY(lib, SDL_FlushEvents)(SDL_EVENT_FIRST, SDL_EVENT_LAST);
     SdlBlocks blocks;
     ASSERT_EQ(open(), "");
     ASSERT_TRUE(video_output(ctx.host_state()));
     close_video(video_output(ctx.host_state()));
-    EXPECT_EQ(blocks.held(), std::vector<size_t>{});
+    EXPECT_EQ(blocks.surfaces_held(64, 64), 0u);
 }
 
 TEST_F(RealWindowTest, OpensOncePerRun) {
@@ -465,7 +464,7 @@ void open_under_driver(const char* driver, VideoSetback expected, bool shown, co
 // driver that is not there).
 TEST(OpenVideoAlone, SdlsVideoThatDoesNotStartSaysWhyOnStandardError) {
     if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::ScopedDeathTestStyle style("threadsafe");
     EXPECT_EXIT(open_under_driver("nosuchdriver", VideoSetback::no_output, false,
                                   "SDL's video did not start, so nothing is shown"),
                 testing::ExitedWithCode(0), "SDL's video did not start, so nothing is shown: [^\n]*nosuchdriver");
@@ -475,7 +474,7 @@ TEST(OpenVideoAlone, SdlsVideoThatDoesNotStartSaysWhyOnStandardError) {
 // lack, the processor draws, and the line gives SDL's reason, which a test that needs OpenGL skips with.
 TEST(OpenVideoAlone, AWindowWithoutOpenGlIsTheMachinesLackWithSdlsReason) {
     if (!sdl_library()) GTEST_SKIP() << "no SDL3 library";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::ScopedDeathTestStyle style("threadsafe");
     EXPECT_EXIT(open_under_driver("dummy", VideoSetback::no_opengl, true,
                                   "no OpenGL 3.3 window, so the processor draws"),
                 testing::ExitedWithCode(0), "no OpenGL 3.3 window, so the processor draws: [^\n]+");

@@ -117,6 +117,46 @@ TEST(WholeRunOnAFullDisk, TheSmallDiskIsMadeInAChildAndThisProcessStaysAsItWas) 
         "failed in the child");
 }
 
+// The files a script saves, on a disk of 1 MB (the run's RECOMP_OUT) that has no room for them: a dump larger than
+// the disk, and a shot and the launcher's picture where another file takes most of the disk. Each ends the run with
+// status 3 and the line naming the file and the system's error, and leaves no file of it, neither the file nor a
+// part of it under another name: the disk holds the other file alone. The launcher's picture needs a window.
+TEST_F(WholeRun, AFileTheScriptSavesThatDoesNotFitEndsTheRunAndLeavesNoFile) {
+    const struct {
+        const char* what;
+        const char* script;
+        const char* file;
+        size_t other;  // the bytes the other file takes
+        const char* environment;
+    } cases[] = {
+        {"a dump of 1.5 MiB", "dump:memory,400000,180000 quit", "memory.bin", 1, kHeadless},
+        {"a shot of 640 x 480 (some 922 KB)", "shot:menu quit", "menu.png", 400 * 1024, kHeadless},
+        {"the launcher's picture (320 x 240 or more)", "launcher:look quit", "look.png", 900 * 1024, ""},
+    };
+    const fs::path out = out_folder();
+    auto names_in = [](const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+        return names;
+    };
+    bool refused = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string_view(c.environment).empty() && !std::getenv("DISPLAY")) continue;
+        const bool mounted = recomp::test::on_own_tmpfs(out.string(), "size=1m", [&] {
+            recomp::test::write_whole_file(out / "other", std::string(c.other, 'o'));
+            RunResult r = run(c.script, "", c.environment);
+            expect_no_reports(r);
+            EXPECT_EQ(r.status, 3) << r.output;
+            const std::string line = "couldn't write " + (out / c.file).string() + ": " + kNoRoom + "\n";
+            EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+            EXPECT_EQ(names_in(out), std::vector<std::string>{"other"});
+        });
+        refused |= !mounted;
+    }
+    if (refused) GTEST_SKIP() << "this machine gives the test no file system of its own to fill";
+}
+
 // A file whose writes all fail for want of room (the full device, in the file's place): the game's and the
 // fixture's writes of it fail naming it and the error, for a file that the writes take at once and for one that
 // the disk refuses only when it is closed (a few bytes, which a buffered stream holds until then).

@@ -1,10 +1,15 @@
 #include "host/script/png_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "cpu/failure.h"
 
@@ -100,16 +105,58 @@ std::vector<uint8_t> png_file_bytes(uint32_t width, uint32_t height, const std::
     return file;
 }
 
+namespace {
+
+// The temporary file a write goes to: a name of this process's own beside the target (the folder's file system,
+// so that the rename over the target is one step), made exclusively, so that it is never a file that was there
+// before. A long target name is cut in the temporary's name, which stays within the length a name may have.
+struct Temporary {
+    int fd = -1;
+    std::string path;
+    int error = 0;
+};
+
+Temporary make_temporary(const std::string& path) {
+    static std::atomic<uint32_t> made{0};
+    const std::filesystem::path target(path);
+    const std::string name = target.filename().string().substr(0, 200);
+    Temporary temporary;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string own = "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".part";
+        temporary.path = (target.parent_path() / own).string();
+        temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (temporary.fd >= 0) return temporary;
+        temporary.error = errno;
+        if (temporary.error != EEXIST) break;
+    }
+    return temporary;
+}
+
+}  // namespace
+
+// The bytes go to a temporary file beside the target, which takes the target's name only once every write and its
+// close succeeded: a write that fails (a full disk, a file too large) removes the temporary and leaves no file that
+// looks whole but is not, and an older file of the target's name stays as it was.
 std::optional<std::string> write_file_checked(const std::string& path, const void* data, size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return std::strerror(errno);
-    const bool written = std::fwrite(data, 1, size, f) == size;
-    const int write_error = errno;
-    // The close writes what the stream still holds: on a full disk a small file fails only here.
-    const bool closed = std::fclose(f) == 0;
-    if (!written) return std::strerror(write_error);
-    if (!closed) return std::strerror(errno);
-    return std::nullopt;
+    Temporary temporary = make_temporary(path);
+    if (temporary.fd < 0) return std::strerror(temporary.error);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    int error = 0;
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(temporary.fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    // A file system may tell of a write that failed only when the file is closed.
+    if (::close(temporary.fd) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(temporary.path.c_str(), path.c_str()) != 0) error = errno;
+    if (error == 0) return std::nullopt;
+    ::unlink(temporary.path.c_str());
+    return std::strerror(error);
 }
 
 std::string couldnt_write_line(const std::string& path, const std::string& problem) {

@@ -19,15 +19,16 @@ void png_chunk(std::vector<uint8_t>& output, std::string_view type, const std::v
 // the run.
 std::vector<uint8_t> png_file_bytes(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
 
-// Writes the bytes as the whole file at path, replacing any file there, with the write and the close checked.
-// Answers the system's error text where either failed (the file may then hold part of the bytes or none), none when
-// the file holds every byte.
+// Writes the bytes as the whole file at path, replacing any file of that name (a link is replaced, not followed),
+// with every write, the close and the replacing checked. Answers the system's error text where one failed, and
+// then no file of the bytes is left (neither the target nor a temporary) and a file that had the name before stays
+// as it was; none when the file at path holds every byte.
 std::optional<std::string> write_file_checked(const std::string& path, const void* data, size_t size);
 
 // The line that says a file could not be written: "couldn't write {path}: {reason}" and a line feed.
 std::string couldnt_write_line(const std::string& path, const std::string& problem);
 
-// Writes the picture to path, replacing any file there. A failure prints "couldn't write {path}: {reason}" on
+// Writes the picture to path as write_file_checked does. A failure prints "couldn't write {path}: {reason}" on
 // standard output and nothing else happens. True when the file was written.
 bool png_write(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
 

@@ -182,8 +182,9 @@ bool frames_done(CpuContext& ctx, ScriptState& script) {
 // A file the script saves is written whole or the run ends: one that cannot be written (a full disk, a folder that
 // is not there) ends it with status 3, as a failed expectation does, naming the file and the system's error, and
 // its step says nothing of it as saved; a road that went on would read or compare a file that is not what it says
-// it saved. Unlike the pictures written outside the script (the launcher's, a question's), whose failure is said
-// and the run goes on, a picture the script asks for counts as a step of its own that has failed.
+// it saved. The write leaves no file of it then (write_file_checked). Unlike a question's picture, written outside
+// the script, whose failure is said and the run goes on, a picture the script asks for counts as a step of its own
+// that has failed, as the launcher's picture does.
 void write_or_end(const std::string& path, const void* data, size_t size) {
     if (auto problem = write_file_checked(path, data, size)) end_process(couldnt_write_line(path, *problem), 3);
 }
