@@ -108,8 +108,9 @@ TEST_F(ResultDrawing, SinglePlayerLayout) {
 }
 
 // The single player's points and unit credits, each beside a counter of the mission. The credits are a byte
-// (the accessor leaves it in AL): the points read just before it leave other upper bytes in eax.
+// that the accessor leaves in AL over what the text drawn before it left in eax.
 TEST_F(ResultDrawing, SinglePlayerPointsAndCredits) {
+    plan(0x439610).result = 0xabcdef01;  // bitmap_font_draw_text
     write8(ctx, result_at::game_kind, 1);
     sides(4, {0});
     side_status(0, 2);
