@@ -18,12 +18,6 @@ constexpr uint32_t kTitleTable = 4, kTitlePrefix = 0x4c18b0;
 constexpr uint32_t kTitleDigits = 3, kTitleDigitsAt = 3;
 constexpr uint32_t kKeyLength = 6, kBodyOffset = 7;
 
-// A byte result in AL, the rest of eax as it was.
-void return_al(CpuContext& ctx, uint8_t value) {
-    set_low8(ctx.eax, value);
-    return_cdecl(ctx, ctx.eax);
-}
-
 // Appends the text at src to the text of length `length` at out, cut at kTextOutSize bytes. Answers the new length.
 uint32_t append_cut(CpuContext& ctx, uint32_t out, uint32_t length, uint32_t src) {
     for (uint32_t i = 0; length + 1 < kTextOutSize; ++i, ++length) {
@@ -101,14 +95,14 @@ GUEST_FUNCTION(0x419ac0, mission_get_kind) { return_cdecl(ctx, read8(ctx, kMissi
 // char __cdecl mission_set_kind(int value)
 GUEST_FUNCTION(0x419ab0, mission_set_kind) {
     write8(ctx, kMissionKind, low8(arg(ctx, 0)));
-    return_al(ctx, low8(arg(ctx, 0)));
+    return_cdecl_al(ctx, low8(arg(ctx, 0)));
 }
 // int __cdecl mission_get_unit_screen_view(void): zero-extended.
 GUEST_FUNCTION(0x419b30, mission_get_unit_screen_view) { return_cdecl(ctx, read8(ctx, kUnitScreenView)); }
 // char __cdecl mission_set_unit_screen_view(int value)
 GUEST_FUNCTION(0x419b20, mission_set_unit_screen_view) {
     write8(ctx, kUnitScreenView, low8(arg(ctx, 0)));
-    return_al(ctx, low8(arg(ctx, 0)));
+    return_cdecl_al(ctx, low8(arg(ctx, 0)));
 }
 // int __cdecl mission_get_camera_height_limit(void)
 GUEST_FUNCTION(0x419b90, mission_get_camera_height_limit) { return_cdecl(ctx, read32(ctx, kCameraHeightLimit)); }
@@ -118,11 +112,11 @@ GUEST_FUNCTION(0x419b80, mission_set_camera_height_limit) {
     return_cdecl(ctx, arg(ctx, 0));
 }
 // char __cdecl mission_get_music_track(void): AL only.
-GUEST_FUNCTION(0x419aa0, mission_get_music_track) { return_al(ctx, read8(ctx, kMusicTrack)); }
+GUEST_FUNCTION(0x419aa0, mission_get_music_track) { return_cdecl_al(ctx, read8(ctx, kMusicTrack)); }
 // char __cdecl mission_set_music_track(int value)
 GUEST_FUNCTION(0x419a90, mission_set_music_track) {
     write8(ctx, kMusicTrack, low8(arg(ctx, 0)));
-    return_al(ctx, low8(arg(ctx, 0)));
+    return_cdecl_al(ctx, low8(arg(ctx, 0)));
 }
 
 // int __cdecl mission_title_text(const char* name, char* out): a name of the form '_C_105' becomes the title

@@ -82,13 +82,13 @@ bool load_pictures(CpuContext& ctx, uint32_t here) {
 void arm_turn_timer(CpuContext& ctx, uint32_t here) {
     write32(ctx, kTimeUp, 0);
     write32(ctx, kTimerOn, 0);
-    if (call_cdecl_at(ctx, kProgressCheckA, here) == 0 || turn_counter(ctx) == 0) return;
+    if (call_cdecl_al_at(ctx, kProgressCheckA, here) == 0 || turn_counter(ctx) == 0) return;
     write32(ctx, kTimerOn, 1);
     write32(ctx, kTimerStart, tick_count(ctx, here));
     write32(ctx, kTimerNow, tick_count(ctx, here));
     uint32_t units = read32(ctx, kSideUnits);
     write32(ctx, kTimerUnits, units);
-    uint32_t seconds = call_cdecl_at(ctx, kProgressCheckA, here);
+    uint32_t seconds = call_cdecl_al_at(ctx, kProgressCheckA, here);
     write32(ctx, kTimerSeconds, seconds);
     uint32_t budget = progress_496_or_500(ctx) != 0 ? seconds * 1000 : units * seconds * 1000;
     write32(ctx, kTimerBudget, budget);

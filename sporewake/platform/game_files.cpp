@@ -205,7 +205,7 @@ GUEST_FUNCTION(0x438eb0, cd_path) {
 }
 
 // char __cdecl cd_drive_letter(void): the CD root's first byte in al.
-GUEST_FUNCTION(0x438f10, cd_drive_letter) { return_cdecl(ctx, (ctx.eax & ~0xFFu) | read8(ctx, kCdRoot)); }
+GUEST_FUNCTION(0x438f10, cd_drive_letter) { return_cdecl_al(ctx, read8(ctx, kCdRoot)); }
 
 // int __cdecl cd_drive_find(char* root_out, const char* name): drives A to Z; the first fixed drive on which
 // data_file_exists answers 1 for name becomes the CD root.

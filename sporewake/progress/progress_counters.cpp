@@ -116,7 +116,7 @@ void store_word(CpuContext& ctx, uint32_t field) {
 void store_byte(CpuContext& ctx, uint32_t field) {
     uint8_t value = low8(arg(ctx, 0));
     write8(ctx, field, value);
-    return_al(ctx, value);
+    return_cdecl_al(ctx, value);
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ GUEST_FUNCTION(0x43b0e0, progress_set_option_a) {
     return_cdecl(ctx, 1);
 }
 // u8 __cdecl progress_option_b(void)
-GUEST_FUNCTION(0x43afa0, progress_option_b) { return_al(ctx, read8(ctx, kOptionB)); }
+GUEST_FUNCTION(0x43afa0, progress_option_b) { return_cdecl_al(ctx, read8(ctx, kOptionB)); }
 // u8 __cdecl progress_set_option_b(int value)
 GUEST_FUNCTION(0x43af90, progress_set_option_b) { store_byte(ctx, kOptionB); }
 // int __cdecl progress_option_c(void)

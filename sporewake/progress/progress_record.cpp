@@ -135,6 +135,6 @@ GUEST_FUNCTION(0x43bd40, progress_backup_restore) {
 GUEST_FUNCTION(0x43b150, progress_address) { return_cdecl(ctx, kRecord); }
 
 // u8 __cdecl progress_saved_setting(void)
-GUEST_FUNCTION(0x43bef0, progress_saved_setting) { return_al(ctx, read8(ctx, kSavedSetting)); }
+GUEST_FUNCTION(0x43bef0, progress_saved_setting) { return_cdecl_al(ctx, read8(ctx, kSavedSetting)); }
 
 }  // namespace sporewake::progress

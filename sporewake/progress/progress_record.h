@@ -54,12 +54,6 @@ inline void password_field_invert(recomp::CpuContext& ctx, uint32_t field) {
 // A side 0 to 3, tested as signed.
 inline bool good_side(int32_t side) { return side >= 0 && side < static_cast<int32_t>(kSides); }
 
-// A byte result: AL only, the rest of eax as it was.
-inline void return_al(recomp::CpuContext& ctx, uint8_t value) {
-    recomp::set_low8(ctx.eax, value);
-    return_cdecl(ctx, ctx.eax);
-}
-
 // The operations the others call by address.
 inline constexpr uint32_t kTallyReset = 0x43b990, kPasswordsInvert = 0x43bcc0, kSidePresentOf = 0x43b6e0,
                           kSidesInPlay = 0x43b700, kSidesCompete = 0x43b1f0, kFirstSide = 0x43b410,

@@ -112,7 +112,7 @@ GUEST_FUNCTION(0x43b060, progress_side_points_spend) {
 // u8 __cdecl progress_side_credits(int side): AL 0 for a bad or absent side.
 GUEST_FUNCTION(0x43b0f0, progress_side_credits) {
     int32_t side = arg_i32(ctx, 0);
-    return_al(ctx, present_side(ctx, side) ? read8(ctx, side_credits(static_cast<uint32_t>(side))) : 0);
+    return_cdecl_al(ctx, present_side(ctx, side) ? read8(ctx, side_credits(static_cast<uint32_t>(side))) : 0);
 }
 
 // int __cdecl progress_side_credits_take(int side): one credit less, as a byte.

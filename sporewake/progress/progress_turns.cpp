@@ -34,10 +34,10 @@ bool later_side_can_act(CpuContext& ctx, uint32_t return_to) {
 }  // namespace
 
 // u8 __cdecl progress_current_side(void)
-GUEST_FUNCTION(0x43b2c0, progress_current_side) { return_al(ctx, read8(ctx, kCurrentSide)); }
+GUEST_FUNCTION(0x43b2c0, progress_current_side) { return_cdecl_al(ctx, read8(ctx, kCurrentSide)); }
 
 // u8 __cdecl progress_previous_side(void)
-GUEST_FUNCTION(0x43b2d0, progress_previous_side) { return_al(ctx, read8(ctx, kPreviousSide)); }
+GUEST_FUNCTION(0x43b2d0, progress_previous_side) { return_cdecl_al(ctx, read8(ctx, kPreviousSide)); }
 
 // int __cdecl progress_set_current_side(int value): 0 to 4 or 255.
 GUEST_FUNCTION(0x43b2e0, progress_set_current_side) {
@@ -48,20 +48,20 @@ GUEST_FUNCTION(0x43b2e0, progress_set_current_side) {
 }
 
 // u8 __cdecl progress_turn_number(void)
-GUEST_FUNCTION(0x43b280, progress_turn_number) { return_al(ctx, read8(ctx, kTurnNumber)); }
+GUEST_FUNCTION(0x43b280, progress_turn_number) { return_cdecl_al(ctx, read8(ctx, kTurnNumber)); }
 
 // u8 __cdecl progress_set_turn_number(int value)
 GUEST_FUNCTION(0x43b290, progress_set_turn_number) {
     uint8_t value = low8(arg(ctx, 0));
     write8(ctx, kTurnNumber, value);
-    return_al(ctx, value);
+    return_cdecl_al(ctx, value);
 }
 
 // u8 __cdecl progress_advance_turn(void): back to 0 at 200; AL the incremented value before the wrap.
 GUEST_FUNCTION(0x43b2a0, progress_advance_turn) {
     uint8_t next = static_cast<uint8_t>(read8(ctx, kTurnNumber) + 1);
     write8(ctx, kTurnNumber, next == kTurnWrap ? 0 : next);
-    return_al(ctx, next);
+    return_cdecl_al(ctx, next);
 }
 
 // int __cdecl progress_first_side(void): the first side that can act becomes current.
@@ -130,7 +130,7 @@ GUEST_FUNCTION(0x43afc0, progress_option_f_effective) {
     if (call_cdecl_at(ctx, kSidesInPlay, here, {}) == 1 && read8(ctx, kGameKind) != 2 &&
         call_cdecl_at(ctx, kSidesCompete, here, {}) == 0)
         option_f = 0;
-    return_al(ctx, option_f);
+    return_cdecl_al(ctx, option_f);
 }
 
 }  // namespace sporewake::progress

@@ -107,7 +107,7 @@ void store_password(CpuContext& ctx, uint32_t field) {
 // The finished entry of purpose 2: 7 into the out-word when it is the group's password, stored as it is or
 // as the saved games keep it (inverted); else the screen turns to purpose 1.
 void check_password(CpuContext& ctx, uint32_t here, uint32_t next_request) {
-    uint32_t group = call_cdecl_at(ctx, kProgressGroup, here);
+    uint32_t group = call_cdecl_al_at(ctx, kProgressGroup, here);
     uint32_t field = call_cdecl_at(ctx, kProgressPasswordField, here, {group});
     bool right = false;
     {
@@ -242,7 +242,7 @@ GUEST_FUNCTION(0x462a50, screen8_input) {
             if (restarts(ctx)) {
                 restart_entry(ctx);
             } else if (purpose == 0) {
-                uint32_t group = call_cdecl_at(ctx, kProgressGroup, here);
+                uint32_t group = call_cdecl_al_at(ctx, kProgressGroup, here);
                 store_password(ctx, call_cdecl_at(ctx, kProgressPasswordField, here, {group}));
                 call_cdecl_at(ctx, kSavedGamesSetMode, here, {3});
                 write32(ctx, next_request, 11);

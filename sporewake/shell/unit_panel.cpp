@@ -38,7 +38,8 @@ constexpr int32_t kPanelX = 60, kPanelY = 415;
 constexpr uint32_t kSourceFile = 0x4cb300, kNoCellText = 0x4cb2e8, kNoEntityText = 0x4c0b74,
                    kSoundFailedText = 0x4c446c, kTakeBackFailedText = 0x4cb2cc, kPlaceFailedText = 0x4cb2b0;
 
-uint32_t group_of(CpuContext& ctx, uint32_t here) { return call_cdecl_at(ctx, kProgressGroup, here); }
+// The current group: the accessor's byte (AL).
+uint32_t group_of(CpuContext& ctx, uint32_t here) { return call_cdecl_al_at(ctx, kProgressGroup, here); }
 uint32_t stored_units(CpuContext& ctx, uint32_t here, uint32_t group) {
     return call_cdecl_at(ctx, kStoreUsedCount, here, {group});
 }
@@ -153,7 +154,7 @@ GUEST_FUNCTION(0x4637c0, unit_panel_hit_button) {
 // int __cdecl unit_panel_click(int cell_x, int cell_y): 1 when the click was handled, 0 when not.
 GUEST_FUNCTION(0x463380, unit_panel_click) {
     int32_t x = arg_i32(ctx, 0), y = arg_i32(ctx, 1);
-    if (call_cdecl_at(ctx, kProgressDeployDone, here) != 0) return return_cdecl(ctx, 0);
+    if (call_cdecl_al_at(ctx, kProgressDeployDone, here) != 0) return return_cdecl(ctx, 0);
     uint32_t button = call_cdecl_at(ctx, kPanelHitButton, here);
     if (button == 1 || button == 2) {
         uint32_t selected = read32(ctx, kSelected);

@@ -94,9 +94,10 @@ void single_player(CpuContext& ctx, uint32_t here) {
                    {game_call(ctx, kProgressSlot, here, {0}), game_call(ctx, kProgressOpB, here, {10})}, 329, 147,
                    kWhite, kShadow, kAlignStart, here);
     draw_text(ctx, small, string(ctx, 46, here), 320, 162, 0xce59, kShadow, kAlignEnd, here);
+    // The side's unit credits, a byte (AL).
     draw_formatted(ctx, large, kPairFormat,
-                   {game_call(ctx, kProgressSideCount, here, {0}), game_call(ctx, kProgressOpB, here, {11})}, 329,
-                   162, kWhite, kShadow, kAlignStart, here);
+                   {call_cdecl_al_at(ctx, kProgressSideCount, here, {0}), game_call(ctx, kProgressOpB, here, {11})},
+                   329, 162, kWhite, kShadow, kAlignStart, here);
     stat_row(ctx, 85, 195, string(ctx, 30, here), 0, false, here);
     stat_row(ctx, 85, 260, string(ctx, 31, here), 0, true, here);
     game_call(ctx, kDrawBestUnits, here, {320, 320});

@@ -33,7 +33,7 @@ void set_record(CpuContext& ctx, uint32_t here, uint32_t record, bool active) {
 }
 
 bool raise_allowed(CpuContext& ctx, uint32_t here, uint32_t side, uint32_t unit) {
-    if (call_game(ctx, kProgressSideCount, here, {side}) == 0) return false;
+    if (call_cdecl_al_at(ctx, kProgressSideCount, here, {side}) == 0) return false;
     int32_t rank = static_cast<int32_t>(call_game(ctx, kEntityExperienceRank, here, {unit}));
     if (static_cast<int32_t>(read8(ctx, unit + kUnitRaises)) >= rank) return false;
     return read8(ctx, unit + kUnitStore) < kStoreFull;
@@ -47,7 +47,7 @@ GUEST_FUNCTION(0x458270, screen2_group_page_update) {
     uint32_t unit = current_unit(ctx);
     uint32_t chosen = read32(ctx, S::chosen_entity);
     print_string(ctx, here, kPointsString, call_game(ctx, kProgressSidePoints, here, {g}));
-    print_string(ctx, here, kCountString, call_game(ctx, kProgressSideCount, here, {g}));
+    print_string(ctx, here, kCountString, call_cdecl_al_at(ctx, kProgressSideCount, here, {g}));
     set_record(ctx, here, kPreviousButton, chosen != 0);
     set_record(ctx, here, kNextButton, chosen != call_game(ctx, kEntityStoreUsedCount, here, {g}) - 1);
     call_game(ctx, kTextRecordMark, here, {kRaiseButton});

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "support/byte_results.h"
 #include "support/entity_fixture.h"
 
 namespace recomp::test {
@@ -114,7 +115,10 @@ inline void refresh(CpuContext& ctx) {
     creation(ctx).refreshes.push_back({arg(ctx, 0)});
     return_cdecl(ctx, 1);
 }
-inline void current_side(CpuContext& ctx) { return_cdecl(ctx, creation(ctx).current_side); }
+// The side, a byte result: AL over upper bytes that are not the value.
+inline void current_side(CpuContext& ctx) {
+    return_cdecl(ctx, al_result(static_cast<uint8_t>(creation(ctx).current_side)));
+}
 }  // namespace creation_doubles
 
 class CreationTest : public EntityTest {

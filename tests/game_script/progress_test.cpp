@@ -1,6 +1,7 @@
 // The progress record: set-up, saved form, backup, sides, turn order, tallies, scores and counters.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,39 @@ TEST_F(Progress, CountersMessageAndAccessors) {
     EXPECT_EQ(call_cdecl(0x43b740, {}), 2u);
     EXPECT_EQ(call_cdecl(0x43bed0, {1}), 1u);
     EXPECT_EQ(call_cdecl(0x43bee0, {}), 1u);
+}
+
+// The record's byte results: AL alone is written, the rest of eax stays as the caller had it.
+TEST_F(Progress, ByteResultsWriteAlOnly) {
+    struct Case {
+        const char* name;
+        uint32_t address;
+        std::optional<uint32_t> argument;
+        uint32_t field;  // laid down with 0x97 first, 0 for none
+        uint8_t al;
+    };
+    const Case cases[] = {
+        {"current side", 0x43b2c0, std::nullopt, kCurrent, 0x97},
+        {"previous side", 0x43b2d0, std::nullopt, kPrevious, 0x97},
+        {"turn number", 0x43b280, std::nullopt, kTurn, 0x97},
+        {"turn number set", 0x43b290, 0x1c5, 0, 0xc5},
+        {"turn advanced", 0x43b2a0, std::nullopt, kTurn, 0x98},
+        {"side credits", 0x43b0f0, 1, kCredits + 1, 0x97},
+        {"side credits of an absent side", 0x43b0f0, 2, kCredits + 2, 0},
+        {"option b", 0x43afa0, std::nullopt, kRecord + 0x1ec, 0x97},
+        {"option b set", 0x43af90, 0x1105, 0, 0x05},
+        {"option f set", 0x43afb0, 0x230, 0, 0x30},
+        {"game kind set", 0x43b730, 0x102, 0, 0x02},
+        {"campaign choice set", 0x43b750, 0x301, 0, 0x01},
+        {"saved setting", 0x43bef0, std::nullopt, kRecord + 0x1d2, 0x97},
+    };
+    put32(kPresent + 4, 1);
+    for (const Case& c : cases) {
+        if (c.field != 0) write8(ctx, c.field, 0x97);
+        ctx.eax = 0xabcdef00;
+        const uint32_t eax = c.argument ? call_cdecl(c.address, {*c.argument}) : call_cdecl(c.address, {});
+        EXPECT_EQ(eax, 0xabcdef00u | c.al) << c.name;
+    }
 }
 
 // The data-file open of the file check: records each path and answers as told.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game_shell2/shell2_fixture.h"
+#include "support/byte_results.h"
 
 namespace recomp::test {
 namespace {
@@ -82,7 +83,8 @@ protected:
             }
             return g_entry.used;
         };
-        game_double<0x43b2c0>("progress_group", 0, 2);
+        // The group, a byte result: AL 2 over upper bytes that are not the value.
+        game_double<0x43b2c0>("progress_group", 0, al_result(2));
         game_double<0x43b650>("progress_password_field", 1, kField);
         game_double<0x448770>("saved_games_set_mode", 1);
         game_double<0x432c30>("ddraw_record", 0, kRecord);
@@ -298,6 +300,7 @@ TEST_F(PasswordScreen, ANewPasswordIsStoredAndTheSavedGamesAreNext) {
         if (length < 25) expected.push_back(0);
         while (expected.size() < 32) expected.push_back(0xEE);
         EXPECT_EQ(get_bytes(kField, 32), expected) << "nothing past the 25-byte field";
+        EXPECT_EQ(calls_named("progress_password_field")[0].args, (std::vector<uint32_t>{2})) << "group 2's field";
         EXPECT_EQ(calls_named("saved_games_set_mode")[0].args, (std::vector<uint32_t>{3}));
         EXPECT_EQ(read32(ctx, kNext), 11u);
     }

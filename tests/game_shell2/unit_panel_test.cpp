@@ -1,7 +1,11 @@
 // The mission screen's unit deployment panel.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "game_shell2/shell2_fixture.h"
+#include "support/byte_results.h"
 
 namespace recomp::test {
 namespace {
@@ -20,10 +24,11 @@ protected:
         g_group = 1;
         g_count = 3;
         g_deploy_done = 0;
+        // The group and the deployment byte are byte results: AL, over upper bytes that are not the value.
         game_double<0x43b2c0>("progress_group");
-        stand_in(0x43b2c0).effect = [](CpuContext&) { return g_group; };
+        stand_in(0x43b2c0).effect = [](CpuContext&) { return al_result(static_cast<uint8_t>(g_group)); };
         game_double<0x43b280>("progress_deploy_done");
-        stand_in(0x43b280).effect = [](CpuContext&) { return g_deploy_done; };
+        stand_in(0x43b280).effect = [](CpuContext&) { return al_result(static_cast<uint8_t>(g_deploy_done)); };
         game_double<0x478960>("entity_store_used_count", 1);
         stand_in(0x478960).effect = [](CpuContext&) { return g_count; };
         game_double<0x4758f0>("text_draw_box", 6);
@@ -42,8 +47,7 @@ protected:
             return 1u;
         };
         game_double<0x41d6a0>("screen3_set_value_a", 1);
-        // The panel: map area from (10, 20), 100 x 50; visible; sounds 5 (place) and 6 (step).
-        put_words(0x514040, {1, 0x20010000, 1280, 0x77, 0x88, 10, 20, 100, 50, 0, 5, 6});
+        lay_panel();
         put32(kMapHeight, 10);
         put32(kMapWidth, 20);
         write8(ctx, kCell, 70);
@@ -51,6 +55,8 @@ protected:
         write8(ctx, kEntityRecord + 77, 1);
         mouse(50, 40);
     }
+    // The panel: map area from (10, 20), 100 x 50; visible; sounds 5 (place) and 6 (step).
+    void lay_panel() { put_words(0x514040, {1, 0x20010000, 1280, 0x77, 0x88, 10, 20, 100, 50, 0, 5, 6}); }
     void mouse(uint32_t x, uint32_t y) {
         put32(kMouseX, x);
         put32(kMouseY, y);
@@ -101,6 +107,38 @@ TEST_F(UnitPanel, DrawsTheBoxAndTheSelectedUnitsBlock) {
     put32(kVisible, 0);
     EXPECT_EQ(call_cdecl(kDraw, {}), 1u);
     EXPECT_TRUE(shell2_doubles().calls.empty());
+}
+
+// The group reaches every store operation and the drawn record as the accessor's byte, whatever the upper bytes
+// of eax hold after it.
+TEST_F(UnitPanel, EveryUseOfTheGroupIsTheAccessorsByte) {
+    struct Case {
+        const char* step;
+        std::function<void()> run;
+        const char* callee;
+        uint32_t first_arg;
+    };
+    const Case cases[] = {
+        {"set-up", [&] { call_cdecl(kSetup, {1, 2, 3, 4, 1, 0x20020000, 640, 9, 8, 11, 12}); },
+         "entity_store_used_count", 2},
+        {"draw", [&] { put32(kSelected, 1); call_cdecl(kDraw, {}); }, "text_draw_block", 0x51f2a0 + 91 * (31 * 2 + 1)},
+        {"button", [&] { mouse(300, 400); put32(kSelected, 0); click(1, 1); }, "entity_store_used_count", 2},
+        {"take-back", [&] { write16(ctx, kCell + 7, 12); click(3, 4); }, "entity_store_collect_cell", 2},
+        {"placement", [&] { put32(kSelected, 0); click(3, 4); }, "entity_store_deploy", 2},
+        {"count after the placement", [&] { put32(kSelected, 0); click(3, 4); }, "entity_store_used_count", 2},
+    };
+    for (const Case& c : cases) {
+        g_group = 2;
+        g_count = 3;
+        lay_panel();
+        write16(ctx, kCell + 7, 0xFFFF);
+        mouse(50, 40);
+        shell2_doubles().calls.clear();
+        c.run();
+        std::vector<Shell2Call> calls = calls_named(c.callee);
+        ASSERT_FALSE(calls.empty()) << c.step;
+        EXPECT_EQ(calls[0].args[0], c.first_arg) << c.step;
+    }
 }
 
 TEST_F(UnitPanel, ButtonsStepThroughTheStoreAndWrap) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sporewake/mission_screen/mission_screen_state.h"
+#include "support/byte_results.h"
 #include "support/game_fixture_mission_screen.h"
 
 namespace recomp::test {
@@ -19,7 +20,7 @@ protected:
 
 TEST_F(ScreenSetup, FirstTurnOfAKindOneMissionSavesSlots31Then33AndShowsNoTurn) {
     put_progress(1, 0, 0);
-    answer(ms::kProgressCheckA, 30);
+    answer(ms::kProgressCheckA, al_result(30));
     EXPECT_EQ(call_cdecl(kInit, {}), 1u);
     std::vector<uint32_t> slots;
     for (const ScreenCall& c : calls_to(ms::kSaveGame)) slots.push_back(c.args[0]);
@@ -80,7 +81,7 @@ TEST_F(ScreenSetup, AnEmptyStoreAtTurnZeroStartsInTurnOneWhenTheHeaderSaysSo) {
     write8(ctx, ms::kHeaderFirstTurnByte, 1);
     answer(ms::kEntityStoreUsedCount, 0);
     answer(ms::kEntityCountOfSide, 5);
-    answer(ms::kProgressCheckA, 20);
+    answer(ms::kProgressCheckA, al_result(20));
     EXPECT_EQ(call_cdecl(kInit, {}), 1u);
     EXPECT_EQ(read8(ctx, ms::kTurnCounter), 1u);
     EXPECT_EQ(read_i32(ctx, ms::kShownTurn), 1);
@@ -109,7 +110,7 @@ TEST_F(ScreenSetup, TurnBudgetScalesWithTheSidesUnitsUnlessAFixedTimeIsSet) {
         put_words(ms::kProgressWordA, {c.word_a});
         put_words(ms::kProgressWordB, {c.word_b});
         answer(ms::kEntityCountOfSide, 12);
-        answer(ms::kProgressCheckA, 30);
+        answer(ms::kProgressCheckA, al_result(30));
         world().tick = 777;
         EXPECT_EQ(call_cdecl(kInit, {}), 1u);
         EXPECT_EQ(read32(ctx, ms::kTimerOn), 1u);
@@ -119,6 +120,16 @@ TEST_F(ScreenSetup, TurnBudgetScalesWithTheSidesUnitsUnlessAFixedTimeIsSet) {
         EXPECT_EQ(read32(ctx, ms::kTimerBudget), c.budget);
         EXPECT_EQ(read32(ctx, ms::kTimeUp), 0u);
     }
+}
+
+// The turn time is a byte result (AL): a time of 0 arms no timer, whatever the upper bytes of eax hold.
+TEST_F(ScreenSetup, NoTurnTimeArmsNoTimer) {
+    put_progress(1, 3, 0);
+    answer(ms::kEntityCountOfSide, 12);
+    answer(ms::kProgressCheckA, al_result(0));
+    EXPECT_EQ(call_cdecl(kInit, {}), 1u);
+    EXPECT_EQ(read32(ctx, ms::kTimerOn), 0u);
+    EXPECT_EQ(read32(ctx, ms::kTimerSeconds), 0u);
 }
 
 TEST_F(ScreenSetup, AMissingSampleFailsBeforeAnyModuleStarts) {

@@ -1,4 +1,8 @@
 // The results page's drawing: places by rank, the lines, the labels that may be absent, the best units.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "saved_games/result_fixture.h"
 
 namespace recomp::test {
@@ -101,6 +105,24 @@ TEST_F(ResultDrawing, SinglePlayerLayout) {
     EXPECT_EQ(line_ys(), (std::vector<int32_t>{298, 299, 167, 168, 130, 131}));
     EXPECT_EQ(calls_named("bitmap_font_draw_text")[0].texts[1], "Won");
     EXPECT_EQ(calls_named("screen4_draw_best_units")[0].args, (std::vector<uint32_t>{320, 320}));
+}
+
+// The single player's points and unit credits, each beside a counter of the mission. The credits are a byte
+// that the accessor leaves in AL over what the text drawn before it left in eax.
+TEST_F(ResultDrawing, SinglePlayerPointsAndCredits) {
+    plan(0x439610).result = 0xabcdef01;  // bitmap_font_draw_text
+    write8(ctx, result_at::game_kind, 1);
+    sides(4, {0});
+    side_status(0, 2);
+    put32(0x509eec, 4660);      // side 0's points
+    write8(ctx, 0x509efc, 7);   // side 0's unit credits
+    put32(0x509f40, 12);        // counters 10 and 11
+    put32(0x509f44, 3);
+    call_cdecl(result_at::draw_results, {});
+    std::vector<std::string> texts;
+    for (const MenuCall& c : calls_named("bitmap_font_draw_text")) texts.push_back(c.texts[1]);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "4660/12"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "7/3"), texts.end());
 }
 
 class BestUnits : public ResultTest {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/byte_results.h"
+
 namespace recomp::test {
 namespace {
 
@@ -57,7 +59,10 @@ void map_cell_set_mark(CpuContext& ctx) {
     write8(ctx, map_cell(arg(ctx, 0), arg(ctx, 1)), static_cast<uint8_t>(arg(ctx, 2)));
     return_cdecl_void(ctx);
 }
-void progress_u8_261(CpuContext& ctx) { return_cdecl(ctx, log_of(ctx).progress_u8_261); }
+// A byte result: AL over upper bytes that are not the value.
+void progress_u8_261(CpuContext& ctx) {
+    return_cdecl(ctx, al_result(static_cast<uint8_t>(log_of(ctx).progress_u8_261)));
+}
 void progress_entry(CpuContext& ctx) {
     record(ctx, kProgressEntryAt, 1);
     return_cdecl(ctx, kProgressEntries + 40 * arg(ctx, 0));

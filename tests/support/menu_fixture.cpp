@@ -1,5 +1,7 @@
 #include "support/menu_fixture.h"
 
+#include "support/byte_results.h"
+
 namespace recomp::test {
 
 MenuDoubles& menu_doubles() {
@@ -140,7 +142,7 @@ MenuTest::MenuTest() {
     game_double<0x43b6a0>("progress_op_f", 2);
     game_double<0x43b410>("progress_update_b");
     game_double<0x43aff0>("progress_slot", 1, 2500);
-    game_double<0x43afc0>("progress_check_a", 0, 30);
+    game_double<0x43afc0>("progress_check_a", 0, al_result(30));  // a byte result: AL over other upper bytes
     game_double<0x43ad20>("progress_init");
     game_double<0x478600>("entity_store_clear");
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/mod/guest_string.h"
+#include "support/byte_results.h"
 #include "support/game_fixture_unit_screen2.h"
 
 namespace recomp::test {
@@ -39,7 +40,7 @@ protected:
         put_text(0x4ca958, "fix");  // four bytes before the next format
         world().text_arg[kStrtabCopy] = 1;
         write8(ctx, unit_at::side, 1);
-        answer(kSideByte, 1);
+        answer(kSideByte, al_result(1));  // a byte result: AL over upper bytes that are not the value
         put32(kChosen, 2);
     }
     std::string string_copied(uint32_t n) {
@@ -182,7 +183,7 @@ TEST_F(GroupUpdate, ButtonsFollowTheUnitsPlaceAndRank) {
         int button;
     } raises[] = {{1, 2, 3, 119, 1}, {0, 2, 3, 119, 0}, {1, 3, 3, 119, 0}, {1, 2, 3, 120, 0}};
     for (const Raise& r : raises) {
-        answer(kSideCount, r.count);
+        answer(kSideCount, al_result(static_cast<uint8_t>(r.count)));
         answer(kRank, r.rank);
         write8(ctx, unit_at(2) + 56, r.raises);
         write8(ctx, unit_at(2) + 24, r.store);
@@ -194,6 +195,18 @@ TEST_F(GroupUpdate, ButtonsFollowTheUnitsPlaceAndRank) {
     write8(ctx, unit_at(2) + 77, 2);
     call_cdecl(kGroupUpdate, {});
     EXPECT_EQ(state(kMark, kUnmark, 3), 0);
+}
+
+// The side's points and its unit credits, a byte of the progress record, as the page's numbers.
+TEST_F(GroupUpdate, ThePageShowsTheSidesPointsAndCredits) {
+    answer(kSidePoints, 2500);
+    for (uint8_t credits : {0, 7, 255}) {
+        answer(kSideCount, al_result(credits));
+        forget_calls();
+        call_cdecl(kGroupUpdate, {});
+        EXPECT_EQ(string_copied(107), "2500");
+        EXPECT_EQ(string_copied(109), std::to_string(credits));
+    }
 }
 
 TEST_F(GroupUpdate, ModelComesAndGoes) {

@@ -40,6 +40,13 @@ inline uint32_t call_cdecl_at(CpuContext& ctx, uint32_t target, uint32_t return_
     return ctx.eax;
 }
 
+// cdecl, of a routine whose result is a byte in AL (return_cdecl_al): the rest of eax is what the code before it
+// left there, not part of the value. Answers AL.
+inline uint8_t call_cdecl_al_at(CpuContext& ctx, uint32_t target, uint32_t return_to,
+                                std::initializer_list<uint32_t> args = {}) {
+    return low8(call_cdecl_at(ctx, target, return_to, args));
+}
+
 // The routine an import slot holds (the loader binds each slot to the exporter's address).
 inline uint32_t import_target(const CpuContext& ctx, uint32_t slot) { return read32(ctx, slot); }
 

@@ -50,6 +50,12 @@ inline void return_cdecl(CpuContext& ctx, uint32_t result) {
     ctx.esp += 4;
 }
 inline void return_cdecl_void(CpuContext& ctx) { ctx.esp += 4; }
+// A byte result: the routine writes AL alone and leaves the rest of eax as the code before it left it, so the
+// upper bytes are not part of the value. Its callers take the low byte only (call_cdecl_al_at).
+inline void return_cdecl_al(CpuContext& ctx, uint8_t value) {
+    set_low8(ctx.eax, value);
+    ctx.esp += 4;
+}
 // A floating result is left in ST(0).
 inline void return_cdecl_float(CpuContext& ctx, double result) {
     fpu_push(ctx, result);
