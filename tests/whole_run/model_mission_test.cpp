@@ -141,5 +141,86 @@ TEST_F(WholeRun, TheStridersOfTheMissionStandInTheirFrameworkModelsAndPlayTheirI
     EXPECT_EQ(hits[kMatrixParameterValue], 1u) << "the gun's view matrix was not written into its parameter";
 }
 
+// The striders' walk, ordered by a drag: the cell menu of the target cell opened with the button, the pointer
+// dragged far from the menu's options and let go.
+constexpr const char* kCellNorthOfStriderOne = "262,188";
+constexpr const char* kFarFromTheMenu = "200,240";
+// The cell menu's choice of the walk's presentation (1 near an option, 2 far from every option: the walk is shown
+// with the camera panned along its steps), and table F's slot 1: its frames left and its name.
+constexpr const char* kMenuNear = "5162f4";
+constexpr uint32_t kName = 0x18;
+// The walk, the move order that runs it, the start of the walker's own animation at the walk's start and the stop
+// of the walker's animation at its end.
+constexpr uint32_t kWalk = 0x46e220, kMoveOrder = 0x472d40, kAnimationStart = 0x4055e0, kAnimationStop = 0x405d40;
+
+// The feed's idle animation taken up by a walking strider, in both engine builds. In the second turn the first
+// strider, selected, plays the feed's idle animation in table F's slot 1, and a drag orders its walk north to cell
+// (2, 2), the pointer let go far from the cell menu's options, so that the walk is shown panned. At the walk's
+// start the walker's own animation start releases the idle animation (its earlier slot) and finds no walk animation
+// of the striders' type to play (its name builder gives none), so the strider is left without an animation while
+// the walk's panned steps draw their frames. The feed goes on in those frames: when slot 1's frames run out within
+// the walk (the strider let go with two of them left), the feed starts the idle animation again on the first
+// entity of the striders' type, the walking strider, which plays none. The walk's end stops the walker's animation:
+// the feed's slot, whose name the feed never writes (an idle start fills in the slot's attachment, record, entity,
+// length and frames, not its name), so the name is empty and the global object list holds no object of it (line
+// 5729 of the object lists); the stop reports it (line 2257 of table F) and fails, the walk reports its failed end (line 6305 of the
+// rules) after the strider has walked, and the move order reports its failed walk. The strider keeps the idle
+// animation. Let go with 60 frames left, more than the walk lasts, the strider walks the same way and its walk ends
+// before the feed takes it up again: nothing reports. (The feed's other slots, 2, 4 and 5, pick an entity at random
+// each frame that they are free; one that picks the walker within its walk ends the walk the same way.)
+TEST_F(WholeRun, AStridersWalkThatTheIdleAnimationTakesUpEndsWithTheStopOfAnAnimationWithoutAName) {
+    const std::string slot1 = hex_text(kSlot1);
+    const std::string frames_left = hex_text(kSlot1 + kFramesLeft);
+    const std::vector<GameReport> taken_up = {
+        sides_page_callback(),
+        {"game error from 0x409670: %s %s %d %s |  | 0x1661 |", 1,
+         "the global object list holds no object of the feed's slot's empty name (line 5729)"},
+        {"game error from 0x405d40: %s %s %d %s | 0x0 | 0x8d1 |", 1,
+         "the stop of the walker's animation: the name's object is not removed (line 2257)"},
+        {"game error from 0x46e220: %s %s %d %s | 0x0 | 0x18a1 |", 1,
+         "the walk's end: the walker's animation was not stopped (line 6305)"},
+        {"game error from 0x472d40: ", 1, "the move order: its walk failed"}};
+    struct Case {
+        uint32_t frames_left;  // of slot 1 when the strider is let go
+        bool taken_up;         // by the feed within the walk
+    } const cases[] = {{2, true}, {60, false}};
+    const std::pair<const char*, std::pair<std::string, std::string>> builds[] = {
+        {"the software build", {"--addon", kHeadless}},
+        {"the 3dfx build", {"--addon --renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu"}},
+    };
+    for (const Case& c : cases) {
+        std::string steps = road_to_mission(kModelMission) + road_end_turn() +
+                            expect_word(kSelectedUnit, 0, 0xffff) + " until:" + slot1 + ",1" +
+                            expect_entity_byte(0, kAnimSlot, 1) + expect_entity_byte(0, 66, 2) +
+                            expect_entity_byte(0, 67, 3);
+        steps += std::string(" down:") + kCellNorthOfStriderOne + " frames:10 move:" + kFarFromTheMenu +
+                 " frames:5 until:" + frames_left + "," + hex_text(c.frames_left) + " up frames:20";
+        steps += expect_word(kMenuNear, 2, 0xff) + expect_entity_byte(0, 66, 2) + expect_entity_byte(0, 67, 2);
+        if (c.taken_up)
+            steps += expect_entity_byte(0, kAnimSlot, 1) + " expect:" + slot1 + ",1 peek:" + kEntityTablePointer +
+                     " peek:" + hex_text(kSlot1 + kEntity) + " expect:" + hex_text(kSlot1 + kName) + ",0,ff";
+        steps += " hits:400000 quit";
+        for (const auto& [build, run_with] : builds) {
+            SCOPED_TRACE(std::string(build) + ", let go with " + std::to_string(c.frames_left) + " frames left");
+            RunResult r = run(steps, run_with.first, run_with.second);
+            SCOPED_TRACE(r.output);
+            expect_reports(r, c.taken_up ? taken_up : std::vector<GameReport>{sides_page_callback()});
+            expect_clean_road(r);
+            expect_road_ended(r);
+            if (c.taken_up) {
+                const std::map<uint32_t, uint32_t> words = peeked_words(r.output);
+                EXPECT_EQ(words.at(kSlot1 + kEntity),
+                          words.at(static_cast<uint32_t>(std::stoul(kEntityTablePointer, nullptr, 16))))
+                    << "the feed's animation plays on the first strider";
+            }
+            std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+            EXPECT_EQ(hits[kMoveOrder], 1u);
+            EXPECT_EQ(hits[kWalk], 1u);
+            EXPECT_EQ(hits[kAnimationStart], 1u) << "the walker's own animation, at the walk's start";
+            EXPECT_EQ(hits[kAnimationStop], 1u) << "the walker's animation stopped at the walk's end";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace whole_run

@@ -541,6 +541,111 @@ TEST_F(SavedGame, TheAutomaticSavesTheRunsLeaveLoadFromTheMainMenuOrAreRefusedWi
     }
 }
 
+// The screens' set-up and leave routines whose calls show which screens a load leaves; the panel's release and the
+// page lists' destruction, which the leaves of the main menu and of the unit screen perform.
+constexpr uint32_t kScreen1Leave = 0x44b4e0, kScreen3Init = 0x419d90, kScreen3Leave = 0x41a780,
+                   kPanelRelease = 0x43c280, kPageListDestroy = 0x43d680;
+// The mode record's requested code.
+constexpr const char* kModeRequested = "4fea50";
+
+// The two engine builds a road is run in: the software build and the 3dfx build, drawn by the processor.
+struct EngineBuildRun {
+    const char* name;
+    std::string switches, environment;
+};
+const EngineBuildRun kEngineBuildRuns[] = {
+    {"the software build", "--addon", kHeadless},
+    {"the 3dfx build", "--addon --renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu"},
+};
+
+// The reports of the main menu's leave when the main menu is not the screen under the saved-games screen: the
+// leave's release of the menu's panel finds the two page lists destroyed and the two fonts of its own freed by the
+// leave that ended the main menu before (lines 1823 of the page lists and 977 of the fonts, and the panel's lines
+// 324, 326, 344 and 346). Its other steps find their tracked blocks and sound samples in use, given to other
+// owners since, and free them without a report.
+std::vector<GameReport> menu_left_again_reports() {
+    return {{"game error from 0x43d680: 0x0 | 0x71f |", 2,
+             "the page lists 0 and 1, destroyed when the main menu was left (line 1823)"},
+            {"game error from 0x43c280: 0x0 | 0x144 |", 1, "the panel's release: page list 0 (line 324)"},
+            {"game error from 0x43c280: 0x0 | 0x146 |", 1, "the panel's release: page list 1 (line 326)"},
+            {"game error from 0x439550: %s %s %d %s |  | 0x3d1 |", 2,
+             "the panel's fonts 2 and 3, freed when the main menu was left (line 977)"},
+            {"game error from 0x43c280: 0x0 | 0x158 |", 1, "the panel's release: font 2 (line 344)"},
+            {"game error from 0x43c280: 0x0 | 0x15a |", 1, "the panel's release: font 3 (line 346)"}};
+}
+
+// An automatic save loaded over its own mission, in both engine builds: loaded from the main menu, it goes on to
+// its mission; there the head-up display's load button opens the saved-games list over the mission screen and its
+// first row loads the same save again. load_and_continue requests the screen the save's mode record was saved
+// from, as the screen under the list leads there. A save at the first turn's start was saved from the unit screen
+// (its record's previous mode 2): over the mission screen that is code 15, whose block leaves the list and the
+// mission screen, and the unit screen opens; its start leads to the mission screen again, and no step reports. A
+// save at a later turn's start, which the turn screen led to, was saved from the turn screen (previous mode 6):
+// load_and_continue requests nothing, and the click hands on the request that the loaded record holds, 7, the one
+// that led to the mission screen. The saved-games screen's table of actions gives code 7 the block that leaves the
+// list and the main menu and requests the mission screen (what such a save loaded over the main menu needs),
+// whichever screen lies under the list: the mission screen is not left (its set-up runs again over what it held),
+// and the main menu, left once when the first load led on from it, is left a second time, whose release of the
+// menu's panel is the group of reports named above; then the mission goes on.
+TEST_F(SavedGame, AnAutomaticSaveLoadedOverItsOwnMissionLeavesTheScreenItsModeRecordNames) {
+    const std::string reload = std::string(" move:") + kLoadButton + " frames:9 click:" + kLoadButton + " until:" +
+                               kModeCurrent + ",5 frames:20 move:" + slot_row(0) + " frames:6 click:" + slot_row(0);
+    const std::string unit_screen_start = std::string(" until:") + kModeCurrent + ",2 frames:30 move:" +
+                                          kUnitsStart + " frames:6 click:" + kUnitsStart + " until:" +
+                                          kModeCurrent + ",3 frames:60";
+    struct Case {
+        const char* what;
+        std::string road;                   // the run that leaves the save
+        uint32_t saved_from;                // the save's mode record: the previous mode
+        std::string load;                   // from the main menu's load to the mission screen
+        std::string goes_on;                // after the reload
+        uint32_t menu_leaves, mission_leaves, panel_releases;
+        std::vector<GameReport> reports;    // of the run that reloads
+    } const cases[] = {
+        {"the first turn's", road_to_mission_screen() + " quit", 2, unit_screen_start,
+         unit_screen_start + expect_word(kModeRequested, 7), 1, 1, 3, {}},
+        {"the second turn's", road_to_mission_screen() + road_end_turn() + " quit", 6,
+         std::string(" until:") + kModeCurrent + ",3 frames:60",
+         " frames:60" + expect_word(kModeCurrent, 3) + expect_word(kModeRequested, 7) +
+             expect_word(kTurnCounter, 0x200, 0xff00),
+         2, 0, 2, menu_left_again_reports()},
+    };
+    for (const EngineBuildRun& build : kEngineBuildRuns) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " automatic save in " + build.name);
+            RunResult first = run(c.road, build.switches, build.environment);
+            expect_reports(first, {sides_page_callback()});
+            ASSERT_EQ(first.status, 0) << first.output;
+            const Bytes save = read_file(slot_file(33));
+            ASSERT_EQ(save.size(), kFileSize);
+            // Saved on the mission screen, which code 7 led to, from the screen before it.
+            const uint32_t mode = kFileOffsets.at("mode");
+            EXPECT_EQ(save[mode], 7);
+            EXPECT_EQ(save[mode + 4], 3);
+            EXPECT_EQ(save[mode + 8], c.saved_from);
+            for (const auto& entry : fs::directory_iterator(saves()))
+                if (entry.path().extension() == ".sv") fs::remove(entry.path());
+            write_file(slot_file(0), save);
+
+            const std::string script = road_to_saves_over_the_main_menu() + " move:" + slot_row(0) +
+                                       " frames:6 click:" + slot_row(0) + c.load + reload + c.goes_on +
+                                       " hits:400000 quit";
+            RunResult r = run(script, build.switches, build.environment);
+            SCOPED_TRACE(r.output);
+            expect_reports(r, c.reports);
+            expect_road_ended(r);
+            EXPECT_EQ(r.output.find("saved game dir6"), std::string::npos) << "a load was refused or failed";
+            std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
+            EXPECT_EQ(hits[kScreen3Init], 2u) << "the mission screen set up after each load";
+            EXPECT_EQ(hits[kScreen3Leave], c.mission_leaves) << "the reload left the mission screen";
+            EXPECT_EQ(hits[kScreen1Leave], c.menu_leaves) << "the main menu left by the first load, and again";
+            // The panel is released at each leave of the main menu and of the unit screen.
+            EXPECT_EQ(hits[kPanelRelease], c.panel_releases);
+            EXPECT_EQ(hits[kPageListDestroy], 2 * c.panel_releases);
+        }
+    }
+}
+
 // The engine's words that a start-up writes before its engine reads a file, and that stay when the engine cannot
 // read one: the start-up record, the data and scene names and the first preloaded texture's number. Nothing reads
 // them until the next start-up writes them again.

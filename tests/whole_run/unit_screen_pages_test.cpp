@@ -2,6 +2,9 @@
 // campaign's map.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -153,6 +156,54 @@ TEST_F(WholeRun, TheRefillPagesWayBackFromTheActionEntriesListsNoEntry) {
     // the defined entries name and the page already shows: it is released once, on the way out, besides the
     // release before the first entry's picture is loaded.
     EXPECT_EQ(hits[kPictureRelease], 2u);
+}
+
+// The word before the item table (0x517bb0, records of 42 bytes): the tracked handle of the user interface's sprite
+// set 5, the last of the interface's globals; and the name of the listed entry's picture, which the group page
+// keeps.
+constexpr const char* kSpriteSetFive = "517ba8";
+constexpr const char* kEntryPictureName = "510a9c";
+
+// The refill page's way back from the item entries, in both engine builds: the group page's items button opens the
+// refill page on them (list 2), and its way back returns to the group page with no item listed (entry -1, as the
+// row chooser gives for the item before the rows whatever the data). The group page's entry update and its drawing
+// ask for the refill of item -1, which the item table's refill figure refuses (line 4750 of the entity table). The
+// drawing names the entry's picture by the format of the items' pictures with the record's byte +34: record -1's
+// byte +34 lies 8 bytes before the table, the low byte of sprite set 5's handle word, so the picture named is
+// "dir4\itemN.spr" with N that handle (33 in both builds). The game holds pictures for its items' numbers only (1 to
+// 3 here): the data-file check answers 1 for the missing file too, whose load then finds no size (line 1882 of the
+// file services), and the drawing reports the failed load.
+TEST_F(WholeRun, TheRefillPagesWayBackFromTheItemEntriesListsNoItemAndNamesAPictureByAHandle) {
+    std::string script = road_to_campaign_map() + " move:" + kPresentationPlace + " frames:25 click:" +
+                         kPresentationPlace + until_word(kMapSelection, 10) + " frames:25 click:" +
+                         kPresentationPlace + until_word(kUnitPage, 4) + " frames:50" +
+                         click_to_page(kFirstRosterRow, 2) + expect_word(kChosenUnit, 0) +
+                         click_to_page(kItemsButton, 5) + expect_word(kListMode, 2) +
+                         click_to_page(kRefillBackButton, 2) + expect_word(kListMode, 2) +
+                         expect_word(kListItems, 0xffffffff) + " peek:" + kSpriteSetFive + " dump:picture," +
+                         kEntryPictureName + ",40" + click_to_page(kLeaveGroupButton, 6) + " quit";
+    const std::pair<const char*, std::pair<std::string, std::string>> builds[] = {
+        {"the software build", {"", kHeadless}},
+        {"the 3dfx build", {"--renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu"}},
+    };
+    for (const auto& [build, run_with] : builds) {
+        SCOPED_TRACE(build);
+        RunResult r = run(script, run_with.first, run_with.second);
+        SCOPED_TRACE(r.output);
+        expect_road_ended(r);
+        const std::string no_item = "game error from 0x47a6e0: %s %s %d %s | 0x0 | 0x128e | entities.c |";
+        expect_reports(r, {{no_item, 2, "the refill figure of item -1, refused in the entry's update and the drawing"},
+                           {"game error from 0x4472f0: @4c0538 | 0x75a |", 1,
+                            "the load of dir4\\itemN.spr, N sprite set 5's handle (line 1882)"},
+                           {"game error from 0x458550: ", 1, "the group page's drawing: its picture did not load"}});
+        const uint32_t handle = peeked_words(r.output).at(0x517ba8);
+        ASSERT_LT(handle, 101u) << "a tracked handle";
+        const std::string picture = "dir4\\item" + std::to_string(handle) + ".spr";
+        std::ifstream dumped(out_folder() + "/picture.bin", std::ios::binary);
+        std::string name(std::istreambuf_iterator<char>(dumped), {});
+        EXPECT_EQ(name.substr(0, name.find('\0')), picture);
+        EXPECT_FALSE(std::filesystem::exists(game_folder() + "/dir4/item" + std::to_string(handle) + ".spr"));
+    }
 }
 
 }  // namespace
