@@ -1,8 +1,16 @@
-// The sound mixer: 16 playing buffers mixed for 10 ms of audio (441 frames), as one message poll does. The time
-// per run against the 10 ms it makes is the share of one core the mixer takes at real time.
+// The sound mixer: 16 playing buffers mixed for 10 ms of audio (441 frames), as one message poll does; and the CD
+// music alone, a track of two channels at 22050 Hz and one of eight channels at 192 kHz (the most channels and
+// the highest rate the reader takes), decoded and mixed 10 ms at a time. The time per run against the 10 ms it
+// makes is the share of one core the mixer takes at real time.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "cpu/memory.h"
 #include "host/audio/audio_state.h"
@@ -43,5 +51,53 @@ void BM_Mix16BuffersFor10ms(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Mix16BuffersFor10ms)->Unit(benchmark::kMicrosecond);
+
+// A tone of ten seconds made with sox, in a folder of its own that the benchmark removes.
+struct MusicFolder {
+    std::filesystem::path folder;
+    bool made = false;
+    MusicFolder(int channels, int rate) {
+        folder = std::filesystem::temp_directory_path() / ("recomp-bench-music-" + std::to_string(getpid()) + "-" +
+                                                           std::to_string(channels) + "-" + std::to_string(rate));
+        std::filesystem::create_directories(folder / "music");
+        const std::string cmd = "sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " '" +
+                                (folder / "music" / "track02.ogg").string() + "' synth 10 sine 440 2>/dev/null";
+        made = std::system(cmd.c_str()) == 0;
+    }
+    ~MusicFolder() { std::filesystem::remove_all(folder); }
+};
+
+void BM_MixMusicFor10ms(benchmark::State& state) {
+    // Made once for each layout, for the benchmark's repeated runs.
+    static std::map<std::pair<int64_t, int64_t>, std::unique_ptr<MusicFolder>> made;
+    std::unique_ptr<MusicFolder>& made_here = made[{state.range(0), state.range(1)}];
+    if (!made_here) made_here = std::make_unique<MusicFolder>(int(state.range(0)), int(state.range(1)));
+    const MusicFolder& files = *made_here;
+    if (!files.made) {
+        state.SkipWithError("sox could not make the track");
+        return;
+    }
+    GuestMemory memory;
+    CpuContext ctx;
+    ctx.mem = memory.base();
+    HostState& host = ctx.host_state();
+    host.game_folder = files.folder.string();
+    host.music = {{"music/Track", 0, 0}};
+    AudioState& audio = audio_state(ctx);
+    audio.put_audio = discard;
+    MonoClock::time_point t{};
+    audio.last_mix = t;
+    for (auto _ : state) {
+        if (!audio.music_player) {
+            state.PauseTiming();
+            cd_track_start(ctx, 2, 3, PlayStart{host.loop_turns, 0});
+            state.ResumeTiming();
+        }
+        ++host.loop_turns;
+        t += std::chrono::milliseconds(10);
+        audio_mix(ctx, t);
+    }
+}
+BENCHMARK(BM_MixMusicFor10ms)->Args({2, 22050})->Args({8, 192000})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

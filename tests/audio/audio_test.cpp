@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "host/audio/audio_state.h"
+#include "host/kernel32/time.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/service_registry.h"
 #include "support/game_fixture.h"
@@ -265,9 +266,29 @@ TEST_F(AudioTest, SamplesOutsideTheBufferCountAsSilence) {
 // The room of the game's playlist (0x4fe68c up to its position word at 0x4fe820), in entries.
 constexpr uint32_t kPlaylistRoom = (0x4fe820 - 0x4fe68c) / 4;
 
+// The game's own time (its kernel clock), run by hand: the passes of the tests' message loops move it on with the
+// mixer's time.
+MonoClock::time_point game_now{};
+MonoClock::time_point game_clock() { return game_now; }
+
 class CdAudioTest : public AudioTest {
 protected:
     fs::path folder;
+    CdAudioTest() {
+        game_now = MonoClock::time_point{} + 1h;
+        ctx.host->group<KernelClock>().monotonic_now = game_clock;
+        ctx.host->start_time = game_now;
+    }
+    // A run of the mixer `d` after its last, as the game's time moves on by as much.
+    void mix(MonoClock::duration d) {
+        game_now += d;
+        AudioState& a = audio_state(ctx);
+        audio_mix(ctx, a.last_mix + d);
+    }
+    // The game's time since the run began, in milliseconds.
+    uint64_t game_ms() const {
+        return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(game_now - ctx.host->start_time).count());
+    }
     void SetUp() override {
         folder = fs::temp_directory_path() /
                  ("recomp-cd-" + std::to_string(getpid()) + "-" +
@@ -331,8 +352,7 @@ protected:
     // A frame of the game: its message loop found no message, and the mixer runs at the next poll.
     void frame() {
         ++ctx.host->loop_turns;
-        AudioState& a = audio_state(ctx);
-        audio_mix(ctx, a.last_mix + 10ms);
+        mix(10ms);
     }
     // Runs the game's frames, the mixer taking 100 ms of music at each, until the music player is gone (or a
     // limit).
@@ -340,14 +360,11 @@ protected:
         std::vector<uint32_t> tracks;
         AudioState& a = audio_state(ctx);
         a.put_audio = capture_audio;
-        MonoClock::time_point t{};
-        a.last_mix = t;
         for (int i = 0; i < 200 && a.music_player; ++i) {
             if (tracks.empty() || tracks.back() != a.music_player->current_track)
                 tracks.push_back(a.music_player->current_track);
             ++ctx.host->loop_turns;
-            t += 100ms;
-            audio_mix(ctx, t);
+            mix(100ms);
         }
         return tracks;
     }
@@ -469,7 +486,8 @@ TEST_F(CdAudioTest, BrokenFilesAreTracksThatDoNotPlay) {
 
 // The game's side of its music: a list of tracks played in turn, the next entry played in answer to each end
 // notice and the list begun again after its last entry; each pass of its message loop takes a message or, when
-// none is waiting, runs a frame (the mixer runs at every pass, 10 ms of music each).
+// none is waiting, runs a frame (the mixer runs at every pass, 10 ms of music and of the game's time each, unless
+// the test says another length).
 struct GameMusic {
     std::vector<uint32_t> list;
     size_t next = 0;
@@ -478,8 +496,9 @@ struct GameMusic {
     bool notice_without_a_frame_between = false;
     // The passes since the last play, which are all frames once the music is silent.
     uint32_t passes_since_a_play = 0;
-    // The frames run before each play.
+    // The frames run before each play, and the game's time of each.
     std::vector<uint32_t> play_frames;
+    std::vector<uint64_t> play_ms;
     // The frames between each play and the one before it.
     std::vector<uint32_t> frames_between_plays() const {
         std::vector<uint32_t> gaps;
@@ -499,15 +518,16 @@ protected:
         game.next = (game.next + 1) % game.list.size();
         game.plays.push_back(track);
         game.play_frames.push_back(game.frames);
+        game.play_ms.push_back(game_ms());
         game.passes_since_a_play = 0;
         play(track, track + 1);
     }
-    void passes(GameMusic& game, int count) {
+    void passes(GameMusic& game, int count, MonoClock::duration pass = 10ms) {
         AudioState& a = audio_state(ctx);
         a.put_audio = capture_audio;
         bool frame_since_notice = true;
         for (int i = 0; i < count; ++i) {
-            audio_mix(ctx, a.last_mix + 10ms);
+            mix(pass);
             ++game.passes_since_a_play;
             if (ctx.host->messages.empty()) {
                 ++game.frames;
@@ -588,16 +608,18 @@ TEST_F(CdAudioGameTest, AListWithATrackThatCanPlayGoesOnRoundAndThatTrackIsHeard
     }
 }
 
-// The wait of an end notice once the music has fallen silent: a second of the game's 60 frames.
-constexpr uint32_t kSilentNoticeFrames = 60;
+// The wait of an end notice once the music has fallen silent: a second of the game's time.
+constexpr uint64_t kSilentNoticeMs = 1000;
 
 // A list none of whose tracks gives sound: the game's loop runs its frames, each track passed over with its notice
 // after the next frame, until more tracks in a row than the game's playlist can hold have given none; the music is
-// silent then, and, unlike a CD device's, each play's notice comes only a second of frames (60) after the play, so
-// that the game tries its list's next entry once a second and its frames go on. A play that the game begins
-// itself (not in answer to a notice) tries the tracks once a frame again. Only the tracks of the set the game
-// chooses count: with no music folder, or only the other set's files, none plays.
-TEST_F(CdAudioGameTest, AListOfTracksThatGiveNoSoundFallsSilentAfterMoreThanThePlaylistHolds) {
+// silent then, and, unlike a CD device's, each play's notice comes only a second of the game's time after the play,
+// so that the game tries its list's next entry once a second and its frames go on, however fast its loop turns: a
+// loop of the 3dfx build's menus turns some 60 times a second, one of the software build's menus thousands of times
+// (a pass of 150 microseconds here), and neither tries more than once a second. A play that the game begins itself
+// (not in answer to a notice) tries the tracks once a frame again. Only the tracks of the set the game chooses
+// count: with no music folder, or only the other set's files, none plays.
+TEST_F(CdAudioGameTest, AListOfTracksThatGiveNoSoundFallsSilentAfterMoreThanThePlaylistHoldsAndTriesOnceASecond) {
     if (!have_sox() || !have_oggenc()) GTEST_SKIP() << "sox or oggenc is not installed";
     const std::vector<uint32_t> list = {2, 3, 4, 5};
     std::vector<std::pair<std::string, std::vector<std::pair<uint32_t, Kind>>>> folders;
@@ -605,33 +627,55 @@ TEST_F(CdAudioGameTest, AListOfTracksThatGiveNoSoundFallsSilentAfterMoreThanTheP
         folders.push_back({name, {{2, kind}, {3, kind}, {4, kind}, {5, kind}}});
     folders.push_back({"no music folder", {}});
     folders.push_back({"only the other set's files", {}});
-    // The first play and the playlist's room of answers, one a frame; then one play a second.
-    auto expect_gaps = [](const GameMusic& game, size_t from) {
-        const std::vector<uint32_t> gaps = game.frames_between_plays();
-        ASSERT_GT(gaps.size(), from + kPlaylistRoom + 2) << "the plays go on once silent";
-        for (size_t i = from; i < gaps.size(); ++i)
-            ASSERT_EQ(gaps[i], i < from + kPlaylistRoom ? 1u : kSilentNoticeFrames) << "play " << i + 1;
-    };
-    for (const auto& [name, tracks] : folders) {
-        SCOPED_TRACE(name);
-        begin(tracks);
-        if (name == "no music folder") fs::remove_all(folder / "music");
-        if (name == "only the other set's files")
-            for (uint32_t t : list) put_track(t, Kind::tone, "arack");
-        GameMusic game;
-        game.list = list;
-        play_next(game);
-        passes(game, 600);
-        EXPECT_FALSE(game.notice_without_a_frame_between);
-        EXPECT_GE(game.frames, 300u) << "at least every other pass is a frame";
-        expect_gaps(game, 0);
-        EXPECT_EQ(game.notices, game.plays.size() - 1) << "every play but the last has had its notice";
-        for (size_t i = 0; i < game.plays.size(); ++i) ASSERT_EQ(game.plays[i], list[i % list.size()]);
-        EXPECT_FALSE(audio_state(ctx).music_player) << "silent";
-        const size_t before = game.play_frames.size() - 1;
-        play_next(game);
-        passes(game, 600);
-        expect_gaps(game, before + 1);
+    struct Loop {
+        const char* what;
+        MonoClock::duration pass;
+    } const loops[] = {{"a pass of 10 ms", 10ms}, {"a pass of 150 us", 150us}};
+    for (const Loop& loop : loops) {
+        // The passes of the game's loop that its time takes to reach the tries once a second, and four more seconds.
+        const auto passes_a_second = int(1s / loop.pass);
+        const int count = int(2 * kPlaylistRoom) + 5 * passes_a_second;
+        // The first play and the playlist's room of answers, one a frame (or as each track's bit of sound ends);
+        // then one play a second of the game's time.
+        auto expect_gaps = [&](const GameMusic& game, size_t from) {
+            const std::vector<uint32_t> frames = game.frames_between_plays();
+            ASSERT_GT(frames.size(), from + kPlaylistRoom + 2) << "the plays go on once silent";
+            for (size_t i = from; i < frames.size(); ++i) {
+                const uint64_t ms = game.play_ms[i + 1] - game.play_ms[i];
+                if (i < from + kPlaylistRoom) {
+                    // The next frame, or, in a loop faster than the track's bit of sound, once that has played.
+                    ASSERT_GE(frames[i], 1u) << "play " << i + 1;
+                    if (loop.pass == 10ms) {
+                        ASSERT_EQ(frames[i], 1u) << "play " << i + 1;
+                    }
+                    ASSERT_LT(ms, kSilentNoticeMs) << "play " << i + 1;
+                } else {
+                    // The notice at the first pass that ends a second after the play.
+                    ASSERT_GE(ms, kSilentNoticeMs) << "play " << i + 1;
+                    ASSERT_LT(ms, kSilentNoticeMs + 1 + uint64_t(loop.pass / 1ms)) << "play " << i + 1;
+                }
+            }
+        };
+        for (const auto& [name, tracks] : folders) {
+            SCOPED_TRACE(std::string(loop.what) + ", " + name);
+            begin(tracks);
+            if (name == "no music folder") fs::remove_all(folder / "music");
+            if (name == "only the other set's files")
+                for (uint32_t t : list) put_track(t, Kind::tone, "arack");
+            GameMusic game;
+            game.list = list;
+            play_next(game);
+            passes(game, count, loop.pass);
+            EXPECT_FALSE(game.notice_without_a_frame_between);
+            EXPECT_GE(game.frames, uint32_t(count / 2)) << "at least every other pass is a frame";
+            expect_gaps(game, 0);
+            EXPECT_EQ(game.notices, game.plays.size() - 1) << "every play but the last has had its notice";
+            for (size_t i = 0; i < game.plays.size(); ++i) ASSERT_EQ(game.plays[i], list[i % list.size()]);
+            const size_t before = game.play_frames.size() - 1;
+            play_next(game);
+            passes(game, count, loop.pass);
+            expect_gaps(game, before + 1);
+        }
     }
 }
 
@@ -697,8 +741,7 @@ protected:
     // One pass of the game's message loop: the mixer takes 10 ms, then an end notice goes to music_on_notify, or,
     // with no message, the game runs a frame.
     void pass() {
-        AudioState& a = audio_state(ctx);
-        audio_mix(ctx, a.last_mix + 10ms);
+        mix(10ms);
         if (ctx.host->messages.empty()) {
             ++ctx.host->loop_turns;
             return;
@@ -712,9 +755,9 @@ protected:
 // A folder holding only tracks 4 and 5 (two tones of 2 s): the unit screen's list "2 3" names no track that can
 // play, and after more silent tracks than the playlist holds the music is silent. A mission's script then sets
 // the list "4 5" without a play of its own, as the game does: the next end notice starts the new list. Unlike a
-// CD device, the silent music tells the end of its plays a second of frames (60) after each: the game's answer
+// CD device, the silent music tells the end of its plays a second of the game's time after each: the game's answer
 // plays track 4 within that second, and its end, heard, brings track 5 at once.
-TEST_F(CdPlaylistTest, AListSetAfterTheMusicFellSilentPlaysWithinASecondOfFrames) {
+TEST_F(CdPlaylistTest, AListSetAfterTheMusicFellSilentPlaysWithinASecond) {
     if (!have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
     make_encode("arack04.ogg", 2 * 22050);
     make_encode("arack05.ogg", 2 * 22050);
@@ -729,11 +772,11 @@ TEST_F(CdPlaylistTest, AListSetAfterTheMusicFellSilentPlaysWithinASecondOfFrames
     EXPECT_EQ(a.music_peak, 0.0f) << "nothing heard";
     ASSERT_EQ(set_list("4 5"), 1u);
     EXPECT_EQ(read32(ctx, kPlaylistPos), 0u);
-    const uint64_t set_at = ctx.host->loop_turns;
+    const uint64_t set_at = game_ms();
     for (int i = 0; i < 200 && !a.music_player; ++i) pass();
     ASSERT_TRUE(a.music_player) << "a play of the new list";
     EXPECT_EQ(a.music_player->current_track, 4u);
-    EXPECT_LE(ctx.host->loop_turns - set_at, kSilentNoticeFrames) << "within a second of frames";
+    EXPECT_LE(game_ms() - set_at, kSilentNoticeMs + 10) << "within a second of the game's time";
     EXPECT_EQ(read32(ctx, kPlaylistPos), 1u);
     // Track 4 plays its 2 s (200 passes of 10 ms), and its end plays track 5 at once.
     for (int i = 0; i < 210; ++i) pass();
@@ -815,6 +858,119 @@ TEST_F(CdAudioTest, ATrackOfASampleRateAboveWhatFilesHoldCannotStart) {
         }
         ++track;
     }
+}
+
+// The bytes this process has read from files so far (the kernel's count of its reads), less those of its own
+// earlier looks at the count, within kLookNoise: the count's text, which a look reads, grows as its numbers do.
+uint64_t rchar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+constexpr uint64_t kLookNoise = 16;
+uint64_t bytes_read_by_this_process() {
+    static uint64_t looks = 0;
+    static const uint64_t a_look = [] {
+        const uint64_t first = rchar();
+        return rchar() - first;
+    }();
+    return rchar() - a_look * ++looks;
+}
+
+// Whatever a track file holds, the music reads at most a bounded number of its bytes in a frame of the game, and a
+// track that can play starts as the game asks for it. A valid track followed by padding (zeros a preallocated or
+// half-finished download leaves, sparse on disk, or other bytes) is read no further than two pages past its
+// stream, however long the padding: its tone plays from the play on, and its end comes as its sound ends. The
+// reads are the kernel's own count of this process's.
+TEST_F(CdAudioTest, APaddedTrackPlaysAtOnceAndIsReadNoFurtherThanTwoPagesPastItsStream) {
+    if (!have_sox()) GTEST_SKIP() << "sox is not installed";
+    make_track("tone.ogg", 0.5);
+    const fs::path tone = folder / "music" / "tone.ogg";
+    const uint64_t stream = fs::file_size(tone);
+    struct Case {
+        const char* what;
+        uint64_t bytes;
+        bool random;
+    } const cases[] = {{"200 MB of zeros", 200u << 20, false}, {"20 MB of zeros", 20u << 20, false},
+                       {"1 MB of random bytes", 1u << 20, true}};
+    uint32_t track = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = folder / "music" / track_file(track);
+        fs::copy_file(tone, path);
+        if (c.random) {
+            std::string bytes(c.bytes, '\0');
+            for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 2654435761u) >> 13);
+            std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+        } else {
+            fs::resize_file(path, stream + c.bytes);
+        }
+        ctx.host->messages.clear();
+        audio_state(ctx).music_peak = 0;
+        const uint64_t before = bytes_read_by_this_process();
+        play(track, track + 1);
+        ASSERT_TRUE(audio_state(ctx).music_player);
+        EXPECT_TRUE(audio_state(ctx).music_player->started) << "started as the game asked for it";
+        uint64_t most_in_a_frame = bytes_read_by_this_process() - before;
+        int frames = 0;
+        while (audio_state(ctx).music_player && frames < 100) {
+            const uint64_t at = bytes_read_by_this_process();
+            frame();
+            most_in_a_frame = std::max(most_in_a_frame, bytes_read_by_this_process() - at);
+            ++frames;
+        }
+        EXPECT_FALSE(audio_state(ctx).music_player) << "ended";
+        EXPECT_GE(frames, 50) << "its half second of sound played, 10 ms a frame";
+        EXPECT_LE(frames, 52) << "and it ended as its sound did";
+        EXPECT_GT(audio_state(ctx).music_peak, 0.1f) << "heard";
+        EXPECT_LE(bytes_read_by_this_process() - before,
+                  stream + OggTrackReader::kMostBytesWithoutAPage + OggTrackReader::kReadSize +
+                      2 * (frames + 1) * kLookNoise);
+        EXPECT_LE(most_in_a_frame, kMusicBytesATurn + kLookNoise);
+        frame();
+        EXPECT_EQ(notices(), 1u);
+        ++track;
+    }
+}
+
+// A track whose headers are longer than a frame's reading (a comment of about a megabyte, as a picture of the
+// album's cover makes it) starts over the following frames, reading at most a frame's bytes in each: its tone is
+// heard, and the game's frames go on meanwhile.
+TEST_F(CdAudioTest, ATrackWhoseHeadersTakeManyFramesToReadStartsAfterThem) {
+    if (!have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
+    make_encode("track02.ogg", 22050);
+    const fs::path comments = folder / "comments.txt";
+    {
+        std::ofstream out(comments);
+        for (int i = 0; i < 10; ++i) out << "PICTURE" << i << "=" << std::string(100000, 'x') << "\n";
+    }
+    const std::string cmd = "vorbiscomment -w -c '" + comments.string() + "' '" +
+                            (folder / "music" / "track02.ogg").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_GT(fs::file_size(folder / "music" / "track02.ogg"), 1000000u);
+    const uint64_t before = bytes_read_by_this_process();
+    play(2, 3);
+    AudioState& a = audio_state(ctx);
+    ASSERT_TRUE(a.music_player);
+    EXPECT_FALSE(a.music_player->started) << "a frame's reading holds not all of its headers";
+    uint64_t most_in_a_frame = bytes_read_by_this_process() - before;
+    int frames = 0;
+    while (a.music_player && !a.music_player->started && frames < 100) {
+        const uint64_t at = bytes_read_by_this_process();
+        frame();
+        most_in_a_frame = std::max(most_in_a_frame, bytes_read_by_this_process() - at);
+        ++frames;
+    }
+    ASSERT_TRUE(a.music_player && a.music_player->started) << "started after " << frames << " frames";
+    EXPECT_GE(frames, int(1000000 / kMusicBytesATurn) - 1);
+    EXPECT_LE(most_in_a_frame, kMusicBytesATurn + kLookNoise);
+    EXPECT_EQ(notices(), 0u);
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_GT(a.music_peak, 0.1f) << "heard";
 }
 
 TEST_F(CdAudioTest, TheGuestWordChoosesTheSetOfFiles) {

@@ -1,13 +1,15 @@
 // The game with whatever its music folder holds: no folder, only the files of the set of tracks that the game
 // does not choose, files that are no Ogg Vorbis streams, files that hold no sound (an encode of nothing, a track
 // cut right behind its headers, two samples), FIFOs named like tracks, tracks whose header claims an absurd sample
-// rate, one good track among bad ones, a list that names a bad track twice before a good one. The main menu runs
-// its frames and answers its clicks, and the road goes on to a mission's screen, on frame time and on the wall
-// clock, at a pace not far from that of a folder whose tracks all play; a track that gives no sound is passed
-// over, at most one a frame, and the music falls silent only after more such tracks in a row than the game's
-// playlist can hold, trying the list's next entry once a second from then on, so that a list set later plays; a
-// track that can play plays.
+// rate, tracks followed by megabytes of padding (zeros or other bytes), tracks of 255 channels at 192 kHz and of
+// the eight channels at 192 kHz that play, one good track among bad ones, a list that names a bad track twice
+// before a good one. In both engine builds the main menu runs its frames and answers its clicks, and the road goes
+// on to a mission's screen, on frame time and on the wall clock, at least at half the pace of a folder whose
+// tracks all play; a track that gives no sound is passed over, at most one a frame, and the music falls silent
+// only after more such tracks in a row than the game's playlist can hold, trying the list's next entry once a
+// second of the game's time from then on, so that a list set later plays; a track that can play plays.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -46,38 +48,117 @@ constexpr uint32_t kUnitScreenListAddress = 0x4ca7b0;
 // What a music file holds: a tone of a minute, longer than any road on either clock; a file that is no Ogg Vorbis
 // stream; a valid stream that holds no sound (the encode of nothing, a tone cut right behind its headers, two
 // samples); a FIFO named like a track, which no program writes; the tone of a minute whose header claims a sample
-// rate of 2,000,000,000 Hz; a tone of two seconds.
-enum class Track { good, bad, no_sound, headers_only, two_samples, fifo, absurd_rate, two_seconds };
+// rate of 2,000,000,000 Hz; a tone of two seconds; the encode of nothing and the tone of a minute each followed by
+// padding, zeros (sparse on disk, as a preallocated or half-finished download leaves them) or random bytes; a tone
+// of a second in 255 channels at 192 kHz, and one of ten seconds in 8 channels at 192 kHz.
+enum class Track {
+    good,
+    bad,
+    no_sound,
+    headers_only,
+    two_samples,
+    fifo,
+    absurd_rate,
+    two_seconds,
+    no_sound_and_5mb_of_zeros,
+    no_sound_and_20mb_of_zeros,
+    no_sound_and_200mb_of_zeros,
+    no_sound_and_20mb_of_random_bytes,
+    good_and_5mb_of_zeros,
+    good_and_20mb_of_zeros,
+    good_and_200mb_of_zeros,
+    good_and_20mb_of_random_bytes,
+    channels_255,
+    channels_8,
+};
 struct MusicFile {
     const char* name;
     Track kind;
 };
 
+// The padding behind a track's stream: its bytes, and whether they are random bytes rather than zeros.
+struct Padding {
+    uint64_t bytes;
+    bool random;
+};
+std::optional<Padding> padding_of(Track kind) {
+    switch (kind) {
+        case Track::no_sound_and_5mb_of_zeros:
+        case Track::good_and_5mb_of_zeros: return Padding{5u << 20, false};
+        case Track::no_sound_and_20mb_of_zeros:
+        case Track::good_and_20mb_of_zeros: return Padding{20u << 20, false};
+        case Track::no_sound_and_200mb_of_zeros:
+        case Track::good_and_200mb_of_zeros: return Padding{200u << 20, false};
+        case Track::no_sound_and_20mb_of_random_bytes:
+        case Track::good_and_20mb_of_random_bytes: return Padding{20u << 20, true};
+        default: return std::nullopt;
+    }
+}
+bool is_good(Track kind) {
+    switch (kind) {
+        case Track::good:
+        case Track::good_and_5mb_of_zeros:
+        case Track::good_and_20mb_of_zeros:
+        case Track::good_and_200mb_of_zeros:
+        case Track::good_and_20mb_of_random_bytes:
+        case Track::channels_8: return true;
+        default: return false;
+    }
+}
+
 // Makes one file of the kind at path.
 void make_track(const std::string& path, Track kind) {
     const std::string encode = "oggenc -Q -r -R 22050 -C 2 -B 16 -o '" + path + "' ";
+    const std::string minute = "sox -n -r 22050 -c 2 '" + path + "' synth 60 sine 440 2>/dev/null";
     std::string command;
     switch (kind) {
         case Track::bad: recomp::test::write_whole_file(path, "OggS but not really"); return;
         case Track::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; return;
         case Track::good:
         case Track::absurd_rate:
-            command = "sox -n -r 22050 -c 2 '" + path + "' synth 60 sine 440 2>/dev/null";
-            break;
+        case Track::good_and_5mb_of_zeros:
+        case Track::good_and_20mb_of_zeros:
+        case Track::good_and_200mb_of_zeros:
+        case Track::good_and_20mb_of_random_bytes: command = minute; break;
         case Track::two_seconds: command = "sox -n -r 22050 -c 2 '" + path + "' synth 2 sine 440 2>/dev/null"; break;
         case Track::headers_only:
             command = "sox -n -r 22050 -c 2 '" + path + "' synth 3 sine 440 2>/dev/null";
             break;
-        case Track::no_sound: command = encode + "/dev/null"; break;
+        case Track::no_sound:
+        case Track::no_sound_and_5mb_of_zeros:
+        case Track::no_sound_and_20mb_of_zeros:
+        case Track::no_sound_and_200mb_of_zeros:
+        case Track::no_sound_and_20mb_of_random_bytes: command = encode + "/dev/null"; break;
         case Track::two_samples: command = "head -c 8 /dev/zero | " + encode + "-"; break;
+        case Track::channels_255:
+            command = "sox -n -r 192000 -c 255 '" + path + "' synth 1 sine 440 2>/dev/null";
+            break;
+        case Track::channels_8: command = "sox -n -r 192000 -c 8 '" + path + "' synth 10 sine 440 2>/dev/null"; break;
     }
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     if (kind == Track::headers_only) recomp::test::cut_behind_headers(path);
     if (kind == Track::absurd_rate) recomp::test::set_sample_rate(path, 2000000000u);
+    if (const std::optional<Padding> padding = padding_of(kind)) {
+        const uint64_t stream = fs::file_size(path);
+        if (!padding->random) {
+            fs::resize_file(path, stream + padding->bytes);
+            return;
+        }
+        std::string bytes(padding->bytes, '\0');
+        uint64_t state = 0x9e3779b97f4a7c15ull;
+        for (char& b : bytes) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            b = char(state >> 56);
+        }
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        ASSERT_TRUE(out.flush()) << "can't pad " << path;
+    }
 }
 
 // Lays the files in the folder. The encoded kinds are made once each in `made` (a folder of the test's own, made
-// when first needed) and copied from there: the folders of a run repeat them many times.
+// when first needed) and linked from there (hard links: one file's bytes, on disk once): the folders of a run
+// repeat them many times.
 void write_music(const fs::path& folder, const std::vector<MusicFile>& files, const fs::path& made) {
     for (const MusicFile& f : files) {
         const std::string path = (folder / f.name).string();
@@ -91,8 +172,8 @@ void write_music(const fs::path& folder, const std::vector<MusicFile>& files, co
             make_track(first.string(), f.kind);
         }
         std::error_code ec;
-        fs::copy_file(first, path, fs::copy_options::overwrite_existing, ec);
-        ASSERT_FALSE(ec) << "can't copy " << first << " to " << path << ": " << ec.message();
+        fs::create_hard_link(first, path, ec);
+        ASSERT_FALSE(ec) << "can't link " << first << " to " << path << ": " << ec.message();
     }
 }
 
@@ -141,7 +222,7 @@ void expect_round_the_list(const std::vector<uint32_t>& plays, const std::vector
 enum class Music {
     none,    // nothing: no list of the game can be taken
     // Its list round and round, each track that gives no sound passed over once a frame, nothing heard; once more
-    // tracks in a row than the playlist holds gave none, once a second of frames.
+    // tracks in a row than the playlist holds gave none, once a second of the game's time.
     silent,
     heard,  // its list up to the first track that can play, which plays for the rest of the road
     // The entries that its list stored before a number above the folder's tracks, which the game rejects, each
@@ -175,46 +256,78 @@ std::vector<uint32_t> up_to_the_first_good(const std::vector<uint32_t>& list, co
         for (const MusicFile& f : files) {
             std::string lower = f.name;
             for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-            if (lower == name && f.kind == Track::good) return plays;
+            if (lower == name && is_good(f.kind)) return plays;
         }
     }
     ADD_FAILURE() << "no track of the list can play";
     return plays;
 }
 
-std::vector<Folder> music_folders() {
-    return {
-        // Every track can play: the pace of the others' roads is measured against this one's.
+// The folders of a test: files that cannot play (or are no files), and files whose content is costly to read or
+// decode (padding behind the stream, many channels at a high rate). Each group begins with the folder whose tracks
+// all play, against whose roads the pace of the others' is measured.
+enum class Group { cannot_play, costly };
+
+std::vector<Folder> music_folders(Group group) {
+    std::vector<Folder> folders = {
         {kEveryTrackGood, both_sets(Track::good), true, kUnitList, Music::heard, Music::heard},
-        {"no music folder", {}, false, kUnitList, Music::none, Music::none},
-        {"only the other set's files",
-         {{"track02.ogg", Track::good}, {"track03.ogg", Track::good}, {"track04.ogg", Track::good},
-          {"track05.ogg", Track::good}},
-         true, kUnitList, Music::silent, Music::silent},
-        {"every file undecodable",
-         {{"arack02.ogg", Track::bad}, {"arack03.ogg", Track::bad}, {"arack04.ogg", Track::bad},
-          {"Arack05.ogg", Track::bad}},
-         true, kUnitList, Music::silent, Music::silent},
-        {"every file an encode of nothing", both_sets(Track::no_sound), true, kUnitList, Music::silent, Music::silent},
-        {"every file cut behind its headers", both_sets(Track::headers_only), true, kUnitList, Music::silent,
-         Music::silent},
-        {"every file two samples", both_sets(Track::two_samples), true, kUnitList, Music::silent, Music::silent},
-        {"every file a FIFO", both_sets(Track::fifo), true, kUnitList, Music::silent, Music::silent},
-        {"every file of a sample rate of 2,000,000,000 Hz", both_sets(Track::absurd_rate), true, kUnitList,
-         Music::silent, Music::silent},
-        {"one good file among bad ones",
-         {{"arack02.ogg", Track::bad}, {"ARACK03.OGG", Track::good}, {"arack04.ogg", Track::bad},
-          {"arack05.ogg", Track::bad}},
-         true, kUnitList, Music::heard, Music::heard},
-        // The menu's list names tracks 4 and 5 after 2 and 3: with three tracks the game stores 2 and 3 and
-        // rejects the list at 4.
-        {"only two tracks, encodes of nothing", {{"arack02.ogg", Track::no_sound}, {"arack03.ogg", Track::no_sound}},
-         true, kUnitList, Music::once, Music::silent},
-        // The menu stores 2 and 3 of its list as above; the unit screen's list, poked to "2 2 3", names the bad
-        // track twice before the good one.
-        {"the unit screen's list naming a bad track twice", {{"arack02.ogg", Track::bad}, {"arack03.ogg", Track::good}},
-         true, {2, 2, 3}, Music::heard, Music::heard},
     };
+    if (group == Group::cannot_play) {
+        folders.insert(folders.end(), {
+            {"no music folder", {}, false, kUnitList, Music::none, Music::none},
+            {"only the other set's files",
+             {{"track02.ogg", Track::good}, {"track03.ogg", Track::good}, {"track04.ogg", Track::good},
+              {"track05.ogg", Track::good}},
+             true, kUnitList, Music::silent, Music::silent},
+            {"every file undecodable",
+             {{"arack02.ogg", Track::bad}, {"arack03.ogg", Track::bad}, {"arack04.ogg", Track::bad},
+              {"Arack05.ogg", Track::bad}},
+             true, kUnitList, Music::silent, Music::silent},
+            {"every file an encode of nothing", both_sets(Track::no_sound), true, kUnitList, Music::silent,
+             Music::silent},
+            {"every file cut behind its headers", both_sets(Track::headers_only), true, kUnitList, Music::silent,
+             Music::silent},
+            {"every file two samples", both_sets(Track::two_samples), true, kUnitList, Music::silent, Music::silent},
+            {"every file a FIFO", both_sets(Track::fifo), true, kUnitList, Music::silent, Music::silent},
+            {"every file of a sample rate of 2,000,000,000 Hz", both_sets(Track::absurd_rate), true, kUnitList,
+             Music::silent, Music::silent},
+            {"one good file among bad ones",
+             {{"arack02.ogg", Track::bad}, {"ARACK03.OGG", Track::good}, {"arack04.ogg", Track::bad},
+              {"arack05.ogg", Track::bad}},
+             true, kUnitList, Music::heard, Music::heard},
+            // The menu's list names tracks 4 and 5 after 2 and 3: with three tracks the game stores 2 and 3 and
+            // rejects the list at 4.
+            {"only two tracks, encodes of nothing",
+             {{"arack02.ogg", Track::no_sound}, {"arack03.ogg", Track::no_sound}},
+             true, kUnitList, Music::once, Music::silent},
+            // The menu stores 2 and 3 of its list as above; the unit screen's list, poked to "2 2 3", names the bad
+            // track twice before the good one.
+            {"the unit screen's list naming a bad track twice",
+             {{"arack02.ogg", Track::bad}, {"arack03.ogg", Track::good}},
+             true, {2, 2, 3}, Music::heard, Music::heard},
+        });
+        return folders;
+    }
+    struct Costly {
+        const char* name;
+        Track kind;
+    } const costly[] = {
+        {"every file an encode of nothing and 5 MB of zeros", Track::no_sound_and_5mb_of_zeros},
+        {"every file an encode of nothing and 20 MB of zeros", Track::no_sound_and_20mb_of_zeros},
+        {"every file an encode of nothing and 200 MB of zeros", Track::no_sound_and_200mb_of_zeros},
+        {"every file an encode of nothing and 20 MB of random bytes", Track::no_sound_and_20mb_of_random_bytes},
+        {"every file a good tone and 5 MB of zeros", Track::good_and_5mb_of_zeros},
+        {"every file a good tone and 20 MB of zeros", Track::good_and_20mb_of_zeros},
+        {"every file a good tone and 200 MB of zeros", Track::good_and_200mb_of_zeros},
+        {"every file a good tone and 20 MB of random bytes", Track::good_and_20mb_of_random_bytes},
+        {"every file of 255 channels at 192 kHz", Track::channels_255},
+        {"every file of 8 channels at 192 kHz", Track::channels_8},
+    };
+    for (const Costly& c : costly) {
+        const Music music = is_good(c.kind) ? Music::heard : Music::silent;
+        folders.push_back({c.name, both_sets(c.kind), true, kUnitList, music, music});
+    }
+    return folders;
 }
 
 // The steps that poke a list over the unit screen's list text, a text of up to seven characters.
@@ -232,41 +345,63 @@ std::string poke_unit_list(const std::vector<uint32_t>& list) {
     return steps;
 }
 
+// The engine build a road runs: the software build (the synthetic game's default) or the 3dfx build, drawn by the
+// processor.
+enum class Build { software, glide };
+std::string build_switches(Build build) {
+    return build == Build::software ? "--addon" : "--addon --renderer=Glide --scale=1";
+}
+std::string build_environment(Build build) {
+    return std::string(kHeadless) + (build == Build::software ? "" : " RECOMP_GLIDE=cpu");
+}
+
+// The processor time (user and system) of this process's children that have ended and been waited for, and of
+// theirs: a run's program and the shell that starts it.
+double children_processor_seconds() {
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 class MusicFolders : public WholeRun {
 protected:
     // The folder of the test's own in which each encoded kind of track is made once.
     fs::path made_tracks() { return fs::path(game_folder()).parent_path() / "made-tracks"; }
 
-    // Each folder's road, on the clock given: the menu's frames, its CD words and peaks, then the road to a
-    // mission's screen and its frames, and the words and peaks again.
+    // Each folder's road, on the clock and in the build given: the menu's frames, its CD words and peaks, then the
+    // road to a mission's screen and its frames, and the words and peaks again.
     //
     // The pace of each folder's road is judged against the road of the folder whose tracks all play, run right
     // before it and right after it in this run: every road asks for the same frames, so the pace of its frames
-    // (frames a wall second) against the good folder's is the good folder's wall time over its own. A track file
-    // that held the game (a FIFO that stops it for good, a rate whose resampling takes a core for each play) would
-    // put it far below. The slower of the two good roads beside it is the measure, and the bound leaves room for a
-    // busy machine, whose load changes over the test's minute more than over the seconds of three roads. On frame
-    // time a road takes a fraction of a second, much of it the program's start, which a busy machine's scheduling
-    // can stretch several times over: the bound there is 0.1, where the rate that takes a core for each play gives
-    // about 0.006. On the wall clock a road's frames come at the display's pace and a road takes seconds: the bound
-    // is 0.25, where that rate gives about 0.08.
-    void run_folders(RunClock clock) {
+    // against the good folder's is the good folder's time over its own. A track file whose content set the game's
+    // pace (a FIFO that stops it for good, a rate whose resampling takes a core for each play, padding that the
+    // opening of each play scanned, channels beyond what the game's thread decodes) would put it far below. The
+    // folder must keep at least half the good folder's pace. On the wall clock a road's frames come at the display's
+    // pace, a frame the game cannot make in its period comes late, and a road takes seconds: its time is the wall
+    // time. On frame time the game never waits for the display, and a road of a fraction of a second takes the
+    // time the processor gives it: its time is the processor time the run took, which a busy machine's load does
+    // not stretch as it stretches the wall time (a stall that takes no processor time, such as a FIFO's open, holds
+    // the road on either clock until its steps' deadlines fail it). The slower of the two good roads beside it is
+    // the measure: a busy machine's load changes over the test's minutes more than over the seconds of three roads.
+    void run_folders(RunClock clock, Build build, Group group) {
         if (!recomp::test::have_sox() || !recomp::test::have_oggenc()) GTEST_SKIP() << "sox or oggenc is not installed";
-        const std::vector<Folder> folders = music_folders();
+        const std::vector<Folder> folders = music_folders(group);
         ASSERT_EQ(folders.front().name, std::string(kEveryTrackGood));
-        double good_before = run_folder(folders.front(), clock);
+        double good_before = run_folder(folders.front(), clock, build);
         for (size_t i = 1; i < folders.size(); ++i) {
-            const double wall = run_folder(folders[i], clock);
-            const double good_after = run_folder(folders.front(), clock);
+            const double wall = run_folder(folders[i], clock, build);
+            const double good_after = run_folder(folders.front(), clock, build);
             const double good = std::max(good_before, good_after);
-            EXPECT_GE(good / wall, clock == RunClock::frames ? 0.1 : 0.25) << folders[i].name << ": " << wall << " s against " << good
-                                         << " s for the good folder's road beside it";
+            EXPECT_GE(good / wall, 0.5) << folders[i].name << ": " << wall << " s against " << good
+                                        << " s for the good folder's road beside it";
             good_before = good_after;
         }
     }
 
-    // One folder's road and its checks; the road's wall time.
-    double run_folder(const Folder& f, RunClock clock) {
+    // One folder's road and its checks; the road's time: on frame time the processor's time of the run, on the
+    // wall clock the wall time.
+    double run_folder(const Folder& f, RunClock clock, Build build) {
         const std::string words = std::string(" peek:") + kCdState + " peek:" + kPlaylistPosition + " audio";
         const fs::path music = fs::path(game_folder()) / "music";
         double seconds = 0;
@@ -280,8 +415,12 @@ protected:
             const std::string script = poke + "move:20,20 frames:20,60" + expect_word(kMenuPage, 0) + words + " " +
                                        road_to_mission_screen() + " frames:30,60" + words + " quit";
             const auto started = std::chrono::steady_clock::now();
-            RunResult r = run(script, "--addon", std::string(kHeadless) + " RECOMP_TRACE=mciSendCommandA", clock);
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const double processor_before = children_processor_seconds();
+            RunResult r = run(script, build_switches(build), build_environment(build) + " RECOMP_TRACE=mciSendCommandA",
+                              clock);
+            seconds = clock == RunClock::frames
+                          ? children_processor_seconds() - processor_before
+                          : std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             // The end of the output: a game whose notices never stop fills it with its plays.
             SCOPED_TRACE(r.output.substr(r.output.size() > 20000 ? r.output.size() - 20000 : 0));
             expect_reports(r, {sides_page_callback()});
@@ -371,21 +510,86 @@ protected:
     }
 };
 
-TEST_F(MusicFolders, OnFrameTimeTheMenuAndAMissionRunTheirFramesAndPlayTheTracksThatCanPlay) {
-    run_folders(RunClock::frames);
+// Each clock, build and group of folders, a test of its own. Where a play's notice at once costs no time of the
+// game's, on the wall clock a game answering notice with notice runs no frame: each road must reach its mission.
+struct FoldersRun {
+    RunClock clock;
+    Build build;
+    Group group;
+};
+
+class MusicFoldersRun : public MusicFolders, public ::testing::WithParamInterface<FoldersRun> {};
+
+TEST_P(MusicFoldersRun, TheMenuAndAMissionRunTheirFramesAtHalfThePaceOfGoodTracksAndPlayTheTracksThatCanPlay) {
+    run_folders(GetParam().clock, GetParam().build, GetParam().group);
 }
 
-// Where a play's notice at once costs no time of the game's, on the wall clock a game answering notice with
-// notice runs no frame: each road must reach its mission.
-TEST_F(MusicFolders, OnTheWallClockTheMenuAndAMissionRunTheirFramesAndPlayTheTracksThatCanPlay) {
-    run_folders(RunClock::wall);
+std::vector<FoldersRun> every_folders_run() {
+    std::vector<FoldersRun> runs;
+    for (RunClock clock : {RunClock::frames, RunClock::wall})
+        for (Build build : {Build::software, Build::glide})
+            for (Group group : {Group::cannot_play, Group::costly}) runs.push_back({clock, build, group});
+    return runs;
 }
+
+std::string folders_run_name(const ::testing::TestParamInfo<FoldersRun>& run) {
+    return std::string(run.param.clock == RunClock::frames ? "OnFrameTime" : "OnTheWallClock") +
+           (run.param.build == Build::software ? "InTheSoftwareBuild" : "InThe3dfxBuild") +
+           (run.param.group == Group::cannot_play ? "FilesThatCannotPlay" : "FilesThatAreCostly");
+}
+
+INSTANTIATE_TEST_SUITE_P(, MusicFoldersRun, ::testing::ValuesIn(every_folders_run()), folders_run_name);
+
+// Once the music has fallen silent, the game tries its list's next entry once a second of its own time, in both
+// builds and on both clocks: the menus of the software build turn their loop thousands of times a second, those
+// of the 3dfx build some sixty, and neither tries more often. Every file of the folder is an encode of nothing; the
+// menu's first three seconds of the game's time take it well past the plays before it falls silent (one a frame),
+// and the plays of the four seconds after them are counted: at most two a second, one a second and the play at
+// the second's edge.
+class SilentMusic : public MusicFolders, public ::testing::WithParamInterface<std::pair<RunClock, Build>> {};
+
+TEST_P(SilentMusic, TheSilentMusicTriesItsListOnceASecondOfTheGamesTime) {
+    if (!recomp::test::have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
+    const auto [clock, build] = GetParam();
+    const fs::path music = fs::path(game_folder()) / "music";
+    fs::create_directories(music);
+    write_music(music, both_sets(Track::no_sound), made_tracks());
+    const std::string mark = std::string(" peek:") + kPlaylistPosition;
+    const std::string script = "move:20,20 frames:20,60" + expect_word(kMenuPage, 0) + " wait:3" + mark + " wait:4" +
+                               mark + " quit";
+    RunResult r = run(script, build_switches(build), build_environment(build) + " RECOMP_TRACE=mciSendCommandA", clock);
+    SCOPED_TRACE(r.output.substr(r.output.size() > 20000 ? r.output.size() - 20000 : 0));
+    expect_no_reports(r);
+    expect_road_ended(r);
+    const std::string peeked = "peek " + std::string(kPlaylistPosition);
+    const size_t from = r.output.find(peeked);
+    ASSERT_NE(from, std::string::npos);
+    const size_t to = r.output.find(peeked, from + 1);
+    ASSERT_NE(to, std::string::npos);
+    const std::vector<uint32_t> before = cd_plays(r.output.substr(0, from));
+    EXPECT_GT(before.size(), kPlaylistRoom) << "silent after the first three seconds";
+    const std::vector<uint32_t> plays = cd_plays(r.output.substr(from, to - from));
+    EXPECT_GE(plays.size(), 3u) << "the list still tried";
+    EXPECT_LE(plays.size(), 8u) << "at most two plays a second of the game's time";
+}
+
+std::string silent_music_run_name(const ::testing::TestParamInfo<std::pair<RunClock, Build>>& run) {
+    return std::string(run.param.first == RunClock::frames ? "OnFrameTime" : "OnTheWallClock") +
+           (run.param.second == Build::software ? "InTheSoftwareBuild" : "InThe3dfxBuild");
+}
+
+INSTANTIATE_TEST_SUITE_P(, SilentMusic,
+                         ::testing::Values(std::pair{RunClock::frames, Build::software},
+                                           std::pair{RunClock::wall, Build::software},
+                                           std::pair{RunClock::frames, Build::glide},
+                                           std::pair{RunClock::wall, Build::glide}),
+                         silent_music_run_name);
 
 // A folder holding only tracks 4 and 5 (tones of two seconds), on the wall clock: the menu's list goes round them;
 // the unit screen's list, "2 3", names no track that can play, and the music falls silent. The mission's script
 // then sets the list "4 5" at the runner's walk, without a play of its own (the game's next end notice starts the
-// new list): the silent music tells the end of its plays a second of frames after each, and track 4 is heard
-// within that second (60 frames, given 75 here for the mixer's run).
+// new list): the silent music tells the end of its plays a second of the game's time after each, and track 4 is
+// heard within that second (60 frames of the display, given 75 here for the mixer's run).
 TEST_F(MusicFolders, OnTheWallClockAListSetAfterTheMusicFellSilentIsHeardWithinASecond) {
     if (!recomp::test::have_sox()) GTEST_SKIP() << "sox is not installed";
     const fs::path music = fs::path(game_folder()) / "music";

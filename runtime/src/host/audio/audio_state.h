@@ -1,6 +1,7 @@
 // The audio group of the host state: DirectSound buffers, the CD-music player and the output stream.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -27,16 +28,27 @@ struct SoundBuffer {
     bool looping = false;
 };
 
+// When the game asked for a play: the loop turn (HostState::loop_turns) and the game's time then, in milliseconds
+// of its kernel clock (the time it reads, which runs on frame time in a run on frame time).
+struct PlayStart {
+    uint64_t turn = 0;
+    uint64_t ms = 0;
+};
+
 struct MusicPlayer {
     std::unique_ptr<OggTrackReader> reader;
-    std::deque<float> queue;
+    // The decoded frames not yet used, each as the two samples of it that the mixer plays: its first channel (the
+    // left) and its last (the right; for mono the same sample), each signed 16-bit sample / 32768.
+    std::deque<std::array<float, 2>> queue;
+    // Set once the track's headers are read: until then the track has not started and is not mixed.
+    bool started = false;
     uint64_t channels = 0;
     double sample_rate = 0;
     double phase = 0;
     uint32_t current_track = 0;
     uint32_t end_track = 0;
-    // The loop turn (HostState::loop_turns) in which the game asked for the play this track belongs to.
-    uint64_t play_turn = 0;
+    // The play this track belongs to.
+    PlayStart play;
     // The sample frames decoded from the track so far.
     uint64_t decoded_frames = 0;
 };
@@ -56,9 +68,11 @@ struct AudioState {
     float music_peak = 0;
     uint32_t music_volume = 65535;
     // The end notice of the play that ended, waiting to be queued: the first loop turn (HostState::loop_turns)
-    // in which it may be, the one after the turn of the play's MCI_PLAY, so that the game has run a frame; a
-    // second of frames after it once the music has fallen silent.
+    // in which it may be, the one after the turn of the play's MCI_PLAY, so that the game has run a frame; and,
+    // once the music has fallen silent, the game's time (its kernel clock's milliseconds) from which it may be, a
+    // second after the play.
     std::optional<uint64_t> notice_turn;
+    std::optional<uint64_t> notice_ms;
     // The tracks in a row that gave less than a frame of sound (could not start, or ended as they started), since
     // a track gave a frame or the game began a play of its own; past the playlist's room the music falls silent,
     // and the notices come slowly.
@@ -66,6 +80,9 @@ struct AudioState {
     // The loop turn in which the last end notice was queued: a play asked for in that turn is the game's answer to
     // it, any other play is one of its own.
     std::optional<uint64_t> answer_turn;
+    // The bytes of music files still to be read in the loop turn `read_turn` (music_read_budget).
+    ReadBudget read_budget;
+    std::optional<uint64_t> read_turn;
 };
 
 inline AudioState& audio_state(CpuContext& ctx) { return ctx.host_state().group<AudioState>(); }
@@ -73,13 +90,26 @@ inline AudioState& audio_state(CpuContext& ctx) { return ctx.host_state().group<
 // One mixer run at the given time (the message poll passes the monotonic clock).
 void audio_mix(CpuContext& ctx, MonoClock::time_point now);
 
-// Starts CD track `from`, to play up to (not including) `to`, for the play the game asked for in loop turn
-// `play_turn`. A track that cannot start ends the play.
-void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to, uint64_t play_turn);
+// The music's reading of its files in the current loop turn: kMusicBytesATurn a turn, shared by the starts of
+// tracks and the mixer's runs, so that whatever the files hold, the music's work in a frame of the game is bounded
+// (some tenths of a millisecond). A turn's bytes hold a track's usual headers and the two pages' bytes past its
+// stream after which the reader takes it as ended, so that a track of a frame's sound ends in the frame after its
+// play as it did before, whatever padding follows it; longer headers take the turns they need.
+inline constexpr uint64_t kMusicBytesATurn = 256 * 1024;
+ReadBudget& music_read_budget(CpuContext& ctx);
+
+// Starts CD track `from`, to play up to (not including) `to`, for the play the game asked for at `play`. Its
+// headers are read within the turn's budget, and the mixer reads the rest of them in later turns when they are
+// longer. A track that cannot start ends the play.
+void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to, PlayStart play);
+// The headers of the track that is starting, read on within the turn's budget: the track starts when they are in;
+// one whose headers fail could not start, and ends the play. False while the track has not started.
+bool cd_track_read_headers(CpuContext& ctx);
 // The end of the track that played, with the sample frames it decoded: the next track of its play starts, or the
 // play ends.
 void cd_track_ended(CpuContext& ctx, const MusicPlayer& player);
-// Queues the end notice of the play that ended once its loop turn (notice_turn) has come.
+// Queues the end notice of the play that ended once its loop turn (notice_turn), and the game's time
+// (notice_ms) when it waits for one, have come.
 void cd_release_notice(CpuContext& ctx);
 // The largest track number of any music file of any source.
 uint32_t music_track_count(CpuContext& ctx);

@@ -10,6 +10,7 @@
 
 #include "cpu/kit.h"
 #include "host/audio/audio_state.h"
+#include "host/kernel32/time.h"
 #include "host/mod/guest_string.h"
 #include "host/mod/service_registry.h"
 
@@ -77,8 +78,8 @@ constexpr uint32_t kPlaylistRoom = (0x4fe820 - 0x4fe68c) / 4;
 // A track gives a frame of sound when it decodes one display period of its own samples.
 constexpr double kDisplayRate = 60.0;
 
-// The wait of an end notice once the music has fallen silent (below): a second of the game's frames.
-constexpr uint64_t kSilentNoticeTurns = 60;
+// The wait of an end notice once the music has fallen silent (below): a second of the game's time.
+constexpr uint64_t kSilentNoticeMs = 1000;
 
 // The end of a play, whose last track ended or could not start: the CD device's notice follows, which the game
 // answers with a play of its playlist's next entry, going round the list. Unlike a CD device, which tells of the
@@ -90,14 +91,26 @@ constexpr uint64_t kSilentNoticeTurns = 60;
 // between two plays of an entry that gives sound the game plays at most the other entries its playlist can hold.
 // So once more tracks in a row than the playlist's room have given no sound, no entry of the list can: the music
 // has fallen silent. Its plays still end with their notice, but, unlike a CD device, only a second of the game's
-// frames after the play began: the game keeps answering with its list's next entry, so that a list it sets later
-// without a play of its own (its next end notice starts it) plays within a second, while a list of tracks that
-// give no sound costs one try a second, not one a frame. A list that holds a track that can play never falls
-// silent.
-void play_ended(CpuContext& ctx, uint64_t play_turn) {
+// own time after the play began (the time it reads, so that a run on frame time repeats): the game keeps
+// answering with its list's next entry, so that a list it sets later without a play of its own (its next end
+// notice starts it) plays within a second, while a list of tracks that give no sound costs one try a second,
+// however fast the game's loop turns (a menu of the software build turns thousands of times a second). A list
+// that holds a track that can play never falls silent.
+void play_ended(CpuContext& ctx, PlayStart play) {
     AudioState& audio = audio_state(ctx);
-    audio.notice_turn = play_turn + (audio.silent_tracks > kPlaylistRoom ? kSilentNoticeTurns : 1);
+    audio.notice_turn = play.turn + 1;
+    audio.notice_ms.reset();
+    if (audio.silent_tracks > kPlaylistRoom) audio.notice_ms = play.ms + kSilentNoticeMs;
     cd_release_notice(ctx);
+}
+
+// A track that could not start (no source, no file of the track, a file that is no Ogg Vorbis stream or of a
+// layout the mixer does not take) gives no sound, and ends the play.
+void track_could_not_start(CpuContext& ctx, PlayStart play) {
+    AudioState& audio = audio_state(ctx);
+    audio.music_player.reset();
+    ++audio.silent_tracks;
+    play_ended(ctx, play);
 }
 
 void mci_send_command(CpuContext& ctx) {
@@ -109,11 +122,12 @@ void mci_send_command(CpuContext& ctx) {
             if (tracing()) say("  CD play " + std::to_string(from) + " to " + std::to_string(to));
             // A play asked for in the loop turn of an end notice is the game's answer to it, and goes on with the
             // round of its list; any other play is the game's own, which begins a new count of silent tracks.
-            const uint64_t turn = ctx.host_state().loop_turns;
+            HostState& host = ctx.host_state();
+            const PlayStart play{host.loop_turns, kernel_run_milliseconds(host)};
             AudioState& audio = audio_state(ctx);
-            if (audio.answer_turn != turn) audio.silent_tracks = 0;
+            if (audio.answer_turn != play.turn) audio.silent_tracks = 0;
             audio.answer_turn.reset();
-            cd_track_start(ctx, from, std::max(to, from + 1), turn);
+            cd_track_start(ctx, from, std::max(to, from + 1), play);
             break;
         }
         case MCI_STOP: {
@@ -121,6 +135,7 @@ void mci_send_command(CpuContext& ctx) {
             AudioState& audio = audio_state(ctx);
             audio.music_player.reset();
             audio.notice_turn.reset();
+            audio.notice_ms.reset();
             break;
         }
         case MCI_STATUS:
@@ -208,39 +223,64 @@ HOST_SERVICE("audio.dll", "mixerSetControlDetails", mixer_set_control_details);
 
 }  // namespace
 
-void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to, uint64_t play_turn) {
+ReadBudget& music_read_budget(CpuContext& ctx) {
+    AudioState& audio = audio_state(ctx);
+    const uint64_t turn = ctx.host_state().loop_turns;
+    if (audio.read_turn != turn) {
+        audio.read_turn = turn;
+        audio.read_budget.bytes = kMusicBytesATurn;
+    }
+    return audio.read_budget;
+}
+
+// The start reads the track's headers within the turn's reading (music_read_budget): a track's usual headers fit,
+// and it starts at once, as the device's does. Unlike the device's, a track whose headers are longer than that
+// (a comment that holds a picture, say) starts in a later turn, once the mixer has read the rest of them, and one
+// whose headers then fail could not start and ends its play then: the game's thread never reads more of a file
+// in a frame than the turn allows, whatever the file holds.
+void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to, PlayStart play) {
     AudioState& audio = audio_state(ctx);
     audio.music_player.reset();
     // The new start replaces the track before it, and with it the notice of a play that ended.
     audio.notice_turn.reset();
+    audio.notice_ms.reset();
     const MusicSource* source = chosen_source(ctx);
-    if (source) {
-        TrackPath path = music_track_path(ctx, source->prefix);
-        char number[16];
-        std::snprintf(number, sizeof number, "%02u", from);
-        std::string file = path.stem + number + ".ogg";
-        if (tracing()) say("  CD track " + std::to_string(from) + " from " + source->prefix);
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(path.folder, ec)) {
-            if (ascii_lower(entry.path().filename().string()) != file) continue;
-            if (auto reader = OggTrackReader::open(entry.path().string())) {
-                MusicPlayer player;
-                player.channels = reader->channels();
-                player.sample_rate = reader->sample_rate();
-                player.reader = std::move(reader);
-                player.current_track = from;
-                player.end_track = to;
-                player.play_turn = play_turn;
-                audio.music_player = std::move(player);
-                return;
-            }
-            break;
-        }
+    if (!source) return track_could_not_start(ctx, play);
+    TrackPath path = music_track_path(ctx, source->prefix);
+    char number[16];
+    std::snprintf(number, sizeof number, "%02u", from);
+    std::string file = path.stem + number + ".ogg";
+    if (tracing()) say("  CD track " + std::to_string(from) + " from " + source->prefix);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(path.folder, ec)) {
+        if (ascii_lower(entry.path().filename().string()) != file) continue;
+        std::unique_ptr<OggTrackReader> reader = OggTrackReader::open(entry.path().string());
+        if (!reader) break;
+        MusicPlayer player;
+        player.reader = std::move(reader);
+        player.current_track = from;
+        player.end_track = to;
+        player.play = play;
+        audio.music_player = std::move(player);
+        cd_track_read_headers(ctx);
+        return;
     }
-    // A start that failed (no source, no file of the track, a file that is no Ogg Vorbis stream) gives no sound,
-    // and ends the play.
-    ++audio.silent_tracks;
-    play_ended(ctx, play_turn);
+    track_could_not_start(ctx, play);
+}
+
+bool cd_track_read_headers(CpuContext& ctx) {
+    AudioState& audio = audio_state(ctx);
+    MusicPlayer& player = *audio.music_player;
+    if (player.started) return true;
+    switch (player.reader->read_headers(music_read_budget(ctx))) {
+        case OggTrackReader::Headers::pending: return false;
+        case OggTrackReader::Headers::failed: track_could_not_start(ctx, player.play); return false;
+        case OggTrackReader::Headers::ready: break;
+    }
+    player.channels = player.reader->channels();
+    player.sample_rate = player.reader->sample_rate();
+    player.started = true;
+    return true;
 }
 
 void cd_track_ended(CpuContext& ctx, const MusicPlayer& player) {
@@ -254,9 +294,9 @@ void cd_track_ended(CpuContext& ctx, const MusicPlayer& player) {
     }
     const uint32_t next = player.current_track + 1;
     if (next < player.end_track) {
-        cd_track_start(ctx, next, player.end_track, player.play_turn);
+        cd_track_start(ctx, next, player.end_track, player.play);
     } else {
-        play_ended(ctx, player.play_turn);
+        play_ended(ctx, player.play);
     }
 }
 
@@ -264,7 +304,9 @@ void cd_release_notice(CpuContext& ctx) {
     HostState& host = ctx.host_state();
     AudioState& audio = audio_state(ctx);
     if (!audio.notice_turn || host.loop_turns < *audio.notice_turn) return;
+    if (audio.notice_ms && kernel_run_milliseconds(host) < *audio.notice_ms) return;
     audio.notice_turn.reset();
+    audio.notice_ms.reset();
     host.messages.push_back({MM_MCINOTIFY, 1, 1});
     audio.answer_turn = host.loop_turns;
 }

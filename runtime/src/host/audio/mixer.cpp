@@ -55,43 +55,61 @@ void mix_buffer(const CpuContext& ctx, SoundBuffer& b, std::vector<float>& out, 
 }
 
 
+enum class Fill { ready, pending, ended };
+
 // Tops up the player's queue to one frame; at the track's end (no further packet, or a decoding error) starts the
 // next track of the play or ends the play, whose notice may wait for the game's next frame (cd_track_ended).
-bool fill_music(CpuContext& ctx, AudioState& audio) {
+// Pending when the turn's reading of the music files is spent (music_read_budget): unlike the rest of the mixer,
+// which makes exactly the time that passed, the rest of the block then goes without music, and the track goes on
+// where it stopped at a later run, behind the time by as much. A track's bytes for a quarter of a second, the most
+// a run mixes, are a small part of a turn's reading: only a file whose packets are far larger than its sound
+// needs meets the bound.
+Fill fill_music(CpuContext& ctx, AudioState& audio) {
     MusicPlayer& player = *audio.music_player;
     std::vector<int16_t> samples;
-    while (player.queue.size() < 2 * player.channels) {
+    while (player.queue.size() < 2) {
         samples.clear();
-        if (player.reader->next(samples) != OggTrackReader::Packet::samples) {
+        const OggTrackReader::Packet packet = player.reader->next(samples, music_read_budget(ctx));
+        if (packet == OggTrackReader::Packet::pending) return Fill::pending;
+        if (packet != OggTrackReader::Packet::samples) {
             // The finished player goes first, so that the track started next is the one that stays.
             const MusicPlayer ended = std::move(player);
             audio.music_player.reset();
             cd_track_ended(ctx, ended);
-            return false;
+            return Fill::ended;
         }
-        player.decoded_frames += samples.size() / player.channels;
-        for (int16_t s : samples) player.queue.push_back(static_cast<float>(s) / 32768.0f);
+        const size_t channels = player.channels, frames = samples.size() / channels;
+        player.decoded_frames += frames;
+        for (size_t f = 0; f < frames; ++f) {
+            const int16_t* frame = samples.data() + f * channels;
+            player.queue.push_back({static_cast<float>(frame[0]) / 32768.0f,
+                                    static_cast<float>(frame[channels - 1]) / 32768.0f});
+        }
     }
-    return true;
+    return Fill::ready;
 }
 
 void mix_music(CpuContext& ctx, AudioState& audio, std::vector<float>& out, uint32_t frames, float& peak) {
+    // A track whose headers are still being read starts being mixed at the run after they are in.
+    if (!audio.music_player->started) {
+        cd_track_read_headers(ctx);
+        return;
+    }
     float m = static_cast<float>(std::min<uint32_t>(audio.music_volume, 65535)) / 65535.0f * 0.7f;
     for (uint32_t i = 0; i < frames && audio.music_player; ++i) {
-        if (!fill_music(ctx, audio)) return;
+        if (fill_music(ctx, audio) != Fill::ready) return;
         MusicPlayer& player = *audio.music_player;
-        float left = player.queue.front();
-        float right = player.queue[player.channels - 1];
+        const auto [left, right] = player.queue.front();
         out[2 * i] += left * m;
         out[2 * i + 1] += right * m;
         peak = std::max(peak, std::fabs(left * m / 0.7f));
-        // The nearest earlier frame of the track: the frames passed over are dropped one by one, at most five for
+        // The nearest earlier frame of the track: the frames passed over are dropped together, at most five for
         // each frame mixed, as the reader refuses a rate above 192 kHz (OggTrackReader::kMaxSampleRate).
         player.phase += player.sample_rate / kRate;
-        while (player.phase >= 1.0) {
-            for (uint64_t c = 0; c < player.channels && !player.queue.empty(); ++c) player.queue.pop_front();
-            player.phase -= 1.0;
-        }
+        const double whole = std::floor(player.phase);
+        player.phase -= whole;
+        const size_t drop = std::min(player.queue.size(), static_cast<size_t>(whole));
+        player.queue.erase(player.queue.begin(), player.queue.begin() + static_cast<std::ptrdiff_t>(drop));
     }
 }
 

@@ -1,75 +1,243 @@
 #include "host/audio/ogg_reader.h"
 
-#include <vorbis/vorbisfile.h>
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <immintrin.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
 
 namespace recomp {
 
 struct OggTrackReader::Impl {
-    OggVorbis_File file{};
-    bool open = false;
+    int fd = -1;
+    ogg_sync_state sync{};
+    // The logical stream of the link being read, once a Vorbis identification header began it.
+    ogg_stream_state stream{};
+    bool have_stream = false;
+    long serial = 0;
+    vorbis_info info{};
+    vorbis_comment comment{};
+    int headers = 0;
+    vorbis_dsp_state dsp{};
+    vorbis_block block{};
+    bool decoding = false;
+    // A later link of a chained file is having its headers read.
+    bool next_link = false;
+    bool file_ended = false;
+    // The bytes read since the last page came out of them.
+    uint64_t bytes_since_page = 0;
+
+    Impl() { ogg_sync_init(&sync); }
     ~Impl() {
-        if (open) ov_clear(&file);
+        end_link();
+        ogg_sync_clear(&sync);
+        if (fd >= 0) ::close(fd);
+    }
+
+    void end_link() {
+        if (decoding) {
+            vorbis_block_clear(&block);
+            vorbis_dsp_clear(&dsp);
+            decoding = false;
+        }
+        if (have_stream) {
+            vorbis_comment_clear(&comment);
+            vorbis_info_clear(&info);
+            ogg_stream_clear(&stream);
+            have_stream = false;
+        }
+        headers = 0;
+    }
+
+    enum class Got { page, end, pending };
+
+    // The next page of the file, reading it as far as the budget allows.
+    Got next_page(ogg_page& page, ReadBudget& budget) {
+        for (;;) {
+            const int found = ogg_sync_pageout(&sync, &page);
+            if (found == 1) {
+                bytes_since_page = 0;
+                return Got::page;
+            }
+            if (found < 0) continue;  // bytes that begin no page, passed over
+            if (file_ended || bytes_since_page > kMostBytesWithoutAPage) return Got::end;
+            if (budget.bytes == 0) return Got::pending;
+            const uint64_t want = std::min(kReadSize, budget.bytes);
+            char* into = ogg_sync_buffer(&sync, static_cast<long>(want));
+            ssize_t got;
+            do {
+                got = ::read(fd, into, want);
+            } while (got < 0 && errno == EINTR);
+            // A read error ends the stream where it stands, as the file's end does.
+            if (got <= 0) {
+                file_ended = true;
+                continue;
+            }
+            ogg_sync_wrote(&sync, static_cast<long>(got));
+            budget.bytes -= static_cast<uint64_t>(got);
+            bytes_since_page += static_cast<uint64_t>(got);
+        }
+    }
+
+    // Begins a link with the page that begins a logical stream, when the stream's first packet is a Vorbis
+    // identification header; false for a stream of another kind, whose pages are then passed over.
+    bool begin_link(ogg_page& page) {
+        ogg_stream_init(&stream, ogg_page_serialno(&page));
+        ogg_packet packet;
+        if (ogg_stream_pagein(&stream, &page) != 0 || ogg_stream_packetout(&stream, &packet) != 1 ||
+            vorbis_synthesis_idheader(&packet) != 1) {
+            ogg_stream_clear(&stream);
+            return false;
+        }
+        vorbis_info_init(&info);
+        vorbis_comment_init(&comment);
+        have_stream = true;
+        serial = ogg_page_serialno(&page);
+        if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0) return false;
+        headers = 1;
+        return true;
+    }
+
+    // Channels and a rate within their limits.
+    bool layout_taken() const {
+        return info.channels >= 1 && static_cast<uint32_t>(info.channels) <= kMaxChannels && info.rate > 0 &&
+               info.rate <= kMaxSampleRate;
+    }
+
+    // Reads the link's three headers; ready once they are in, of a layout the mixer takes, and decoding can begin.
+    Headers read_link_headers(ReadBudget& budget) {
+        while (headers < 3) {
+            if (have_stream) {
+                ogg_packet packet;
+                const int out = ogg_stream_packetout(&stream, &packet);
+                if (out < 0) return Headers::failed;
+                if (out == 1) {
+                    if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0) return Headers::failed;
+                    ++headers;
+                    continue;
+                }
+            }
+            ogg_page page;
+            const Got got = next_page(page, budget);
+            if (got == Got::pending) return Headers::pending;
+            if (got == Got::end) return Headers::failed;
+            if (!have_stream) {
+                // The streams of a link all begin before any of them goes on: a page that begins none after
+                // them and no Vorbis stream among them is no Ogg Vorbis file.
+                if (!ogg_page_bos(&page)) return Headers::failed;
+                if (!begin_link(page) && have_stream) return Headers::failed;
+                // The layout is refused as the identification header gives it, before the other headers are
+                // read and set up (a setup header for 255 channels is a large one).
+                if (have_stream && !layout_taken()) return Headers::failed;
+                continue;
+            }
+            if (ogg_page_serialno(&page) != serial) continue;
+            if (ogg_stream_pagein(&stream, &page) != 0) return Headers::failed;
+        }
+        if (!decoding) {
+            if (vorbis_synthesis_init(&dsp, &info) != 0) return Headers::failed;
+            vorbis_block_init(&dsp, &block);
+            decoding = true;
+        }
+        return Headers::ready;
     }
 };
 
 namespace {
 
-// The track file at path, opened for reading when it is a regular file (a link followed to one); none for
-// anything else. The open does not block: a FIFO named like a track would wait for a writer for good, and a
-// device may wait as long (a regular file's reads are the same with the flag).
-FILE* open_regular_file(const std::string& path) {
+// The track file at path, opened for reading when it is a regular file (a link followed to one); -1 for anything
+// else. The open does not block: a FIFO named like a track would wait for a writer for good, and a device may
+// wait as long (a regular file's reads are the same with the flag).
+int open_regular_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return nullptr;
+        return -1;
     }
-    FILE* f = ::fdopen(fd, "rb");
-    if (!f) ::close(fd);
-    return f;
+    return fd;
+}
+
+// A decoded sample as a signed 16-bit value: scaled by 32768, rounded to the nearest (an even one at a half) and
+// limited to the 16-bit range, as Vorbis decoders give them. The processor's conversion rounds so (a value beyond
+// its range, or none, gives the lowest integer, limited to -32768).
+int16_t sample_of(float value) {
+    const int scaled = _mm_cvtss_si32(_mm_set_ss(value * 32768.f));
+    return static_cast<int16_t>(std::clamp(scaled, -32768, 32767));
 }
 
 }  // namespace
 
 std::unique_ptr<OggTrackReader> OggTrackReader::open(const std::string& path) {
-    FILE* f = open_regular_file(path);
-    if (!f) return nullptr;
+    const int fd = open_regular_file(path);
+    if (fd < 0) return nullptr;
     std::unique_ptr<OggTrackReader> reader(new OggTrackReader);
     reader->impl_ = std::make_unique<Impl>();
-    // ov_open takes the file over when it succeeds.
-    if (ov_open(f, &reader->impl_->file, nullptr, 0) != 0) {
-        std::fclose(f);
-        return nullptr;
-    }
-    reader->impl_->open = true;
-    vorbis_info* info = ov_info(&reader->impl_->file, -1);
-    if (!info || info->channels < 1 || info->channels > 255 || info->rate <= 0 || info->rate > kMaxSampleRate)
-        return nullptr;
-    reader->channels_ = static_cast<uint32_t>(info->channels);
-    reader->rate_ = static_cast<double>(info->rate);
+    reader->impl_->fd = fd;
     return reader;
 }
 
 OggTrackReader::~OggTrackReader() = default;
 
-OggTrackReader::Packet OggTrackReader::next(std::vector<int16_t>& samples) {
-    char buffer[8192];
-    int section = 0;
-    long got = ov_read(&impl_->file, buffer, sizeof buffer, 0, 2, 1, &section);
-    if (got == 0) return Packet::end;
-    if (got < 0) return Packet::error;
-    // A change of stream layout in a chained file is not followed: the track keeps its first layout.
-    size_t count = static_cast<size_t>(got) / 2;
-    const auto* values = reinterpret_cast<const int16_t*>(buffer);
-    samples.insert(samples.end(), values, values + count);
-    return Packet::samples;
+OggTrackReader::Headers OggTrackReader::read_headers(ReadBudget& budget) {
+    const Headers headers = impl_->read_link_headers(budget);
+    if (headers != Headers::ready) return headers;
+    channels_ = static_cast<uint32_t>(impl_->info.channels);
+    rate_ = static_cast<double>(impl_->info.rate);
+    return Headers::ready;
+}
+
+OggTrackReader::Packet OggTrackReader::next(std::vector<int16_t>& samples, ReadBudget& budget) {
+    Impl& m = *impl_;
+    for (;;) {
+        if (m.next_link) {
+            const Headers headers = m.read_link_headers(budget);
+            if (headers == Headers::pending) return Packet::pending;
+            // A following link that is broken, or of another layout, ends the track: the track keeps the layout
+            // the mixer was given.
+            if (headers == Headers::failed || static_cast<uint32_t>(m.info.channels) != channels_ ||
+                static_cast<double>(m.info.rate) != rate_)
+                return Packet::end;
+            m.next_link = false;
+        }
+        float** pcm = nullptr;
+        const int frames = vorbis_synthesis_pcmout(&m.dsp, &pcm);
+        if (frames > 0) {
+            const size_t first = samples.size();
+            samples.resize(first + size_t(frames) * channels_);
+            for (uint32_t c = 0; c < channels_; ++c)
+                for (int i = 0; i < frames; ++i) samples[first + size_t(i) * channels_ + c] = sample_of(pcm[c][i]);
+            vorbis_synthesis_read(&m.dsp, frames);
+            return Packet::samples;
+        }
+        ogg_packet packet;
+        const int out = ogg_stream_packetout(&m.stream, &packet);
+        if (out < 0) return Packet::error;
+        if (out == 1) {
+            // A packet that is no audio packet (or a broken one) adds no samples.
+            if (vorbis_synthesis(&m.block, &packet) == 0) vorbis_synthesis_blockin(&m.dsp, &m.block);
+            continue;
+        }
+        ogg_page page;
+        const Impl::Got got = m.next_page(page, budget);
+        if (got == Impl::Got::pending) return Packet::pending;
+        if (got == Impl::Got::end) return Packet::end;
+        if (ogg_page_bos(&page)) {
+            // The next link of a chained file begins.
+            m.end_link();
+            m.next_link = true;
+            if (!m.begin_link(page) && m.have_stream) return Packet::end;
+            continue;
+        }
+        if (ogg_page_serialno(&page) != m.serial) continue;
+        if (ogg_stream_pagein(&m.stream, &page) != 0) return Packet::error;
+    }
 }
 
 }  // namespace recomp

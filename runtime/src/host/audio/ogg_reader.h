@@ -1,5 +1,11 @@
-// The Ogg Vorbis reader behind the CD music: opens a track file, reports its channels and rate, and yields its
-// samples packet by packet.
+// The Ogg Vorbis reader behind the CD music: opens a track file, reads its headers, reports its channels and rate,
+// and yields its samples packet by packet.
+//
+// Whatever a file holds, the reader's work at each call is bounded: it reads the file as a stream, front to back,
+// never searching it (a file that is a whole stream followed by megabytes of padding costs no more than the
+// stream), at most the bytes the caller's budget allows, and it takes the stream as ended once more bytes than two
+// Ogg pages can hold have passed without a page. A call whose budget ran out answers that it is pending, and the
+// next call goes on where it stopped, so that the work of a track is spread over the game's frames.
 #pragma once
 
 #include <cstdint>
@@ -9,26 +15,52 @@
 
 namespace recomp {
 
+// The bytes of the file that the reader may still read in the current turn of the game's message loop.
+struct ReadBudget {
+    uint64_t bytes = 0;
+};
+
 class OggTrackReader {
 public:
     // The highest sample rate a track may have. Ogg Vorbis files hold 192 kHz at the most in practice; the mixer
     // takes the track's frames one by one as it resamples them to its own rate, so that its work for each frame it
     // mixes grows with the track's rate, and a track whose header claims more is refused as a broken one.
     static constexpr long kMaxSampleRate = 192000;
+    // The most channels a track may have: the eight that Vorbis gives a speaker order for, where the header may
+    // claim up to 255. Decoding costs the rate times the channels each second, and 255 channels at 192 kHz are
+    // some 49 million samples a second, more than the game's thread can decode beside its frames; the mixer only
+    // plays the first and the last channel of a frame. A track of more is refused as one that cannot play.
+    static constexpr uint32_t kMaxChannels = 8;
+    // The longest Ogg page: its 27-byte header, 255 lacing values and 255 segments of 255 bytes. More than two
+    // pages' bytes without a page are no part of an Ogg stream (zeros a download left, or other bytes): the stream
+    // has ended there.
+    static constexpr uint64_t kLongestPage = 27 + 255 + 255 * 255;
+    static constexpr uint64_t kMostBytesWithoutAPage = 2 * kLongestPage;
+    // The bytes read from the file at a time.
+    static constexpr uint64_t kReadSize = 4096;
 
-    // None when the file cannot be opened, is no regular file, is no Ogg Vorbis stream, or has a sample rate above
-    // kMaxSampleRate.
+    // The reader of the track file at path, or none when the file cannot be opened or is no regular file. Nothing
+    // of the stream is read yet.
     static std::unique_ptr<OggTrackReader> open(const std::string& path);
     ~OggTrackReader();
     OggTrackReader(const OggTrackReader&) = delete;
     OggTrackReader& operator=(const OggTrackReader&) = delete;
 
+    enum class Headers { ready, pending, failed };
+    // Reads the identification, comment and setup headers within the budget. Failed when the stream is no Ogg
+    // Vorbis stream, or has no channels, more than kMaxChannels, or a rate above kMaxSampleRate.
+    Headers read_headers(ReadBudget& budget);
+
+    // Once the headers are read.
     uint32_t channels() const { return channels_; }
     double sample_rate() const { return rate_; }
 
-    enum class Packet { samples, end, error };
-    // Appends the interleaved signed 16-bit samples of the next packet (possibly none).
-    Packet next(std::vector<int16_t>& samples);
+    enum class Packet { samples, end, error, pending };
+    // Appends the interleaved signed 16-bit samples of the next audio packet (possibly none), reading within the
+    // budget; pending when the budget ran out first. Error for a gap in the stream (a page missing). A stream that
+    // another one follows (a chained file) goes on with the next one while it has the same channels and rate; one
+    // of another layout ends the track.
+    Packet next(std::vector<int16_t>& samples, ReadBudget& budget);
 
 private:
     OggTrackReader() = default;
