@@ -308,6 +308,9 @@ std::vector<Folder> music_folders(Group group) {
         });
         return folders;
     }
+    // Padding behind an encode of nothing or a good tone, and many channels at a high rate: the silent ones fall
+    // silent as the encodes of nothing do, and a good tone, whatever follows its stream, is heard within the menu's
+    // first 20 frames (a third of a second), as are the eight channels at 192 kHz.
     struct Costly {
         const char* name;
         Track kind;
