@@ -133,19 +133,24 @@ class Records(unittest.TestCase):
         with self.assertRaises(ValueError):
             coverage.parse_record(["program /p", "00401000 1 10 a", "end"])
 
+    def refusal_of_second(self, first, second):
+        # The message with which reading a folder of the two records refuses it, which names the second record's file.
+        with tempfile.TemporaryDirectory() as folder:
+            for name, text in (("functions-1.txt", first), ("functions-2.txt", second)):
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(text)
+            with self.assertRaises(SystemExit) as refused:
+                coverage.read_records(folder)
+            message = str(refused.exception.code)
+            self.assertIn(os.path.join(folder, "functions-2.txt"), message, repr(second))
+            return message
+
     def test_a_record_cut_at_the_end_of_a_line_is_refused_naming_its_file(self):
         # A record that a full disk cut after a whole line holds only whole lines: its missing end line says it.
         whole = "program /p\n00401000 function 1 0 10 a\n00402000 function 1 0 20 b\nend\n"
         for cut in ("program /p\n00401000 function 1 0 10 a\n", "program /p\n", "",
                     whole[:whole.index("end")]):
-            with tempfile.TemporaryDirectory() as folder:
-                for name, text in (("functions-1.txt", whole), ("functions-2.txt", cut)):
-                    with open(os.path.join(folder, name), "w") as f:
-                        f.write(text)
-                with self.assertRaises(SystemExit) as refused:
-                    coverage.read_records(folder)
-                self.assertIn(os.path.join(folder, "functions-2.txt"), str(refused.exception.code), repr(cut))
-                self.assertIn("cut short", str(refused.exception.code), repr(cut))
+            self.assertIn("cut short", self.refusal_of_second(whole, cut), repr(cut))
         self.assertEqual(len(coverage.parse_record(whole.splitlines(True))), 2, "the whole record")
 
     def test_a_record_cut_in_the_middle_of_a_line_is_refused_as_cut_short_naming_its_file(self):
@@ -156,16 +161,9 @@ class Records(unittest.TestCase):
         cuts = [whole[:at] for at in range(1, len(whole) - 1) if whole[at - 1] != "\n"]
         self.assertIn("program /p\n00401000 func", cuts)
         for cut in cuts:
-            with tempfile.TemporaryDirectory() as folder:
-                for name, text in (("functions-1.txt", whole), ("functions-2.txt", cut)):
-                    with open(os.path.join(folder, name), "w") as f:
-                        f.write(text)
-                with self.assertRaises(SystemExit) as refused:
-                    coverage.read_records(folder)
-                message = str(refused.exception.code)
-                self.assertIn(os.path.join(folder, "functions-2.txt"), message, repr(cut))
-                self.assertIn("cut short", message, repr(cut))
-                self.assertNotIn("older program", message, repr(cut))
+            message = self.refusal_of_second(whole, cut)
+            self.assertIn("cut short", message, repr(cut))
+            self.assertNotIn("older program", message, repr(cut))
         self.assertEqual(len(coverage.parse_record(whole[:-1].splitlines(True))), 2, "without the last line feed")
 
     def test_lines_after_the_end_line_are_refused(self):

@@ -64,6 +64,17 @@ std::string click_to_page(const char* at, uint32_t page) {
     return std::string(" click:") + at + until_word(kUnitPage, page) + " frames:50 move:320,20 frames:10";
 }
 
+// From a new campaign's map, the presentation's roster (below), its first row's group page, the refill page that
+// `button` opens on list `list` (1 the action entries, 2 the item entries), and that page's way back to the
+// group page with no entry of the list listed (its word `listed` -1).
+std::string road_to_refill_way_back(const char* button, uint32_t list, const char* listed) {
+    return road_to_campaign_map() + " move:" + kPresentationPlace + " frames:25 click:" + kPresentationPlace +
+           until_word(kMapSelection, 10) + " frames:25 click:" + kPresentationPlace + until_word(kUnitPage, 4) +
+           " frames:50" + click_to_page(kFirstRosterRow, 2) + expect_word(kChosenUnit, 0) +
+           click_to_page(button, 5) + expect_word(kListMode, list) + click_to_page(kRefillBackButton, 2) +
+           expect_word(kListMode, list) + expect_word(listed, 0xffffffff);
+}
+
 // The base campaign's map has a place of code 10, a presentation of the campaign's steps: a click selects it,
 // a second click plays it. The presentation flies the camera over the mission that the name format makes of its
 // number, then opens the roster page (page 4) of the current group with recruits allowed. A new campaign of the
@@ -129,14 +140,8 @@ TEST_F(WholeRun, ThePresentationPlaceOpensTheRosterPageWhoseUnitsOpenTheGroupAnd
 // them (list 1), and its way back returns to the group page with no action entry listed, which the group page
 // then shows as entry -1 of the action table.
 TEST_F(WholeRun, TheRefillPagesWayBackFromTheActionEntriesListsNoEntry) {
-    std::string script = road_to_campaign_map() + " move:" + kPresentationPlace + " frames:25 click:" +
-                         kPresentationPlace + until_word(kMapSelection, 10) + " frames:25 click:" +
-                         kPresentationPlace + until_word(kUnitPage, 4) + " frames:50" +
-                         click_to_page(kFirstRosterRow, 2) + expect_word(kChosenUnit, 0) +
-                         click_to_page(kActionsButton, 5) + expect_word(kListMode, 1) +
-                         click_to_page(kRefillBackButton, 2) + expect_word(kListMode, 1) +
-                         expect_word(kListActions, 0xffffffff) + click_to_page(kLeaveGroupButton, 6) +
-                         expect_word(kModelShown, 0) + " hits:400000 quit";
+    std::string script = road_to_refill_way_back(kActionsButton, 1, kListActions) +
+                         click_to_page(kLeaveGroupButton, 6) + expect_word(kModelShown, 0) + " hits:400000 quit";
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
     expect_road_ended(r);
@@ -174,14 +179,8 @@ constexpr const char* kEntryPictureName = "510a9c";
 // 3 here): the data-file check answers 1 for the missing file too, whose load then finds no size (line 1882 of the
 // file services), and the drawing reports the failed load.
 TEST_F(WholeRun, TheRefillPagesWayBackFromTheItemEntriesListsNoItemAndNamesAPictureByAHandle) {
-    std::string script = road_to_campaign_map() + " move:" + kPresentationPlace + " frames:25 click:" +
-                         kPresentationPlace + until_word(kMapSelection, 10) + " frames:25 click:" +
-                         kPresentationPlace + until_word(kUnitPage, 4) + " frames:50" +
-                         click_to_page(kFirstRosterRow, 2) + expect_word(kChosenUnit, 0) +
-                         click_to_page(kItemsButton, 5) + expect_word(kListMode, 2) +
-                         click_to_page(kRefillBackButton, 2) + expect_word(kListMode, 2) +
-                         expect_word(kListItems, 0xffffffff) + " peek:" + kSpriteSetFive + " dump:picture," +
-                         kEntryPictureName + ",40" + click_to_page(kLeaveGroupButton, 6) + " quit";
+    std::string script = road_to_refill_way_back(kItemsButton, 2, kListItems) + " peek:" + kSpriteSetFive +
+                         " dump:picture," + kEntryPictureName + ",40" + click_to_page(kLeaveGroupButton, 6) + " quit";
     const std::pair<const char*, std::pair<std::string, std::string>> builds[] = {
         {"the software build", {"", kHeadless}},
         {"the 3dfx build", {"--renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu"}},
