@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,7 @@ constexpr const char* kLauncherShown = "launcher shown\n";
 constexpr const char* kNothingShown = "SDL's video did not start, so nothing is shown: ";
 
 struct Stopped {
+    pid_t process = -1;
     bool ready = false;  // the output showed the state before the start's deadline
     bool ended = false;  // the run ended before the end's deadline
     int status = 0;      // its wait status
@@ -105,6 +108,7 @@ protected:
             _exit(127);
         }
         close(out[1]);
+        s.process = child;
         if (child < 0) {
             close(out[0]);
             ADD_FAILURE() << "the program could not be started: " << std::strerror(errno);
@@ -179,6 +183,33 @@ TEST_F(QuitSignal, WithoutAWindowCtrlCAndSigtermEndTheRun) {
             EXPECT_NE(s.output.find(kNothingShown), std::string::npos) << c.name << "\n" << s.output;
         }
     }
+}
+
+// A run measured for coverage and stopped by Ctrl+C writes its record of the functions it ran whole, up to its
+// last line "end", before it ends by the signal. (Under tools/whole-run-coverage the record goes to the tool's
+// folder with the others.)
+TEST_F(QuitSignal, ARunStoppedByCtrlCWritesItsCoverageRecordWhole) {
+    const char* shared = std::getenv("RECOMP_COVERAGE");
+    const fs::path folder = shared && *shared ? fs::path(shared) : fs::path(out_folder()) / "functions";
+    fs::create_directories(folder);
+    const Case c{"no window, measured, Ctrl+C",
+                 {"SDL_VIDEO_DRIVER=nosuchdriver", "RECOMP_COVERAGE=" + folder.string()},
+                 kSoundSetUp,
+                 SIGINT};
+    const Stopped s = stop(c);
+    expect_stopped_by_the_signal(c, s);
+    const std::string stem = "functions-" + std::to_string(s.process);
+    std::vector<std::string> last_lines;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name != stem + ".txt" && !name.starts_with(stem + "-")) continue;
+        std::ifstream in(e.path());
+        std::string line, last;
+        while (std::getline(in, line)) last = line;
+        last_lines.push_back(last);
+    }
+    ASSERT_FALSE(last_lines.empty()) << "no record " << stem << ".txt in " << folder;
+    EXPECT_NE(std::find(last_lines.begin(), last_lines.end(), "end"), last_lines.end());
 }
 
 // With a window, and in the launcher before the game starts, the same; the launcher, stopped, writes no settings
