@@ -4,6 +4,8 @@
 // in, the signal is sent, and the run must end within 30 seconds, by that signal (a shell shows 130 for Ctrl+C,
 // 143 for SIGTERM), with nothing said of a failure. The bound only tells an end from none on a busy machine: the
 // program that let SDL turn the signals into its quit event, which nothing read without a window, never ended.
+// With a window and in the launcher, where that quit event was read, it ended as a closed window does, with
+// status 0; a signal's end now says that the signal stopped it there too.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

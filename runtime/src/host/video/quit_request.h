@@ -20,7 +20,8 @@
 // that it was stopped and by which signal: a shell gives 130 for Ctrl+C and 143 for SIGTERM, and a shell script
 // that a player stops with Ctrl+C stops too rather than going on with its next command. Status 0, which a closed
 // window gives, would tell a caller that the run ended as the player meant it to; a signal says who stopped it.
-// With a window this is a change: SDL's quit event, which the signals became there, ended such a run with 0.
+// With a window and in the launcher this is a change: SDL's quit event, which the signals became there, ended
+// such a run as a closed window, with 0.
 // A run whose signals were ignored when it started (a job started in the background by a shell) keeps them
 // ignored.
 #pragma once
