@@ -3,6 +3,8 @@
 // back with libpng. Skipped without a display or SDL3; on a display, a window that does not open fails.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "host/video/input_sink.h"
 #include "host/video/picture_source.h"
 #include "host/video/present_gl.h"
+#include "host/video/quit_request.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
 #include "support/death_test_style.h"
@@ -401,6 +404,24 @@ TEST_F(ProcessorDialogTest, MouseIsMappedThroughTheRenderer) {
     push_mouse(SDL_EVENT_MOUSE_BUTTON_UP, fx, sy);
     EXPECT_FALSE(ask());
     EXPECT_TRUE(ask());
+}
+
+// Ctrl+C in the terminal while the game's question is shown ends the run by SIGINT, as the window's close ends it
+// with status 0: the dialog does not wait for an answer (here Escape, which comes after the signal).
+TEST_F(ProcessorDialogTest, CtrlCWhileTheQuestionIsShownEndsTheRunByIt) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            install_quit_signals();
+            hold_quit_signals();
+            raise(SIGINT);
+            tap(SDLK_ESCAPE);
+            ask();
+            std::exit(7);
+        },
+        testing::KilledBySignal(SIGINT), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "cpu/failure.h"
 #include "host/video/message_box.h"
+#include "host/video/quit_request.h"
 #include "loader/crash_log.h"
 #include "loader/game_files.h"
 #include "loader/module_loader.h"
@@ -114,7 +115,10 @@ int start_up(const GameDescription& description, const std::vector<std::string>&
     }
 
     Launcher shown = launcher();
+    // The launcher's picture for scripts is written whole: Ctrl+C or SIGTERM meanwhile waits for its end.
+    hold_quit_signals();
     if (shown.prepare) shown.prepare(description, choices);
+    release_quit_signals();
     if (launcher_wanted(args) && shown.run) {
         bool folder_given = false;
         bool window = false;
@@ -159,10 +163,16 @@ int start_up(const GameDescription& description, const std::vector<std::string>&
     pthread_attr_init(&attr);
     int error = pthread_attr_setstacksize(&attr, kGameThreadStack);
     pthread_t thread;
+    // While the game runs, Ctrl+C and SIGTERM wait for its next poll, where nothing it writes is half done.
+    hold_quit_signals();
     if (error == 0) error = pthread_create(&thread, &attr, game_thread_entry, &thread_args);
     pthread_attr_destroy(&attr);
-    if (error != 0) fail(std::string("couldn't start the game's thread: ") + std::strerror(error));
+    if (error != 0) {
+        release_quit_signals();
+        fail(std::string("couldn't start the game's thread: ") + std::strerror(error));
+    }
     pthread_join(thread, nullptr);
+    release_quit_signals();
     return thread_args.failed ? 1 : 0;
 }
 
@@ -285,6 +295,8 @@ std::string disc_failure_message(const GameDescription& description, const std::
 
 int run_program(const GameDescription& description, const std::vector<std::string>& args) {
     install_failure_hook(description.title);
+    // Before any thread and before SDL, which leaves signals alone that the program catches.
+    install_quit_signals();
     try {
         return start_up(description, args);
     } catch (const RuntimeFailure& failure) {

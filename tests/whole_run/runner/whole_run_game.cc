@@ -3,6 +3,9 @@
 //
 //   whole_run_game FOLDER [program arguments...]
 //
+// With WHOLE_RUN_LAUNCHER set, the program is started as a user starts it with FOLDER, without "--play": the
+// launcher shows, and its first frame prints "launcher shown".
+//
 // With WHOLE_RUN_FIRST_LOOK set, the program is started as a user starts it, with only the arguments after FOLDER
 // (FOLDER then only gives the digests), and the launcher shows its first look instead of running: it prints the
 // folder and the game files' status it starts with ("first look: folder 'F', STATUS"), saves its picture as
@@ -74,6 +77,13 @@ LauncherOutcome first_look(const GameDescription& d, const LaunchChoices& given,
     return {LauncherOutcome::quit, c};
 }
 
+// The launcher's first frame: the launcher is shown, and says so.
+void say_launcher_shown(LauncherSdl&, int frame) {
+    if (frame != 0) return;
+    std::printf("launcher shown\n");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,8 +102,14 @@ int main(int argc, char** argv) {
     // The software engine unless the run asks for the 3dfx build (--renderer=Glide).
     d.renderers = {{"-directx", "Software"}, {"-3dfx", "Glide"}};
     const bool look = std::getenv("WHOLE_RUN_FIRST_LOOK") != nullptr;
+    const bool launcher = std::getenv("WHOLE_RUN_LAUNCHER") != nullptr;
     std::vector<std::string> args;
-    if (!look) args = {folder, "--play"};
+    if (launcher) {
+        args = {folder};
+        set_launcher_frame_hook(say_launcher_shown);
+    } else if (!look) {
+        args = {folder, "--play"};
+    }
     for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
     if (look) set_launcher({nullptr, &first_look});
     use_sdl_message_box();

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -13,6 +12,7 @@
 #include "host/script/png_writer.h"
 #include "host/script/script_state.h"
 #include "host/video/present_gl.h"
+#include "host/video/quit_request.h"
 #include "host/video/video_output.h"
 
 namespace recomp {
@@ -104,15 +104,16 @@ bool run_dialog(CpuContext& ctx, std::string_view title, std::string_view text, 
 
     bool chosen = false;
     while (!chosen) {
+        // The game waits for the answer, with nothing of its own half written: a quit from the terminal ends the
+        // run here as it would at the game's next poll.
+        take_quit_request(ctx);
         SDL_Event event;
         while (!chosen && sdl.SDL_PollEvent(&event)) {
             to_picture_coordinates(*video, event);
             switch (input.handle(event, layout)) {
                 case DialogInput::Action::none: break;
                 case DialogInput::Action::answer: chosen = true; break;
-                case DialogInput::Action::quit:
-                    std::fflush(nullptr);
-                    std::_Exit(0);
+                case DialogInput::Action::quit: end_run_at_quit(0);
                 case DialogInput::Action::pass_on:
                     video.put_back();
                     handle_sdl_event(ctx, event);

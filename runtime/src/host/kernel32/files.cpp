@@ -21,7 +21,8 @@
 namespace recomp {
 
 GuestFile::GuestFile(GuestFile&& other) noexcept
-    : path(std::move(other.path)), fd(other.fd), bytes(std::move(other.bytes)), position(other.position) {
+    : path(std::move(other.path)), fd(other.fd), bytes(std::move(other.bytes)), position(other.position),
+      writable(other.writable) {
     other.fd = -1;
 }
 
@@ -32,6 +33,7 @@ GuestFile& GuestFile::operator=(GuestFile&& other) noexcept {
         fd = other.fd;
         bytes = std::move(other.bytes);
         position = other.position;
+        writable = other.writable;
         other.fd = -1;
     }
     return *this;
@@ -160,8 +162,16 @@ uint32_t open_guest_file(CpuContext& ctx, std::string_view name, uint32_t access
     GuestFile file;
     file.path = std::move(host.path);
     file.fd = fd;
+    file.writable = (access & GENERIC_WRITE) != 0;
     file_table(ctx).files.insert_or_assign(handle, std::move(file));
     return handle;
+}
+
+bool guest_file_open_for_writing(CpuContext& ctx) {
+    if (!ctx.host->has_group<FileTable>()) return false;
+    for (const auto& [handle, file] : file_table(ctx).files)
+        if (!file.in_memory() && file.writable) return true;
+    return false;
 }
 
 uint32_t open_memory_file(CpuContext& ctx, std::string path, std::vector<uint8_t> contents) {

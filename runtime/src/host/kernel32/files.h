@@ -29,6 +29,7 @@ struct GuestFile {
     int fd = -1;
     std::vector<uint8_t> bytes;
     uint64_t position = 0;
+    bool writable = false;  // a host file opened with write access
 };
 
 // Faults that tests and the automation put into the host file services: host writes that stop with ENOSPC once
@@ -64,6 +65,9 @@ const std::string& last_failed_open(CpuContext& ctx);
 
 // Opens a guest path as CreateFileA does; answers the handle, or kInvalidHandle with last_error set.
 uint32_t open_guest_file(CpuContext& ctx, std::string_view name, uint32_t access, uint32_t disposition);
+
+// Whether the game holds a host file open with write access: a file it may be in the middle of writing.
+bool guest_file_open_for_writing(CpuContext& ctx);
 
 // An in-memory file holding contents, position 0, under a new handle. Never fails.
 uint32_t open_memory_file(CpuContext& ctx, std::string path, std::vector<uint8_t> contents);

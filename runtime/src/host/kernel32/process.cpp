@@ -1,6 +1,8 @@
 // Modules, command line, environment, start-up information, the end of the process and debug strings.
 #include "host/kernel32/process.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -77,6 +79,25 @@ void end_process(std::string_view line, uint32_t code) {
     if (process_end_report()) process_end_report()();
     std::fflush(nullptr);
     std::_Exit(static_cast<int>(code));
+}
+
+void end_process_by_signal(int signal) {
+    claim_the_end();
+    std::cout.flush();
+    if (process_end_report()) process_end_report()();
+    std::fflush(nullptr);
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+    // The signal's default action ends the whole process; should it not (a signal the system lets pass), the
+    // status a shell gives for it.
+    raise(signal);
+    std::_Exit(128 + signal);
 }
 
 void end_process_elsewhere(std::string_view line, uint32_t code) {

@@ -24,6 +24,10 @@ void build_command_line(CpuContext& ctx);
 // The process ended from a thread other than the game's, which may still be running: as end_process, without the
 // process end report, which reads what the game thread keeps changing, and flushing standard output only.
 [[noreturn]] void end_process_elsewhere(std::string_view line, uint32_t code);
+// The run was stopped by SIGINT or SIGTERM: as end_process without a line (the process end report written, the
+// streams flushed), then the process ends by that signal with the system's own action for it, so that whoever
+// started it sees it stopped by that signal. The process ends once, as in end_process.
+[[noreturn]] void end_process_by_signal(int signal);
 // What end_process does after its line, before the process exits (the functions-run record of a measured run).
 void set_process_end_report(std::function<void()> report);
 

@@ -1,6 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
-
 #include "cpu/failure.h"
 #include "host/ddraw/ddraw_state.h"
 #include "host/mod/poll_hooks.h"
@@ -8,6 +5,7 @@
 #include "host/video/input_sink.h"
 #include "host/video/picture_source.h"
 #include "host/video/present_gl.h"
+#include "host/video/quit_request.h"
 #include "host/video/timing_overlay.h"
 #include "host/video/video_output.h"
 
@@ -156,6 +154,9 @@ void map_mouse_event_to_picture(SDL_Event& event, int w, int h) {
 }
 
 void update_window(CpuContext& ctx) {
+    // A quit from the terminal is taken here, with or without a window: between the game's calls, where no write
+    // the game began is half done.
+    take_quit_request(ctx);
     HostState& host = ctx.host_state();
     if (!video_output(host)) return;
     TakenVideo video(host);
@@ -189,8 +190,7 @@ void handle_sdl_event(CpuContext& ctx, SDL_Event& event) {
 
     switch (event.type) {
         case SDL_EVENT_QUIT:
-            std::fflush(nullptr);
-            std::_Exit(0);
+            end_run_at_quit(0);
         case SDL_EVENT_KEY_DOWN:
         case SDL_EVENT_KEY_UP: {
             const bool down = event.type == SDL_EVENT_KEY_DOWN;

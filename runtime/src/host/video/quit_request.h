@@ -1,0 +1,53 @@
+// The player's request to stop the run from outside the window: Ctrl+C in the terminal (SIGINT) or SIGTERM. It
+// ends the run in every mode, with a window, without one (no display, no video driver), in the launcher and
+// headless, as closing the window does; the window's close and these signals end the run through one place,
+// end_run_at_quit.
+//
+// The program catches both signals from its start, so SDL, which turns them into its quit event when it finds
+// them uncaught, leaves them to us: its quit event then only ever comes from the window. While the game thread
+// runs the game, a signal is not acted on where it lands (the game may be in the middle of writing a saved game,
+// a setting or the automation's picture): the window update takes it at the game's next message poll, flip or
+// buffer swap, between the game's calls, where every write the game and the automation began is done, and once
+// the game holds no file open for writing (it writes its settings in place, in several writes): the game's next
+// turn of its loop. The same holds while the start-up writes the launcher's picture
+// for scripts. Elsewhere (the start-up, the launcher, the file checks, a disc image's unpacking into a folder of
+// its own) nothing is left half written, and a signal ends the run where it lands. A second signal while the
+// first still waits to be taken (a game that no longer polls) ends the run at once.
+//
+// The status: a run stopped by a signal ends by that signal, with the system's own action for it, as an
+// uncaught one would have ended it (and as it always did headless), after the end of the run's usual
+// bookkeeping (standard output flushed, the functions-run record written). Whoever started the program sees
+// that it was stopped and by which signal: a shell gives 130 for Ctrl+C and 143 for SIGTERM, and a shell script
+// that a player stops with Ctrl+C stops too rather than going on with its next command. Status 0, which a closed
+// window gives, would tell a caller that the run ended as the player meant it to; a signal says who stopped it.
+// With a window and in the launcher this is a change: SDL's quit event, which the signals became there, ended
+// such a run as a closed window, with 0.
+// A run whose signals were ignored when it started (a job started in the background by a shell) keeps them
+// ignored.
+#pragma once
+
+#include "cpu/context.h"
+
+namespace recomp {
+
+// Catches SIGINT and SIGTERM for the whole process; the start-up calls it first, before any other thread and
+// before SDL. Calling it again changes nothing.
+void install_quit_signals();
+
+// While held, a signal waits for take_quit_request or for the release, which ends the run by a signal still
+// waiting. The start-up holds them from just before the game thread starts until it ended, and while it writes
+// the launcher's picture for scripts.
+void hold_quit_signals();
+void release_quit_signals();
+
+// The signal that waits to be taken, or 0.
+int quit_signal_waiting();
+
+// Ends the run when a signal waits and the game holds no file open for writing (the window update's first step,
+// and each turn of the question dialog).
+void take_quit_request(CpuContext& ctx);
+
+// The one end of a quit: signal 0 is the window's close (status 0), otherwise the run ends by that signal.
+[[noreturn]] void end_run_at_quit(int signal);
+
+}  // namespace recomp
