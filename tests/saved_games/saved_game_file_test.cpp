@@ -9,6 +9,7 @@
 #include <random>
 #include <utility>
 
+#include "cpu/registration.h"
 #include "host/kernel32/files.h"
 
 #include "saved_games/saved_fixture.h"
