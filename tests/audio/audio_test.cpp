@@ -861,24 +861,35 @@ TEST_F(CdAudioTest, ATrackOfASampleRateAboveWhatFilesHoldCannotStart) {
 }
 
 // The bytes this process has read from files so far (the kernel's count of its reads), less those of its own
-// earlier looks at the count, within kLookNoise: the count's text, which a look reads, grows as its numbers do.
-uint64_t rchar() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:") return value;
-    ADD_FAILURE() << "no rchar in /proc/self/io";
-    return 0;
-}
-constexpr uint64_t kLookNoise = 16;
+// looks at the count, exactly: the count's text, which a look reads, grows as its numbers gain digits. The count a
+// look reads is the kernel's before that look's own read, which adds the bytes the read gave; the looks keep the sum
+// of those and take it off.
 uint64_t bytes_read_by_this_process() {
-    static uint64_t looks = 0;
-    static const uint64_t a_look = [] {
-        const uint64_t first = rchar();
-        return rchar() - first;
-    }();
-    return rchar() - a_look * ++looks;
+    static uint64_t read_by_looks = 0;
+    const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ADD_FAILURE() << "/proc/self/io cannot be opened";
+        return 0;
+    }
+    std::string text(4096, '\0');
+    size_t have = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+        if (got <= 0) break;
+        have += size_t(got);
+        if (have == text.size()) text.resize(2 * text.size());
+    }
+    ::close(fd);
+    text.resize(have);
+    const size_t at = text.find("rchar: ");
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no rchar in /proc/self/io";
+        return 0;
+    }
+    const uint64_t rchar = std::strtoull(text.c_str() + at + 7, nullptr, 10);
+    const uint64_t before_this_look = rchar - read_by_looks;
+    read_by_looks += have;
+    return before_this_look;
 }
 
 // Whatever a track file holds, the music reads at most a bounded number of its bytes in a frame of the game, and a
@@ -888,6 +899,8 @@ uint64_t bytes_read_by_this_process() {
 // reads are the kernel's own count of this process's.
 TEST_F(CdAudioTest, APaddedTrackPlaysAtOnceAndIsReadNoFurtherThanTwoPagesPastItsStream) {
     if (!have_sox()) GTEST_SKIP() << "sox is not installed";
+    const uint64_t a_look = bytes_read_by_this_process();
+    EXPECT_EQ(bytes_read_by_this_process(), a_look) << "a look at the count reads nothing that it counts";
     make_track("tone.ogg", 0.5);
     const fs::path tone = folder / "music" / "tone.ogg";
     const uint64_t stream = fs::file_size(tone);
@@ -928,9 +941,8 @@ TEST_F(CdAudioTest, APaddedTrackPlaysAtOnceAndIsReadNoFurtherThanTwoPagesPastIts
         EXPECT_LE(frames, 52) << "and it ended as its sound did";
         EXPECT_GT(audio_state(ctx).music_peak, 0.1f) << "heard";
         EXPECT_LE(bytes_read_by_this_process() - before,
-                  stream + OggTrackReader::kMostBytesWithoutAPage + OggTrackReader::kReadSize +
-                      2 * (frames + 1) * kLookNoise);
-        EXPECT_LE(most_in_a_frame, kMusicBytesATurn + kLookNoise);
+                  stream + OggTrackReader::kMostBytesWithoutAPage + OggTrackReader::kReadSize);
+        EXPECT_LE(most_in_a_frame, kMusicBytesATurn);
         frame();
         EXPECT_EQ(notices(), 1u);
         ++track;
@@ -967,7 +979,7 @@ TEST_F(CdAudioTest, ATrackWhoseHeadersTakeManyFramesToReadStartsAfterThem) {
     }
     ASSERT_TRUE(a.music_player && a.music_player->started) << "started after " << frames << " frames";
     EXPECT_GE(frames, int(1000000 / kMusicBytesATurn) - 1);
-    EXPECT_LE(most_in_a_frame, kMusicBytesATurn + kLookNoise);
+    EXPECT_LE(most_in_a_frame, kMusicBytesATurn);
     EXPECT_EQ(notices(), 0u);
     for (int i = 0; i < 20; ++i) frame();
     EXPECT_GT(a.music_peak, 0.1f) << "heard";
