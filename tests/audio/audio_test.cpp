@@ -401,6 +401,72 @@ TEST_F(CdAudioTest, TracksPlayInTurnAndTheEndIsNotified) {
     EXPECT_GT(audio_state(ctx).music_peak, 0.1f);
 }
 
+// Whatever its layout, a track plays its front left on the left and its front right on the right, in the speaker
+// order that Vorbis fixes for one to eight channels; mono plays on both sides. The right is not a frame's last
+// channel, which is the front right only for two and three channels (the rear right of four, the LFE of 5.1 and
+// 7.1). The centre, surround and LFE channels are not heard. Each channel is a tone of its own, and each side of the
+// mixer's block is, frame by frame, one channel's samples as the reader decodes them, times the music's factor.
+TEST_F(CdAudioTest, EveryLayoutPlaysItsFrontLeftOnTheLeftAndItsFrontRightOnTheRight) {
+    if (!have_sox()) GTEST_SKIP() << "sox is not installed";
+    struct Case {
+        uint32_t channels;
+        size_t front_right;
+        const char* layout;
+    } const cases[] = {
+        {1, 0, "mono"},
+        {2, 1, "left, right"},
+        {3, 2, "left, centre, right"},
+        {4, 1, "front left, front right, rear left, rear right"},
+        {5, 2, "front left, centre, front right, rear left, rear right"},
+        {6, 2, "5.1: front left, centre, front right, rear left, rear right, LFE"},
+        {7, 2, "6.1: front left, centre, front right, side left, side right, rear centre, LFE"},
+        {8, 2, "7.1: front left, centre, front right, side left, side right, rear left, rear right, LFE"},
+    };
+    uint32_t track = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, " + c.layout);
+        // At 44100 Hz, the mixer's rate, each frame of the block is one frame of the track.
+        const fs::path path = folder / "music" / track_file(track);
+        std::string cmd = "sox -n -r 44100 -c " + std::to_string(c.channels) + " '" + path.string() + "' synth 0.3";
+        for (uint32_t k = 0; k < c.channels; ++k) cmd += " sine " + std::to_string(300 + 100 * k);
+        ASSERT_EQ(std::system((cmd + " 2>/dev/null").c_str()), 0) << cmd;
+        std::vector<int16_t> decoded;
+        {
+            const std::unique_ptr<OggTrackReader> reader = OggTrackReader::open(path.string());
+            ASSERT_TRUE(reader);
+            ReadBudget budget{uint64_t(1) << 30};
+            ASSERT_EQ(reader->read_headers(budget), OggTrackReader::Headers::ready);
+            ASSERT_EQ(reader->channels(), c.channels);
+            while (reader->next(decoded, budget) == OggTrackReader::Packet::samples) {
+            }
+        }
+        ctx.host->messages.clear();
+        AudioState& a = audio_state(ctx);
+        a.put_audio = capture_audio;
+        play(track, track + 1);
+        ASSERT_TRUE(a.music_player && a.music_player->started);
+        mix(100ms);
+        const size_t frames = captured.size() / 2;
+        ASSERT_GE(frames, 4000u);
+        ASSERT_LE(frames * c.channels, decoded.size());
+        // The channels whose samples a side is, in every frame of the block.
+        auto channels_on = [&](size_t side) {
+            std::vector<size_t> on;
+            for (size_t k = 0; k < c.channels; ++k) {
+                bool all = true;
+                for (size_t i = 0; i < frames && all; ++i)
+                    all = captured[2 * i + side] == static_cast<float>(decoded[i * c.channels + k]) / 32768.0f * 0.7f;
+                if (all) on.push_back(k);
+            }
+            return on;
+        };
+        EXPECT_EQ(channels_on(0), std::vector<size_t>{0}) << "the left is the front left";
+        EXPECT_EQ(channels_on(1), std::vector<size_t>{c.front_right}) << "the right is the front right";
+        mci(0x808, 0, 0);
+        ++track;
+    }
+}
+
 // A track that cannot start ends the play. The notice of a play's end never comes before the game has run a frame
 // since it asked for the play: the game answers each notice with its next play, and notices that came at once
 // would never let it run one. A play that has run frames has its notice as it ends.
@@ -861,24 +927,35 @@ TEST_F(CdAudioTest, ATrackOfASampleRateAboveWhatFilesHoldCannotStart) {
 }
 
 // The bytes this process has read from files so far (the kernel's count of its reads), less those of its own
-// earlier looks at the count, within kLookNoise: the count's text, which a look reads, grows as its numbers do.
-uint64_t rchar() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:") return value;
-    ADD_FAILURE() << "no rchar in /proc/self/io";
-    return 0;
-}
-constexpr uint64_t kLookNoise = 16;
+// looks at the count, exactly: the count's text, which a look reads, grows as its numbers gain digits. The count a
+// look reads is the kernel's before that look's own read, which adds the bytes the read gave; the looks keep the sum
+// of those and take it off.
 uint64_t bytes_read_by_this_process() {
-    static uint64_t looks = 0;
-    static const uint64_t a_look = [] {
-        const uint64_t first = rchar();
-        return rchar() - first;
-    }();
-    return rchar() - a_look * ++looks;
+    static uint64_t read_by_looks = 0;
+    const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ADD_FAILURE() << "/proc/self/io cannot be opened";
+        return 0;
+    }
+    std::string text(4096, '\0');
+    size_t have = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+        if (got <= 0) break;
+        have += size_t(got);
+        if (have == text.size()) text.resize(2 * text.size());
+    }
+    ::close(fd);
+    text.resize(have);
+    const size_t at = text.find("rchar: ");
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no rchar in /proc/self/io";
+        return 0;
+    }
+    const uint64_t rchar = std::strtoull(text.c_str() + at + 7, nullptr, 10);
+    const uint64_t before_this_look = rchar - read_by_looks;
+    read_by_looks += have;
+    return before_this_look;
 }
 
 // Whatever a track file holds, the music reads at most a bounded number of its bytes in a frame of the game, and a
@@ -888,6 +965,8 @@ uint64_t bytes_read_by_this_process() {
 // reads are the kernel's own count of this process's.
 TEST_F(CdAudioTest, APaddedTrackPlaysAtOnceAndIsReadNoFurtherThanTwoPagesPastItsStream) {
     if (!have_sox()) GTEST_SKIP() << "sox is not installed";
+    const uint64_t a_look = bytes_read_by_this_process();
+    EXPECT_EQ(bytes_read_by_this_process(), a_look) << "a look at the count reads nothing that it counts";
     make_track("tone.ogg", 0.5);
     const fs::path tone = folder / "music" / "tone.ogg";
     const uint64_t stream = fs::file_size(tone);
@@ -928,9 +1007,8 @@ TEST_F(CdAudioTest, APaddedTrackPlaysAtOnceAndIsReadNoFurtherThanTwoPagesPastIts
         EXPECT_LE(frames, 52) << "and it ended as its sound did";
         EXPECT_GT(audio_state(ctx).music_peak, 0.1f) << "heard";
         EXPECT_LE(bytes_read_by_this_process() - before,
-                  stream + OggTrackReader::kMostBytesWithoutAPage + OggTrackReader::kReadSize +
-                      2 * (frames + 1) * kLookNoise);
-        EXPECT_LE(most_in_a_frame, kMusicBytesATurn + kLookNoise);
+                  stream + OggTrackReader::kMostBytesWithoutAPage + OggTrackReader::kReadSize);
+        EXPECT_LE(most_in_a_frame, kMusicBytesATurn);
         frame();
         EXPECT_EQ(notices(), 1u);
         ++track;
@@ -967,7 +1045,7 @@ TEST_F(CdAudioTest, ATrackWhoseHeadersTakeManyFramesToReadStartsAfterThem) {
     }
     ASSERT_TRUE(a.music_player && a.music_player->started) << "started after " << frames << " frames";
     EXPECT_GE(frames, int(1000000 / kMusicBytesATurn) - 1);
-    EXPECT_LE(most_in_a_frame, kMusicBytesATurn + kLookNoise);
+    EXPECT_LE(most_in_a_frame, kMusicBytesATurn);
     EXPECT_EQ(notices(), 0u);
     for (int i = 0; i < 20; ++i) frame();
     EXPECT_GT(a.music_peak, 0.1f) << "heard";

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -122,6 +123,32 @@ void append_file(const fs::path& to, const fs::path& from) {
     out << in.rdbuf();
 }
 
+// The Ogg pages of a file, front to back: where each begins, its bytes, and the granule position of its header (for
+// a Vorbis stream the sample frames decoded once the packets that end on it are; -1 when none ends on it).
+struct Page {
+    uint64_t at = 0, bytes = 0;
+    int64_t granule = 0;
+};
+std::vector<Page> pages_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Page> pages;
+    for (uint64_t at = 0; at + 27 <= file.size();) {
+        if (file.compare(at, 4, "OggS") != 0) {
+            ADD_FAILURE() << "no page at byte " << at << " of " << path;
+            return pages;
+        }
+        const auto segments = static_cast<uint8_t>(file[at + 26]);
+        uint64_t bytes = 27 + uint64_t(segments);
+        for (uint32_t i = 0; i < segments; ++i) bytes += static_cast<uint8_t>(file[at + 27 + i]);
+        int64_t granule = 0;
+        for (int i = 7; i >= 0; --i) granule = granule << 8 | static_cast<uint8_t>(file[at + 6 + size_t(i)]);
+        pages.push_back({at, bytes, granule});
+        at += bytes;
+    }
+    return pages;
+}
+
 TEST_F(OggReaderTest, TheSamplesAreTheFilesWhateverTheBudgetOfEachCall) {
     const fs::path both = folder / "chained.ogg";
     const fs::path first = tone("a.ogg", 0.7, 2), second = tone("b.ogg", 0.4, 2);
@@ -164,16 +191,133 @@ TEST_F(OggReaderTest, TheSamplesAreTheFilesWhateverTheBudgetOfEachCall) {
 }
 
 // A stream that another of a different layout follows plays its own samples and ends where the other begins: the
-// track keeps the layout it started with.
-TEST_F(OggReaderTest, AFollowingStreamOfAnotherLayoutEndsTheTrack) {
-    const fs::path both = folder / "chained.ogg";
-    const fs::path first = tone("a.ogg", 0.5, 2), second = tone("b.ogg", 0.5, 1);
-    append_file(both, first);
-    append_file(both, second);
-    const Decoded d = decode(both, kUnlimited);
-    ASSERT_TRUE(d.opened);
-    EXPECT_EQ(d.last, OggTrackReader::Packet::end);
-    EXPECT_EQ(d.samples, reference_samples(first));
+// track keeps the layout it started with. A following stream of a layout that no track may have (more channels than
+// eight, a rate above 192 kHz) ends it the same way. Either ends it as its identification header shows its layout,
+// the first page of that stream, before its other headers are read and set up (a setup header for 255 channels is a
+// large one).
+TEST_F(OggReaderTest, AFollowingStreamOfAnotherLayoutOrOfARefusedOneEndsTheTrack) {
+    const fs::path first = tone("first.ogg", 0.5, 2);
+    const std::vector<int16_t> expected = reference_samples(first);
+    ASSERT_FALSE(expected.empty());
+    struct Case {
+        const char* what;
+        int channels, rate;
+        uint32_t claimed_rate;  // written over the encoded rate, when not 0
+    } const cases[] = {
+        {"mono", 1, 22050, 0},
+        {"stereo at another rate", 2, 44100, 0},
+        {"nine channels, refused", 9, 22050, 0},
+        {"255 channels, refused", 255, 22050, 0},
+        {"a rate of 2,000,000,000 Hz, refused", 2, 22050, 2000000000u},
+        {"a rate of 192001 Hz, refused", 2, 22050, 192001u},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path second = tone("second" + std::to_string(n) + ".ogg", 0.5, c.channels, c.rate);
+        if (c.claimed_rate) set_sample_rate(second.string(), c.claimed_rate);
+        const std::vector<Page> second_pages = pages_of(second);
+        ASSERT_GE(second_pages.size(), 2u);
+        const fs::path both = folder / ("chained" + std::to_string(n++) + ".ogg");
+        append_file(both, first);
+        append_file(both, second);
+        for (uint64_t budget : {kUnlimited, uint64_t(1000)}) {
+            SCOPED_TRACE("a budget of " + std::to_string(budget) + " bytes a call");
+            const Decoded d = decode(both, budget);
+            ASSERT_TRUE(d.opened);
+            EXPECT_EQ(d.channels, 2u);
+            EXPECT_EQ(d.last, OggTrackReader::Packet::end);
+            EXPECT_EQ(d.samples, expected);
+            EXPECT_LE(d.bytes_read, fs::file_size(first) + second_pages[0].bytes + OggTrackReader::kReadSize)
+                << "the following stream read no further than its first page";
+        }
+    }
+}
+
+// A file cut in the middle of a page (a download that stopped, a copy to a full disk) plays the samples of the
+// pages before the cut, the whole file's samples up to the granule position of the last whole page, and ends there
+// as its end: the file read once, up to the cut. A cut in the first page of sound gives none.
+TEST_F(OggReaderTest, AFileCutInAPagePlaysTheWholePagesBeforeTheCut) {
+    const fs::path whole = tone("whole.ogg", 8, 2);
+    const std::vector<int16_t> all = reference_samples(whole);
+    const std::vector<Page> pages = pages_of(whole);
+    // The identification header's page, the comment and setup headers' page, and at least three of sound.
+    ASSERT_GE(pages.size(), 5u);
+    ASSERT_EQ(pages[1].granule, 0);
+    ASSERT_GT(pages[2].granule, 0) << "sound ends on the first page after the headers";
+    ASSERT_EQ(uint64_t(pages.back().granule) * 2, all.size());
+    struct Case {
+        const char* what;
+        size_t page;
+    } const cases[] = {
+        {"the first page of sound", 2},
+        {"the second page of sound", 3},
+        {"the last page", pages.size() - 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path cut = folder / ("cut" + std::to_string(n++) + ".ogg");
+        fs::copy_file(whole, cut);
+        const uint64_t size = pages[c.page].at + pages[c.page].bytes / 2;
+        fs::resize_file(cut, size);
+        const auto frames = static_cast<size_t>(pages[c.page - 1].granule);
+        ASSERT_LE(frames * 2, all.size());
+        const std::vector<int16_t> prefix(all.begin(), all.begin() + std::ptrdiff_t(frames * 2));
+        for (uint64_t budget : {kUnlimited, uint64_t(1000)}) {
+            SCOPED_TRACE("a budget of " + std::to_string(budget) + " bytes a call");
+            const Decoded d = decode(cut, budget);
+            ASSERT_TRUE(d.opened);
+            EXPECT_EQ(d.last, OggTrackReader::Packet::end);
+            EXPECT_EQ(d.samples, prefix);
+            EXPECT_EQ(d.bytes_read, size) << "the file read once, up to the cut";
+        }
+    }
+}
+
+// A page of sound that fails its checksum (a byte of the file changed on its way) is a gap in the stream: the track
+// plays the samples of the pages before it and ends there as a decoding error, whatever follows.
+TEST_F(OggReaderTest, APageThatFailsItsChecksumEndsTheTrackAsAnErrorAfterThePagesBeforeIt) {
+    const fs::path whole = tone("whole.ogg", 8, 2);
+    const std::vector<int16_t> all = reference_samples(whole);
+    const std::vector<Page> pages = pages_of(whole);
+    ASSERT_GE(pages.size(), 5u);
+    ASSERT_GT(pages[2].granule, 0) << "sound ends on the first page after the headers";
+    struct Case {
+        const char* what;
+        size_t page;
+        bool in_header;  // a byte of the page's granule position, else one in the middle of its body
+    } const cases[] = {
+        {"the first page of sound, a byte of its body", 2, false},
+        {"the second page of sound, a byte of its body", 3, false},
+        {"the second page of sound, a byte of its granule position", 3, true},
+        {"the page before the last, a byte of its body", pages.size() - 2, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path broken = folder / ("broken" + std::to_string(n++) + ".ogg");
+        fs::copy_file(whole, broken);
+        {
+            std::fstream file(broken, std::ios::binary | std::ios::in | std::ios::out);
+            const uint64_t at = pages[c.page].at + (c.in_header ? 7 : pages[c.page].bytes / 2);
+            file.seekg(std::streamoff(at));
+            const char old = char(file.get());
+            file.seekp(std::streamoff(at));
+            file.put(char(old ^ 0x10));
+            ASSERT_TRUE(file.flush());
+        }
+        const auto frames = static_cast<size_t>(pages[c.page - 1].granule);
+        ASSERT_LE(frames * 2, all.size());
+        const std::vector<int16_t> prefix(all.begin(), all.begin() + std::ptrdiff_t(frames * 2));
+        for (uint64_t budget : {kUnlimited, uint64_t(1000)}) {
+            SCOPED_TRACE("a budget of " + std::to_string(budget) + " bytes a call");
+            const Decoded d = decode(broken, budget);
+            ASSERT_TRUE(d.opened);
+            EXPECT_EQ(d.last, OggTrackReader::Packet::error);
+            EXPECT_EQ(d.samples, prefix);
+        }
+    }
 }
 
 // A valid stream followed by padding: zeros (a preallocated or half-finished download, sparse on disk) or other

@@ -37,8 +37,8 @@ struct PlayStart {
 
 struct MusicPlayer {
     std::unique_ptr<OggTrackReader> reader;
-    // The decoded frames not yet used, each as the two samples of it that the mixer plays: its first channel (the
-    // left) and its last (the right; for mono the same sample), each signed 16-bit sample / 32768.
+    // The decoded frames not yet used, each as the two samples of it that the mixer plays: its front left (the left)
+    // and its front right (the right; for mono the same sample), each signed 16-bit sample / 32768.
     std::deque<std::array<float, 2>> queue;
     // Set once the track's headers are read: until then the track has not started and is not mixed.
     bool started = false;

@@ -57,6 +57,23 @@ void mix_buffer(const CpuContext& ctx, SoundBuffer& b, std::vector<float>& out, 
 
 enum class Fill { ready, pending, ended };
 
+// The channel of a track's frame that plays on the right: the front right, in the speaker order that Vorbis fixes
+// for one to eight channels (the reader takes no more). It is channel 1 of two channels and of four (front left,
+// front right, rear left, rear right), and channel 2 of three (left, centre, right) and of five to eight, which
+// begin front left, centre, front right. A frame's last channel, which the right once was, is the front right only
+// for two and three channels: for four it is the rear right, for 5.1 and 7.1 the LFE. The left is channel 0, the
+// front left, in every layout; mono plays its one channel on both sides. The centre, the surrounds and the LFE are
+// not folded in: a stereo track plays exactly its two channels, and no downmix's gains can make a track louder
+// than its front pair.
+size_t front_right_channel(size_t channels) {
+    switch (channels) {
+        case 1: return 0;
+        case 2:
+        case 4: return 1;
+        default: return 2;
+    }
+}
+
 // Tops up the player's queue to one frame; at the track's end (no further packet, or a decoding error) starts the
 // next track of the play or ends the play, whose notice may wait for the game's next frame (cd_track_ended).
 // Pending when the turn's reading of the music files is spent (music_read_budget): unlike the rest of the mixer,
@@ -79,11 +96,12 @@ Fill fill_music(CpuContext& ctx, AudioState& audio) {
             return Fill::ended;
         }
         const size_t channels = player.channels, frames = samples.size() / channels;
+        const size_t right = front_right_channel(channels);
         player.decoded_frames += frames;
         for (size_t f = 0; f < frames; ++f) {
             const int16_t* frame = samples.data() + f * channels;
             player.queue.push_back({static_cast<float>(frame[0]) / 32768.0f,
-                                    static_cast<float>(frame[channels - 1]) / 32768.0f});
+                                    static_cast<float>(frame[right]) / 32768.0f});
         }
     }
     return Fill::ready;

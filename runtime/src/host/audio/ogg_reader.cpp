@@ -229,10 +229,15 @@ OggTrackReader::Packet OggTrackReader::next(std::vector<int16_t>& samples, ReadB
         if (got == Impl::Got::pending) return Packet::pending;
         if (got == Impl::Got::end) return Packet::end;
         if (ogg_page_bos(&page)) {
-            // The next link of a chained file begins.
+            // The next link of a chained file begins. One of another layout than the track's, which is also every
+            // one that no track may have, ends the track as its identification header gives it, before its other
+            // headers are read and set up (a setup header for 255 channels is a large one).
             m.end_link();
             m.next_link = true;
             if (!m.begin_link(page) && m.have_stream) return Packet::end;
+            if (m.have_stream && (static_cast<uint32_t>(m.info.channels) != channels_ ||
+                                  static_cast<double>(m.info.rate) != rate_))
+                return Packet::end;
             continue;
         }
         if (ogg_page_serialno(&page) != m.serial) continue;

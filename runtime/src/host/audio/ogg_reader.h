@@ -29,7 +29,7 @@ public:
     // The most channels a track may have: the eight that Vorbis gives a speaker order for, where the header may
     // claim up to 255. Decoding costs the rate times the channels each second, and 255 channels at 192 kHz are
     // some 49 million samples a second, more than the game's thread can decode beside its frames; the mixer only
-    // plays the first and the last channel of a frame. A track of more is refused as one that cannot play.
+    // plays a frame's front left and front right. A track of more is refused as one that cannot play.
     static constexpr uint32_t kMaxChannels = 8;
     // The longest Ogg page: its 27-byte header, 255 lacing values and 255 segments of 255 bytes. More than two
     // pages' bytes without a page are no part of an Ogg stream (zeros a download left, or other bytes): the stream
