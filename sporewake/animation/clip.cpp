@@ -76,7 +76,10 @@ bool read_own_markers(CpuContext& ctx, uint32_t markers, uint32_t stream, uint32
     return true;
 }
 
-// Copies of every member track's markers appended.
+// Every member track's markers joined to the clip's. The list slot called here is bound to the tools library's
+// take_all: a track's marker nodes themselves move to the end of the clip's list, in member order, and the
+// track's own list is left empty. Nothing reads a track's markers after the read (the track never uses them and
+// never writes them), and each moved node is the clip's alone, freed once with its markers.
 void merge_track_markers(CpuContext& ctx, uint32_t object, uint32_t here) {
     uint32_t walk = ctx.ebp - kMemberWalk;
     slot_call(ctx, kIterConstruct, walk, here, {object + kMembers});

@@ -153,6 +153,10 @@ bool available(CpuContext& ctx, uint32_t here, Rule rule) {
 
 // int __cdecl misaux_init(RECT view, void* target, int pitch, int hover, int click, int view_sound): loads the
 // button and radar pictures and starts the display's state. 1, or 0 at the first failed load.
+// A 0 from colour_table_build alone ends nothing, as in the game: a display format that builds no entries (the
+// 8-bit one) leaves the table taken but unfilled, and the 8-bit drawing reads no colour table. A table whose block
+// could not be taken ends the start, unlike the game: its handle word holds no block, and the drawing and the
+// highlight would hand the blitters colours read through it.
 GUEST_FUNCTION(0x450a80, misaux_init) {
     for (uint32_t h : kHandles) write32(ctx, h, kNoHandle);  // nothing of this start is held yet
     for (uint32_t i = 0; i < 4; ++i) write32(ctx, kInitRecord + 4 * i, arg(ctx, i));
@@ -170,7 +174,9 @@ GUEST_FUNCTION(0x450a80, misaux_init) {
         if (call_cdecl_at(ctx, kLoadResourceFile, here, {path, s.sprites}) == 0) return fail_check();
         path = call_cdecl_at(ctx, kDataPathFmt, here, {kPictureDirectory, s.picture_file});
         if (call_cdecl_at(ctx, kBmpLoadPalette, here, {path, s.palette, 0, 255}) == 0) return fail_check();
-        if (call_cdecl_at(ctx, kColourTableBuild, here, {s.palette, s.colours, format}) == 0) return fail_check();
+        if (call_cdecl_at(ctx, kColourTableBuild, here, {s.palette, s.colours, format}) == 0 &&
+            read32(ctx, s.colours) == kNoHandle)
+            return fail_check();
     }
     write32(ctx, kHoverSample, arg(ctx, 6));
     write32(ctx, kClickSample, arg(ctx, 7));

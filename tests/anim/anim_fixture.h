@@ -74,7 +74,7 @@ protected:
     size_t consumed() const { return anim_log().stream.position; }
     const Bytes& written() const { return anim_log().stream.written; }
 
-    std::vector<uint32_t> freed() const { return framework_log().freed; }
+    const std::vector<uint32_t>& freed() const { return framework_log().freed; }
 };
 
 }  // namespace recomp::test

@@ -76,6 +76,26 @@ TEST_F(Clips, TrackMarkersAreMergedAndSortedStably) {
     EXPECT_EQ(markers(c), (Markers{{1.0f, "a"}, {1.0f, "c"}, {2.0f, "b"}}));
 }
 
+// The merge goes through the list slot that the loader binds to the tools library's take_all: the tracks'
+// marker nodes themselves move into the clip's list and every track's own list is left empty. Each moved node
+// is then the clip's alone and is freed once, when the clip and its tracks go.
+TEST_F(Clips, TheMergeMovesTheTracksMarkersAndLeavesTheirListsEmpty) {
+    ASSERT_EQ(read32(ctx, 0x525794), 0x110013cau) << "the slot holds the tools library's take_all";
+    uint32_t c = make_clip();
+    Archive body = Archive().u16(0).add(folder({track("t1", {{2.0f, "b"}}), track("t2", {{1.0f, "a"}, {1.0f, "c"}})}));
+    ASSERT_EQ(read(c, body), 1u);
+    std::vector<uint32_t> tracks;
+    for (uint32_t member : nodes(c + 0x30)) tracks.push_back(read32(ctx, member + 8));
+    ASSERT_EQ(tracks.size(), 2u);
+    for (uint32_t t : tracks) EXPECT_TRUE(nodes(t + 0x54).empty()) << "the track's own marker list";
+    EXPECT_EQ(markers(c), (Markers{{1.0f, "a"}, {1.0f, "c"}, {2.0f, "b"}}));
+
+    std::vector<uint32_t> moved = nodes(c + 0x50);
+    framework_log().freed.clear();
+    EXPECT_EQ(call_thiscall(kDelete, c + 0x64, {1}), c);
+    for (uint32_t n : moved) EXPECT_EQ(std::count(freed().begin(), freed().end(), n), 1) << "node " << n;
+}
+
 TEST_F(Clips, OwnMarkersAreSortedAndComeFirstAtEqualTimes) {
     uint32_t c = make_clip();
     EXPECT_EQ(read(c, Archive(own({{3.0f, "x"}, {1.0f, "y"}})).add(folder({}))), 1u);

@@ -15,8 +15,6 @@ FileDoubles& file_doubles() {
 
 namespace {
 
-uint32_t g_read_pos = 0;
-
 void malloc_double(CpuContext& ctx) {
     ++file_doubles().allocations;
     return_cdecl(ctx, guest_alloc(ctx, arg(ctx, 0) + 16));
@@ -27,7 +25,7 @@ void free_double(CpuContext& ctx) { return_cdecl_void(ctx); }
 void open_double(CpuContext& ctx) {
     if (file_doubles().open_fails) return return_cdecl(ctx, 0);
     write32(ctx, arg(ctx, 0), ScriptTest::kFile);
-    g_read_pos = 0;
+    file_doubles().read_at = 0;
     return_cdecl(ctx, 1);
 }
 void size_double(CpuContext& ctx) {
@@ -41,10 +39,10 @@ void read_double(CpuContext& ctx) {
     if (f.read_fails) return return_cdecl(ctx, 0);
     uint32_t count = arg(ctx, 2);
     f.read_count += count;
-    uint32_t left = static_cast<uint32_t>(f.contents.size()) - std::min<uint32_t>(g_read_pos, f.contents.size());
-    uint32_t n = std::min(count, left);
-    copy_to_guest(ctx, arg(ctx, 1), f.contents.data() + g_read_pos, n);
-    g_read_pos += n;
+    uint32_t at = std::min<uint32_t>(f.read_at, static_cast<uint32_t>(f.contents.size()));
+    uint32_t n = std::min(count, static_cast<uint32_t>(f.contents.size()) - at);
+    copy_to_guest(ctx, arg(ctx, 1), f.contents.data() + at, n);
+    f.read_at = at + n;
     return_cdecl(ctx, 1);
 }
 void write_double(CpuContext& ctx) {

@@ -16,6 +16,7 @@ namespace recomp::test {
 // The one file the file doubles serve, and what they saw.
 struct FileDoubles {
     std::string contents;        // what a read delivers (from the start of the file)
+    uint32_t read_at = 0;        // where the next read starts: 0 in a new test and after each open
     std::string written;         // everything written
     uint32_t read_count = 0;     // bytes asked for by reads
     bool open_fails = false;     // the data-file open answers 0

@@ -5,6 +5,10 @@
 #include "sporewake/mission_view/mission_view_state.h"
 #include "support/game_fixture_mission_screen.h"
 
+namespace sporewake::draw {
+void colour_table_build(recomp::CpuContext& ctx);
+}
+
 namespace recomp::test {
 namespace {
 
@@ -81,6 +85,57 @@ TEST_F(Hud, AFailedLoadStopsTheStartAndReleaseFreesOnlyWhatItTook) {
     world().calls.clear();
     call_cdecl(kRelease, {});
     EXPECT_EQ(count(ms::kTrackedFree), 0u);
+}
+
+// tracked_alloc for the colour tables: a block at 0x04000000 + 0x100000 x handle from handle 70 on, or none.
+struct TableBlocks {
+    bool available = true;
+    uint32_t next = 70, asked = 0;
+};
+TableBlocks& table_blocks() {
+    static TableBlocks blocks;
+    return blocks;
+}
+void table_block_alloc(CpuContext& ctx) {
+    TableBlocks& blocks = table_blocks();
+    ++blocks.asked;
+    if (!blocks.available) return return_cdecl(ctx, 0);
+    uint32_t handle = blocks.next++;
+    write32(ctx, arg(ctx, 0), handle);
+    write32(ctx, ms::tracked_record(handle), 1);
+    write32(ctx, ms::tracked_record(handle) + 4, 0x04000000 + 0x100000 * handle);
+    return_cdecl(ctx, 1);
+}
+
+// The start against the game's own colour_table_build. A display format that builds no entries (0, the 8-bit
+// display) leaves both tables taken and unfilled; the start goes on, as in the game, since the 8-bit drawing reads
+// no colour table. A table whose block cannot be taken ends the start, unlike the game: its handle word would
+// hold no block, and the drawing would take its colours through it.
+TEST_F(Hud, OnlyAColourTableThatCouldNotBeTakenEndsTheStart) {
+    register_function(ms::kColourTableBuild, sporewake::draw::colour_table_build);
+    register_function(ms::kTrackedAlloc, table_block_alloc);
+    struct Case {
+        const char* what;
+        uint32_t format;
+        bool block_available;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{"a table built for RGB565", 1, true, 1}, Case{"the 8-bit display", 0, true, 1},
+                          Case{"no block for the table", 1, false, 0}}) {
+        table_blocks() = TableBlocks{c.block_available};
+        put32(mv::kDisplayFormatWord, c.format);
+        put32(mv::kHoverSample, 0);
+        EXPECT_EQ(call_cdecl(kInit, {60, 34, 520, 340, kTarget, 1280, 11, 12, 13}), c.expected) << c.what;
+        if (c.expected == 1) {
+            EXPECT_EQ(read32(ctx, mv::kButtonColours), 70u) << c.what;
+            EXPECT_EQ(read32(ctx, mv::kRadarColours), 71u) << c.what;
+            EXPECT_EQ(read32(ctx, mv::kHoverSample), 11u) << c.what;
+        } else {
+            EXPECT_EQ(table_blocks().asked, 1u) << c.what;  // the radar's set is not loaded
+            EXPECT_EQ(read32(ctx, mv::kHoverSample), 0u) << c.what;
+        }
+        call_cdecl(kRelease, {});
+    }
 }
 
 TEST_F(Hud, ReleaseFreesAllFourInOrderAndGoesOnAfterAFailure) {

@@ -7,12 +7,21 @@ namespace recomp::test {
 namespace {
 
 constexpr uint32_t kLoadChecked = 0x4176c0, kPlayChecked = 0x417710, kFreeChecked = 0x417750;
+// The source file's name text the reports point at, and each wrapper's line.
+constexpr uint32_t kSourceText = 0x4c0d38, kLoadLine = 13873, kPlayLine = 13896, kFreeLine = 13918;
 constexpr uint32_t kSwitch = 0x505594, kSlots = 0x50491c, kSlotSize = 152, kHandle = 0x20001000,
                    kPath = 0x20001100;
 
 class SoundChecked : public ActionTest {
 protected:
     uint32_t load() { return call_cdecl(kLoadChecked, {kHandle, kPath, 2, static_cast<uint32_t>(-300), 70}); }
+    // The reports made, each as (expression text, line, source text).
+    std::vector<std::vector<uint32_t>> reports() const {
+        std::vector<std::vector<uint32_t>> out;
+        for (const ActionCall& c : calls_named("report")) out.push_back(c.args);
+        return out;
+    }
+    static std::vector<uint32_t> report_at(uint32_t line) { return {0, line, kSourceText}; }
 };
 
 TEST_F(SoundChecked, SoundOffAnswersOneAndLeavesTheHandle) {
@@ -34,14 +43,16 @@ TEST_F(SoundChecked, AllTwentySlotsBusyAnswerZeroAndNoHandle) {
     EXPECT_EQ(read32(ctx, kHandle), 0xFFFFFFFFu);
     EXPECT_EQ(call_cdecl(kPlayChecked, {0xFFFFFFFFu, 0}), 0u);
     EXPECT_EQ(call_cdecl(kFreeChecked, {0xFFFFFFFFu}), 0u);
-    EXPECT_EQ(count("report"), 3u);
+    // Each failure is reported at its wrapper's own line of the source file.
+    EXPECT_EQ(reports(), (std::vector<std::vector<uint32_t>>{report_at(kLoadLine), report_at(kPlayLine),
+                                                             report_at(kFreeLine)}));
 }
 
 TEST_F(SoundChecked, ReleasingAFreeSlotAnswersZero) {
     put32(kSwitch, 1);
     put32(kSlots + kSlotSize * 3, 0);  // released already
     EXPECT_EQ(call_cdecl(kFreeChecked, {3}), 0u);
-    EXPECT_EQ(count("report"), 1u);
+    EXPECT_EQ(reports(), (std::vector<std::vector<uint32_t>>{report_at(kFreeLine)}));
 }
 
 // Any answer but 0 of the slot operation is success, made exactly 1; 0 is a reported failure.
@@ -57,7 +68,9 @@ TEST_F(SoundChecked, AnswersAreMadeExactlyOneOrZero) {
         EXPECT_EQ(load(), c.expected) << c.answer;
         EXPECT_EQ(call_cdecl(kPlayChecked, {4, 1}), c.expected) << c.answer;
         EXPECT_EQ(call_cdecl(kFreeChecked, {4}), c.expected) << c.answer;
-        EXPECT_EQ(count("report"), c.expected == 0 ? 3u : 0u);
+        std::vector<std::vector<uint32_t>> expected_reports;
+        if (c.expected == 0) expected_reports = {report_at(kLoadLine), report_at(kPlayLine), report_at(kFreeLine)};
+        EXPECT_EQ(reports(), expected_reports) << c.answer;
         // The arguments go on unchanged.
         auto load_call = calls_named("sound_sample_load").at(0);
         EXPECT_EQ(load_call.args, (std::vector<uint32_t>{kHandle, kPath, 2, static_cast<uint32_t>(-300), 70}));

@@ -153,24 +153,29 @@ constexpr uint32_t kName = 0x18;
 // of the walker's animation at its end.
 constexpr uint32_t kWalk = 0x46e220, kMoveOrder = 0x472d40, kAnimationStart = 0x4055e0, kAnimationStop = 0x405d40;
 
-// The feed's idle animation taken up by a walking strider, in both engine builds. In the second turn the first
-// strider, selected, plays the feed's idle animation in table F's slot 1, and a drag orders its walk north to cell
-// (2, 2), the pointer let go far from the cell menu's options, so that the walk is shown panned. At the walk's
-// start the walker's own animation start releases the idle animation (its earlier slot) and finds no walk animation
-// of the striders' type to play (its name builder gives none), so the strider is left without an animation while
-// the walk's panned steps draw their frames. The feed goes on in those frames: when slot 1's frames run out within
-// the walk (the strider let go with two of them left), the feed starts the idle animation again on the first
-// entity of the striders' type, the walking strider, which plays none. The walk's end stops the walker's animation:
-// the feed's slot, whose name the feed never writes (an idle start fills in the slot's attachment, record, entity,
-// length and frames, not its name), so the name is empty and the global object list holds no object of it (line
-// 5729 of the object lists); the stop reports it (line 2257 of table F) and fails, the walk reports its failed end (line 6305 of the
-// rules) after the strider has walked, and the move order reports its failed walk. The strider keeps the idle
-// animation. Let go with 60 frames left, more than the walk lasts, the strider walks the same way and its walk ends
-// before the feed takes it up again: nothing reports. (The feed's other slots, 2, 4 and 5, pick an entity at random
-// each frame that they are free; one that picks the walker within its walk ends the walk the same way.)
-TEST_F(WholeRun, AStridersWalkThatTheIdleAnimationTakesUpEndsWithTheStopOfAnAnimationWithoutAName) {
+// The feed's idle animation taken up by a walking strider, in both engine builds. In the second turn the first strider,
+// selected, plays the feed's idle animation in table F's slot 1, and a drag orders its walk north to cell (2, 2), the
+// pointer let go far from the cell menu's options, so that the walk is shown panned. At the walk's start the walker's
+// own animation start releases the idle animation (its earlier slot) and asks for the walk animation's name (selector
+// 0, which the synthetic game's table of the animation start sends to glue_build_name_a). The builder's type switch is
+// game data, and the synthetic game's sends the striders' type to the builder's failure block: it builds no name, so
+// the strider is left without an animation while the walk's panned steps draw their frames. The reports below follow
+// from that choice of the synthetic data: a data set whose striders walk with an animation of their own gives none of
+// them. The feed goes on in those frames: when slot 1's frames run out within the walk (the strider let go with two of
+// them left), the feed starts the idle animation again on the first entity of the striders' type, the walking strider,
+// which plays none. The walk's end stops the walker's animation: the feed's slot, whose name the feed never writes (an
+// idle start fills in the slot's attachment, record, entity, length and frames, not its name), so the name is empty and
+// the global object list holds no object of it (line 5729 of the object lists); the stop reports it (line 2257 of table
+// F) and fails, the walk reports its failed end (line 6305 of the rules) after the strider has walked, and the move
+// order reports its failed walk. The strider keeps the idle animation. Let go with 60 frames left, more than the walk
+// lasts, the strider walks the same way and its walk ends before the feed takes it up again: nothing reports. (The
+// feed's other slots, 2, 4 and 5, pick an entity at random each frame that they are free; one that picks the walker
+// within its walk ends the walk the same way.)
+TEST_F(WholeRun, AStriderWalkingWithoutAWalkAnimationIsTakenUpByTheIdleAnimationAndItsWalkEndsWithAFailedStop) {
     const std::string slot1 = hex_text(kSlot1);
     const std::string frames_left = hex_text(kSlot1 + kFramesLeft);
+    // The reports of a walker that the feed takes up, free for it only as the synthetic striders walk without an
+    // animation.
     const std::vector<GameReport> taken_up = {
         sides_page_callback(),
         {"game error from 0x409670: %s %s %d %s |  | 0x1661 |", 1,

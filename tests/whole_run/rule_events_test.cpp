@@ -81,7 +81,7 @@ TEST_F(WholeRun, TheComputersRoundSetsOffTheChargeAndLosesItsRunnerOnTheHeldCorn
     expect_clean_road(r);
     EXPECT_EQ(r.status, 0);
 
-    // The game's own reports of the road: those of the charge's blast.
+    // The reports of the road: those of the charge's blast, which the synthetic charge mission's countdown sets off.
     expect_reports(r, joined({sides_page_callback()}, charge_blast_reports()));
 
     std::map<uint32_t, uint64_t> hits = hit_counts(r.output);

@@ -488,7 +488,7 @@ TEST_F(SavedGame, TheAutomaticSavesTheRunsLeaveLoadFromTheMainMenuOrAreRefusedWi
         std::string road;      // the run that leaves the save
         std::string goes_on;   // after the click on slot 0
         const char* refusal;   // nullptr: the save loads
-        std::vector<GameReport> road_reports;  // the game's own reports of the run that leaves the save
+        std::vector<GameReport> road_reports;  // the reports of the run that leaves the save, on its mission
     } const cases[] = {
         {"the first turn's", road_to_mission_screen() + " quit",
          std::string(" until:") + kModeCurrent + ",2 frames:30 move:" + kUnitsStart + " frames:6 click:" +
@@ -558,11 +558,12 @@ const EngineBuildRun kEngineBuildRuns[] = {
     {"the 3dfx build", "--addon --renderer=Glide --scale=1", std::string(kHeadless) + " RECOMP_GLIDE=cpu"},
 };
 
-// The reports of the main menu's leave when the main menu is not the screen under the saved-games screen: the
-// leave's release of the menu's panel finds the two page lists destroyed and the two fonts of its own freed by the
-// leave that ended the main menu before (lines 1823 of the page lists and 977 of the fonts, and the panel's lines
-// 324, 326, 344 and 346). Its other steps find their tracked blocks and sound samples in use, given to other
-// owners since, and free them without a report.
+// The reports of the main menu's leave when the main menu was left before and is not the screen under the
+// saved-games screen: the leave's release of the menu's panel finds the two page lists destroyed and the two fonts
+// of its own freed by the leave that ended the main menu before (lines 1823 of the page lists and 977 of the fonts,
+// and the panel's lines 324, 326, 344 and 346). Its other steps find their tracked blocks and sound samples in use,
+// given to other owners since, and free them without a report. These follow from the game's code for any data once
+// such a second leave runs; whether a road runs one is the data's (see the test below).
 std::vector<GameReport> menu_left_again_reports() {
     return {{"game error from 0x43d680: 0x0 | 0x71f |", 2,
              "the page lists 0 and 1, destroyed when the main menu was left (line 1823)"},
@@ -577,17 +578,20 @@ std::vector<GameReport> menu_left_again_reports() {
 // An automatic save loaded over its own mission, in both engine builds: loaded from the main menu, it goes on to
 // its mission; there the head-up display's load button opens the saved-games list over the mission screen and its
 // first row loads the same save again. load_and_continue requests the screen the save's mode record was saved
-// from, as the screen under the list leads there. A save at the first turn's start was saved from the unit screen
-// (its record's previous mode 2): over the mission screen that is code 15, whose block leaves the list and the
-// mission screen, and the unit screen opens; its start leads to the mission screen again, and no step reports. A
-// save at a later turn's start, which the turn screen led to, was saved from the turn screen (previous mode 6):
-// load_and_continue requests nothing, and the click hands on the request that the loaded record holds, 7, the one
-// that led to the mission screen. The saved-games screen's table of actions gives code 7 the block that leaves the
-// list and the main menu and requests the mission screen (what such a save loaded over the main menu needs),
-// whichever screen lies under the list: the mission screen is not left (its set-up runs again over what it held),
-// and the main menu, left once when the first load led on from it, is left a second time, whose release of the
-// menu's panel is the group of reports named above; then the mission goes on.
-TEST_F(SavedGame, AnAutomaticSaveLoadedOverItsOwnMissionLeavesTheScreenItsModeRecordNames) {
+// from, as the screen under the list leads there: over the mission screen, code 15 for a save at the first turn's
+// start, saved from the unit screen (its record's previous mode 2). A save at a later turn's start, which the turn screen led to, was saved
+// from the turn screen (previous mode 6): load_and_continue requests nothing, and the click hands on the request
+// that the loaded record holds, 7, the one that led to the mission screen.
+// Which block of the saved-games screen's actions a code runs is game data: the index table at 0x44a91c, whose
+// entries the user's copy holds. The synthetic game's entries are its own choice: code 15 runs the block that
+// leaves the list and the mission screen and requests 5, so the unit screen opens, its start leads to the mission
+// screen again, and no step reports; code 7 (the shell fixture's entry {7, 7, 1}) runs the block that leaves the
+// list and the main menu and requests 7, whichever screen lies under the list. So in the second case the mission
+// screen is not left (its set-up runs again over what it held), and the main menu, left once when the first load
+// led on from it, is left a second time, whose release of the menu's panel is the group of reports named above;
+// then the mission goes on. A data set whose code 7 runs another block leaves other screens and gives none of
+// those reports.
+TEST_F(SavedGame, AnAutomaticSaveLoadedOverItsOwnMissionLeavesTheScreensTheSyntheticActionsOfItsCodeLeave) {
     const std::string reload = std::string(" move:") + kLoadButton + " frames:9 click:" + kLoadButton + " until:" +
                                kModeCurrent + ",5 frames:20 move:" + slot_row(0) + " frames:6 click:" + slot_row(0);
     const std::string unit_screen_start = std::string(" until:") + kModeCurrent + ",2 frames:30 move:" +
@@ -638,7 +642,8 @@ TEST_F(SavedGame, AnAutomaticSaveLoadedOverItsOwnMissionLeavesTheScreenItsModeRe
             std::map<uint32_t, uint64_t> hits = hit_counts(r.output);
             EXPECT_EQ(hits[kScreen3Init], 2u) << "the mission screen set up after each load";
             EXPECT_EQ(hits[kScreen3Leave], c.mission_leaves) << "the reload left the mission screen";
-            EXPECT_EQ(hits[kScreen1Leave], c.menu_leaves) << "the main menu left by the first load, and again";
+            EXPECT_EQ(hits[kScreen1Leave], c.menu_leaves)
+                << "the main menu left by the first load, and again by the synthetic action of code 7";
             // The panel is released at each leave of the main menu and of the unit screen.
             EXPECT_EQ(hits[kPanelRelease], c.panel_releases);
             EXPECT_EQ(hits[kPageListDestroy], 2 * c.panel_releases);

@@ -103,13 +103,14 @@ TEST_F(WholeRun, ThePresentationPlaceOpensTheRosterPageWhoseUnitsOpenTheGroupAnd
     RunResult r = run(script);
     SCOPED_TRACE(r.output);
     expect_road_ended(r);
-    // The game's own reports of the road. The refill page's way back is its row action with an item before the
-    // rows, the one action of the page that leads back to the group page, which lists no entry (index -1, as the
-    // row chooser gives for such an item whatever the data). The group page then reads record -1 of the item
-    // table, the words before the table (the user interface's sprite set handles): the refill figure of the
-    // entry's update and of the page's drawing refuses the index (line 4750 of the entity table), and the picture
-    // that the record's byte names is no file of the game folder, which the data-file check lets through (it
-    // answers 1 for a missing file): its load fails (line 1882 of the file services), and the drawing reports it.
+    // The reports of the road. The refill page's way back is its row action with an item before the rows, the one
+    // action of the page that leads back to the group page, which lists no entry (index -1, as the row chooser
+    // gives for such an item whatever the data). The group page then reads record -1 of the item table, the words
+    // before the table (the user interface's sprite set handles): the refill figure of the entry's update and of
+    // the page's drawing refuses the index (line 4750 of the entity table) whatever the data. The picture that the
+    // record's byte names (a handle's low byte) is no file of the synthetic game folder, which holds the pictures
+    // of its items' numbers only (1 to 3); the data-file check lets it through (it answers 1 for a missing file):
+    // its load fails (line 1882 of the file services), and the drawing reports it.
     const std::string no_item = "game error from 0x47a6e0: %s %s %d %s | 0x0 | 0x128e | entities.c |";
     expect_reports(r, {{no_item, 2, "the refill figure of item -1, refused in the entry's update and the drawing"},
                        {"game error from 0x4472f0: @4c0538 | 0x75a |", 1,

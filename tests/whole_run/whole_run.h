@@ -238,8 +238,9 @@ inline std::string road_end_turn() {
 
 // The game's reports. The game's code calls its report function (an empty function in the game) where a step
 // fails; every run prints each call ("game error from 0xCALLER: ARGUMENTS", the step "errors:453e00" that run()
-// puts first). A test checks the reports of each of its runs: none, or the game's own reports of its road, each
-// named with the reason the road meets it.
+// puts first). A test checks the reports of each of its runs: none, or the reports the game's code makes on its
+// road, each named with the reason the road meets it: what the game's code does there for any data, or the choice
+// of the synthetic data that leads the road there.
 //
 // A report named: the beginning of its lines (the caller and the arguments its call passes; the line goes on with
 // the words the stack holds beyond them), how often the run prints it, and why the road meets it, so that another
@@ -258,7 +259,7 @@ inline void expect_no_reports(const RunResult& r) { expect_reports(r, {}); }
 // The reports of b after those of a.
 std::vector<GameReport> joined(std::vector<GameReport> a, const std::vector<GameReport>& b);
 
-// The game's own reports of the roads, whatever the data:
+// Reports of the roads that the game's code makes whatever the data:
 // - the sides page's draw callback: the game's builder of that page sets the report function itself as the
 //   callback, so the page's full redraw as it opens calls it with nothing to report, once for each time the road
 //   opens the page;
@@ -270,6 +271,8 @@ GameReport sides_page_callback(uint32_t openings = 1);
 //   and the page's draw its failed read (a line of its own as the page opens, another at each later draw). On
 //   frame time the page's draws in a road are as many in every run.
 std::vector<GameReport> missing_text_page_reports(uint32_t draws);
+// Reports that follow from the synthetic game's own missions, whose units, records and scripts are its choice (a
+// data set of other missions gives none of them):
 // - the charge mission's countdown, which sets the charge off: its blast destroys the charge too and takes it off
 //   its cell, the countdown's own removal of the charge then finds its cell empty, and the computer's sequence
 //   reports the failed step;
