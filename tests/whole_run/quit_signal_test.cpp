@@ -51,6 +51,7 @@ struct Stopped {
     int status = 0;      // its wait status
     std::string output;
     size_t ready_end = 0;              // where in the output the `ready` text ends
+    size_t read_at_signal = 0;         // how much of the output the test had read when it sent the signal
     Clock::duration signal_to_end{};  // from the signal to the end of the output (the program's exit)
 };
 
@@ -146,6 +147,7 @@ protected:
                              [&] { return s.output.find(c.ready) != std::string::npos; }) &&
                   s.output.find(c.ready) != std::string::npos;
         if (s.ready) s.ready_end = s.output.find(c.ready) + std::strlen(c.ready);
+        s.read_at_signal = s.output.size();
         kill(child, c.signal);
         const Clock::time_point signalled = Clock::now();
         const Clock::time_point end_deadline = signalled + kEndDeadline;
@@ -227,33 +229,49 @@ TEST_F(QuitSignal, WithoutAWindowCtrlCAndSigtermEndTheRun) {
 // The game pauses at its start (a Sleep of 1.5 s before its menu loop, from 0x44bca0): Ctrl+C there wakes the
 // pause and ends the run at once, headless as everywhere, rather than when the pause has run out. The run's trace
 // of the Windows services (RECOMP_TRACE=1) shows the Sleep's call, a line at a time on a terminal, and the signal
-// is sent once it is read: the run is then in its pause, or just before it, past the start-up. Two checks, neither
-// of them a guess at the machine's speed:
+// is sent once it is read: the run is then in its pause, past the start-up, unless the test was so late to read the
+// line that the pause was over (the output read by then shows a later call): the run is then tried again, up to
+// three times. Checks:
 // - the game never has control again after the Sleep: no service call is traced after it. A signal that waited
-//   for the game's next window update would see the pause run out and the game's next calls traced;
-// - the run ends, from the signal, sooner than the Sleep's own length, which it asked for in the traced line: a
-//   sleep that went on until then would take that long at the least, on any machine, once the signal came (the
-//   test reads the line before it signals, and the sleep began after the line). The time measured is printed.
-// A bound of half a second would hold on a quiet machine too (the end takes milliseconds), but on a busy one the
-// program's end can be held up for longer by the machine alone; the pause's own length is what the fault costs.
+//   for the game's next window update would see the pause run out and the game's next calls traced. This holds
+//   on any machine;
+// - the run ends sooner after the signal than the pause the game asked for (in the traced line): a signal that
+//   did not wake the sleep would wait for the rest of it. The bound is the pause's own length, taken from the
+//   run, not a guess at how fast the machine ends a program: it fails only where the end alone takes as long as
+//   the pause. (Half a second, which the end takes far less than on a quiet machine, would be such a guess on a
+//   busy one.) The time measured is printed.
 TEST_F(QuitSignal, CtrlCInTheGamesStartUpPauseEndsTheRunAtOnce) {
     const Case c{"headless, in the start-up pause, Ctrl+C", {"RECOMP_HEADLESS=1", "RECOMP_TRACE=1"},
                  "kernel32.dll!Sleep [", SIGINT, true};
-    const Stopped s = stop(c);
-    expect_stopped_by_the_signal(c, s);
-    ASSERT_TRUE(s.ready);
-    const std::string after = s.output.substr(s.ready_end);
-    const size_t line_end = after.find('\n');
-    const unsigned long asked_ms = std::strtoul(after.c_str(), nullptr, 16);
-    ASSERT_GT(asked_ms, 0u) << "the Sleep's length in its line: " << after.substr(0, line_end);
-    const std::string later = line_end == std::string::npos ? "" : after.substr(line_end + 1);
-    const size_t call = later.find(" from 0x");
-    EXPECT_EQ(call, std::string::npos) << "a call traced after the Sleep:\n"
-                                       << later.substr(0, call == std::string::npos ? 0 : call + 16);
-    const double took_ms = std::chrono::duration<double, std::milli>(s.signal_to_end).count();
-    EXPECT_LT(took_ms, static_cast<double>(asked_ms)) << "from Ctrl+C to the end, in a pause of " << asked_ms << " ms";
-    std::printf("from Ctrl+C in the %lu ms pause to the end: %.1f ms\n", asked_ms, took_ms);
-    RecordProperty("signal_to_end_ms", std::to_string(took_ms));
+    // The first traced call after the Sleep's line in `text` (from the line's end), or npos.
+    auto call_after_the_sleep = [](const std::string& text) {
+        const size_t line_end = text.find('\n');
+        return line_end == std::string::npos ? std::string::npos : text.find(" from 0x", line_end);
+    };
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const Stopped s = stop(c);
+        expect_stopped_by_the_signal(c, s);
+        ASSERT_TRUE(s.ready);
+        const std::string after = s.output.substr(s.ready_end);
+        if (call_after_the_sleep(s.output.substr(s.ready_end, s.read_at_signal - s.ready_end)) != std::string::npos) {
+            std::printf("attempt %d: the pause was over before the signal went out\n", attempt);
+            continue;
+        }
+        const unsigned long asked_ms = std::strtoul(after.c_str(), nullptr, 16);
+        ASSERT_GT(asked_ms, 0u) << "the Sleep's length in its line: " << after.substr(0, after.find('\n'));
+        const size_t call = call_after_the_sleep(after);
+        EXPECT_EQ(call, std::string::npos) << "a call traced after the Sleep:\n"
+                                           << after.substr(0, call == std::string::npos ? 0 : call + 16);
+        const double took_ms = std::chrono::duration<double, std::milli>(s.signal_to_end).count();
+        EXPECT_LT(took_ms, static_cast<double>(asked_ms))
+            << "from Ctrl+C to the end, in a pause of " << asked_ms << " ms";
+        std::printf("from Ctrl+C in the %lu ms pause to the end: %.1f ms\n", asked_ms, took_ms);
+        RecordProperty("signal_to_end_ms", std::to_string(took_ms));
+        return;
+    }
+    GTEST_SKIP() << "three times the test read the Sleep's line only after the pause: this machine is too busy "
+                    "to signal the run within it";
 }
 
 // A run measured for coverage and stopped by Ctrl+C writes its record of the functions it ran whole, up to its
