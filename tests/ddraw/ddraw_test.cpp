@@ -5,6 +5,7 @@
 #include "host/ddraw/ddraw_state.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/service_registry.h"
+#include "host/script/script_runner.h"
 #include "support/guest_fixture.h"
 
 namespace recomp::test {
@@ -139,6 +140,42 @@ TEST_F(DdrawTest, PrimaryWithBackBufferAndFlips) {
     char expected[40];
     snprintf(expected, sizeof expected, "no surface at 0x%x", dd_object);
     EXPECT_FAILURE(call_stdcall(lock_service, {dd_object, 0, desc, 0, 0}), expected);
+}
+
+// What the player sees change is a present, whichever way the game shows it: a flip, and a Blt or BltFast onto
+// the primary surface (the software build's menus copy their back buffer onto the screen so, thousands of times a
+// second, without ever flipping), a copy or a fill alike. A blit between other surfaces, or from the screen, shows
+// nothing. The automation's frame count takes them all.
+TEST_F(DdrawTest, EveryBlitOntoThePrimarySurfaceIsAPresentAndOthersAreNot) {
+    uint32_t dd_object = create_direct_draw();
+    uint32_t primary = create_surface(dd_object, 0x200, 0);
+    uint32_t back = create_surface(dd_object, 0, 0, 640, 480);
+    uint32_t sprite = create_surface(dd_object, 0, 0, 32, 16);
+    uint32_t fx = guest_alloc(ctx, 100);
+    fill_guest(ctx, fx, 0, 100);
+    struct Blit {
+        const char* what;
+        uint32_t onto, slot, from;
+        uint64_t presents;  // counted after it
+    };
+    const Blit blits[] = {
+        {"the back buffer onto the screen (Blt)", primary, kBlt, back, 1},
+        {"a sprite onto the screen (BltFast)", primary, kBltFast, sprite, 2},
+        {"a fill of the screen", primary, kBlt, 0, 3},
+        {"a sprite onto the back buffer", back, kBltFast, sprite, 3},
+        {"the screen onto the back buffer", back, kBlt, primary, 3},
+        {"a fill of the back buffer", back, kBlt, 0, 3},
+    };
+    for (const Blit& b : blits) {
+        SCOPED_TRACE(b.what);
+        if (b.slot == kBltFast) EXPECT_EQ(com(b.onto, kBltFast, {0, 0, b.from, 0, 0}), 0u);
+        else if (b.from != 0) EXPECT_EQ(com(b.onto, kBlt, {0, b.from, 0, 0, 0}), 0u);
+        else EXPECT_EQ(com(b.onto, kBlt, {0, 0, 0, 0x400, fx}), 0u);
+        EXPECT_EQ(frames_shown(ctx), b.presents);
+    }
+    EXPECT_EQ(dd().flip_count, 0u) << "a blit is no flip: the window's own presenting is unchanged";
+    dd().flip_count = 2;
+    EXPECT_EQ(frames_shown(ctx), 5u);
 }
 
 TEST_F(DdrawTest, EightBitModeAndOffscreenSurfaces) {

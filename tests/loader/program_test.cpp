@@ -131,6 +131,21 @@ TEST_F(ProgramTest, ALanguageTheGameDoesNotHaveIsNamed) {
         << r.err;
 }
 
+// A RECOMP_GLIDE value that chooses nothing is named at the start, before anything else, in every mode: here
+// headless, where no window opens and nothing else would say it. The values that choose, in any letter case, and
+// an empty one, are not named; the run goes on as without the value (here to the files' message).
+TEST_F(ProgramTest, ARecompGlideValueThatChoosesNothingIsNamedHeadlessToo) {
+    const std::string files = "Sporewake can't start, because of the files in this folder:\ngame\n\nMissing: ";
+    Outcome r = run(RECOMP_PROGRAM, root, {"--play"}, {{"RECOMP_GLIDE", "gl"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("RECOMP_GLIDE=gl is neither cpu nor gpu, so OpenGL is tried\n" + files)) << r.err;
+    for (const char* value : {"GPU", "Cpu", "cpu", ""}) {
+        Outcome chosen = run(RECOMP_PROGRAM, root, {"--play"}, {{"RECOMP_GLIDE", value}});
+        EXPECT_EQ(chosen.status, 1) << value;
+        EXPECT_TRUE(chosen.err.starts_with(files)) << value << "\n" << chosen.err;
+    }
+}
+
 // No folder argument, no folder remembered by the settings and no display for the launcher's window: the launcher
 // was handed a blank folder to decide, and without its window the start-up goes on not with that blank but with
 // the folder it found, "game" when no place holds the game, as with "--play": the files' message names it.

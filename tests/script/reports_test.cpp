@@ -85,6 +85,15 @@ TEST_F(Reports, FrameTimesAndRate) {
     EXPECT_EQ(ctx.host_state().group<ScriptState>().report_frames, 30u);
 }
 
+// A screen that presents by blits onto the primary surface, without flipping (the software build's menus): its
+// presents are its frames.
+TEST_F(Reports, BlitsOntoTheScreenAreFramesAsFlipsAre) {
+    ddraw_state(ctx).primary_blits = 3000;
+    ddraw_state(ctx).flip_count = 40;
+    g_now += std::chrono::seconds(2);
+    EXPECT_EQ(run("fps"), "1520.0 frames a second\n0% asleep, 0% putting frames on screen\n");
+}
+
 TEST_F(Reports, FrameTimeFigures) {
     EXPECT_EQ(frame_time_at({}, 0.5f), 0.0f);
     EXPECT_EQ(frame_time_at({7.0f}, 0.99f), 7.0f);

@@ -1,21 +1,31 @@
 // Ctrl+C (SIGINT) and SIGTERM from the terminal end the run as the window's close does: while the game runs, at
-// its next window update (message poll, flip or buffer swap), with a window or without one; elsewhere at once. A
-// run stopped so ends by the signal itself, which is what its starter sees; the window's close ends with status 0.
-// Each case runs in a child process of its own, which installs the signal handling as the start-up does.
+// its next window update (message poll, flip or buffer swap) or wait (Sleep, WaitMessage), with a window or
+// without one; elsewhere at once. A run stopped so ends by the signal itself, which is what its starter sees; the
+// window's close ends with status 0. Each case runs in a child process of its own, which installs the signal
+// handling as the start-up does; a case that shows the signal was held prints so before the update that takes it
+// (a signal that is not caught ends the child before that line).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <string_view>
+#include <thread>
 
 #include "cpu/context.h"
 #include "host/kernel32/files.h"
 #include "host/kernel32/process.h"
 #include "host/mod/message_poll.h"
+#include "host/mod/service_registry.h"
 #include "host/video/quit_request.h"
 #include "host/video/video_output.h"
+#include "support/guest_fixture.h"
 #include "support/temp_game_folder.h"
 
 namespace recomp {
@@ -78,7 +88,8 @@ TEST(QuitSignal, WhileTheGameHoldsAFileOpenForWritingTheSignalWaitsForItsClose) 
         testing::KilledBySignal(SIGINT), "the poll went on while the file was open");
 }
 
-// The same taken at a flip or buffer swap, which update the window without a message poll.
+// The same taken at a flip or buffer swap, which update the window without a message poll: the signal is held
+// until that update, and ends the run there.
 TEST(QuitSignal, TheWindowUpdateOfAFlipEndsTheRunByTheSignal) {
     EXPECT_EXIT(
         {
@@ -86,10 +97,11 @@ TEST(QuitSignal, TheWindowUpdateOfAFlipEndsTheRunByTheSignal) {
             hold_quit_signals();
             CpuContext ctx;
             raise(SIGINT);
+            std::fputs("the signal waits for the update\n", stderr);
             update_window(ctx);
             std::_Exit(kWentOn);
         },
-        testing::KilledBySignal(SIGINT), "");
+        testing::KilledBySignal(SIGINT), "the signal waits for the update");
 }
 
 // Where the game does not run (the start-up, the launcher, the file checks), the signal ends the run where it
@@ -124,7 +136,8 @@ TEST(QuitSignal, OutsideTheGameAndAtASecondSignalTheRunEndsAtOnce) {
         testing::KilledBySignal(SIGTERM), "");
 }
 
-// A run started with the signals ignored (a job a shell starts in the background) keeps them ignored.
+// A run started with a signal ignored (a job a shell starts in the background ignores Ctrl+C) keeps it ignored,
+// and catches the other as ever: SIGINT passes unseen, SIGTERM waits for the game's update and ends the run there.
 TEST(QuitSignal, ASignalIgnoredAtTheStartStaysIgnored) {
     EXPECT_EXIT(
         {
@@ -134,9 +147,111 @@ TEST(QuitSignal, ASignalIgnoredAtTheStartStaysIgnored) {
             CpuContext ctx;
             raise(SIGINT);
             update_window(ctx);
-            std::_Exit(quit_signal_waiting() == 0 ? kWentOn : kWentOn + 1);
+            if (quit_signal_waiting() != 0) std::_Exit(kWentOn + 1);
+            std::fputs("Ctrl+C passed unseen\n", stderr);
+            raise(SIGTERM);
+            if (quit_signal_waiting() != SIGTERM) std::_Exit(kWentOn + 2);
+            std::fputs("SIGTERM waits for the update\n", stderr);
+            update_window(ctx);
+            std::_Exit(kWentOn);
         },
-        testing::ExitedWithCode(kWentOn), "");
+        testing::KilledBySignal(SIGTERM), "Ctrl\\+C passed unseen\nSIGTERM waits for the update");
+}
+
+// The game's waits, called as the game calls them: Sleep (the game pauses 1.5 s at its start, before its menu
+// loop, and for seconds elsewhere) and WaitMessage.
+class QuitAtAWait : public test::GuestTest {
+protected:
+    struct Wait {
+        const char* name;
+        const char* dll;
+        const char* service;
+        std::initializer_list<uint32_t> args;
+    };
+    void wait(const Wait& w) { invoke(resolve_host_import(w.dll, w.service), w.args); }
+    static constexpr uint32_t kAnHour = 3600000;
+};
+
+// A signal that waits when the game begins a wait ends the run there, as a window update would. (The child's
+// alarm after 30 s, which ends it by SIGALRM, stops an hour's Sleep that did not take the signal.)
+TEST_F(QuitAtAWait, AWaitOfTheGameTakesASignalThatWaitsAsAWindowUpdateDoes) {
+    const Wait waits[] = {{"Sleep(0)", "kernel32.dll", "Sleep", {0}},
+                          {"an hour's Sleep", "kernel32.dll", "Sleep", {kAnHour}},
+                          {"WaitMessage", "user32.dll", "WaitMessage", {}}};
+    for (const Wait& w : waits) {
+        SCOPED_TRACE(w.name);
+        EXPECT_EXIT(
+            {
+                install_quit_signals();
+                set_process_end_report(report_on_stderr);
+                hold_quit_signals();
+                alarm(30);
+                raise(SIGINT);
+                if (quit_signal_waiting() != SIGINT) std::_Exit(kWentOn + 1);
+                std::fputs("the signal waits for the game's wait\n", stderr);
+                wait(w);
+                std::_Exit(kWentOn);
+            },
+            testing::KilledBySignal(SIGINT), "the signal waits for the game's wait\nthe run's end report");
+    }
+}
+
+// Whether the thread `task` of this process sleeps (its state S in /proc), read without allocating.
+bool task_sleeps(pid_t task) {
+    char path[64], stat[512];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(task));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t n = read(fd, stat, sizeof stat - 1);
+    close(fd);
+    if (n <= 0) return false;
+    const std::string_view text(stat, static_cast<size_t>(n));
+    const size_t name_end = text.rfind(')');
+    return name_end != std::string_view::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
+}
+
+// A signal that comes while the game sleeps wakes the sleep and ends the run at once: an hour's Sleep does not
+// run out first. Another thread sends it once the game's thread sleeps; the child's alarm after 30 s (which ends
+// it by SIGALRM) only tells a woken sleep from one that was not, on a busy machine too.
+TEST_F(QuitAtAWait, ASignalThatComesDuringASleepWakesItAndEndsTheRun) {
+    EXPECT_EXIT(
+        {
+            install_quit_signals();
+            hold_quit_signals();
+            alarm(30);
+            static std::atomic<bool> sleeping{false};
+            const pid_t game_thread = static_cast<pid_t>(syscall(SYS_gettid));
+            std::thread([game_thread] {
+                while (!sleeping.load() || !task_sleeps(game_thread)) std::this_thread::yield();
+                kill(getpid(), SIGINT);
+            }).detach();
+            sleeping.store(true);
+            wait({"an hour's Sleep", "kernel32.dll", "Sleep", {kAnHour}});
+            std::_Exit(kWentOn);
+        },
+        testing::KilledBySignal(SIGINT), "");
+}
+
+// While the game holds a file open for writing, a signal that waits leaves its Sleep the whole length (not
+// woken at once again and again) and goes on waiting; the first wait after the file's close ends the run.
+TEST_F(QuitAtAWait, WhileTheGameHoldsAFileOpenForWritingASleepSleepsItsLengthAndTheSignalWaits) {
+    test::TempGameFolder folder(ctx);
+    EXPECT_EXIT(
+        {
+            install_quit_signals();
+            hold_quit_signals();
+            const uint32_t file = open_guest_file(ctx, "settings.dat", kGenericReadWrite, kOpenAlways);
+            if (file == kInvalidHandle) std::_Exit(kWentOn + 1);
+            raise(SIGINT);
+            wait({"Sleep(20)", "kernel32.dll", "Sleep", {20}});
+            if (ctx.host_state().asleep_seconds < 0.020) std::_Exit(kWentOn + 2);
+            std::fputs("the sleep went on while the file was open\n", stderr);
+            int error = 0;
+            close_guest_file(ctx, file, error);
+            wait({"Sleep(20)", "kernel32.dll", "Sleep", {20}});
+            std::_Exit(kWentOn);
+        },
+        testing::KilledBySignal(SIGINT), "the sleep went on while the file was open");
 }
 
 // The window's close ends the run with status 0, after the same end report.

@@ -203,38 +203,54 @@ TEST(OutputSetbacks, ATextureThatCannotBeMadeIsNamedWithSdlsReason) {
         "refused: yes\n[^\n]*no texture for the window, so the game's pictures are not shown: [^\n]+\n");
 }
 
-// A RECOMP_GLIDE value that is neither cpu nor gpu chooses nothing: OpenGL is tried, as without one, and the line
-// names the value and the two that choose (where the value was once taken without a word).
-TEST(OutputSetbacks, ARecompGlideValueThatChoosesNothingIsNamed) {
+// A RECOMP_GLIDE value that is neither cpu nor gpu chooses nothing: OpenGL is tried, as without one (the start-up
+// has named the value; the opening says nothing of it again). "CPU", in capitals, is the processor's drawing, which
+// tries no OpenGL.
+TEST(OutputSetbacks, ARecompGlideValueThatChoosesNothingTriesOpenGlAndCpuInCapitalsDoesNot) {
     in_own_process(
         [] {
             ScopedEnv glide("RECOMP_GLIDE", "gl");
             testing::internal::CaptureStderr();
             VideoOpening opening = open_video_output("Setback test", {});
             const std::string err = testing::internal::GetCapturedStderr();
-            // The dummy driver has no OpenGL: that it was tried shows in the line that says so, after ours.
-            exit_with(err.starts_with("RECOMP_GLIDE=gl is neither cpu nor gpu, so OpenGL is tried\n") &&
-                          opening.setback == VideoSetback::no_opengl && opening.video,
-                      err);
+            // The dummy driver has no OpenGL: that it was tried shows in the line that says so.
+            exit_with(opening.setback == VideoSetback::no_opengl && opening.video, err);
         },
-        "^RECOMP_GLIDE=gl is neither cpu nor gpu, so OpenGL is tried\nno OpenGL 3.3 window, so the processor draws");
+        "^no OpenGL 3.3 window, so the processor draws");
+    in_own_process(
+        [] {
+            ScopedEnv glide("RECOMP_GLIDE", "CPU");
+            testing::internal::CaptureStderr();
+            VideoOpening opening = open_video_output("Setback test", {});
+            const std::string err = testing::internal::GetCapturedStderr();
+            exit_with(err.empty() && opening.setback == VideoSetback::none && opening.video, "said: " + err);
+        },
+        "^said: \n$");
 }
 
 TEST(OutputSetbacks, OnlyAValueThatChoosesNothingGetsTheGlideLine) {
     struct Case {
         const char* value;
+        GlideChoice choice;
         std::optional<std::string> line;
     };
     const Case cases[] = {
-        {nullptr, std::nullopt},
-        {"", std::nullopt},  // an empty value is how a shell clears one: the same as none
-        {"cpu", std::nullopt},
-        {"gpu", std::nullopt},
-        {"gl", "RECOMP_GLIDE=gl is neither cpu nor gpu, so OpenGL is tried"},
-        {"CPU", "RECOMP_GLIDE=CPU is neither cpu nor gpu, so OpenGL is tried"},  // the values are exact
-        {" cpu", "RECOMP_GLIDE= cpu is neither cpu nor gpu, so OpenGL is tried"},
+        {nullptr, GlideChoice::none, std::nullopt},
+        {"", GlideChoice::none, std::nullopt},  // an empty value is how a shell clears one: the same as none
+        {"cpu", GlideChoice::processor, std::nullopt},
+        {"gpu", GlideChoice::opengl, std::nullopt},
+        {"CPU", GlideChoice::processor, std::nullopt},  // any letter case, as the renderer and language names
+        {"Gpu", GlideChoice::opengl, std::nullopt},
+        {"gl", GlideChoice::none, "RECOMP_GLIDE=gl is neither cpu nor gpu, so OpenGL is tried"},
+        {"GL", GlideChoice::none, "RECOMP_GLIDE=GL is neither cpu nor gpu, so OpenGL is tried"},
+        {" cpu", GlideChoice::none, "RECOMP_GLIDE= cpu is neither cpu nor gpu, so OpenGL is tried"},
+        {"cpus", GlideChoice::none, "RECOMP_GLIDE=cpus is neither cpu nor gpu, so OpenGL is tried"},
     };
-    for (const Case& c : cases) EXPECT_EQ(glide_choice_line(c.value), c.line) << (c.value ? c.value : "(unset)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        EXPECT_EQ(glide_choice(c.value), c.choice);
+        EXPECT_EQ(glide_choice_line(c.value), c.line);
+    }
 }
 
 // OpenGL output whose overlay renderer cannot be made (here SDL's first allocation after the overlay surface's

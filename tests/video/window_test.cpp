@@ -2,12 +2,22 @@
 // is no display (DISPLAY unset) or no SDL3; a display that does not answer, or a window that does not open, fails.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cpu/context.h"
@@ -123,6 +133,151 @@ private:
             held_blocks().erase(block);
         }
         own_free(block);
+    }
+};
+
+// A watch on SDL's surface records once they are freed: while an object of this class lives, each block of a
+// surface record's size (SDL's own record, larger than the public part; learnt from a surface made for it) that SDL
+// allocates lies on a page of its own, and its free makes the page unreadable
+// instead of giving it back. A read of the record after its free (a second SDL_DestroySurface of it, which SDL's
+// own allocator lets pass unseen, or lets touch the next surface made in its place) then traps: the trap is
+// counted, and the page made readable again with the record as it was freed, so the read goes on as it would
+// have. The allocator is installed once for the process and stays (a block it made may be freed by SDL at any
+// later time); outside a watch it passes every call to SDL's own.
+class FreedSurfaceWatch {
+public:
+    FreedSurfaceWatch() {
+        Layer& l = layer();
+        if (!l.installed) {
+            SDL_ENTRY(sdl_library(), SDL_GetMemoryFunctions)(&l.own_malloc, &l.own_calloc, &l.own_realloc, &l.own_free);
+            SDL_ENTRY(sdl_library(), SDL_SetMemoryFunctions)(watched_malloc, watched_calloc, watched_realloc,
+                                                             watched_free);
+            l.installed = true;
+        }
+        if (l.surface_size.load() == 0) {
+            // The record's size: that of the block SDL allocates at the address of a surface it makes.
+            l.learning.store(true);
+            uint32_t pixel = 0;
+            SDL_Surface* sample = SDL_ENTRY(sdl_library(), SDL_CreateSurfaceFrom)(1, 1, SDL_PIXELFORMAT_ABGR8888,
+                                                                                   &pixel, 4);
+            l.learning.store(false);
+            std::lock_guard lock(l.guard);
+            for (const auto& [block, size] : l.learnt)
+                if (block == sample) l.surface_size.store(size);
+            SDL_ENTRY(sdl_library(), SDL_DestroySurface)(sample);
+        }
+        struct sigaction trap{};
+        trap.sa_sigaction = on_fault;
+        trap.sa_flags = SA_SIGINFO;
+        sigemptyset(&trap.sa_mask);
+        sigaction(SIGSEGV, &trap, &l.previous);
+        l.reads_after_free.store(0);
+        l.watching.store(true);
+    }
+    ~FreedSurfaceWatch() {
+        Layer& l = layer();
+        l.watching.store(false);
+        sigaction(SIGSEGV, &l.previous, nullptr);
+    }
+    FreedSurfaceWatch(const FreedSurfaceWatch&) = delete;
+    FreedSurfaceWatch& operator=(const FreedSurfaceWatch&) = delete;
+
+    // Whether the watch knows the size of SDL's surface records, which it watches.
+    bool knows_the_record() const { return layer().surface_size.load() != 0; }
+    // Reads of a freed surface record while the watch lived.
+    size_t reads_after_free() const { return layer().reads_after_free.load(); }
+
+private:
+    static constexpr size_t kPages = 4096;
+    struct Layer {
+        std::mutex guard;
+        bool installed = false;
+        std::atomic<bool> watching{false};
+        SDL_malloc_func own_malloc = nullptr;
+        SDL_calloc_func own_calloc = nullptr;
+        SDL_realloc_func own_realloc = nullptr;
+        SDL_free_func own_free = nullptr;
+        struct sigaction previous{};
+        // The pages made so far (each once: a freed one is never reused) and which of them are freed; the trap
+        // reads them without a lock.
+        std::array<std::atomic<uintptr_t>, kPages> pages{};
+        std::array<std::atomic<bool>, kPages> freed{};
+        std::atomic<size_t> made{0};
+        std::atomic<size_t> reads_after_free{0};
+        std::atomic<size_t> surface_size{0};
+        std::atomic<bool> learning{false};
+        std::vector<std::pair<void*, size_t>> learnt;  // the blocks allocated while learning, under the guard
+    };
+    static Layer& layer() {
+        static Layer l;
+        return l;
+    }
+    static size_t page_size() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+    static long page_of(const void* block) {
+        const Layer& l = layer();
+        const auto at = reinterpret_cast<uintptr_t>(block);
+        for (size_t i = 0, n = l.made.load(); i < n; ++i)
+            if (l.pages[i].load() == at) return static_cast<long>(i);
+        return -1;
+    }
+    static void* on_a_page(size_t size) {
+        Layer& l = layer();
+        if (size != l.surface_size.load() || !l.watching.load() || l.made.load() >= kPages) return nullptr;
+        void* page = mmap(nullptr, page_size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) return nullptr;
+        std::lock_guard lock(l.guard);
+        const size_t i = l.made.load();
+        l.pages[i].store(reinterpret_cast<uintptr_t>(page));
+        l.freed[i].store(false);
+        l.made.store(i + 1);
+        return page;
+    }
+    static void on_fault(int signal, siginfo_t* info, void* context) {
+        Layer& l = layer();
+        const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr) & ~(uintptr_t(page_size()) - 1);
+        for (size_t i = 0, n = l.made.load(); i < n; ++i) {
+            if (l.pages[i].load() != at || !l.freed[i].load()) continue;
+            l.reads_after_free.fetch_add(1);
+            mprotect(reinterpret_cast<void*>(at), page_size(), PROT_READ | PROT_WRITE);
+            return;
+        }
+        // Not one of ours: the fault is handled as it would have been without the watch.
+        sigaction(SIGSEGV, &l.previous, nullptr);
+        (void)signal;
+        (void)context;
+    }
+    static void* learnt(void* block, size_t size) {
+        Layer& l = layer();
+        if (block && l.learning.load()) {
+            std::lock_guard lock(l.guard);
+            l.learnt.emplace_back(block, size);
+        }
+        return block;
+    }
+    static void* SDLCALL watched_malloc(size_t size) {
+        if (void* block = on_a_page(size)) return block;
+        return learnt(layer().own_malloc(size), size);
+    }
+    static void* SDLCALL watched_calloc(size_t n, size_t size) {
+        if (n == 1 || size == 1)
+            if (void* block = on_a_page(n * size)) return block;  // a fresh page is zeroed
+        return learnt(layer().own_calloc(n, size), n * size);
+    }
+    static void* SDLCALL watched_realloc(void* block, size_t size) {
+        const long page = block ? page_of(block) : -1;
+        if (page < 0) return layer().own_realloc(block, size);
+        void* moved = layer().own_malloc(size);
+        if (moved) {
+            std::memcpy(moved, block, std::min(size, layer().surface_size.load()));
+            watched_free(block);
+        }
+        return moved;
+    }
+    static void SDLCALL watched_free(void* block) {
+        const long page = block ? page_of(block) : -1;
+        if (page < 0) return layer().own_free(block);
+        layer().freed[size_t(page)].store(true);
+        mprotect(block, page_size(), PROT_NONE);
     }
 };
 
@@ -349,13 +504,20 @@ TEST_F(RealWindowTest, FullscreenOnlyForOne) {
 // test looks at that surface alone, not at all that SDL keeps: SDL keeps blocks of its own whose number depends on
 // the renderers it tries (on a display without GLX, its other renderers' saved properties and the vsync hint's
 // value stay).
+//
+// And it is given up once: no surface record SDL freed while the window opened and closed is read after its free
+// (a second SDL_DestroySurface of the icon's surface reads it, and would destroy whatever surface SDL had made in
+// its place since).
 TEST_F(RealWindowTest, TheIconIsNotKeptOnceTheWindowHasIt) {
     ScopedEnv glide("RECOMP_GLIDE", "cpu");
+    FreedSurfaceWatch freed;
+    ASSERT_TRUE(freed.knows_the_record()) << "no surface made to learn the size of SDL's surface records";
     SdlBlocks blocks;
     ASSERT_EQ(open(), "");
     ASSERT_TRUE(video_output(ctx.host_state()));
     close_video(video_output(ctx.host_state()));
     EXPECT_EQ(blocks.surfaces_held(64, 64), 0u);
+    EXPECT_EQ(freed.reads_after_free(), 0u) << "a surface SDL had freed was read again";
 }
 
 TEST_F(RealWindowTest, OpensOncePerRun) {

@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -48,6 +50,9 @@ struct Stopped {
     bool ended = false;  // the run ended before the end's deadline
     int status = 0;      // its wait status
     std::string output;
+    size_t ready_end = 0;              // where in the output the `ready` text ends
+    size_t read_at_signal = 0;         // how much of the output the test had read when it sent the signal
+    Clock::duration signal_to_end{};  // from the signal to the end of the output (the program's exit)
 };
 
 struct Case {
@@ -55,6 +60,8 @@ struct Case {
     std::vector<std::string> environment;
     const char* ready;
     int signal;
+    // The program's output on a terminal, as in a player's shell (and so a line at a time), not on a pipe.
+    bool terminal = false;
 };
 
 class QuitSignal : public WholeRun {
@@ -98,8 +105,8 @@ protected:
 
         Stopped s;
         int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        if (c.terminal ? !open_terminal(out) : pipe2(out, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no " << (c.terminal ? "terminal" : "pipe") << ": " << std::strerror(errno);
             return s;
         }
         const pid_t child = fork();
@@ -118,6 +125,7 @@ protected:
         }
 
         // Reads what the program prints until `until` or the end of its output; false at the deadline.
+        Clock::time_point ended_output{};
         auto read_until = [&](Clock::time_point deadline, auto done) {
             char buffer[4096];
             while (!done()) {
@@ -127,7 +135,10 @@ protected:
                 if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
                 const ssize_t n = read(out[0], buffer, sizeof buffer);
                 if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) return true;  // the program's end closed its output
+                if (n <= 0) {  // the program's end closed its output (a terminal's says EIO)
+                    ended_output = Clock::now();
+                    return true;
+                }
                 s.output.append(buffer, static_cast<size_t>(n));
             }
             return true;
@@ -135,9 +146,12 @@ protected:
         s.ready = read_until(Clock::now() + kStartDeadline,
                              [&] { return s.output.find(c.ready) != std::string::npos; }) &&
                   s.output.find(c.ready) != std::string::npos;
+        if (s.ready) s.ready_end = s.output.find(c.ready) + std::strlen(c.ready);
+        s.read_at_signal = s.output.size();
         kill(child, c.signal);
-        const Clock::time_point end_deadline = Clock::now() + kEndDeadline;
-        read_until(end_deadline, [] { return false; });
+        const Clock::time_point signalled = Clock::now();
+        const Clock::time_point end_deadline = signalled + kEndDeadline;
+        if (read_until(end_deadline, [] { return false; })) s.signal_to_end = ended_output - signalled;
         while (!s.ended && Clock::now() < end_deadline) {
             const pid_t ended = waitpid(child, &s.status, WNOHANG);
             if (ended == child) {
@@ -153,6 +167,31 @@ protected:
         }
         close(out[0]);
         return s;
+    }
+
+    // A terminal for the program's output, its two ends in `ends`: the test reads the first, the program writes to
+    // the second, which stays open in the test until the child holds it (the first end then reads to the
+    // program's exit). Raw: the output comes as the program wrote it.
+    static bool open_terminal(int ends[2]) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0) return false;
+        char name[128];
+        if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
+            close(master);
+            return false;
+        }
+        const int terminal = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios mode{};
+        if (terminal < 0 || tcgetattr(terminal, &mode) != 0) {
+            if (terminal >= 0) close(terminal);
+            close(master);
+            return false;
+        }
+        cfmakeraw(&mode);
+        tcsetattr(terminal, TCSANOW, &mode);
+        ends[0] = master;
+        ends[1] = terminal;
+        return true;
     }
 
     // The checks of every case: the run ended in time, by the signal, without a failure or a crash log.
@@ -185,6 +224,54 @@ TEST_F(QuitSignal, WithoutAWindowCtrlCAndSigtermEndTheRun) {
             EXPECT_NE(s.output.find(kNothingShown), std::string::npos) << c.name << "\n" << s.output;
         }
     }
+}
+
+// The game pauses at its start (a Sleep of 1.5 s before its menu loop, from 0x44bca0): Ctrl+C there wakes the
+// pause and ends the run at once, headless as everywhere, rather than when the pause has run out. The run's trace
+// of the Windows services (RECOMP_TRACE=1) shows the Sleep's call, a line at a time on a terminal, and the signal
+// is sent once it is read: the run is then in its pause, past the start-up, unless the test was so late to read the
+// line that the pause was over (the output read by then shows a later call): the run is then tried again, up to
+// three times. Checks:
+// - the game never has control again after the Sleep: no service call is traced after it. A signal that waited
+//   for the game's next window update would see the pause run out and the game's next calls traced. This holds
+//   on any machine;
+// - the run ends sooner after the signal than the pause the game asked for (in the traced line): a signal that
+//   did not wake the sleep would wait for the rest of it. The bound is the pause's own length, taken from the
+//   run, not a guess at how fast the machine ends a program: it fails only where the end alone takes as long as
+//   the pause. (Half a second, which the end takes far less than on a quiet machine, would be such a guess on a
+//   busy one.) The time measured is printed.
+TEST_F(QuitSignal, CtrlCInTheGamesStartUpPauseEndsTheRunAtOnce) {
+    const Case c{"headless, in the start-up pause, Ctrl+C", {"RECOMP_HEADLESS=1", "RECOMP_TRACE=1"},
+                 "kernel32.dll!Sleep [", SIGINT, true};
+    // The first traced call after the Sleep's line in `text` (from the line's end), or npos.
+    auto call_after_the_sleep = [](const std::string& text) {
+        const size_t line_end = text.find('\n');
+        return line_end == std::string::npos ? std::string::npos : text.find(" from 0x", line_end);
+    };
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const Stopped s = stop(c);
+        expect_stopped_by_the_signal(c, s);
+        ASSERT_TRUE(s.ready);
+        const std::string after = s.output.substr(s.ready_end);
+        if (call_after_the_sleep(s.output.substr(s.ready_end, s.read_at_signal - s.ready_end)) != std::string::npos) {
+            std::printf("attempt %d: the pause was over before the signal went out\n", attempt);
+            continue;
+        }
+        const unsigned long asked_ms = std::strtoul(after.c_str(), nullptr, 16);
+        ASSERT_GT(asked_ms, 0u) << "the Sleep's length in its line: " << after.substr(0, after.find('\n'));
+        const size_t call = call_after_the_sleep(after);
+        EXPECT_EQ(call, std::string::npos) << "a call traced after the Sleep:\n"
+                                           << after.substr(0, call == std::string::npos ? 0 : call + 16);
+        const double took_ms = std::chrono::duration<double, std::milli>(s.signal_to_end).count();
+        EXPECT_LT(took_ms, static_cast<double>(asked_ms))
+            << "from Ctrl+C to the end, in a pause of " << asked_ms << " ms";
+        std::printf("from Ctrl+C in the %lu ms pause to the end: %.1f ms\n", asked_ms, took_ms);
+        RecordProperty("signal_to_end_ms", std::to_string(took_ms));
+        return;
+    }
+    GTEST_SKIP() << "three times the test read the Sleep's line only after the pause: this machine is too busy "
+                    "to signal the run within it";
 }
 
 // A run measured for coverage and stopped by Ctrl+C writes its record of the functions it ran whole, up to its

@@ -11,6 +11,7 @@
 #include "cpu/failure.h"
 #include "host/video/message_box.h"
 #include "host/video/quit_request.h"
+#include "host/video/video_output.h"
 #include "loader/crash_log.h"
 #include "loader/game_files.h"
 #include "loader/module_loader.h"
@@ -109,7 +110,10 @@ void* game_thread_entry(void* p) {
 // The main thread's steps; answers the exit status.
 int start_up(const GameDescription& description, const std::vector<std::string>& args) {
     LaunchChoices choices = read_choices(description, args, program_file_folder());
-    for (const std::string& line : passed_over_choices(description, args)) {
+    std::vector<std::string> passed_over = passed_over_choices(description, args);
+    // A drawing asked for in the environment that chooses nothing, said in every mode (headless too).
+    if (auto line = glide_choice_line(std::getenv("RECOMP_GLIDE"))) passed_over.push_back(*line);
+    for (const std::string& line : passed_over) {
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
     }

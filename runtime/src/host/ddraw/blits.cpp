@@ -167,10 +167,17 @@ void blit_with_color_key(CpuContext& ctx, const SurfaceRecord& dst, uint32_t x, 
 
 namespace ddraw {
 
+// A blit onto the primary surface shows its picture: one present more.
+void count_present(CpuContext& ctx, uint32_t destination) {
+    DdrawState& dd = ddraw_state(ctx);
+    if (destination != 0 && destination == dd.primary_surface) ++dd.primary_blits;
+}
+
 void blt(CpuContext& ctx) {
     uint32_t dest_rect = arg(ctx, 1), src_surface = arg(ctx, 2), src_rect = arg(ctx, 3);
     uint32_t flags = arg(ctx, 4), fx = arg(ctx, 5);
     const SurfaceRecord& dst = find_surface(ctx, arg(ctx, 0));
+    count_present(ctx, arg(ctx, 0));
     GuestRect d = dest_rect ? read_rect(ctx, dest_rect) : whole(dst);
     if (flags & DDBLT_COLORFILL) {
         uint32_t colour = read32(ctx, fx + 80);
@@ -196,6 +203,7 @@ void blt_fast(CpuContext& ctx) {
     uint32_t x = arg(ctx, 1), y = arg(ctx, 2), src_rect = arg(ctx, 4), trans = arg(ctx, 5);
     const SurfaceRecord& dst = find_surface(ctx, arg(ctx, 0));
     const SurfaceRecord& src = find_surface(ctx, arg(ctx, 3));
+    count_present(ctx, arg(ctx, 0));
     GuestRect s = src_rect ? read_rect(ctx, src_rect) : whole(src);
     blit_with_color_key(ctx, dst, x, y, src, s, trans & DDBLTFAST_SRCCOLORKEY, src.color_key);
     return_stdcall(ctx, 6, DD_OK);

@@ -38,6 +38,9 @@ struct DdrawState {
     std::unordered_map<uint32_t, SurfaceRecord> surfaces;
     std::unordered_map<uint32_t, std::vector<Rgb>> palettes;
     uint64_t flip_count = 0;
+    // Blt and BltFast onto the primary surface: the pictures a game shows without a flip (the software build's
+    // menu copies its back buffer onto the screen so), each one a present the player sees.
+    uint64_t primary_blits = 0;
     uint32_t primary_surface = 0;
     std::array<uint32_t, kVtCount> ddraw_vtables{};
     uint32_t bits_per_pixel = 16;

@@ -2,10 +2,10 @@
 #include "host/kernel32/time.h"
 
 #include <chrono>
-#include <thread>
 
 #include "cpu/kit.h"
 #include "host/mod/service_registry.h"
+#include "host/video/quit_request.h"
 
 namespace recomp {
 
@@ -14,11 +14,8 @@ int64_t KernelClock::host_unix_time_100ns() {
     return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(since).count();
 }
 
-double KernelClock::host_sleep_ns(uint64_t ns) {
-    auto before = MonoClock::now();
-    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
-    return std::chrono::duration<double>(MonoClock::now() - before).count();
-}
+// Ctrl+C or SIGTERM wakes it: the game's wait then takes the signal at once.
+double KernelClock::host_sleep_ns(uint64_t ns) { return sleep_unless_quit_signal(ns); }
 
 SystemTime system_time_of(int64_t t) {
     if (t < 0) t = 0;
@@ -80,9 +77,15 @@ void write_system_time(CpuContext& ctx, uint32_t at, const SystemTime& st) {
 
 void get_tick_count(CpuContext& ctx) { return_stdcall(ctx, 0, mod_tick_count(ctx)); }
 
+// A quit from the terminal is taken at the game's wait as at a window update: one that waits already, before the
+// sleep, and one that comes during it, which wakes the sleep, after.
 void sleep_service(CpuContext& ctx) {
     uint32_t ms = arg(ctx, 0);
-    if (ms != 0) ctx.host->asleep_seconds += ctx.host->group<KernelClock>().sleep_ns(uint64_t(ms) * 1000000);
+    take_quit_request(ctx);
+    if (ms != 0) {
+        ctx.host->asleep_seconds += ctx.host->group<KernelClock>().sleep_ns(uint64_t(ms) * 1000000);
+        take_quit_request(ctx);
+    }
     return_stdcall(ctx, 1, 0);
 }
 

@@ -292,9 +292,12 @@ struct InstallScriptStep {
 
 }  // namespace
 
+// Flips and swaps alone, as the count once was, said 0 frames a second of the software build's screens that
+// present by a blit, where the game shows thousands (the pictures it shows through GDI count as flips).
 uint64_t frames_shown(CpuContext& ctx) {
     const GlideState* glide = glide_state(ctx);
-    return ddraw_state(ctx).flip_count + (glide ? glide->frames : 0);
+    const DdrawState& dd = ddraw_state(ctx);
+    return dd.flip_count + dd.primary_blits + (glide ? glide->frames : 0);
 }
 
 uint64_t frames_run(CpuContext& ctx) { return ctx.host_state().loop_turns; }

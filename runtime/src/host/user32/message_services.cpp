@@ -1,7 +1,5 @@
 // PeekMessageA, GetMessageA and WaitMessage: the game's message loop, served by the message poll.
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "cpu/kit.h"
 #include "host/kernel32/time.h"
@@ -9,6 +7,7 @@
 #include "host/mod/message_poll.h"
 #include "host/mod/messages.h"
 #include "host/mod/service_registry.h"
+#include "host/video/quit_request.h"
 
 namespace recomp {
 namespace {
@@ -26,8 +25,11 @@ void get_message(CpuContext& ctx) {
     return_stdcall(ctx, 4, read32(ctx, msg + 4) == WM_QUIT ? 0 : 1);
 }
 
+// A quit from the terminal is taken here as at the game's other waits, before and after the sleep.
 void wait_message(CpuContext& ctx) {
+    take_quit_request(ctx);
     ctx.host_state().group<KernelClock>().sleep_ns(1000000);
+    take_quit_request(ctx);
     return_stdcall(ctx, 0, 1);
 }
 

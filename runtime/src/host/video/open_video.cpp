@@ -124,12 +124,20 @@ void open_gl_output(void* lib, SDL_Window* window, bool software_too, bool no_vs
 
 }  // namespace
 
+GlideChoice glide_choice(const char* value) {
+    if (!value) return GlideChoice::none;
+    std::string lower(value);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "cpu") return GlideChoice::processor;
+    if (lower == "gpu") return GlideChoice::opengl;
+    return GlideChoice::none;
+}
+
 std::optional<std::string> glide_choice_line(const char* value) {
     // Unset and empty alike leave the choice to this machine's OpenGL: an empty value is how a shell clears it.
-    if (!value || !*value) return std::nullopt;
-    const std::string_view choice(value);
-    if (choice == "cpu" || choice == "gpu") return std::nullopt;
-    return "RECOMP_GLIDE=" + std::string(choice) + " is neither cpu nor gpu, so OpenGL is tried";
+    if (!value || !*value || glide_choice(value) != GlideChoice::none) return std::nullopt;
+    return "RECOMP_GLIDE=" + std::string(value) + " is neither cpu nor gpu, so OpenGL is tried";
 }
 
 GlProcLookup& video_gl_lookup() {
@@ -164,15 +172,14 @@ VideoOpening open_video_output(const std::string& title, const std::vector<uint8
     if (!Init(SDL_INIT_VIDEO)) return no_output("SDL's video did not start");
     Init(SDL_INIT_GAMEPAD);
 
-    const char* glide_choice = std::getenv("RECOMP_GLIDE");
-    std::string_view glide = glide_choice ? glide_choice : "";
-    if (auto line = glide_choice_line(glide_choice)) error_line(*line);
+    // A value that chooses nothing was said at the start of the run.
+    const GlideChoice glide = glide_choice(std::getenv("RECOMP_GLIDE"));
     const bool no_vsync = std::getenv("RECOMP_NO_VSYNC") != nullptr;
 
     opening.video = std::make_unique<VideoState>();
     VideoState* video = opening.video.get();
 
-    if (glide != "cpu") {
+    if (glide != GlideChoice::processor) {
         auto GL_SetAttribute = SDL_ENTRY(lib, SDL_GL_SetAttribute);
         auto DestroyWindow = SDL_ENTRY(lib, SDL_DestroyWindow);
         GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -186,7 +193,7 @@ VideoOpening open_video_output(const std::string& title, const std::vector<uint8
             met(opening, VideoSetback::no_opengl,
                 with_sdl_error(lib, "no OpenGL 3.3 window, so the processor draws"));
         } else {
-            open_gl_output(lib, window, glide == "gpu", no_vsync, *video, opening);
+            open_gl_output(lib, window, glide == GlideChoice::opengl, no_vsync, *video, opening);
             if (!video->gl) DestroyWindow(window);
         }
     }

@@ -1,12 +1,19 @@
 #include "host/video/quit_request.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <thread>
 
 #include "host/kernel32/files.h"
 #include "host/kernel32/process.h"
+#include "host/mod/host_state.h"
 
 namespace recomp {
 namespace {
@@ -14,6 +21,9 @@ namespace {
 // Written by the handler on whichever thread the signal lands: lock-free atomics only.
 std::atomic<int> g_waiting{0};
 std::atomic<bool> g_held{false};
+// The wake of the sleeps: readable once a signal waits (a write is safe in a handler; nothing ever reads it, as a
+// signal taken ends the run). -1 until the signals are caught.
+std::atomic<int> g_wake{-1};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 // The system's own action for the signal, at once (what sigaction and raise do is safe in a handler). Raised
@@ -29,13 +39,20 @@ void end_by_default(int signal) {
 void on_quit_signal(int signal) {
     const int saved_errno = errno;
     int none = 0;
-    if (!g_held.load() || !g_waiting.compare_exchange_strong(none, signal)) end_by_default(signal);
+    if (!g_held.load() || !g_waiting.compare_exchange_strong(none, signal)) {
+        end_by_default(signal);
+    } else if (const int wake = g_wake.load(); wake >= 0) {
+        // The game may be asleep in one of its waits, on this thread or another: it wakes and takes the signal.
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(wake, &one, sizeof one);
+    }
     errno = saved_errno;
 }
 
 }  // namespace
 
 void install_quit_signals() {
+    if (g_wake.load() < 0) g_wake.store(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     for (int signal : {SIGINT, SIGTERM}) {
         struct sigaction old{};
         if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
@@ -64,6 +81,30 @@ void take_quit_request(CpuContext& ctx) {
     // quit waits for the poll after the game closed it.
     if (guest_file_open_for_writing(ctx)) return;
     end_run_at_quit(signal);
+}
+
+double sleep_unless_quit_signal(uint64_t ns) {
+    const MonoClock::time_point before = MonoClock::now();
+    const int wake = g_wake.load();
+    if (wake < 0 || g_waiting.load() != 0) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    } else {
+        const MonoClock::time_point until = before + std::chrono::nanoseconds(ns);
+        for (;;) {
+            const int64_t left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - MonoClock::now()).count();
+            if (left <= 0) break;
+            const timespec time{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+            pollfd woken{wake, POLLIN, 0};
+            const int ready = ppoll(&woken, 1, &time, nullptr);
+            if (ready > 0) break;  // a signal came
+            // Another signal's handler interrupted the wait (EINTR), or the time is up: the loop's check tells.
+            if (ready < 0 && errno != EINTR) {
+                std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+                break;
+            }
+        }
+    }
+    return std::chrono::duration<double>(MonoClock::now() - before).count();
 }
 
 void end_run_at_quit(int signal) {

@@ -9,7 +9,9 @@
 // a setting or the automation's picture): the window update takes it at the game's next message poll, flip or
 // buffer swap, between the game's calls, where every write the game and the automation began is done, and once
 // the game holds no file open for writing (it writes its settings in place, in several writes): the game's next
-// turn of its loop. The same holds while the start-up writes the launcher's picture
+// turn of its loop. The game's waits (Sleep, WaitMessage) take it too, under the same rule: at their start, and at
+// once when it comes during the wait, which it wakes (the game pauses 1.5 s at its start, and longer elsewhere).
+// The same holds while the start-up writes the launcher's picture
 // for scripts. Elsewhere (the start-up, the launcher, the file checks, a disc image's unpacking into a folder of
 // its own) nothing is left half written, and a signal ends the run where it lands. A second signal while the
 // first still waits to be taken (a game that no longer polls) ends the run at once.
@@ -44,8 +46,14 @@ void release_quit_signals();
 int quit_signal_waiting();
 
 // Ends the run when a signal waits and the game holds no file open for writing (the window update's first step,
-// and each turn of the question dialog).
+// each turn of the question dialog, and the game's waits before and after they wait).
 void take_quit_request(CpuContext& ctx);
+
+// Sleeps about ns nanoseconds on the system's clock, or less when a quit signal comes meanwhile: the signal's
+// handler wakes the sleep at once, wherever it lands. A signal already waiting when the sleep begins (one the game
+// could not take yet: a file open for writing) leaves the sleep its whole length. Answers the seconds slept. The
+// kernel's sleep for the game's waits.
+double sleep_unless_quit_signal(uint64_t ns);
 
 // The one end of a quit: signal 0 is the window's close (status 0), otherwise the run ends by that signal.
 [[noreturn]] void end_run_at_quit(int signal);

@@ -42,8 +42,15 @@ std::unique_ptr<VideoState> open_video(const std::string& title, const std::vect
 // window is made. Tests replace it (and may call the one they replaced).
 GlProcLookup& video_gl_lookup();
 
-// The line for a RECOMP_GLIDE value that chooses nothing (neither "cpu" nor "gpu", set and not empty), which
-// leaves the choice as if it were unset; none for the values that choose, for an empty one and for none.
+// What a RECOMP_GLIDE value chooses, in any letter case (as the renderer and language names are taken): "cpu"
+// the processor's drawing without OpenGL, "gpu" OpenGL even where it is software; none for anything else, an empty
+// value and no value (OpenGL is tried). (The letter case ignored is a change: "CPU" once chose nothing.)
+enum class GlideChoice { none, processor, opengl };
+GlideChoice glide_choice(const char* value);
+
+// The line for a RECOMP_GLIDE value that chooses nothing (neither "cpu" nor "gpu" in any case, set and not empty),
+// which leaves the choice as if it were unset; none for the values that choose, for an empty one and for none. The
+// start-up says it on standard error, in every mode (headless too, where nothing is drawn by OpenGL at all).
 std::optional<std::string> glide_choice_line(const char* value);
 
 // Whether an OpenGL renderer text names a software rasterizer (llvmpipe, softpipe, swrast, software; any case).
