@@ -33,7 +33,7 @@ inline int run_game_program(int argc, char** argv) {
     std::vector<uint8_t> bytes;
     for (recomp::GameModule& m : d.modules) {
         auto path = recomp::find_game_file(folder, m.file);
-        if (path && recomp::read_whole_file(*path, bytes)) m.sha256 = recomp::sha256_hex(bytes);
+        if (path && !recomp::read_module_file(*path, bytes)) m.sha256 = recomp::sha256_hex(bytes);
     }
     d.default_command_line = std::string(whole_run::kCommandLine);
     d.renderers = {{"-directx", "Software"}, {"-3dfx", "Glide"}};

@@ -1,4 +1,6 @@
 // The game-file status line, the case warning and the English-text check.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,6 +9,7 @@
 #include "host/launcher/english_check.h"
 #include "host/launcher/launcher_status.h"
 #include "launcher/launcher_fixture.h"
+#include "loader/bounded_child.h"
 
 namespace recomp {
 namespace {
@@ -31,9 +34,29 @@ TEST(FilesStatus, ShortenedFailures) {
         // A folder that cannot be read has no names to count: its reason stands (rather than "Game files not found").
         {"x can't start:\n/f\n\nThis folder can't be read: Permission denied\n",
          "This folder can't be read: Permission denied"},
+        // Files that are there but cannot be read are said apart, with the system's error (or what they are),
+        // as many as there are.
+        {"x can't start:\n/f\n\nCan't be read (Permission denied): A.exe, B.dll, C.dll\n",
+         "Game files can't be read (Permission denied)"},
+        {"x\nCan't be read (Is a named pipe): B.dll\n", "Can't be read (Is a named pipe): B.dll"},
+        {"x\nCan't be read (Is a directory): A, B\nCan't be read (Is a device): C\nFrom a different version: D\n",
+         "Can't be read (Is a directory): A, B"},
+        {"x\nMissing: A.exe\nCan't be read (Permission denied): B, C, D\n", "Missing: A.exe"},
         {"", "Game files not found"},
     };
     for (const Case& c : cases) EXPECT_EQ(shorten_files_failure(c.message), c.text) << c.message;
+}
+
+// The row's text for the folder, taken in a child process of bounded memory and guarded time, as the user that a
+// locked file or folder keeps out when asked (this one, or nobody where the test runs as root); "(ok)" when the
+// files are usable.
+std::string status_in_child(const GameDescription& description, const std::string& folder, bool as_kept_out_user) {
+    return test::text_of_bounded_child(
+        [&] {
+            const FilesStatus status = game_files_status(description, folder);
+            return status.ok ? std::string("(ok)") : status.text;
+        },
+        as_kept_out_user);
 }
 
 TEST(FilesStatus, FolderStatus) {
@@ -53,6 +76,48 @@ TEST(FilesStatus, FolderStatus) {
     FilesStatus file = game_files_status(d, (dir.path() / "Lib.dll").string());
     EXPECT_EQ(file.text, std::string("This folder can't be read: ") + std::strerror(ENOTDIR));
     EXPECT_FALSE(file.ok);
+}
+
+// A module whose name is no regular file, or a file the user may not open (in a child process as the user that the
+// file keeps out, where the test runs as root), gives a row that says it cannot be read and why, not that the files
+// are from another version; the check ends at once for a named pipe.
+TEST(FilesStatus, FilesThatCannotBeReadAreSaidSoInTheRow) {
+    TempFolder dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    GameDescription d = test::launcher_description();
+    d.modules.push_back({"Tools.dll", test::digest_of(test::module_bytes("Tools.dll")), "", 0x12000000});
+    test::lay_out_game(dir.path(), d);
+    fs::remove(dir.path() / "Lib.dll");
+    ASSERT_EQ(::mkfifo((dir.path() / "Lib.dll").c_str(), 0644), 0);
+    EXPECT_EQ(status_in_child(d, dir.str(), false), "Can't be read (Is a named pipe): Lib.dll");
+
+    struct Case {
+        const char* name;
+        fs::path locked;  // given mode 0 (a file) or 0444 (the folder) while the status is taken
+        fs::perms mode;
+        std::string text;
+    };
+    const std::string denied = std::strerror(EACCES);
+    const Case cases[] = {
+        {"one file at mode 000", dir.path() / "Tools.dll", fs::perms::none,
+         "Can't be read (Is a named pipe): Lib.dll"},  // the first reason's line
+        {"the folder at mode 444", dir.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+         "Game files can't be read (" + denied + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::perms old = fs::status(c.locked).permissions();
+        fs::permissions(c.locked, c.mode);
+        const std::string text = status_in_child(d, dir.str(), true);
+        fs::permissions(c.locked, old);
+        EXPECT_EQ(text, c.text);
+    }
+    fs::remove(dir.path() / "Lib.dll");
+    test::write_file(dir.path() / "Lib.dll", test::module_bytes("Lib.dll"));
+    fs::permissions(dir.path() / "Tools.dll", fs::perms::none);
+    EXPECT_EQ(status_in_child(d, dir.str(), true), "Can't be read (" + denied + "): Tools.dll");
+    fs::permissions(dir.path() / "Tools.dll", fs::perms::owner_read);
 }
 
 TEST(FilesStatus, DamagedDiscImage) {

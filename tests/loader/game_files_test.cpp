@@ -1,3 +1,6 @@
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,8 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "loader/game_files.h"
+#include "loader/bounded_child.h"
 #include "loader/kept_out.h"
 #include "sys/sha256.h"
 
@@ -80,19 +85,6 @@ TEST_F(GameFilesTest, EveryModuleMissingGivesNoChangedPart) {
                             "\n\nMissing: Demo.exe, Sub/LIB.dll\n\nDemo needs the demo release.\n\n" + kAdvice);
 }
 
-TEST_F(GameFilesTest, DirectoryOrUnreadableFileCountsAsChanged) {
-    fs::create_directories(root / "demo.exe");
-    write(root / "sub" / "lib.dll", "lib");
-    fs::permissions(root / "sub" / "lib.dll", fs::perms::none);
-    auto message = verify_game_files(description(), root.string());
-    ASSERT_TRUE(message);
-    bool root_reads_anything = ::geteuid() == 0;
-    EXPECT_NE(message->find(root_reads_anything ? "From a different version: Demo.exe\n"
-                                                : "From a different version: Demo.exe, Sub/LIB.dll\n"),
-              std::string::npos)
-        << *message;
-}
-
 TEST_F(GameFilesTest, SmallFileAfterALargeOneIsCheckedOnItsOwnBytes) {
     write(root / "demo.exe", std::string(300000, 'x'));
     write(root / "sub" / "lib.dll", "lib");
@@ -101,32 +93,54 @@ TEST_F(GameFilesTest, SmallFileAfterALargeOneIsCheckedOnItsOwnBytes) {
     EXPECT_NE(message->find("\nFrom a different version: Demo.exe\n"), std::string::npos) << *message;
 }
 
-TEST_F(GameFilesTest, ReadsWholeFiles) {
+// The loader reads a module as the check takes it: a regular file, whole, opened without blocking and of no more
+// than the largest module file's bytes; anything else is refused with the system's error or what it is, at once.
+TEST_F(GameFilesTest, ReadsWholeModuleFilesOfRegularFilesOnly) {
     std::string large(300001, '\0');
     for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7);
     write(root / "large", large);
     write(root / "small", "abc");
     write(root / "empty", "");
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(read_whole_file((root / "large").string(), bytes));
+    ASSERT_EQ(read_module_file((root / "large").string(), bytes), std::nullopt);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), large);
-    ASSERT_TRUE(read_whole_file((root / "small").string(), bytes));
+    ASSERT_EQ(read_module_file((root / "small").string(), bytes), std::nullopt);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abc");
-    ASSERT_TRUE(read_whole_file((root / "empty").string(), bytes));
+    ASSERT_EQ(read_module_file((root / "empty").string(), bytes), std::nullopt);
     EXPECT_TRUE(bytes.empty());
     // A file that claims no size still gives all its bytes.
-    ASSERT_TRUE(read_whole_file("/proc/self/cmdline", bytes));
+    ASSERT_EQ(read_module_file("/proc/self/cmdline", bytes), std::nullopt);
     EXPECT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.back(), 0);
-    bool read = read_whole_file(root.string(), bytes);
-    int error = errno;
-    EXPECT_FALSE(read);
-    EXPECT_EQ(error, EISDIR);
+    // A file of the largest module's size is read; a byte more and it is refused without being read.
+    write(root / "largest", "");
+    fs::resize_file(root / "largest", kLargestModuleFile);
+    ASSERT_EQ(read_module_file((root / "largest").string(), bytes), std::nullopt);
+    EXPECT_EQ(bytes.size(), kLargestModuleFile);
+    fs::resize_file(root / "largest", kLargestModuleFile + 1);
+    EXPECT_EQ(read_module_file((root / "largest").string(), bytes), std::string(std::strerror(EFBIG)));
     EXPECT_TRUE(bytes.empty());
-    read = read_whole_file((root / "absent").string(), bytes);
-    error = errno;
-    EXPECT_FALSE(read);
-    EXPECT_EQ(error, ENOENT);
+    ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0644), 0);
+    struct Case {
+        std::string path, problem;
+    };
+    const Case cases[] = {
+        {root.string(), std::strerror(EISDIR)},
+        {(root / "fifo").string(), "Is a named pipe"},
+        {"/dev/zero", "Is a device"},
+        {(root / "absent").string(), std::strerror(ENOENT)},
+    };
+    // Each in a child of bounded memory and guarded time: a read that blocked or went on without end would hang the
+    // test or fill the memory.
+    for (const Case& c : cases) {
+        EXPECT_EQ(text_of_bounded_child([&] {
+                      std::vector<uint8_t> read(3, 1);
+                      const std::string problem = read_module_file(c.path, read).value_or("(read)");
+                      return read.empty() ? problem : problem + " (bytes left)";
+                  }),
+                  c.problem)
+            << c.path;
+    }
 }
 
 TEST_F(GameFilesTest, RelativeFolderIsShownAbsolute) {
@@ -160,32 +174,15 @@ TEST_F(GameFilesTest, FilesWithoutDigestsAreNeverAccepted) {
     EXPECT_EQ(message->find("Can't be checked"), std::string::npos);
 }
 
-// What verify_game_files answers for the folder, checked in a child process as a user that a locked folder keeps
-// out; or, where the child could not become that user, a text that says so.
+// What verify_game_files answers for the folder, checked in a child process of bounded memory and guarded time (as
+// the user that a locked folder or file keeps out, when asked): the message, or "(nothing)".
+std::string verified_in_child(const GameDescription& description, const std::string& folder, bool as_kept_out_user) {
+    return text_of_bounded_child([&] { return verify_game_files(description, folder).value_or("(nothing)"); },
+                                 as_kept_out_user);
+}
+
 std::string verified_as_kept_out_user(const GameDescription& description, const std::string& folder) {
-    const KeptOutUser user = kept_out_user();
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) return "(no pipe)";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe_ends[0]);
-        const std::string text =
-            become(user) ? verify_game_files(description, folder).value_or("(nothing)") : "(root not given up)";
-        for (size_t done = 0; done < text.size();) {
-            const ssize_t n = ::write(pipe_ends[1], text.data() + done, text.size() - done);
-            if (n <= 0) break;
-            done += size_t(n);
-        }
-        ::_exit(0);
-    }
-    ::close(pipe_ends[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
-    ::close(pipe_ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return text;
+    return verified_in_child(description, folder, true);
 }
 
 // A game folder below a folder the user may not enter holds every module, but none can be looked at: the message says
@@ -219,6 +216,148 @@ TEST_F(GameFilesTest, AFileGivenForTheFolderIsSaidToBeUnreadable) {
     message = verify_game_files(description(), (root / "absent" / "game").string());
     ASSERT_TRUE(message);
     EXPECT_NE(message->find("\n\nMissing: Demo.exe, Sub/LIB.dll\n\n"), std::string::npos) << *message;
+}
+
+// A module file that is there but cannot be opened is named apart from the missing and the changed ones, with the
+// system's error. The check's own rule counts a file that cannot be read as empty, so as a file of another version,
+// which sends the player looking for another copy of files that are the right ones: this check departs from it.
+TEST_F(GameFilesTest, AModuleFileThatCannotBeOpenedIsSaidToBeUnreadableWithTheSystemsError) {
+    write(root / "demo.exe", "exe");
+    write(root / "sub" / "lib.dll", "lib");
+    fs::permissions(root / "sub" / "lib.dll", fs::perms::none);
+    EXPECT_EQ(verified_as_kept_out_user(description(), root.string()),
+              "Demo can't start, because of the files in this folder:\n" + fs::canonical(root).string() +
+                  "\n\nCan't be read (" + std::strerror(EACCES) + "): Sub/LIB.dll\n\nDemo needs the demo release.\n\n" +
+                  kAdvice);
+    // With another module missing and one changed, each is said apart.
+    write(root / "demo.exe", "other");
+    GameDescription d = description();
+    d.modules.push_back({"Gone.dll", digest("gone"), "", 0x12000000});
+    EXPECT_EQ(verified_as_kept_out_user(d, root.string()),
+              "Demo can't start, because of the files in this folder:\n" + fs::canonical(root).string() +
+                  "\n\nMissing: Gone.dll\n\nCan't be read (" + std::strerror(EACCES) +
+                  "): Sub/LIB.dll\n\nFrom a different version: Demo.exe\n\nDemo needs the demo release.\n\n" +
+                  kAdvice);
+}
+
+// A folder the user may list but not enter (mode 444) names every module, and none can be opened: each is said to
+// be unreadable, on one line for the one error, where the check's own rule gave every one as another version.
+TEST_F(GameFilesTest, EveryModuleOfAFolderThatCanBeListedButNotEnteredIsSaidToBeUnreadable) {
+    GameDescription d = description();
+    d.modules[1].file = "LIB.dll";
+    const fs::path game = root / "game";
+    write(game / "demo.exe", "exe");
+    write(game / "lib.dll", "lib");
+    fs::permissions(game, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string message = verified_as_kept_out_user(d, game.string());
+    fs::permissions(game, fs::perms::owner_all);
+    EXPECT_EQ(message, "Demo can't start, because of the files in this folder:\n" + game.string() +
+                           "\n\nCan't be read (" + std::strerror(EACCES) +
+                           "): Demo.exe, LIB.dll\n\nDemo needs the demo release.\n\n" + kAdvice);
+    EXPECT_EQ(verify_game_files(d, game.string()), std::nullopt);
+}
+
+// A module's name that is no regular file is said at once to be unreadable, with what it is, where the check's own
+// rule counts it as another version (a folder) or never ends (a named pipe waits for a writer for good, a device
+// such as /dev/zero gives bytes until the memory runs out). A regular file larger than any module is another
+// version without being read; one of the largest module's size is read and checked. Each runs in a child of
+// bounded memory with a guard against a check that never ends.
+TEST_F(GameFilesTest, ModuleNamesThatAreNoRegularFileAreSaidToBeUnreadableAtOnceInBoundedMemory) {
+    const std::string largest_digest = [] {
+        Sha256Stream zeros;
+        const std::vector<uint8_t> piece(1 << 20);
+        for (uint64_t done = 0; done < kLargestModuleFile; done += piece.size()) zeros.add(piece);
+        std::string text;
+        append_hex(zeros.finish(), text);
+        return text;
+    }();
+    const fs::path lib = root / "sub" / "lib.dll";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string line;  // the message's line for the module; empty when the folder passes
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directories(lib); },
+         std::string("Can't be read (") + std::strerror(EISDIR) + "): Sub/LIB.dll"},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(lib.c_str(), 0644), 0); },
+         "Can't be read (Is a named pipe): Sub/LIB.dll"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", lib); },
+         "Can't be read (Is a device): Sub/LIB.dll"},
+        {"a socket",
+         [&] {
+             // Bound by its name in its folder: a socket's path is short.
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strcpy(address.sun_path, "lib.dll");
+             const fs::path old = fs::current_path();
+             fs::current_path(lib.parent_path());
+             const int bound = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+             fs::current_path(old);
+             ::close(s);
+             ASSERT_EQ(bound, 0);
+         },
+         "Can't be read (Is a socket): Sub/LIB.dll"},
+        {"a link to a named pipe",
+         [&] {
+             ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0644), 0);
+             fs::create_symlink(root / "pipe", lib);
+         },
+         "Can't be read (Is a named pipe): Sub/LIB.dll"},
+        {"a sparse file of 20 GB", [&] { write(lib, ""); fs::resize_file(lib, uint64_t(20) << 30); },
+         "From a different version: Sub/LIB.dll"},
+        {"a file a byte larger than the largest module",
+         [&] {
+             write(lib, "");
+             fs::resize_file(lib, kLargestModuleFile + 1);
+         },
+         "From a different version: Sub/LIB.dll"},
+        {"a file of the largest module's size", [&] { write(lib, ""); fs::resize_file(lib, kLargestModuleFile); }, ""},
+    };
+    GameDescription d = description();
+    d.modules[1].sha256 = largest_digest;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        write(root / "demo.exe", "exe");
+        fs::create_directories(lib.parent_path());
+        c.make();
+        const std::string expected = c.line.empty() ? "(nothing)"
+                                                    : "Demo can't start, because of the files in this folder:\n" +
+                                                          fs::canonical(root).string() + "\n\n" + c.line +
+                                                          "\n\nDemo needs the demo release.\n\n" + kAdvice;
+        EXPECT_EQ(verified_in_child(d, root.string(), false), expected);
+    }
+}
+
+// Modules unreadable for different reasons are said on a line for each reason, in the order the modules come.
+TEST_F(GameFilesTest, UnreadableModulesAreGroupedByTheirReason) {
+    GameDescription d = description();
+    d.modules = {{"A.dll", digest("a"), "", 0x11000000}, {"B.dll", digest("b"), "", 0x12000000},
+                 {"C.dll", digest("c"), "", 0x13000000}};
+    ASSERT_EQ(::mkfifo((root / "a.dll").c_str(), 0644), 0);
+    fs::create_directories(root / "b.dll");
+    ASSERT_EQ(::mkfifo((root / "c.dll").c_str(), 0644), 0);
+    EXPECT_EQ(verified_in_child(d, root.string(), false),
+              "Demo can't start, because of the files in this folder:\n" + fs::canonical(root).string() +
+                  "\n\nCan't be read (Is a named pipe): A.dll, C.dll\n\nCan't be read (" + std::strerror(EISDIR) +
+                  "): B.dll\n\nDemo needs the demo release.\n\n" + kAdvice);
+}
+
+// A build without the digests still says a file that cannot be read, rather than that it cannot be checked.
+TEST_F(GameFilesTest, AnUnreadableFileIsSaidSoEvenWithoutItsDigest) {
+    GameDescription d = description();
+    for (GameModule& m : d.modules) m.sha256.clear();
+    write(root / "demo.exe", "exe");
+    fs::create_directories(root / "sub");
+    ASSERT_EQ(::mkfifo((root / "sub" / "lib.dll").c_str(), 0644), 0);
+    EXPECT_EQ(verified_in_child(d, root.string(), false),
+              "Demo can't start, because of the files in this folder:\n" + fs::canonical(root).string() +
+                  "\n\nCan't be read (Is a named pipe): Sub/LIB.dll\n\nCan't be checked, because this program was "
+                  "built without their digests: Demo.exe\n\nDemo needs the demo release.\n\n" + kAdvice +
+                  "\n\nTo check the files, build the program with the release's SHA-256 digests (the CMake settings "
+                  "RECOMP_DIGEST_...).");
 }
 
 }  // namespace

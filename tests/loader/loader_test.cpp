@@ -1,8 +1,11 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +14,8 @@
 #include "host/kernel32/time.h"
 #include "host/script/frame_time.h"
 #include "host/mod/service_registry.h"
+#include "loader/bounded_child.h"
+#include "loader/game_files.h"
 #include "loader/module_loader.h"
 #include "support/guest_fixture.h"
 #include "support/pe_builder.h"
@@ -293,6 +298,45 @@ TEST_F(LoadModulesTest, FailuresNameTheProblem) {
     fs::remove(root / "GAME.EXE");
     fs::create_directories(root / "game.exe");
     EXPECT_FAILURE(load_modules(d, root.string()), "a game file can't be read: Is a directory");
+}
+
+// The loader reads a module as the check takes it, so that a name that has become a named pipe, a device or a huge
+// file since the check stops the run with what it is, at once and in bounded memory (each read in a child process
+// whose memory is bounded and whose time is guarded), rather than hanging it or filling the memory.
+TEST_F(LoadModulesTest, TheReadTakesOnlyARegularFileNoLargerThanAnyModule) {
+    GameDescription d;
+    d.modules = {{"Game.exe", "", "", 0x400000}};
+    const fs::path file = root / "GAME.EXE";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
+         "a game file can't be read: Is a named pipe"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); },
+         "a game file can't be read: Is a device"},
+        {"a sparse file of 20 GB",
+         [&] {
+             std::ofstream(file).put('x');
+             fs::resize_file(file, uint64_t(20) << 30);
+         },
+         std::string("a game file can't be read: ") + std::strerror(EFBIG)},
+        {"a file a byte larger than the largest module",
+         [&] {
+             std::ofstream(file).put('x');
+             fs::resize_file(file, kLargestModuleFile + 1);
+         },
+         std::string("a game file can't be read: ") + std::strerror(EFBIG)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file);
+        c.make();
+        EXPECT_EQ(text_of_bounded_child([&] { return failure_of([&] { load_modules(d, root.string()); }); }),
+                  c.failure);
+    }
 }
 
 TEST_F(LoadModulesTest, NamesModulesInLowerCaseAndMovesThemToTheirBases) {

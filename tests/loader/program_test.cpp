@@ -1,6 +1,8 @@
 // The whole start-up as a user runs it: the probe program (a description of the cross-compiled test modules)
 // and the game's own program, each in a child process with its own folder, environment and arguments.
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "loader/bounded_child.h"
 #include "loader/kept_out.h"
 
 namespace recomp::test {
@@ -29,10 +32,16 @@ std::string slurp(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The memory a bounded run may map, far more than the start-up needs up to the files' message (under 256 MiB).
+constexpr uint64_t kBoundedRunMemory = uint64_t(1) << 30;
+
 // Runs program in folder with the arguments and the environment changes (name, value; a null value unsets).
-// With `user`, the program runs as that user.
+// With `user`, the program runs as that user. A `bounded` run may map at most kBoundedRunMemory (under the address
+// checker, which maps far more for its own books, its resident memory is bounded by the checker's own limit), and
+// an alarm ends it after kHangGuardSeconds: a guard against a start that never ends, no bound on its speed.
 Outcome run(const std::string& program, const fs::path& folder, const std::vector<std::string>& args,
-            const std::vector<std::pair<std::string, const char*>>& env, const KeptOutUser* user = nullptr) {
+            const std::vector<std::pair<std::string, const char*>>& env, const KeptOutUser* user = nullptr,
+            bool bounded = false) {
     fs::path out = folder / ".stdout", err = folder / ".stderr";
     pid_t pid = fork();
     if (pid == 0) {
@@ -53,6 +62,18 @@ Outcome run(const std::string& program, const fs::path& folder, const std::vecto
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         if (user && !become(*user)) _exit(93);
+        if (bounded) {
+#if defined(__SANITIZE_ADDRESS__)
+            const char* options = getenv("ASAN_OPTIONS");
+            const std::string bound = std::string(options ? options : "") + (options && *options ? ":" : "") +
+                                      "hard_rss_limit_mb=" + std::to_string(kBoundedRunMemory >> 20);
+            setenv("ASAN_OPTIONS", bound.c_str(), 1);
+#else
+            const rlimit limit{kBoundedRunMemory, kBoundedRunMemory};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(94);
+#endif
+            alarm(kHangGuardSeconds);
+        }
         execv(program.c_str(), argv.data());
         _exit(92);
     }
@@ -119,6 +140,133 @@ TEST_F(ProgramTest, AGameFolderThatCannotBeEnteredIsSaidToBeUnreadable) {
                          "Put this program in the game's folder, or put the game's files in a folder named game beside "
                          "it, or start it with the folder as its argument.\n");
     EXPECT_EQ(r.out, "");
+}
+
+const char* const kGameModules[] = {"Sporewake.exe", "Wendlock.dll", "MSVCRT.DLL", "msvcirt.dll",
+                                    "OSKVAL.DLL",    "HOLMRIK.DLL",  "Pyrvane.dll"};
+const char* const kGameFilesAdvice =
+    "\n\nSporewake needs the Tallowmere release of Marrowgate: Sporewake, version 1.52e.\n\n"
+    "Put this program in the game's folder, or put the game's files in a folder named game beside it, or start it "
+    "with the folder as its argument.\n";
+const char* const kProbeAdvice =
+    "\n\nProbe needs the probe release.\n\nPut this program in the game's folder, or put the game's files in a "
+    "folder named game beside it, or start it with the folder as its argument.\n";
+
+// Game files that are there but cannot be opened, in a folder the user may list but not enter (mode 444) or a file
+// the user may not read (mode 000), are said to be unreadable with the system's error, apart from the missing and
+// the other-version files, where the files' check's own rule gave them as from a different version. The child runs
+// as the user (or, where the test runs as root, whom permission bits do not stop, as nobody). The game's own
+// program (in a build without the release's digests the readable six cannot be checked; with them, they are from
+// another version) and the probe, whose other modules are the expected ones.
+TEST_F(ProgramTest, GameFilesThatCannotBeOpenedAreSaidToBeUnreadableWithTheSystemsError) {
+    const std::string denied = std::strerror(EACCES);
+    const fs::perms listed_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    struct Case {
+        const char* name;
+        bool probe;
+        const char* locked;  // below the game folder, or "" for the folder itself
+        fs::perms mode;
+        std::string line;  // the message's line for the locked files
+    };
+    const Case cases[] = {
+        {"the game's folder at 444", false, "", listed_only,
+         "Can't be read (" + denied +
+             "): Sporewake.exe, Wendlock.dll, MSVCRT.DLL, msvcirt.dll, OSKVAL.DLL, HOLMRIK.DLL, Pyrvane.dll"},
+        {"the game's Pyrvane.dll at 000", false, "Pyrvane.dll", fs::perms::none,
+         "Can't be read (" + denied + "): Pyrvane.dll"},
+        {"the probe's folder at 444", true, "", listed_only,
+         "Can't be read (" + denied + "): FixApp.exe, fixuser.dll, FIXBASE.DLL"},
+        {"the probe's fixbase.dll at 000", true, "fixbase.dll", fs::perms::none,
+         "Can't be read (" + denied + "): FIXBASE.DLL"},
+    };
+    const KeptOutUser user = kept_out_user();
+    for (const Case& c : cases) {
+        if (c.probe && !have_fixtures()) continue;  // no i686-w64-mingw32 cross-compiler
+        SCOPED_TRACE(c.name);
+        const fs::path game = root / "game";
+        fs::remove_all(game);
+        if (c.probe) {
+            make_game(game);
+        } else {
+            fs::create_directories(game);
+            for (const char* name : kGameModules) std::ofstream(game / name) << "not the game";
+        }
+        const fs::path locked = game / c.locked;
+        fs::permissions(locked, c.mode);
+        Outcome r =
+            run(c.probe ? RECOMP_STARTUP_PROBE : RECOMP_PROGRAM, root, {"--play", game.string()}, {}, &user, true);
+        fs::permissions(locked, fs::perms::owner_all);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        const std::string head = std::string(c.probe ? "Probe" : "Sporewake") +
+                                 " can't start, because of the files in this folder:\n" + game.string() + "\n\n";
+        if (c.probe || !*c.locked) {
+            EXPECT_EQ(r.err, head + c.line + (c.probe ? kProbeAdvice : kGameFilesAdvice));
+        } else {
+            EXPECT_TRUE(r.err.starts_with(head + c.line + "\n\n")) << r.err;
+            EXPECT_EQ(r.err.find("Pyrvane.dll"), r.err.rfind("Pyrvane.dll")) << "said once only: " << r.err;
+        }
+    }
+}
+
+// A module's name that is no regular file is said at once to be unreadable with what it is, where the start hung
+// for good before any message (a named pipe), read until the memory ran out (a link to /dev/zero: "unexpected
+// error: std::bad_alloc") or called it another version (a folder). A sparse file of 20 GB, larger than any module,
+// is another version without being read (it too ran out of memory). Each run's memory is bounded and its time
+// guarded. The probe, whose other modules are the expected ones, and the game's own program.
+TEST_F(ProgramTest, ModuleNamesThatAreNoRegularFileAreSaidAtOnceInBoundedMemory) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& file);
+        const char* problem;  // the line's reason; none for another version
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }, "Is a named pipe"},
+        {"a folder", [](const fs::path& file) { fs::create_directories(file); }, "Is a directory"},
+        {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }, "Is a device"},
+        {"a sparse file of 20 GB",
+         [](const fs::path& file) {
+             std::ofstream(file).put('x');
+             fs::resize_file(file, uint64_t(20) << 30);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        for (const bool probe : {true, false}) {
+            if (probe && !have_fixtures()) continue;  // no i686-w64-mingw32 cross-compiler
+            SCOPED_TRACE(std::string(c.name) + (probe ? ", the probe" : ", the game's program"));
+            const fs::path game = root / "game";
+            fs::remove_all(game);
+            if (probe) {
+                make_game(game);
+                fs::remove(game / "fixbase.dll");
+            } else {
+                fs::create_directories(game);
+                for (const char* name : kGameModules)
+                    if (std::string(name) != "Pyrvane.dll") std::ofstream(game / name) << "not the game";
+            }
+            c.make(game / (probe ? "fixbase.dll" : "Pyrvane.dll"));
+            Outcome r = run(probe ? RECOMP_STARTUP_PROBE : RECOMP_PROGRAM, root, {"--play", "game"}, {}, nullptr, true);
+            fs::remove_all(game);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_EQ(r.out, "");
+            const std::string head = std::string(probe ? "Probe" : "Sporewake") +
+                                     " can't start, because of the files in this folder:\n" +
+                                     fs::weakly_canonical(game).string() + "\n\n";
+            if (probe) {
+                const std::string line = c.problem ? std::string("Can't be read (") + c.problem + "): FIXBASE.DLL"
+                                                   : "From a different version: FIXBASE.DLL";
+                EXPECT_EQ(r.err, head + line + kProbeAdvice);
+            } else if (c.problem) {
+                EXPECT_NE(r.err.find("\n\nCan't be read (" + std::string(c.problem) + "): Pyrvane.dll\n\n"),
+                          std::string::npos)
+                    << r.err;
+            } else {
+                // Without the release's digests in this build, the file is not looked at beyond its kind.
+                EXPECT_TRUE(r.err.find(", Pyrvane.dll\n") != std::string::npos) << r.err;
+            }
+        }
+    }
 }
 
 // A language the game does not have is named before anything else, with the two it has; the run goes on as without

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,27 @@ TEST(Sha256, AgreesWithSha256sumAroundBlockBoundaries) {
         for (auto& b : bytes) b = static_cast<uint8_t>(rng());
         EXPECT_EQ(sha256_hex(bytes), sha256sum_of(bytes)) << length;
     }
+}
+
+// A digest given in pieces of any sizes, the empty piece too, is the digest of the whole: a game file is digested
+// as it is read, in fixed memory, rather than read whole into memory first.
+TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
+    std::mt19937 rng(99);
+    std::vector<uint8_t> bytes(100003);
+    for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+    for (size_t piece : {1u, 55u, 63u, 64u, 65u, 4096u, 65536u, 100003u}) {
+        Sha256Stream stream;
+        stream.add({});
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            stream.add(std::span(bytes).subspan(at, std::min(piece, bytes.size() - at)));
+        std::string text;
+        append_hex(stream.finish(), text);
+        EXPECT_EQ(text, sha256_hex(bytes)) << piece;
+    }
+    Sha256Stream empty;
+    std::string text;
+    append_hex(empty.finish(), text);
+    EXPECT_EQ(text, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 }  // namespace

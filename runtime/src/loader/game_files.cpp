@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "host/mod/guest_string.h"
@@ -58,6 +60,36 @@ std::string absolute_folder(const std::string& folder) {
     return folder;
 }
 
+// The file's digest as 64 lower-case hexadecimal digits, read piece by piece into buffer; or none when a read
+// fails (the system's error is the file's problem). A file larger than any module is none of them: its digest is
+// the empty text, and it is not read.
+constexpr size_t kDigestPiece = size_t(1) << 16;
+std::optional<std::string> digest_of(OpenGameFile& file, std::vector<uint8_t>& buffer) {
+    if (file.size() > kLargestModuleFile) return std::string();
+    Sha256Stream digest;
+    uint64_t total = 0;
+    for (;;) {
+        const ssize_t n = file.read(buffer.data(), buffer.size());
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        total += uint64_t(n);
+        if (total > kLargestModuleFile) return std::string();  // it grew past any module as it was read
+        digest.add(std::span<const uint8_t>(buffer.data(), size_t(n)));
+    }
+    std::string text;
+    append_hex(digest.finish(), text);
+    return text;
+}
+
+// What a name that is no regular file is, as the reason it cannot be read.
+std::string kind_problem(mode_t mode) {
+    if (S_ISDIR(mode)) return std::strerror(EISDIR);
+    if (S_ISFIFO(mode)) return "Is a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device";
+    if (S_ISSOCK(mode)) return "Is a socket";
+    return "Is no regular file";
+}
+
 std::string join_names(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& n : names) {
@@ -69,32 +101,68 @@ std::string join_names(const std::vector<std::string>& names) {
 
 }  // namespace
 
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
+OpenGameFile::OpenGameFile(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    if (fd_ < 0) {
+        // A socket cannot be opened at all; it is named as what it is, as the other kinds are.
+        const int error = errno;
+        const bool other_kind = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        problem_ = other_kind ? kind_problem(st.st_mode) : std::strerror(error);
+        return;
+    }
+    if (::fstat(fd_, &st) != 0) problem_ = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) problem_ = kind_problem(st.st_mode);
+    if (!problem_.empty()) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    size_ = st.st_size > 0 ? uint64_t(st.st_size) : 0;
+}
+
+OpenGameFile::~OpenGameFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ssize_t OpenGameFile::read(uint8_t* into, size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, into, size);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        problem_ = std::strerror(errno);
+        return -1;
+    }
+}
+
+std::optional<std::string> read_module_file(const std::string& path, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // One buffer of the file's size and a byte more, so that a file of the size it claims is read without
-    // growing the buffer; a read that fills it means the file grew meanwhile.
-    struct stat st;
-    size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-    bytes.resize(size + 1);
+    OpenGameFile file(path);
+    if (!file.is_open()) return file.problem();
+    if (file.size() > kLargestModuleFile) return std::string(std::strerror(EFBIG));
+    // One buffer of the file's size and a byte more, so that a file of the size it claims is read without growing
+    // the buffer; a read that fills it means the file grew meanwhile, and it grows no further than the largest
+    // module file and a byte (a file that claims no size, as those of /proc do, is read the same way).
+    bytes.resize(size_t(file.size()) + 1);
     size_t got = 0;
     for (;;) {
-        if (got == bytes.size()) bytes.resize(2 * bytes.size());
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (got == bytes.size()) {
+            if (got > kLargestModuleFile) {
+                bytes.clear();
+                return std::string(std::strerror(EFBIG));
+            }
+            bytes.resize(std::min<size_t>(2 * bytes.size(), kLargestModuleFile + 1));
+        }
+        const ssize_t n = file.read(bytes.data() + got, bytes.size() - got);
         if (n < 0) {
-            int err = errno;
-            ::close(fd);
             bytes.clear();
-            errno = err;
-            return false;
+            return file.problem();
         }
         if (n == 0) break;
-        got += static_cast<size_t>(n);
+        got += size_t(n);
     }
-    ::close(fd);
     bytes.resize(got);
-    return true;
+    return std::nullopt;
 }
 
 std::optional<std::string> find_game_file(const std::string& folder, const std::string& path) {
@@ -125,27 +193,41 @@ std::optional<std::string> verify_game_files(const GameDescription& description,
                description.release + ".\n\n" + advice;
     }
 
+    // A module file that is there but cannot be read (a file the user may not open, in a folder that may be listed
+    // but not entered, or a name that is a folder, a named pipe or a device) is named as such, with the system's
+    // error or what it is: counted as another version it would send the player looking for another copy of files
+    // that are the right ones.
     std::vector<std::string> missing, changed, unchecked;
-    std::vector<uint8_t> bytes;  // one buffer for all the files: its memory is touched once
+    std::vector<std::pair<std::string, std::vector<std::string>>> unreadable;  // by problem, in table order
+    std::vector<uint8_t> buffer(kDigestPiece);  // one piece at a time, for files of any size
     for (const GameModule& module : description.modules) {
         auto path = find_game_file(folder, module.file);
         if (!path) {
             missing.push_back(module.file);
             continue;
         }
+        OpenGameFile file(*path);
         // A build made without the release's digests cannot tell the expected files from any others, so it
         // accepts none of them.
-        if (module.sha256.empty()) {
+        std::optional<std::string> digest;
+        if (file.is_open() && !module.sha256.empty()) digest = digest_of(file, buffer);
+        if (file.is_open() && module.sha256.empty()) {
             unchecked.push_back(module.file);
-            continue;
+        } else if (!digest) {
+            auto same = std::find_if(unreadable.begin(), unreadable.end(),
+                                     [&](const auto& group) { return group.first == file.problem(); });
+            if (same == unreadable.end()) same = unreadable.insert(unreadable.end(), {file.problem(), {}});
+            same->second.push_back(module.file);
+        } else if (*digest != module.sha256) {
+            changed.push_back(module.file);
         }
-        read_whole_file(*path, bytes);  // a file that cannot be read counts as empty
-        if (sha256_hex(bytes) != module.sha256) changed.push_back(module.file);
     }
-    if (missing.empty() && changed.empty() && unchecked.empty()) return std::nullopt;
+    if (missing.empty() && unreadable.empty() && changed.empty() && unchecked.empty()) return std::nullopt;
 
     std::string message = title + " can't start, because of the files in this folder:\n" + absolute_folder(folder) + "\n";
     if (!missing.empty()) message += "\nMissing: " + join_names(missing) + "\n";
+    for (const auto& [problem, names] : unreadable)
+        message += "\nCan't be read (" + problem + "): " + join_names(names) + "\n";
     if (!changed.empty()) message += "\nFrom a different version: " + join_names(changed) + "\n";
     if (!unchecked.empty())
         message += "\nCan't be checked, because this program was built without their digests: " + join_names(unchecked) +

@@ -29,8 +29,11 @@
 namespace recomp {
 namespace {
 
+// The file is taken as the check takes it: a regular file, opened without blocking, of no more bytes than the
+// largest module file, so that a name that became a named pipe, a device or a huge file since the check stops the
+// run rather than hanging it or filling the memory.
 void read_game_file(const std::string& path, std::vector<uint8_t>& bytes) {
-    if (!read_whole_file(path, bytes)) fail(std::string("a game file can't be read: ") + std::strerror(errno));
+    if (auto problem = read_module_file(path, bytes)) fail("a game file can't be read: " + *problem);
 }
 
 std::string lower(std::string text) {

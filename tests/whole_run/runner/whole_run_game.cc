@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> bytes;
     for (GameModule& m : d.modules) {
         auto path = find_game_file(folder, m.file);
-        if (path && read_whole_file(*path, bytes)) m.sha256 = sha256_hex(bytes);
+        if (path && !read_module_file(*path, bytes)) m.sha256 = sha256_hex(bytes);
     }
     d.default_command_line = std::string(whole_run::kCommandLine);
     // The software engine unless the run asks for the 3dfx build (--renderer=Glide).

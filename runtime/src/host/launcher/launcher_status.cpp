@@ -45,17 +45,21 @@ std::string join(const std::string& folder, const char* name) {
 }  // namespace
 
 std::string shorten_files_failure(const std::string& message) {
+    constexpr std::string_view kUnreadable = "Can't be read";
     for (const std::string& line : split(message, "\n")) {
         // A folder that cannot be read has no list of files: its line, with the system's reason, is short enough
         // to stand as it is, where "Game files not found" would hide why.
         if (line.starts_with("This folder can't be read")) return line;
-        const bool missing = line.starts_with("Missing");
-        if (!missing && !line.starts_with("From a different")) continue;
+        // Files that are there but cannot be read keep the system's error (or what they are) in the row, as many
+        // as there are: "Game files can't be read (Permission denied)".
+        const bool missing = line.starts_with("Missing"), unreadable = line.starts_with(kUnreadable);
+        if (!missing && !unreadable && !line.starts_with("From a different")) continue;
         size_t colon = line.find(": ");
         if (colon == std::string::npos) return line;
         size_t names = split(line.substr(colon + 2), ", ").size();
-        if (names > 2) return missing ? "Game files are missing" : "Game files are from a different version";
-        return line;
+        if (names <= 2) return line;
+        if (unreadable) return "Game files can't be read" + line.substr(kUnreadable.size(), colon - kUnreadable.size());
+        return missing ? "Game files are missing" : "Game files are from a different version";
     }
     return "Game files not found";
 }
