@@ -258,13 +258,18 @@ std::string expect_silent_plays_a_second_apart(const std::vector<Play>& plays) {
            std::to_string(plays.size()) + " seen";
 }
 
-// The steps that hold the script until the game has played `plays` more entries of its list of `entries`
-// entries: the playlist's position, one past the entry played, goes round the list by one with each play, and
-// each "until" of its next value waits for one play, however long that takes (the step's deadline only tells a
-// game that no longer plays from one that does). The first step waits for the position's first value.
-std::string until_plays(uint32_t plays, uint32_t entries) {
+// The steps that hold the script until the game has made its plays `first` to `last` (counted from 1, its first
+// play of a list of `entries` entries): the playlist's position, one past the entry played, goes round the list by
+// one with each play, from 0 before the first, and each "until" of its next value waits for one play, however
+// long that takes. The script looks at every poll, and the game plays at most once between two, so no value goes
+// by unseen. The steps' deadline is the runs' guard, which only tells a game that no longer plays from one that
+// does: a silent play comes a second of the game's time after the one before, and on frame time a slow machine
+// may take far longer than that on the wall clock, where the script's watchdog keeps the deadline too.
+std::string until_plays(uint32_t first, uint32_t last, uint32_t entries) {
+    const std::string guard = std::to_string(kRunGuardSeconds);
     std::string steps;
-    for (uint32_t i = 0; i <= plays; ++i) steps += until_word(kPlaylistPosition, i % entries + 1);
+    for (uint32_t play = first; play <= last; ++play)
+        steps += until_word(kPlaylistPosition, (play - 1) % entries + 1, guard.c_str());
     return steps;
 }
 
@@ -618,10 +623,10 @@ INSTANTIATE_TEST_SUITE_P(, MusicFoldersRun, ::testing::ValuesIn(every_folders_ru
 // Once the music has fallen silent, the game tries its list's next entry once a second of its own time, in both
 // builds and on both clocks: the menus of the software build turn their loop thousands of times a second, those
 // of the 3dfx build some sixty, and neither tries more often. Every file of the folder is an encode of nothing. The
-// script holds the menu from its first play for the plays before the music falls silent (one a frame) and two
-// more, then for four plays more, each waited for as the playlist's position moves on: every play past the silence
-// comes a second of the game's time or more after the one before, by the times the run gave them, and the list is
-// still tried, however fast or slow the machine runs the menu's frames.
+// script holds the menu until its plays have gone one past those before the music falls silent (one a frame), then
+// for two plays more, each waited for as the playlist's position moves on: every play past the silence comes a
+// second of the game's time or more after the one before, by the times the run gave them, and the list is still
+// tried, however fast or slow the machine runs the menu's frames.
 class SilentMusic : public MusicFolders, public ::testing::WithParamInterface<std::pair<RunClock, Build>> {};
 
 TEST_P(SilentMusic, TheSilentMusicTriesItsListOnceASecondOfTheGamesTime) {
@@ -632,8 +637,9 @@ TEST_P(SilentMusic, TheSilentMusicTriesItsListOnceASecondOfTheGamesTime) {
     write_music(music, both_sets(Track::no_sound), made_tracks());
     const std::string mark = std::string(" peek:") + kPlaylistPosition;
     const uint32_t entries = uint32_t(kMenuList.size());
-    const std::string script = "move:20,20" + until_plays(kPlaylistRoom + 2, entries) + expect_word(kMenuPage, 0) +
-                               mark + until_plays(3, entries) + mark + " quit";
+    const uint32_t silent = kPlaylistRoom + 1;  // the play at which the music falls silent
+    const std::string script = "move:20,20" + until_plays(1, silent + 1, entries) + expect_word(kMenuPage, 0) + mark +
+                               until_plays(silent + 2, silent + 3, entries) + mark + " quit";
     RunResult r = run(script, build_switches(build), build_environment(build) + " RECOMP_TRACE=mciSendCommandA", clock);
     SCOPED_TRACE(r.output.substr(r.output.size() > 20000 ? r.output.size() - 20000 : 0));
     expect_no_reports(r);
@@ -645,8 +651,8 @@ TEST_P(SilentMusic, TheSilentMusicTriesItsListOnceASecondOfTheGamesTime) {
     ASSERT_NE(to, std::string::npos);
     const std::vector<Play> plays = timed_plays(r.output);
     expect_round_the_list(tracks_of(plays), kMenuList, peeked_words(r.output.substr(to)).at(kPlaylistPositionAddress));
-    EXPECT_GT(cd_plays(r.output.substr(0, from)).size(), kPlaylistRoom + 1) << "silent before the second plays";
-    EXPECT_GE(cd_plays(r.output.substr(from, to - from)).size(), 3u) << "the list still tried";
+    EXPECT_GT(cd_plays(r.output.substr(0, from)).size(), silent) << "silent before the last two plays";
+    EXPECT_EQ(cd_plays(r.output.substr(from, to - from)).size(), 2u) << "the list still tried";
     RecordProperty("silent_menu", expect_silent_plays_a_second_apart(plays));
 }
 
