@@ -402,10 +402,10 @@ TEST_F(CdAudioTest, TracksPlayInTurnAndTheEndIsNotified) {
     EXPECT_GT(audio_state(ctx).music_peak, 0.1f);
 }
 
-// With the trace on, each play the game asks for is printed with its tracks and, on a line of its own after it,
-// the game's time at the play (its kernel clock's whole milliseconds since the start): the silent music's notices
-// wait their second from that time, and a run on the wall clock tells from it how many of them a stretch of the
-// game allowed. Without the trace nothing is printed.
+// With the trace on, each play the game asks for is printed with its tracks and, on a line of its own after it
+// that goes beyond the play's line, the game's time at the play (its kernel clock's whole milliseconds since the
+// start): the silent music's notices wait their second from that time, and a run on the wall clock tells from it
+// how many of them a stretch of the game allowed. Without the trace nothing is printed.
 TEST_F(CdAudioTest, TheTraceGivesEachPlayTheGamesTimeAtIt) {
     game_now += 1234ms + 600us;
     {

@@ -123,9 +123,9 @@ void mci_send_command(CpuContext& ctx) {
             // round of its list; any other play is the game's own, which begins a new count of silent tracks.
             HostState& host = ctx.host_state();
             const PlayStart play{host.loop_turns, kernel_run_milliseconds(host)};
-            // The trace gives each play the game's time at it, on a line of its own after the play's: the silent
-            // music's wait counts from that time, and how many of its plays come in a stretch of the game depends
-            // on how long the stretch takes, which only the run itself can tell on the wall clock.
+            // Besides the play's own line, the trace gives the game's time at the play on one more line after it:
+            // the silent music's wait counts from that time, and how many of its plays come in a stretch of the
+            // game depends on how long the stretch takes, which on the wall clock only the run itself can tell.
             if (tracing()) {
                 say("  CD play " + std::to_string(from) + " to " + std::to_string(to));
                 say("  game time " + std::to_string(play.ms) + " ms");
