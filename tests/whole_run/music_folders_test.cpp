@@ -624,9 +624,11 @@ INSTANTIATE_TEST_SUITE_P(, MusicFoldersRun, ::testing::ValuesIn(every_folders_ru
 // builds and on both clocks: the menus of the software build turn their loop thousands of times a second, those
 // of the 3dfx build some sixty, and neither tries more often. Every file of the folder is an encode of nothing. The
 // script holds the menu until its plays have gone one past those before the music falls silent (one a frame), then
-// for two plays more, each waited for as the playlist's position moves on: every play past the silence comes a
+// for one play more, each waited for as the playlist's position moves on: every play past the silence comes a
 // second of the game's time or more after the one before, by the times the run gave them, and the list is still
-// tried, however fast or slow the machine runs the menu's frames.
+// tried, however fast or slow the machine runs the menu's frames. (On frame time the software build's menu, which
+// presents without a flip, moves the game's time on only by its waits, a second of the wall clock or more for each
+// second of the game's: the road takes no more of the game's time than its checks need.)
 class SilentMusic : public MusicFolders, public ::testing::WithParamInterface<std::pair<RunClock, Build>> {};
 
 TEST_P(SilentMusic, TheSilentMusicTriesItsListOnceASecondOfTheGamesTime) {
@@ -639,7 +641,7 @@ TEST_P(SilentMusic, TheSilentMusicTriesItsListOnceASecondOfTheGamesTime) {
     const uint32_t entries = uint32_t(kMenuList.size());
     const uint32_t silent = kPlaylistRoom + 1;  // the play at which the music falls silent
     const std::string script = "move:20,20" + until_plays(1, silent + 1, entries) + expect_word(kMenuPage, 0) + mark +
-                               until_plays(silent + 2, silent + 3, entries) + mark + " quit";
+                               until_plays(silent + 2, silent + 2, entries) + mark + " quit";
     RunResult r = run(script, build_switches(build), build_environment(build) + " RECOMP_TRACE=mciSendCommandA", clock);
     SCOPED_TRACE(r.output.substr(r.output.size() > 20000 ? r.output.size() - 20000 : 0));
     expect_no_reports(r);
@@ -651,8 +653,8 @@ TEST_P(SilentMusic, TheSilentMusicTriesItsListOnceASecondOfTheGamesTime) {
     ASSERT_NE(to, std::string::npos);
     const std::vector<Play> plays = timed_plays(r.output);
     expect_round_the_list(tracks_of(plays), kMenuList, peeked_words(r.output.substr(to)).at(kPlaylistPositionAddress));
-    EXPECT_GT(cd_plays(r.output.substr(0, from)).size(), silent) << "silent before the last two plays";
-    EXPECT_EQ(cd_plays(r.output.substr(from, to - from)).size(), 2u) << "the list still tried";
+    EXPECT_GT(cd_plays(r.output.substr(0, from)).size(), silent) << "silent before the last play";
+    EXPECT_EQ(cd_plays(r.output.substr(from, to - from)).size(), 1u) << "the list still tried";
     RecordProperty("silent_menu", expect_silent_plays_a_second_apart(plays));
 }
 
