@@ -460,18 +460,28 @@ protected:
     // not stretch as it stretches the wall time (a stall that takes no processor time, such as a FIFO's open, holds
     // the road on either clock until its steps' deadlines fail it). The slower of the two good roads beside it is
     // the measure: a busy machine's load changes over the test's minutes more than over the seconds of three roads.
+    // Yet it changes within them too, and on a busy machine the processor time of one road can double from one run
+    // to the next (0.34 s against 0.16 s for the good roads beside it was seen, for padding that no play reads): a
+    // folder below half the pace has its road and the good one after it run again, twice at the most, and keeps
+    // its best pace. Content that sets the pace sets it in every road.
     void run_folders(RunClock clock, Build build, Group group) {
         if (!recomp::test::have_sox() || !recomp::test::have_oggenc()) GTEST_SKIP() << "sox or oggenc is not installed";
         const std::vector<Folder> folders = music_folders(group);
         ASSERT_EQ(folders.front().name, std::string(kEveryTrackGood));
+        constexpr int kRoads = 3;
         double good_before = run_folder(folders.front(), clock, build);
         for (size_t i = 1; i < folders.size(); ++i) {
-            const double wall = run_folder(folders[i], clock, build);
-            const double good_after = run_folder(folders.front(), clock, build);
-            const double good = std::max(good_before, good_after);
-            EXPECT_GE(good / wall, 0.5) << folders[i].name << ": " << wall << " s against " << good
-                                        << " s for the good folder's road beside it";
-            good_before = good_after;
+            double pace = 0;
+            std::string roads;
+            for (int road = 0; road < kRoads && pace < 0.5; ++road) {
+                const double wall = run_folder(folders[i], clock, build);
+                const double good_after = run_folder(folders.front(), clock, build);
+                const double good = std::max(good_before, good_after);
+                pace = std::max(pace, good / wall);
+                roads += " " + std::to_string(wall) + " s against " + std::to_string(good) + " s;";
+                good_before = good_after;
+            }
+            EXPECT_GE(pace, 0.5) << folders[i].name << ", its roads against the slower good road beside each:" << roads;
         }
     }
 
