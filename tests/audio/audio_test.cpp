@@ -20,6 +20,7 @@
 #include "host/mod/service_registry.h"
 #include "support/game_fixture.h"
 #include "support/ogg_files.h"
+#include "support/scoped_env.h"
 
 namespace recomp::test {
 namespace {
@@ -465,6 +466,25 @@ TEST_F(CdAudioTest, EveryLayoutPlaysItsFrontLeftOnTheLeftAndItsFrontRightOnTheRi
         mci(0x808, 0, 0);
         ++track;
     }
+}
+
+// With the trace on, each play the game asks for is printed with its tracks and, on a line of its own after it
+// that goes beyond the play's line, the game's time at the play (its kernel clock's whole milliseconds since the
+// start): the silent music's notices wait their second from that time, and a run on the wall clock tells from it
+// how many of them a stretch of the game allowed. Without the trace nothing is printed.
+TEST_F(CdAudioTest, TheTraceGivesEachPlayTheGamesTimeAtIt) {
+    game_now += 1234ms + 600us;
+    {
+        ScopedEnv trace("RECOMP_TRACE", "mciSendCommandA");
+        testing::internal::CaptureStdout();
+        play(7, 8);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "  CD play 7 to 8\n  game time 1234 ms\n  CD track 7 from music/Track\n");
+    }
+    ScopedEnv no_trace("RECOMP_TRACE", std::nullopt);
+    testing::internal::CaptureStdout();
+    play(7, 8);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 // A track that cannot start ends the play. The notice of a play's end never comes before the game has run a frame

@@ -3,6 +3,7 @@
 #include "host/dinput/keyboard.h"
 #include "host/mod/service_registry.h"
 #include "support/guest_fixture.h"
+#include "support/video_test_support.h"
 
 namespace recomp::test {
 namespace {
@@ -58,9 +59,12 @@ TEST_F(DirectInput, CreatesKeyboardAndMouseAndRefusesOtherDevices) {
     EXPECT_FAILURE(method(input, 0x10, {0, 0, 0, 0}), "the runtime doesn't have IDirectInput method 0x10 yet");
 }
 
+// The state is read at the pacing clock's time, which the test drives: a busy machine may hold the test longer
+// between the taps and the read than a tap stays down.
 TEST_F(DirectInput, KeyboardStateHoldsAQuickTapUntilItsTimeIsUp) {
     uint32_t keyboard = create_device(create_input(), 0x6F1D2B61);
-    auto now = MonoClock::now();
+    DrivenClock clock(MonoClock::time_point(std::chrono::seconds(1000)));
+    auto now = clock.now();
     record_key(ctx, 0x39, true, now);
     record_key(ctx, 0x39, false, now + 5ms);
     record_key(ctx, 0x1C, true, now - 100ms);

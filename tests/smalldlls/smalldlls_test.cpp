@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -140,7 +141,12 @@ TEST_F(SmallDlls, TimersAreRecordedButNeverCalled) {
     EXPECT_TRUE(ts.watchdog_started);
     EXPECT_NE(timer_earliest_due(), UINT64_MAX);
 
+    // The watchdog thread looks every millisecond and notes the timer due; a busy machine may keep it waiting for
+    // its turn far longer, so the test waits for the note, failing only as hung after ten seconds. The timer's
+    // callback had its time meanwhile (30 ms at least) and is never called.
     std::this_thread::sleep_for(30ms);
+    const auto hung = std::chrono::steady_clock::now() + 10s;
+    while (!timer_due_flag() && std::chrono::steady_clock::now() < hung) std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(timer_due_flag());
     EXPECT_EQ(ts.timers.size(), 2u);  // the one-shot timer is still listed
     EXPECT_FALSE(called);

@@ -86,4 +86,35 @@ void set_sample_rate(const std::string& path, uint32_t rate) {
     write_whole_file(path, bytes.data(), bytes.size());
 }
 
+void chain_copies(const std::string& path, uint32_t links) {
+    const std::vector<uint8_t> stream = read_bytes(path);
+    std::vector<uint8_t> bytes = stream;
+    for (uint32_t link = 1; link < links; ++link) {
+        for (size_t at = 0; at < stream.size();) {
+            const size_t segments = at + 27 <= stream.size() ? stream[at + 26] : 0;
+            size_t end = at + 27 + segments;
+            if (end > stream.size() || !std::equal(stream.begin() + long(at), stream.begin() + long(at) + 4, "OggS")) {
+                ADD_FAILURE() << path << " is not whole Ogg pages";
+                return;
+            }
+            for (size_t i = 0; i < segments; ++i) end += stream[at + 27 + i];
+            if (end > stream.size()) {
+                ADD_FAILURE() << path << " is not whole Ogg pages";
+                return;
+            }
+            std::vector<uint8_t> page(stream.begin() + long(at), stream.begin() + long(end));
+            uint32_t serial = 0;
+            for (size_t i = 0; i < 4; ++i) serial |= uint32_t(page[14 + i]) << (8 * i);
+            serial += link;
+            for (size_t i = 0; i < 4; ++i) page[14 + i] = uint8_t(serial >> (8 * i));
+            std::fill(page.begin() + 22, page.begin() + 26, 0);
+            const uint32_t crc = page_checksum(page);
+            for (size_t i = 0; i < 4; ++i) page[22 + i] = uint8_t(crc >> (8 * i));
+            bytes.insert(bytes.end(), page.begin(), page.end());
+            at = end;
+        }
+    }
+    write_whole_file(path, bytes.data(), bytes.size());
+}
+
 }  // namespace recomp::test

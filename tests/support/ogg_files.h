@@ -19,4 +19,10 @@ void cut_behind_headers(const std::string& path);
 // Fails the test when the file does not begin with an identification header.
 void set_sample_rate(const std::string& path, uint32_t rate);
 
+// Makes the Ogg file at path, whole pages of one stream, a chained file of `links` links: its stream, then copies
+// of it one after the other, each with a serial number of its own (the stream's plus the copy's number) and its
+// pages' checksums written anew. The file then plays its stream `links` times in a row. Fails the test when the
+// file is not whole Ogg pages.
+void chain_copies(const std::string& path, uint32_t links);
+
 }  // namespace recomp::test

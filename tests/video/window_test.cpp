@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -443,7 +444,8 @@ TEST_F(GlWindowTest, EventsReachTheInputSinkInPictureUnits) {
     EXPECT_EQ(sink_log.front(), "key 4 97 down");
 
     // SDL settles relative mode when the window gains focus and drops the motion queued until then, so the
-    // motion is offered again until it arrives.
+    // motion is offered again until it arrives: on a busy machine the display may take its time to give the window
+    // its focus, and the test fails only as hung, after thirty seconds.
     SDL_Event motion{};
     motion.type = SDL_EVENT_MOUSE_MOTION;
     motion.motion.x = 640;
@@ -451,7 +453,8 @@ TEST_F(GlWindowTest, EventsReachTheInputSinkInPictureUnits) {
     motion.motion.xrel = 10;
     motion.motion.yrel = -4;
     bool saw_motion = false;
-    for (int attempt = 0; attempt < 50 && !saw_motion; ++attempt) {
+    const auto hung = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!saw_motion && std::chrono::steady_clock::now() < hung) {
         sink_log.clear();
         ASSERT_TRUE(push(&motion));
         update_window(ctx);

@@ -17,7 +17,8 @@ namespace whole_run {
 inline std::string long_session_script(uint32_t cycles) {
     // Each step that changes the screen waits for the word that shows it, then for some frames of the new screen
     // (the mission screen's first frames are long ones, seconds on a busy machine, and a click among them was
-    // seen lost); the reports' waits are times, the second "fps" measuring one second of frames.
+    // seen lost); the reports' waits are frames too, the second "fps" measuring thirty frames of the loaded
+    // mission screen (a second of them at its pace), however long a busy machine takes for them.
     const std::string leave = " frames:30 move:30,328 frames:15 click:30,328 until:4fea54,4 frames:30 key:9"
                               " until:4fea54,1 until:50fdf8,0 frames:10";
     std::string s = "move:20,20 frames:10 expect:50fdf8,0";
@@ -30,14 +31,14 @@ inline std::string long_session_script(uint32_t cycles) {
                  " frames:6 type:AB frames:6 key:9 until:4fea54,3 frames:15";
         s += leave;
         s += " move:320,215 frames:6 click:320,215 until:4fea54,5 frames:10 move:300,135 frames:6 click:300,135"
-             " until:4fea54,3 frames:45 wait:0.5 fps wait:1 fps memory";
+             " until:4fea54,3 frames:60 fps frames:30 fps memory";
         s += leave;
     }
     return s + " quit";
 }
 
-// One cycle's figures, from its "memory" line and the "frames shown" line of the second "fps" before it (one
-// second on the loaded mission screen).
+// One cycle's figures, from its "memory" line and the "frames shown" line of the second "fps" before it (thirty
+// frames of the loaded mission screen).
 struct CycleFigures {
     uint32_t heap_top = 0;
     uint64_t free_blocks = 0, free_bytes = 0;

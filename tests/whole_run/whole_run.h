@@ -40,6 +40,11 @@ inline constexpr const char* kHeadless = "RECOMP_HEADLESS=1";
 // real time (the frame pacing, the start-up, a long session).
 enum class RunClock { frames, wall };
 
+// The guard of every run: one that has not ended after this many seconds of the wall clock is ended as hung. On
+// the wall clock no run's game, nor its music, gets further than that, however slow the machine; on frame time a
+// road takes the same time of the game on every machine.
+inline constexpr int kRunGuardSeconds = 600;
+
 // Each test writes the synthetic game into a folder of its own (kept when WHOLE_RUN_KEEP is set). Every run shows
 // the game's reports (below), and a test fails when the reports of one of its runs were not checked.
 class WholeRun : public ::testing::Test {

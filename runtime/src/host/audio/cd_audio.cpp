@@ -119,11 +119,17 @@ void mci_send_command(CpuContext& ctx) {
         case MCI_OPEN: write32(ctx, param + 4, 1); break;
         case MCI_PLAY: {
             uint32_t from = read32(ctx, param + 4), to = read32(ctx, param + 8);
-            if (tracing()) say("  CD play " + std::to_string(from) + " to " + std::to_string(to));
             // A play asked for in the loop turn of an end notice is the game's answer to it, and goes on with the
             // round of its list; any other play is the game's own, which begins a new count of silent tracks.
             HostState& host = ctx.host_state();
             const PlayStart play{host.loop_turns, kernel_run_milliseconds(host)};
+            // Besides the play's own line, the trace gives the game's time at the play on one more line after it:
+            // the silent music's wait counts from that time, and how many of its plays come in a stretch of the
+            // game depends on how long the stretch takes, which on the wall clock only the run itself can tell.
+            if (tracing()) {
+                say("  CD play " + std::to_string(from) + " to " + std::to_string(to));
+                say("  game time " + std::to_string(play.ms) + " ms");
+            }
             AudioState& audio = audio_state(ctx);
             if (audio.answer_turn != play.turn) audio.silent_tracks = 0;
             audio.answer_turn.reset();
