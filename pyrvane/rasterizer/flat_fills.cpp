@@ -48,6 +48,15 @@ void draw_run(CpuContext& ctx, uint32_t p, uint32_t n, uint32_t d) {
     if ((n & 1) != 0) write16(ctx, p + 4 * (n / 2), static_cast<uint16_t>(d));
 }
 
+// The translucent and shaded fills finish a run's last 0 to 7 pixels where the entry of the run's tail table (by
+// the count left) would, but in their own loops: the entry's own code does not run, so the tail is recorded as
+// performed in place. The tables' entries are module data read where they lie; their code is not translated, since
+// our fills never jump there.
+void enter_tail_in_place(CpuContext& ctx, uint32_t table, uint32_t count) {
+    if (ctx.trace_calls) [[unlikely]]
+        enter_in_place(ctx, read32(ctx, table + 4 * count));
+}
+
 // Half of each channel of both pixels of a word, masked so that two halves add without a carry between channels.
 struct Translucent {
     uint32_t mask, colour_mask;
@@ -62,7 +71,7 @@ uint32_t halved_pair(CpuContext& ctx, const Translucent& t) {
 
 // n pixels at p, each blended with the halved pair h: the alignment pixel, passes of eight, then the pairs and
 // the odd pixel that remain.
-void blend_run(CpuContext& ctx, uint32_t p, uint32_t n, uint32_t h, uint32_t mask) {
+void blend_run(CpuContext& ctx, uint32_t p, uint32_t n, uint32_t h, uint32_t mask, uint32_t tail_table) {
     auto blend_pixel = [&](uint32_t at) {
         uint32_t x = read16(ctx, at);
         write16(ctx, at, static_cast<uint16_t>(((x >> 1) & (mask & 0xFFFF)) + (h & 0xFFFF)));
@@ -77,6 +86,7 @@ void blend_run(CpuContext& ctx, uint32_t p, uint32_t n, uint32_t h, uint32_t mas
     write32(ctx, at::span_run_end, end);
     for (; n >= 8; n -= 8, p += 16)
         for (uint32_t w = 0; w < 16; w += 4) blend_word(p + w);
+    enter_tail_in_place(ctx, tail_table, n);
     for (; n >= 2; n -= 2, p += 4) blend_word(p);
     if (n != 0) blend_pixel(p);
 }
@@ -119,6 +129,7 @@ void shade_run(CpuContext& ctx, uint32_t p, uint32_t n, Shade& s) {
         p += 2;
         --n;
     }
+    enter_tail_in_place(ctx, at::shaded_tail_table, n % 8);
     for (; n >= 2; n -= 2, p += 4) {
         uint32_t low = s.colour(ctx);
         s.value += s.step;
@@ -150,6 +161,8 @@ void span_fill(CpuContext& ctx, uint32_t query, uint32_t return_to) {
     uint32_t row = read32(ctx, shared::view_origin[kBuild]) + first * pitch;
     uint32_t cell = at::edge_table + 4 * first;
     const Translucent& blend = fill == Fill::translucent_555 ? kTranslucent555 : kTranslucent565;
+    constexpr uint32_t tail_table =
+        fill == Fill::translucent_555 ? at::translucent_tail_table_555 : at::translucent_tail_table_565;
     constexpr bool translucent = fill == Fill::translucent_565 || fill == Fill::translucent_555;
     constexpr bool shaded = fill == Fill::shaded;
     uint32_t d = 0;
@@ -174,6 +187,7 @@ void span_fill(CpuContext& ctx, uint32_t query, uint32_t return_to) {
                 if constexpr (shaded) {
                     shade.value += shade.step * run;
                     write32(ctx, at::span_run_end, p);
+                    enter_tail_in_place(ctx, at::shaded_skip_tail_table, static_cast<uint32_t>(run) % 8);
                 }
                 continue;
             }
@@ -181,7 +195,7 @@ void span_fill(CpuContext& ctx, uint32_t query, uint32_t return_to) {
             if constexpr (shaded)
                 shade_run(ctx, p, n, shade);
             else if constexpr (translucent)
-                blend_run(ctx, p, n, d, blend.mask);
+                blend_run(ctx, p, n, d, blend.mask, tail_table);
             else if (!(fill == Fill::flat_uncovered && n == 1))
                 draw_run(ctx, p, n, d);
             p += 2 * n;

@@ -147,6 +147,11 @@ inline constexpr uint32_t span_fill_translucent_565 = 0x16008960;
 inline constexpr uint32_t span_fill_shaded = 0x1600aa07;
 inline constexpr uint32_t span_lines_left = 0x1603b120;  // i32: lines the running fill has still to draw
 inline constexpr uint32_t span_run_end = 0x1603b114;     // frame address just after the run being drawn
+// The code addresses that finish the last 0 to 7 pixels of a run, by count (8 x u32 each, module data).
+inline constexpr uint32_t translucent_tail_table_565 = 0x16015118;
+inline constexpr uint32_t translucent_tail_table_555 = 0x16015480;
+inline constexpr uint32_t shaded_tail_table = 0x160152c4;
+inline constexpr uint32_t shaded_skip_tail_table = 0x160152e4;
 
 inline constexpr uint32_t default_span_slots = 0x160150b4;  // engine data: 20 words over the slots and 6 after
 inline constexpr uint32_t default_span_slot_words = 20;

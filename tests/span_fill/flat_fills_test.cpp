@@ -266,6 +266,62 @@ TEST_P(ShadedFill, ShadeValuesOutsideTheRampTakeItsNearestEnd) {
     EXPECT_EQ(pixel(0, 5), kRampColour);
 }
 
+// A translucent or shaded fill finishes each run where the entry of its tail table for the count left would (the
+// game's fill jumps there), but draws or steps over those pixels in its own loop: the record of a run's calls
+// (trace_calls) shows each such tail, as the table gives it, performed in place, and no table entry entered. Our
+// tables, entry r of each at its own test address. The runs from x 1: 13 pixels (the aligning pixel, a pass of
+// eight, tail 4); a skip of 11 (a leap of eight, skip tail 3); 3 pixels from x 25 (the aligning pixel, tail 2); a
+// skip of 1 (skip tail 1); 1 pixel from x 29 (the aligning pixel, tail 0).
+TEST_P(ShadedFill, TheTailOfEachRunsLastPixelsIsRecordedAsPerformedInPlace) {
+    constexpr uint32_t kTailCode = 0x7E300000;
+    const uint32_t tables[] = {soft::translucent_tail_table_565, soft::translucent_tail_table_555,
+                               soft::shaded_tail_table, soft::shaded_skip_tail_table};
+    auto entry = [&](uint32_t table, uint32_t count) {
+        for (uint32_t t = 0; t < 4; ++t)
+            if (tables[t] == table) return kTailCode + 0x1000 * t + 0x10 * count;
+        return 0u;
+    };
+    for (uint32_t table : tables)
+        for (uint32_t count = 0; count < 8; ++count) put32(table + 4 * count, entry(table, count));
+    struct Case {
+        uint32_t routine;
+        std::vector<std::pair<uint32_t, uint32_t>> tails;  // (table, count), each performed once
+    };
+    const Case cases[] = {
+        {soft::span_fill_translucent_565,
+         {{soft::translucent_tail_table_565, 4}, {soft::translucent_tail_table_565, 2},
+          {soft::translucent_tail_table_565, 0}}},
+        {soft::span_fill_translucent_555,
+         {{soft::translucent_tail_table_555, 4}, {soft::translucent_tail_table_555, 2},
+          {soft::translucent_tail_table_555, 0}}},
+        {soft::span_fill_shaded,
+         {{soft::shaded_tail_table, 4}, {soft::shaded_skip_tail_table, 3}, {soft::shaded_tail_table, 2},
+          {soft::shaded_skip_tail_table, 1}, {soft::shaded_tail_table, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "routine " << std::hex << c.routine);
+        shaded_line(0, 1, 40, 0, 0x280000);
+        runs_of_line[0] = {-13, 11, -3, 1, -1};
+        ctx.function_call_counts.clear();
+        ctx.in_place_counts.clear();
+        ctx.trace_calls = true;
+        run(c.routine, {});
+        ctx.trace_calls = false;
+        size_t in_place = 0, entered = 0;
+        for (uint32_t table : tables)
+            for (uint32_t count = 0; count < 8; ++count) {
+                in_place += ctx.in_place_counts.count(entry(table, count));
+                entered += ctx.function_call_counts.count(entry(table, count));
+            }
+        for (auto [table, count] : c.tails)
+            EXPECT_EQ(ctx.in_place_counts.count(entry(table, count)), 1u) << "tail " << count << " of " << std::hex
+                                                                           << table;
+        EXPECT_EQ(in_place, c.tails.size());
+        EXPECT_EQ(entered, 0u) << "a tail entry's own code does not run";
+        EXPECT_EQ(ctx.function_call_counts.count(c.routine), 1u) << "the fill itself is entered";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(SoftwareBuild, ShadedFill, ::testing::Values(EngineBuild::software), engine_build_test_name);
 
 INSTANTIATE_TEST_SUITE_P(SoftwareBuild, FlatFills, ::testing::Values(EngineBuild::software), engine_build_test_name);
