@@ -196,6 +196,26 @@ TEST_F(GlideRasterTest, MipLevelFollowsTexelsPerPixel) {
     EXPECT_EQ(pixel(300, 0), 6u);
 }
 
+// The level follows the texels of level 0 per pixel also where the texture is not square: coordinates span 0 to
+// 256 along the longer side, 0 to 128 along the shorter side of a 64 x 32 texture, so its texels count m / 256 per
+// unit both ways (the texture's own s and t scales, 1 and 1/2, would count a texel per pixel as eight and pick
+// level 1).
+TEST_F(GlideRasterTest, MipLevelOfATextureLongerThanHighFollowsItsTexelsPerPixel) {
+    open();
+    textured_replace();
+    rs().bilinear = false;
+    auto tex = texture(64, 32, std::vector<uint32_t>(64 * 32, 0));
+    for (uint32_t l = 1; l < 6; ++l) tex->levels.push_back({std::vector<uint32_t>((64 >> l) * (32 >> l), l), 64u >> l, 32u >> l});
+    use_texture(tex);
+    rect(0, 0, 64, 32, {}, 0, 0, 256, 128);    // one texel per pixel: level 0
+    rect(100, 0, 132, 16, {}, 0, 0, 256, 128);  // two texels per pixel: level 1
+    rect(200, 0, 208, 4, {}, 0, 0, 256, 128);   // eight: level 3
+    flush();
+    EXPECT_EQ(pixel(10, 10), 0u);
+    EXPECT_EQ(pixel(110, 10), 1u);
+    EXPECT_EQ(pixel(204, 2), 3u);
+}
+
 TEST_F(GlideRasterTest, TableFogDarkensByDepth) {
     open();
     for (int i = 0; i < 64; ++i) rs().fog_table[i] = uint8_t(i * 4 > 255 ? 255 : i * 4);
@@ -289,13 +309,15 @@ TEST_F(GlideRasterTest, FarCoordinatesAndEmptyTexturesStayInside) {
 }
 
 // Bands of rows that differ by one at most, kBandsPerThread per thread but never more than the rows, which
-// together cover every row once.
+// together cover every row once: no last band takes the rest of a cut into equal bands (1,080 rows for 7 threads
+// are 112 bands of 9 or 10 rows, not 28 of 38 and a last of 54).
 TEST_F(GlideRasterTest, BandsAreCutEvenlyForTheThreads) {
     struct Case {
         uint64_t height, threads, count, least, most;
     };
     const Case cases[] = {{480, 8, 128, 3, 4}, {1440, 1, 16, 90, 90}, {2880, 8, 128, 22, 23},
-                          {480, 64, 480, 1, 1}, {100, 64, 100, 1, 1},  {7, 0, 7, 1, 1}};
+                          {480, 64, 480, 1, 1}, {100, 64, 100, 1, 1},  {7, 0, 7, 1, 1},
+                          {1080, 7, 112, 9, 10}};
     for (const Case& c : cases) {
         const std::vector<BandJob> bands = cut_bands(c.height, c.threads);
         ASSERT_EQ(bands.size(), c.count) << c.height << " rows, " << c.threads << " threads";

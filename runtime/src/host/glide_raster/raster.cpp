@@ -31,7 +31,11 @@ uint32_t choose_mip_level(const DecodedTexture& tex, const HostVertex* v, double
         t[i] = v[i].tow / v[i].oow;
     }
     float a_tex = (s[1] - s[0]) * (t[2] - t[0]) - (t[1] - t[0]) * (s[2] - s[0]);
-    // Texture coordinates span 0 to 256 along the longer side of level 0: m / 256 texels per unit both ways.
+    // Texture coordinates span 0 to 256 along the longer side of level 0: m / 256 texels per unit both ways. The
+    // ratio counts texels of level 0 per pixel by that, as the texel scales of the sampling do. It does not take the
+    // texture's s and t scales (width and height over the longer side) in place of m / 256: their product counts
+    // units of the coordinates rather than texels, and would pick a level two steps smaller (blurrier) for a 64 x 64
+    // texture than its texels on the screen ask; the OpenGL drawer's mipmapping picks the level the texels ask.
     const TextureLevel& top = tex.levels[0];
     double per_unit = double(std::max(top.width, top.height)) / 256.0;
     double ratio = std::fabs(double(a_tex)) * per_unit * per_unit / std::fabs(area);

@@ -37,7 +37,10 @@ struct BandJob {
 
 // The bands a flush drawn by 'threads' threads is cut into: kBandsPerThread per thread, at least one row each,
 // their heights differing by one row at most. The threads take them one after another, so that a thread whose
-// bands hold few triangles takes more of them: bands this many keep every thread busy till the last ones.
+// bands hold few triangles takes more of them: bands this many keep every thread busy till the last ones. Four
+// bands a thread, of height / (4 x threads) rows with the rest of the rows in the last, kept one thread drawing
+// while the others waited when a few bands held most of a busy frame's effects, and left a last band up to almost
+// twice as tall as the others.
 inline constexpr uint64_t kBandsPerThread = 16;
 std::vector<BandJob> cut_bands(uint64_t height, uint64_t threads);
 
