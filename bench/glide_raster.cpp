@@ -3,9 +3,11 @@
 // 3, 4 and 6 on 1 to 8 threads, in each drawing form: sixteen pixels at a time (AVX-512), eight (AVX2) and one,
 // side by side ('form' is the widest allowed; a form the processor lacks is skipped). Each frame clears the
 // colour and depth buffers first, as the game's frames do; the ...ClearedByTheFlush forms leave the clear to the
-// flush, as grBufferClear does.
+// flush, as grBufferClear does. Each reports a checksum of its last frame's colour and depth buffers.
 #include <benchmark/benchmark.h>
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <random>
@@ -142,6 +144,12 @@ void run(benchmark::State& state, int kind, bool in_flush = false) {
         flush_triangles(g);
         benchmark::DoNotOptimize(g.colour_buffers[0].data());
     }
+    // The last frame's colour and depth, folded into a checksum: a change that speeds the drawing up keeps it.
+    uint32_t checksum = 2166136261u;
+    auto fold = [&](uint32_t word) { checksum = (checksum ^ word) * 16777619u; };
+    for (uint32_t c : g.colour_buffers[g.back_index]) fold(c);
+    for (float d : g.depth_buffer) fold(std::bit_cast<uint32_t>(d));
+    state.counters["checksum"] = double(checksum);
     double frames = double(state.iterations());
     state.counters["triangles/s"] = benchmark::Counter(frames * double(triangles), benchmark::Counter::kIsRate);
     state.counters["Mpixels/s"] = benchmark::Counter(frames * s.pixels_per_frame / 1e6, benchmark::Counter::kIsRate);
