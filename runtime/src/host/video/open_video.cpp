@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/kernel32/text_case.h"
 #include "host/video/frame_pacing.h"
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
@@ -126,11 +127,8 @@ void open_gl_output(void* lib, SDL_Window* window, bool software_too, bool no_vs
 
 GlideChoice glide_choice(const char* value) {
     if (!value) return GlideChoice::none;
-    std::string lower(value);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (lower == "cpu") return GlideChoice::processor;
-    if (lower == "gpu") return GlideChoice::opengl;
+    if (ascii_iequal(value, "cpu")) return GlideChoice::processor;
+    if (ascii_iequal(value, "gpu")) return GlideChoice::opengl;
     return GlideChoice::none;
 }
 
