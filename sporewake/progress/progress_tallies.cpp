@@ -9,7 +9,7 @@ using namespace recomp;
 
 namespace {
 
-constexpr uint32_t kMisboxLayout = 0x45f830, kMapRandomScatter = 0x432030, kOptionsF0Get = 0x460440;
+constexpr uint32_t kMisboxLayout = 0x45f830, kMapRandomScatter = 0x432030, kOptionsSetF0 = 0x460450;
 constexpr uint32_t kEntitySide = 69, kEntityType = 76;
 // Entity types that count no loss: 24, and everything above 30.
 constexpr uint8_t kUncountedType = 24, kLastCountedType = 30;
@@ -144,7 +144,9 @@ GUEST_FUNCTION(0x43ba10, progress_mission_score) {
         if (call_cdecl_at(ctx, kSidesCompete, here, {}) == 0) bonus = 0;
         uint32_t multiplier = 1;
         if (kind == 1) {
-            uint32_t setting = call_cdecl_at(ctx, kOptionsF0Get, here, {});
+            // The rules level, through its getter (which first forces it to 1 unless exactly one side is in
+            // play and the sides do not compete).
+            uint32_t setting = call_cdecl_at(ctx, kOptionsSetF0, here, {});
             multiplier = setting == 1 ? 2 : setting == 2 ? 3 : 1;
         }
         uint32_t t = tally(i);

@@ -21,19 +21,18 @@ constexpr uint32_t kInit = 0x43ad20, kTallyReset = 0x43b990, kWrite = 0x43bc30, 
                    kBackupOp = 0x43bd20, kRestore = 0x43bd40;
 constexpr uint32_t kText = 0x7E001000;
 
+// The settings block's sound volume and rules level; the score reads the rules level through its real getter.
+constexpr uint32_t kEffectVolume = 0x5129e4, kRulesLevel = 0x5129f0;
+
 uint32_t g_units[4];
-uint32_t g_setting = 0;
 void count_of_side(CpuContext& ctx) { return_cdecl(ctx, arg(ctx, 0) < 4 ? g_units[arg(ctx, 0)] : 0); }
-void options_f0(CpuContext& ctx) { return_cdecl(ctx, g_setting); }
 void answers_one(CpuContext& ctx) { return_cdecl(ctx, 1); }
 
 class Progress : public ScriptTest {
 protected:
     Progress() {
         for (uint32_t& u : g_units) u = 1;
-        g_setting = 0;
         register_function(0x477bf0, count_of_side);
-        register_function(0x460440, options_f0);
         register_function(0x45f830, answers_one);
         register_function(0x432030, answers_one);
     }
@@ -308,10 +307,10 @@ TEST_F(Progress, MissionScoresWithTheStateBonus) {
     EXPECT_EQ(read_i32(ctx, tally(0) + 0x18), 99) << "3 - 4 + 100 (state 1)";
     EXPECT_EQ(read_i32(ctx, tally(0) + 0x1c), 109);
 
-    // A one-player game where the sides do not compete, setting 2: triple destroyed units, no bonus, awards.
+    // A one-player game where the sides do not compete, rules level 2: triple destroyed units, no bonus, awards.
     four_sides(1, 1);
     write8(ctx, kSlots, 1);
-    g_setting = 2;
+    put32(kRulesLevel, 2);
     put32(tally(0) + 0x1c, 0);
     put32(kPoints, 50);
     write8(ctx, kCredits, 254);
@@ -326,6 +325,39 @@ TEST_F(Progress, MissionScoresWithTheStateBonus) {
     put32(tally(0) + 0x18, 1234);
     EXPECT_EQ(call_cdecl(0x43ba10, {}), 0xFFFFFFFFu);
     EXPECT_EQ(read32(ctx, tally(0) + 0x18), 1234u);
+}
+
+// In a one-player game the multiplier of destroyed units is the rules level's (1 doubles, 2 triples, any other
+// level counts them once), whatever the sound volume beside it in the settings block; with more than one side in
+// play the getter forces the level to 1 first.
+TEST_F(Progress, OnePlayerScoresMultiplyDestroyedUnitsByTheRulesLevelNotTheVolume) {
+    const struct {
+        uint32_t sides;
+        int32_t rules_level, volume;
+        int32_t score;  // 3 destroyed x multiplier - 2 x 2 losses, no bonus (the sides do not compete)
+        int32_t level_after;
+    } cases[] = {
+        {1, 0, 0, 3 - 4, 0},     {1, 0, 2, 3 - 4, 0},     {1, 0, 1, 3 - 4, 0},  {1, 1, 0, 6 - 4, 1},
+        {1, 2, 0, 9 - 4, 2},     {1, 2, -512, 9 - 4, 2},  {1, 3, 2, 3 - 4, 3},  {1, -1, 1, 3 - 4, -1},
+        {2, 0, 2, 6 - 4, 1},     {2, 2, 0, 6 - 4, 1},
+    };
+    for (const auto& c : cases) {
+        four_sides(1, 1);
+        write8(ctx, kSlots, static_cast<uint8_t>(c.sides));
+        put32(kRulesLevel, static_cast<uint32_t>(c.rules_level));
+        put32(kEffectVolume, static_cast<uint32_t>(c.volume));
+        for (uint32_t s = 0; s < c.sides; ++s) {
+            put32(tally(s) + 0x00, 3);
+            put32(tally(s) + 0x08, 2);
+            put32(tally(s) + 0x1c, 0);
+        }
+        EXPECT_EQ(call_cdecl(0x43ba10, {}), 1u);
+        for (uint32_t s = 0; s < c.sides; ++s)
+            EXPECT_EQ(read_i32(ctx, tally(s) + 0x18), c.score)
+                << "sides " << c.sides << ", rules level " << c.rules_level << ", volume " << c.volume << ", side " << s;
+        EXPECT_EQ(read_i32(ctx, kRulesLevel), c.level_after) << "sides " << c.sides << ", rules level " << c.rules_level;
+        EXPECT_EQ(read_i32(ctx, kEffectVolume), c.volume);
+    }
 }
 
 TEST_F(Progress, RanksByScoreTotalTheHigherSideFirstOnEqualTotals) {
