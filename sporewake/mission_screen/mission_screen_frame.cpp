@@ -207,7 +207,8 @@ void draw_edit_lines(CpuContext& ctx, uint32_t here, uint32_t buffer1, uint32_t 
     uint32_t value = call_cdecl_at(ctx, kEngineGuardedCallB, here, {read32(ctx, kEngineBufferWord)});
     wsprintf(ctx, here, {buffer2, kToolLineFormat, buffer1, kCommandText, value});
     line(buffer2, 10, kViewY + 20, kAlignLeft);
-    call_cdecl_at(ctx, kMsglogDrawLine, here, {font_slot(ctx, here, 0), 10, kViewY + 30, kLightGrey, 0, 0, 0});
+    call_cdecl_at(ctx, kMsglogDrawLine, here,
+                  {font_slot(ctx, here, 0), 10, kViewY + 30, kLightGrey, 0, 0, 0, kAlignLeft});
     line(kEditHelpA, 630, 455, kAlignRight);
     line(kEditHelpB, 630, 470, kAlignRight);
 }

@@ -10,8 +10,8 @@ using namespace recomp;
 
 namespace {
 
-constexpr uint32_t kClipSetXywh = 0x447b20, kSpriteDrawClipped = 0x4475d0, kSpriteFrameWidth = 0x446200,
-                   kSpriteFrameHeight = 0x446220, kEngineMapSpan = 0x403aa0, kHudRadarCellPoint = 0x451e00;
+constexpr uint32_t kClipSetXywh = 0x447b20, kSpriteDrawClipped = 0x4475d0, kSpriteFrameAnchorX = 0x446200,
+                   kSpriteFrameAnchorY = 0x446220, kEngineMapSpan = 0x403aa0, kHudRadarCellPoint = 0x451e00;
 constexpr uint32_t kEntityTableWord = 0x5229c4, kEntityCount = 200, kEntitySize = 91;
 constexpr uint32_t kTrackedTable = 0x50de50, kTrackedRecordSize = 74;
 namespace record {
@@ -50,11 +50,14 @@ struct Radar {
         call_cdecl_at(ctx, kEngineMapPoint3s, here, {in, angles, out});
         return {read_i32(ctx, out), read_i32(ctx, out + 4)};
     }
-    // A picture at a turned offset, placed by its frame's size.
+    // A picture at a turned offset, its frame's anchor on the point. The frame accessors take the frame first
+    // and the set second, as they read them and as the unit and turn screens pass them; the radar's own
+    // description writes them the other way round, (set, frame), which would read the words of an unrelated
+    // address (the frame number taken as a set) in place of the frame's anchor.
     void draw_at(uint32_t frame, Point r) {
-        int32_t w = static_cast<int32_t>(call_cdecl_at(ctx, kSpriteFrameWidth, here, {set, frame}));
-        int32_t h = static_cast<int32_t>(call_cdecl_at(ctx, kSpriteFrameHeight, here, {set, frame}));
-        draw(frame, r.x + kCentreX - w, r.y + kCentreY - h);
+        int32_t ax = static_cast<int32_t>(call_cdecl_at(ctx, kSpriteFrameAnchorX, here, {frame, set}));
+        int32_t ay = static_cast<int32_t>(call_cdecl_at(ctx, kSpriteFrameAnchorY, here, {frame, set}));
+        draw(frame, r.x + kCentreX - ax, r.y + kCentreY - ay);
     }
     Point cell_point(uint32_t x, uint32_t y) {
         GuestLocals out(ctx, 8);

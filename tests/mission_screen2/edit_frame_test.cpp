@@ -63,8 +63,12 @@ TEST_F(EditFrame, StatusLinesAndHelpTextsOverTheView) {
     }
     EXPECT_TRUE(help_a);
     EXPECT_TRUE(help_b);
+    // The message log under the view: font 0, at x 10 and the view's top + 30, light grey on no shadow, left
+    // aligned; every one of its eight arguments.
     auto log = calls_to(kMsglogDrawLine).at(0).args;
-    EXPECT_EQ((std::vector<uint32_t>{log[1], log[2], log[3]}), (std::vector<uint32_t>{10, 64, 0x9cd3}));
+    ASSERT_GE(log.size(), 8u);
+    EXPECT_EQ((std::vector<uint32_t>(log.begin(), log.begin() + 8)),
+              (std::vector<uint32_t>{kScreenFontBase + 0, 10, 64, 0x9cd3, 0, 0, 0, 0}));
     // Outside the edit mode none of it.
     put32(ms::kCommandMode, 0);
     world().calls.clear();

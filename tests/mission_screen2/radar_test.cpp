@@ -13,6 +13,12 @@ constexpr uint32_t kRadarDraw = 0x451e50, kCellPoint = 0x451e00;
 constexpr uint32_t kRadarSet = 0x04000000 + 0x100000 * 70;
 constexpr uint32_t kSide = 0x45, kMarker = 0x4f;
 
+// The radar's sprite set as the game loads it: the 20-byte header, then a 36-byte record a frame, each frame with
+// an anchor of its own (+28 x, +32 y). The real frame accessors read it.
+constexpr uint32_t kRadarFrames = 12, kRecordsAt = 20, kRecordSize = 36;
+int32_t anchor_x(uint32_t frame) { return 3 + 2 * static_cast<int32_t>(frame); }
+int32_t anchor_y(uint32_t frame) { return 30 - 3 * static_cast<int32_t>(frame); }
+
 class Radar : public MissionViewTest {
 protected:
     Radar() {
@@ -27,8 +33,14 @@ protected:
             put32(mv::kCompassPoints + 8 * i, static_cast<uint32_t>(points[i][0]));
             put32(mv::kCompassPoints + 8 * i + 4, static_cast<uint32_t>(points[i][1]));
         }
-        answer(kViewSpriteFrameWidth, 4);
-        answer(kViewSpriteFrameHeight, 3);
+        put_words(kRadarSet, {255, kRadarFrames, kRecordsAt + kRecordSize * kRadarFrames, kRecordsAt,
+                              kRecordsAt + kRecordSize * kRadarFrames});
+        for (uint32_t f = 0; f < kRadarFrames; ++f) {
+            uint32_t record = kRadarSet + kRecordsAt + kRecordSize * f;
+            put_words(record, {2, 8, 6, 0, 48 * f, f, 48});
+            put32(record + 28, static_cast<uint32_t>(anchor_x(f)));
+            put32(record + 32, static_cast<uint32_t>(anchor_y(f)));
+        }
         write8(ctx, mv::kActingSide, 1);
         select(0xffff, 0xffffffffu, 0xffffffffu);
         world().calls.clear();
@@ -70,9 +82,19 @@ TEST_F(Radar, WithoutASelectionOnlyTheCompassIsDrawnAndTheClipStaysOnTheRadar) {
     EXPECT_EQ(first[0], kRadarSet);
     EXPECT_EQ(first[2], 0x03000000u);
     EXPECT_EQ(first[3], 1280u);
-    // Heading 0: the north marker 25 above the centre, placed by its frame's size.
-    EXPECT_EQ(first[4], 546u - 4u);
-    EXPECT_EQ(first[5], 397u - 3u);
+    // Heading 0: the north marker 25 above the centre, its frame's anchor on that point: frame 6's anchor is
+    // (15, 12), so its corner is at (531, 385).
+    EXPECT_EQ(static_cast<int32_t>(first[4]), 546 - anchor_x(6));
+    EXPECT_EQ(static_cast<int32_t>(first[5]), 397 - anchor_y(6));
+    EXPECT_EQ(first[4], 531u);
+    EXPECT_EQ(first[5], 385u);
+    // The other markers, each by its own frame's anchor: south 25 below, west and east 25 aside.
+    auto drawn = calls_to(kViewSpriteDrawClipped);
+    const int32_t points[4][2] = {{546, 397}, {546, 447}, {521, 422}, {571, 422}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(static_cast<int32_t>(drawn[i].args[4]), points[i][0] - anchor_x(6 + i)) << i;
+        EXPECT_EQ(static_cast<int32_t>(drawn[i].args[5]), points[i][1] - anchor_y(6 + i)) << i;
+    }
     EXPECT_EQ(read32(ctx, mv::kBlitColourTable), 0x04900000u);
 }
 
@@ -86,9 +108,9 @@ TEST_F(Radar, MarkedUnitsOfAnySideAndForeignUnitsAreDrawn) {
     EXPECT_EQ(call_cdecl(kRadarDraw, {0x03000000, 1280}), 1u);
     EXPECT_EQ(frames(), (std::vector<uint32_t>{6, 7, 8, 9, 5, 10}));
     auto marked = calls_to(kViewSpriteDrawClipped)[4].args;
-    // One cell to the right at scale 40: 2 radar pixels.
-    EXPECT_EQ(static_cast<int32_t>(marked[4]), 546 + 2 - 4);
-    EXPECT_EQ(static_cast<int32_t>(marked[5]), 422 - 3);
+    // One cell to the right at scale 40: 2 radar pixels, frame 5's anchor on the point.
+    EXPECT_EQ(static_cast<int32_t>(marked[4]), 546 + 2 - anchor_x(5));
+    EXPECT_EQ(static_cast<int32_t>(marked[5]), 422 - anchor_y(5));
     auto indicator = calls_to(kViewSpriteDrawClipped).back().args;
     EXPECT_EQ(indicator[4], 616u);
     EXPECT_EQ(indicator[5], 453u);
@@ -115,9 +137,11 @@ TEST_F(Radar, ATurnedCameraTurnsTheCompassAndTheUnitsAboutTheCentre) {
                   (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 0}));
         auto drawn = calls_to(kViewSpriteDrawClipped);
         ASSERT_EQ(frames(), (std::vector<uint32_t>{6, 7, 8, 9, 2, 2, 11})) << c.heading;
+        // A picture's offset from the centre: its corner plus its frame's anchor.
         auto at = [&](size_t i) {
-            return std::vector<int32_t>{static_cast<int32_t>(drawn[i].args[4]) - 546 + 4,
-                                        static_cast<int32_t>(drawn[i].args[5]) - 422 + 3};
+            uint32_t frame = drawn[i].args[1];
+            return std::vector<int32_t>{static_cast<int32_t>(drawn[i].args[4]) - 546 + anchor_x(frame),
+                                        static_cast<int32_t>(drawn[i].args[5]) - 422 + anchor_y(frame)};
         };
         EXPECT_EQ(at(0), (std::vector<int32_t>{c.north[0], c.north[1]})) << c.heading;
         EXPECT_EQ(at(1), (std::vector<int32_t>{-c.north[0], -c.north[1]})) << c.heading;
@@ -139,7 +163,7 @@ TEST_F(Radar, ForeignAndMarkedUnitsShowOnlyTheForeignIndicator) {
     EXPECT_EQ(frames(), (std::vector<uint32_t>{6, 7, 8, 9, 5, 3, 2, 11}));
     // A larger map y is drawn above: y flipped.
     auto above = calls_to(kViewSpriteDrawClipped)[4].args;
-    EXPECT_LT(static_cast<int32_t>(above[5]), 422 - 3);
+    EXPECT_LT(static_cast<int32_t>(above[5]), 422 - anchor_y(5));
 }
 
 TEST_F(Radar, AForeignUnitOutsideTheMapIsReadAsUnmarked) {

@@ -510,8 +510,6 @@ MissionViewTest::MissionViewTest() {
              {kViewFirstFlag79Clear, view_recorder<kViewFirstFlag79Clear>},
              {kViewNextFlag79Clear, view_recorder<kViewNextFlag79Clear>},
              {kViewEngineMapSpan, map_span_double},
-             {kViewSpriteFrameWidth, view_recorder<kViewSpriteFrameWidth>},
-             {kViewSpriteFrameHeight, view_recorder<kViewSpriteFrameHeight>},
          })
         register_function(address, fn);
     answer(kViewRecord64Count, 0);

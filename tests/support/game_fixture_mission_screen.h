@@ -110,7 +110,6 @@ inline constexpr uint32_t kViewLoadResourceFile = 0x4472f0, kViewSpriteDrawClipp
                           kViewNetDestroyPlayer = 0x4353f0, kViewMissionGoalsCheck = 0x45fdb0,
                           kViewProgressOpL = 0x43b960, kViewFirstFlag79Clear = 0x477df0,
                           kViewNextFlag79Clear = 0x477e30, kViewEngineMapSpan = 0x403aa0,
-                          kViewSpriteFrameWidth = 0x446200, kViewSpriteFrameHeight = 0x446220,
                           kViewEntityTableWord = 0x5229c4;
 // net_send's recording (both fixtures): args 0..2 as passed, then the message's class (+0), kind (+6), sender
 // word (+8) and the number of its other non-zero bytes.
