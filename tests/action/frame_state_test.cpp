@@ -134,7 +134,7 @@ TEST_F(FrameState, AFrameWithoutAMessageStepsDrawsAndPresents) {
 
 TEST_F(FrameState, AMessageSkipOfOneToThreeCountsDownWithoutTakingAMessage) {
     created();
-    put32(kMessageSkip, 3);
+    write8(ctx, kMessageSkip, 3);  // a byte of the frame state
     queue = {0x100};
     for (uint32_t expected : {2u, 1u, 0u}) {
         call_cdecl(kRunFrame, {});

@@ -2,6 +2,8 @@
 // range.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/rules_fixture.h"
 
 namespace recomp::test {
@@ -95,6 +97,44 @@ TEST_F(MovementRange, OccupantsBlockByTheirSide) {
         write8(ctx, other + 79, c.state79);
         EXPECT_EQ(scan(unit, c.pass_friendly), 1u);
         EXPECT_EQ(byte(5, 4, 0), c.entered ? 10 : 1) << int(c.side) << " " << int(c.state79);
+    }
+}
+
+// What the range shows of the cell beside the unit: a model of state 1 always bars it, one of state 2 bars a
+// unit of a side (a side-less unit passes), and a unit of size 1 enters only where the 3 x 3 block around the
+// cell is open (the entity table's own footprint rule over the map; the unit's own cell counts as open).
+TEST_F(MovementRange, ModelStatesAndTheLargeUnitsFootprintDecideTheEntry) {
+    enum Blocker { kOpen, kOtherTerrain, kOtherUnit };
+    struct Case {
+        uint8_t size, side, state;
+        Blocker footprint;
+        bool entered;
+    } cases[] = {
+        {0, 0, 0, kOpen, true},           {0, 0, 1, kOpen, false},         {0, 0, 2, kOpen, false},
+        {0, 0xff, 0, kOpen, true},        {0, 0xff, 1, kOpen, false},      {0, 0xff, 2, kOpen, true},
+        {1, 0, 0, kOpen, true},           {1, 0, 1, kOpen, false},         {1, 0, 2, kOpen, false},
+        {1, 0xff, 2, kOpen, true},        {1, 0xff, 1, kOpen, false},
+        {0, 0, 0, kOtherTerrain, true},   {1, 0, 0, kOtherTerrain, false},
+        {0, 0, 0, kOtherUnit, true},      {1, 0, 0, kOtherUnit, false},    {1, 0xff, 2, kOtherUnit, false},
+    };
+    for (const Case& c : cases) {
+        make_flat_map(9, 9);
+        set_terrain_cost(0, 0);
+        set_terrain_cost(2, 0);
+        for (uint32_t y = 0; y < 9; ++y)
+            for (uint32_t x = 0; x < 9; ++x) set_byte(x, y, 16, 0);
+        write8(ctx, type_record(1) + 123, c.size);
+        uint32_t unit = place_unit(0, 4, 4, c.side, 1, 2);
+        set_byte(5, 4, 16, c.state);
+        // Corners of the block around (5, 4), out of the unit's first step.
+        if (c.footprint == kOtherTerrain) set_byte(6, 5, 13, 2);
+        if (c.footprint == kOtherUnit) place_unit(1, 6, 3, c.side, 1, 2);
+        EXPECT_EQ(scan(unit), 1u);
+        std::string label = "size " + std::to_string(c.size) + " side " + std::to_string(c.side) + " state " +
+                            std::to_string(c.state) + " footprint " + std::to_string(c.footprint);
+        EXPECT_EQ(byte(5, 4, 0), c.entered ? 10 : 1) << label;
+        EXPECT_EQ(byte(5, 4, 12), c.entered ? 1 : 0) << label << ": 2 points less the cost 0, less 1";
+        EXPECT_TRUE(report_lines().empty()) << label;
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 using namespace rules2_data;
 
 constexpr uint32_t kStrike = 0x46b450;
-constexpr uint32_t kTableAGetFn = 0x404bd0, kEntryEffectFn = 0x46f7e0, kDef67ValueBFn = 0x475340,
+constexpr uint32_t kEntryEffectFn = 0x46f7e0, kDef67ValueBFn = 0x475340,
                    kMishapRollFn = 0x46d1b0, kDirectionFn = 0x46a760, kTurnToFn = 0x4792a0,
                    kMarkAreaFn = 0x46aa10, kApplyBFn = 0x405100, kApplyEFn = 0x405250, kViewMatrixFn = 0x42cd80,
                    kSuccessFn = 0x46a270, kFriendNearFn = 0x46fad0, kFlag51Fn = 0x475590, kFlags5851Fn = 0x4755b0,
@@ -20,7 +20,10 @@ constexpr uint32_t kTableAGetFn = 0x404bd0, kEntryEffectFn = 0x46f7e0, kDef67Val
                    kGainAFn = 0x47b090, kGainBFn = 0x47b100, kAddField83Fn = 0x47af90, kField25Fn = 0x47b150,
                    kVoicePlayFn = 0x47b660, kInteractionPresentFn = 0x40bd70, kVisitGlobalFn = 0x4960f5,
                    kPresentEventIFn = 0x410190, kStringMakeFn = 0x7E000010, kStringDropFn = 0x7E000020;
-constexpr uint32_t kStrikerObject = 0x22000000, kViewNode = 0x22100000, kViewParam = 0x22200000;
+// World table A of the test (77-byte records from its pointer word): the striker's record is that of its id 7.
+constexpr uint32_t kTableARecordsWord = 0x4fa804, kTableA = 0x22000000, kTableARecordSize = 77;
+constexpr uint32_t kStrikerObject = kTableA + kTableARecordSize * 7, kViewNode = 0x22100000,
+                   kViewParam = 0x22200000;
 constexpr uint32_t kEventFlag = 0x4fea4c;
 
 struct Marked {
@@ -125,8 +128,7 @@ protected:
                 set_byte(x, y, 0, 1);
                 set_byte(x, y, 16, 0xff);
             }
-        register_function(kTableAGetFn, rules2_double<kTableAGetFn, 1>);
-        answer(kTableAGetFn, kStrikerObject);
+        put32(kTableARecordsWord, kTableA);  // table_a_get is the table's own
         register_function(kEntryEffectFn, rules2_double<kEntryEffectFn, 4>);
         register_function(kDef67ValueBFn, def67_value);
         register_function(kMishapRollFn, mishap_roll);
@@ -308,6 +310,31 @@ TEST_F(Strike, TheMishapStep) {
     strike_log().def67_value = 0xff;
     EXPECT_EQ(strike(3, 1), 1u);
     EXPECT_TRUE(calls_to(kMishapRollFn).empty());
+}
+
+// The striker's table-A record and each struck entity's come by their own ids (byte +75). An id past the table's
+// 201 records has none: the strike ends with 0 at the report of whose record is missing.
+TEST_F(Strike, EachTableARecordIsLookedUpByItsOwnId) {
+    struct Case {
+        uint8_t striker_id, target_id;
+        uint32_t result;
+        std::vector<uint32_t> lines;
+    } cases[] = {{7, 12, 1, {}},         {200, 12, 1, {}},      {7, 200, 1, {}},      {201, 12, 0, {1537}},
+                 {255, 200, 0, {1537}},  {7, 201, 0, {1976}},   {200, 255, 0, {1976}}};
+    for (const Case& c : cases) {
+        map_log().calls.clear();
+        uint32_t t = target(2, 3, 1);
+        write8(ctx, striker + 75, c.striker_id);
+        write8(ctx, t + 75, c.target_id);
+        strike_log().area = {{3, 1, 0x50}};
+        std::string what = "striker " + std::to_string(c.striker_id) + " target " + std::to_string(c.target_id);
+        EXPECT_EQ(strike(3, 1), c.result) << what;
+        EXPECT_EQ(report_lines(), c.lines) << what;
+        bool striker_found = c.striker_id <= 200;
+        EXPECT_EQ(calls_to(kMarkAreaFn).size(), striker_found ? 1u : 0u) << what;
+        EXPECT_EQ(calls_to(kTakeDamageFn).size(), c.result) << "a hit only past both look-ups: " << what;
+        EXPECT_EQ(calls_to(kInteractionPresentFn).size(), c.result) << what;
+    }
 }
 
 TEST_F(Strike, TheTargetIsAnchoredAndTheScriptSeesIt) {

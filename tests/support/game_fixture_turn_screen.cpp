@@ -52,7 +52,7 @@ void register_neighbours(CpuContext& ctx) {
 TurnScreenTest::TurnScreenTest() {
     w() = TurnWorld{};
     originals_ = std::make_shared<std::map<uint32_t, GuestFn>>();
-    for (uint32_t address : {0x44af30u, 0x44b070u, 0x44b110u, 0x44b1b0u, 0x463b70u})
+    for (uint32_t address : {0x44af30u, 0x44b070u, 0x44b110u, 0x44b1b0u, 0x463b70u, 0x43aff0u})
         (*originals_)[address] = ctx.guest_functions.find(address);
     register_neighbours(ctx);
     bind_host_import(turn_at::wsprintf_slot, "user32.dll", "wsprintfA");

@@ -56,7 +56,7 @@ protected:
     // Puts a recording double at one of the turn screen's own translations.
     void double_translation(uint32_t address);
     // Puts the translation back at a doubled neighbour: tracked_alloc, tracked_free, tracked_set_picture_size,
-    // copy_rect_words or convert_rect_8to16.
+    // copy_rect_words, convert_rect_8to16 or progress_side_points.
     void use_translation(uint32_t address);
 
     // Game kind, turn counter and current side.

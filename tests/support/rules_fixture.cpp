@@ -7,11 +7,6 @@ namespace {
 
 void max_points(CpuContext& ctx) { return_cdecl(ctx, rules_log().max_points); }
 void status_code(CpuContext& ctx) { return_cdecl(ctx, rules_log().status_code); }
-void rule_j(CpuContext& ctx) {
-    map_log().calls.push_back({kEntityRuleJFn, {arg(ctx, 0), arg(ctx, 1), arg(ctx, 2)}});
-    RulesLog& log = rules_log();
-    return_cdecl(ctx, log.rule_j ? log.rule_j(ctx, arg(ctx, 0), arg(ctx, 1), arg(ctx, 2)) : 1);
-}
 // entity_rule_d as the entity table has it: a cell inside the map, free or held by id, passable, without a
 // blocking model.
 void rule_d(CpuContext& ctx) {
@@ -37,7 +32,6 @@ RulesTest::RulesTest() {
     put_rules_data();
     register_function(kEntityMaxPointsFn, max_points);
     register_function(kEntityStatusCodeFn, status_code);
-    register_function(kEntityRuleJFn, rule_j);
     register_function(kEntityRuleDFn, rule_d);
 }
 

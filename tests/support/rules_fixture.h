@@ -1,9 +1,9 @@
 // The rules' tests: the map fixture with units in its entity block, the rules' data laid down, and doubles at
-// the entity table's rules that the map and the rules call.
+// the entity table's rules that the map and the rules call. The footprint rule (entity_rule_j) is the entity
+// table's own: it only reads the map, so the tests run it over the cells they lay down.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "support/map_fixture.h"
 #include "support/game_fixture_rules.h"
@@ -11,12 +11,11 @@
 namespace recomp::test {
 
 inline constexpr uint32_t kEntityMaxPointsFn = 0x475160, kEntityStatusCodeFn = 0x475380,
-                          kEntityRuleJFn = 0x47a410, kEntityRuleDFn = 0x479c60;
+                          kEntityRuleDFn = 0x479c60;
 
 struct RulesLog {
     uint32_t max_points = 0;    // what entity_max_points answers
     uint32_t status_code = 0;   // what entity_status_code answers
-    std::function<uint32_t(CpuContext&, uint32_t x, uint32_t y, uint32_t id)> rule_j;  // default: 1
 };
 RulesLog& rules_log();
 

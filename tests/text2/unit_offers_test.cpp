@@ -1,6 +1,9 @@
 // The unit screen's offers: the record an offer kind builds, its price and the setters' reports.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "text2/text2_fixture.h"
 
 namespace recomp::test {
@@ -98,6 +101,57 @@ TEST_F(Offers, WithNoPricesEveryBodyCostsItsConstant) {
     EXPECT_EQ(read32(ctx, kPrice), 181u);
     fill(0);
     EXPECT_EQ(read32(ctx, kPrice), 170u);
+}
+
+// Every body: its name, its entry, its items in order, experience, byte +25 and price, which is the body's constant
+// and the prices of exactly its entry and its items as the tables hold them. The kinds pick the bodies through the
+// game's index table, laid here in reverse.
+TEST_F(Offers, EveryBodyInstallsItsEntryAndItemsAndPricesThem) {
+    struct Body {
+        uint32_t address, name, entry;
+        std::vector<uint32_t> items;
+        uint8_t experience, byte25;
+        uint32_t constant;
+    } bodies[23] = {
+        {0x476360, 140, 2, {8, 10, 14, 5}, 120, 10, 170},     {0x476469, 141, 4, {8, 11, 14, 5}, 132, 11, 180},
+        {0x47656c, 142, 6, {8, 12, 14, 5}, 144, 12, 250},     {0x47665f, 162, 15, {8, 12, 14, 4, 18}, 144, 12, 270},
+        {0x47677a, 143, 1, {3, 14}, 60, 5, 0},                {0x476833, 144, 2, {10}, 96, 8, 50},
+        {0x4768c9, 145, 3, {10}, 96, 8, 80},                  {0x47695d, 146, 4, {10}, 108, 9, 90},
+        {0x4769f1, 163, 16, {11}, 96, 8, 60},                 {0x476a82, 147, 2, {12, 14}, 108, 9, 120},
+        {0x476b42, 148, 5, {12, 14, 3}, 132, 11, 140},        {0x476c22, 149, 6, {12, 4, 14}, 144, 12, 170},
+        {0x476cef, 160, 14, {12, 4, 14}, 144, 12, 210},       {0x476dd6, 150, 11, {11, 5, 4, 14}, 48, 4, 450},
+        {0x476edc, 151, 8, {11}, 144, 12, 290},               {0x476f56, 152, 7, {13, 6, 14, 3}, 120, 10, 160},
+        {0x47705a, 153, 10, {10, 14, 5}, 96, 8, 330},         {0x477140, 161, 13, {11, 14}, 120, 10, 320},
+        {0x4771fa, 155, 2, {0, 10, 9}, 120, 10, 110},         {0x4772da, 156, 2, {1, 11}, 132, 11, 160},
+        {0x477390, 157, 1, {15, 10}, 84, 7, 120},             {0x477447, 158, 1, {16, 11}, 84, 7, 120},
+        {0x4774fe, 159, 2, {7, 10, 5, 14}, 144, 12, 180},
+    };
+    auto entry_price = [](uint32_t j) { return 100 + j; };
+    auto item_price = [](uint32_t i) { return 3 + 7 * i; };
+    for (uint32_t j = 0; j < 50; ++j) write8(ctx, kDef67 + 67 * j + 62, static_cast<uint8_t>(entry_price(j)));
+    for (uint32_t i = 0; i < 21; ++i) write8(ctx, kDef42 + 42 * i + 32, static_cast<uint8_t>(item_price(i)));
+    for (uint32_t n = 140; n <= 163; ++n) put_text(kNames + 64 * (n - 140), "offer " + std::to_string(n));
+    for (uint32_t n = 0; n < 23; ++n) write32(ctx, 0x477648 + 4 * n, bodies[n].address);
+    for (uint32_t kind = 0; kind < 23; ++kind) write8(ctx, 0x4776a8 + kind, static_cast<uint8_t>(22 - kind));
+    for (uint32_t kind = 0; kind < 23; ++kind) {
+        const Body& b = bodies[22 - kind];
+        text2_calls().clear();
+        for (uint32_t i = 0; i < 91; ++i) write8(ctx, kRecord + i, 0xAA);
+        std::string what = "body " + std::to_string(22 - kind);
+        EXPECT_EQ(fill(static_cast<int32_t>(kind)), 1u) << what;
+        EXPECT_EQ(read_guest_cstr(ctx, kRecord), "offer " + std::to_string(b.name)) << what;
+        ASSERT_EQ(calls_to(kDef67Set).size(), 1u) << what;
+        EXPECT_EQ(calls_to(kDef67Set)[0].args[1], b.entry) << what;
+        std::vector<uint32_t> items;
+        for (const Text2Call& c : calls_to(kDef42Toggle)) items.push_back(c.args[1]);
+        EXPECT_EQ(items, b.items) << what;
+        EXPECT_EQ(byte(23), b.experience) << what;
+        EXPECT_EQ(byte(25), b.byte25) << what;
+        EXPECT_EQ(byte(63), b.entry) << what;
+        uint32_t price = b.constant + entry_price(b.entry);
+        for (uint32_t item : b.items) price += item_price(item);
+        EXPECT_EQ(read32(ctx, kPrice), price) << what;
+    }
 }
 
 TEST_F(Offers, KindsOutsideTheTablesGiveTheBareRecordAtFifty) {

@@ -287,6 +287,7 @@ protected:
         put_f64(0x4b1660, 3.0);
         write8(ctx, slots, 3);
         put_progress(3, 2, 0);
+        use_translation(kSidePoints);  // the side's points as the progress record holds them
     }
     void put_f64(uint32_t address, double v) { write_f64(ctx, address, v); }
     std::vector<std::pair<uint32_t, uint32_t>> shares() const {
@@ -298,24 +299,32 @@ protected:
 };
 
 TEST_F(Advance, TheOpeningSharesSide0sPointsAmongTheSlots) {
+    // The share is side 0's, whichever side is current: the other sides hold points that would share otherwise.
+    put32(points + 4, 4400);
+    put32(points + 8, 7000);
+    put32(points + 12, 5200);
     struct Case {
         int32_t points, present;
         uint32_t option;
+        uint8_t current;
         uint32_t share;
-    } cases[] = {{1000, 2, 0, 500}, {900, 2, 0, 500}, {3000, 2, 0, 1500}, {3001, 3, 0, 1000},
-                 {700, 0, 0, 500},  // no present side: the least share, not a division by 0
-                 {2000, 2, 1, 2500},  // 2000 x (3 - 2 x 0.25) / 2
-                 {4000, 0, 1, 500}};  // the floating share of no present side is infinite: the least share
+    } cases[] = {{1000, 2, 0, 0, 500}, {900, 2, 0, 0, 500}, {3000, 2, 0, 0, 1500}, {3001, 3, 0, 0, 1000},
+                 {3000, 2, 0, 2, 1500}, {3001, 3, 0, 1, 1000}, {900, 2, 0, 3, 500},
+                 {700, 0, 0, 0, 500},  // no present side: the least share, not a division by 0
+                 {2000, 2, 1, 0, 2500},  // 2000 x (3 - 2 x 0.25) / 2
+                 {2000, 2, 1, 2, 2500},
+                 {4000, 0, 1, 0, 500}};  // the floating share of no present side is infinite: the least share
     for (const Case& c : cases) {
         forget_calls();
         put32(started, 0);
-        answer(kSidePoints, static_cast<uint32_t>(c.points));
+        put32(points, static_cast<uint32_t>(c.points));
+        write8(ctx, side, c.current);
         answer(kCountA, static_cast<uint32_t>(c.present));
         answer(kShareOption, c.option);
         EXPECT_EQ(call_cdecl(kAdvance, {}), 1u);
         EXPECT_EQ(read32(ctx, started), 1u);
         EXPECT_EQ(shares(), (std::vector<std::pair<uint32_t, uint32_t>>{{0, c.share}, {1, c.share}, {2, c.share}}))
-            << c.points << " " << c.present << " " << c.option;
+            << c.points << " " << c.present << " " << c.option << " side " << int(c.current);
         EXPECT_EQ(order_of({kOpH, kResetFields, kEndProcess}),
                   (std::vector<uint32_t>{kOpH, kResetFields, kEndProcess}));
         EXPECT_EQ(calls_to(kEndProcess)[0].args[0], 1u);

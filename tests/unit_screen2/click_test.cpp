@@ -22,6 +22,9 @@ constexpr uint32_t kDef67Next = 0x47a120, kDef67Prev = 0x47a1b0, kDef42Next = 0x
                    kRosterFill = 0x459500, kSavedMode = 0x448770, kModeRequest = 0x42e8f0, kSwitchMode = 0x42e690,
                    kPage10Open = 0x4568d0, kOfferBuild = 0x476260, kStoreAdd = 0x478c10, kRedrawEntry = 0x454390;
 
+// The first n arguments of a recorded call.
+std::vector<uint32_t> first(const UnitCall& c, size_t n) { return {c.args.begin(), c.args.begin() + n}; }
+
 // Group page items (our table): the thirteen actions in address order.
 enum GroupItem : uint32_t {
     kApply, kRename, kKeepName, kRaise, kPrevEntry, kNextEntry, kPrevUnit, kNextUnit, kToDef67, kToDef42,
@@ -112,6 +115,75 @@ TEST_F(UnitClick, ListStepsWrapBetweenTheTables) {
     forget_calls();
     click(kNextEntry);
     EXPECT_EQ(world().calls.size(), 0u);
+}
+
+// Applying the chosen list entry: a Def67 entry first gives the side back the price of the unit's present entry;
+// then the unit's value (the equipment value over the changed unit) goes to its byte +90.
+TEST_F(UnitClick, ApplyingAnEntryRefundsThePresentEntryAndValuesTheUnitAfresh) {
+    constexpr uint32_t kApplyDef67 = 0x475680, kApplyDef42 = 0x4755d0, kEquipmentValue = 0x4776e0,
+                       kPointsAdd = 0x43b010, kMark = 0x43ab30, kPanelRedraw = 0x43c500;
+    use_translation(kEquipmentValue);
+    effect(kApplyDef67, [](CpuContext& c) {
+        write8(c, arg(c, 0) + 63, static_cast<uint8_t>(arg(c, 1)));
+        return 1u;
+    });
+    effect(kApplyDef42, [](CpuContext& c) {
+        write8(c, arg(c, 0) + 33 + arg(c, 1), 1);
+        return 1u;
+    });
+    write8(ctx, unit_at::side, 2);
+    put32(kChosen, 3);
+    put32(unit_at::mouse_x, 123);
+    put32(unit_at::mouse_y, 45);
+    write8(ctx, def67 + 67 * 5 + 62, 35);  // the unit's present entry
+    write8(ctx, def67 + 67 * 8 + 62, 60);  // the chosen Def67 entry
+    const std::pair<uint32_t, uint8_t> item_prices[] = {{1, 10}, {2, 40}, {4, 20}, {7, 45}};
+    for (auto [item, price] : item_prices) write8(ctx, def42 + 42 * item + 32, price);
+    struct Case {
+        uint32_t mode, def42_entry;
+        uint8_t item7;
+        bool def67_applied, def42_applied;
+        uint8_t value;
+    } cases[] = {
+        {1, 4, 0, true, false, 15},   // (60 + 40 + 50) / 10: the new entry's price, item 2
+        {2, 4, 0, false, true, 14},   // (35 + 40 + 20 + 50) / 10: item 4 added
+        {2, 0, 1, false, false, 16},  // entry 0 on a unit with item 7 is not applied: (35 + 40 + 45 - 10 + 50) / 10
+        {0, 4, 0, false, false, 12},  // no list: the value only, (35 + 40 + 50) / 10
+    };
+    for (const Case& c : cases) {
+        uint32_t u = unit_at(3);
+        for (uint32_t i = 0; i < 91; ++i) write8(ctx, u + i, 0);
+        write8(ctx, u + 63, 5);
+        write8(ctx, u + 33 + 2, 1);
+        write8(ctx, u + 40, c.item7);
+        write8(ctx, u + 90, 0xee);
+        put32(kListMode, c.mode);
+        put32(kListDef67, 8);
+        put32(kListDef42, c.def42_entry);
+        forget_calls();
+        EXPECT_EQ(click(kApply), 0u);
+        std::string what = "mode " + std::to_string(c.mode) + " entry " + std::to_string(c.def42_entry);
+        EXPECT_EQ(calls_to(kMark).at(0).args[0], 18u) << what;
+        if (c.def67_applied) {
+            ASSERT_EQ(count(kPointsAdd), 1u) << what;
+            EXPECT_EQ(first(calls_to(kPointsAdd)[0], 2), (std::vector<uint32_t>{2, 35}))
+                << "the present entry's price to the unit's side: " << what;
+            ASSERT_EQ(count(kApplyDef67), 1u) << what;
+            EXPECT_EQ(first(calls_to(kApplyDef67)[0], 2), (std::vector<uint32_t>{u, 8})) << what;
+            EXPECT_EQ(order_of({kPointsAdd, kApplyDef67, kModelRemove, kGroupUpdate, kDef67Update}),
+                      (std::vector<uint32_t>{kPointsAdd, kApplyDef67, kModelRemove, kGroupUpdate, kDef67Update}));
+        } else {
+            EXPECT_EQ(count(kPointsAdd), 0u) << what;
+            EXPECT_EQ(count(kApplyDef67), 0u) << what;
+        }
+        EXPECT_EQ(count(kApplyDef42), c.def42_applied ? 1u : 0u) << what;
+        if (c.def42_applied) {
+            EXPECT_EQ(first(calls_to(kApplyDef42)[0], 2), (std::vector<uint32_t>{u, c.def42_entry})) << what;
+        }
+        EXPECT_EQ(read8(ctx, u + 90), c.value) << what;
+        ASSERT_EQ(count(kPanelRedraw), 1u) << what;
+        EXPECT_EQ(first(calls_to(kPanelRedraw)[0], 2), (std::vector<uint32_t>{123, 45})) << what;
+    }
 }
 
 TEST_F(UnitClick, RaiseAtTheTopRankDoesNothing) {

@@ -76,7 +76,7 @@ TEST_F(MissionPage, EachPartReadsItsWindowAndMarksItsButton) {
 }
 
 TEST_F(MissionPage, TheSampleStartsOnceWithItsNumber) {
-    write8(ctx, kSelected, 3);
+    put32(kSelected, 3);  // the 32-bit selection, as the screen state holds it
     world().text_arg[kReadD] = 0;
     for (uint32_t add_on : {0u, 1u}) {
         answer(kAddOn, add_on);
