@@ -152,7 +152,7 @@ std::string vorbis_comment_packet(const std::string& vendor, const std::vector<s
     return packet;
 }
 
-void replace_comment(const std::string& path, const std::string& packet) {
+void replace_comment(const std::string& path, const std::string& packet, CommentPages layout) {
     const std::vector<std::vector<uint8_t>> pages = pages_of(read_bytes(path), path);
     if (pages.size() < 2) {
         ADD_FAILURE() << path << " holds no headers";
@@ -189,22 +189,31 @@ void replace_comment(const std::string& path, const std::string& packet) {
         ADD_FAILURE() << path << " holds no setup header";
         return;
     }
-    // The two packets' segments: 255 bytes each but the last of a packet, which is shorter (0 bytes after a packet
-    // of a multiple of 255).
+    // The packets to lay, each as its segments: 255 bytes each but the last of a packet, which is shorter (0 bytes
+    // after a packet of a multiple of 255).
+    std::vector<std::string> packets{packet, setup};
+    if (layout == CommentPages::after_the_identification)
+        packets.insert(packets.begin(), std::string(pages[0].begin() + 27 + long(first.size()), pages[0].end()));
     std::vector<uint8_t> segments;
-    for (size_t bytes : {packet.size(), setup.size()}) {
-        segments.insert(segments.end(), bytes / 255, 255);
-        segments.push_back(uint8_t(bytes % 255));
+    std::string data;
+    for (const std::string& p : packets) {
+        segments.insert(segments.end(), p.size() / 255, 255);
+        segments.push_back(uint8_t(p.size() % 255));
+        data += p;
     }
-    const std::string data = packet + setup;
-    std::vector<uint8_t> bytes = pages[0];
-    uint32_t sequence = 1;
+    std::vector<uint8_t> bytes;
+    uint32_t sequence = 0;
+    if (layout == CommentPages::own) {
+        bytes = pages[0];
+        sequence = 1;
+    }
     size_t at = 0;
     for (size_t s = 0; s < segments.size(); ++sequence) {
         const size_t count = std::min<size_t>(255, segments.size() - s);
         std::vector<uint8_t> page(pages[0].begin(), pages[0].begin() + 27);
-        // Continued when the segment before its first was a whole 255 bytes; no beginning of the stream.
-        page[5] = s > 0 && segments[s - 1] == 255 ? 1 : 0;
+        // The first page begins the stream; a later one is continued when the segment before its first was a
+        // whole 255 bytes.
+        page[5] = sequence == 0 ? 2 : s > 0 && segments[s - 1] == 255 ? 1 : 0;
         // The granule position: 0 when a packet ends on the page, else -1.
         const bool ends = std::any_of(segments.begin() + long(s), segments.begin() + long(s + count),
                                       [](uint8_t v) { return v < 255; });
