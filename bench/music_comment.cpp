@@ -123,12 +123,11 @@ void BM_TrackStartWithAComment(benchmark::State& state) {
     state.counters["turns"] = double(turns - 20);
     state.counters["held_kb"] = held_kb;
 }
+// The sizes of the comment, in MB: a small one, and 1, 10 and 50 MB.
+void comment_sizes(benchmark::internal::Benchmark* b) { b->ArgNames({"mb"})->Arg(0)->Arg(1)->Arg(10)->Arg(50); }
+
 BENCHMARK(BM_TrackStartWithAComment)
-    ->ArgNames({"mb"})
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(50)
+    ->Apply(comment_sizes)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
@@ -207,11 +206,7 @@ void BM_LongestMenuFrameOfThe3dfxBuild(benchmark::State& state) {
     state.counters["peak_mb"] = double(peak_kb) / 1024;
 }
 BENCHMARK(BM_LongestMenuFrameOfThe3dfxBuild)
-    ->ArgNames({"mb"})
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(50)
+    ->Apply(comment_sizes)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);

@@ -439,58 +439,62 @@ TEST_F(OggReaderTest, FilesThatAreNoOggVorbisStreamAreRefused) {
     EXPECT_EQ(OggTrackReader::open((folder / "missing.ogg").string()), nullptr);
 }
 
-
 // The samples of a tone whose comment header is long are those of the same tone with a small comment, whatever
 // the budget of each call, and the file is read once, front to back; its comment header on pages of its own, as
 // encoders lay it, or right behind the identification header on its page (which the format asks to hold that
 // header alone: the reference decoder's high-level reader plays nothing of such a file, where the reader plays
 // its stream, as it plays one whose packets are laid on pages in any other way). The long ones: a picture of a
-// megabyte;
-// a comment header that fills three pages to their last segment, so that the next page goes on with the packet's
-// closing segment of no bytes; one of a thousand whole segments; thirty thousand small comments; and a chained
-// file whose second stream holds the picture.
+// megabyte; a comment header that fills three pages to their last segment, so that the next page goes on with
+// the packet's closing segment of no bytes; one of a thousand whole segments; thirty thousand small comments; and
+// a chained file whose second stream, another tone, holds the picture.
 TEST_F(OggReaderTest, ATrackWithALargeCommentHeaderDecodesToTheSamplesOfTheToneWithASmallOne) {
     const fs::path small = tone_with_comment("small.ogg", small_comment());
     const std::vector<int16_t> tone_samples = reference_samples(small);
     ASSERT_FALSE(tone_samples.empty());
     std::vector<std::string> many;
     for (int i = 0; i < 30000; ++i) many.push_back("TRACKNUMBER=" + std::to_string(i));
-    const fs::path second = tone_with_comment("second.ogg", picture_comment(1 << 20));
+    // The chain's second stream: a tone of its own (its own serial number), with the picture.
+    const fs::path other = tone("other.ogg", 0.5, 2);
+    replace_comment(other.string(), picture_comment(1 << 20));
     const fs::path chained = folder / "chained.ogg";
     append_file(chained, small);
-    append_file(chained, second);
+    append_file(chained, other);
     struct Case {
         const char* what;
         fs::path file;
-        // The streams of the file, each the tone.
-        size_t streams;
+        // The files whose samples, as the reference decoder gives them, the file's are, one after the other.
+        std::vector<fs::path> streams;
         // The reference decoder's high-level reader plays the file as the tone: it plays only the last stream of a
         // chained file, and nothing of one whose headers share the first page.
         bool reference_plays;
     } const cases[] = {
-        {"a small comment", small, 1, true},
-        {"a picture of a megabyte", tone_with_comment("picture.ogg", picture_comment(1 << 20)), 1, true},
+        {"a small comment", small, {small}, true},
+        {"a picture of a megabyte", tone_with_comment("picture.ogg", picture_comment(1 << 20)), {small}, true},
         {"a comment header that fills three pages to their last segment",
-         tone_with_comment("pages.ogg", comment_of_length(3 * 255 * 255)), 1, true},
+         tone_with_comment("pages.ogg", comment_of_length(3 * 255 * 255)), {small}, true},
         {"a comment header of a thousand whole segments",
-         tone_with_comment("segments.ogg", comment_of_length(255 * 1000)), 1, true},
-        {"thirty thousand comments", tone_with_comment("many.ogg", vorbis_comment_packet("tone", many)), 1, true},
+         tone_with_comment("segments.ogg", comment_of_length(255 * 1000)), {small}, true},
+        {"thirty thousand comments", tone_with_comment("many.ogg", vorbis_comment_packet("tone", many)), {small},
+         true},
         {"a small comment behind the identification header on its page",
-         tone_with_comment("first_small.ogg", small_comment(), CommentPages::after_the_identification), 1, false},
-        {"a picture of a megabyte behind the identification header on its page",
-         tone_with_comment("first_picture.ogg", picture_comment(1 << 20), CommentPages::after_the_identification), 1,
+         tone_with_comment("first_small.ogg", small_comment(), CommentPages::after_the_identification), {small},
          false},
-        {"a chained file whose second stream holds a picture of a megabyte", chained, 2, false},
+        {"a picture of a megabyte behind the identification header on its page",
+         tone_with_comment("first_picture.ogg", picture_comment(1 << 20), CommentPages::after_the_identification),
+         {small}, false},
+        {"a chained file whose second stream holds a picture of a megabyte", chained, {small, other}, false},
     };
-    // The file made holds the tone, as the reference decoder, which reads the comment, finds.
-    ASSERT_EQ(reference_samples(second), tone_samples);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.reference_plays) {
             ASSERT_EQ(reference_samples(c.file), tone_samples) << "the file made holds the tone";
         }
         std::vector<int16_t> expected;
-        for (size_t i = 0; i < c.streams; ++i) expected.insert(expected.end(), tone_samples.begin(), tone_samples.end());
+        for (const fs::path& stream : c.streams) {
+            const std::vector<int16_t> samples = reference_samples(stream);
+            ASSERT_FALSE(samples.empty());
+            expected.insert(expected.end(), samples.begin(), samples.end());
+        }
         for (uint64_t budget : {kUnlimited, uint64_t(4096), uint64_t(1000)}) {
             SCOPED_TRACE("a budget of " + std::to_string(budget) + " bytes a call");
             const Decoded d = decode(c.file, budget);
