@@ -567,6 +567,8 @@ TEST_F(OggReaderTest, ACommentHeaderOfMegabytesIsNeitherGatheredNorHeld) {
     for (uint64_t budget : {uint64_t(256 * 1024), kUnlimited}) {
         SCOPED_TRACE("a budget of " + std::to_string(budget) + " bytes a call");
         const size_t small_held = most_heap_held(small, budget);
+        // The decoder's set-up alone takes tens of kilobytes: a count of none is no count of the C library's heap.
+        if (small_held == 0) GTEST_SKIP() << "the heap is not the C library's (a sanitizer's allocator)";
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             EXPECT_LE(most_heap_held(c.file, budget), small_held + OggTrackReader::kMostBytesWithoutAPage)
