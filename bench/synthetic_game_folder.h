@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -35,9 +37,13 @@ struct SyntheticGameFolder {
 
 // Runs `program` with `args` in `folder`, its standard output and error captured, and returns them with the exit
 // status (-1 when it did not exit). Its environment is `env_text` with this process's own added, less its
-// RECOMP_ words and SDL_AUDIO_DRIVER, which the run sets itself; `core` >= 0 pins it to that core.
+// RECOMP_ words and SDL_AUDIO_DRIVER, which the run sets itself; `core` >= 0 pins it to that core. When
+// `peak_resident_kb` is given, it receives the most memory the program had resident, in kilobytes, as the
+// system gave it (VmHWM) at the program's last output: the rusage of a forked child also counts the pages of this
+// process that it had mapped before its exec.
 inline std::string run_captured(const std::string& program, const std::vector<std::string>& args,
-                                std::vector<std::string> env_text, const std::string& folder, int core, int& status) {
+                                std::vector<std::string> env_text, const std::string& folder, int core, int& status,
+                                long* peak_resident_kb = nullptr) {
     for (char** e = ::environ; *e; ++e) {
         std::string entry = *e;
         if (!entry.starts_with("RECOMP_") && !entry.starts_with("SDL_AUDIO_DRIVER=")) env_text.push_back(entry);
@@ -74,7 +80,14 @@ inline std::string run_captured(const std::string& program, const std::vector<st
     std::string output;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(n));
+    const std::string status_file = "/proc/" + std::to_string(pid) + "/status";
+    while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) {
+        output.append(buffer, static_cast<size_t>(n));
+        if (!peak_resident_kb) continue;
+        std::ifstream in(status_file);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("VmHWM:")) *peak_resident_kb = std::max(*peak_resident_kb, std::stol(line.substr(6)));
+    }
     close(pipe_ends[0]);
     int raw = 0;
     waitpid(pid, &raw, 0);

@@ -1,8 +1,10 @@
 // The CD music's Ogg Vorbis reader on files of every kind a music folder may hold: its samples are the file's, as
 // the reference decoder gives them, whatever budget each call reads within; padding behind the stream (zeros a
 // download left, or other bytes) costs at most two pages' bytes, however long it is; tracks of more channels than
-// Vorbis gives an order for are refused.
+// Vorbis gives an order for are refused; a comment header of megabytes is passed over as it is read, checked as the
+// decoder checks one and never held.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cstdio>
@@ -45,6 +47,17 @@ protected:
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return path;
     }
+    // A copy of one stereo tone of a second, made once for the test (sox dithers, so that two tones made alike
+    // differ), with `packet` as its comment header, laid where `layout` says.
+    fs::path tone_with_comment(const std::string& name, const std::string& packet,
+                               CommentPages layout = CommentPages::own) {
+        if (base_tone.empty()) base_tone = tone("base.ogg", 1.0, 2);
+        const fs::path path = folder / name;
+        fs::copy_file(base_tone, path);
+        replace_comment(path.string(), packet, layout);
+        return path;
+    }
+    fs::path base_tone;
 };
 
 // What the reader gave for a whole file: its samples, the bytes it read, and how the track ended.
@@ -96,6 +109,18 @@ Decoded decode(const fs::path& path, uint64_t budget) {
 }
 
 constexpr uint64_t kUnlimited = uint64_t(1) << 40;
+
+// Comment headers: a small one, and one that holds a picture of `bytes` bytes as its one comment's text (the
+// picture of an album's cover, as rips hold it).
+std::string small_comment() { return vorbis_comment_packet("tone", {"TITLE=tone"}); }
+std::string picture_comment(size_t bytes) {
+    return vorbis_comment_packet("tone", {"METADATA_BLOCK_PICTURE=" + std::string(bytes, 'A')});
+}
+// A comment header of `bytes` bytes in all: the picture's text made as long as that takes.
+std::string comment_of_length(size_t bytes) {
+    const size_t around = picture_comment(0).size();
+    return picture_comment(bytes - around);
+}
 
 // The samples of the file as the reference decoder's high-level reader gives them (signed 16-bit, little-endian).
 std::vector<int16_t> reference_samples(const fs::path& path) {
@@ -412,6 +437,237 @@ TEST_F(OggReaderTest, FilesThatAreNoOggVorbisStreamAreRefused) {
         EXPECT_FALSE(decode(path, kUnlimited).opened);
     }
     EXPECT_EQ(OggTrackReader::open((folder / "missing.ogg").string()), nullptr);
+}
+
+// The samples of a tone whose comment header is long are those of the same tone with a small comment, whatever
+// the budget of each call, and the file is read once, front to back; its comment header on pages of its own, as
+// encoders lay it, or right behind the identification header on its page (which the format asks to hold that
+// header alone: the reference decoder's high-level reader plays nothing of such a file, where the reader plays
+// its stream, as it plays one whose packets are laid on pages in any other way). The long ones: a picture of a
+// megabyte; a comment header that fills three pages to their last segment, so that the next page goes on with
+// the packet's closing segment of no bytes; one of a thousand whole segments; thirty thousand small comments; and
+// a chained file whose second stream, another tone, holds the picture.
+TEST_F(OggReaderTest, ATrackWithALargeCommentHeaderDecodesToTheSamplesOfTheToneWithASmallOne) {
+    const fs::path small = tone_with_comment("small.ogg", small_comment());
+    const std::vector<int16_t> tone_samples = reference_samples(small);
+    ASSERT_FALSE(tone_samples.empty());
+    std::vector<std::string> many;
+    for (int i = 0; i < 30000; ++i) many.push_back("TRACKNUMBER=" + std::to_string(i));
+    // The chain's second stream: a tone of its own (its own serial number), with the picture.
+    const fs::path other = tone("other.ogg", 0.5, 2);
+    replace_comment(other.string(), picture_comment(1 << 20));
+    const fs::path chained = folder / "chained.ogg";
+    append_file(chained, small);
+    append_file(chained, other);
+    struct Case {
+        const char* what;
+        fs::path file;
+        // The files whose samples, as the reference decoder gives them, the file's are, one after the other.
+        std::vector<fs::path> streams;
+        // The reference decoder's high-level reader plays the file as the tone: it plays only the last stream of a
+        // chained file, and nothing of one whose headers share the first page.
+        bool reference_plays;
+    } const cases[] = {
+        {"a small comment", small, {small}, true},
+        {"a picture of a megabyte", tone_with_comment("picture.ogg", picture_comment(1 << 20)), {small}, true},
+        {"a comment header that fills three pages to their last segment",
+         tone_with_comment("pages.ogg", comment_of_length(3 * 255 * 255)), {small}, true},
+        {"a comment header of a thousand whole segments",
+         tone_with_comment("segments.ogg", comment_of_length(255 * 1000)), {small}, true},
+        {"thirty thousand comments", tone_with_comment("many.ogg", vorbis_comment_packet("tone", many)), {small},
+         true},
+        {"a small comment behind the identification header on its page",
+         tone_with_comment("first_small.ogg", small_comment(), CommentPages::after_the_identification), {small},
+         false},
+        {"a picture of a megabyte behind the identification header on its page",
+         tone_with_comment("first_picture.ogg", picture_comment(1 << 20), CommentPages::after_the_identification),
+         {small}, false},
+        {"a chained file whose second stream holds a picture of a megabyte", chained, {small, other}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.reference_plays) {
+            ASSERT_EQ(reference_samples(c.file), tone_samples) << "the file made holds the tone";
+        }
+        std::vector<int16_t> expected;
+        for (const fs::path& stream : c.streams) {
+            const std::vector<int16_t> samples = reference_samples(stream);
+            ASSERT_FALSE(samples.empty());
+            expected.insert(expected.end(), samples.begin(), samples.end());
+        }
+        for (uint64_t budget : {kUnlimited, uint64_t(4096), uint64_t(1000)}) {
+            SCOPED_TRACE("a budget of " + std::to_string(budget) + " bytes a call");
+            const Decoded d = decode(c.file, budget);
+            ASSERT_TRUE(d.opened);
+            EXPECT_EQ(d.channels, 2u);
+            EXPECT_EQ(d.rate, 22050.0);
+            EXPECT_EQ(d.last, OggTrackReader::Packet::end);
+            EXPECT_EQ(d.samples, expected);
+            EXPECT_EQ(d.bytes_read, fs::file_size(c.file)) << "the file read once, front to back";
+        }
+    }
+}
+
+// The heap this process holds, in bytes.
+size_t heap_in_use() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// The most heap that the reading of the file through the reader held at the end of any of its calls, beyond what
+// was held before the file was opened; each call is given `budget` bytes, and the samples are dropped as they come.
+size_t most_heap_held(const fs::path& path, uint64_t budget) {
+    // Room for the samples of any packet, taken before the count begins.
+    std::vector<int16_t> samples;
+    samples.reserve(1 << 16);
+    const size_t before = heap_in_use();
+    size_t most = 0;
+    auto look = [&] { most = std::max(most, std::max(heap_in_use(), before) - before); };
+    std::unique_ptr<OggTrackReader> reader = OggTrackReader::open(path.string());
+    if (!reader) {
+        ADD_FAILURE() << "can't open " << path;
+        return 0;
+    }
+    for (;;) {
+        ReadBudget b{budget};
+        const OggTrackReader::Headers h = reader->read_headers(b);
+        look();
+        if (h == OggTrackReader::Headers::ready) break;
+        if (h == OggTrackReader::Headers::failed) {
+            ADD_FAILURE() << "the headers of " << path << " failed";
+            return most;
+        }
+    }
+    for (;;) {
+        samples.clear();
+        ReadBudget b{budget};
+        const OggTrackReader::Packet p = reader->next(samples, b);
+        look();
+        if (p != OggTrackReader::Packet::samples && p != OggTrackReader::Packet::pending) return most;
+    }
+}
+
+// The comment header is not held, nor gathered into one packet: reading a tone whose comment holds a picture of
+// 4 MB holds, at the end of each call, no more of the heap than reading the same tone with a small comment, but
+// for two pages' bytes (the reader takes the file a page at a time, and a long comment's pages are longer than a
+// small one's), at a turn's budget and with the whole file at once. The comment read whole would be held twice
+// over for as long as the track plays: in the stream's buffer, which a packet is gathered in, and in the decoder's
+// record of the comments.
+TEST_F(OggReaderTest, ACommentHeaderOfMegabytesIsNeitherGatheredNorHeld) {
+    const fs::path small = tone_with_comment("small.ogg", small_comment());
+    struct Case {
+        const char* what;
+        fs::path file;
+    } const cases[] = {
+        {"on pages of its own", tone_with_comment("picture.ogg", picture_comment(4 << 20))},
+        {"behind the identification header on its page",
+         tone_with_comment("first.ogg", picture_comment(4 << 20), CommentPages::after_the_identification)},
+    };
+    // The music's reading of a turn of the game's loop, and the whole file in one call.
+    for (uint64_t budget : {uint64_t(256 * 1024), kUnlimited}) {
+        SCOPED_TRACE("a budget of " + std::to_string(budget) + " bytes a call");
+        const size_t small_held = most_heap_held(small, budget);
+        // The decoder's set-up alone takes tens of kilobytes: a count of none is no count of the C library's heap.
+        if (small_held == 0) GTEST_SKIP() << "the heap is not the C library's (a sanitizer's allocator)";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_LE(most_heap_held(c.file, budget), small_held + OggTrackReader::kMostBytesWithoutAPage)
+                << "a small comment's reading held " << small_held << " bytes";
+        }
+    }
+}
+
+// Whether the reference decoder opens the file.
+bool reference_opens(const fs::path& path) {
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0) return false;
+    ov_clear(&file);
+    return true;
+}
+
+std::string le32(uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += char(uint8_t(value >> (8 * i)));
+    return bytes;
+}
+
+// A comment header that the decoder itself refuses still makes the track one that cannot play, though the reader
+// passes over it without handing it on: a packet of another type or not "vorbis", a length beyond the packet or
+// of 2^31 and more (the decoder reads it as a negative number), more comments counted than it holds, no framing
+// bit; a page of it that fails its checksum or is missing. One whose framing byte has more bits set, that has bytes
+// after its framing bit, or that holds no vendor's text and no comments, plays. The reference decoder, which reads
+// the comment header, gives each the same verdict.
+TEST_F(OggReaderTest, ATrackWhoseCommentHeaderTheDecoderRefusesCannotPlay) {
+    const std::string good = small_comment(), magic = "\x03vorbis";
+    auto with = [](std::string packet, size_t at, char byte) {
+        packet[at] = byte;
+        return packet;
+    };
+    const std::string picture = picture_comment(1 << 20);
+    struct Case {
+        const char* what;
+        std::string packet;
+        bool plays;
+    } const cases[] = {
+        {"the setup header's type, 5", with(good, 0, 5), false},
+        {"the identification header's type, 1", with(good, 0, 1), false},
+        {"\"vorbiz\"", with(good, 6, 'z'), false},
+        {"no bytes", "", false},
+        {"cut in its \"vorbis\"", "\x03vor", false},
+        {"the vendor's length beyond the packet", magic + le32(100) + "tone" + le32(0) + "\x01", false},
+        {"a vendor's length of 2^31", magic + le32(0x80000000u) + "tone" + le32(0) + "\x01", false},
+        {"two comments counted, one held", magic + le32(4) + "tone" + le32(2) + le32(10) + "TITLE=tone\x01", false},
+        {"a comment's length beyond the packet", magic + le32(4) + "tone" + le32(1) + le32(1000) + "TITLE=tone\x01",
+         false},
+        {"a comment's length of 2^31", magic + le32(4) + "tone" + le32(1) + le32(0x80000000u) + "TITLE=tone\x01",
+         false},
+        {"a framing byte of 0", with(good, good.size() - 1, 0), false},
+        {"a framing byte of 2", with(good, good.size() - 1, 2), false},
+        {"no framing byte", good.substr(0, good.size() - 1), false},
+        {"a picture of a megabyte and no framing byte", picture.substr(0, picture.size() - 1), false},
+        {"a framing byte of 0xFF", with(good, good.size() - 1, char(0xFF)), true},
+        {"bytes after the framing bit", good + "more", true},
+        {"no vendor's text and no comments", vorbis_comment_packet("", {}), true},
+    };
+    const std::vector<int16_t> tone_samples = reference_samples(tone_with_comment("small.ogg", good));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = tone_with_comment("comment" + std::to_string(n++) + ".ogg", c.packet);
+        ASSERT_EQ(reference_opens(file), c.plays) << "the reference decoder's verdict";
+        for (uint64_t budget : {kUnlimited, uint64_t(1000)}) {
+            SCOPED_TRACE("a budget of " + std::to_string(budget) + " bytes a call");
+            const Decoded d = decode(file, budget);
+            EXPECT_EQ(d.opened, c.plays);
+            if (c.plays) {
+                EXPECT_EQ(d.samples, tone_samples);
+            }
+        }
+    }
+    // The third page of a comment header of a megabyte (the fourth of the file) damaged: a byte of its body
+    // changed, or the whole page left out.
+    const fs::path whole = tone_with_comment("whole.ogg", picture);
+    const std::vector<Page> pages = pages_of(whole);
+    ASSERT_GT(pages.size(), 10u);
+    const Page page = pages[3];
+    ASSERT_EQ(page.granule, -1) << "the page is one in the middle of the comment header";
+    for (bool left_out : {false, true}) {
+        SCOPED_TRACE(left_out ? "a page of it left out" : "a page of it failing its checksum");
+        const fs::path damaged = folder / (left_out ? "left_out.ogg" : "checksum.ogg");
+        std::ifstream in(whole, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (left_out) {
+            bytes.erase(page.at, page.bytes);
+        } else {
+            bytes[page.at + page.bytes / 2] ^= 0x10;
+        }
+        std::ofstream(damaged, std::ios::binary) << bytes;
+        ASSERT_FALSE(reference_opens(damaged)) << "the reference decoder's verdict";
+        for (uint64_t budget : {kUnlimited, uint64_t(1000)}) {
+            SCOPED_TRACE("a budget of " + std::to_string(budget) + " bytes a call");
+            EXPECT_FALSE(decode(damaged, budget).opened);
+        }
+    }
 }
 
 }  // namespace

@@ -46,6 +46,36 @@ uint32_t page_checksum(const std::vector<uint8_t>& page) {
     return crc;
 }
 
+// Writes the page's sequence number (a 32-bit little-endian number at byte 18) and its checksum (at byte 22).
+void seal_page(std::vector<uint8_t>& page, uint32_t sequence) {
+    for (size_t i = 0; i < 4; ++i) page[18 + i] = uint8_t(sequence >> (8 * i));
+    std::fill(page.begin() + 22, page.begin() + 26, 0);
+    const uint32_t crc = page_checksum(page);
+    for (size_t i = 0; i < 4; ++i) page[22 + i] = uint8_t(crc >> (8 * i));
+}
+
+// The pages of an Ogg file, each its header, segment table and body; fails the test when the file is not whole
+// pages.
+std::vector<std::vector<uint8_t>> pages_of(const std::vector<uint8_t>& file, const std::string& path) {
+    std::vector<std::vector<uint8_t>> pages;
+    for (size_t at = 0; at < file.size();) {
+        const size_t segments = at + 27 <= file.size() ? file[at + 26] : 0;
+        size_t end = at + 27 + segments;
+        if (end > file.size() || !std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "OggS")) {
+            ADD_FAILURE() << path << " is not whole Ogg pages";
+            return {};
+        }
+        for (size_t i = 0; i < segments; ++i) end += file[at + 27 + i];
+        if (end > file.size()) {
+            ADD_FAILURE() << path << " is not whole Ogg pages";
+            return {};
+        }
+        pages.emplace_back(file.begin() + long(at), file.begin() + long(end));
+        at = end;
+    }
+    return pages;
+}
+
 std::vector<uint8_t> read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -87,32 +117,121 @@ void set_sample_rate(const std::string& path, uint32_t rate) {
 }
 
 void chain_copies(const std::string& path, uint32_t links) {
-    const std::vector<uint8_t> stream = read_bytes(path);
-    std::vector<uint8_t> bytes = stream;
-    for (uint32_t link = 1; link < links; ++link) {
-        for (size_t at = 0; at < stream.size();) {
-            const size_t segments = at + 27 <= stream.size() ? stream[at + 26] : 0;
-            size_t end = at + 27 + segments;
-            if (end > stream.size() || !std::equal(stream.begin() + long(at), stream.begin() + long(at) + 4, "OggS")) {
-                ADD_FAILURE() << path << " is not whole Ogg pages";
-                return;
+    const std::vector<std::vector<uint8_t>> pages = pages_of(read_bytes(path), path);
+    if (pages.empty()) return;
+    std::vector<uint8_t> bytes;
+    for (uint32_t link = 0; link < links; ++link) {
+        for (std::vector<uint8_t> page : pages) {
+            uint32_t serial = 0, sequence = 0;
+            for (size_t i = 0; i < 4; ++i) {
+                serial |= uint32_t(page[14 + i]) << (8 * i);
+                sequence |= uint32_t(page[18 + i]) << (8 * i);
             }
-            for (size_t i = 0; i < segments; ++i) end += stream[at + 27 + i];
-            if (end > stream.size()) {
-                ADD_FAILURE() << path << " is not whole Ogg pages";
-                return;
-            }
-            std::vector<uint8_t> page(stream.begin() + long(at), stream.begin() + long(end));
-            uint32_t serial = 0;
-            for (size_t i = 0; i < 4; ++i) serial |= uint32_t(page[14 + i]) << (8 * i);
             serial += link;
             for (size_t i = 0; i < 4; ++i) page[14 + i] = uint8_t(serial >> (8 * i));
-            std::fill(page.begin() + 22, page.begin() + 26, 0);
-            const uint32_t crc = page_checksum(page);
-            for (size_t i = 0; i < 4; ++i) page[22 + i] = uint8_t(crc >> (8 * i));
+            seal_page(page, sequence);
             bytes.insert(bytes.end(), page.begin(), page.end());
-            at = end;
         }
+    }
+    write_whole_file(path, bytes.data(), bytes.size());
+}
+
+std::string vorbis_comment_packet(const std::string& vendor, const std::vector<std::string>& comments) {
+    std::string packet = "\x03vorbis";
+    auto length = [&](size_t n) {
+        for (size_t i = 0; i < 4; ++i) packet += char(uint8_t(n >> (8 * i)));
+    };
+    length(vendor.size());
+    packet += vendor;
+    length(comments.size());
+    for (const std::string& c : comments) {
+        length(c.size());
+        packet += c;
+    }
+    packet += '\x01';
+    return packet;
+}
+
+void replace_comment(const std::string& path, const std::string& packet, CommentPages layout) {
+    const std::vector<std::vector<uint8_t>> pages = pages_of(read_bytes(path), path);
+    if (pages.size() < 2) {
+        ADD_FAILURE() << path << " holds no headers";
+        return;
+    }
+    auto lacing = [](const std::vector<uint8_t>& page) {
+        return std::vector<uint8_t>(page.begin() + 27, page.begin() + 27 + page[26]);
+    };
+    const std::vector<uint8_t> first = lacing(pages[0]);
+    if (std::count_if(first.begin(), first.end(), [](uint8_t v) { return v < 255; }) != 1 || first.back() == 255) {
+        ADD_FAILURE() << path << ": its first page holds more than the identification header";
+        return;
+    }
+    // The setup header: the third packet, gathered from the pages after the first up to the one it ends.
+    std::string setup;
+    size_t after_headers = 0;
+    int packet_index = 1;
+    for (size_t p = 1; p < pages.size() && !after_headers; ++p) {
+        const std::vector<uint8_t> values = lacing(pages[p]);
+        size_t at = 27 + values.size();
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (packet_index == 2) setup.append(pages[p].begin() + long(at), pages[p].begin() + long(at + values[i]));
+            at += values[i];
+            if (values[i] < 255 && ++packet_index == 3) {
+                if (i + 1 != values.size()) {
+                    ADD_FAILURE() << path << ": its setup header does not end a page";
+                    return;
+                }
+                after_headers = p + 1;
+            }
+        }
+    }
+    if (!after_headers) {
+        ADD_FAILURE() << path << " holds no setup header";
+        return;
+    }
+    // The packets to lay, each as its segments: 255 bytes each but the last of a packet, which is shorter (0 bytes
+    // after a packet of a multiple of 255).
+    std::vector<std::string> packets{packet, setup};
+    if (layout == CommentPages::after_the_identification)
+        packets.insert(packets.begin(), std::string(pages[0].begin() + 27 + long(first.size()), pages[0].end()));
+    std::vector<uint8_t> segments;
+    std::string data;
+    for (const std::string& p : packets) {
+        segments.insert(segments.end(), p.size() / 255, 255);
+        segments.push_back(uint8_t(p.size() % 255));
+        data += p;
+    }
+    std::vector<uint8_t> bytes;
+    uint32_t sequence = 0;
+    if (layout == CommentPages::own) {
+        bytes = pages[0];
+        sequence = 1;
+    }
+    size_t at = 0;
+    for (size_t s = 0; s < segments.size(); ++sequence) {
+        const size_t count = std::min<size_t>(255, segments.size() - s);
+        std::vector<uint8_t> page(pages[0].begin(), pages[0].begin() + 27);
+        // The first page begins the stream; a later one is continued when the segment before its first was a
+        // whole 255 bytes.
+        page[5] = sequence == 0 ? 2 : s > 0 && segments[s - 1] == 255 ? 1 : 0;
+        // The granule position: 0 when a packet ends on the page, else -1.
+        const bool ends = std::any_of(segments.begin() + long(s), segments.begin() + long(s + count),
+                                      [](uint8_t v) { return v < 255; });
+        std::fill(page.begin() + 6, page.begin() + 14, ends ? 0 : 0xFF);
+        page[26] = uint8_t(count);
+        page.insert(page.end(), segments.begin() + long(s), segments.begin() + long(s + count));
+        size_t body = 0;
+        for (size_t i = s; i < s + count; ++i) body += segments[i];
+        page.insert(page.end(), data.begin() + long(at), data.begin() + long(at + body));
+        at += body;
+        s += count;
+        seal_page(page, sequence);
+        bytes.insert(bytes.end(), page.begin(), page.end());
+    }
+    for (size_t p = after_headers; p < pages.size(); ++p, ++sequence) {
+        std::vector<uint8_t> page = pages[p];
+        seal_page(page, sequence);
+        bytes.insert(bytes.end(), page.begin(), page.end());
     }
     write_whole_file(path, bytes.data(), bytes.size());
 }

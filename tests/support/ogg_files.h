@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace recomp::test {
 
@@ -24,5 +25,22 @@ void set_sample_rate(const std::string& path, uint32_t rate);
 // pages' checksums written anew. The file then plays its stream `links` times in a row. Fails the test when the
 // file is not whole Ogg pages.
 void chain_copies(const std::string& path, uint32_t links);
+
+// The bytes of a Vorbis comment header that holds `vendor` and the comments (texts "NAME=value"): the packet type 3
+// and "vorbis", the vendor's length and text, the number of comments, each one's length and text (every length a
+// 32-bit little-endian number), and the framing bit.
+std::string vorbis_comment_packet(const std::string& vendor, const std::vector<std::string>& comments);
+
+// Where replace_comment lays the comment header: on pages of its own after the identification header's page, as
+// encoders do, or right behind the identification header on its page.
+enum class CommentPages { own, after_the_identification };
+
+// Puts `packet`, whatever bytes it holds, in place of the comment header of the Ogg Vorbis file at path (its
+// stream's second packet): the comment and setup headers are laid anew, 255 segments a page, on the pages after
+// the identification header's or from that page on, and the pages of sound follow as they were, their sequence
+// numbers moved on by the pages the headers now take more or fewer and their checksums written anew. The file then
+// decodes as before. Fails the test when the file's first page holds more than the identification header or its
+// setup header does not end a page (as every encoder lays them out).
+void replace_comment(const std::string& path, const std::string& packet, CommentPages layout = CommentPages::own);
 
 }  // namespace recomp::test

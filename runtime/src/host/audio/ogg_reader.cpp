@@ -10,8 +10,96 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace recomp {
+
+namespace {
+
+// Checks a Vorbis comment header as its bytes come in, keeping none of them: its packet type 3 and "vorbis", the
+// vendor's length and text, the number of comments, each one's length and text (every length a 32-bit
+// little-endian number below 2^31), then a byte whose lowest bit, the framing bit, is set; every part whole within
+// the packet, and bytes after the framing bit allowed. That is what the decoder itself asks of a comment header
+// it reads, so a track whose comment header it would refuse is still refused, though the header never reaches it.
+class CommentCheck {
+public:
+    // Takes the packet's next bytes; false once they can be no comment header.
+    bool take(const unsigned char* bytes, uint64_t count) {
+        for (;;) {
+            // A text is passed over by its length; one of no bytes ends at once.
+            if (stage_ == Stage::vendor || stage_ == Stage::text) {
+                const uint64_t passed = std::min(count, text_left_);
+                bytes += passed;
+                count -= passed;
+                text_left_ -= passed;
+                if (text_left_ > 0) return true;
+                if (stage_ == Stage::vendor) {
+                    begin_number(Stage::count);
+                } else {
+                    next_comment();
+                }
+                continue;
+            }
+            if (count == 0 || stage_ == Stage::whole || stage_ == Stage::broken) return stage_ != Stage::broken;
+            const unsigned char byte = *bytes++;
+            --count;
+            switch (stage_) {
+                case Stage::magic:
+                    if (byte != static_cast<unsigned char>(kMagic[at_])) {
+                        stage_ = Stage::broken;
+                    } else if (++at_ == sizeof kMagic - 1) {
+                        begin_number(Stage::vendor_length);
+                    }
+                    break;
+                case Stage::vendor_length:
+                case Stage::count:
+                case Stage::length:
+                    number_ |= uint32_t(byte) << (8 * at_);
+                    if (++at_ < 4) break;
+                    // The decoder reads each as a signed 32-bit number and refuses a negative one.
+                    if (number_ >= 0x80000000u) {
+                        stage_ = Stage::broken;
+                    } else if (stage_ == Stage::count) {
+                        comments_ = number_;
+                        next_comment();
+                    } else {
+                        text_left_ = number_;
+                        stage_ = stage_ == Stage::vendor_length ? Stage::vendor : Stage::text;
+                    }
+                    break;
+                case Stage::framing: stage_ = byte & 1 ? Stage::whole : Stage::broken; break;
+                default: break;
+            }
+        }
+    }
+    // At the packet's end: whether it held a whole comment header.
+    bool whole() const { return stage_ == Stage::whole; }
+
+private:
+    static constexpr char kMagic[] = "\x03vorbis";
+    enum class Stage { magic, vendor_length, vendor, count, length, text, framing, whole, broken };
+    void begin_number(Stage stage) {
+        stage_ = stage;
+        at_ = 0;
+        number_ = 0;
+    }
+    void next_comment() {
+        if (comments_ == 0) {
+            stage_ = Stage::framing;
+            return;
+        }
+        --comments_;
+        begin_number(Stage::length);
+    }
+    Stage stage_ = Stage::magic;
+    uint32_t at_ = 0, number_ = 0, comments_ = 0;
+    uint64_t text_left_ = 0;
+};
+
+// The comment header that the decoder is given in place of the stream's own: a vendor of no text and no comments.
+unsigned char kEmptyComment[] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
+
+}  // namespace
 
 struct OggTrackReader::Impl {
     int fd = -1;
@@ -26,6 +114,16 @@ struct OggTrackReader::Impl {
     vorbis_dsp_state dsp{};
     vorbis_block block{};
     bool decoding = false;
+    // The link's packets as its pages' segments lace them, up to the end of its comment header, its second packet:
+    // the packet the next segment belongs to, and whether the last segment was a whole 255 bytes (its packet goes
+    // on). The comment header's segments are passed over as each page comes in (stream_in), checked and never
+    // gathered: the program reads no comment, decoding needs none, and a comment header may hold a picture of
+    // megabytes, which gathered into one packet would be held for the whole track and read by the decoder all in
+    // one turn of the game's loop.
+    uint32_t lacing_packet = 0;
+    bool lacing_goes_on = false;
+    CommentCheck comment_check;
+    bool comment_broken = false;
     // A later link of a chained file is having its headers read.
     bool next_link = false;
     bool file_ended = false;
@@ -88,8 +186,12 @@ struct OggTrackReader::Impl {
     // identification header; false for a stream of another kind, whose pages are then passed over.
     bool begin_link(ogg_page& page) {
         ogg_stream_init(&stream, ogg_page_serialno(&page));
+        lacing_packet = 0;
+        lacing_goes_on = false;
+        comment_check = CommentCheck();
+        comment_broken = false;
         ogg_packet packet;
-        if (ogg_stream_pagein(&stream, &page) != 0 || ogg_stream_packetout(&stream, &packet) != 1 ||
+        if (stream_in(page) != 0 || ogg_stream_packetout(&stream, &packet) != 1 ||
             vorbis_synthesis_idheader(&packet) != 1) {
             ogg_stream_clear(&stream);
             return false;
@@ -103,6 +205,50 @@ struct OggTrackReader::Impl {
         return true;
     }
 
+    // Hands a page of the link to its stream. Until the comment header has passed, the page goes in without the
+    // comment's segments, which are checked (comment_check) and dropped, and the stream sees the header pages as
+    // though the comment header held nothing; the page's other segments, its number and its flags go in as they
+    // are, so that the stream still finds a page missing. A continued page whose packet began on no page the stream
+    // had begins with the tail of that packet, which the stream would drop: it is dropped here.
+    int stream_in(ogg_page& page) {
+        if (lacing_packet > 1) return ogg_stream_pagein(&stream, &page);
+        const int segments = page.header[26];
+        const unsigned char* lacing = page.header + 27;
+        const unsigned char* body = page.body;
+        int i = 0;
+        if (ogg_page_continued(&page) && !lacing_goes_on) {
+            while (i < segments) {
+                body += lacing[i];
+                if (lacing[i++] < 255) break;
+            }
+        }
+        // The page goes on a packet that the stream holds the start of.
+        const bool continued = lacing_goes_on && lacing_packet != 1;
+        std::vector<unsigned char> kept_lacing, kept_body;
+        for (; i < segments; ++i) {
+            const unsigned char bytes = lacing[i];
+            if (lacing_packet == 1) {
+                if (!comment_check.take(body, bytes)) comment_broken = true;
+            } else {
+                kept_lacing.push_back(bytes);
+                kept_body.insert(kept_body.end(), body, body + bytes);
+            }
+            body += bytes;
+            lacing_goes_on = bytes == 255;
+            if (bytes == 255) continue;
+            if (lacing_packet == 1 && !comment_check.whole()) comment_broken = true;
+            ++lacing_packet;
+        }
+        if (kept_lacing.size() == size_t(segments)) return ogg_stream_pagein(&stream, &page);
+        unsigned char header[27 + 255];
+        std::copy(page.header, page.header + 27, header);
+        header[5] = static_cast<unsigned char>((header[5] & ~1) | (continued ? 1 : 0));
+        header[26] = static_cast<unsigned char>(kept_lacing.size());
+        std::copy(kept_lacing.begin(), kept_lacing.end(), header + 27);
+        ogg_page kept{header, long(27 + kept_lacing.size()), kept_body.data(), long(kept_body.size())};
+        return ogg_stream_pagein(&stream, &kept);
+    }
+
     // Channels and a rate within their limits.
     bool layout_taken() const {
         return info.channels >= 1 && static_cast<uint32_t>(info.channels) <= kMaxChannels && info.rate > 0 &&
@@ -112,6 +258,14 @@ struct OggTrackReader::Impl {
     // Reads the link's three headers; ready once they are in, of a layout the mixer takes, and decoding can begin.
     Headers read_link_headers(ReadBudget& budget) {
         while (headers < 3) {
+            if (have_stream && comment_broken) return Headers::failed;
+            if (have_stream && headers == 1 && lacing_packet > 1) {
+                // The stream's comment header has passed whole: the decoder is given one that holds nothing.
+                ogg_packet packet{kEmptyComment, sizeof kEmptyComment, 0, 0, 0, 1};
+                if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0) return Headers::failed;
+                headers = 2;
+                continue;
+            }
             if (have_stream) {
                 ogg_packet packet;
                 const int out = ogg_stream_packetout(&stream, &packet);
@@ -137,7 +291,7 @@ struct OggTrackReader::Impl {
                 continue;
             }
             if (ogg_page_serialno(&page) != serial) continue;
-            if (ogg_stream_pagein(&stream, &page) != 0) return Headers::failed;
+            if (stream_in(page) != 0) return Headers::failed;
         }
         if (!decoding) {
             if (vorbis_synthesis_init(&dsp, &info) != 0) return Headers::failed;
@@ -241,7 +395,7 @@ OggTrackReader::Packet OggTrackReader::next(std::vector<int16_t>& samples, ReadB
             continue;
         }
         if (ogg_page_serialno(&page) != m.serial) continue;
-        if (ogg_stream_pagein(&m.stream, &page) != 0) return Packet::error;
+        if (m.stream_in(page) != 0) return Packet::error;
     }
 }
 

@@ -5,7 +5,9 @@
 // never searching it (a file that is a whole stream followed by megabytes of padding costs no more than the
 // stream), at most the bytes the caller's budget allows, and it takes the stream as ended once more bytes than two
 // Ogg pages can hold have passed without a page. A call whose budget ran out answers that it is pending, and the
-// next call goes on where it stopped, so that the work of a track is spread over the game's frames.
+// next call goes on where it stopped, so that the work of a track is spread over the game's frames. The comment
+// header, which may hold megabytes (a picture of the album's cover), is checked and passed over as its pages come
+// in, none of it kept: the program reads no comment, and decoding needs none.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +50,8 @@ public:
 
     enum class Headers { ready, pending, failed };
     // Reads the identification, comment and setup headers within the budget. Failed when the stream is no Ogg
-    // Vorbis stream, or has no channels, more than kMaxChannels, or a rate above kMaxSampleRate.
+    // Vorbis stream (a comment header that the decoder would refuse included), or has no channels, more than
+    // kMaxChannels, or a rate above kMaxSampleRate.
     Headers read_headers(ReadBudget& budget);
 
     // Once the headers are read.
