@@ -4,7 +4,12 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #include <utility>
+
+#include "cpu/dispatch.h"
+#include "cpu/failure.h"
 
 #include "sporewake/shell/shell_module.h"
 
@@ -15,11 +20,15 @@ inline constexpr uint32_t kGetDlgItemSlot = 0x52581c, kSendMessageASlot = 0x5258
                           kIsDlgButtonCheckedSlot = 0x525810, kEndDialogSlot = 0x525824,
                           kBeginPaintSlot = 0x525830, kEndPaintSlot = 0x525834, kEnableWindowSlot = 0x5257f8,
                           kSetWindowTextASlot = 0x5257b8, kDialogBoxParamASlot = 0x525838;
-// Dialog services whose slots are not among the executable's slots we know by name: the places the game's calls
-// are taken to go through, kept here alone.
-inline constexpr uint32_t kSetFocusSlot = 0x5257b4, kDlgDirListASlot = 0x525814,
-                          kDlgDirSelectExASlot = 0x525818, kCreateSolidBrushSlot = 0x525520,
-                          kFillRectSlot = 0x5257d4;
+// Services the dialogs call whose import slots we do not know. The game calls each through its own slot; a slot
+// guessed here could be another service's, and the call would then run that service with the wrong arguments.
+// Each is called instead through the service the loader bound to the game's import of its name, which is what
+// the game's own slot holds wherever it lies.
+inline constexpr std::string_view kSetFocusImport = "user32.dll!SetFocus",
+                                  kDlgDirListAImport = "user32.dll!DlgDirListA",
+                                  kDlgDirSelectExAImport = "user32.dll!DlgDirSelectExA",
+                                  kCreateSolidBrushImport = "gdi32.dll!CreateSolidBrush",
+                                  kFillRectImport = "user32.dll!FillRect";
 // C runtime.
 inline constexpr uint32_t kItoaSlot = 0x525610, kAtoiSlot = 0x5256c4;
 
@@ -32,6 +41,15 @@ inline constexpr uint32_t LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LB_ERR = 0xFFFFFFFF
 
 // --- The game's globals the dialogs use -------------------------------------------------------------------------
 inline constexpr uint32_t kAppInstanceHandle = 0x523034, kCenterWindowOnScreen = 0x47f040;
+
+// A Windows service by the name of the game's import (one of the names above): it removes its own arguments.
+// Answers eax. A name the game does not import stops the run.
+inline uint32_t call_named_import(recomp::CpuContext& ctx, std::string_view import, uint32_t return_to,
+                                  std::initializer_list<uint32_t> args) {
+    uint32_t service = recomp::bound_host_service(ctx, import);
+    if (service == 0) recomp::fail("the game imports no " + std::string(import) + " from the runtime");
+    return call_stdcall_at(ctx, service, return_to, args);
+}
 
 // SendMessageA(GetDlgItem(dialog, control), message, wparam, lparam). Answers its result.
 inline uint32_t send_to_control(recomp::CpuContext& ctx, uint32_t here, uint32_t dialog, uint32_t control,

@@ -172,8 +172,8 @@ GUEST_FUNCTION(0x4460b0, image_dialog_clear_control) {
     GuestLocals area(ctx, 16);
     const uint32_t box[] = {0, 0, r.width(), r.height()};
     for (uint32_t i = 0; i < 4; ++i) write32(ctx, area.at + 4 * i, box[i]);
-    uint32_t brush = call_import(ctx, kCreateSolidBrushSlot, here, {0});
-    if (call_import(ctx, kFillRectSlot, here, {dc, area.at, brush}) == 0) {
+    uint32_t brush = call_named_import(ctx, kCreateSolidBrushImport, here, {0});
+    if (call_named_import(ctx, kFillRectImport, here, {dc, area.at, brush}) == 0) {
         report(ctx, here, {kFillReport, 342, kSourceFile});
         return return_cdecl_void(ctx);
     }

@@ -71,7 +71,7 @@ GUEST_FUNCTION(0x469f80, startup_dialog_proc) {
         call_cdecl_at(ctx, kCenterWindowOnScreen, here, {dialog});
         check_button(ctx, here, dialog, kChoice3, 1);
         uint32_t focus = call_import(ctx, kGetDlgItemSlot, here, {dialog, kFocusButton});
-        call_import(ctx, kSetFocusSlot, here, {focus});
+        call_named_import(ctx, kSetFocusImport, here, {focus});
     } else if (message == WM_COMMAND) {
         if (wparam == kDisplayInfoButton) {
             open_dialog(ctx, here, kDisplayInfoTemplate, kDisplayInfoDialogProc);

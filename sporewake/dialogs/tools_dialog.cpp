@@ -56,7 +56,7 @@ void start(CpuContext& ctx, uint32_t here, uint32_t dialog) {
     {
         GuestLocals folder(ctx, kTextRoom);
         call_import(ctx, kGetCurrentDirectoryASlot, here, {kTextRoom, folder.at});
-        call_import(ctx, kDlgDirListASlot, here, {dialog, folder.at, kFileList, 0, kDirListAll});
+        call_named_import(ctx, kDlgDirListAImport, here, {dialog, folder.at, kFileList, 0, kDirListAll});
     }
     set_control_text(ctx, here, dialog, kReferenceX, kReferenceXText);
     set_control_text(ctx, here, dialog, kReferenceY, kReferenceYText);
@@ -173,8 +173,8 @@ GUEST_FUNCTION(0x4321a0, tools_dialog_proc) {
         if ((wparam >> 16) == LBN_DBLCLK && (wparam & 0xFFFF) == kFileList) {
             GuestLocals folder(ctx, 261);
             write8(ctx, folder.at, 0);
-            call_import(ctx, kDlgDirSelectExASlot, here, {dialog, folder.at, 261, kFileList});
-            call_import(ctx, kDlgDirListASlot, here, {dialog, folder.at, kFileList, 0, kDirListAll});
+            call_named_import(ctx, kDlgDirSelectExAImport, here, {dialog, folder.at, 261, kFileList});
+            call_named_import(ctx, kDlgDirListAImport, here, {dialog, folder.at, kFileList, 0, kDirListAll});
         }
         if (wparam - kFirstCommandId < kToolsCommandIndexSize) {
             uint32_t entry = read8(ctx, kToolsCommandIndex + (wparam - kFirstCommandId));

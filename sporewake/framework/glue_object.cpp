@@ -20,6 +20,20 @@ constexpr uint32_t kEventSourceType = 0x4c27c8, kEventTargetType = 0x4c27e8, kCo
 constexpr uint32_t kInterfaceNameA = 0x5242b0;
 constexpr unsigned kSceneAddHandler = 20, kNodeScene = 7, kControlSlotA = 5, kControlSlotB = 2;
 
+// The constructor, the destructor, the delivery and the creation keep the game's exception frame: the record
+// linked into fs:[0], the state word at [ebp-4] following what an unwind would have to destroy, and what the
+// unwind works on kept in the frame (this, or the new block, at [ebp-0x10]; the delivery's iterator just below
+// the record). In the game each record names a handler stub whose function description leads to one unwind
+// funclet: the constructor's and the destructor's run the base destructor on this, the creation's frees the new
+// block, the delivery's destroys the iterator. The addresses of those stubs and funclets are not known here, so
+// the records hold 0 in the stub's place and the funclets have no entries. This system dispatches no guest
+// exception (a throw ends the run), so nothing reads the stub; an unwind through one of these frames would stop
+// at address 0 rather than run code we do not have.
+constexpr uint32_t kUnknownHandlerStub = 0;
+constexpr uint32_t kFrameObject = 0x10, kIteratorLocal = 0x18;
+// Each frame has one unwind action: state 0 while it is owed, -1 otherwise.
+constexpr uint32_t kUnwindOwed = 0, kNoState = 0xFFFFFFFFu;
+
 // The iterator's release through the import thunk, carried inline.
 void release_iterator(CpuContext& ctx, uint32_t iterator) {
     enter_in_place(ctx, kClasslibJumpStub);
@@ -40,9 +54,14 @@ uint32_t event_control(CpuContext& ctx, uint32_t event, uint32_t here) {
 // GlueObject::GlueObject (const ToolString& name)
 GUEST_FUNCTION(0x42c3a0, glue_object_construct) {
     uint32_t self = ctx.ecx, name = arg(ctx, 0);
+    open_frame(ctx, kUnknownHandlerStub, 4);
+    write32(ctx, ctx.ebp - kFrameObject, self);
     write32(ctx, self, kGlueObjectBaseVtable);
+    set_eh_state(ctx, kUnwindOwed);  // a failed name copy leaves the base to destroy
     slot_call(ctx, kStringCopyConstruct, self + kGlueName, here, {name});
     write32(ctx, self, kGlueObjectVtable);
+    set_eh_state(ctx, kNoState);
+    close_frame(ctx);
     return_stdcall(ctx, 1, self);
 }
 
@@ -67,8 +86,13 @@ GUEST_FUNCTION(0x42c430, glue_object_delete) {
 
 GUEST_FUNCTION(0x42c450, glue_object_destruct) {
     uint32_t self = ctx.ecx;
+    open_frame(ctx, kUnknownHandlerStub, 4);
+    write32(ctx, ctx.ebp - kFrameObject, self);
+    set_eh_state(ctx, kUnwindOwed);  // while the name is destroyed, the base is still to destroy
     destroy_string(ctx, self + kGlueName, here);
+    set_eh_state(ctx, kNoState);
     write32(ctx, self, kGlueObjectBaseVtable);
+    close_frame(ctx);
     return_stdcall_void(ctx, 0);
 }
 
@@ -76,25 +100,27 @@ GUEST_FUNCTION(0x42c450, glue_object_destruct) {
 GUEST_FUNCTION(0x42c4a0, glue_object_handle) {
     uint32_t self = ctx.ecx, event = arg(ctx, 0), payload = arg(ctx, 1);
     uint32_t result = 1;
-    {
-        GuestLocals iterator(ctx, 12);
-        slot_call(ctx, kIterConstruct, iterator.at, here, {payload + kPayloadList});
-        while (slot_call(ctx, kIterAtEnd, iterator.at, here) == 0) {
-            uint32_t element = read32(ctx, read32(ctx, iterator.at + kIterCurrent) + kNodePayload);
-            uint32_t name = call_thiscall_at(ctx, kKeyedNameName, element, here);
-            if (names_match(ctx, name, self + kGlueName, here)) {
-                uint32_t control = event_control(ctx, event, here);
-                if (control != 0) {
-                    call_virtual(ctx, control, kControlSlotA, here);
-                    call_virtual(ctx, control, kControlSlotB, here);
-                    result = 0;
-                    break;
-                }
+    open_frame(ctx, kUnknownHandlerStub, kIteratorLocal - 0xc);
+    uint32_t iterator = ctx.ebp - kIteratorLocal;
+    slot_call(ctx, kIterConstruct, iterator, here, {payload + kPayloadList});
+    set_eh_state(ctx, kUnwindOwed);
+    while (slot_call(ctx, kIterAtEnd, iterator, here) == 0) {
+        uint32_t element = read32(ctx, read32(ctx, iterator + kIterCurrent) + kNodePayload);
+        uint32_t name = call_thiscall_at(ctx, kKeyedNameName, element, here);
+        if (names_match(ctx, name, self + kGlueName, here)) {
+            uint32_t control = event_control(ctx, event, here);
+            if (control != 0) {
+                call_virtual(ctx, control, kControlSlotA, here);
+                call_virtual(ctx, control, kControlSlotB, here);
+                result = 0;
+                break;
             }
-            slot_call(ctx, kIterNext, iterator.at, here);
         }
-        release_iterator(ctx, iterator.at);
+        slot_call(ctx, kIterNext, iterator, here);
     }
+    set_eh_state(ctx, kNoState);
+    release_iterator(ctx, iterator);
+    close_frame(ctx);
     return_stdcall(ctx, 2, result);
 }
 
@@ -102,11 +128,19 @@ GUEST_FUNCTION(0x42c4a0, glue_object_handle) {
 // scene as a handler of kind 1; answers what the scene's add_handler answered.
 GUEST_FUNCTION(0x42c5d0, glue_object_create) {
     uint32_t node = arg(ctx, 0), name = arg(ctx, 1);
+    open_frame(ctx, kUnknownHandlerStub, 4);
     uint32_t handler = game_new(ctx, 12, here);
-    if (handler != 0) call_thiscall_at(ctx, kGlueObjectConstruct, handler, here, {name});
+    write32(ctx, ctx.ebp - kFrameObject, handler);
+    if (handler != 0) {
+        set_eh_state(ctx, kUnwindOwed);  // a failed construction frees the block
+        call_thiscall_at(ctx, kGlueObjectConstruct, handler, here, {name});
+        set_eh_state(ctx, kNoState);
+    }
     uint32_t base = node != 0 ? virtual_base(ctx, node + 4, 2) : 0;
     uint32_t scene = call_virtual(ctx, virtual_base(ctx, node + 4, 2), kNodeScene, here);
-    return_cdecl(ctx, call_virtual(ctx, scene, kSceneAddHandler, here, {1, base, handler}));
+    uint32_t result = call_virtual(ctx, scene, kSceneAddHandler, here, {1, base, handler});
+    close_frame(ctx);
+    return_cdecl(ctx, result);
 }
 
 GUEST_FUNCTION(0x42c490, returns_one) { return_cdecl(ctx, 1); }

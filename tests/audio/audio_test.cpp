@@ -468,10 +468,10 @@ TEST_F(CdAudioTest, EveryLayoutPlaysItsFrontLeftOnTheLeftAndItsFrontRightOnTheRi
     }
 }
 
-// With the trace on, each play the game asks for is printed with its tracks and, on a line of its own after it
-// that goes beyond the play's line, the game's time at the play (its kernel clock's whole milliseconds since the
-// start): the silent music's notices wait their second from that time, and a run on the wall clock tells from it
-// how many of them a stretch of the game allowed. Without the trace nothing is printed.
+// With the trace on, each play the game asks for is printed with its tracks. The CD's trace of a play is that one
+// line; this system prints a second line after it, the game's time at the play (its kernel clock's whole
+// milliseconds since the start): the silent music's notices wait their second from that time, and a run on the
+// wall clock tells from it how many of them a stretch of the game allowed. Without the trace nothing is printed.
 TEST_F(CdAudioTest, TheTraceGivesEachPlayTheGamesTimeAtIt) {
     game_now += 1234ms + 600us;
     {

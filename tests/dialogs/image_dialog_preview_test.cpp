@@ -135,26 +135,44 @@ TEST_F(ImageDialogPreview, TheFrameLineNamesTheRecordsFields) {
     EXPECT_EQ(fake_dialog().texts[1036], "0: 9 2 5x5 at 2,2");
 }
 
+// The clear reaches CreateSolidBrush and FillRect as the services bound to the game's imports of those names
+// (their slots are not known), never through a slot the game gives another service: 0x525520 is RealizePalette's
+// and 0x5257d4 UpdateWindow's.
 TEST_F(ImageDialogPreview, ClearingFillsTheControlBlack) {
     rect() = {10, 10, 40, 30};
     import_at(0x525808, "GetWindowDC", 1);
     fake_dialog().effects[0x525808] = [](CpuContext&) { return 0xd0u; };
     import_at(0x525528, "SetBkMode", 2);
-    import_at(0x525520, "CreateSolidBrush", 1);
-    import_at(0x5257d4, "FillRect", 3);
+    import_at(0x525520, "RealizePalette", 1);
+    import_at(0x5257d4, "UpdateWindow", 1);
+    fake_dialog().effects[service_named("gdi32.dll!CreateSolidBrush", 1)] = [](CpuContext&) { return 0xb5u; };
+    uint32_t fill = service_named("user32.dll!FillRect", 3);
     static std::vector<uint32_t> filled;
     filled.clear();
-    fake_dialog().effects[0x5257d4] = [](CpuContext& c) {
+    fake_dialog().effects[fill] = [](CpuContext& c) {
         for (uint32_t i = 0; i < 4; ++i) filled.push_back(read32(c, arg(c, 1) + 4 * i));
         return 1u;
     };
     call_cdecl(kClear, {kWindow});
     EXPECT_EQ(filled, (std::vector<uint32_t>{0, 0, 30, 20}));
+    EXPECT_EQ(calls_of("CreateSolidBrush"), std::vector<std::string>{"CreateSolidBrush 0"});  // black
+    ASSERT_EQ(calls_of("FillRect").size(), 1u);
     EXPECT_EQ(calls_of("ReleaseDC").size(), 1u);
+    EXPECT_TRUE(calls_of("RealizePalette").empty());
+    EXPECT_TRUE(calls_of("UpdateWindow").empty());
     take_calls();
     fake_dialog().effects[0x525808] = [](CpuContext&) { return 0u; };
     call_cdecl(kClear, {kWindow});
     EXPECT_TRUE(calls_of("FillRect").empty());
+}
+
+// A game that does not import a service the clear needs stops with a sentence naming the import.
+TEST_F(ImageDialogPreview, AServiceTheGameDoesNotImportStopsTheRun) {
+    rect() = {10, 10, 40, 30};
+    import_at(0x525808, "GetWindowDC", 1);
+    fake_dialog().effects[0x525808] = [](CpuContext&) { return 0xd0u; };
+    import_at(0x525528, "SetBkMode", 2);
+    EXPECT_FAILURE(call_cdecl(kClear, {kWindow}), "the game imports no gdi32.dll!CreateSolidBrush from the runtime");
 }
 
 }  // namespace

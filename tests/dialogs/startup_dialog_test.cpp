@@ -22,7 +22,7 @@ protected:
         const std::pair<uint32_t, uint8_t> picks[] = {{kFixed112, 0}, {kFixed1013, 1}, {kFixed1213, 2},
                                                       {kTools, 3},    {kSystemInfo, 4}, {kRunProgram, 5}};
         for (auto [id, block] : picks) write8(ctx, 0x46a260 + id - 1325, block);
-        import_at(0x5257b4, "SetFocus", 1);
+        service_named("user32.dll!SetFocus", 1);
         import_at(0x525838, "DialogBoxParamA", 5);
         double_at(0x453e10, "report_saved_words", 0);
         double_at(0x47f110, "start_process", 2);

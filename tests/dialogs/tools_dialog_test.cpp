@@ -61,9 +61,8 @@ protected:
             return 7u;
         };
         import_at(0x525584, "SetCurrentDirectoryA", 1);
-        import_at(0x525814, "DlgDirListA", 5);
-        import_at(0x525818, "DlgDirSelectExA", 4);
-        fake_dialog().effects[0x525818] = [](CpuContext& c) {
+        service_named("user32.dll!DlgDirListA", 5);
+        fake_dialog().effects[service_named("user32.dll!DlgDirSelectExA", 4)] = [](CpuContext& c) {
             write_guest_cstr(c, arg(c, 1), "sub\\");
             return 1u;
         };

@@ -14,6 +14,47 @@ constexpr uint32_t kConstruct = 0x42c3a0, kResetVtable = 0x42c400, kBaseDelete =
 constexpr uint32_t kGlueVtable = 0x4b138c, kBaseVtable = 0x4b13a4;
 constexpr uint32_t kEventTarget = 0x4c27e8, kControlTarget = 0x4c0228;
 
+// What a callee behind an import slot sees of the exception frames above it: each registration record from
+// fs:[0] up to the test's own, with its handler word, its state word and the word its routine keeps at
+// [ebp-0x10] (the record is at ebp-0xc).
+struct SeenFrame {
+    uint32_t record, handler, state, kept;
+    bool operator==(const SeenFrame&) const = default;
+};
+struct Sighting {
+    uint32_t slot, ecx;
+    std::vector<SeenFrame> frames;
+};
+struct FrameWitness {
+    uint32_t outer = 0;                   // fs:[0] as the test found it
+    std::map<uint32_t, uint32_t> origin;  // slot -> what it held before the witness took it
+    std::vector<Sighting> seen;
+};
+FrameWitness g_witness;
+
+void note_frames(CpuContext& ctx, uint32_t slot) {
+    Sighting s{slot, ctx.ecx, {}};
+    for (uint32_t r = read_fs32(ctx, 0); r != g_witness.outer && s.frames.size() < 8; r = read32(ctx, r))
+        s.frames.push_back({r, read32(ctx, r + 4), read32(ctx, r + 8), read32(ctx, r + 12 - 0x10)});
+    g_witness.seen.push_back(s);
+}
+// Notes the frames, then goes on to what the slot held (the real routine), as the slot's caller would have.
+template <uint32_t Slot>
+void witness(CpuContext& ctx) {
+    note_frames(ctx, Slot);
+    call_indirect(ctx, g_witness.origin.at(Slot));
+}
+// The scene's add_handler (three arguments): notes the frames and answers 0x600d.
+void witness_add_handler(CpuContext& ctx) {
+    note_frames(ctx, 0);
+    return_stdcall(ctx, 3, 0x600D);
+}
+constexpr uint32_t kAddHandlerDouble = 0x7E2F0000;
+
+constexpr uint32_t kCopySlot = 0x525730, kStringEndSlot = 0x52571c, kIterStartSlot = 0x525738,
+                   kIterAtEndSlot = 0x52573c, kIterReleaseSlot = 0x525708;
+constexpr uint32_t kNoState = 0xFFFFFFFFu;
+
 class GlueObjects : public Framework2Test {
 protected:
     uint32_t make_glue(const std::string& name) {
@@ -149,7 +190,9 @@ TEST_F(GlueObjects, CreationRegistersANewHandlerWithTheNodesScene) {
         put32(read32(ctx, base) + 0x1c, recorder("scene", 0, scene));
         framework_log().refuse_size = refuse ? 12 : 0xFFFFFFFFu;
 
-        EXPECT_EQ(call_cdecl(kCreate, {node, make_string("hatch")}), 0x600Du);
+        uint32_t hatch = make_string("hatch");
+    g_witness.seen.clear();
+    EXPECT_EQ(call_cdecl(kCreate, {node, hatch}), 0x600Du);
         ASSERT_EQ(journal().events,
                   (std::vector<std::string>{"scene " + hex_of(base), "add_handler " + hex_of(scene)}));
         ASSERT_EQ(journal().last_args.size(), 3u);
@@ -165,6 +208,100 @@ TEST_F(GlueObjects, CreationRegistersANewHandlerWithTheNodesScene) {
             EXPECT_TRUE(framework_log().freed.empty());  // the handler stays registered
         }
     }
+}
+
+// Each of the four routines keeps an exception frame while it calls out: a record linked into fs:[0] above the
+// caller's, in state 0 while its unwind action is owed (the base to destroy while the name is copied or
+// destroyed, the new block to free while it is constructed, the iterator to destroy while it lives) and -1
+// otherwise, keeping this or the new block at [ebp-0x10]; fs:[0] is the caller's again when it returns. The
+// game's handler stubs are not known here: each record holds 0 in the stub's place.
+TEST_F(GlueObjects, EachRoutineKeepsItsFrameWhileItCalls) {
+    g_witness = FrameWitness{};
+    g_witness.outer = read_fs32(ctx, 0);
+    auto take = [&](uint32_t slot, GuestFn fn) {
+        g_witness.origin[slot] = read32(ctx, slot);
+        bind_import(slot, fn);
+    };
+    take(kCopySlot, witness<kCopySlot>);
+    take(kStringEndSlot, witness<kStringEndSlot>);
+    take(kIterStartSlot, witness<kIterStartSlot>);
+    take(kIterAtEndSlot, witness<kIterAtEndSlot>);
+    take(kIterReleaseSlot, witness<kIterReleaseSlot>);
+    auto one_frame = [](const Sighting& s) {
+        EXPECT_EQ(s.frames.size(), 1u) << std::hex << s.slot;
+        return s.frames.empty() ? SeenFrame{} : s.frames[0];
+    };
+
+    // The constructor: state 0 while the name is copied, this kept.
+    uint32_t g = guest_alloc(ctx, 12), door = make_string("door");
+    uint32_t esp = ctx.esp;
+    call_thiscall(kConstruct, g, {door});
+    EXPECT_EQ(read_fs32(ctx, 0), g_witness.outer);
+    ASSERT_EQ(g_witness.seen.size(), 1u);
+    SeenFrame f = one_frame(g_witness.seen[0]);
+    EXPECT_EQ(f.state, 0u);
+    EXPECT_EQ(f.kept, g);
+    EXPECT_EQ(f.handler, 0u);
+    EXPECT_LT(f.record, esp) << "the record lies on the guest stack below the caller's";
+    EXPECT_EQ(g_witness.seen[0].ecx, g + 4);
+
+    // The delivery: -1 while the iterator is built, 0 while it walks, -1 again for the iterator's release; the
+    // iterator lies in the frame, just below the record.
+    Event e = make_event(true, true);
+    uint32_t payload = make_payload({"wall", "door"});
+    g_witness.seen.clear();
+    EXPECT_EQ(call_thiscall(kHandle, g, {e.object, payload}), 0u);
+    EXPECT_EQ(read_fs32(ctx, 0), g_witness.outer);
+    std::vector<std::pair<uint32_t, uint32_t>> states;  // (slot, state)
+    for (const Sighting& s : g_witness.seen) {
+        SeenFrame top = one_frame(s);
+        states.push_back({s.slot, top.state});
+        EXPECT_EQ(s.ecx, top.record - 12) << std::hex << s.slot;
+        EXPECT_EQ(top.handler, 0u);
+    }
+    EXPECT_EQ(states, (std::vector<std::pair<uint32_t, uint32_t>>{{kIterStartSlot, kNoState},
+                                                                  {kIterAtEndSlot, 0},
+                                                                  {kIterAtEndSlot, 0},
+                                                                  {kIterReleaseSlot, kNoState}}));
+
+    // The destructor: state 0 while the name is destroyed (the base is still to destroy), this kept.
+    g_witness.seen.clear();
+    call_thiscall(kDestruct, g, {});
+    EXPECT_EQ(read_fs32(ctx, 0), g_witness.outer);
+    ASSERT_EQ(g_witness.seen.size(), 1u);
+    EXPECT_EQ(g_witness.seen[0].slot, kStringEndSlot);
+    f = one_frame(g_witness.seen[0]);
+    EXPECT_EQ(f.state, 0u);
+    EXPECT_EQ(f.kept, g);
+
+    // The creation: while the constructor copies the name, the constructor's frame lies on the creation's,
+    // which is in state 0 and keeps the new block; -1 once the handler is built, while the scene takes it.
+    g_witness.seen.clear();
+    uint32_t scene = put_object(guest_alloc(ctx, 4), guest_alloc(ctx, 0x60), {});
+    register_function(kAddHandlerDouble, witness_add_handler);
+    put32(read32(ctx, scene) + 0x50, kAddHandlerDouble);
+    uint32_t node = guest_alloc(ctx, 0x30);
+    uint32_t base = with_virtual_base(node, 2, 0x20);
+    put_object(base, guest_alloc(ctx, 0x20), {});
+    put32(read32(ctx, base) + 0x1c, recorder("scene", 0, scene));
+    uint32_t hatch = make_string("hatch");
+    g_witness.seen.clear();
+    EXPECT_EQ(call_cdecl(kCreate, {node, hatch}), 0x600Du);
+    EXPECT_EQ(read_fs32(ctx, 0), g_witness.outer);
+    ASSERT_EQ(g_witness.seen.size(), 2u);
+    const Sighting& copy = g_witness.seen[0];
+    ASSERT_EQ(copy.slot, kCopySlot);
+    uint32_t block = copy.ecx - 4;
+    ASSERT_EQ(copy.frames.size(), 2u);
+    EXPECT_EQ(copy.frames[0].state, 0u);  // the constructor's
+    EXPECT_EQ(copy.frames[0].kept, block);
+    EXPECT_EQ(copy.frames[1].state, 0u);  // the creation's: the block to free
+    EXPECT_EQ(copy.frames[1].kept, block);
+    EXPECT_EQ(copy.frames[1].handler, 0u);
+    EXPECT_GT(copy.frames[1].record, copy.frames[0].record);
+    const Sighting& taken = g_witness.seen[1];
+    ASSERT_EQ(taken.frames.size(), 1u);
+    EXPECT_EQ(taken.frames[0], (SeenFrame{copy.frames[1].record, 0, kNoState, block}));
 }
 
 TEST_F(GlueObjects, TinyEntries) {

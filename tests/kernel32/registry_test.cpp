@@ -93,22 +93,64 @@ TEST_F(RegistryTest, SettingAValueRewritesTheWholeFile) {
     EXPECT_TRUE(contents_of(file()).starts_with("\\top=1:686900\n"));
 }
 
+// Only a "=" or a line feed keeps a name from being written as one line and read back as it was given (a "=" ends
+// the path early, a line feed would let the name write a line of its own): such a name is refused with
+// ERROR_INVALID_PARAMETER where Windows would store it. Every other byte is stored and written as given.
 TEST_F(RegistryTest, NamesCannotInjectLines) {
     registry_load(ctx);
     uint32_t h = 0, d = 0;
     create_key(HKLM, "software\\maker", h, d);
     uint32_t v = room(4);
     put32(v, 1);
-    for (const char* name : {"a=4:01\nevil", "x=y", "line\rbreak", "tab\there", "del\x7F"}) {
+    for (const char* name : {"a=4:01\nevil", "x=y", "=", "\n"}) {
         EXPECT_EQ(reg("RegSetValueExA", {h, text(name), 0, 4, v, 4}), 87u) << name;
     }
     uint32_t h2 = 0;
     create_key(HKLM, "software\\evil=1:00\nsoftware", h2, d);
     EXPECT_EQ(reg("RegSetValueExA", {h2, text("v"), 0, 4, v, 4}), 87u);
-    EXPECT_EQ(reg("RegSetValueExA", {h, text("fine"), 0, 4, v, 4}), 0u);
-    EXPECT_EQ(contents_of(file()), "software\\maker\\fine=4:01000000\n");
-    // The file reads back to the same store.
+    EXPECT_FALSE(exists(file()));  // nothing was stored, so nothing was written
+    for (const char* name : {"fine", "tab\there", "line\rbreak", "ends\r", "del\x7F", "\x01one", "col:on"}) {
+        EXPECT_EQ(reg("RegSetValueExA", {h, text(name), 0, 4, v, 4}), 0u) << name;
+    }
+    EXPECT_EQ(contents_of(file()),
+              "software\\maker\\\x01one=4:01000000\n"
+              "software\\maker\\col:on=4:01000000\n"
+              "software\\maker\\del\x7F=4:01000000\n"
+              "software\\maker\\ends\r=4:01000000\n"
+              "software\\maker\\fine=4:01000000\n"
+              "software\\maker\\line\rbreak=4:01000000\n"
+              "software\\maker\\tab\there=4:01000000\n");
+    // The file reads back to the same store: seven values, each under its name as given.
     RegistryState again = load_registry_file(folder, {});
+    EXPECT_EQ(again.values.size(), 7u);
+    EXPECT_EQ(again.values, ctx.host->group<RegistryState>().values);
+}
+
+// A value the file holds is never lost by a save, whatever bytes its name holds: the next start reads it back.
+TEST_F(RegistryTest, EveryValueOfTheFileSurvivesASave) {
+    const std::string lines = "software\\m\\\x7F=4:02000000\n"
+                              "software\\m\\a\tb=4:03000000\n"
+                              "software\\m\\cr\rhere=1:00\n"
+                              "software\\m\\end\r=3:\r\n"
+                              "software\\m\\sp ace =3:ff\n";
+    make_file(file(), lines);
+    registry_load(ctx);
+    EXPECT_EQ(ctx.host->group<RegistryState>().values.size(), 5u);
+    EXPECT_EQ(ctx.host->group<RegistryState>().values.at("software\\m\\end\r"), (RegistryValue{3, {}}));
+    uint32_t h = 0, d = 0;
+    create_key(HKLM, "software\\m", h, d);
+    uint32_t v = room(4);
+    put32(v, 9);
+    EXPECT_EQ(reg("RegSetValueExA", {h, text("new"), 0, 4, v, 4}), 0u);
+    EXPECT_EQ(contents_of(file()),
+              "software\\m\\a\tb=4:03000000\n"
+              "software\\m\\cr\rhere=1:00\n"
+              "software\\m\\end\r=3:\n"
+              "software\\m\\new=4:09000000\n"
+              "software\\m\\sp ace =3:ff\n"
+              "software\\m\\\x7F=4:02000000\n");  // in byte order: DEL comes after the letters
+    RegistryState again = load_registry_file(folder, {});
+    EXPECT_EQ(again.values.size(), 6u);
     EXPECT_EQ(again.values, ctx.host->group<RegistryState>().values);
 }
 

@@ -156,6 +156,11 @@ TEST_F(BindTest, BindsToExportsOrToOneServicePerName) {
     EXPECT_EQ(read32(ctx, slot(user, "kernel32.dll", "GetLastError")), 0xF0000000u);
     EXPECT_EQ(read32(ctx, slot(app, "kernel32.dll", "GetVersion")), 0xF0000001u);
     EXPECT_EQ(read32(ctx, slot(user, "absent.dll", "#7")), 0xF0000002u);
+    // A service found by its import's name is what every slot of that name holds; a name nobody imports has none.
+    EXPECT_EQ(bound_host_service(ctx, "kernel32.dll!GetVersion"), read32(ctx, slot(app, "kernel32.dll", "GetVersion")));
+    EXPECT_EQ(bound_host_service(ctx, "absent.dll!#7"), read32(ctx, slot(user, "absent.dll", "#7")));
+    EXPECT_EQ(bound_host_service(ctx, "kernel32.dll!GetVersionExA"), 0u);
+    EXPECT_EQ(bound_host_service(ctx, "fixbase.dll!fix_add"), 0u) << "an export of a loaded module is no service";
 }
 
 TEST_F(BindTest, ExportMissingFromALoadedModuleGoesToTheHost) {

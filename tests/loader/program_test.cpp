@@ -280,13 +280,15 @@ TEST_F(ProgramTest, ALanguageTheGameDoesNotHaveIsNamed) {
 }
 
 // A RECOMP_GLIDE value that chooses nothing is named at the start, before anything else, in every mode: here
-// headless, where no window opens and nothing else would say it. The values that choose, in any letter case, and
-// an empty one, are not named; the run goes on as without the value (here to the files' message).
+// headless, where no window opens and nothing else would say it, and where OpenGL is never tried: the line says
+// the processor draws. The values that choose, in any letter case, and an empty one, are not named; the run goes
+// on as without the value (here to the files' message).
 TEST_F(ProgramTest, ARecompGlideValueThatChoosesNothingIsNamedHeadlessToo) {
     const std::string files = "Sporewake can't start, because of the files in this folder:\ngame\n\nMissing: ";
     Outcome r = run(RECOMP_PROGRAM, root, {"--play"}, {{"RECOMP_GLIDE", "gl"}});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.starts_with("RECOMP_GLIDE=gl is neither cpu nor gpu, so OpenGL is tried\n" + files)) << r.err;
+    EXPECT_TRUE(r.err.starts_with("RECOMP_GLIDE=gl is neither cpu nor gpu, and headless the processor draws\n" + files))
+        << r.err;
     for (const char* value : {"GPU", "Cpu", "cpu", ""}) {
         Outcome chosen = run(RECOMP_PROGRAM, root, {"--play"}, {{"RECOMP_GLIDE", value}});
         EXPECT_EQ(chosen.status, 1) << value;

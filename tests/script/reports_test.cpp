@@ -86,7 +86,8 @@ TEST_F(Reports, FrameTimesAndRate) {
 }
 
 // A screen that presents by blits onto the primary surface, without flipping (the software build's menus): its
-// presents are its frames.
+// presents are its frames. The report's own count is flips and Glide swaps alone, which would read 0.0 frames a
+// second on such a screen; this system counts the blits besides.
 TEST_F(Reports, BlitsOntoTheScreenAreFramesAsFlipsAre) {
     ddraw_state(ctx).primary_blits = 3000;
     ddraw_state(ctx).flip_count = 40;

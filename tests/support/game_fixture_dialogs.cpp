@@ -156,6 +156,14 @@ void DialogsTest::import_at(uint32_t slot, const std::string& name, unsigned arg
     bind_import(slot, next_recorder(slot));
 }
 
+uint32_t DialogsTest::service_named(const std::string& import, unsigned args) {
+    uint32_t key = kServiceBase + static_cast<uint32_t>(ctx.host_imports.size());
+    plans()[key] = Plan{import.substr(import.find('!') + 1), args, true};
+    uint32_t service = add_service(import, next_recorder(key));
+    EXPECT_EQ(service, key);
+    return service;
+}
+
 std::vector<std::string> DialogsTest::take_calls() {
     std::vector<std::string> out;
     out.swap(d().calls);

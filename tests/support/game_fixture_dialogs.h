@@ -37,6 +37,10 @@ protected:
     // 1 unless an effect is set.
     void double_at(uint32_t address, const std::string& name, unsigned args);
     void import_at(uint32_t slot, const std::string& name, unsigned args);
+    // A recording double as the service the loader binds to the game's import of `import` ("user32.dll!SetFocus"),
+    // for the services the dialogs reach by their import's name; it records under the name after the "!".
+    // Answers its address, the key of its effect.
+    uint32_t service_named(const std::string& import, unsigned args);
     std::vector<std::string> take_calls();
     // The calls of one double so far, taken from the list (the others stay).
     std::vector<std::string> calls_of(const std::string& name);

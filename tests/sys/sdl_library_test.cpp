@@ -8,10 +8,17 @@
 namespace recomp::test {
 namespace {
 
+// This loader was asked to prefer a "./libSDL3.so.0" in the current directory. That directory is wherever the
+// player starts the program from, and a library found there is code the program runs: whoever can leave a file in
+// that folder could have it run. So the current directory is never searched, not even when no program folder is
+// known; the program's own folder, where a packaged program keeps its SDL3, comes first instead.
 TEST(SdlLibrary, SearchesTheProgramsFolderThenTheSystemNeverTheCurrentDirectory) {
     EXPECT_EQ(sdl_library_candidates(std::string("/opt/game")),
               (std::vector<std::string>{"/opt/game/libSDL3.so.0", "libSDL3.so.0", "libSDL3.so"}));
     EXPECT_EQ(sdl_library_candidates(std::nullopt), (std::vector<std::string>{"libSDL3.so.0", "libSDL3.so"}));
+    for (const auto& folder : {std::optional<std::string>("/opt/game"), std::optional<std::string>()})
+        for (const std::string& name : sdl_library_candidates(folder))
+            EXPECT_FALSE(name.starts_with("./") || name.starts_with("../")) << name << ": the current directory";
 }
 
 TEST(SdlLibrary, OpensTheFirstCandidateThatLoads) {

@@ -228,12 +228,15 @@ TEST(OutputSetbacks, ARecompGlideValueThatChoosesNothingTriesOpenGlAndCpuInCapit
         "^said: \n$");
 }
 
+// The line says what happens in each mode: with a window OpenGL is tried; headless no window opens, OpenGL is
+// never tried and the processor draws.
 TEST(OutputSetbacks, OnlyAValueThatChoosesNothingGetsTheGlideLine) {
     struct Case {
         const char* value;
         GlideChoice choice;
-        std::optional<std::string> line;
+        std::optional<std::string> line;  // the line with a window; headless its end reads as below
     };
+    const std::string tried = ", so OpenGL is tried", headless = ", and headless the processor draws";
     const Case cases[] = {
         {nullptr, GlideChoice::none, std::nullopt},
         {"", GlideChoice::none, std::nullopt},  // an empty value is how a shell clears one: the same as none
@@ -241,15 +244,16 @@ TEST(OutputSetbacks, OnlyAValueThatChoosesNothingGetsTheGlideLine) {
         {"gpu", GlideChoice::opengl, std::nullopt},
         {"CPU", GlideChoice::processor, std::nullopt},  // any letter case, as the renderer and language names
         {"Gpu", GlideChoice::opengl, std::nullopt},
-        {"gl", GlideChoice::none, "RECOMP_GLIDE=gl is neither cpu nor gpu, so OpenGL is tried"},
-        {"GL", GlideChoice::none, "RECOMP_GLIDE=GL is neither cpu nor gpu, so OpenGL is tried"},
-        {" cpu", GlideChoice::none, "RECOMP_GLIDE= cpu is neither cpu nor gpu, so OpenGL is tried"},
-        {"cpus", GlideChoice::none, "RECOMP_GLIDE=cpus is neither cpu nor gpu, so OpenGL is tried"},
+        {"gl", GlideChoice::none, "RECOMP_GLIDE=gl is neither cpu nor gpu"},
+        {"GL", GlideChoice::none, "RECOMP_GLIDE=GL is neither cpu nor gpu"},
+        {" cpu", GlideChoice::none, "RECOMP_GLIDE= cpu is neither cpu nor gpu"},
+        {"cpus", GlideChoice::none, "RECOMP_GLIDE=cpus is neither cpu nor gpu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
         EXPECT_EQ(glide_choice(c.value), c.choice);
-        EXPECT_EQ(glide_choice_line(c.value), c.line);
+        EXPECT_EQ(glide_choice_line(c.value, false), c.line ? std::optional(*c.line + tried) : std::nullopt);
+        EXPECT_EQ(glide_choice_line(c.value, true), c.line ? std::optional(*c.line + headless) : std::nullopt);
     }
 }
 

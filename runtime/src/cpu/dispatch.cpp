@@ -63,4 +63,10 @@ uint32_t add_host_service(CpuContext& ctx, std::string name, GuestFn handler) {
     return kServiceBase + static_cast<uint32_t>(ctx.host_imports.size() - 1);
 }
 
+uint32_t bound_host_service(const CpuContext& ctx, std::string_view import) {
+    for (size_t i = 0; i < ctx.host_imports.size(); ++i)
+        if (ctx.host_imports[i].name == import) return kServiceBase + static_cast<uint32_t>(i);
+    return 0;
+}
+
 }  // namespace recomp

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "cpu/context.h"
 
@@ -45,5 +46,9 @@ inline void call_indirect(CpuContext& ctx, uint32_t target) {
 
 // Appends a host service to the table and answers its service number.
 uint32_t add_host_service(CpuContext& ctx, std::string name, GuestFn handler);
+
+// The service the loader bound to an import of the game by its name ("gdi32.dll!FillRect"): the address every
+// import slot of that name holds, wherever the slot is. 0 when no module imports the name from the runtime.
+uint32_t bound_host_service(const CpuContext& ctx, std::string_view import);
 
 }  // namespace recomp

@@ -112,7 +112,8 @@ int start_up(const GameDescription& description, const std::vector<std::string>&
     LaunchChoices choices = read_choices(description, args, program_file_folder());
     std::vector<std::string> passed_over = passed_over_choices(description, args);
     // A drawing asked for in the environment that chooses nothing, said in every mode (headless too).
-    if (auto line = glide_choice_line(std::getenv("RECOMP_GLIDE"))) passed_over.push_back(*line);
+    if (auto line = glide_choice_line(std::getenv("RECOMP_GLIDE"), std::getenv("RECOMP_HEADLESS") != nullptr))
+        passed_over.push_back(*line);
     for (const std::string& line : passed_over) {
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);

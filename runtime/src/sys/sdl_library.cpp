@@ -8,6 +8,8 @@
 
 namespace recomp {
 
+// Never "./libSDL3.so.0": a library in the current directory would be run from whatever folder the player starts
+// in (see the header).
 std::vector<std::string> sdl_library_candidates(const std::optional<std::string>& own_folder) {
     std::vector<std::string> names;
     if (own_folder) names.push_back(*own_folder + "/libSDL3.so.0");

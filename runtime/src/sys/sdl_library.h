@@ -8,7 +8,12 @@
 namespace recomp {
 
 // The places tried, in order: libSDL3.so.0 in the program's own folder (when that is known), then
-// "libSDL3.so.0" and "libSDL3.so" through the system's library search. The current directory is not searched.
+// "libSDL3.so.0" and "libSDL3.so" through the system's library search. This loader was asked to try
+// "./libSDL3.so.0" first, a path relative to the current directory; we do not search the current directory at
+// all. The current directory is wherever the player happens to start the program from (a download folder, the
+// game's own folder, a shared drive), and a library found there is code loaded into the program and run: anyone
+// who can leave a file in that folder would have it run. The program's own folder, where a packaged program keeps
+// the SDL3 it brings, is tried first instead.
 std::vector<std::string> sdl_library_candidates(const std::optional<std::string>& own_folder);
 
 // The first candidate that opens (all symbols bound at once), or nullptr. Never closed; each call answers the

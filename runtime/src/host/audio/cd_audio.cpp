@@ -123,9 +123,11 @@ void mci_send_command(CpuContext& ctx) {
             // round of its list; any other play is the game's own, which begins a new count of silent tracks.
             HostState& host = ctx.host_state();
             const PlayStart play{host.loop_turns, kernel_run_milliseconds(host)};
-            // Besides the play's own line, the trace gives the game's time at the play on one more line after it:
-            // the silent music's wait counts from that time, and how many of its plays come in a stretch of the
-            // game depends on how long the stretch takes, which on the wall clock only the run itself can tell.
+            // The CD's trace of a play is one line, "  CD play F to T". We print a second line after it that the
+            // trace does not have, "  game time N ms": the game's kernel clock at the play, in whole milliseconds
+            // since the start. The silent music's end notice waits its second from that time, so how many plays
+            // a stretch of the game makes depends on how long the stretch took, and on the wall clock only the
+            // run itself can tell that; a reader of the trace (the music whole runs) takes the time from here.
             if (tracing()) {
                 say("  CD play " + std::to_string(from) + " to " + std::to_string(to));
                 say("  game time " + std::to_string(play.ms) + " ms");

@@ -100,19 +100,22 @@ void registry_load(CpuContext& ctx, const RegistryDefaults& defaults) {
 }
 
 
+// A line of the file reads back with the path before its first "=" and the line ending at its line feed; the
+// carriage return a line may end with comes off the data, never the path, and nothing else is changed (white
+// space and control bytes stay as they are). So only a "=" or a line feed keeps a path from reading back as it
+// was written.
 bool registry_path_writable(std::string_view path) {
-    for (char c : path) {
-        auto b = static_cast<unsigned char>(c);
-        if (c == '=' || b < 0x20 || b == 0x7F) return false;
-    }
-    return true;
+    return path.find_first_of("=\n") == std::string_view::npos;
 }
 
 std::string registry_file_text(const RegistryState& registry) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     for (const auto& [path, value] : registry.values) {
-        if (!registry_path_writable(path)) continue;  // it could not be read back as the one line it must be
+        // A path read from the file always fits a line, and RegSetValueExA refuses one that does not; only a
+        // registry default of the game description could hold one, and the defaults are given again at every
+        // start. Written, it would read back as another path or break the line in two.
+        if (!registry_path_writable(path)) continue;
         out += path;
         out += '=';
         out += std::to_string(value.type);

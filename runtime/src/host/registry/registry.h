@@ -45,7 +45,7 @@ std::string registry_file_text(const RegistryState& registry);
 // Writes the whole file (through a temporary file renamed over it). False when that fails.
 bool save_registry_file(RegistryState& registry);
 
-// True when the value path can be written as a line of the file (no "=", no control bytes).
+// True when the value path can be written as a line of the file and read back as it is (no "=", no line feed).
 bool registry_path_writable(std::string_view path);
 
 // The key path of subkey (guest text) below the key handle.

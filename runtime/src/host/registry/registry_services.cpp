@@ -75,8 +75,11 @@ void reg_query_value_ex_a(CpuContext& ctx) {
     return_stdcall(ctx, 6, result);
 }
 
-// A value path the file could not hold as one line (a "=", a line break or another control byte in a key or
-// value name) is refused rather than stored.
+// The store takes a name as it is given, and the file must give it back the same at the next start. A "=" or a
+// line feed in the key or value name cannot be written so: the line would read back under another path, or
+// split in two and let the name write a line of its own. Such a value is refused with ERROR_INVALID_PARAMETER
+// where Windows would store it, rather than answered 0 and then lost (or turned into other values) by the
+// next start. Every other byte, a tab, a carriage return or DEL among them, is stored and written as given.
 void reg_set_value_ex_a(CpuContext& ctx) {
     std::string path = value_path(ctx, arg(ctx, 0), arg(ctx, 1));
     if (!registry_path_writable(path)) {

@@ -294,6 +294,7 @@ struct InstallScriptStep {
 
 // Flips and swaps alone, as the count once was, said 0 frames a second of the software build's screens that
 // present by a blit, where the game shows thousands (the pictures it shows through GDI count as flips).
+// Flips and swaps, as the report counts them, and the blits onto the primary surface besides (see the header).
 uint64_t frames_shown(CpuContext& ctx) {
     const GlideState* glide = glide_state(ctx);
     const DdrawState& dd = ddraw_state(ctx);

@@ -38,8 +38,10 @@ uint32_t resolve(const CpuContext& ctx, const ScriptAddress& address);
 std::optional<double> script_real(std::string_view text);
 
 // The frames the game has shown, every present as the player sees it: its flips, its blits onto the primary
-// surface (the software build's menus and the unit screen's progress page present so, without a flip), and
-// Glide's buffer swaps in the 3dfx build. The "fps" report counts these.
+// surface, and Glide's buffer swaps in the 3dfx build. The "fps" report counts these. The report's own count is
+// the flips and the swaps alone; we count the blits onto the primary surface besides, because the software
+// build's menus and the unit screen's progress page present by such a blit and never flip, and a count without
+// them reads 0.0 frames a second on screens the player sees moving.
 uint64_t frames_shown(CpuContext& ctx);
 // The frames the game has run: the turns of its message loop that found no message ("frames").
 uint64_t frames_run(CpuContext& ctx);

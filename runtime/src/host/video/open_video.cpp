@@ -132,10 +132,12 @@ GlideChoice glide_choice(const char* value) {
     return GlideChoice::none;
 }
 
-std::optional<std::string> glide_choice_line(const char* value) {
+std::optional<std::string> glide_choice_line(const char* value, bool headless) {
     // Unset and empty alike leave the choice to this machine's OpenGL: an empty value is how a shell clears it.
     if (!value || !*value || glide_choice(value) != GlideChoice::none) return std::nullopt;
-    return "RECOMP_GLIDE=" + std::string(value) + " is neither cpu nor gpu, so OpenGL is tried";
+    const std::string named = "RECOMP_GLIDE=" + std::string(value) + " is neither cpu nor gpu, ";
+    // Headless no window opens (open_video_output), so OpenGL is never tried: Glide is drawn by the processor.
+    return named + (headless ? "and headless the processor draws" : "so OpenGL is tried");
 }
 
 GlProcLookup& video_gl_lookup() {

@@ -50,8 +50,9 @@ GlideChoice glide_choice(const char* value);
 
 // The line for a RECOMP_GLIDE value that chooses nothing (neither "cpu" nor "gpu" in any case, set and not empty),
 // which leaves the choice as if it were unset; none for the values that choose, for an empty one and for none. The
-// start-up says it on standard error, in every mode (headless too, where nothing is drawn by OpenGL at all).
-std::optional<std::string> glide_choice_line(const char* value);
+// start-up says it on standard error, in every mode: with a window, that OpenGL is tried; headless (RECOMP_HEADLESS
+// set, where no window opens and nothing is drawn by OpenGL at all), that the processor draws.
+std::optional<std::string> glide_choice_line(const char* value, bool headless);
 
 // Whether an OpenGL renderer text names a software rasterizer (llvmpipe, softpipe, swrast, software; any case).
 bool is_software_renderer(const std::string& renderer);
