@@ -39,6 +39,17 @@ inline std::string other_kind_refusal(OtherKind kind) {
     return "?";
 }
 
+// What the name shows itself as, its link not followed (std::filesystem::symlink_status).
+inline std::filesystem::file_type other_kind_type(OtherKind kind) {
+    switch (kind) {
+        case OtherKind::named_pipe: return std::filesystem::file_type::fifo;
+        case OtherKind::socket: return std::filesystem::file_type::socket;
+        case OtherKind::link_to_dev_zero: return std::filesystem::file_type::symlink;
+        case OtherKind::folder: return std::filesystem::file_type::directory;
+    }
+    return std::filesystem::file_type::none;
+}
+
 // Makes the name at path (whatever stood there removed first); throws std::runtime_error where it cannot. The socket
 // is one that nothing listens on, as a program that ended leaves its socket.
 inline void make_other_kind(const std::filesystem::path& path, OtherKind kind) {

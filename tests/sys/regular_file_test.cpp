@@ -69,11 +69,7 @@ TEST_F(RegularFileTest, NamesThatAreNoRegularFileAreRefusedAtOnceWithWhatTheyAre
             SCOPED_TRACE(std::string(other_kind_label(kind)) + ", flags " + std::to_string(flags));
             make_other_kind(name, kind);
             EXPECT_EQ(text_of_bounded_child([&] { return opened_text(name, flags); }), other_kind_refusal(kind));
-            const fs::file_status status = fs::symlink_status(name);
-            EXPECT_EQ(status.type(), kind == OtherKind::named_pipe       ? fs::file_type::fifo
-                                     : kind == OtherKind::socket         ? fs::file_type::socket
-                                     : kind == OtherKind::link_to_dev_zero ? fs::file_type::symlink
-                                                                         : fs::file_type::directory);
+            EXPECT_EQ(fs::symlink_status(name).type(), other_kind_type(kind));
         }
     }
     // A link to a named pipe is taken for what it leads to.
