@@ -159,7 +159,8 @@ std::string text_of_bounded_child(Body body, bool as_kept_out_user = false, uint
     ::close(pipe_ends[0]);
     if (end.waited_in_an_open) text += "(waited in an open)";
     else if (WIFSIGNALED(end.status)) text += "(ended by signal " + std::to_string(WTERMSIG(end.status)) + ")";
-    else if (WEXITSTATUS(end.status) != 0) text += "(ended with status " + std::to_string(WEXITSTATUS(end.status)) + ")";
+    else if (WEXITSTATUS(end.status) != 0)
+        text += "(ended with status " + std::to_string(WEXITSTATUS(end.status)) + ")";
     return text;
 }
 

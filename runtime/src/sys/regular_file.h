@@ -43,9 +43,9 @@ struct OpenedFile {
 //
 // A regular file under a lease of another process (a file this machine's file server shares, which another machine
 // holds through an oplock or a delegation) makes an open that does not block fail at once, with EWOULDBLOCK: such a
-// file is taken as a plain open takes it, which waits until the holder gives the lease up (the system ends a lease that is not given up after
-// its lease break time, 45 seconds unless the machine sets another). The same file is opened again through the
-// descriptor of the look at it, so that nothing put at the name in between is opened.
+// file is taken as a plain open takes it, which waits until the holder gives the lease up (the system ends a lease
+// that is not given up after its lease break time, 45 seconds unless the machine sets another). The same file is
+// opened again through the descriptor of the look at it, so that nothing put at the name in between is opened.
 OpenedFile open_regular_file(const std::string& path, int flags, mode_t mode = 0666);
 
 // Reads the regular file at path whole into bytes when it holds at most `largest` bytes: none where that is done,

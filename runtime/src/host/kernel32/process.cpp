@@ -145,8 +145,9 @@ std::string other_kind_at(const std::string& path) {
     HostState& host = *ctx.host;
     const std::string& failed = last_failed_open(ctx);
     const std::string failed_host = failed.empty() ? "" : guest_path_to_host(ctx, failed);
-    const GameEnd end = game_end(host.title, code, host.loop_turns, failed, failed_host,
-                                 failed.empty() ? "" : file_in_place_of_folder(ctx, failed), other_kind_at(failed_host));
+    const std::string not_a_folder = failed.empty() ? "" : file_in_place_of_folder(ctx, failed);
+    const GameEnd end =
+        game_end(host.title, code, host.loop_turns, failed, failed_host, not_a_folder, other_kind_at(failed_host));
     if (end.report.empty()) end_process(line, code);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
