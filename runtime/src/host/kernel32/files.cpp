@@ -146,9 +146,10 @@ uint32_t open_guest_file(CpuContext& ctx, std::string_view name, uint32_t access
         ctx.host->last_error = host.refusal;
         return kInvalidHandle;
     }
-    // Only a regular file is opened, at once: a named pipe, a device or a socket in the game folder (which would
-    // hold the open, or the game's reads, for good) is a file that cannot be opened, as a missing one is. A folder
-    // (an empty name is the game folder itself) is not a file either: Windows refuses it with access denied.
+    // Only a regular file is opened, at once, where the host's own open of the name took whatever it found: a named
+    // pipe, a device or a socket in the game folder (whose open, or the game's reads, would wait for good, and which
+    // a Windows folder cannot hold) is a file that cannot be opened, as a missing one is. A folder (an empty name is
+    // the game folder itself) is not a file either: Windows refuses it with access denied, for reading and writing.
     const int flags = open_flags(access, disposition);
     const OpenedFile opened = flags < 0 ? OpenedFile{} : open_regular_file(host.path, flags, 0666);
     const int fd = opened.fd;
