@@ -60,7 +60,8 @@ protected:
 
 // A German text that cannot be read is a missing one: the English text is served from memory. The link to
 // /dev/zero leads out of the game folder, which is the game's own open to refuse. A named pipe held the read for
-// good; a link to /dev/zero read until the memory ran out; a folder gave an empty text that was merged.
+// good, a folder stopped the run with the read's error ("basic_filebuf::underflow error reading the file: Is a
+// directory"), and a file larger than any text was read whole.
 TEST_F(ReplacementReads, AGermanTextThatCannotBeReadIsAMissingOne) {
     folder.make_file("TXT/English/a.lcl", kEnglish);
     for (const Unreadable& name : unreadable_names()) {
