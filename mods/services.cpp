@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "host/dialog/question_dialog.h"
 #include "host/kernel32/paths.h"
@@ -13,6 +11,7 @@
 #include "host/video/player_note.h"
 #include "host/video/timing_overlay.h"
 #include "host/video/video_state.h"
+#include "sys/regular_file.h"
 
 namespace recomp::mods {
 
@@ -46,10 +45,8 @@ std::optional<std::string> mod_host_path(const CpuContext& ctx, std::string_view
 }
 
 std::optional<std::vector<uint8_t>> read_host_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    if (read_regular_file(path, kLargestReadFile, bytes)) return std::nullopt;
     return bytes;
 }
 

@@ -41,7 +41,13 @@ std::string game_command_line(const CpuContext& ctx);
 // The host path of a guest path under the game folder; none for a path that would lead outside it.
 std::optional<std::string> mod_host_path(const CpuContext& ctx, std::string_view guest_path);
 
-// A whole host file, or none when it cannot be read.
+// The most of a file that read_host_file reads. The replacements read the game's text files and its sprite sets
+// of fonts and of a picture of the screen's size (640 x 480 pixels of a byte each, 300 kilobytes) with their
+// palettes: 16 MiB is fifty times the largest of them.
+inline constexpr uint64_t kLargestReadFile = uint64_t(16) << 20;
+
+// A whole host file, or none when it cannot be read: a name that is no regular file (sys/regular_file.h), and a
+// file of more than kLargestReadFile bytes, which is not read beyond that, are such files.
 std::optional<std::vector<uint8_t>> read_host_file(const std::string& path);
 
 // Waits for the next frame of a schedule of `rate` frames a second on the pacing clock (frame_pacing.h):

@@ -2,10 +2,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 
 #include "host/kernel32/files.h"
 #include "host/kernel32/paths.h"
 #include "kernel32/kernel_fixture.h"
+#include "loader/bounded_child.h"
+#include "support/file_kinds.h"
 
 namespace recomp::test {
 namespace {
@@ -296,6 +300,66 @@ TEST_F(FileTest, OpensAreTracedWhenAsked) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("  opening C:\\GAME\\DATA\\A.DAT as " + host("data/a.dat") + " true\n"), std::string::npos);
     EXPECT_NE(out.find("  opening b.dat as " + host("b.dat") + " false\n"), std::string::npos);
+}
+
+// A name in the game folder that is no regular file is a file that cannot be opened, at once, for every open the
+// game makes: CreateFileA and CreateFileW for reading, for writing its settings and saves, OpenFile and its check
+// of a file's existence, and CopyFileA from it or onto it. A named pipe held a plain open for reading until
+// something wrote to it, and one opened for writing became a handle whose reads waited for a writer. The error is
+// the one of a file that cannot be opened (2) for a named pipe and a socket, as for a missing file, and access
+// denied (5) for a folder (as Windows refuses one) and for the link to /dev/zero, which leads out of the game
+// folder. Nothing is made of the name: it is what it was. Each open runs in a child process that is ended as soon
+// as it waits in an open.
+TEST_F(FileTest, NamesThatAreNoRegularFileCannotBeOpenedAndSayItAtOnce) {
+    make_file(host("dir6/good.dat"), "good");
+    struct Form {
+        const char* name;
+        std::function<uint32_t()> call;
+        uint32_t refused;  // the answer of a refused open
+    };
+    uint32_t wide = room(64), ofs = room(136);
+    write_guest_wstr(ctx, wide, "DIR6\\SETTINGS.DAT");
+    const Form forms[] = {
+        {"CreateFileA for reading", [&] { return open("dir6\\settings.dat", GENERIC_READ, OPEN_EXISTING); },
+         0xFFFFFFFFu},
+        {"CreateFileA for its settings",
+         [&] { return open("dir6\\settings.dat", GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS); }, 0xFFFFFFFFu},
+        {"CreateFileA for a save", [&] { return open("dir6\\settings.dat", GENERIC_WRITE, CREATE_ALWAYS); },
+         0xFFFFFFFFu},
+        {"CreateFileW", [&] { return k32("CreateFileW", {wide, GENERIC_READ, 0, 0, OPEN_EXISTING, 0, 0}); },
+         0xFFFFFFFFu},
+        {"OpenFile", [&] { return k32("OpenFile", {text("dir6\\settings.dat"), ofs, 0}); }, 0xFFFFFFFFu},
+        {"OpenFile's check", [&] { return k32("OpenFile", {text("dir6\\settings.dat"), ofs, 0x4000}); },
+         0xFFFFFFFFu},
+        {"CopyFileA from it", [&] { return k32("CopyFileA", {text("dir6\\settings.dat"), text("dir6\\c.dat"), 0}); },
+         0},
+        {"CopyFileA onto it", [&] { return k32("CopyFileA", {text("dir6\\good.dat"), text("dir6\\settings.dat"), 0}); },
+         0},
+    };
+    const auto hex = [](uint32_t value) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%x", value);
+        return std::string(text);
+    };
+    for (OtherKind kind : kOtherKinds) {
+        const uint32_t error = kind == OtherKind::named_pipe || kind == OtherKind::socket ? ERROR_FILE_NOT_FOUND
+                                                                                         : ERROR_ACCESS_DENIED;
+        for (const Form& form : forms) {
+            SCOPED_TRACE(std::string(other_kind_label(kind)) + ", " + form.name);
+            make_other_kind(host("dir6/settings.dat"), kind);
+            const bool copy = std::string(form.name).starts_with("CopyFileA");
+            const std::string due = hex(form.refused) + (copy ? "" : ", error " + std::to_string(error));
+            EXPECT_EQ(text_of_bounded_child([&] {
+                          ctx.host->last_error = 0;
+                          const uint32_t answer = form.call();
+                          return hex(answer) + (copy ? "" : ", error " + std::to_string(last_error()));
+                      }),
+                      due);
+            EXPECT_EQ(std::filesystem::symlink_status(host("dir6/settings.dat")).type(), other_kind_type(kind));
+            EXPECT_EQ(contents_of(host("dir6/good.dat")), "good");
+            EXPECT_FALSE(exists(host("dir6/c.dat")));
+        }
+    }
 }
 
 }  // namespace

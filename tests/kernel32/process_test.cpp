@@ -209,6 +209,14 @@ TEST(GameEnd, AGameThatEndsBeforeItsFirstFrameSaysSoAndFails) {
         EXPECT_EQ(end.report, c.report) << c.code << " after " << c.frames << " frames";
     }
     EXPECT_TRUE(game_end("", 0, 0, "", "", "").report.starts_with("The game ended while starting"));
+    // A name that is there but is no file (the open refused it as a file that cannot be opened) is said to be what
+    // it is; a folder of the path that is a file is what made the open fail, where there is one.
+    EXPECT_EQ(game_end("Sporewake", 0, 0, "dir6\\settings.dat", "/g/dir6/settings.dat", "", "a named pipe").report,
+              early + "\nThe last file it could not open: dir6\\settings.dat (/g/dir6/settings.dat), since it is a "
+                      "named pipe, not a file");
+    EXPECT_EQ(game_end("Sporewake", 0, 0, "dir6\\a.dat", "/g/dir6/a.dat", "dir6", "a directory").report,
+              early + "\nThe last file it could not open: dir6\\a.dat (/g/dir6/a.dat), since dir6 is not a folder");
+    EXPECT_EQ(game_end("Sporewake", 0, 2, "dir6\\settings.dat", "/g/dir6/settings.dat", "", "a named pipe").report, "");
 }
 
 // The whole end: the game's line on standard output, the report on standard error (and in the message box), the

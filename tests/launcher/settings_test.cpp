@@ -5,6 +5,8 @@
 #include "host/launcher/launcher_settings.h"
 #include "host/video/sdl_api.h"
 #include "launcher/launcher_fixture.h"
+#include "loader/bounded_child.h"
+#include "support/file_kinds.h"
 #include "support/scoped_env.h"
 
 namespace recomp {
@@ -164,6 +166,31 @@ TEST(LauncherSettings, PortableFileOnlyWhenItIsTheLaunchers) {
     EXPECT_EQ(portable_settings_in(dir.str()), std::nullopt);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "launcher: couldn't read the settings file " + file.string() + "\n");
+}
+
+// The settings file beside the program, which may be the game's folder, is read as the game folder's files are: a
+// name that is no regular file (a named pipe, a socket, a link to /dev/zero, a folder) or a file larger than any
+// settings file cannot be read, at once (each read in a child process of bounded memory that is ended as soon as
+// it waits in an open). A settings file of that largest size is read.
+TEST(LauncherSettings, SettingsFilesAreReadAsTheGameFoldersFilesAre) {
+    TempFolder dir;
+    const fs::path file = dir.path() / "settings.ini";
+    const auto read = [&] {
+        return test::text_of_bounded_child([&] { return read_settings_file(file.string()).value_or("(unreadable)"); });
+    };
+    for (test::OtherKind kind : test::kOtherKinds) {
+        SCOPED_TRACE(test::other_kind_label(kind));
+        test::make_other_kind(file, kind);
+        EXPECT_EQ(read(), "(unreadable)");
+    }
+    fs::remove_all(file);
+    const std::string largest = std::string(kSettingsMarker) + "\n" +
+                                std::string(kLargestSettingsFile - kSettingsMarker.size() - 1, '\n');
+    write_file(file, largest);
+    EXPECT_TRUE(read() == largest);
+    write_file(file, largest + "\n");
+    const std::string larger = read();
+    EXPECT_TRUE(larger == "(unreadable)") << "read " << larger.size() << " bytes";
 }
 
 // The whole round through the files: a program folder (APPIMAGE's) and a preference folder (XDG_DATA_HOME).

@@ -8,6 +8,7 @@
 
 #include "host/launcher/english_check.h"
 #include "host/launcher/launcher_status.h"
+#include "host/mod/guest_string.h"
 #include "launcher/launcher_fixture.h"
 #include "loader/bounded_child.h"
 
@@ -18,6 +19,10 @@ namespace fs = std::filesystem;
 using test::TempFolder;
 using test::write_file;
 
+// The row shows what is wrong first, then the names, then why they cannot be read, in its 36 characters: where the
+// text is longer, the words that fit, then "...". The row's own rule takes a line of one or two names as it stands
+// and the window keeps the last 33 characters of a longer one, which hid what is wrong: "Can't be read" never
+// showed ("...(Permission denied): Wendlock.dll").
 TEST(FilesStatus, ShortenedFailures) {
     struct Case {
         const char* message;
@@ -27,24 +32,36 @@ TEST(FilesStatus, ShortenedFailures) {
         {"x can't start:\n/f\n\nMissing: A.exe, B.dll, C.dll\n", "Game files are missing"},
         {"x can't start:\n/f\n\nMissing: A.exe, B.dll\n", "Missing: A.exe, B.dll"},
         {"x\nMissing: A.exe\nFrom a different version: B, C, D\n", "Missing: A.exe"},
-        {"x\nFrom a different version: B, C, D\n", "Game files are from a different version"},
+        {"x\nFrom a different version: B, C, D\n", "Game files are from a different..."},
         {"x\nFrom a different version: B\n", "From a different version: B"},
-        {"x\nMissing everything\n", "Missing everything"},
+        {"x\nFrom a different version: Wendlock.dll, Pyrvane.dll\n", "From a different version..."},
+        // Lines of no other kind name nothing.
+        {"x\nMissing everything\n", "Game files not found"},
         {"x\nCan't be checked: A\n", "Game files not found"},
-        // A folder that cannot be read has no names to count: its reason stands (rather than "Game files not found").
-        {"x can't start:\n/f\n\nThis folder can't be read: Permission denied\n",
-         "This folder can't be read: Permission denied"},
-        // Files that are there but cannot be read are said apart, with the system's error (or what they are),
-        // as many as there are.
-        {"x can't start:\n/f\n\nCan't be read (Permission denied): A.exe, B.dll, C.dll\n",
-         "Game files can't be read (Permission denied)"},
-        {"x\nCan't be read (Is a named pipe): B.dll\n", "Can't be read (Is a named pipe): B.dll"},
-        {"x\nCan't be read (Is a directory): A, B\nCan't be read (Is a device): C\nFrom a different version: D\n",
-         "Can't be read (Is a directory): A, B"},
-        {"x\nMissing: A.exe\nCan't be read (Permission denied): B, C, D\n", "Missing: A.exe"},
         {"", "Game files not found"},
+        // A folder that cannot be read has no names: its reason stands (rather than "Game files not found").
+        {"x can't start:\n/f\n\nThis folder can't be read: No such device\n",
+         "This folder can't be read: No..."},
+        {"x\nThis folder can't be read: Is a file\n", "This folder can't be read: Is a file"},
+        // Files that are there but cannot be read: what is wrong, the names, then the system's error (or what they
+        // are) as far as it fits.
+        {"x can't start:\n/f\n\nCan't be read (Permission denied): Wendlock.dll\n",
+         "Can't be read: Wendlock.dll..."},
+        {"x\nCan't be read (Too many levels of symbolic links): Wendlock.dll\n", "Can't be read: Wendlock.dll (Too..."},
+        {"x\nCan't be read (Is a named pipe): B.dll\n", "Can't be read: B.dll (Is a named..."},
+        {"x\nCan't be read (Is a device): B\n", "Can't be read: B (Is a device)"},
+        {"x\nCan't be read (Is a directory): A, B\nCan't be read (Is a device): C\nFrom a different version: D\n",
+         "Can't be read: A, B (Is a directory)"},
+        {"x can't start:\n/f\n\nCan't be read (Permission denied): A.exe, B.dll, C.dll\n",
+         "Game files can't be read..."},
+        {"x\nCan't be read (Is a socket): A, B, C\n", "Game files can't be read (Is a..."},
+        {"x\nMissing: A.exe\nCan't be read (Permission denied): B, C, D\n", "Missing: A.exe"},
     };
-    for (const Case& c : cases) EXPECT_EQ(shorten_files_failure(c.message), c.text) << c.message;
+    for (const Case& c : cases) {
+        const std::string text = shorten_files_failure(c.message);
+        EXPECT_EQ(text, c.text) << c.message;
+        EXPECT_LE(utf8_decode(text).size(), kFilesRowRoom) << text;
+    }
 }
 
 // The row's text for the folder, taken in a child process of bounded memory and guarded time, as the user that a
@@ -72,15 +89,16 @@ TEST(FilesStatus, FolderStatus) {
     EXPECT_EQ(game_files_status(d, dir.str()).text, "Game files found");
     write_file(dir.path() / "Lib.dll", "changed");
     EXPECT_EQ(game_files_status(d, dir.str()).text, "From a different version: Lib.dll");
-    // A file chosen for the folder (not a disc image) cannot be listed, and the row says why.
+    // A file chosen for the folder (not a disc image) cannot be listed, and the row says why, as far as it has room
+    // ("Not a directory").
     FilesStatus file = game_files_status(d, (dir.path() / "Lib.dll").string());
-    EXPECT_EQ(file.text, std::string("This folder can't be read: ") + std::strerror(ENOTDIR));
+    EXPECT_EQ(file.text, "This folder can't be read: Not a...");
     EXPECT_FALSE(file.ok);
 }
 
 // A module whose name is no regular file, or a file the user may not open (in a child process as the user that the
-// file keeps out, where the test runs as root), gives a row that says it cannot be read and why, not that the files
-// are from another version; the check ends at once for a named pipe.
+// file keeps out, where the test runs as root), gives a row that says it cannot be read, which file and why, as far
+// as the row has room, not that the files are from another version; the check ends at once for a named pipe.
 TEST(FilesStatus, FilesThatCannotBeReadAreSaidSoInTheRow) {
     TempFolder dir;
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -90,7 +108,7 @@ TEST(FilesStatus, FilesThatCannotBeReadAreSaidSoInTheRow) {
     test::lay_out_game(dir.path(), d);
     fs::remove(dir.path() / "Lib.dll");
     ASSERT_EQ(::mkfifo((dir.path() / "Lib.dll").c_str(), 0644), 0);
-    EXPECT_EQ(status_in_child(d, dir.str(), false), "Can't be read (Is a named pipe): Lib.dll");
+    EXPECT_EQ(status_in_child(d, dir.str(), false), "Can't be read: Lib.dll (Is a...");
 
     struct Case {
         const char* name;
@@ -98,12 +116,11 @@ TEST(FilesStatus, FilesThatCannotBeReadAreSaidSoInTheRow) {
         fs::perms mode;
         std::string text;
     };
-    const std::string denied = std::strerror(EACCES);
     const Case cases[] = {
         {"one file at mode 000", dir.path() / "Tools.dll", fs::perms::none,
-         "Can't be read (Is a named pipe): Lib.dll"},  // the first reason's line
+         "Can't be read: Lib.dll (Is a..."},  // the first reason's line
         {"the folder at mode 444", dir.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
-         "Game files can't be read (" + denied + ")"},
+         "Game files can't be read..."},  // "(Permission denied)" has no room
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +133,7 @@ TEST(FilesStatus, FilesThatCannotBeReadAreSaidSoInTheRow) {
     fs::remove(dir.path() / "Lib.dll");
     test::write_file(dir.path() / "Lib.dll", test::module_bytes("Lib.dll"));
     fs::permissions(dir.path() / "Tools.dll", fs::perms::none);
-    EXPECT_EQ(status_in_child(d, dir.str(), true), "Can't be read (" + denied + "): Tools.dll");
+    EXPECT_EQ(status_in_child(d, dir.str(), true), "Can't be read: Tools.dll...");
     fs::permissions(dir.path() / "Tools.dll", fs::perms::owner_read);
 }
 

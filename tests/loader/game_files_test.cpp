@@ -15,6 +15,7 @@
 #include "loader/game_files.h"
 #include "loader/bounded_child.h"
 #include "loader/kept_out.h"
+#include "support/held_lease.h"
 #include "sys/sha256.h"
 
 namespace recomp::test {
@@ -343,6 +344,26 @@ TEST_F(GameFilesTest, UnreadableModulesAreGroupedByTheirReason) {
               "Demo can't start, because of the files in this folder:\n" + fs::canonical(root).string() +
                   "\n\nCan't be read (Is a named pipe): A.dll, C.dll\n\nCan't be read (" + std::strerror(EISDIR) +
                   "): B.dll\n\nDemo needs the demo release.\n\n" + kAdvice);
+}
+
+// A module under another's write lease (a file that a file server of this machine shares, which another machine
+// holds) is checked and read as any other, once the holder has given the lease up, which the open's own break asks
+// it to: an open that did not wait for it said "Can't be read (Resource temporarily unavailable)" of a good module.
+TEST_F(GameFilesTest, AModuleUnderAnothersLeaseIsCheckedAndReadAsAnyOther) {
+    write(root / "demo.exe", "exe");
+    write(root / "sub" / "lib.dll", "lib");
+    {
+        HeldLease lease(root / "sub" / "lib.dll");
+        if (!lease.problem().empty()) GTEST_SKIP() << "no lease can be taken here (" << lease.problem() << ")";
+        EXPECT_EQ(verify_game_files(description(), root.string()).value_or("(nothing)"), "(nothing)");
+        EXPECT_TRUE(lease.given_up());
+    }
+    HeldLease lease(root / "demo.exe");
+    ASSERT_EQ(lease.problem(), "");
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(read_module_file((root / "demo.exe").string(), bytes).value_or("(read)"), "(read)");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "exe");
+    EXPECT_TRUE(lease.given_up());
 }
 
 // A build without the digests still says a file that cannot be read, rather than that it cannot be checked.

@@ -37,8 +37,9 @@ constexpr uint64_t kBoundedRunMemory = uint64_t(1) << 30;
 
 // Runs program in folder with the arguments and the environment changes (name, value; a null value unsets).
 // With `user`, the program runs as that user. A `bounded` run may map at most kBoundedRunMemory (under the address
-// checker, which maps far more for its own books, its resident memory is bounded by the checker's own limit), and
-// an alarm ends it after kHangGuardSeconds: a guard against a start that never ends, no bound on its speed.
+// checker, which maps far more for its own books, its resident memory is bounded by the checker's own limit), is
+// ended as soon as it is seen waiting in an open, and an alarm ends it after kHangGuardSeconds: a guard against a
+// start that never ends, no bound on its speed.
 Outcome run(const std::string& program, const fs::path& folder, const std::vector<std::string>& args,
             const std::vector<std::pair<std::string, const char*>>& env, const KeptOutUser* user = nullptr,
             bool bounded = false) {
@@ -78,11 +79,13 @@ Outcome run(const std::string& program, const fs::path& folder, const std::vecto
         _exit(92);
     }
     Outcome r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+    // A bounded run that waits in an open is ended at once (loader/bounded_child.h), rather than at its alarm.
+    ChildEnd end;
+    if (bounded) end = wait_watching_opens(pid, -1, nullptr);
+    else waitpid(pid, &end.status, 0);
+    r.status = WIFEXITED(end.status) ? WEXITSTATUS(end.status) : 200 + WTERMSIG(end.status);
     r.out = slurp(out);
-    r.err = slurp(err);
+    r.err = slurp(err) + (end.waited_in_an_open ? "(waited in an open)" : "");
     return r;
 }
 

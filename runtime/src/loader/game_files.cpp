@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/mod/guest_string.h"
+#include "sys/regular_file.h"
 #include "sys/sha256.h"
 
 namespace recomp {
@@ -81,15 +82,6 @@ std::optional<std::string> digest_of(OpenGameFile& file, std::vector<uint8_t>& b
     return text;
 }
 
-// What a name that is no regular file is, as the reason it cannot be read.
-std::string kind_problem(mode_t mode) {
-    if (S_ISDIR(mode)) return std::strerror(EISDIR);
-    if (S_ISFIFO(mode)) return "Is a named pipe";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device";
-    if (S_ISSOCK(mode)) return "Is a socket";
-    return "Is no regular file";
-}
-
 std::string join_names(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& n : names) {
@@ -102,19 +94,13 @@ std::string join_names(const std::vector<std::string>& names) {
 }  // namespace
 
 OpenGameFile::OpenGameFile(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const OpenedFile file = open_regular_file(path, O_RDONLY);
+    fd_ = file.fd;
     struct stat st {};
-    if (fd_ < 0) {
-        // A socket cannot be opened at all; it is named as what it is, as the other kinds are.
-        const int error = errno;
-        const bool other_kind = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-        problem_ = other_kind ? kind_problem(st.st_mode) : std::strerror(error);
-        return;
-    }
-    if (::fstat(fd_, &st) != 0) problem_ = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode)) problem_ = kind_problem(st.st_mode);
+    if (fd_ < 0) problem_ = file.refusal.text();
+    else if (::fstat(fd_, &st) != 0) problem_ = std::strerror(errno);
     if (!problem_.empty()) {
-        ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         return;
     }
@@ -136,32 +122,7 @@ ssize_t OpenGameFile::read(uint8_t* into, size_t size) {
 }
 
 std::optional<std::string> read_module_file(const std::string& path, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    OpenGameFile file(path);
-    if (!file.is_open()) return file.problem();
-    if (file.size() > kLargestModuleFile) return std::string(std::strerror(EFBIG));
-    // One buffer of the file's size and a byte more, so that a file of the size it claims is read without growing
-    // the buffer; a read that fills it means the file grew meanwhile, and it grows no further than the largest
-    // module file and a byte (a file that claims no size, as those of /proc do, is read the same way).
-    bytes.resize(size_t(file.size()) + 1);
-    size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (got > kLargestModuleFile) {
-                bytes.clear();
-                return std::string(std::strerror(EFBIG));
-            }
-            bytes.resize(std::min<size_t>(2 * bytes.size(), kLargestModuleFile + 1));
-        }
-        const ssize_t n = file.read(bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            bytes.clear();
-            return file.problem();
-        }
-        if (n == 0) break;
-        got += size_t(n);
-    }
-    bytes.resize(got);
+    if (auto refusal = read_regular_file(path, kLargestModuleFile, bytes)) return refusal->text();
     return std::nullopt;
 }
 

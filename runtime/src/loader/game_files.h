@@ -25,9 +25,9 @@ inline constexpr uint64_t kLargestModuleFile = uint64_t(64) << 20;
 // A game file opened for reading: a regular file (a link followed to one), or why it cannot be read.
 class OpenGameFile {
 public:
-    // The open does not block: a FIFO named like a module would wait for a writer for good, and a device may wait
-    // as long (a regular file reads the same with the flag). Anything but a regular file is refused, with what it
-    // is ("Is a directory", "Is a named pipe", "Is a device"); a file that cannot be opened, with the system's error.
+    // Opened as open_regular_file opens (sys/regular_file.h): at once, a regular file under another's lease as any
+    // other. Anything but a regular file is refused, with what it is ("Is a directory", "Is a named pipe", "Is a
+    // device", "Is a socket"); a file that cannot be opened, with the system's error.
     explicit OpenGameFile(const std::string& path);
     ~OpenGameFile();
     OpenGameFile(const OpenGameFile&) = delete;

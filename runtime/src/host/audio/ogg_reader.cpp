@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "sys/regular_file.h"
+
 namespace recomp {
 
 namespace {
@@ -305,18 +307,8 @@ struct OggTrackReader::Impl {
 namespace {
 
 // The track file at path, opened for reading when it is a regular file (a link followed to one); -1 for anything
-// else. The open does not block: a FIFO named like a track would wait for a writer for good, and a device may
-// wait as long (a regular file's reads are the same with the flag).
-int open_regular_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+// else, at once: a FIFO named like a track would wait for a writer for good, and a device may wait as long.
+int open_regular_file(const std::string& path) { return recomp::open_regular_file(path, O_RDONLY).fd; }
 
 // A decoded sample as a signed 16-bit value: scaled by 32768, rounded to the nearest (an even one at a half) and
 // limited to the 16-bit range, as Vorbis decoders give them. The processor's conversion rounds so (a value beyond

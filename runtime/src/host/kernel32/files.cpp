@@ -17,6 +17,7 @@
 #include "host/mod/guest_string.h"
 #include "host/mod/host_state.h"
 #include "host/mod/service_registry.h"
+#include "sys/regular_file.h"
 
 namespace recomp {
 
@@ -145,17 +146,15 @@ uint32_t open_guest_file(CpuContext& ctx, std::string_view name, uint32_t access
         ctx.host->last_error = host.refusal;
         return kInvalidHandle;
     }
-    int flags = open_flags(access, disposition);
-    int fd = flags < 0 ? -1 : open(host.path.c_str(), flags | O_CLOEXEC, 0666);
+    // Only a regular file is opened, at once, where the host's own open of the name took whatever it found: a named
+    // pipe, a device or a socket in the game folder (whose open, or the game's reads, would wait for good, and which
+    // a Windows folder cannot hold) is a file that cannot be opened, as a missing one is. A folder (an empty name is
+    // the game folder itself) is not a file either: Windows refuses it with access denied, for reading and writing.
+    const int flags = open_flags(access, disposition);
+    const OpenedFile opened = flags < 0 ? OpenedFile{} : open_regular_file(host.path, flags, 0666);
+    const int fd = opened.fd;
     if (fd < 0) {
-        ctx.host->last_error = ERROR_FILE_NOT_FOUND;
-        return kInvalidHandle;
-    }
-    // A folder (an empty name is the game folder itself) is not a file: Windows refuses it with access denied.
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        ctx.host->last_error = ERROR_ACCESS_DENIED;
+        ctx.host->last_error = opened.refusal.is_directory() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
         return kInvalidHandle;
     }
     uint32_t handle = new_handle(*ctx.host);

@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "host/mod/guest_string.h"
 #include "host/mod/service_registry.h"
 #include "host/video/message_box.h"
+#include "sys/regular_file.h"
 
 namespace recomp {
 
@@ -109,7 +111,7 @@ void end_process_elsewhere(std::string_view line, uint32_t code) {
 }
 
 GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std::string_view failed_open,
-                 std::string_view failed_open_host, std::string_view not_a_folder) {
+                 std::string_view failed_open_host, std::string_view not_a_folder, std::string_view what_it_is) {
     if (frames_run > 0) return GameEnd{code, {}};
     GameEnd end;
     // The status is the code's low byte: a code whose low byte is 0 would still read as success.
@@ -121,11 +123,20 @@ GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std
         end.report += "\nThe last file it could not open: " + std::string(failed_open);
         if (!failed_open_host.empty()) end.report += " (" + std::string(failed_open_host) + ")";
         if (!not_a_folder.empty()) end.report += ", since " + std::string(not_a_folder) + " is not a folder";
+        else if (!what_it_is.empty()) end.report += ", since it is " + std::string(what_it_is) + ", not a file";
     }
     return end;
 }
 
 namespace {
+
+// What the host path names where that is there but is no regular file ("a named pipe"), else nothing: the game's
+// open of such a name was refused as that of a file that cannot be opened.
+std::string other_kind_at(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    return kind_name(st.st_mode);
+}
 
 // The game's own end (ExitProcess, TerminateProcess): its line, then what a game that gave up while starting
 // tells the player, on standard error and in a message box.
@@ -133,9 +144,10 @@ namespace {
     claim_the_end();
     HostState& host = *ctx.host;
     const std::string& failed = last_failed_open(ctx);
-    const GameEnd end = game_end(host.title, code, host.loop_turns, failed,
-                                 failed.empty() ? "" : guest_path_to_host(ctx, failed),
-                                 failed.empty() ? "" : file_in_place_of_folder(ctx, failed));
+    const std::string failed_host = failed.empty() ? "" : guest_path_to_host(ctx, failed);
+    const std::string not_a_folder = failed.empty() ? "" : file_in_place_of_folder(ctx, failed);
+    const GameEnd end =
+        game_end(host.title, code, host.loop_turns, failed, failed_host, not_a_folder, other_kind_at(failed_host));
     if (end.report.empty()) end_process(line, code);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);

@@ -1,11 +1,11 @@
 #include "host/launcher/english_check.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/mod/guest_string.h"
 #include "loader/game_files.h"
+#include "sys/regular_file.h"
 
 namespace recomp {
 namespace {
@@ -14,22 +14,18 @@ constexpr size_t kLooked = 400;
 
 // Up to count bytes from the start of a regular file, or none when it cannot be read.
 std::optional<std::string> read_head(const std::string& path, size_t count) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = open_regular_file(path, O_RDONLY).fd;
     if (fd < 0) return std::nullopt;
-    struct stat st;
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        bytes.emplace();
-        char buffer[kLooked + 1];
-        while (bytes->size() < count) {
-            ssize_t n = ::read(fd, buffer, count - bytes->size());
-            if (n < 0) {
-                bytes.reset();
-                break;
-            }
-            if (n == 0) break;
-            bytes->append(buffer, static_cast<size_t>(n));
+    std::optional<std::string> bytes(std::in_place);
+    char buffer[kLooked + 1];
+    while (bytes->size() < count) {
+        ssize_t n = ::read(fd, buffer, count - bytes->size());
+        if (n < 0) {
+            bytes.reset();
+            break;
         }
+        if (n == 0) break;
+        bytes->append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
     return bytes;

@@ -17,6 +17,7 @@
 #include "host/mod/guest_string.h"
 #include "host/video/sdl_api.h"
 #include "sys/program_folder.h"
+#include "sys/regular_file.h"
 
 namespace recomp {
 namespace {
@@ -57,26 +58,9 @@ bool has_argument(const std::vector<std::string>& args, std::string_view prefix,
 }  // namespace
 
 std::optional<std::string> read_settings_file(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    std::vector<uint8_t> bytes;
+    if (read_regular_file(path, kLargestSettingsFile, bytes)) return std::nullopt;
+    std::string text(bytes.begin(), bytes.end());
     if (!is_valid_utf8(text)) return std::nullopt;
     return text;
 }

@@ -4,6 +4,7 @@
 // touches it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +47,12 @@ void save_launcher_settings(const GameDescription& description, const LaunchChoi
 using RenameFn = int (*)(const char* from, const char* to);
 bool replace_file_contents(const std::string& path, std::string_view text, RenameFn rename_fn = nullptr);
 
-// The whole file as text: none when it cannot be read or is not valid UTF-8.
+// The most of a settings file that is read: the launcher writes a dozen short lines, and a file of a mebibyte would
+// hold thousands of times as many.
+inline constexpr uint64_t kLargestSettingsFile = uint64_t(1) << 20;
+
+// The whole file as text: none when it cannot be read (a name that is no regular file, one of more than
+// kLargestSettingsFile bytes) or is not valid UTF-8.
 std::optional<std::string> read_settings_file(const std::string& path);
 
 }  // namespace recomp

@@ -44,22 +44,45 @@ std::string join(const std::string& folder, const char* name) {
 
 }  // namespace
 
+namespace {
+
+// The text in the row's room: where it is longer, its words that fit before "...", the spaces and the marks that
+// would stand before it (",", ":", "(") left out; a word too long for the room is cut.
+std::string fitted(const std::string& text) {
+    std::u32string chars = utf8_decode(text);
+    if (chars.size() <= kFilesRowRoom) return text;
+    const size_t space = chars.find_last_of(U' ', kFilesRowRoom - 3);
+    chars.resize(space == std::u32string::npos ? kFilesRowRoom - 3 : space);
+    while (!chars.empty() && std::u32string_view(U" ,:(").find(chars.back()) != std::u32string_view::npos)
+        chars.pop_back();
+    return utf8_encode(chars) + "...";
+}
+
+}  // namespace
+
 std::string shorten_files_failure(const std::string& message) {
-    constexpr std::string_view kUnreadable = "Can't be read";
     for (const std::string& line : split(message, "\n")) {
-        // A folder that cannot be read has no list of files: its line, with the system's reason, is short enough
-        // to stand as it is, where "Game files not found" would hide why.
-        if (line.starts_with("This folder can't be read")) return line;
-        // Files that are there but cannot be read keep the system's error (or what they are) in the row, as many
-        // as there are: "Game files can't be read (Permission denied)".
-        const bool missing = line.starts_with("Missing"), unreadable = line.starts_with(kUnreadable);
-        if (!missing && !unreadable && !line.starts_with("From a different")) continue;
-        size_t colon = line.find(": ");
-        if (colon == std::string::npos) return line;
-        size_t names = split(line.substr(colon + 2), ", ").size();
-        if (names <= 2) return line;
-        if (unreadable) return "Game files can't be read" + line.substr(kUnreadable.size(), colon - kUnreadable.size());
-        return missing ? "Game files are missing" : "Game files are from a different version";
+        // A folder that cannot be read has no files to name: its reason is what is wrong.
+        if (line.starts_with("This folder can't be read")) return fitted(line);
+        // "Missing: A, B", "Can't be read (reason): A, B", "From a different version: A, B".
+        const size_t colon = line.find(": ");
+        std::string what = line.substr(0, colon), reason;
+        if (what.starts_with("Can't be read (") && what.ends_with(")")) {
+            reason = what.substr(15, what.size() - 16);
+            what = "Can't be read";
+        }
+        if (what != "Missing" && what != "Can't be read" && what != "From a different version") continue;
+        if (colon == std::string::npos) return fitted(line);
+        // What is wrong and the names, or, for more than two names, what is wrong with the game's files; then why.
+        const std::string names = line.substr(colon + 2);
+        std::string text = what + ": " + names;
+        if (split(names, ", ").size() > 2) {
+            text = what == "Missing"         ? "Game files are missing"
+                   : what == "Can't be read" ? "Game files can't be read"
+                                             : "Game files are from a different version";
+        }
+        if (!reason.empty()) text += " (" + reason + ")";
+        return fitted(text);
     }
     return "Game files not found";
 }

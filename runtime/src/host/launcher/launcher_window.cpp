@@ -285,8 +285,11 @@ void launcher_draw(const LauncherSdl& sdl, const GameDescription& d, const Launc
                 small_text(sdl, first, st.value, 16, float(r.y + 15));
                 small_text(sdl, second, st.value, 16, float(r.y + 23));
                 std::u32string status = chars_of(view.status->text);
-                launcher_text(sdl, status.size() >= 37 ? tail(status, 33) : view.status->text,
-                              view.status->ok ? st.good : st.bad, 16, float(r.y + 34));
+                // A status of the game files is made to fit (shorten_files_failure); any other longer one
+                // (a disc image's, naming its file) keeps its end.
+                const std::string shown =
+                    status.size() > kFilesRowRoom ? tail(status, kFilesRowRoom - 3) : view.status->text;
+                launcher_text(sdl, shown, view.status->ok ? st.good : st.bad, 16, float(r.y + 34));
                 break;
             }
             case kRowChooseFile:

@@ -3,14 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "host/kernel32/text_case.h"
 #include "host/mod/guest_string.h"
 #include "host/mod/host_state.h"
 #include "loader/startup.h"
+#include "sys/regular_file.h"
 
 namespace recomp {
 namespace {
@@ -76,11 +76,16 @@ RegistryState load_registry_file(const std::string& game_folder, const RegistryD
         v.bytes.push_back(0);
         registry.values[lower_text(path)] = std::move(v);
     }
-    std::ifstream in(registry.file_path, std::ios::binary);
-    if (!in) return registry;
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
+    // Read as every file of the game folder is (sys/regular_file.h): only a regular file, at once, and no more of
+    // it than a registry file ever holds. A name that is anything else is a file that cannot be read, with no
+    // lines, as a missing one. A larger file is none this program wrote: it is kept aside, as one that is not
+    // UTF-8 text is, rather than replaced by the first save.
+    std::vector<uint8_t> bytes;
+    if (auto refusal = read_regular_file(registry.file_path, kLargestRegistryFile, bytes)) {
+        registry.keep_aside = refusal->error == EFBIG;
+        return registry;
+    }
+    std::string text(bytes.begin(), bytes.end());
     if (!is_valid_utf8(text)) {
         registry.keep_aside = true;
         return registry;
@@ -136,7 +141,8 @@ bool save_registry_file(RegistryState& registry) {
     }
     std::string text = registry_file_text(registry);
     std::string temp = registry.file_path + ".tmp";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A name that is no regular file (a named pipe would hold the open for good) makes the save fail.
+    int fd = open_regular_file(temp, O_WRONLY | O_CREAT | O_TRUNC, 0666).fd;
     if (fd < 0) return false;
     size_t done = 0;
     bool ok = true;

@@ -33,6 +33,9 @@ struct RegistryState {
 using RegistryDefaults = std::vector<std::pair<std::string, std::string>>;
 
 inline constexpr char kRegistryFileName[] = "recomp-registry.txt";
+// The most of the file that is read. The game keeps a handful of values there, each a line of some tens of bytes:
+// a file of a mebibyte would hold tens of thousands of them.
+inline constexpr uint64_t kLargestRegistryFile = uint64_t(1) << 20;
 
 RegistryState load_registry_file(const std::string& game_folder, const RegistryDefaults& defaults);
 

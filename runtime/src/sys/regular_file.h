@@ -1,0 +1,57 @@
+// Opening and reading the files of the game folder without blocking, regular files only. A name there may be
+// anything: a named pipe would hold an open for reading until something writes to it, and one for writing until
+// something reads it, a device may hold an open as long or give bytes without end, and a socket cannot be opened
+// at all. Every open of a game file, the game's own and the program's, goes through here.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace recomp {
+
+// What a name of that type (the S_IFMT bits of its mode) is: "a directory", "a named pipe", "a device", "a socket",
+// "a regular file", or "no regular file" for any other.
+const char* kind_name(mode_t kind);
+
+// Why a path gave no file: the system's error of its open or read, or what the name is where it is there but is no
+// regular file.
+struct FileRefusal {
+    int error = 0;    // ENOENT, EACCES, ELOOP, EFBIG (more bytes than a whole read takes)...; 0 where kind says why
+    mode_t kind = 0;  // the name's type where error is 0: S_IFDIR, S_IFIFO, S_IFCHR, S_IFBLK, S_IFSOCK
+    bool is_directory() const { return error == 0 && S_ISDIR(kind); }
+    // The system's text of the error, or what the name is: "Is a directory", "Is a named pipe", "Is a device",
+    // "Is a socket".
+    std::string text() const;
+};
+
+// A descriptor from open_regular_file, for the caller to close; or -1 and why.
+struct OpenedFile {
+    int fd = -1;
+    FileRefusal refusal;
+};
+
+// Opens path with the open flags (the access mode, O_CREAT, O_TRUNC, O_APPEND; mode for a file it creates) when
+// it names a regular file (a link followed to one) or, with O_CREAT, nothing yet. What the name is, is looked at
+// before anything is opened, so that a named pipe, a device or a socket is refused at once without being opened
+// (a device's own open may do something), and the open itself does not block either, should the name change in
+// between. The descriptor has close-on-exec, and its reads and writes block as those of any other open.
+//
+// A regular file under a lease of another process (a file this machine's file server shares, which another machine
+// holds through an oplock or a delegation) makes an open that does not block fail at once, with EWOULDBLOCK: such a
+// file is taken as a plain open takes it, which waits until the holder gives the lease up (the system ends a lease
+// that is not given up after its lease break time, 45 seconds unless the machine sets another). The same file is
+// opened again through the descriptor of the look at it, so that nothing put at the name in between is opened.
+OpenedFile open_regular_file(const std::string& path, int flags, mode_t mode = 0666);
+
+// Reads the regular file at path whole into bytes when it holds at most `largest` bytes: none where that is done,
+// else why not (EFBIG for a larger file) and bytes empty. The buffer is the size the file claims and a byte, so
+// that a file of that size is read without growing it; it grows for a file that grows as it is read, or claims no
+// size (as those of /proc do), and never beyond largest and a byte: a larger file is not read beyond that.
+std::optional<FileRefusal> read_regular_file(const std::string& path, uint64_t largest, std::vector<uint8_t>& bytes);
+
+}  // namespace recomp

@@ -1,0 +1,174 @@
+// Opening and reading game-folder files: at once, regular files only, a file under another's lease as any other,
+// and whole reads bounded. The names that are no regular file are opened in a child process of bounded memory that
+// is ended as soon as it waits in an open (loader/bounded_child.h).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "loader/bounded_child.h"
+#include "support/checked_files.h"
+#include "support/file_kinds.h"
+#include "support/held_lease.h"
+#include "sys/regular_file.h"
+
+namespace recomp::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RegularFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = make_temp_folder((fs::temp_directory_path() / "recomp-regular-XXXXXX").string());
+        // Open to every user, so that the user a locked file keeps out meets the file's own lock.
+        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    static std::string contents(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path root;
+};
+
+// What an open with the flags gives, as text: "open: " and the file's bytes, with "(non-blocking)" where the
+// descriptor would not block and "(inherited)" where it has no close-on-exec; or the refusal's text.
+std::string opened_text(const fs::path& path, int flags) {
+    const OpenedFile file = open_regular_file(path.string(), flags, 0644);
+    if (file.fd < 0) return file.refusal.text();
+    std::string text = "open: ";
+    char buffer[64];
+    for (ssize_t n; (n = ::pread(file.fd, buffer, sizeof buffer, ssize_t(text.size() - 6))) > 0;)
+        text.append(buffer, size_t(n));
+    if ((::fcntl(file.fd, F_GETFL) & O_NONBLOCK) != 0) text += " (non-blocking)";
+    if ((::fcntl(file.fd, F_GETFD) & FD_CLOEXEC) == 0) text += " (inherited)";
+    ::close(file.fd);
+    return text;
+}
+
+// A name that is no regular file is refused with what it is for every open, for reading, for writing and with
+// creation, and stays what it was; the open for writing of a named pipe, which waits for a reader where it blocks,
+// ends at once as the others do.
+TEST_F(RegularFileTest, NamesThatAreNoRegularFileAreRefusedAtOnceWithWhatTheyAre) {
+    const int forms[] = {O_RDONLY, O_RDWR, O_WRONLY | O_CREAT | O_TRUNC, O_RDWR | O_CREAT | O_TRUNC | O_APPEND};
+    const fs::path name = root / "settings.dat";
+    for (OtherKind kind : kOtherKinds) {
+        for (int flags : forms) {
+            SCOPED_TRACE(std::string(other_kind_label(kind)) + ", flags " + std::to_string(flags));
+            make_other_kind(name, kind);
+            EXPECT_EQ(text_of_bounded_child([&] { return opened_text(name, flags); }), other_kind_refusal(kind));
+            EXPECT_EQ(fs::symlink_status(name).type(), other_kind_type(kind));
+        }
+    }
+    // A link to a named pipe is taken for what it leads to.
+    make_other_kind(root / "pipe", OtherKind::named_pipe);
+    fs::create_symlink(root / "pipe", root / "link");
+    EXPECT_EQ(text_of_bounded_child([&] { return opened_text(root / "link", O_RDONLY); }), "Is a named pipe");
+}
+
+// A regular file opens as a plain open opens it: its reads block, the descriptor is not inherited by a program
+// started from it, O_TRUNC empties it and O_CREAT makes a missing one (with the mode, as the process's mask limits
+// it). A missing name without O_CREAT, a missing folder and a file the user may not open say the system's error.
+TEST_F(RegularFileTest, RegularFilesOpenAsAPlainOpenOpensThem) {
+    write_whole_file(root / "a.dat", "abc");
+    fs::create_symlink(root / "a.dat", root / "link.dat");
+    EXPECT_EQ(opened_text(root / "a.dat", O_RDONLY), "open: abc");
+    EXPECT_EQ(opened_text(root / "link.dat", O_RDWR), "open: abc");
+    EXPECT_EQ(opened_text(root / "a.dat", O_RDWR | O_CREAT), "open: abc");
+    EXPECT_EQ(opened_text(root / "a.dat", O_WRONLY | O_TRUNC), "open: ");
+    EXPECT_EQ(contents(root / "a.dat"), "");
+    EXPECT_EQ(opened_text(root / "missing.dat", O_RDONLY), std::strerror(ENOENT));
+    EXPECT_FALSE(fs::exists(root / "missing.dat"));
+    EXPECT_EQ(opened_text(root / "no" / "b.dat", O_RDWR | O_CREAT), std::strerror(ENOENT));
+    EXPECT_EQ(opened_text(root / "new.dat", O_RDWR | O_CREAT | O_TRUNC), "open: ");
+    ASSERT_TRUE(fs::is_regular_file(root / "new.dat"));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat((root / "new.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
+
+    write_whole_file(root / "locked.dat", "x");
+    fs::permissions(root / "locked.dat", fs::perms::none);
+    EXPECT_EQ(text_of_bounded_child([&] { return opened_text(root / "locked.dat", O_RDONLY); }, true),
+              std::strerror(EACCES));
+}
+
+// A regular file under another's write lease (as a file server holds one for another machine) opens as a plain
+// open opens it: once the holder has given the lease up, which the open's own break asks it to. An open that does
+// not block would fail at once there, with "Resource temporarily unavailable".
+TEST_F(RegularFileTest, AFileUnderAnothersLeaseOpensOnceTheLeaseIsGivenUp) {
+    write_whole_file(root / "leased.dat", "leased");
+    for (int flags : {O_RDONLY, O_RDWR}) {
+        SCOPED_TRACE(flags);
+        HeldLease lease(root / "leased.dat");
+        if (!lease.problem().empty()) GTEST_SKIP() << "no lease can be taken here (" << lease.problem() << ")";
+        EXPECT_EQ(opened_text(root / "leased.dat", flags), "open: leased");
+        EXPECT_TRUE(lease.given_up());
+    }
+}
+
+// A whole read gives every byte of a regular file of up to `largest` bytes, one that claims no size (as those of
+// /proc do) too; a larger one is refused with EFBIG, a sparse file of 20 GB without being read, and a file that
+// claims no size once it has given more. Names that are no regular file are refused at once, as the open refuses
+// them.
+TEST_F(RegularFileTest, WholeReadsAreBoundedAndTakeOnlyRegularFiles) {
+    std::string bytes(100000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13);
+    write_whole_file(root / "file", bytes);
+    write_whole_file(root / "empty", "");
+    write_whole_file(root / "sparse", "");
+    fs::resize_file(root / "sparse", uint64_t(20) << 30);
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    const std::string own_command(std::istreambuf_iterator<char>(cmdline), {});
+    struct Case {
+        std::string path;
+        uint64_t largest;
+        std::string read;  // the bytes read, or the refusal's text
+    };
+    const std::string too_large = std::strerror(EFBIG);
+    const Case cases[] = {
+        {(root / "file").string(), bytes.size(), bytes},
+        {(root / "file").string(), bytes.size() - 1, too_large},
+        {(root / "empty").string(), 0, ""},
+        {(root / "sparse").string(), uint64_t(1) << 20, too_large},
+        {"/proc/self/cmdline", own_command.size(), own_command},
+        {"/proc/self/cmdline", own_command.size() - 1, too_large},
+        {(root / "missing").string(), 10, std::strerror(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " of at most " + std::to_string(c.largest));
+        std::vector<uint8_t> read(3, 1);
+        const std::optional<FileRefusal> refusal = read_regular_file(c.path, c.largest, read);
+        EXPECT_EQ(refusal ? refusal->text() : std::string(read.begin(), read.end()), c.read);
+        if (refusal) {
+            EXPECT_TRUE(read.empty());
+        }
+    }
+    for (OtherKind kind : kOtherKinds) {
+        SCOPED_TRACE(other_kind_label(kind));
+        make_other_kind(root / "other", kind);
+        EXPECT_EQ(text_of_bounded_child([&] {
+                      std::vector<uint8_t> read;
+                      const std::optional<FileRefusal> refusal =
+                          read_regular_file((root / "other").string(), uint64_t(1) << 20, read);
+                      return refusal ? refusal->text() : "read " + std::to_string(read.size()) + " bytes";
+                  }),
+                  other_kind_refusal(kind));
+    }
+}
+
+}  // namespace
+}  // namespace recomp::test
