@@ -4,8 +4,8 @@
 #include <chrono>
 
 #include "cpu/kit.h"
+#include "host/mod/quit_request.h"
 #include "host/mod/service_registry.h"
-#include "host/video/quit_request.h"
 
 namespace recomp {
 

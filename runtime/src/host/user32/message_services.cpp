@@ -6,8 +6,8 @@
 #include "host/mod/host_state.h"
 #include "host/mod/message_poll.h"
 #include "host/mod/messages.h"
+#include "host/mod/quit_request.h"
 #include "host/mod/service_registry.h"
-#include "host/video/quit_request.h"
 
 namespace recomp {
 namespace {

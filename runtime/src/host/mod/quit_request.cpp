@@ -1,4 +1,4 @@
-#include "host/video/quit_request.h"
+#include "host/mod/quit_request.h"
 
 #include <poll.h>
 #include <signal.h>
