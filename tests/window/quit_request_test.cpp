@@ -21,6 +21,7 @@
 #include "cpu/context.h"
 #include "host/kernel32/files.h"
 #include "host/kernel32/process.h"
+#include "host/kernel32/time.h"
 #include "host/mod/message_poll.h"
 #include "host/mod/quit_request.h"
 #include "host/mod/service_registry.h"
@@ -232,26 +233,63 @@ TEST_F(QuitAtAWait, ASignalThatComesDuringASleepWakesItAndEndsTheRun) {
         testing::KilledBySignal(SIGINT), "");
 }
 
-// While the game holds a file open for writing, a signal that waits leaves its Sleep the whole length (not
-// woken at once again and again) and goes on waiting; the first wait after the file's close ends the run.
+// While the game holds a file open for writing, a signal leaves its Sleep the whole length and goes on waiting,
+// whether it waited as the Sleep began (not woken at once again and again) or came during it (not woken at once
+// to find the signal cannot be taken, the game going on after a fraction of its pause); the first wait after the
+// file's close ends the run. The signal that comes during the Sleep is sent by another thread once the game's
+// thread sleeps.
 TEST_F(QuitAtAWait, WhileTheGameHoldsAFileOpenForWritingASleepSleepsItsLengthAndTheSignalWaits) {
     test::TempGameFolder folder(ctx);
+    constexpr uint32_t kPauseMs = 500;
+    for (const bool during : {false, true}) {
+        SCOPED_TRACE(during ? "the signal comes during the Sleep" : "the signal waits as the Sleep begins");
+        EXPECT_EXIT(
+            {
+                install_quit_signals();
+                hold_quit_signals();
+                alarm(30);
+                const uint32_t file = open_guest_file(ctx, "settings.dat", kGenericReadWrite, kOpenAlways);
+                if (file == kInvalidHandle) std::_Exit(kWentOn + 1);
+                if (during) {
+                    const pid_t game_thread = static_cast<pid_t>(syscall(SYS_gettid));
+                    std::thread([game_thread] {
+                        while (!task_sleeps(game_thread)) std::this_thread::yield();
+                        kill(getpid(), SIGINT);
+                    }).detach();
+                } else {
+                    raise(SIGINT);
+                }
+                wait({"Sleep", "kernel32.dll", "Sleep", {kPauseMs}});
+                if (ctx.host_state().asleep_seconds < kPauseMs / 1000.0) std::_Exit(kWentOn + 2);
+                std::fputs("the sleep went on while the file was open\n", stderr);
+                // The signal has come by the Sleep's end in either case, since the game's thread slept.
+                while (quit_signal_waiting() == 0) std::this_thread::yield();
+                int error = 0;
+                close_guest_file(ctx, file, error);
+                wait({"Sleep(20)", "kernel32.dll", "Sleep", {20}});
+                std::_Exit(kWentOn);
+            },
+            testing::KilledBySignal(SIGINT), "the sleep went on while the file was open");
+    }
+}
+
+// A signal that waits as the game's wait begins, with no file open for writing, ends the wait at once (the
+// wait's look after it then ends the run): one that lands between the wait's first look and its sleep is not
+// left to sleep the whole pause. Here the signal is raised before the sleep of the wait itself; the child's alarm
+// after 30 s (which ends it by SIGALRM) stops an hour's sleep.
+TEST_F(QuitAtAWait, ASignalWaitingAsTheWaitsSleepBeginsEndsTheSleepAtOnce) {
     EXPECT_EXIT(
         {
             install_quit_signals();
             hold_quit_signals();
-            const uint32_t file = open_guest_file(ctx, "settings.dat", kGenericReadWrite, kOpenAlways);
-            if (file == kInvalidHandle) std::_Exit(kWentOn + 1);
+            alarm(30);
             raise(SIGINT);
-            wait({"Sleep(20)", "kernel32.dll", "Sleep", {20}});
-            if (ctx.host_state().asleep_seconds < 0.020) std::_Exit(kWentOn + 2);
-            std::fputs("the sleep went on while the file was open\n", stderr);
-            int error = 0;
-            close_guest_file(ctx, file, error);
-            wait({"Sleep(20)", "kernel32.dll", "Sleep", {20}});
+            if (quit_signal_waiting() != SIGINT) std::_Exit(kWentOn + 1);
+            kernel_wait_ns(ctx, uint64_t(kAnHour) * 1000000);
+            std::fputs("the sleep ended at once\n", stderr);
             std::_Exit(kWentOn);
         },
-        testing::KilledBySignal(SIGINT), "the sleep went on while the file was open");
+        testing::ExitedWithCode(kWentOn), "the sleep ended at once");
 }
 
 // The window's close ends the run with status 0, after the same end report.

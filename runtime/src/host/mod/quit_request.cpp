@@ -74,37 +74,42 @@ void release_quit_signals() {
 
 int quit_signal_waiting() { return g_waiting.load(); }
 
+// A file the game holds open for writing may be half written (a settings file is written in place): the quit
+// waits for the poll after the game closed it.
+bool quit_signal_could_be_taken(CpuContext& ctx) { return !guest_file_open_for_writing(ctx); }
+
 void take_quit_request(CpuContext& ctx) {
     const int signal = g_waiting.load();
-    if (signal == 0) return;
-    // A file the game holds open for writing may be half written (a settings file is written in place): the
-    // quit waits for the poll after the game closed it.
-    if (guest_file_open_for_writing(ctx)) return;
+    if (signal == 0 || !quit_signal_could_be_taken(ctx)) return;
     end_run_at_quit(signal);
 }
 
 double sleep_unless_quit_signal(uint64_t ns) {
     const MonoClock::time_point before = MonoClock::now();
+    auto slept = [&] { return std::chrono::duration<double>(MonoClock::now() - before).count(); };
     const int wake = g_wake.load();
-    if (wake < 0 || g_waiting.load() != 0) {
+    if (wake < 0) {
+        // The signals are not caught (a test of the services alone): nothing wakes the sleep.
         std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
-    } else {
-        const MonoClock::time_point until = before + std::chrono::nanoseconds(ns);
-        for (;;) {
-            const int64_t left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - MonoClock::now()).count();
-            if (left <= 0) break;
-            const timespec time{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
-            pollfd woken{wake, POLLIN, 0};
-            const int ready = ppoll(&woken, 1, &time, nullptr);
-            if (ready > 0) break;  // a signal came
-            // Another signal's handler interrupted the wait (EINTR), or the time is up: the loop's check tells.
-            if (ready < 0 && errno != EINTR) {
-                std::this_thread::sleep_for(std::chrono::nanoseconds(left));
-                break;
-            }
+        return slept();
+    }
+    // A signal that waits already (one that landed after the wait's first look) is taken as the sleep ends: at once.
+    if (g_waiting.load() != 0) return slept();
+    const MonoClock::time_point until = before + std::chrono::nanoseconds(ns);
+    for (;;) {
+        const int64_t left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - MonoClock::now()).count();
+        if (left <= 0) break;
+        const timespec time{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+        pollfd woken{wake, POLLIN, 0};
+        const int ready = ppoll(&woken, 1, &time, nullptr);
+        if (ready > 0) break;  // a signal came
+        // Another signal's handler interrupted the wait (EINTR), or the time is up: the loop's check tells.
+        if (ready < 0 && errno != EINTR) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+            break;
         }
     }
-    return std::chrono::duration<double>(MonoClock::now() - before).count();
+    return slept();
 }
 
 void end_run_at_quit(int signal) {

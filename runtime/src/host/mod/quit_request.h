@@ -45,14 +45,17 @@ void release_quit_signals();
 // The signal that waits to be taken, or 0.
 int quit_signal_waiting();
 
-// Ends the run when a signal waits and the game holds no file open for writing (the window update's first step,
-// each turn of the question dialog, and the game's waits before and after they wait).
+// Whether a signal, were one waiting, could be taken now: the game holds no file open for writing.
+bool quit_signal_could_be_taken(CpuContext& ctx);
+
+// Ends the run when a signal waits and could be taken (the window update's first step, each turn of the question
+// dialog, and the game's waits before and after they wait).
 void take_quit_request(CpuContext& ctx);
 
-// Sleeps about ns nanoseconds on the system's clock, or less when a quit signal comes meanwhile: the signal's
-// handler wakes the sleep at once, wherever it lands. A signal already waiting when the sleep begins (one the game
-// could not take yet: a file open for writing) leaves the sleep its whole length. Answers the seconds slept. The
-// kernel's sleep for the game's waits.
+// Sleeps about ns nanoseconds on the system's clock, or less for a quit signal: one that waits as the sleep
+// begins ends it at once, and the handler of one that comes meanwhile wakes it, wherever it lands. Answers the
+// seconds slept. The kernel's sleep for the game's waits that could take a signal now (quit_signal_could_be_taken),
+// which take it as the sleep ends; a wait that could not sleeps its length without it.
 double sleep_unless_quit_signal(uint64_t ns);
 
 // The one end of a quit: signal 0 is the window's close (status 0), otherwise the run ends by that signal.

@@ -28,7 +28,7 @@ void get_message(CpuContext& ctx) {
 // A quit from the terminal is taken here as at the game's other waits, before and after the sleep.
 void wait_message(CpuContext& ctx) {
     take_quit_request(ctx);
-    ctx.host_state().group<KernelClock>().sleep_ns(1000000);
+    kernel_wait_ns(ctx, 1000000);
     take_quit_request(ctx);
     return_stdcall(ctx, 0, 1);
 }
