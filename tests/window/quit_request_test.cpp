@@ -211,6 +211,16 @@ bool task_sleeps(pid_t task) {
     return name_end != std::string_view::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
 }
 
+// A read of a pipe that nobody writes to: the thread never comes back from it.
+void read_that_never_answers(CpuContext&) {
+    int fds[2];
+    if (::pipe(fds) != 0) std::_Exit(kWentOn + 5);
+    char byte;
+    for (;;)
+        if (::read(fds[0], &byte, 1) >= 0) break;
+    std::_Exit(kWentOn + 6);
+}
+
 // A signal that comes while the game sleeps wakes the sleep and ends the run at once: an hour's Sleep does not
 // run out first. Another thread sends it once the game's thread sleeps; the child's alarm after 30 s (which ends
 // it by SIGALRM) only tells a woken sleep from one that was not, on a busy machine too.
@@ -290,6 +300,77 @@ TEST_F(QuitAtAWait, ASignalWaitingAsTheWaitsSleepBeginsEndsTheSleepAtOnce) {
             std::_Exit(kWentOn);
         },
         testing::ExitedWithCode(kWentOn), "the sleep ended at once");
+}
+
+// A game stuck where it cannot take the signal: its thread inside a call of ours that never comes back (a read
+// of a pipe nobody writes to stands for a file or device that does not answer), inside a Windows service or in
+// the start-up before the game's first instruction. One signal ends the run all the same, once the thread has made
+// no move for the bound, by that signal, and so with a file open for writing (the game would never come back to
+// write the rest). The child's alarm after 30 s, which ends it by SIGALRM, tells a run that the signal ended from
+// one it left stuck; it is no guess at the machine's speed, the bound being 3 s.
+TEST_F(QuitAtAWait, OneSignalEndsARunWhoseGameIsStuckInOurCodeOnceItMadeNoMoveForTheBound) {
+    static_assert(kStuckGameSeconds < 10);
+    struct Case {
+        const char* name;
+        int signal;
+        bool file_open;   // a file open for writing
+        bool in_service;  // inside a service of the game's, else in the start-up's own code
+    };
+    const Case cases[] = {{"inside a service", SIGTERM, false, true},
+                          {"inside a service, with a file open for writing", SIGINT, true, true},
+                          {"in the start-up, before the game's first instruction", SIGTERM, false, false}};
+    test::TempGameFolder folder(ctx);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                install_quit_signals();
+                hold_quit_signals();
+                alarm(30);
+                if (c.file_open && open_guest_file(ctx, "settings.dat", kGenericReadWrite, kOpenAlways) == kInvalidHandle)
+                    std::_Exit(kWentOn + 1);
+                raise(c.signal);
+                if (quit_signal_waiting() != c.signal) std::_Exit(kWentOn + 2);
+                if (c.in_service) call_stdcall(add_service("test.dll!ReadThatNeverAnswers", read_that_never_answers), {});
+                else read_that_never_answers(ctx);
+                std::_Exit(kWentOn);
+            },
+            testing::KilledBySignal(c.signal), "");
+    }
+}
+
+// A game that is not stuck keeps the rule of a file open for writing past the bound: the signal waits for the
+// file's close while the game goes on calling the services (a turn of its loop, its frame limiter's busy wait on
+// the tick count) or waits in a Sleep longer than the bound, which it asked for; the first look after the close
+// ends the run. The game goes on until the watch has looked at it for more than the bound since the signal.
+TEST_F(QuitAtAWait, AGameThatGoesOnOrWaitsPastTheBoundIsNotStuckAndItsFileIsClosedFirst) {
+    const uint32_t ticks = add_service("kernel32.dll!GetTickCount", resolve_host_import("kernel32.dll", "GetTickCount"));
+    const uint32_t sleep = add_service("kernel32.dll!Sleep", resolve_host_import("kernel32.dll", "Sleep"));
+    constexpr uint32_t kLongerThanTheBound = static_cast<uint32_t>(kStuckGameSeconds * 1000) + 1000;
+    test::TempGameFolder folder(ctx);
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits ? "in a Sleep longer than the bound" : "calling the services");
+        EXPECT_EXIT(
+            {
+                install_quit_signals();
+                hold_quit_signals();
+                alarm(60);
+                const uint32_t file = open_guest_file(ctx, "settings.dat", kGenericReadWrite, kOpenAlways);
+                if (file == kInvalidHandle) std::_Exit(kWentOn + 1);
+                raise(SIGINT);
+                if (waits) call_stdcall(sleep, {kLongerThanTheBound});
+                while (quit_watch_seconds() <= kStuckGameSeconds + 0.5) {
+                    if (waits) call_stdcall(sleep, {100});
+                    else call_stdcall(ticks, {});
+                }
+                std::fputs("the game went on with its file open\n", stderr);
+                int error = 0;
+                close_guest_file(ctx, file, error);
+                call_stdcall(sleep, {1});
+                std::_Exit(kWentOn);
+            },
+            testing::KilledBySignal(SIGINT), "the game went on with its file open");
+    }
 }
 
 // The window's close ends the run with status 0, after the same end report.

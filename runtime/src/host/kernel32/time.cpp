@@ -77,6 +77,7 @@ void kernel_sleep_ms(HostState& host, uint32_t ms) {
 
 double kernel_wait_ns(CpuContext& ctx, uint64_t ns) {
     const QuitWake wake = quit_signal_could_be_taken(ctx) ? QuitWake::yes : QuitWake::no;
+    const GameWait waiting;  // as long as the game asked: not stuck
     return ctx.host->group<KernelClock>().sleep_ns(ns, wake);
 }
 

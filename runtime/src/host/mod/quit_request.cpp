@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <system_error>
 #include <thread>
 
 #include "host/kernel32/files.h"
@@ -25,6 +26,16 @@ std::atomic<bool> g_held{false};
 // signal taken ends the run). -1 until the signals are caught.
 std::atomic<int> g_wake{-1};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// The game's moves and its waits, written by the game's thread alone (a plain load and store each, as cheap as a
+// counter of its own: a service call notes two) and read by the watch.
+std::atomic<uint64_t> g_moves{0};
+std::atomic<bool> g_in_wait{false};
+// The watch's latest look, in nanoseconds after the first signal.
+std::atomic<int64_t> g_watched_ns{0};
+std::atomic<bool> g_watch_started{false};
+
+constexpr std::chrono::milliseconds kWatchLook{100};
 
 // The system's own action for the signal, at once (what sigaction and raise do is safe in a handler). Raised
 // inside the handler, the signal is blocked until the handler returns, and then ends the process.
@@ -49,6 +60,42 @@ void on_quit_signal(int signal) {
     errno = saved_errno;
 }
 
+// The watch of a stuck game (see the header): it sleeps until the first signal, then looks every kWatchLook for as
+// long as the process lives (a signal taken, or the release with one waiting, ends it).
+void watch_for_a_stuck_game(int wake) {
+    for (;;) {
+        pollfd signalled{wake, POLLIN, 0};
+        if (poll(&signalled, 1, -1) > 0) break;  // else a signal's handler interrupted the poll (EINTR)
+    }
+    const MonoClock::time_point first_signal = MonoClock::now();
+    MonoClock::time_point still_since = first_signal;
+    uint64_t moves = g_moves.load(std::memory_order_relaxed);
+    const auto stuck_for = std::chrono::duration<double>(kStuckGameSeconds);
+    for (;;) {
+        std::this_thread::sleep_for(kWatchLook);
+        const MonoClock::time_point now = MonoClock::now();
+        const uint64_t seen = g_moves.load(std::memory_order_relaxed);
+        const int signal = g_waiting.load();
+        if (seen != moves || g_in_wait.load(std::memory_order_relaxed) || signal == 0) {
+            moves = seen;
+            still_since = now;
+        } else if (now - still_since >= stuck_for) {
+            end_process_by_signal_elsewhere(signal);
+        }
+        g_watched_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now - first_signal).count());
+    }
+}
+
+void start_watch() {
+    const int wake = g_wake.load();
+    if (wake < 0 || g_watch_started.exchange(true)) return;
+    try {
+        std::thread(watch_for_a_stuck_game, wake).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: a second signal still ends a stuck run.
+    }
+}
+
 }  // namespace
 
 void install_quit_signals() {
@@ -65,7 +112,10 @@ void install_quit_signals() {
     }
 }
 
-void hold_quit_signals() { g_held.store(true); }
+void hold_quit_signals() {
+    g_held.store(true);
+    start_watch();
+}
 
 void release_quit_signals() {
     g_held.store(false);
@@ -78,7 +128,22 @@ int quit_signal_waiting() { return g_waiting.load(); }
 // waits for the poll after the game closed it.
 bool quit_signal_could_be_taken(CpuContext& ctx) { return !guest_file_open_for_writing(ctx); }
 
+void note_game_move() { g_moves.store(g_moves.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+
+GameWait::GameWait() {
+    g_in_wait.store(true, std::memory_order_relaxed);
+    note_game_move();
+}
+
+GameWait::~GameWait() {
+    note_game_move();
+    g_in_wait.store(false, std::memory_order_relaxed);
+}
+
+double quit_watch_seconds() { return static_cast<double>(g_watched_ns.load()) / 1e9; }
+
 void take_quit_request(CpuContext& ctx) {
+    note_game_move();
     const int signal = g_waiting.load();
     if (signal == 0 || !quit_signal_could_be_taken(ctx)) return;
     end_run_at_quit(signal);
