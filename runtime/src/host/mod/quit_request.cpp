@@ -27,9 +27,7 @@ std::atomic<bool> g_held{false};
 std::atomic<int> g_wake{-1};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-// The game's moves and its waits, written by the game's thread alone (a plain load and store each, as cheap as a
-// counter of its own: a service call notes two) and read by the watch.
-std::atomic<uint64_t> g_moves{0};
+// The game's thread in one of its waits, written by that thread alone and read by the watch.
 std::atomic<bool> g_in_wait{false};
 // The watch's latest look, in nanoseconds after the first signal.
 std::atomic<int64_t> g_watched_ns{0};
@@ -69,12 +67,12 @@ void watch_for_a_stuck_game(int wake) {
     }
     const MonoClock::time_point first_signal = MonoClock::now();
     MonoClock::time_point still_since = first_signal;
-    uint64_t moves = g_moves.load(std::memory_order_relaxed);
+    uint64_t moves = g_game_moves.load(std::memory_order_relaxed);
     const auto stuck_for = std::chrono::duration<double>(kStuckGameSeconds);
     for (;;) {
         std::this_thread::sleep_for(kWatchLook);
         const MonoClock::time_point now = MonoClock::now();
-        const uint64_t seen = g_moves.load(std::memory_order_relaxed);
+        const uint64_t seen = g_game_moves.load(std::memory_order_relaxed);
         const int signal = g_waiting.load();
         if (seen != moves || g_in_wait.load(std::memory_order_relaxed) || signal == 0) {
             moves = seen;
@@ -127,8 +125,6 @@ int quit_signal_waiting() { return g_waiting.load(); }
 // A file the game holds open for writing may be half written (a settings file is written in place): the quit
 // waits for the poll after the game closed it.
 bool quit_signal_could_be_taken(CpuContext& ctx) { return !guest_file_open_for_writing(ctx); }
-
-void note_game_move() { g_moves.store(g_moves.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
 
 GameWait::GameWait() {
     g_in_wait.store(true, std::memory_order_relaxed);

@@ -44,6 +44,7 @@
 // ignored.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "cpu/context.h"
@@ -79,9 +80,15 @@ void take_quit_request(CpuContext& ctx);
 // which take it as the sleep ends; a wait that could not sleeps its length without it.
 double sleep_unless_quit_signal(uint64_t ns);
 
+// The game thread's moves so far, read by the watch.
+inline std::atomic<uint64_t> g_game_moves{0};
+
 // A move of the game's thread, for the watch of a stuck game: each call of a service notes one as it begins and as
-// it ends (the dispatcher), each look for the signal one (take_quit_request). Only the game's thread moves.
-void note_game_move();
+// it ends (the dispatcher), each look for the signal one (take_quit_request). Only the game's thread moves, so a
+// plain load and store count it, as cheap as a counter of its own.
+inline void note_game_move() {
+    g_game_moves.store(g_game_moves.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 // The game's thread in one of its waits (Sleep, WaitMessage) for the object's lifetime, its beginning and end
 // moves: a wait the game asked for, not stuck however long.
