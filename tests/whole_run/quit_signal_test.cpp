@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "support/task_state.h"
 #include "whole_run/whole_run.h"
 
 extern char** environ;
@@ -263,22 +264,14 @@ TEST_F(QuitSignal, CtrlCInTheGamesStartUpPauseEndsTheRunAtOnce) {
     RecordProperty("signal_to_end_ms", std::to_string(took_ms));
 }
 
-// Whether a thread of the process sleeps inside a write to its standard output or error: the system's record of
-// the thread's call (/proc, its number and first argument, write or writev to 1 or 2) while its state is S. A write
-// to a pipe with room for it never sleeps, so the thread is held until someone reads the pipe.
+// Whether a thread of the process sleeps inside a write to its standard output or error (/proc): a write to a
+// pipe with room for it never sleeps, so the thread is held until someone reads the pipe.
 bool held_inside_a_write_of_its_output(pid_t process) {
-    const fs::path tasks = fs::path("/proc") / std::to_string(process) / "task";
     std::error_code error;
-    for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
-        std::ifstream call_file(task.path() / "syscall"), stat_file(task.path() / "stat");
-        std::string call, stat;
-        std::getline(call_file, call);
-        std::getline(stat_file, stat);
-        const size_t name_end = stat.rfind(')');
-        const bool sleeps = name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'S';
-        const bool writes_output = call.starts_with("1 0x1 ") || call.starts_with("1 0x2 ") ||
-                                   call.starts_with("20 0x1 ") || call.starts_with("20 0x2 ");
-        if (sleeps && writes_output) return true;
+    for (const fs::directory_entry& task : fs::directory_iterator(fs::path("/proc") / std::to_string(process) / "task", error)) {
+        const pid_t id = static_cast<pid_t>(std::stol(task.path().filename().string()));
+        if (recomp::test::task_sleeps_writing(process, id, 1) || recomp::test::task_sleeps_writing(process, id, 2))
+            return true;
     }
     return false;
 }

@@ -3,10 +3,10 @@
 // without one; elsewhere at once. A run stopped so ends by the signal itself, which is what its starter sees; the
 // window's close ends with status 0. Each case runs in a child process of its own, which installs the signal
 // handling as the start-up does; a case that shows the signal was held prints so before the update that takes it
-// (a signal that is not caught ends the child before that line).
+// (a signal that is not caught ends the child before that line). A game stuck where it cannot take the signal is
+// ended by the signal once it made no move for the bound.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <string_view>
 #include <thread>
 
 #include "cpu/context.h"
@@ -27,6 +26,7 @@
 #include "host/mod/service_registry.h"
 #include "host/video/video_output.h"
 #include "support/guest_fixture.h"
+#include "support/task_state.h"
 #include "support/temp_game_folder.h"
 
 namespace recomp {
@@ -197,19 +197,7 @@ TEST_F(QuitAtAWait, AWaitOfTheGameTakesASignalThatWaitsAsAWindowUpdateDoes) {
     }
 }
 
-// Whether the thread `task` of this process sleeps (its state S in /proc), read without allocating.
-bool task_sleeps(pid_t task) {
-    char path[64], stat[512];
-    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(task));
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const ssize_t n = read(fd, stat, sizeof stat - 1);
-    close(fd);
-    if (n <= 0) return false;
-    const std::string_view text(stat, static_cast<size_t>(n));
-    const size_t name_end = text.rfind(')');
-    return name_end != std::string_view::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
-}
+bool task_sleeps(pid_t task) { return test::task_sleeps(0, task); }
 
 // A read of a pipe that nobody writes to: the thread never comes back from it.
 void read_that_never_answers(CpuContext&) {

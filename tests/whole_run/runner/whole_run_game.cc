@@ -20,8 +20,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +35,7 @@
 #include "host/video/sdl_message_box.h"
 #include "loader/game_files.h"
 #include "loader/startup.h"
+#include "support/task_state.h"
 #include "sys/sha256.h"
 #include "whole_run/synthetic_game.h"
 
@@ -82,14 +81,6 @@ const ModuleLoadedHookRegistration watch_hook{watch_steps};
 constexpr uint32_t kStartUpPauseFrom = 0x44bca0, kStartUpPauseMs = 1500, kAnHourMs = 3600000;
 GuestFn g_sleep_service = nullptr;
 
-// Whether the thread `task` of this process sleeps (its state S in /proc).
-bool task_sleeps(pid_t task) {
-    std::ifstream in("/proc/self/task/" + std::to_string(task) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t name_end = text.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
-}
-
 void sleep_with_a_long_start_up_pause(CpuContext& ctx) {
     static bool lengthened = false;
     if (!lengthened && return_address(ctx) == kStartUpPauseFrom && arg(ctx, 0) == kStartUpPauseMs) {
@@ -97,7 +88,7 @@ void sleep_with_a_long_start_up_pause(CpuContext& ctx) {
         write32(ctx, ctx.esp + 4, kAnHourMs);
         const pid_t game = static_cast<pid_t>(syscall(SYS_gettid));
         std::thread([game] {
-            while (!task_sleeps(game)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (!test::task_sleeps(0, game)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::printf("the start-up pause sleeps\n");
             std::fflush(stdout);
         }).detach();
