@@ -1,5 +1,6 @@
 // Cost of an indirect guest call through the function table, against a plain call through a host function
-// pointer to the same translated function.
+// pointer to the same translated function, and of a call of a host service through the same dispatcher (which
+// notes the game thread's moves as the call begins and ends).
 #include <benchmark/benchmark.h>
 
 #include "cpu/dispatch.h"
@@ -53,5 +54,16 @@ void BM_FunctionPointer(benchmark::State& state) {
     benchmark::DoNotOptimize(s.ctx.eax);
 }
 BENCHMARK(BM_FunctionPointer);
+
+void BM_CallService(benchmark::State& state) {
+    Setup s;
+    const uint32_t service = add_host_service(s.ctx, "bench.dll!Leaf", leaf);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(service);
+        call_indirect(s.ctx, service);
+    }
+    benchmark::DoNotOptimize(s.ctx.eax);
+}
+BENCHMARK(BM_CallService);
 
 }  // namespace

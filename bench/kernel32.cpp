@@ -1,5 +1,5 @@
-// The kernel services the game calls in tight loops: the tick count, the mapping of a file name, and reads and
-// writes of an open file.
+// The kernel services the game calls in tight loops: the tick count (and its relief sleep), the mapping of a file
+// name, and reads and writes of an open file.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "host/kernel32/paths.h"
 #include "host/kernel32/time.h"
 #include "host/mod/host_state.h"
+#include "host/mod/quit_request.h"
 #include "host/mod/service_registry.h"
 #include "sys/guest_memory.h"
 
@@ -44,6 +45,32 @@ void BM_GetTickCount(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GetTickCount);
+
+// A clock that stands still: from the ninth call on, every call answers the same millisecond and sleeps the
+// relief (0.2 ms on the system's clock) first, as in the game's frame limiter between two ticks. The quit signals
+// are caught as in the program, so the sleep is the one a run takes. What a call costs beyond its 0.2 ms is the
+// relief's overhead (the system's timer slack included).
+MonoClock::time_point still_clock() {
+    static const MonoClock::time_point t = MonoClock::now();
+    return t;
+}
+
+void BM_GetTickCountRelief(benchmark::State& state) {
+    install_quit_signals();
+    Guest g;
+    g.ctx.host->group<KernelClock>().monotonic_now = still_clock;
+    GuestFn fn = resolve_host_import("kernel32.dll", "GetTickCount");
+    for (int i = 0; i < 8; ++i) {
+        push32(g.ctx, 0);
+        fn(g.ctx);
+    }
+    for (auto _ : state) {
+        push32(g.ctx, 0);
+        fn(g.ctx);
+        benchmark::DoNotOptimize(g.ctx.eax);
+    }
+}
+BENCHMARK(BM_GetTickCountRelief)->Unit(benchmark::kMicrosecond);
 
 void BM_MapGuestPath(benchmark::State& state) {
     Guest g;

@@ -1,6 +1,8 @@
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -294,6 +296,38 @@ TEST_F(ProcessTest, TheProcessEndsOnceThoughTwoThreadsEndIt) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first\n");
     }
     std::filesystem::remove(printed);
+}
+
+// An end from another thread (the script's watchdog, the quit's watch of a stuck game) while the game's thread is
+// held inside standard output, with its lock, in a write that does not come back (a pipe nobody reads, a
+// terminal whose output is stopped): the process ends all the same, by its status or its signal, without the
+// line the stream cannot take. A thread that locks the stream and never lets go stands for the game's; the
+// child's alarm after 30 s (SIGALRM) stops an end that waits for the stream.
+TEST_F(ProcessTest, AnEndFromAnotherThreadIsNotHeldByAThreadStuckInsideStandardOutput) {
+    static std::atomic<bool> held{false};
+    auto hold_standard_output = [] {
+        ::alarm(30);
+        std::thread([] {
+            flockfile(stdout);
+            held.store(true);
+            for (;;) ::pause();
+        }).detach();
+        while (!held.load()) std::this_thread::yield();
+    };
+    EXPECT_EXIT(
+        {
+            hold_standard_output();
+            end_process_elsewhere("expect failed\n", 3);
+        },
+        testing::ExitedWithCode(3), "")
+        << "the script's watchdog";
+    EXPECT_EXIT(
+        {
+            hold_standard_output();
+            end_process_by_signal_elsewhere(SIGTERM);
+        },
+        testing::KilledBySignal(SIGTERM), "")
+        << "the quit's watch";
 }
 
 TEST_F(ProcessTest, DebugStringsOnlyUnderTrace) {

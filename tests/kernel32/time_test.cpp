@@ -1,6 +1,7 @@
 #include "host/kernel32/time.h"
 
 #include "host/ddraw/ddraw_state.h"
+#include "host/kernel32/files.h"
 #include "host/script/frame_time.h"
 #include "host/video/frame_pacing.h"
 #include "kernel32/kernel_fixture.h"
@@ -11,9 +12,11 @@ namespace {
 // A hand-run clock for the tick tests.
 MonoClock::time_point g_now;
 int g_sleeps;
+std::vector<QuitWake> g_wakes;  // what each sleep was told of a quit signal
 MonoClock::time_point fake_now() { return g_now; }
-double fake_sleep(uint64_t ns) {
+double fake_sleep(uint64_t ns, QuitWake wake) {
     ++g_sleeps;
+    g_wakes.push_back(wake);
     return ns / 1e9;
 }
 int64_t fake_unix() { return 951827696789LL * 10000; }  // 2000-02-29 12:34:56.789 UTC
@@ -27,6 +30,7 @@ protected:
         clock.unix_time_100ns = fake_unix;
         g_now = ctx.host->start_time;
         g_sleeps = 0;
+        g_wakes.clear();
     }
     std::vector<uint16_t> system_time(uint32_t at) {
         std::vector<uint16_t> w;
@@ -60,6 +64,43 @@ TEST_F(TimeTest, SleepCountsTheTimeAsleep) {
     k32("Sleep", {15});
     EXPECT_EQ(g_sleeps, 1);
     EXPECT_NEAR(ctx.host->asleep_seconds, 0.015, 1e-9);
+}
+
+// A quit signal (Ctrl+C, SIGTERM) wakes the game's waits, which take it as they end, only while the game could
+// take it: with a file open for writing, where the signal waits for the file's close, Sleep sleeps as long as the
+// game asked (and WaitMessage its millisecond). A file open only for reading holds nothing back. The tick count's
+// relief, after which nothing takes the signal, never wakes for one.
+TEST_F(TimeTest, TheGamesWaitsWakeForAQuitOnlyWhileItHoldsNoFileOpenForWritingAndTheReliefNever) {
+    make_file(host("settings.dat"), "1234");
+    struct Case {
+        const char* name;
+        uint32_t open_access;  // 0: no file open
+        QuitWake wake;
+    };
+    const Case cases[] = {{"no file open", 0, QuitWake::yes},
+                          {"a file open for reading", 0x80000000u, QuitWake::yes},
+                          {"a file open for writing", 0x40000000u, QuitWake::no},
+                          {"a file open for reading and writing", 0xC0000000u, QuitWake::no}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t file = kInvalidHandle;
+        if (c.open_access != 0) {
+            file = open_guest_file(ctx, "settings.dat", c.open_access, 3);  // OPEN_EXISTING
+            ASSERT_NE(file, kInvalidHandle);
+        }
+        g_wakes.clear();
+        k32("Sleep", {15});
+        service("user32.dll", "WaitMessage", {});
+        EXPECT_EQ(g_wakes, (std::vector<QuitWake>{c.wake, c.wake}));
+        if (file != kInvalidHandle) {
+            int error = 0;
+            close_guest_file(ctx, file, error);
+        }
+    }
+    g_wakes.clear();
+    g_now += std::chrono::microseconds(5500);
+    for (int i = 0; i < 9; ++i) k32("GetTickCount", {});  // the ninth answer of 5 sleeps first
+    EXPECT_EQ(g_wakes, std::vector<QuitWake>{QuitWake::no});
 }
 
 TEST_F(TimeTest, Dates) {

@@ -30,13 +30,15 @@ class ScriptWatchdogRun : public test::GuestTest {
 protected:
     ~ScriptWatchdogRun() override { fs::remove(printed); }
 
-    // In the child: standard output to the file, the script loaded and watched as a run's.
+    // In the child: standard output to the file, the script loaded and watched as a run's, and begun as the game
+    // starts.
     void start(const std::string& script) {
         if (!std::freopen(printed.c_str(), "w", stdout)) _Exit(9);
         ::alarm(kAlarmSeconds);
         test::ScopedEnv text("RECOMP_SCRIPT", script);
         script_load(ctx.host_state().group<ScriptState>());
         start_script_watchdog(ctx.host_state());
+        begin_script_at_game_start(ctx);
     }
     // The game's message loop: turns of PeekMessageA that find no message (the script's keys are taken away).
     void game_polls(int turns) {
@@ -63,8 +65,9 @@ protected:
     fs::path printed = fs::temp_directory_path() / ("script-watchdog-" + std::to_string(::getpid()) + ".txt");
 };
 
-// A step not met by its deadline while the game no longer polls ends the run as the poll would have: the failure
-// line of the step, with the frames the loop ran or the word as the poll last read it, and status 3.
+// A step not met by its deadline while the game no longer polls, or has not polled yet, ends the run as the poll
+// would have: the failure line of the step, with the frames the loop ran or the word as the poll last read it
+// (as the game's start read it, before any poll), and status 3.
 TEST_F(ScriptWatchdogRun, AStepPastItsDeadlineFailsThoughTheGameNoLongerPolls) {
     struct Case {
         const char* script;
@@ -79,6 +82,9 @@ TEST_F(ScriptWatchdogRun, AStepPastItsDeadlineFailsThoughTheGameNoLongerPolls) {
         // "until" after "frames": the frames met at every later poll leave the word watched.
         {"frames:1,1 until:509d18,5,ff,1", 0x304, 5, "expect failed: 509d18 holds 0x4, not 0x5 after 1 seconds\n"},
         {"until:@509d10+8,5,ff,1", 0x3, 1, "expect failed: 509d18 holds 0x3, not 0x5 after 1 seconds\n"},
+        // Held in its start-up before it ever polled: the script's first step began as the game started.
+        {"frames:30,1 key:65", 0, 0, "expect failed: the game ran 0 of 30 frames in 1 seconds\n"},
+        {"until:509d18,5,ff,1 key:65", 0x304, 0, "expect failed: 509d18 holds 0x4, not 0x5 after 1 seconds\n"},
     };
     for (const Case& c : cases) {
         write32(ctx, kWord, c.word);

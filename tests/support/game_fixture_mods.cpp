@@ -15,7 +15,7 @@ void hand_sleep(Nanos d) {
     hand_clock().sleeps.push_back(d);
     hand_clock().now += d;
 }
-double hand_sleep_ns(uint64_t ns) {
+double hand_sleep_ns(uint64_t ns, QuitWake) {
     hand_sleep(Nanos(ns));
     return static_cast<double>(ns) / 1e9;
 }

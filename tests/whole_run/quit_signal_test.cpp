@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "support/task_state.h"
 #include "whole_run/whole_run.h"
 
 extern char** environ;
@@ -69,11 +70,12 @@ protected:
     fs::path home() const { return fs::path(root_) / "home"; }
     fs::path bin() const { return fs::path(root_) / "bin"; }
 
-    // Runs the program (linked into a folder of the test's own, where the launcher would keep its settings) on
+    // Starts the program (linked into a folder of the test's own, where the launcher would keep its settings) on
     // the synthetic game from the run's folder, with the test's environment less the settings of a run of the
     // tests (a script, headless, a trace, the drivers), HOME in the run's folder, the sound on the dummy driver
-    // and the case's words; sends the case's signal once the output holds its `ready` text.
-    Stopped stop(const Case& c) {
+    // and the case's words, its standard output and error on `output`; answers its process, -1 when it could not
+    // be started.
+    pid_t start(const Case& c, int output) {
         fs::create_directories(home());
         fs::create_directories(bin());
         const fs::path program = bin() / "whole_run_game";
@@ -87,7 +89,8 @@ protected:
             const std::string word = *e;
             const std::string name = word.substr(0, word.find('='));
             if (name == "RECOMP_SCRIPT" || name == "RECOMP_HEADLESS" || name == "RECOMP_TRACE" || name == "APPIMAGE" ||
-                name.starts_with("SDL_") || name == "HOME" || name == "XDG_DATA_HOME")
+                name.starts_with("SDL_") || name.starts_with("WHOLE_RUN_") || name == "HOME" ||
+                name == "XDG_DATA_HOME")
                 continue;
             environment.push_back(word);
         }
@@ -102,25 +105,43 @@ protected:
         argv.push_back(nullptr);
         for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (chdir(root_.c_str()) != 0 || dup2(output, STDOUT_FILENO) < 0 || dup2(output, STDERR_FILENO) < 0)
+                _exit(127);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        if (child < 0) ADD_FAILURE() << "the program could not be started: " << std::strerror(errno);
+        return child;
+    }
 
+    // Waits for the child's end until the deadline (true) and gives its wait status; past the deadline the child
+    // is killed (false).
+    static bool wait_for_the_end(pid_t child, Clock::time_point deadline, int& status) {
+        while (Clock::now() < deadline) {
+            if (waitpid(child, &status, WNOHANG) == child) return true;
+            pollfd none{-1, 0, 0};
+            poll(&none, 0, 10);
+        }
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return false;
+    }
+
+    // Runs the program as start() does and sends the case's signal once the output holds its `ready` text.
+    Stopped stop(const Case& c) {
         Stopped s;
         int out[2];
         if (c.terminal ? !open_terminal(out) : pipe2(out, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "no " << (c.terminal ? "terminal" : "pipe") << ": " << std::strerror(errno);
             return s;
         }
-        const pid_t child = fork();
-        if (child == 0) {
-            if (chdir(root_.c_str()) != 0 || dup2(out[1], STDOUT_FILENO) < 0 || dup2(out[1], STDERR_FILENO) < 0)
-                _exit(127);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
+        const pid_t child = start(c, out[1]);
         close(out[1]);
         s.process = child;
         if (child < 0) {
             close(out[0]);
-            ADD_FAILURE() << "the program could not be started: " << std::strerror(errno);
             return s;
         }
 
@@ -152,19 +173,7 @@ protected:
         const Clock::time_point signalled = Clock::now();
         const Clock::time_point end_deadline = signalled + kEndDeadline;
         if (read_until(end_deadline, [] { return false; })) s.signal_to_end = ended_output - signalled;
-        while (!s.ended && Clock::now() < end_deadline) {
-            const pid_t ended = waitpid(child, &s.status, WNOHANG);
-            if (ended == child) {
-                s.ended = true;
-            } else {
-                pollfd none{-1, 0, 0};
-                poll(&none, 0, 10);
-            }
-        }
-        if (!s.ended) {
-            kill(child, SIGKILL);
-            waitpid(child, &s.status, 0);
-        }
+        s.ended = wait_for_the_end(child, end_deadline, s.status);
         close(out[0]);
         return s;
     }
@@ -227,51 +236,75 @@ TEST_F(QuitSignal, WithoutAWindowCtrlCAndSigtermEndTheRun) {
 }
 
 // The game pauses at its start (a Sleep of 1.5 s before its menu loop, from 0x44bca0): Ctrl+C there wakes the
-// pause and ends the run at once, headless as everywhere, rather than when the pause has run out. The run's trace
-// of the Windows services (RECOMP_TRACE=1) shows the Sleep's call, a line at a time on a terminal, and the signal
-// is sent once it is read: the run is then in its pause, past the start-up, unless the test was so late to read the
-// line that the pause was over (the output read by then shows a later call): the run is then tried again, up to
-// three times. Checks:
-// - the game never has control again after the Sleep: no service call is traced after it. A signal that waited
-//   for the game's next window update would see the pause run out and the game's next calls traced. This holds
-//   on any machine;
-// - the run ends sooner after the signal than the pause the game asked for (in the traced line): a signal that
-//   did not wake the sleep would wait for the rest of it. The bound is the pause's own length, taken from the
-//   run, not a guess at how fast the machine ends a program: it fails only where the end alone takes as long as
-//   the pause. (Half a second, which the end takes far less than on a quiet machine, would be such a guess on a
-//   busy one.) The time measured is printed.
+// pause and ends the run at once, headless as everywhere, rather than when the pause has run out. The test's
+// runner makes the pause an hour long (WHOLE_RUN_LONG_PAUSE) and says when the game's thread sleeps in it, a line
+// at a time on a terminal; the signal is sent once that line is read, so it comes during the pause whatever the
+// machine's speed. Checks:
+// - the run ends by the signal within the end's bound: a pause that the signal did not wake would last its hour;
+// - the game never has control again after the Sleep: no service call is traced after it (RECOMP_TRACE=1). A
+//   signal that waited for the game's next window update would see the game's next calls traced.
+// The time from the signal to the end is printed.
 TEST_F(QuitSignal, CtrlCInTheGamesStartUpPauseEndsTheRunAtOnce) {
-    const Case c{"headless, in the start-up pause, Ctrl+C", {"RECOMP_HEADLESS=1", "RECOMP_TRACE=1"},
-                 "kernel32.dll!Sleep [", SIGINT, true};
-    // The first traced call after the Sleep's line in `text` (from the line's end), or npos.
-    auto call_after_the_sleep = [](const std::string& text) {
-        const size_t line_end = text.find('\n');
-        return line_end == std::string::npos ? std::string::npos : text.find(" from 0x", line_end);
-    };
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        SCOPED_TRACE("attempt " + std::to_string(attempt));
-        const Stopped s = stop(c);
-        expect_stopped_by_the_signal(c, s);
-        ASSERT_TRUE(s.ready);
-        const std::string after = s.output.substr(s.ready_end);
-        if (call_after_the_sleep(s.output.substr(s.ready_end, s.read_at_signal - s.ready_end)) != std::string::npos) {
-            std::printf("attempt %d: the pause was over before the signal went out\n", attempt);
-            continue;
-        }
-        const unsigned long asked_ms = std::strtoul(after.c_str(), nullptr, 16);
-        ASSERT_GT(asked_ms, 0u) << "the Sleep's length in its line: " << after.substr(0, after.find('\n'));
-        const size_t call = call_after_the_sleep(after);
-        EXPECT_EQ(call, std::string::npos) << "a call traced after the Sleep:\n"
-                                           << after.substr(0, call == std::string::npos ? 0 : call + 16);
-        const double took_ms = std::chrono::duration<double, std::milli>(s.signal_to_end).count();
-        EXPECT_LT(took_ms, static_cast<double>(asked_ms))
-            << "from Ctrl+C to the end, in a pause of " << asked_ms << " ms";
-        std::printf("from Ctrl+C in the %lu ms pause to the end: %.1f ms\n", asked_ms, took_ms);
-        RecordProperty("signal_to_end_ms", std::to_string(took_ms));
-        return;
+    const Case c{"headless, in the start-up pause, Ctrl+C",
+                 {"RECOMP_HEADLESS=1", "RECOMP_TRACE=1", "WHOLE_RUN_LONG_PAUSE=1"},
+                 "the start-up pause sleeps\n",
+                 SIGINT,
+                 true};
+    const Stopped s = stop(c);
+    expect_stopped_by_the_signal(c, s);
+    ASSERT_TRUE(s.ready);
+    const size_t sleep_line = s.output.rfind("kernel32.dll!Sleep [5dc,", s.ready_end);
+    ASSERT_NE(sleep_line, std::string::npos) << "the pause's Sleep in the trace:\n" << s.output;
+    const size_t line_end = s.output.find('\n', sleep_line);
+    const size_t call = s.output.find(" from 0x", line_end);
+    EXPECT_EQ(call, std::string::npos) << "a call traced after the Sleep:\n"
+                                       << s.output.substr(sleep_line, call == std::string::npos ? 0 : call + 16 - sleep_line);
+    const double took_ms = std::chrono::duration<double, std::milli>(s.signal_to_end).count();
+    std::printf("from Ctrl+C in the start-up pause to the end: %.1f ms\n", took_ms);
+    RecordProperty("signal_to_end_ms", std::to_string(took_ms));
+}
+
+// Whether a thread of the process sleeps inside a write to its standard output or error (/proc): a write to a
+// pipe with room for it never sleeps, so the thread is held until someone reads the pipe.
+bool held_inside_a_write_of_its_output(pid_t process) {
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator(fs::path("/proc") / std::to_string(process) / "task", error)) {
+        const pid_t id = static_cast<pid_t>(std::stol(task.path().filename().string()));
+        if (recomp::test::task_sleeps_writing(process, id, 1) || recomp::test::task_sleeps_writing(process, id, 2))
+            return true;
     }
-    GTEST_SKIP() << "three times the test read the Sleep's line only after the pause: this machine is too busy "
-                    "to signal the run within it";
+    return false;
+}
+
+// A run whose game is stuck inside a call of ours that never comes back ends on one SIGTERM (as `timeout` or a
+// session's end sends), within the bound that the program gives a stuck game (3 s after the signal): here its
+// output goes to a pipe that nobody reads (a terminal whose output is stopped, a pager left waiting), so the game,
+// which traces every service call (RECOMP_TRACE=1), is held inside a write once the pipe is full. The test sends
+// the signal once a thread of the program is held so and reads nothing before the run ended; a run that waited for
+// the game's next poll would stay held for ever.
+TEST_F(QuitSignal, OneSigtermEndsARunWhoseGameIsHeldInsideAWriteOfItsOutput) {
+    const Case c{"headless, the output not read, SIGTERM", {"RECOMP_HEADLESS=1", "RECOMP_TRACE=1"}, "", SIGTERM};
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0) << std::strerror(errno);
+    // The smallest pipe the system gives, so that the game's start-up fills it early.
+    fcntl(out[1], F_SETPIPE_SZ, 4096);
+    const pid_t child = start(c, out[1]);
+    close(out[1]);
+    ASSERT_GT(child, 0);
+    bool held = false;
+    for (const Clock::time_point deadline = Clock::now() + kStartDeadline; !held && Clock::now() < deadline;) {
+        held = held_inside_a_write_of_its_output(child);
+        if (!held) {
+            pollfd none{-1, 0, 0};
+            poll(&none, 0, 10);
+        }
+    }
+    kill(child, c.signal);
+    Stopped s;
+    s.ready = held;
+    s.ended = wait_for_the_end(child, Clock::now() + kEndDeadline, s.status);
+    close(out[0]);
+    expect_stopped_by_the_signal(c, s);
 }
 
 // A run measured for coverage and stopped by Ctrl+C writes its record of the functions it ran whole, up to its

@@ -6,6 +6,7 @@
 #include "cpu/failure.h"
 #include "cpu/format.h"
 #include "cpu/trace.h"
+#include "host/mod/quit_request.h"
 
 namespace recomp {
 
@@ -52,10 +53,14 @@ void call_service(CpuContext& ctx, uint32_t target) {
              std::to_string(ctx.host_imports.size()) + " services");
     }
     const HostImport& entry = ctx.host_imports[index];
+    // The call's beginning and end are moves of the game's thread: a run whose thread stays inside one call (a
+    // file or device that never answers) is stuck, and a quit signal ends it.
+    note_game_move();
     if (ctx.trace_imports) trace_import(ctx, entry.name);
     GuestFn handler = ctx.host_imports[index].handler;
     if (!handler) fail("the runtime doesn't have " + ctx.host_imports[index].name + " yet");
     handler(ctx);
+    note_game_move();
 }
 
 uint32_t add_host_service(CpuContext& ctx, std::string name, GuestFn handler) {

@@ -22,6 +22,7 @@
 #include "host/registry/registry.h"
 #include "host/script/frame_time.h"
 #include "host/script/functions_run.h"
+#include "host/script/script_runner.h"
 #include "host/script/script_state.h"
 #include "loader/game_files.h"
 #include "loader/module_hooks.h"
@@ -254,6 +255,7 @@ GameRun load_game(const GameDescription& description, const std::string& folder,
         RunningModule module = host.modules[i];  // a hook may change the list
         run_module_loaded_hooks(ctx, module);
     }
+    begin_script_at_game_start(ctx);
     return run;
 }
 

@@ -55,7 +55,7 @@ struct GameRun {
 // Everything before the first guest code: loading, the guest memory, the function table, the host state,
 // tracing, the script's set-up steps, placing and binding, the add-on marks, the thread block, the summary
 // line, the unserved-imports file, the host state's copies of the description, the registry, the options,
-// the module list and the module-loaded hooks.
+// the module list, the module-loaded hooks, and the script's first step when it is "frames" or "until".
 GameRun load_game(const GameDescription& description, const std::string& folder, const std::vector<bool>& add_ons,
                   const std::vector<uint64_t>& option_values, const std::string& command_line);
 

@@ -9,8 +9,8 @@
 #include <exception>
 
 #include "cpu/failure.h"
+#include "host/mod/quit_request.h"
 #include "host/video/message_box.h"
-#include "host/video/quit_request.h"
 #include "host/video/video_output.h"
 #include "loader/crash_log.h"
 #include "loader/game_files.h"

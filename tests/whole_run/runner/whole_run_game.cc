@@ -6,16 +6,26 @@
 // With WHOLE_RUN_LAUNCHER set, the program is started as a user starts it with FOLDER, without "--play": the
 // launcher shows, and its first frame prints "launcher shown".
 //
+// With WHOLE_RUN_LONG_PAUSE set, the game's start-up pause (its Sleep of 1.5 s before its menu loop, from 0x44bca0)
+// lasts an hour instead, and once the game's thread sleeps in it the runner prints "the start-up pause sleeps":
+// only a sleep that a quit signal wakes ends such a run before the hour is out.
+//
 // With WHOLE_RUN_FIRST_LOOK set, the program is started as a user starts it, with only the arguments after FOLDER
 // (FOLDER then only gives the digests), and the launcher shows its first look instead of running: it prints the
 // folder and the game files' status it starts with ("first look: folder 'F', STATUS"), saves its picture as
 // first_look.png in RECOMP_OUT (with a window) and quits.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cpu/context.h"
+#include "cpu/kit.h"
 #include "description.h"
 #include "host/launcher/launcher_run.h"
 #include "host/launcher/launcher_settings.h"
@@ -25,6 +35,7 @@
 #include "host/video/sdl_message_box.h"
 #include "loader/game_files.h"
 #include "loader/startup.h"
+#include "support/task_state.h"
 #include "sys/sha256.h"
 #include "whole_run/synthetic_game.h"
 
@@ -64,6 +75,36 @@ void watch_steps(CpuContext& ctx, const RunningModule& module) {
     for (const Step& s : kSteps) ctx.watched.emplace(s.address, s.name);
 }
 const ModuleLoadedHookRegistration watch_hook{watch_steps};
+
+// The start-up pause made an hour long (WHOLE_RUN_LONG_PAUSE): the Sleep service's entry in the run's table is
+// wrapped, and the wrapper lengthens the pause's argument before the service sleeps.
+constexpr uint32_t kStartUpPauseFrom = 0x44bca0, kStartUpPauseMs = 1500, kAnHourMs = 3600000;
+GuestFn g_sleep_service = nullptr;
+
+void sleep_with_a_long_start_up_pause(CpuContext& ctx) {
+    static bool lengthened = false;
+    if (!lengthened && return_address(ctx) == kStartUpPauseFrom && arg(ctx, 0) == kStartUpPauseMs) {
+        lengthened = true;
+        write32(ctx, ctx.esp + 4, kAnHourMs);
+        const pid_t game = static_cast<pid_t>(syscall(SYS_gettid));
+        std::thread([game] {
+            while (!test::task_sleeps(0, game)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::printf("the start-up pause sleeps\n");
+            std::fflush(stdout);
+        }).detach();
+    }
+    g_sleep_service(ctx);
+}
+
+void lengthen_start_up_pause(CpuContext& ctx, const RunningModule& module) {
+    if (module.name != "sporewake.exe" || !std::getenv("WHOLE_RUN_LONG_PAUSE")) return;
+    for (HostImport& service : ctx.host_imports) {
+        if (service.name != "kernel32.dll!Sleep" || service.handler == sleep_with_a_long_start_up_pause) continue;
+        g_sleep_service = service.handler;
+        service.handler = sleep_with_a_long_start_up_pause;
+    }
+}
+const ModuleLoadedHookRegistration pause_hook{lengthen_start_up_pause};
 
 // The launcher's first look: the choices it is given with the settings it remembers read in, as it starts.
 LauncherOutcome first_look(const GameDescription& d, const LaunchChoices& given, const std::vector<std::string>& args) {

@@ -9,10 +9,10 @@
 #include "host/dialog/dialog_draw.h"
 #include "host/dialog/dialog_input.h"
 #include "host/dialog/game_font.h"
+#include "host/mod/quit_request.h"
 #include "host/script/png_writer.h"
 #include "host/script/script_state.h"
 #include "host/video/present_gl.h"
-#include "host/video/quit_request.h"
 #include "host/video/video_output.h"
 
 namespace recomp {

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "cpu/kit.h"
 #include "host/kernel32/files.h"
@@ -71,6 +73,35 @@ void claim_the_end() {
     if (ending_here) return;
     for (;;) ::pause();
 }
+
+// Ends the process by the signal's default action, which ends the whole process from any thread.
+[[noreturn]] void end_by_the_signal(int signal) {
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+    // The signal's default action ends the whole process; should it not (a signal the system lets pass), the
+    // status a shell gives for it.
+    raise(signal);
+    std::_Exit(128 + signal);
+}
+
+// The line and standard output's buffer, unless another thread stays inside the stream (with its lock) for a
+// second: one that writes a line of its own leaves it within microseconds, one held in a write that does not come
+// back never does.
+void write_out_unless_held(std::string_view line) {
+    for (int tries = 0; ftrylockfile(stdout) != 0; ++tries) {
+        if (tries == 1000) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!line.empty()) fwrite_unlocked(line.data(), 1, line.size(), stdout);
+    fflush_unlocked(stdout);
+    funlockfile(stdout);
+}
 }  // namespace
 
 void end_process(std::string_view line, uint32_t code) {
@@ -88,26 +119,21 @@ void end_process_by_signal(int signal) {
     std::cout.flush();
     if (process_end_report()) process_end_report()();
     std::fflush(nullptr);
-    struct sigaction action{};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, signal);
-    pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
-    // The signal's default action ends the whole process; should it not (a signal the system lets pass), the
-    // status a shell gives for it.
-    raise(signal);
-    std::_Exit(128 + signal);
+    end_by_the_signal(signal);
 }
 
 void end_process_elsewhere(std::string_view line, uint32_t code) {
     claim_the_end();
-    if (!line.empty()) std::fwrite(line.data(), 1, line.size(), stdout);
     // Standard output alone: the game thread may be held inside another stream, with its lock.
-    std::fflush(stdout);
+    write_out_unless_held(line);
     std::_Exit(static_cast<int>(code));
+}
+
+void end_process_by_signal_elsewhere(int signal) {
+    // A thread that claimed the end before this one and has not ended the process is the stuck game's.
+    process_ending.store(true);
+    write_out_unless_held({});
+    end_by_the_signal(signal);
 }
 
 GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std::string_view failed_open,

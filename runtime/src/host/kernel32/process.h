@@ -22,12 +22,19 @@ void build_command_line(CpuContext& ctx);
 // process ends once: a thread that comes to its end while another one ends it waits for that exit, unheard.
 [[noreturn]] void end_process(std::string_view line, uint32_t code);
 // The process ended from a thread other than the game's, which may still be running: as end_process, without the
-// process end report, which reads what the game thread keeps changing, and flushing standard output only.
+// process end report, which reads what the game thread keeps changing, and flushing standard output only, and
+// only when no thread stays inside it for a second (the line then goes unsaid): the game's thread may be held
+// inside a write to it that does not come back, with the stream's lock (a pipe nobody reads, a terminal whose
+// output is stopped).
 [[noreturn]] void end_process_elsewhere(std::string_view line, uint32_t code);
 // The run was stopped by SIGINT or SIGTERM: as end_process without a line (the process end report written, the
 // streams flushed), then the process ends by that signal with the system's own action for it, so that whoever
 // started it sees it stopped by that signal. The process ends once, as in end_process.
 [[noreturn]] void end_process_by_signal(int signal);
+// The run was stopped by SIGINT or SIGTERM from a thread other than the game's, whose thread is stuck (the quit's
+// watch): as end_process_elsewhere without a line, then ended by that signal as in end_process_by_signal. The end
+// claimed already by the stuck thread (held inside its own end) does not hold it back.
+[[noreturn]] void end_process_by_signal_elsewhere(int signal);
 // What end_process does after its line, before the process exits (the functions-run record of a measured run).
 void set_process_end_report(std::function<void()> report);
 

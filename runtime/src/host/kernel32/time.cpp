@@ -2,10 +2,11 @@
 #include "host/kernel32/time.h"
 
 #include <chrono>
+#include <thread>
 
 #include "cpu/kit.h"
+#include "host/mod/quit_request.h"
 #include "host/mod/service_registry.h"
-#include "host/video/quit_request.h"
 
 namespace recomp {
 
@@ -14,8 +15,15 @@ int64_t KernelClock::host_unix_time_100ns() {
     return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(since).count();
 }
 
-// Ctrl+C or SIGTERM wakes it: the game's wait then takes the signal at once.
-double KernelClock::host_sleep_ns(uint64_t ns) { return sleep_unless_quit_signal(ns); }
+// A sleep that wakes for a quit signal waits on the signal's wake as well as on the time; every other sleep is
+// the system's plain one, the cheapest (the tick count's relief sleeps thousands of times a second in the game's
+// frame limiter).
+double KernelClock::host_sleep_ns(uint64_t ns, QuitWake wake) {
+    if (wake == QuitWake::yes) return sleep_unless_quit_signal(ns);
+    const MonoClock::time_point before = MonoClock::now();
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    return std::chrono::duration<double>(MonoClock::now() - before).count();
+}
 
 SystemTime system_time_of(int64_t t) {
     if (t < 0) t = 0;
@@ -49,7 +57,7 @@ uint32_t mod_tick_count(CpuContext& ctx) {
     uint64_t s = static_cast<uint64_t>(ns / 1000000000), rest = static_cast<uint64_t>(ns % 1000000000);
     uint32_t ms = static_cast<uint32_t>(s * 1000 + rest / 1000000) + clock.first_tick;
     if (ms == host.tick_last) {
-        if (++host.tick_repeats >= 8) host.asleep_seconds += clock.sleep_ns(200000);
+        if (++host.tick_repeats >= 8) host.asleep_seconds += clock.sleep_ns(200000, QuitWake::no);
     } else {
         host.tick_last = ms;
         host.tick_repeats = 0;
@@ -64,7 +72,13 @@ uint64_t kernel_run_milliseconds(HostState& host) {
 }
 
 void kernel_sleep_ms(HostState& host, uint32_t ms) {
-    host.asleep_seconds += host.group<KernelClock>().sleep_ns(uint64_t(ms) * 1000000);
+    host.asleep_seconds += host.group<KernelClock>().sleep_ns(uint64_t(ms) * 1000000, QuitWake::no);
+}
+
+double kernel_wait_ns(CpuContext& ctx, uint64_t ns) {
+    const QuitWake wake = quit_signal_could_be_taken(ctx) ? QuitWake::yes : QuitWake::no;
+    const GameWait waiting;  // as long as the game asked: not stuck
+    return ctx.host->group<KernelClock>().sleep_ns(ns, wake);
 }
 
 namespace {
@@ -78,12 +92,13 @@ void write_system_time(CpuContext& ctx, uint32_t at, const SystemTime& st) {
 void get_tick_count(CpuContext& ctx) { return_stdcall(ctx, 0, mod_tick_count(ctx)); }
 
 // A quit from the terminal is taken at the game's wait as at a window update: one that waits already, before the
-// sleep, and one that comes during it, which wakes the sleep, after.
+// sleep, and one that lands after that look or during the sleep, which it wakes, after. While the game holds a
+// file open for writing the signal waits, and the sleep lasts as long as the game asked.
 void sleep_service(CpuContext& ctx) {
     uint32_t ms = arg(ctx, 0);
     take_quit_request(ctx);
     if (ms != 0) {
-        ctx.host->asleep_seconds += ctx.host->group<KernelClock>().sleep_ns(uint64_t(ms) * 1000000);
+        ctx.host->asleep_seconds += kernel_wait_ns(ctx, uint64_t(ms) * 1000000);
         take_quit_request(ctx);
     }
     return_stdcall(ctx, 1, 0);

@@ -15,7 +15,8 @@ std::atomic<int64_t> passed_ns{0};
 MonoClock::time_point origin{};
 PacingClock replaced_pacing{};
 
-double sleep_on_frame_time(uint64_t ns) {
+// Every sleep passes at once, a quit signal's wake or not: the game's wait looks for the signal as it ends.
+double sleep_on_frame_time(uint64_t ns, QuitWake) {
     frame_time_pass(std::chrono::nanoseconds(static_cast<int64_t>(ns)));
     return static_cast<double>(ns) / 1e9;
 }

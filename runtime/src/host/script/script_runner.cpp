@@ -495,6 +495,16 @@ void run_script_word(CpuContext& ctx, const std::string& word) {
     }
 }
 
+void begin_script_at_game_start(CpuContext& ctx) {
+    ScriptState& script = ctx.host_state().group<ScriptState>();
+    if (script.steps.empty()) return;
+    const std::string_view first = script.steps.front();
+    if (!first.starts_with("frames:") && !first.starts_with("until:")) return;
+    const std::string word = std::move(script.steps.front());
+    script.steps.pop_front();
+    run_script_word(ctx, word);
+}
+
 void script_step(CpuContext& ctx) {
     ScriptState& script = ctx.host_state().group<ScriptState>();
     for (;;) {

@@ -19,6 +19,14 @@ namespace recomp {
 
 void script_step(CpuContext& ctx);
 
+// The script's first step (after its leading ones), when it is "frames" or "until", begins as the game starts,
+// before its first instruction (the game's start-up then runs under it), rather than at the game's first poll:
+// its deadline counts from there, and the watchdog keeps it for a game held in its start-up before it ever polls
+// (inside a file that never answers, say), which would otherwise hold the run for ever however short the step's
+// seconds. Its frames count from the game's first turn of its loop, as they would from the first poll. The run's
+// start calls it once the game is placed in guest memory (an "until" reads its word).
+void begin_script_at_game_start(CpuContext& ctx);
+
 // Runs one step word (name, or name:argument) now.
 void run_script_word(CpuContext& ctx, const std::string& word);
 

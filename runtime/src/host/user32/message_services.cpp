@@ -6,8 +6,8 @@
 #include "host/mod/host_state.h"
 #include "host/mod/message_poll.h"
 #include "host/mod/messages.h"
+#include "host/mod/quit_request.h"
 #include "host/mod/service_registry.h"
-#include "host/video/quit_request.h"
 
 namespace recomp {
 namespace {
@@ -28,7 +28,7 @@ void get_message(CpuContext& ctx) {
 // A quit from the terminal is taken here as at the game's other waits, before and after the sleep.
 void wait_message(CpuContext& ctx) {
     take_quit_request(ctx);
-    ctx.host_state().group<KernelClock>().sleep_ns(1000000);
+    kernel_wait_ns(ctx, 1000000);
     take_quit_request(ctx);
     return_stdcall(ctx, 0, 1);
 }

@@ -1,11 +1,11 @@
 #include "cpu/failure.h"
 #include "host/ddraw/ddraw_state.h"
 #include "host/mod/poll_hooks.h"
+#include "host/mod/quit_request.h"
 #include "host/video/frame_pacing.h"
 #include "host/video/input_sink.h"
 #include "host/video/picture_source.h"
 #include "host/video/present_gl.h"
-#include "host/video/quit_request.h"
 #include "host/video/timing_overlay.h"
 #include "host/video/video_output.h"
 

@@ -3,10 +3,10 @@
 // without one; elsewhere at once. A run stopped so ends by the signal itself, which is what its starter sees; the
 // window's close ends with status 0. Each case runs in a child process of its own, which installs the signal
 // handling as the start-up does; a case that shows the signal was held prints so before the update that takes it
-// (a signal that is not caught ends the child before that line).
+// (a signal that is not caught ends the child before that line). A game stuck where it cannot take the signal is
+// ended by the signal once it made no move for the bound.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -15,17 +15,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <string_view>
 #include <thread>
 
 #include "cpu/context.h"
 #include "host/kernel32/files.h"
 #include "host/kernel32/process.h"
+#include "host/kernel32/time.h"
 #include "host/mod/message_poll.h"
+#include "host/mod/quit_request.h"
 #include "host/mod/service_registry.h"
-#include "host/video/quit_request.h"
 #include "host/video/video_output.h"
 #include "support/guest_fixture.h"
+#include "support/task_state.h"
 #include "support/temp_game_folder.h"
 
 namespace recomp {
@@ -196,18 +197,16 @@ TEST_F(QuitAtAWait, AWaitOfTheGameTakesASignalThatWaitsAsAWindowUpdateDoes) {
     }
 }
 
-// Whether the thread `task` of this process sleeps (its state S in /proc), read without allocating.
-bool task_sleeps(pid_t task) {
-    char path[64], stat[512];
-    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(task));
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const ssize_t n = read(fd, stat, sizeof stat - 1);
-    close(fd);
-    if (n <= 0) return false;
-    const std::string_view text(stat, static_cast<size_t>(n));
-    const size_t name_end = text.rfind(')');
-    return name_end != std::string_view::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
+bool task_sleeps(pid_t task) { return test::task_sleeps(0, task); }
+
+// A read of a pipe that nobody writes to: the thread never comes back from it.
+void read_that_never_answers(CpuContext&) {
+    int fds[2];
+    if (::pipe(fds) != 0) std::_Exit(kWentOn + 5);
+    char byte;
+    for (;;)
+        if (::read(fds[0], &byte, 1) >= 0) break;
+    std::_Exit(kWentOn + 6);
 }
 
 // A signal that comes while the game sleeps wakes the sleep and ends the run at once: an hour's Sleep does not
@@ -232,26 +231,134 @@ TEST_F(QuitAtAWait, ASignalThatComesDuringASleepWakesItAndEndsTheRun) {
         testing::KilledBySignal(SIGINT), "");
 }
 
-// While the game holds a file open for writing, a signal that waits leaves its Sleep the whole length (not
-// woken at once again and again) and goes on waiting; the first wait after the file's close ends the run.
+// While the game holds a file open for writing, a signal leaves its Sleep the whole length and goes on waiting,
+// whether it waited as the Sleep began (not woken at once again and again) or came during it (not woken at once
+// to find the signal cannot be taken, the game going on after a fraction of its pause); the first wait after the
+// file's close ends the run. The signal that comes during the Sleep is sent by another thread once the game's
+// thread sleeps.
 TEST_F(QuitAtAWait, WhileTheGameHoldsAFileOpenForWritingASleepSleepsItsLengthAndTheSignalWaits) {
     test::TempGameFolder folder(ctx);
+    constexpr uint32_t kPauseMs = 500;
+    for (const bool during : {false, true}) {
+        SCOPED_TRACE(during ? "the signal comes during the Sleep" : "the signal waits as the Sleep begins");
+        EXPECT_EXIT(
+            {
+                install_quit_signals();
+                hold_quit_signals();
+                alarm(30);
+                const uint32_t file = open_guest_file(ctx, "settings.dat", kGenericReadWrite, kOpenAlways);
+                if (file == kInvalidHandle) std::_Exit(kWentOn + 1);
+                if (during) {
+                    const pid_t game_thread = static_cast<pid_t>(syscall(SYS_gettid));
+                    std::thread([game_thread] {
+                        while (!task_sleeps(game_thread)) std::this_thread::yield();
+                        kill(getpid(), SIGINT);
+                    }).detach();
+                } else {
+                    raise(SIGINT);
+                }
+                wait({"Sleep", "kernel32.dll", "Sleep", {kPauseMs}});
+                if (ctx.host_state().asleep_seconds < kPauseMs / 1000.0) std::_Exit(kWentOn + 2);
+                std::fputs("the sleep went on while the file was open\n", stderr);
+                // The signal has come by the Sleep's end in either case, since the game's thread slept.
+                while (quit_signal_waiting() == 0) std::this_thread::yield();
+                int error = 0;
+                close_guest_file(ctx, file, error);
+                wait({"Sleep(20)", "kernel32.dll", "Sleep", {20}});
+                std::_Exit(kWentOn);
+            },
+            testing::KilledBySignal(SIGINT), "the sleep went on while the file was open");
+    }
+}
+
+// A signal that waits as the game's wait begins, with no file open for writing, ends the wait at once (the
+// wait's look after it then ends the run): one that lands between the wait's first look and its sleep is not
+// left to sleep the whole pause. Here the signal is raised before the sleep of the wait itself; the child's alarm
+// after 30 s (which ends it by SIGALRM) stops an hour's sleep.
+TEST_F(QuitAtAWait, ASignalWaitingAsTheWaitsSleepBeginsEndsTheSleepAtOnce) {
     EXPECT_EXIT(
         {
             install_quit_signals();
             hold_quit_signals();
-            const uint32_t file = open_guest_file(ctx, "settings.dat", kGenericReadWrite, kOpenAlways);
-            if (file == kInvalidHandle) std::_Exit(kWentOn + 1);
+            alarm(30);
             raise(SIGINT);
-            wait({"Sleep(20)", "kernel32.dll", "Sleep", {20}});
-            if (ctx.host_state().asleep_seconds < 0.020) std::_Exit(kWentOn + 2);
-            std::fputs("the sleep went on while the file was open\n", stderr);
-            int error = 0;
-            close_guest_file(ctx, file, error);
-            wait({"Sleep(20)", "kernel32.dll", "Sleep", {20}});
+            if (quit_signal_waiting() != SIGINT) std::_Exit(kWentOn + 1);
+            kernel_wait_ns(ctx, uint64_t(kAnHour) * 1000000);
+            std::fputs("the sleep ended at once\n", stderr);
             std::_Exit(kWentOn);
         },
-        testing::KilledBySignal(SIGINT), "the sleep went on while the file was open");
+        testing::ExitedWithCode(kWentOn), "the sleep ended at once");
+}
+
+// A game stuck where it cannot take the signal: its thread inside a call of ours that never comes back (a read
+// of a pipe nobody writes to stands for a file or device that does not answer), inside a Windows service or in
+// the start-up before the game's first instruction. One signal ends the run all the same, once the thread has made
+// no move for the bound, by that signal, and so with a file open for writing (the game would never come back to
+// write the rest). The child's alarm after 30 s, which ends it by SIGALRM, tells a run that the signal ended from
+// one it left stuck; it is no guess at the machine's speed, the bound being 3 s.
+TEST_F(QuitAtAWait, OneSignalEndsARunWhoseGameIsStuckInOurCodeOnceItMadeNoMoveForTheBound) {
+    static_assert(kStuckGameSeconds < 10);
+    struct Case {
+        const char* name;
+        int signal;
+        bool file_open;   // a file open for writing
+        bool in_service;  // inside a service of the game's, else in the start-up's own code
+    };
+    const Case cases[] = {{"inside a service", SIGTERM, false, true},
+                          {"inside a service, with a file open for writing", SIGINT, true, true},
+                          {"in the start-up, before the game's first instruction", SIGTERM, false, false}};
+    test::TempGameFolder folder(ctx);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                install_quit_signals();
+                hold_quit_signals();
+                alarm(30);
+                if (c.file_open && open_guest_file(ctx, "settings.dat", kGenericReadWrite, kOpenAlways) == kInvalidHandle)
+                    std::_Exit(kWentOn + 1);
+                raise(c.signal);
+                if (quit_signal_waiting() != c.signal) std::_Exit(kWentOn + 2);
+                if (c.in_service) call_stdcall(add_service("test.dll!ReadThatNeverAnswers", read_that_never_answers), {});
+                else read_that_never_answers(ctx);
+                std::_Exit(kWentOn);
+            },
+            testing::KilledBySignal(c.signal), "");
+    }
+}
+
+// A game that is not stuck keeps the rule of a file open for writing past the bound: the signal waits for the
+// file's close while the game goes on calling the services (a turn of its loop, its frame limiter's busy wait on
+// the tick count) or waits in a Sleep longer than the bound, which it asked for; the first look after the close
+// ends the run. The game goes on until the watch has looked at it for more than the bound since the signal.
+TEST_F(QuitAtAWait, AGameThatGoesOnOrWaitsPastTheBoundIsNotStuckAndItsFileIsClosedFirst) {
+    const uint32_t ticks = add_service("kernel32.dll!GetTickCount", resolve_host_import("kernel32.dll", "GetTickCount"));
+    const uint32_t sleep = add_service("kernel32.dll!Sleep", resolve_host_import("kernel32.dll", "Sleep"));
+    constexpr uint32_t kLongerThanTheBound = static_cast<uint32_t>(kStuckGameSeconds * 1000) + 1000;
+    test::TempGameFolder folder(ctx);
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits ? "in a Sleep longer than the bound" : "calling the services");
+        EXPECT_EXIT(
+            {
+                install_quit_signals();
+                hold_quit_signals();
+                alarm(60);
+                const uint32_t file = open_guest_file(ctx, "settings.dat", kGenericReadWrite, kOpenAlways);
+                if (file == kInvalidHandle) std::_Exit(kWentOn + 1);
+                raise(SIGINT);
+                if (waits) call_stdcall(sleep, {kLongerThanTheBound});
+                while (quit_watch_seconds() <= kStuckGameSeconds + 0.5) {
+                    if (waits) call_stdcall(sleep, {100});
+                    else call_stdcall(ticks, {});
+                }
+                std::fputs("the game went on with its file open\n", stderr);
+                int error = 0;
+                close_guest_file(ctx, file, error);
+                call_stdcall(sleep, {1});
+                std::_Exit(kWentOn);
+            },
+            testing::KilledBySignal(SIGINT), "the game went on with its file open");
+    }
 }
 
 // The window's close ends the run with status 0, after the same end report.
