@@ -14,7 +14,9 @@ constexpr uint32_t kRadarSet = 0x04000000 + 0x100000 * 70;
 constexpr uint32_t kSide = 0x45, kMarker = 0x4f;
 
 // The radar's sprite set as the game loads it: the 20-byte header, then a 36-byte record a frame, each frame with
-// an anchor of its own (+28 x, +32 y). The real frame accessors read it.
+// an anchor of its own (+28 x, +32 y). The real frame accessors read it, the frame their first argument and the set
+// their second, as they take them; the radar's own description passes (set, frame), which would place each picture
+// by the words of an unrelated address, and these tests fail that way.
 constexpr uint32_t kRadarFrames = 12, kRecordsAt = 20, kRecordSize = 36;
 int32_t anchor_x(uint32_t frame) { return 3 + 2 * static_cast<int32_t>(frame); }
 int32_t anchor_y(uint32_t frame) { return 30 - 3 * static_cast<int32_t>(frame); }
