@@ -72,6 +72,15 @@ inline std::set<std::string> threads_waiting_in_an_open(pid_t pid) {
     return waiting;
 }
 
+// What a child that runs out of its memory gives: what the allocation threw, or, in a build with the address
+// checker, whose allocator ends the program at an allocation it cannot make rather than throwing, the status it
+// ends with.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr char kChildOutOfMemory[] = "(ended with status 1)";
+#else
+inline constexpr char kChildOutOfMemory[] = "(threw std::bad_alloc)";
+#endif
+
 // How a watched child ended: its wait status, and whether it was ended because it waited in an open.
 struct ChildEnd {
     int status = 0;
@@ -117,7 +126,7 @@ inline ChildEnd wait_watching_opens(pid_t child, int from, std::string* text) {
 // The text that body gives in the child; "(root not given up)" where the child could not become the kept-out user,
 // "(memory not bounded)" where the bound could not be set, "(waited in an open)" where the child was ended for it,
 // and how the child ended where it did not end normally ("(ended by signal 14)" for the alarm), or what it threw
-// ("(threw std::bad_alloc)" where the memory ran out). The child may map memory_room bytes beyond what it held.
+// (kChildOutOfMemory where the memory ran out). The child may map memory_room bytes beyond what it held.
 template <typename Body>
 std::string text_of_bounded_child(Body body, bool as_kept_out_user = false, uint64_t memory_room = kChildMemoryRoom) {
     const KeptOutUser user = kept_out_user();

@@ -29,7 +29,7 @@ TEST(BoundedChild, AStreamOfTheLargestModuleFitsItsMemoryAndAWholeReadDoesNot) {
     };
     const auto whole = [] { return std::to_string(std::vector<uint8_t>(kLargestModuleFile, 1).size()); };
     EXPECT_EQ(text_of_bounded_child(stream), std::to_string(kLargestModuleFile));
-    EXPECT_EQ(text_of_bounded_child(whole), "(threw std::bad_alloc)");
+    EXPECT_EQ(text_of_bounded_child(whole), kChildOutOfMemory);
 }
 
 // The open of a named pipe for reading waits for a writer for good: the child is seen waiting there and ended, its
