@@ -4,7 +4,6 @@
 #include <vorbis/codec.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <immintrin.h>
 #include <unistd.h>
 
@@ -306,10 +305,6 @@ struct OggTrackReader::Impl {
 
 namespace {
 
-// The track file at path, opened for reading when it is a regular file (a link followed to one); -1 for anything
-// else, at once: a FIFO named like a track would wait for a writer for good, and a device may wait as long.
-int open_regular_file(const std::string& path) { return recomp::open_regular_file(path, O_RDONLY).fd; }
-
 // A decoded sample as a signed 16-bit value: scaled by 32768, rounded to the nearest (an even one at a half) and
 // limited to the 16-bit range, as Vorbis decoders give them. The processor's conversion rounds so (a value beyond
 // its range, or none, gives the lowest integer, limited to -32768).
@@ -321,7 +316,9 @@ int16_t sample_of(float value) {
 }  // namespace
 
 std::unique_ptr<OggTrackReader> OggTrackReader::open(const std::string& path) {
-    const int fd = open_regular_file(path);
+    // Only a regular file (a link followed to one), opened at once: a FIFO named like a track would wait for a
+    // writer for good, and a device may wait as long.
+    const int fd = open_regular_file(path, O_RDONLY).fd;
     if (fd < 0) return nullptr;
     std::unique_ptr<OggTrackReader> reader(new OggTrackReader);
     reader->impl_ = std::make_unique<Impl>();
