@@ -76,6 +76,8 @@ std::string shorten_files_failure(const std::string& message) {
     for (const std::string& line : split(message, "\n")) {
         // A folder that cannot be read has no files to name: its line, with the system's reason, is the text.
         if (line.starts_with("This folder can't be read")) return line;
+        // Missing files and files of another version: the line names one or two, a summary more; the window cuts
+        // a long text at its start, so the names stay in sight.
         if (line.starts_with("Missing") || line.starts_with("From a different")) {
             const size_t colon = line.find(": ");
             if (colon == std::string::npos || split(line.substr(colon + 2), ", ").size() <= 2) return line;
