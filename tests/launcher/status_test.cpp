@@ -5,9 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/launcher/english_check.h"
 #include "host/launcher/launcher_status.h"
+#include "host/launcher/launcher_window.h"
 #include "host/mod/guest_string.h"
 #include "launcher/launcher_fixture.h"
 #include "loader/bounded_child.h"
@@ -19,48 +22,118 @@ namespace fs = std::filesystem;
 using test::TempFolder;
 using test::write_file;
 
-// The row shows what is wrong first, then the names, then why they cannot be read, in its 36 characters: where the
-// text is longer, the words that fit, then "...". The row's own rule takes a line of one or two names as it stands
-// and the window keeps the last 33 characters of a longer one, which hid what is wrong: "Can't be read" never
-// showed ("...(Permission denied): Wendlock.dll").
-TEST(FilesStatus, ShortenedFailures) {
+// A failure message of the game-file check as it comes: the title line, the folder, the given lines each after an
+// empty line, then what the game needs and the advice.
+std::string failure_message(const std::vector<std::string>& lines) {
+    std::string message = "Testgame can't start, because of the files in this folder:\n/games/test\n";
+    for (const std::string& line : lines) message += "\n" + line + "\n";
+    return message + "\nTestgame needs the test release.\n\nPut this program in the game's folder, or put the game's "
+                     "files in a folder named game beside it, or start it with the folder as its argument.";
+}
+
+// The files row's status line: a text of 37 characters or more is shown as "..." and its last 33 characters.
+std::string shown_in_row(const std::string& text) {
+    const std::u32string chars = utf8_decode(text);
+    if (chars.size() < 37) return text;
+    return "..." + utf8_encode(chars.substr(chars.size() - 33));
+}
+
+// The status of missing files and files of another version: the first "Missing" or "From a different" line of the
+// message, as it stands with one or two names (or none), else "Game files are missing" or "Game files are from a
+// different version"; the line of a folder that cannot be read as it stands; "Game files not found" without any of
+// these. The row shows the text cut at its start where it is long, so that the names stay in sight.
+TEST(FilesStatus, MissingAndOtherVersionFilesAsTheRowShowsThem) {
     struct Case {
-        const char* message;
-        const char* text;
+        const char* situation;
+        std::vector<std::string> lines;
+        std::string status;
     };
     const Case cases[] = {
-        {"x can't start:\n/f\n\nMissing: A.exe, B.dll, C.dll\n", "Game files are missing"},
-        {"x can't start:\n/f\n\nMissing: A.exe, B.dll\n", "Missing: A.exe, B.dll"},
-        {"x\nMissing: A.exe\nFrom a different version: B, C, D\n", "Missing: A.exe"},
-        {"x\nFrom a different version: B, C, D\n", "Game files are from a different..."},
-        {"x\nFrom a different version: B\n", "From a different version: B"},
-        {"x\nFrom a different version: Wendlock.dll, Pyrvane.dll\n", "From a different version..."},
-        // Lines of no other kind name nothing.
-        {"x\nMissing everything\n", "Game files not found"},
-        {"x\nCan't be checked: A\n", "Game files not found"},
-        {"", "Game files not found"},
-        // A folder that cannot be read has no names: its reason stands (rather than "Game files not found").
-        {"x can't start:\n/f\n\nThis folder can't be read: No such device\n",
-         "This folder can't be read: No..."},
-        {"x\nThis folder can't be read: Is a file\n", "This folder can't be read: Is a file"},
-        // Files that are there but cannot be read: what is wrong, the names, then the system's error (or what they
-        // are) as far as it fits.
-        {"x can't start:\n/f\n\nCan't be read (Permission denied): Wendlock.dll\n",
+        {"one missing", {"Missing: Wendlock.dll"}, "Missing: Wendlock.dll"},
+        {"two missing", {"Missing: Wendlock.dll, Pyrvane.dll"}, "Missing: Wendlock.dll, Pyrvane.dll"},
+        {"three missing", {"Missing: Sporewake.exe, Wendlock.dll, Pyrvane.dll"}, "Game files are missing"},
+        {"one from a different version", {"From a different version: Wendlock.dll"},
+         "From a different version: Wendlock.dll"},
+        {"one of a short name from a different version", {"From a different version: B"},
+         "From a different version: B"},
+        {"two from a different version", {"From a different version: Wendlock.dll, Pyrvane.dll"},
+         "From a different version: Wendlock.dll, Pyrvane.dll"},
+        {"three from a different version", {"From a different version: Sporewake.exe, Wendlock.dll, Pyrvane.dll"},
+         "Game files are from a different version"},
+        {"one missing, three from a different version",
+         {"Missing: Sporewake.exe", "From a different version: Wendlock.dll, Pyrvane.dll, Holmrik.dll"},
+         "Missing: Sporewake.exe"},
+        {"three missing, one from a different version",
+         {"Missing: Sporewake.exe, Wendlock.dll, Pyrvane.dll", "From a different version: Holmrik.dll"},
+         "Game files are missing"},
+        {"one missing, files without digests after it",
+         {"Missing: Oskval.dll", "Can't be checked, because this program was built without their digests: A.dll"},
+         "Missing: Oskval.dll"},
+        {"one missing of a long name", {"Missing: Sporewake_Campaign_Editor.exe"},
+         "Missing: Sporewake_Campaign_Editor.exe"},
+        {"two missing of long names", {"Missing: Sporewake_Campaign_Editor.exe, Wendlock_Tools.dll"},
+         "Missing: Sporewake_Campaign_Editor.exe, Wendlock_Tools.dll"},
+        {"two from a different version, a long name last",
+         {"From a different version: Pyrvane.dll, Sporewake_Campaign_Editor.exe"},
+         "From a different version: Pyrvane.dll, Sporewake_Campaign_Editor.exe"},
+        {"a line of what is missing without names", {"Missing everything"}, "Missing everything"},
+        {"the folder that cannot be read: no permission", {"This folder can't be read: Permission denied"},
+         "This folder can't be read: Permission denied"},
+        {"the folder that cannot be read: a file", {"This folder can't be read: Not a directory"},
+         "This folder can't be read: Not a directory"},
+        {"the folder that cannot be read: short reason", {"This folder can't be read: I/O"},
+         "This folder can't be read: I/O"},
+        {"files without digests only",
+         {"Can't be checked, because this program was built without their digests: A.dll"}, "Game files not found"},
+        {"no lines of files", {}, "Game files not found"},
+    };
+    bool some_cut = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        const std::string status = shorten_files_failure(failure_message(c.lines));
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(files_status_line(status), shown_in_row(c.status));
+        some_cut |= shown_in_row(c.status) != c.status;
+    }
+    EXPECT_TRUE(some_cut) << "the table has no status long enough for the row to cut";
+    EXPECT_EQ(shorten_files_failure(""), "Game files not found");
+}
+
+// Files that are there but cannot be read ("Can't be read (reason): names", a line of this program's own): the
+// window's cut of a long text would keep the names and the end of the reason, never "Can't be read", so the status
+// says what is wrong first and names the first file, with the reason in parentheses only where the whole fits the
+// row's 36 characters, and "..." at the end where anything is left out (the reason, more names, the end of a long
+// name); the row shows it as it is.
+TEST(FilesStatus, FilesThatCannotBeReadNameTheFirstInTheRowsRoom) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* status;
+    };
+    const Case cases[] = {
+        {{"Can't be read (Is a device): B"}, "Can't be read: B (Is a device)"},
+        {{"Can't be read (Is a device): Lib.dll"}, "Can't be read: Lib.dll (Is a device)"},  // 36: it fits
+        {{"Can't be read (Permission denied): Wendlock.dll"}, "Can't be read: Wendlock.dll..."},
+        {{"Can't be read (Is a named pipe): B.dll"}, "Can't be read: B.dll..."},  // 38 with the reason
+        {{"Can't be read (Too many levels of symbolic links): Wendlock.dll"}, "Can't be read: Wendlock.dll..."},
+        {{"Can't be read (Is a directory): A, B"}, "Can't be read: A (Is a directory)..."},
+        {{"Can't be read (Is a socket): A, B, C"}, "Can't be read: A (Is a socket)..."},
+        {{"Can't be read (Permission denied): Sporewake.exe, Wendlock.dll, Pyrvane.dll"},
+         "Can't be read: Sporewake.exe..."},
+        {{"Can't be read (Is a device): Sporewake_Campaign_Editor.exe"}, "Can't be read: Sporewake_Campaign..."},
+        {{"Can't be read (Is a directory): A, B", "Can't be read (Is a device): C", "From a different version: D"},
+         "Can't be read: A (Is a directory)..."},
+        {{"Can't be read (Permission denied): Wendlock.dll", "From a different version: Pyrvane.dll"},
          "Can't be read: Wendlock.dll..."},
-        {"x\nCan't be read (Too many levels of symbolic links): Wendlock.dll\n", "Can't be read: Wendlock.dll (Too..."},
-        {"x\nCan't be read (Is a named pipe): B.dll\n", "Can't be read: B.dll (Is a named..."},
-        {"x\nCan't be read (Is a device): B\n", "Can't be read: B (Is a device)"},
-        {"x\nCan't be read (Is a directory): A, B\nCan't be read (Is a device): C\nFrom a different version: D\n",
-         "Can't be read: A, B (Is a directory)"},
-        {"x can't start:\n/f\n\nCan't be read (Permission denied): A.exe, B.dll, C.dll\n",
-         "Game files can't be read..."},
-        {"x\nCan't be read (Is a socket): A, B, C\n", "Game files can't be read (Is a..."},
-        {"x\nMissing: A.exe\nCan't be read (Permission denied): B, C, D\n", "Missing: A.exe"},
+        // A line of missing files before it is the status, by the rule of those lines.
+        {{"Missing: Sporewake.exe", "Can't be read (Permission denied): Wendlock.dll, Pyrvane.dll, Holmrik.dll"},
+         "Missing: Sporewake.exe"},
     };
     for (const Case& c : cases) {
-        const std::string text = shorten_files_failure(c.message);
-        EXPECT_EQ(text, c.text) << c.message;
-        EXPECT_LE(utf8_decode(text).size(), kFilesRowRoom) << text;
+        const std::string message = failure_message(c.lines);
+        const std::string status = shorten_files_failure(message);
+        EXPECT_EQ(status, c.status) << message;
+        EXPECT_LE(utf8_decode(status).size(), kFilesRowRoom) << status;
+        EXPECT_EQ(files_status_line(status), status);
     }
 }
 
@@ -89,16 +162,16 @@ TEST(FilesStatus, FolderStatus) {
     EXPECT_EQ(game_files_status(d, dir.str()).text, "Game files found");
     write_file(dir.path() / "Lib.dll", "changed");
     EXPECT_EQ(game_files_status(d, dir.str()).text, "From a different version: Lib.dll");
-    // A file chosen for the folder (not a disc image) cannot be listed, and the row says why, as far as it has room
-    // ("Not a directory").
+    // A file chosen for the folder (not a disc image) cannot be listed, and the status says why.
     FilesStatus file = game_files_status(d, (dir.path() / "Lib.dll").string());
-    EXPECT_EQ(file.text, "This folder can't be read: Not a...");
+    EXPECT_EQ(file.text, "This folder can't be read: Not a directory");
     EXPECT_FALSE(file.ok);
 }
 
 // A module whose name is no regular file, or a file the user may not open (in a child process as the user that the
-// file keeps out, where the test runs as root), gives a row that says it cannot be read, which file and why, as far
-// as the row has room, not that the files are from another version; the check ends at once for a named pipe.
+// file keeps out, where the test runs as root), gives a row that says it cannot be read and names the first such
+// file, with why where the row has room, not that the files are from another version; the check ends at once for a
+// named pipe.
 TEST(FilesStatus, FilesThatCannotBeReadAreSaidSoInTheRow) {
     TempFolder dir;
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -108,7 +181,7 @@ TEST(FilesStatus, FilesThatCannotBeReadAreSaidSoInTheRow) {
     test::lay_out_game(dir.path(), d);
     fs::remove(dir.path() / "Lib.dll");
     ASSERT_EQ(::mkfifo((dir.path() / "Lib.dll").c_str(), 0644), 0);
-    EXPECT_EQ(status_in_child(d, dir.str(), false), "Can't be read: Lib.dll (Is a...");
+    EXPECT_EQ(status_in_child(d, dir.str(), false), "Can't be read: Lib.dll...");  // "(Is a named pipe)": no room
 
     struct Case {
         const char* name;
@@ -118,9 +191,9 @@ TEST(FilesStatus, FilesThatCannotBeReadAreSaidSoInTheRow) {
     };
     const Case cases[] = {
         {"one file at mode 000", dir.path() / "Tools.dll", fs::perms::none,
-         "Can't be read: Lib.dll (Is a..."},  // the first reason's line
+         "Can't be read: Lib.dll..."},  // the first reason's line, the named pipe's
         {"the folder at mode 444", dir.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
-         "Game files can't be read..."},  // "(Permission denied)" has no room
+         "Can't be read: Game.exe..."},  // all three, "(Permission denied)" has no room
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -42,47 +42,48 @@ std::string join(const std::string& folder, const char* name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
-}  // namespace
-
-namespace {
-
-// The text in the row's room: where it is longer, its words that fit before "...", the spaces and the marks that
-// would stand before it (",", ":", "(") left out; a word too long for the room is cut.
-std::string fitted(const std::string& text) {
-    std::u32string chars = utf8_decode(text);
-    if (chars.size() <= kFilesRowRoom) return text;
-    const size_t space = chars.find_last_of(U' ', kFilesRowRoom - 3);
-    chars.resize(space == std::u32string::npos ? kFilesRowRoom - 3 : space);
-    while (!chars.empty() && std::u32string_view(U" ,:(").find(chars.back()) != std::u32string_view::npos)
-        chars.pop_back();
-    return utf8_encode(chars) + "...";
+// The row's text for a line of files that are there but cannot be read ("Can't be read (reason): A, B"): what is
+// wrong and the first name, then the reason in parentheses where the whole has room in the row; "..." at the end
+// where anything is left out (the reason, further names, the end of a long name), so the window never cuts it.
+std::string unreadable_text(const std::string& line) {
+    const size_t colon = line.find(": ");
+    std::string what = line.substr(0, colon), reason;
+    const size_t open = what.find(" (");
+    if (open != std::string::npos && what.ends_with(")")) {
+        reason = what.substr(open + 2, what.size() - open - 3);
+        what.resize(open);
+    }
+    std::u32string text = utf8_decode(what);
+    bool left_out = false;
+    if (colon != std::string::npos) {
+        const std::vector<std::string> names = split(line.substr(colon + 2), ", ");
+        text += U": " + utf8_decode(names.front());
+        left_out = names.size() > 1;
+    }
+    if (!reason.empty()) {
+        const std::u32string with_reason = text + U" (" + utf8_decode(reason) + U")";
+        if (with_reason.size() + (left_out ? 3 : 0) <= kFilesRowRoom) text = with_reason;
+        else left_out = true;
+    }
+    if (!left_out && text.size() <= kFilesRowRoom) return utf8_encode(text);
+    if (text.size() > kFilesRowRoom - 3) text.resize(kFilesRowRoom - 3);
+    return utf8_encode(text) + "...";
 }
 
 }  // namespace
 
 std::string shorten_files_failure(const std::string& message) {
     for (const std::string& line : split(message, "\n")) {
-        // A folder that cannot be read has no files to name: its reason is what is wrong.
-        if (line.starts_with("This folder can't be read")) return fitted(line);
-        // "Missing: A, B", "Can't be read (reason): A, B", "From a different version: A, B".
-        const size_t colon = line.find(": ");
-        std::string what = line.substr(0, colon), reason;
-        if (what.starts_with("Can't be read (") && what.ends_with(")")) {
-            reason = what.substr(15, what.size() - 16);
-            what = "Can't be read";
+        // A folder that cannot be read has no files to name: its line, with the system's reason, is the text.
+        if (line.starts_with("This folder can't be read")) return line;
+        // Missing files and files of another version: the line names one or two, a summary more; the window cuts
+        // a long text at its start, so the names stay in sight.
+        if (line.starts_with("Missing") || line.starts_with("From a different")) {
+            const size_t colon = line.find(": ");
+            if (colon == std::string::npos || split(line.substr(colon + 2), ", ").size() <= 2) return line;
+            return line.starts_with("Missing") ? "Game files are missing" : "Game files are from a different version";
         }
-        if (what != "Missing" && what != "Can't be read" && what != "From a different version") continue;
-        if (colon == std::string::npos) return fitted(line);
-        // What is wrong and the names, or, for more than two names, what is wrong with the game's files; then why.
-        const std::string names = line.substr(colon + 2);
-        std::string text = what + ": " + names;
-        if (split(names, ", ").size() > 2) {
-            text = what == "Missing"         ? "Game files are missing"
-                   : what == "Can't be read" ? "Game files can't be read"
-                                             : "Game files are from a different version";
-        }
-        if (!reason.empty()) text += " (" + reason + ")";
-        return fitted(text);
+        if (line.starts_with("Can't be read")) return unreadable_text(line);
     }
     return "Game files not found";
 }

@@ -23,13 +23,17 @@ using LauncherWarning = StartupWarning;
 inline constexpr size_t kFilesRowRoom = 36;
 
 FilesStatus game_files_status(const GameDescription& description, const std::string& folder);
-// The one-line form of a verify_game_files message, in the row's room: what is wrong with the first files the
-// message names ("Missing", "Can't be read", "From a different version"), then their names, or for more than two
-// files what is wrong with the game's files ("Game files are missing"), then why they cannot be read where the
-// message says it; or the reason a folder cannot be read. A longer text keeps the words that fit, then "...". The
-// row's own rule takes a line of one or two names as it stands, and the window shows a longer text as "..." and
-// its last 33 characters, which hid what is wrong ("...(Permission denied): Wendlock.dll"): the words a player
-// reads first are kept instead, and the window never has to cut a text of the game files.
+// The one-line form of a verify_game_files message, from the first of its lines of these kinds:
+// - "Missing..." or "From a different..." with one or two names after ": " (or none): the line as it stands; with
+//   more names, "Game files are missing" or "Game files are from a different version". The window shows a text of
+//   37 characters or more as "..." and its last 33, which keeps the names ("...a different version: Wendlock.dll").
+// - "This folder can't be read: " and the system's reason: the line as it stands, cut the same way by the window.
+// - "Can't be read (reason): A, B", this program's own line for files that are there but cannot be read: taken as
+//   it stands, the window's cut would show the names with the end of the reason but never "Can't be read"
+//   ("...(Permission denied): Wendlock.dll"), so here what is wrong comes first: "Can't be read: " and the first
+//   name, the reason in parentheses only where the whole fits the row's room, and "..." where anything is left
+//   out ("Can't be read: Wendlock.dll...", "Can't be read: B (Is a device)"); the window shows it uncut.
+// A message with none of these lines gives "Game files not found".
 std::string shorten_files_failure(const std::string& message);
 
 // Files below the folder whose names differ only in letter case (one file on the game's own system); each

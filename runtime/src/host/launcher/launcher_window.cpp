@@ -257,6 +257,11 @@ std::pair<std::string, std::string> folder_lines(const std::string& folder) {
     return {utf8_encode(std::u32string_view(chars).substr(0, cut)), utf8_encode(std::u32string_view(chars).substr(cut))};
 }
 
+std::string files_status_line(const std::string& status) {
+    const std::u32string chars = chars_of(status);
+    return chars.size() > kFilesRowRoom ? tail(chars, kFilesRowRoom - 3) : status;
+}
+
 void launcher_draw(const LauncherSdl& sdl, const GameDescription& d, const LaunchChoices& c, const LauncherView& view) {
     const LauncherStyle& st = launcher_style();
     const LauncherPage& page = *view.page;
@@ -284,12 +289,8 @@ void launcher_draw(const LauncherSdl& sdl, const GameDescription& d, const Launc
                 auto [first, second] = folder_lines(absolute_folder_text(c.folder));
                 small_text(sdl, first, st.value, 16, float(r.y + 15));
                 small_text(sdl, second, st.value, 16, float(r.y + 23));
-                std::u32string status = chars_of(view.status->text);
-                // A status of the game files is made to fit (shorten_files_failure); any other longer one
-                // (a disc image's, naming its file) keeps its end.
-                const std::string shown =
-                    status.size() > kFilesRowRoom ? tail(status, kFilesRowRoom - 3) : view.status->text;
-                launcher_text(sdl, shown, view.status->ok ? st.good : st.bad, 16, float(r.y + 34));
+                launcher_text(sdl, files_status_line(view.status->text), view.status->ok ? st.good : st.bad, 16,
+                              float(r.y + 34));
                 break;
             }
             case kRowChooseFile:

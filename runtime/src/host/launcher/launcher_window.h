@@ -57,4 +57,8 @@ void launcher_draw(const LauncherSdl& sdl, const GameDescription& description, c
 // when longer than 96).
 std::pair<std::string, std::string> folder_lines(const std::string& folder);
 
+// The status as the files row shows it, in its room of 36 characters: a longer text as "..." and its last 33
+// characters, which keeps the names a status ends with (the game files', a disc image's).
+std::string files_status_line(const std::string& status);
+
 }  // namespace recomp
