@@ -112,7 +112,8 @@ protected:
 // A named pipe in place of the file held the start for good, and a link to /dev/zero read it until the memory ran
 // out ("std::bad_alloc"). Every name that is no regular file is a file that cannot be read: no lines, the defaults
 // alone. What stands at the name and is not read is never replaced by the first save: it is kept aside (as
-// recomp-registry.txt.bad), the link as itself, and the file written in its place.
+// recomp-registry.txt.bad), the link as itself, and the file written in its place. (The registry's own rule has the
+// save replace whatever stood there: this departs from it, as for every name below that is not read.)
 TEST_F(RegistryFileTest, ANameThatIsNoRegularFileGivesNoLinesAndIsKeptAsideByTheFirstSave) {
     for (OtherKind kind : kOtherKinds) {
         SCOPED_TRACE(other_kind_label(kind));
@@ -189,8 +190,9 @@ TEST_F(RegistryFileTest, AFileThePlayerMayNotReadIsKeptAsideByTheFirstSave) {
 
 // A save that cannot move the file aside (the player's folder is read-only for a while) does not replace it either:
 // it fails, the store keeps its values, and the next save that can move the file does so. (The first save gave up
-// keeping the file aside after a move that failed, and a later one replaced it.) Run as the player, as above: root
-// writes in any folder.
+// keeping the file aside after a move that failed, and a later one replaced it. The registry's own rule replaces
+// the file and ignores a failed write: this departs from it.) Run as the player, as above: root writes in any
+// folder.
 TEST_F(RegistryFileTest, ASaveThatCannotMoveTheFileAsideFailsAndTheNextOneKeepsItAside) {
     const std::string bad = "software\\x\\y=4:02000000\n\xFF\n";
     make_file(file(), bad);
@@ -217,7 +219,8 @@ TEST_F(RegistryFileTest, ASaveThatCannotMoveTheFileAsideFailsAndTheNextOneKeepsI
 }
 
 // In a child: a mount namespace of the process's own, whose mounts reach no other process; false where the system
-// gives none (a user namespace maps the user to root in it where the test does not run as root).
+// gives none. Where root may not make one (or the test does not run as root), a user namespace maps the user to
+// root in it.
 bool own_mount_namespace(std::string& why) {
     auto fails = [&](std::string reason) {
         why = std::move(reason);
@@ -225,10 +228,9 @@ bool own_mount_namespace(std::string& why) {
     };
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
-    if (uid == 0) {
-        if (::unshare(CLONE_NEWNS) != 0) return fails(system_error("no mount namespace of its own"));
-    } else {
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return fails(system_error("no user namespace"));
+    if (uid != 0 || ::unshare(CLONE_NEWNS) != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return fails(system_error("no mount namespace of its own, nor a user namespace"));
         auto put = [](const char* path, const std::string& text) {
             std::ofstream out(path);
             out << text;
@@ -298,7 +300,8 @@ TEST_F(RegistryFileTest, AFileThatGivesAnIoErrorIsKeptAsideByTheFirstSave) {
 // A registry file that is a link leading out of the game folder is not read, as the game's own file services do not
 // read through one (they refuse it with error 5, access denied): no lines. The first save replaced the link with
 // the file; the link is kept aside as itself, and what it leads to is left as it was (or not made, where it leads
-// nowhere). A link that stays inside the folder is read as the file it leads to.
+// nowhere). A link that stays inside the folder is read as the file it leads to. (The registry's own rule reads
+// whatever the name leads to: this departs from it, as the game's file services do.)
 TEST_F(RegistryFileTest, ALinkOutOfTheGameFolderIsNotReadAndIsKeptAsideAsItself) {
     const std::string outside = root + "/elsewhere.txt";
     const std::string outside_text = "software\\x\\y=4:02000000\n";

@@ -123,7 +123,9 @@ RegistryState load_registry_file(const std::string& game_folder, const RegistryD
     // game folder (the program reads nothing outside it). Whatever stands at the name and is not read (a file that
     // cannot be read, one larger than any registry file, a named pipe, a socket, a device, a folder, a link out of
     // the folder or one that leads nowhere) is kept aside by the first save rather than replaced by it: only a name
-    // where nothing stands is written as a new file. So is a file that is not UTF-8 text, below.
+    // where nothing stands is written as a new file. So is a file that is not UTF-8 text, below. The registry's own
+    // rule reads whatever the name leads to and has the save replace the whole file whatever stood there; this
+    // departs from it, so that a file of the player's is never lost and no file outside the folder is read.
     std::vector<uint8_t> bytes;
     if (!path_stays_inside(game_folder, registry.file_path)) {
         registry.keep_aside = true;
@@ -184,8 +186,8 @@ std::string registry_file_text(const RegistryState& registry) {
 
 bool save_registry_file(RegistryState& registry) {
     // What the load did not read is moved aside first; where that cannot be done, it is not replaced either: the
-    // save fails, the values stay in the store, and the next save tries again. A name where nothing stands any
-    // more has nothing to keep.
+    // save fails, the values stay in the store, and the next save tries again (the registry's own rule replaces
+    // the file whatever stood there). A name where nothing stands any more has nothing to keep.
     if (registry.keep_aside) {
         const int error = keep_aside(registry.file_path);
         if (error != 0 && error != ENOENT) return false;
