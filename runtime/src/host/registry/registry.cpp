@@ -1,11 +1,13 @@
 #include "host/registry/registry.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
+#include "host/kernel32/paths.h"
 #include "host/kernel32/text_case.h"
 #include "host/mod/guest_string.h"
 #include "host/mod/host_state.h"
@@ -64,6 +66,46 @@ void parse_line(std::string_view line, RegistryState& registry) {
     registry.values[lower_text(line.substr(0, eq))] = std::move(value);
 }
 
+// True when the name is there (a link that leads nowhere included), or cannot be looked at.
+bool something_stands_at(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+// Gives what stands at from the name to, which must be free: 0 when done, EEXIST when something stands at to (it is
+// left as it is), else the system's error. A rename that never replaces where the file system has one; elsewhere
+// a second name made for the same file and the first removed (a link does not follow a symbolic link, so a link is
+// moved as itself), or, for a folder, a new empty folder made at to and the folder renamed over it.
+int move_to_free_name(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) {
+        if (::mkdir(to.c_str(), 0700) != 0) return errno;
+        if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+        const int error = errno;
+        ::rmdir(to.c_str());  // a folder put there in between is removed only where it holds nothing
+        return error;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    if (::unlink(from.c_str()) == 0) return 0;
+    const int error = errno;
+    ::unlink(to.c_str());
+    return error;
+}
+
+// Moves what stands at path to the first of path.bad, path.bad2, path.bad3 ... where nothing stands, never over
+// one kept aside before: 0 when done, ENOENT when nothing stands at path any more, else the system's error
+// (EEXIST when every name is taken).
+int keep_aside(const std::string& path) {
+    for (int n = 1; n <= kKeptAsideNames; ++n) {
+        const int error = move_to_free_name(path, path + ".bad" + (n == 1 ? std::string() : std::to_string(n)));
+        if (error != EEXIST) return error;
+    }
+    return EEXIST;
+}
+
 }  // namespace
 
 RegistryState load_registry_file(const std::string& game_folder, const RegistryDefaults& defaults) {
@@ -77,12 +119,20 @@ RegistryState load_registry_file(const std::string& game_folder, const RegistryD
         registry.values[lower_text(path)] = std::move(v);
     }
     // Read as every file of the game folder is (sys/regular_file.h): only a regular file, at once, and no more of
-    // it than a registry file ever holds. A name that is anything else is a file that cannot be read, with no
-    // lines, as a missing one. A larger file is none this program wrote: it is kept aside, as one that is not
-    // UTF-8 text is, rather than replaced by the first save.
+    // it than a registry file ever holds; and, as the game's own files, never through a link that leads out of the
+    // game folder (the program reads nothing outside it). Whatever stands at the name and is not read (a file that
+    // cannot be read, one larger than any registry file, a named pipe, a socket, a device, a folder, a link out of
+    // the folder or one that leads nowhere) is kept aside by the first save rather than replaced by it: only a name
+    // where nothing stands is written as a new file. So is a file that is not UTF-8 text, below. The registry's own
+    // rule reads whatever the name leads to and has the save replace the whole file whatever stood there; this
+    // departs from it, so that a file of the player's is never lost and no file outside the folder is read.
     std::vector<uint8_t> bytes;
+    if (!path_stays_inside(game_folder, registry.file_path)) {
+        registry.keep_aside = true;
+        return registry;
+    }
     if (auto refusal = read_regular_file(registry.file_path, kLargestRegistryFile, bytes)) {
-        registry.keep_aside = refusal->error == EFBIG;
+        registry.keep_aside = refusal->error != ENOENT || something_stands_at(registry.file_path);
         return registry;
     }
     std::string text(bytes.begin(), bytes.end());
@@ -135,8 +185,12 @@ std::string registry_file_text(const RegistryState& registry) {
 }
 
 bool save_registry_file(RegistryState& registry) {
+    // What the load did not read is moved aside first; where that cannot be done, it is not replaced either: the
+    // save fails, the values stay in the store, and the next save tries again (the registry's own rule replaces
+    // the file whatever stood there). A name where nothing stands any more has nothing to keep.
     if (registry.keep_aside) {
-        std::rename(registry.file_path.c_str(), (registry.file_path + ".bad").c_str());
+        const int error = keep_aside(registry.file_path);
+        if (error != 0 && error != ENOENT) return false;
         registry.keep_aside = false;
     }
     std::string text = registry_file_text(registry);

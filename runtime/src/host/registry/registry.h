@@ -24,7 +24,10 @@ struct RegistryState {
     std::string file_path;
     std::map<uint32_t, std::string> open_keys;
     std::map<std::string, RegistryValue> values;
-    // The file existed but was not UTF-8 text: it is kept aside (renamed with ".bad") before the first save.
+    // Something stood at the file's name and was not read (a file that cannot be read or is not UTF-8 text, one too
+    // large, a link out of the game folder, anything that is no regular file): the next save first moves it to the
+    // first free name of recomp-registry.txt.bad, .bad2, .bad3 ..., and fails where it cannot, so that it is never
+    // replaced. Cleared once it is moved.
     bool keep_aside = false;
     bool loaded = false;  // set by load_registry_file; the services load on first use when the loader has not
 };
@@ -36,6 +39,9 @@ inline constexpr char kRegistryFileName[] = "recomp-registry.txt";
 // The most of the file that is read. The game keeps a handful of values there, each a line of some tens of bytes:
 // a file of a mebibyte would hold tens of thousands of them.
 inline constexpr uint64_t kLargestRegistryFile = uint64_t(1) << 20;
+// The most names a file is kept aside under: recomp-registry.txt.bad, then .bad2, .bad3 ... up to .bad1000. With
+// every one taken, a save that must keep a file aside fails.
+inline constexpr int kKeptAsideNames = 1000;
 
 RegistryState load_registry_file(const std::string& game_folder, const RegistryDefaults& defaults);
 
@@ -45,7 +51,8 @@ void registry_load(CpuContext& ctx, const RegistryDefaults& defaults = {});
 // The file's text: one line per value in path order.
 std::string registry_file_text(const RegistryState& registry);
 
-// Writes the whole file (through a temporary file renamed over it). False when that fails.
+// Writes the whole file (through a temporary file renamed over it), first keeping aside what the load did not read.
+// False when that fails; the store keeps its values.
 bool save_registry_file(RegistryState& registry);
 
 // True when the value path can be written as a line of the file and read back as it is (no "=", no line feed).
