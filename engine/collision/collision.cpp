@@ -695,8 +695,10 @@ ENGINE_FUNCTION(collide_sorted_objects) {
     return_cdecl_void(ctx);
 }
 
-// ESI = elements, EAX = count, EDX = stride, EBX = mode, EDI = index out: each element tested in order; the index
-// is the last one's that was hit (0 with a stride of 0).
+// ESI = elements, EAX = count, EDX = stride, EBX = mode, EDI = index out: each element from the first is tested
+// while its address lies below the array's end, first + count x stride in 32 bits; a stride of 0, or an end that
+// wraps to the first element or below it, tests none (status 0, the index untouched). The index is the last hit
+// element's. The walk never tests more than count elements: the end is itself one of the addresses it steps to.
 ENGINE_FUNCTION(collide_object_array) {
     Query q{ctx, build, here};
     const uint32_t first = ctx.esi, stride = ctx.edx, index_out = ctx.edi;
@@ -707,17 +709,18 @@ ENGINE_FUNCTION(collide_object_array) {
         ctx.eax = 0;
         return return_cdecl_void(ctx);
     }
-    q.put(kArrayEnd, first + static_cast<uint32_t>(count) * stride);
+    const uint32_t end = first + static_cast<uint32_t>(count) * stride;
+    q.put(kArrayEnd, end);
     q.put(kArrayStride, stride);
     q.set(kArrayMode, mode);
     q.put(kArrayStart, first);
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t element = first + static_cast<uint32_t>(i) * stride;
+    for (uint32_t element = first; element < end; element += stride) {
         if (collide_entered(q, element, mode) != 0) q.put(kArrayHit, element);
     }
     ctx.ebp = kept_ebp;
     const uint32_t status = q.word(kStatus);
-    if (status != 0) write32(ctx, index_out, stride == 0 ? 0 : (q.word(kArrayHit) - first) / stride);
+    // A status other than 0 comes from an element's test, so the stride is not 0 here.
+    if (status != 0) write32(ctx, index_out, (q.word(kArrayHit) - first) / stride);
     ctx.eax = status;
     return_cdecl_void(ctx);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "sporewake/dialogs/dialog_controls.h"
 
@@ -22,8 +23,11 @@ inline constexpr uint32_t kCameraStep = 1600;
 
 inline constexpr uint32_t kMissionDialogFill = 0x4385e0, kWsprintfASlot = 0x52584c, kSprintfSlot = 0x5256c0,
                           kMessageBoxASlot = 0x525850, kGetOpenFileNameASlot = 0x525888,
-                          kGetSaveFileNameASlot = 0x52588c, kCloseHandleSlot = 0x5255ec, kDeleteFileASlot = 0x5255c0,
-                          kCopyFileASlot = 0x5255b8;
+                          kGetSaveFileNameASlot = 0x52588c, kCloseHandleSlot = 0x5255ec, kDeleteFileASlot = 0x5255c0;
+// CopyFileA is called through the service the loader bound to the game's import of that name, not through the
+// slot listed for it beside DeleteFileA's and CloseHandle's: that slot, 0x5255b8, is where the game imports
+// _llseek (the file seek calls it there), and a copy through it would seek with the copy's arguments.
+inline constexpr std::string_view kCopyFileAImport = "kernel32.dll!CopyFileA";
 inline constexpr uint32_t kDataPath = 0x463150, kDataPathFmt = 0x4632b0, kDataFileExists = 0x438980,
                           kFileOpenWrite = 0x4389b0, kStartProcess = 0x47f110, kMainWindowHandle = 0x523038,
                           kScriptCheckDialogProc = 0x444c60, kScriptCheckTemplate = 0x87;

@@ -78,7 +78,7 @@ uint32_t edit_mission_file(CpuContext& ctx, uint32_t here) {
         GuestLocals original(ctx, kPathRoom);
         folder = call_cdecl_at(ctx, kDataPath, here, {5});
         format_text(ctx, here, original.at, kTemplateFormat, {folder, kStartupText});
-        if (call_import(ctx, kCopyFileASlot, here, {original.at, file.at, 1}) == 0)
+        if (call_named_import(ctx, kCopyFileAImport, here, {original.at, file.at, 1}) == 0)
             message_box(ctx, here, 0, kCopyFailedText, kNoStemCaption);
     }
     run_outside(ctx, here, file.at);

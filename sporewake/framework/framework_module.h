@@ -94,6 +94,13 @@ uint32_t new_list_node(recomp::CpuContext& ctx, uint32_t payload, uint32_t retur
 // mov fs:[0],esp), then room for `locals` bytes below it and ebx, esi, edi saved: [ebp-4] is the state word,
 // [ebp-0xc] the previous fs:[0]. The same frame _EH_prolog builds.
 void open_frame(recomp::CpuContext& ctx, uint32_t handler_stub, uint32_t locals);
+// The handler stub of a frame whose stub we do not know (the glue object's and the model part glue's). In the
+// game each such record names a handler stub whose function description leads to the frame's unwind funclets;
+// the addresses of those stubs and funclets are not known here, so the records hold 0 in the stub's place and
+// the funclets have no entries. This system dispatches no guest exception (a throw ends the run), so nothing
+// reads the stub; an unwind through one of these frames would stop at address 0 rather than run code we do not
+// have.
+inline constexpr uint32_t kUnknownHandlerStub = 0;
 // The same frame through _EH_prolog (the executable's jump stub).
 void open_frame_eh_prolog(recomp::CpuContext& ctx, uint32_t handler_stub, uint32_t locals, uint32_t return_to);
 // fs:[0] back from [ebp-0xc], the saved registers back, the frame left.

@@ -25,11 +25,8 @@ constexpr unsigned kSceneAddHandler = 20, kNodeScene = 7, kControlSlotA = 5, kCo
 // unwind works on kept in the frame (this, or the new block, at [ebp-0x10]; the delivery's iterator just below
 // the record). In the game each record names a handler stub whose function description leads to one unwind
 // funclet: the constructor's and the destructor's run the base destructor on this, the creation's frees the new
-// block, the delivery's destroys the iterator. The addresses of those stubs and funclets are not known here, so
-// the records hold 0 in the stub's place and the funclets have no entries. This system dispatches no guest
-// exception (a throw ends the run), so nothing reads the stub; an unwind through one of these frames would stop
-// at address 0 rather than run code we do not have.
-constexpr uint32_t kUnknownHandlerStub = 0;
+// block, the delivery's destroys the iterator. Those stubs are not known here: each record holds
+// kUnknownHandlerStub.
 constexpr uint32_t kFrameObject = 0x10, kIteratorLocal = 0x18;
 // Each frame has one unwind action: state 0 while it is owed, -1 otherwise.
 constexpr uint32_t kUnwindOwed = 0, kNoState = 0xFFFFFFFFu;

@@ -20,6 +20,15 @@ constexpr uint32_t kControlSourceType = 0x4c0208, kModelType = 0x4c2808;
 constexpr uint32_t kObjectHolderRelease = 0x42e680, kLookAt = 0x42cba0, kCreateNamedB = 0x495c99,
                    kMatrixParameterValue = 0x495a53;
 constexpr uint32_t kAimParameterNumber = 101;
+// The frames' locals, by their distance below ebp (the registration record ends 0xc below it): the engine
+// record's ObjectHolder; the update's two names, the translation vector and the matrices N, A, B, T and the
+// product's result, N lowest.
+constexpr uint32_t kHolderLocal = 0x14;
+constexpr uint32_t kLinkedNameLocal = 0x14, kParameterNameLocal = 0x1c, kVectorLocal = 0x28,
+                   kViewLocals = kVectorLocal + 5 * 64;
+// The frames' states: -1 when no unwind action is owed; the holder's release, or the linked object's name, owed
+// in state 0; the parameter's name as well in state 1.
+constexpr uint32_t kNoState = 0xFFFFFFFFu, kUnwindOwed = 0, kLinkedNameOwed = 0, kBothNamesOwed = 1;
 constexpr unsigned kInstanceFind = 7, kPartMatrix = 14, kLinked = 2, kLinkedMatrix = 12, kModelRecord = 3,
                    kModelDone = 2;
 
@@ -78,44 +87,55 @@ GUEST_FUNCTION(0x42c660, model_point_transform) {
 }
 
 // EngineObject* glue_model_engine_record (instance): the engine record of the instance's model, or 0. The model
-// object is held in an ObjectHolder, whose release ends its use.
+// object is held in an ObjectHolder, whose release ends its use. The routine keeps the game's exception frame
+// (the record holds kUnknownHandlerStub): its one unwind action, the holder's release, is owed (state 0) from the
+// holder's filling until its release; the holder lies in the frame, just below the record.
 GUEST_FUNCTION(0x42c770, glue_model_engine_record) {
     uint32_t instance = arg(ctx, 0);
     uint32_t result = 0;
+    open_frame(ctx, kUnknownHandlerStub, kHolderLocal - 0xc);
     uint32_t root = call_virtual(ctx, instance, kInstanceFind, here, {kRootMarker});
     if (root != 0) {
-        GuestLocals holder(ctx, 8);
+        uint32_t holder = ctx.ebp - kHolderLocal;
         uint32_t lookup = virtual_base(ctx, root + 4, 1);
         uint32_t model = 0;
         if (lookup != 0) {
             uint32_t found = call_virtual(ctx, lookup, 1, here, {kModelName});
             model = dynamic_cast_to(ctx, found, kControlSourceType, kModelType, here);
         }
-        write32(ctx, holder.at, lookup);
-        write32(ctx, holder.at + 4, model);
+        write32(ctx, holder, lookup);
+        write32(ctx, holder + 4, model);
+        set_eh_state(ctx, kUnwindOwed);
         if (model != 0) result = call_virtual(ctx, model, kModelRecord, here);
-        call_thiscall_at(ctx, kObjectHolderRelease, holder.at, here);
+        set_eh_state(ctx, kNoState);
+        call_thiscall_at(ctx, kObjectHolderRelease, holder, here);
     }
+    close_frame(ctx);
     return_cdecl(ctx, result);
 }
 
 // MatrixParameter* glue_view_matrix_update (instance, const ToolString& name, int x, int y, int z): the named
 // part's linked object turned toward the world point, as a rotation in the frames of the instance and of the
-// second linked object, written into the matrix parameter named after the linked object.
+// second linked object, written into the matrix parameter named after the linked object. The routine keeps the
+// game's exception frame (the record holds kUnknownHandlerStub), with the locals in it: the linked object's name
+// copy is owed its destruction from its copy on (state 0), the parameter's name as well while it lives (state 1).
 GUEST_FUNCTION(0x42cd80, glue_view_matrix_update) {
     uint32_t instance = arg(ctx, 0), name = arg(ctx, 1);
     int32_t point[3] = {arg_i32(ctx, 2), arg_i32(ctx, 3), arg_i32(ctx, 4)};
     uint32_t result = 0;
+    open_frame(ctx, kUnknownHandlerStub, kViewLocals - 0xc);
+    const uint32_t n1 = ctx.ebp - kLinkedNameLocal, n2 = ctx.ebp - kParameterNameLocal, v = ctx.ebp - kVectorLocal,
+                   n = ctx.ebp - kViewLocals, a = n + 64, b = a + 64, t = b + 64, product = t + 64;
     uint32_t part = call_virtual(ctx, instance, kInstanceFind, here, {name});
     uint32_t linked = part != 0 ? call_virtual(ctx, part, kLinked, here) : 0;
     if (linked != 0) {
-        GuestLocals locals(ctx, 8 + 8 + 12 + 5 * 64);
-        uint32_t n1 = locals.at, n2 = n1 + 8, v = n2 + 8, n = v + 12, a = n + 64, b = a + 64, t = b + 64,
-                 product = t + 64;
         uint32_t linked_name = call_virtual(ctx, virtual_base(ctx, linked + 4, 2), 2, here);
         slot_call(ctx, kStringCopyConstruct, n1, here, {linked_name});
+        set_eh_state(ctx, kLinkedNameOwed);
         make_text(ctx, n2, kAimParameterText, here);
+        set_eh_state(ctx, kBothNamesOwed);
         uint32_t parameter = call_cdecl_at(ctx, kCreateNamedB, here, {instance, n1, n2, kAimParameterNumber});
+        set_eh_state(ctx, kLinkedNameOwed);
         destroy_string(ctx, n2, here);
         // The second linked object must exist: a missing one ends the update like a missing parameter.
         uint32_t second = 0;
@@ -148,8 +168,10 @@ GUEST_FUNCTION(0x42cd80, glue_view_matrix_update) {
             copy_matrix(ctx, call_thiscall_at(ctx, kMatrixParameterValue, parameter, here), t);
             result = parameter;
         }
+        set_eh_state(ctx, kNoState);
         destroy_string(ctx, n1, here);
     }
+    close_frame(ctx);
     return_cdecl(ctx, result);
 }
 

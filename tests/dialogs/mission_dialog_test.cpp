@@ -65,7 +65,8 @@ protected:
         import_at(0x5255c0, "DeleteFileA", 1);
         fake_dialog().effects[0x5255c0] = [](CpuContext&) { return answers().delete_file; };
         import_at(0x5255ec, "CloseHandle", 1);
-        import_at(0x5255b8, "CopyFileA", 3);
+        // The game imports _llseek at 0x5255b8; CopyFileA is bound by its import's name (in the tests that copy).
+        import_at(0x5255b8, "_llseek", 3);
         import_at(0x525838, "DialogBoxParamA", 5);
         double_at(0x4389b0, "file_open_write", 2);
         fake_dialog().effects[0x4389b0] = [](CpuContext& c) {
@@ -269,7 +270,14 @@ TEST_F(MissionDialog, ApplyingTheSceneSetsTheEngineUpAndLoadsItsTextTable) {
     EXPECT_FALSE(called("MessageBoxA"));
 }
 
+// A missing mission file is copied from the template with CopyFileA (an existing file not overwritten), reached
+// as the service the loader binds to the game's import of that name: never through 0x5255b8, the slot listed
+// for the copy, which is where the game imports _llseek.
 TEST_F(MissionDialog, EditingTheMissionFileNeedsAStemAndCopiesAMissingFile) {
+    fake_dialog().effects[service_named("kernel32.dll!CopyFileA", 3)] = [](CpuContext& c) {
+        answers().messages.push_back("copy " + read_guest_cstr(c, arg(c, 0)) + " to " + read_guest_cstr(c, arg(c, 1)));
+        return 1u;
+    };
     put_text(kFileStem, "");
     EXPECT_EQ(command(kProc, kEditFileId), 1u);
     EXPECT_FALSE(called("start_process"));
@@ -279,10 +287,21 @@ TEST_F(MissionDialog, EditingTheMissionFileNeedsAStemAndCopiesAMissingFile) {
     auto copies = calls_of("CopyFileA");
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_TRUE(copies[0].ends_with(" 1"));
-    EXPECT_EQ(answers().messages, (std::vector<std::string>{"exists? d5\\en_m03.txt", "edit d5\\en_m03.txt"}));
+    EXPECT_TRUE(calls_of("_llseek").empty());
+    EXPECT_EQ(answers().messages, (std::vector<std::string>{"exists? d5\\en_m03.txt", "copy d5\\en.tpl to d5\\en_m03.txt",
+                                                            "edit d5\\en_m03.txt"}));
     answers().messages.clear();
     command(kProc, kEditSecondId);
     EXPECT_EQ(answers().messages, std::vector<std::string>{"edit d5\\en2.txt"});
+}
+
+// A game that does not import CopyFileA stops with a sentence naming the import when a missing mission file
+// is to be copied.
+TEST_F(MissionDialog, AGameWithoutCopyFileAStopsWhereTheCopyIsDue) {
+    put_text(kFileStem, "m03");
+    answers().exists = 0;
+    EXPECT_FAILURE(command(kProc, kEditFileId), "the game imports no kernel32.dll!CopyFileA from the runtime");
+    EXPECT_TRUE(calls_of("_llseek").empty());
 }
 
 TEST_F(MissionDialog, CloseAndIdsOutsideTheTable) {

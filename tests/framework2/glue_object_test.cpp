@@ -2,6 +2,7 @@
 // tiny entries beside it.
 #include <gtest/gtest.h>
 
+#include "framework2/frame_witness.h"
 #include "framework2/framework2_fixture.h"
 #include "support/game_fixture_framework2.h"
 
@@ -14,36 +15,6 @@ constexpr uint32_t kConstruct = 0x42c3a0, kResetVtable = 0x42c400, kBaseDelete =
 constexpr uint32_t kGlueVtable = 0x4b138c, kBaseVtable = 0x4b13a4;
 constexpr uint32_t kEventTarget = 0x4c27e8, kControlTarget = 0x4c0228;
 
-// What a callee behind an import slot sees of the exception frames above it: each registration record from
-// fs:[0] up to the test's own, with its handler word, its state word and the word its routine keeps at
-// [ebp-0x10] (the record is at ebp-0xc).
-struct SeenFrame {
-    uint32_t record, handler, state, kept;
-    bool operator==(const SeenFrame&) const = default;
-};
-struct Sighting {
-    uint32_t slot, ecx;
-    std::vector<SeenFrame> frames;
-};
-struct FrameWitness {
-    uint32_t outer = 0;                   // fs:[0] as the test found it
-    std::map<uint32_t, uint32_t> origin;  // slot -> what it held before the witness took it
-    std::vector<Sighting> seen;
-};
-FrameWitness g_witness;
-
-void note_frames(CpuContext& ctx, uint32_t slot) {
-    Sighting s{slot, ctx.ecx, {}};
-    for (uint32_t r = read_fs32(ctx, 0); r != g_witness.outer && s.frames.size() < 8; r = read32(ctx, r))
-        s.frames.push_back({r, read32(ctx, r + 4), read32(ctx, r + 8), read32(ctx, r + 12 - 0x10)});
-    g_witness.seen.push_back(s);
-}
-// Notes the frames, then goes on to what the slot held (the real routine), as the slot's caller would have.
-template <uint32_t Slot>
-void witness(CpuContext& ctx) {
-    note_frames(ctx, Slot);
-    call_indirect(ctx, g_witness.origin.at(Slot));
-}
 // The scene's add_handler (three arguments): notes the frames and answers 0x600d.
 void witness_add_handler(CpuContext& ctx) {
     note_frames(ctx, 0);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "framework2/frame_witness.h"
 #include "framework2/framework2_fixture.h"
 #include "host/mod/guest_string.h"
 
@@ -103,6 +104,35 @@ void create_named_b(CpuContext& ctx) {
 void string_destruct(CpuContext& ctx) {
     w.destroyed_strings.push_back(ctx.ecx);
     call_indirect(ctx, 0x11001087);
+}
+
+// Witnesses of the calls the two frame-keeping routines make: the holder's release (then the real one), the root's
+// lookup by name and the model's slots 3 and 2, and objfw_create_named_b (then its double above). Each notes the
+// frames above it under its own address.
+constexpr uint32_t kHolderRelease = 0x42e680, kCreateNamedB = 0x495c99;
+constexpr uint32_t kLookupWitness = kFn + 0x100, kRecordWitness = kFn + 0x110, kDoneWitness = kFn + 0x120;
+constexpr uint32_t kNoState = 0xFFFFFFFFu;
+GuestFn g_holder_release = nullptr;
+uint32_t g_found = 0;
+void witness_holder_release(CpuContext& ctx) {
+    note_frames(ctx, kHolderRelease);
+    g_holder_release(ctx);
+}
+void witness_lookup(CpuContext& ctx) {
+    note_frames(ctx, kLookupWitness);
+    return_stdcall(ctx, 1, g_found);
+}
+void witness_record(CpuContext& ctx) {
+    note_frames(ctx, kRecordWitness);
+    return_stdcall(ctx, 0, 0x5EC0);
+}
+void witness_done(CpuContext& ctx) {
+    note_frames(ctx, kDoneWitness);
+    return_stdcall_void(ctx, 0);
+}
+void witness_create_named_b(CpuContext& ctx) {
+    note_frames(ctx, kCreateNamedB);
+    create_named_b(ctx);
 }
 
 std::vector<float> identity_with(float x, float y, float z) {
@@ -206,6 +236,66 @@ TEST_F(ModelGlue, TheEngineRecordEndsTheModelsUseOnce) {
     EXPECT_TRUE(journal().events.empty());
 }
 
+// The engine record keeps an exception frame while it calls out: a record linked into fs:[0] above the caller's,
+// in state 0 while the holder's release is owed (the model's record asked for) and -1 otherwise (the lookup
+// before the holder is filled, the release itself and the end of the model's use it runs); the holder lies in
+// the frame; fs:[0] is the caller's again when it returns, on every path. The game's handler stub is not known
+// here: the record holds 0 in the stub's place.
+TEST_F(ModelGlue, TheEngineRecordKeepsItsFrameWhileItCalls) {
+    put_text(0x4f68f4, "<root>");
+    uint32_t root = guest_alloc(ctx, 0x40);
+    uint32_t lookup = with_virtual_base(root, 1, 0x10);
+    g_found = guest_alloc(ctx, 4);
+    register_function(kLookupWitness, witness_lookup);
+    register_function(kRecordWitness, witness_record);
+    register_function(kDoneWitness, witness_done);
+    put_object(lookup, guest_alloc(ctx, 8), {0, kLookupWitness});
+    uint32_t model = put_object(guest_alloc(ctx, 4), guest_alloc(ctx, 16), {0, 0, kDoneWitness, kRecordWitness});
+    g_holder_release = ctx.guest_functions.find(kHolderRelease);
+    ASSERT_NE(g_holder_release, nullptr);
+    register_function(kHolderRelease, witness_holder_release);
+    g_witness = FrameWitness{};
+    g_witness.outer = read_fs32(ctx, 0);
+
+    struct Case {
+        const char* what;
+        bool has_root, casts;
+        uint32_t result;
+        std::vector<std::pair<uint32_t, uint32_t>> states;  // (witness, state)
+    };
+    const Case cases[] = {
+        {"the model found", true, true, 0x5EC0,
+         {{kLookupWitness, kNoState}, {kRecordWitness, 0}, {kHolderRelease, kNoState}, {kDoneWitness, kNoState}}},
+        {"no model", true, false, 0, {{kLookupWitness, kNoState}, {kHolderRelease, kNoState}}},
+        {"no root", false, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        w.parts.clear();
+        if (c.has_root) w.parts["<root>"] = root;
+        journal().casts.clear();
+        if (c.casts) journal().casts[{g_found, 0x4c2808}] = model;
+        g_witness.seen.clear();
+        uint32_t esp = ctx.esp;
+        EXPECT_EQ(call_cdecl(kEngineRecord, {instance}), c.result) << c.what;
+        EXPECT_EQ(read_fs32(ctx, 0), g_witness.outer) << c.what;
+        std::vector<std::pair<uint32_t, uint32_t>> states;
+        for (const Sighting& s : g_witness.seen) {
+            ASSERT_EQ(s.frames.size(), 1u) << c.what << " " << std::hex << s.slot;
+            const SeenFrame& f = s.frames[0];
+            states.push_back({s.slot, f.state});
+            EXPECT_EQ(f.handler, 0u) << c.what;
+            EXPECT_LT(f.record, esp) << c.what << ": the record lies on the guest stack below the caller's";
+            if (s.slot == kHolderRelease) {
+                EXPECT_GT(s.ecx, s.esp) << c.what << ": the holder lies in the frame";
+                EXPECT_LE(s.ecx + 8, f.record) << c.what << ": the holder lies in the frame";
+                EXPECT_EQ(read32(ctx, s.ecx), lookup) << c.what;
+                EXPECT_EQ(read32(ctx, s.ecx + 4), c.casts ? model : 0u) << c.what;
+            }
+        }
+        EXPECT_EQ(states, c.states) << c.what;
+    }
+}
+
 class AimParameter : public ModelGlue {
 protected:
     AimParameter() {
@@ -263,6 +353,74 @@ TEST_F(AimParameter, MissingObjectsEndWithZeroAndTheNamesDestroyed) {
         EXPECT_EQ(update(), 0u) << c.what;
         EXPECT_EQ(w.destroyed_strings.size(), c.names_destroyed) << c.what;
         EXPECT_EQ(read32(ctx, parameter + 0x44), 0xEEEEEEEEu) << c.what;
+    }
+}
+
+// The update keeps an exception frame while it calls out: a record linked into fs:[0] above the caller's, in
+// state -1 while the linked object's name is copied, 0 once the copy is owed its destruction (while the
+// parameter's name is built, and again while that one is destroyed), 1 while both names are owed (while the
+// parameter is found or created), and -1 again for the copy's destruction; both names lie in the frame; fs:[0]
+// is the caller's again when it returns, on every path. The game's handler stub is not known here: the record
+// holds 0 in the stub's place.
+TEST_F(AimParameter, TheUpdateKeepsItsFrameWhileItCalls) {
+    constexpr uint32_t kCopySlot = 0x525730, kConstructSlot = 0x525714, kDestructSlot = 0x52571c;
+    uint32_t barrel = make_string("barrel");
+    g_witness = FrameWitness{};
+    g_witness.outer = read_fs32(ctx, 0);
+    auto take = [&](uint32_t slot, GuestFn fn) {
+        g_witness.origin[slot] = read32(ctx, slot);
+        bind_import(slot, fn);
+    };
+    take(kCopySlot, witness<kCopySlot>);
+    take(kConstructSlot, witness<kConstructSlot>);
+    take(kDestructSlot, witness<kDestructSlot>);
+    register_function(kCreateNamedB, witness_create_named_b);
+    const std::vector<std::pair<uint32_t, uint32_t>> with_names = {
+        {kCopySlot, kNoState}, {kConstructSlot, 0}, {kCreateNamedB, 1}, {kDestructSlot, 0}, {kDestructSlot, kNoState}};
+
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool names_built;
+    };
+    const uint32_t parameter = w.parameter;
+    const Case cases[] = {
+        {"the parameter written", [] {}, true},
+        {"no parameter", [] { w.parameter = 0; }, true},
+        {"no second linked object", [this] { w.linked[q] = 0; }, true},
+        {"no linked object", [this] { w.linked[part] = 0; }, false},
+        {"no part", [] { w.parts.clear(); }, false},
+    };
+    for (const Case& c : cases) {
+        w.parts["barrel"] = part;
+        w.linked[part] = q;
+        w.linked[q] = g;
+        w.parameter = parameter;
+        c.arrange();
+        g_witness.seen.clear();
+        uint32_t esp = ctx.esp;
+        call_cdecl(kViewMatrixUpdate, {instance, barrel, 0, 40, 0});
+        EXPECT_EQ(read_fs32(ctx, 0), g_witness.outer) << c.what;
+        std::vector<std::pair<uint32_t, uint32_t>> states;
+        for (const Sighting& s : g_witness.seen) {
+            ASSERT_EQ(s.frames.size(), 1u) << c.what << " " << std::hex << s.slot;
+            const SeenFrame& f = s.frames[0];
+            states.push_back({s.slot, f.state});
+            EXPECT_EQ(f.handler, 0u) << c.what;
+            EXPECT_LT(f.record, esp) << c.what << ": the record lies on the guest stack below the caller's";
+            if (s.slot != kCreateNamedB) {
+                EXPECT_GT(s.ecx, s.esp) << c.what << ": the name lies in the frame";
+                EXPECT_LE(s.ecx + 8, f.record) << c.what << ": the name lies in the frame";
+            }
+        }
+        const std::vector<std::pair<uint32_t, uint32_t>> expected = c.names_built ? with_names : decltype(with_names){};
+        EXPECT_EQ(states, expected) << c.what;
+        if (c.names_built && g_witness.seen.size() == with_names.size()) {
+            const std::vector<Sighting>& seen = g_witness.seen;
+            EXPECT_EQ(seen[4].ecx, seen[0].ecx) << c.what << ": the copy is destroyed last";
+            EXPECT_EQ(seen[3].ecx, seen[1].ecx) << c.what << ": the parameter's name is destroyed first";
+            EXPECT_NE(seen[0].ecx, seen[1].ecx) << c.what;
+        }
     }
 }
 

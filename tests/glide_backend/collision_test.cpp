@@ -263,6 +263,74 @@ TEST_P(EngineCollision, ArraysReportTheLastHitElement) {
     EXPECT_EQ(word(index), 99);
 }
 
+// A double of collide_object at its own registration: it records the element and the mode it was given, and
+// an element whose first word is kHitMark is hit (status 2, as a polygon hit leaves it).
+constexpr uint32_t kHitMark = 0x48495421;
+struct ObjectTests {
+    EngineBuild build = EngineBuild::software;
+    std::vector<std::pair<uint32_t, uint32_t>> seen;  // (element, mode)
+};
+ObjectTests& object_tests() {
+    static ObjectTests t;
+    return t;
+}
+void collide_object_double(CpuContext& ctx) {
+    object_tests().seen.push_back({ctx.esi, ctx.ebx});
+    const bool hit = read32(ctx, ctx.esi) == kHitMark;
+    if (hit) write32(ctx, at::collision_query[object_tests().build] + kStatus, 2);
+    ctx.eax = hit ? 2 : 0;
+    return_cdecl_void(ctx);
+}
+
+// The array form tests each element from the first while its address lies below the end, first + count x stride
+// in 32-bit arithmetic, and goes on after a hit: a stride of 0 or an end that wraps to the first element or
+// below it tests none, leaving status 0 and the index as it was. The end, stride, mode and start are left in the
+// query block; the index of a hit is (hit - start) / stride.
+TEST_P(EngineCollision, TheArrayFormTestsTheElementsBelowItsEnd) {
+    object_tests() = ObjectTests{build(), {}};
+    register_function(at::collide_object[build()], collide_object_double);
+    const uint32_t array = room(0x80 * 3);
+    put32(array + 0x80 * 2, kHitMark);
+    constexpr uint32_t kTop = 0xFFFFFF00u;  // three elements of 0x80 from here would pass the top of memory
+    put32(kTop + 0x80, kHitMark);
+    struct Case {
+        const char* what;
+        uint32_t first, count, stride, end;
+        std::vector<uint32_t> tested;
+        uint32_t status;
+        int32_t index;  // 99: untouched
+    } cases[] = {
+        {"a stride of 0", array + 0x100, 3, 0, array + 0x100, {}, 0, 99},
+        {"an end past the top of memory", kTop, 3, 0x80, 0x80, {}, 0, 99},
+        {"a stride that steps back", array + 0x100, 2, 0xFFFFFF80u, array, {}, 0, 99},
+        {"an end that wraps to the first element", array, 2, 0x80000000u, array, {}, 0, 99},
+        {"a hit at the last element", array, 3, 0x80, array + 0x180, {array, array + 0x80, array + 0x100}, 2, 2},
+        {"a hit before the end", array, 2, 0x100, array + 0x200, {array, array + 0x100}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        object_tests().seen.clear();
+        put32(query(kStatus), 7);
+        uint32_t index = words({99});
+        Registers r = run(at::collide_object_array[build()],
+                          {.eax = c.count, .ebx = 1, .edx = c.stride, .esi = c.first, .edi = index});
+        EXPECT_EQ(r.eax, c.status) << c.what;
+        EXPECT_EQ(word(index), c.index) << c.what;
+        std::vector<uint32_t> tested;
+        for (auto [element, mode] : object_tests().seen) {
+            tested.push_back(element);
+            EXPECT_EQ(mode, 1u) << c.what;
+        }
+        EXPECT_EQ(tested, c.tested) << c.what;
+        EXPECT_EQ(read32(ctx, query(0x190)), c.end) << c.what << ": array_end";
+        EXPECT_EQ(read32(ctx, query(0x194)), c.stride) << c.what << ": array_stride";
+        EXPECT_EQ(read32(ctx, query(0x198)), 1u) << c.what << ": array_mode";
+        EXPECT_EQ(read32(ctx, query(0x19c)), c.first) << c.what << ": array_start";
+        if (c.status != 0) {
+            EXPECT_EQ(read32(ctx, query(0x1a0)), array + 0x100) << c.what << ": array_hit";
+        }
+    }
+}
+
 TEST_P(EngineCollision, TheSortedFormTestsTheWindowAroundTheQuery) {
     // Five objects at y = 0, 100, 200, 300, 400 (x apart, so that only bounds count: mode 0).
     uint32_t array = room(0x80 * 5);
