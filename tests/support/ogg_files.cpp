@@ -81,6 +81,37 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The file's setup header, its third packet, gathered from the pages after the first up to the one it ends, and
+// the index of the page after that one; none (after_headers 0) when there is no setup header or it does not end a
+// page (either fails the test).
+struct OwnHeaders {
+    std::string setup;
+    size_t after_headers = 0;
+};
+OwnHeaders own_headers(const std::vector<std::vector<uint8_t>>& pages, const std::string& path) {
+    OwnHeaders own;
+    int packet_index = 0;
+    for (size_t p = 0; p < pages.size() && !own.after_headers; ++p) {
+        const std::vector<uint8_t> values(pages[p].begin() + 27, pages[p].begin() + 27 + pages[p][26]);
+        size_t at = 27 + values.size();
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (packet_index == 2)
+                own.setup.append(pages[p].begin() + long(at), pages[p].begin() + long(at + values[i]));
+            at += values[i];
+            if (values[i] < 255 && ++packet_index == 3) {
+                if (i + 1 != values.size()) {
+                    ADD_FAILURE() << path << ": its setup header does not end a page";
+                    return {};
+                }
+                own.after_headers = p + 1;
+                break;
+            }
+        }
+    }
+    if (!own.after_headers) ADD_FAILURE() << path << " holds no setup header";
+    return own;
+}
+
 }  // namespace
 
 bool have_sox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
@@ -153,6 +184,15 @@ std::string vorbis_comment_packet(const std::string& vendor, const std::vector<s
 }
 
 void replace_comment(const std::string& path, const std::string& packet, CommentPages layout) {
+    replace_headers(path, packet, setup_header(path), layout);
+}
+
+std::string setup_header(const std::string& path) {
+    return own_headers(pages_of(read_bytes(path), path), path).setup;
+}
+
+void replace_headers(const std::string& path, const std::string& comment, const std::string& setup,
+                     CommentPages layout) {
     const std::vector<std::vector<uint8_t>> pages = pages_of(read_bytes(path), path);
     if (pages.size() < 2) {
         ADD_FAILURE() << path << " holds no headers";
@@ -166,32 +206,12 @@ void replace_comment(const std::string& path, const std::string& packet, Comment
         ADD_FAILURE() << path << ": its first page holds more than the identification header";
         return;
     }
-    // The setup header: the third packet, gathered from the pages after the first up to the one it ends.
-    std::string setup;
-    size_t after_headers = 0;
-    int packet_index = 1;
-    for (size_t p = 1; p < pages.size() && !after_headers; ++p) {
-        const std::vector<uint8_t> values = lacing(pages[p]);
-        size_t at = 27 + values.size();
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (packet_index == 2) setup.append(pages[p].begin() + long(at), pages[p].begin() + long(at + values[i]));
-            at += values[i];
-            if (values[i] < 255 && ++packet_index == 3) {
-                if (i + 1 != values.size()) {
-                    ADD_FAILURE() << path << ": its setup header does not end a page";
-                    return;
-                }
-                after_headers = p + 1;
-            }
-        }
-    }
-    if (!after_headers) {
-        ADD_FAILURE() << path << " holds no setup header";
-        return;
-    }
+    const OwnHeaders own = own_headers(pages, path);
+    if (!own.after_headers) return;
+    const size_t after_headers = own.after_headers;
     // The packets to lay, each as its segments: 255 bytes each but the last of a packet, which is shorter (0 bytes
     // after a packet of a multiple of 255).
-    std::vector<std::string> packets{packet, setup};
+    std::vector<std::string> packets{comment, setup};
     if (layout == CommentPages::after_the_identification)
         packets.insert(packets.begin(), std::string(pages[0].begin() + 27 + long(first.size()), pages[0].end()));
     std::vector<uint8_t> segments;

@@ -43,4 +43,12 @@ enum class CommentPages { own, after_the_identification };
 // setup header does not end a page (as every encoder lays them out).
 void replace_comment(const std::string& path, const std::string& packet, CommentPages layout = CommentPages::own);
 
+// The setup header of the Ogg Vorbis file at path: its stream's third packet. Fails the test when the file holds
+// none.
+std::string setup_header(const std::string& path);
+
+// As replace_comment, with `setup`, whatever bytes it holds, in place of the setup header too.
+void replace_headers(const std::string& path, const std::string& comment, const std::string& setup,
+                     CommentPages layout = CommentPages::own);
+
 }  // namespace recomp::test

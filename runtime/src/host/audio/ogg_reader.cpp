@@ -115,16 +115,19 @@ struct OggTrackReader::Impl {
     vorbis_dsp_state dsp{};
     vorbis_block block{};
     bool decoding = false;
-    // The link's packets as its pages' segments lace them, up to the end of its comment header, its second packet:
+    // The link's packets as its pages' segments lace them, up to the end of its setup header, its third packet:
     // the packet the next segment belongs to, and whether the last segment was a whole 255 bytes (its packet goes
     // on). The comment header's segments are passed over as each page comes in (stream_in), checked and never
     // gathered: the program reads no comment, decoding needs none, and a comment header may hold a picture of
     // megabytes, which gathered into one packet would be held for the whole track and read by the decoder all in
-    // one turn of the game's loop.
+    // one turn of the game's loop. The setup header's bytes are counted as they come in, and one longer than
+    // kLongestSetupHeader is refused then, before more of it is gathered.
     uint32_t lacing_packet = 0;
     bool lacing_goes_on = false;
     CommentCheck comment_check;
     bool comment_broken = false;
+    uint64_t setup_bytes = 0;
+    bool setup_too_long = false;
     // A later link of a chained file is having its headers read.
     bool next_link = false;
     bool file_ended = false;
@@ -155,7 +158,16 @@ struct OggTrackReader::Impl {
 
     enum class Got { page, end, pending };
 
-    // The next page of the file, reading it as far as the budget allows.
+    // The link's comment header is being passed over: its identification header has ended, and its comment
+    // header has not.
+    bool passing_comment() const { return have_stream && lacing_packet == 1; }
+
+    // The next page of the file, reading it as far as the budget allows: while a comment header is being passed
+    // over, within the budget's bytes for comments, and once those are spent within its other bytes. The bytes for
+    // comments are what the reads take until the page on which the comment ends has come out, with what else that
+    // page holds (the setup header, as encoders lay them) and what the last read took behind it, less than a
+    // read's bytes; and the pages of other streams that come between. Each of those bytes costs only the page's
+    // check too. Nothing else is read within them.
     Got next_page(ogg_page& page, ReadBudget& budget) {
         for (;;) {
             const int found = ogg_sync_pageout(&sync, &page);
@@ -165,8 +177,9 @@ struct OggTrackReader::Impl {
             }
             if (found < 0) continue;  // bytes that begin no page, passed over
             if (file_ended || bytes_since_page > kMostBytesWithoutAPage) return Got::end;
-            if (budget.bytes == 0) return Got::pending;
-            const uint64_t want = std::min(kReadSize, budget.bytes);
+            uint64_t& left = passing_comment() && budget.comment_bytes > 0 ? budget.comment_bytes : budget.bytes;
+            if (left == 0) return Got::pending;
+            const uint64_t want = std::min(kReadSize, left);
             char* into = ogg_sync_buffer(&sync, static_cast<long>(want));
             ssize_t got;
             do {
@@ -178,7 +191,7 @@ struct OggTrackReader::Impl {
                 continue;
             }
             ogg_sync_wrote(&sync, static_cast<long>(got));
-            budget.bytes -= static_cast<uint64_t>(got);
+            left -= static_cast<uint64_t>(got);
             bytes_since_page += static_cast<uint64_t>(got);
         }
     }
@@ -191,6 +204,8 @@ struct OggTrackReader::Impl {
         lacing_goes_on = false;
         comment_check = CommentCheck();
         comment_broken = false;
+        setup_bytes = 0;
+        setup_too_long = false;
         ogg_packet packet;
         if (stream_in(page) != 0 || ogg_stream_packetout(&stream, &packet) != 1 ||
             vorbis_synthesis_idheader(&packet) != 1) {
@@ -210,9 +225,10 @@ struct OggTrackReader::Impl {
     // comment's segments, which are checked (comment_check) and dropped, and the stream sees the header pages as
     // though the comment header held nothing; the page's other segments, its number and its flags go in as they
     // are, so that the stream still finds a page missing. A continued page whose packet began on no page the stream
-    // had begins with the tail of that packet, which the stream would drop: it is dropped here.
+    // had begins with the tail of that packet, which the stream would drop: it is dropped here. Until the setup
+    // header has passed, its bytes are counted.
     int stream_in(ogg_page& page) {
-        if (lacing_packet > 1) return ogg_stream_pagein(&stream, &page);
+        if (lacing_packet > 2) return ogg_stream_pagein(&stream, &page);
         const int segments = page.header[26];
         const unsigned char* lacing = page.header + 27;
         const unsigned char* body = page.body;
@@ -231,6 +247,10 @@ struct OggTrackReader::Impl {
             if (lacing_packet == 1) {
                 if (!comment_check.take(body, bytes)) comment_broken = true;
             } else {
+                if (lacing_packet == 2) {
+                    setup_bytes += bytes;
+                    if (setup_bytes > kLongestSetupHeader) setup_too_long = true;
+                }
                 kept_lacing.push_back(bytes);
                 kept_body.insert(kept_body.end(), body, body + bytes);
             }
@@ -259,7 +279,7 @@ struct OggTrackReader::Impl {
     // Reads the link's three headers; ready once they are in, of a layout the mixer takes, and decoding can begin.
     Headers read_link_headers(ReadBudget& budget) {
         while (headers < 3) {
-            if (have_stream && comment_broken) return Headers::failed;
+            if (have_stream && (comment_broken || setup_too_long)) return Headers::failed;
             if (have_stream && headers == 1 && lacing_packet > 1) {
                 // The stream's comment header has passed whole: the decoder is given one that holds nothing.
                 ogg_packet packet{kEmptyComment, sizeof kEmptyComment, 0, 0, 0, 1};
