@@ -1101,23 +1101,32 @@ TEST_F(CdAudioTest, ATrackWhoseHeadersTakeManyFramesToReadStartsAfterThem) {
     }
 }
 
-// A track whose setup header is longer than any encoder writes cannot start, at once: the play that asks for it
-// ends in the turn it asks, reading no further than the bound into the header, and its end notice comes once the
-// game has run a frame, as for any track that cannot start. Its setup header is lengthened to 10 MB with bytes
-// behind its framing bit, which the decoder does not read.
-TEST_F(CdAudioTest, ATrackWhoseSetupHeaderIsLongerThanAnyEncoderWritesCannotStartAtOnce) {
+// A track whose setup header is longer than any encoder writes, or whose codebooks would have the decoder set up
+// far more than a track's need, cannot start, at once: the play that asks for it ends in the turn it asks, reading
+// no further than the bound into the header, and its end notice comes once the game has run a frame, as for any
+// track that cannot start. The setup header lengthened to 10 MB with bytes behind its framing bit, which the
+// decoder does not read; and one of 11 KB with four codebooks more of 4096 entries of 2047 values each (some
+// 130 MB of the decoder's), which the track does not use.
+TEST_F(CdAudioTest, ATrackWhoseSetupHeaderIsBeyondAnyEncodersCannotStartAtOnce) {
     if (!have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
     make_encode("track02.ogg", 22050);
     const std::string path = (folder / "music" / "track02.ogg").string();
-    replace_headers(path, vorbis_comment_packet("tone", {"TITLE=tone"}),
-                    setup_header(path) + std::string(10 << 20, '\0'));
-    const uint64_t before = bytes_read_by_this_process();
-    play(2, 3);
-    EXPECT_FALSE(audio_state(ctx).music_player) << "could not start";
-    EXPECT_LE(bytes_read_by_this_process() - before, kMusicBytesATurn);
-    EXPECT_EQ(notices(), 0u) << "not before the game ran a frame";
-    frame();
-    EXPECT_EQ(notices(), 1u);
+    make_encode("track03.ogg", 22050);
+    const std::string books = (folder / "music" / "track03.ogg").string();
+    const std::string comment = vorbis_comment_packet("tone", {"TITLE=tone"});
+    replace_headers(path, comment, setup_header(path) + std::string(10 << 20, '\0'));
+    replace_headers(books, comment, with_codebooks(setup_header(books), 4, 4096, 2047));
+    for (uint32_t track : {2u, 3u}) {
+        SCOPED_TRACE(track);
+        ctx.host->messages.clear();
+        const uint64_t before = bytes_read_by_this_process();
+        play(track, track + 1);
+        EXPECT_FALSE(audio_state(ctx).music_player) << "could not start";
+        EXPECT_LE(bytes_read_by_this_process() - before, kMusicBytesATurn);
+        EXPECT_EQ(notices(), 0u) << "not before the game ran a frame";
+        frame();
+        EXPECT_EQ(notices(), 1u);
+    }
 }
 
 TEST_F(CdAudioTest, TheGuestWordChoosesTheSetOfFiles) {

@@ -811,6 +811,48 @@ TEST_F(OggReaderTest, ASetupHeaderLongerThanAnyEncoderWritesCannotPlayAndIsReadN
     }
 }
 
+// Whatever its length, a setup header whose codebooks would have the decoder set up more than a track's codebooks
+// ever need cannot play: a codebook may claim 2^24 entries in a few bytes, and a lookup of type 1 holds in one
+// value what the decoder makes into entries times dimensions values (kMostCodebookEntries,
+// kMostCodebookValues). A tone's setup header with codebooks more behind its own, which its set-up does not use
+// (the reference decoder plays each): one of 4096 entries of 2047 values each, some 34 MB of the decoder's; one of
+// 4096 entries of 65 values each, more values than the bound; thirteen of 4096 entries without values, more
+// entries than the bound. Two of 4096 entries without values, and one of 4096 entries of 16 values each, play.
+TEST_F(OggReaderTest, ASetupHeaderWhoseCodebooksTheDecoderWouldSetUpBeyondWhatTracksNeedCannotPlay) {
+    const fs::path small = tone_with_comment("small.ogg", small_comment());
+    const std::vector<int16_t> tone_samples = reference_samples(small);
+    ASSERT_FALSE(tone_samples.empty());
+    const std::string setup = setup_header(small.string());
+    static_assert(13 * 4096 > OggTrackReader::kMostCodebookEntries && 4096 * 65 > OggTrackReader::kMostCodebookValues);
+    struct Case {
+        const char* what;
+        uint32_t count, entries, dimensions;
+        bool plays;
+    } const cases[] = {
+        {"a codebook of 4096 entries of 2047 values each", 1, 4096, 2047, false},
+        {"a codebook of 4096 entries of 65 values each", 1, 4096, 65, false},
+        {"thirteen codebooks of 4096 entries without values", 13, 4096, 0, false},
+        {"two codebooks of 4096 entries without values", 2, 4096, 0, true},
+        {"a codebook of 4096 entries of 16 values each", 1, 4096, 16, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = folder / ("books" + std::to_string(n++) + ".ogg");
+        fs::copy_file(small, path);
+        const std::string longer = with_codebooks(setup, c.count, c.entries, c.dimensions);
+        ASSERT_LT(longer.size(), OggTrackReader::kLongestSetupHeader);
+        replace_headers(path.string(), small_comment(), longer);
+        ASSERT_TRUE(reference_opens(path)) << "the reference decoder plays it";
+        ASSERT_EQ(reference_samples(path), tone_samples) << "the codebooks left unused";
+        const Decoded d = decode(path, kUnlimited);
+        EXPECT_EQ(d.opened, c.plays);
+        if (c.plays) {
+            EXPECT_EQ(d.samples, tone_samples);
+        }
+    }
+}
+
 // The encoder's tracks of every layout and quality play, and their setup headers are well within
 // kLongestSetupHeader, at most half of it: one to eight channels at every quality from -1 to 10 at 44.1 kHz; the
 // six channels at 48 kHz and quality 8 whose setup header is the longest the encoder writes (11049 bytes); every

@@ -112,6 +112,32 @@ OwnHeaders own_headers(const std::vector<std::vector<uint8_t>>& pages, const std
     return own;
 }
 
+// The bits of a Vorbis packet, the lowest of each byte first, as the codec packs them.
+struct PacketBits {
+    std::vector<uint8_t> bits;
+    size_t at = 0;
+    explicit PacketBits(const std::string& bytes) {
+        for (char c : bytes)
+            for (int i = 0; i < 8; ++i) bits.push_back(uint8_t((uint8_t(c) >> i) & 1));
+    }
+    uint64_t read(int count) {
+        uint64_t value = 0;
+        for (int i = 0; i < count; ++i, ++at) value |= uint64_t(at < bits.size() ? bits[at] : 0) << i;
+        return value;
+    }
+    bool over() const { return at > bits.size(); }
+};
+
+void put_bits(std::vector<uint8_t>& to, uint64_t value, int count) {
+    for (int i = 0; i < count; ++i) to.push_back(uint8_t((value >> i) & 1));
+}
+
+int bit_count(uint64_t value) {
+    int n = 0;
+    for (; value; value >>= 1) ++n;
+    return n;
+}
+
 }  // namespace
 
 bool have_sox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
@@ -254,6 +280,85 @@ void replace_headers(const std::string& path, const std::string& comment, const 
         bytes.insert(bytes.end(), page.begin(), page.end());
     }
     write_whole_file(path, bytes.data(), bytes.size());
+}
+
+
+std::string with_codebooks(const std::string& setup, uint32_t count, uint32_t entries, uint32_t dimensions) {
+    PacketBits in(setup);
+    if (setup.size() < 8 || setup.compare(0, 7, "\x05vorbis") != 0) {
+        ADD_FAILURE() << "no setup header";
+        return setup;
+    }
+    in.at = 56;
+    const uint64_t books = in.read(8) + 1;
+    if (books + count > 256) {
+        ADD_FAILURE() << "a setup header holds at most 256 codebooks";
+        return setup;
+    }
+    // Its own codebooks, passed over as the format lays them.
+    for (uint64_t b = 0; b < books && !in.over(); ++b) {
+        in.read(24);
+        const uint64_t dims = in.read(16), n = in.read(24);
+        if (in.read(1) == 0) {
+            const bool sparse = in.read(1) == 1;
+            for (uint64_t e = 0; e < n; ++e)
+                if (!sparse || in.read(1) == 1) in.read(5);
+        } else {
+            in.read(5);
+            for (uint64_t e = 0; e < n;) e += in.read(bit_count(n - e));
+        }
+        const uint64_t lookup = in.read(4);
+        if (lookup == 0) continue;
+        in.read(64);
+        const uint64_t value_bits = in.read(4) + 1;
+        in.read(1);
+        uint64_t held = n * dims;
+        if (lookup == 1) {
+            held = 1;
+            auto fits = [&](uint64_t base) {
+                uint64_t power = 1;
+                for (uint64_t i = 0; i < dims && power <= n; ++i) power *= base;
+                return power <= n;
+            };
+            while (fits(held + 1)) ++held;
+        }
+        in.at += size_t(held * value_bits);
+    }
+    if (in.over()) {
+        ADD_FAILURE() << "the setup header's codebooks are cut";
+        return setup;
+    }
+    if (dimensions > 0 && dimensions < 32 && (uint64_t(1) << dimensions) <= entries) {
+        ADD_FAILURE() << "a lookup of " << dimensions << " dimensions over " << entries << " entries holds more values";
+        return setup;
+    }
+    const size_t books_end = in.at;
+    std::vector<uint8_t> out(in.bits.begin(), in.bits.begin() + 56);
+    put_bits(out, books + count - 1, 8);
+    out.insert(out.end(), in.bits.begin() + 64, in.bits.begin() + long(books_end));
+    const int length = bit_count(entries) - 1;
+    for (uint32_t c = 0; c < count; ++c) {
+        put_bits(out, 0x564342, 24);
+        put_bits(out, std::max<uint32_t>(dimensions, 1), 16);
+        put_bits(out, entries, 24);
+        put_bits(out, 1, 1);           // ordered: one run of all the entries, of one length
+        put_bits(out, length - 1, 5);
+        put_bits(out, entries, bit_count(entries));
+        if (dimensions == 0) {
+            put_bits(out, 0, 4);       // no lookup
+            continue;
+        }
+        put_bits(out, 1, 4);           // a lookup of type 1
+        put_bits(out, 0x60000000, 32);  // the least value
+        put_bits(out, 0x60000000, 32);  // the step
+        put_bits(out, 0, 4);           // values of one bit
+        put_bits(out, 0, 1);           // no sequence
+        put_bits(out, 0, 1);           // the one value
+    }
+    out.insert(out.end(), in.bits.begin() + long(books_end), in.bits.end());
+    std::string bytes((out.size() + 7) / 8, '\0');
+    for (size_t i = 0; i < out.size(); ++i) bytes[i / 8] = char(uint8_t(bytes[i / 8]) | (out[i] << (i % 8)));
+    return bytes;
 }
 
 }  // namespace recomp::test

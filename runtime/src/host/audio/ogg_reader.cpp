@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cmath>
 #include <vector>
 
 #include "sys/regular_file.h"
@@ -96,6 +98,85 @@ private:
     uint32_t at_ = 0, number_ = 0, comments_ = 0;
     uint64_t text_left_ = 0;
 };
+
+// What the decoder sets up for the codebooks of a setup header, as far as the header holds them: the entries of
+// each (their codewords, sorted, and the tables that decode them), and, of one whose entries have values (a
+// lookup), each entry's value in each of its dimensions, which the decoder computes and keeps as floats. A
+// codebook may claim up to 2^24 entries in a few bytes (its codeword lengths given as runs), and those of its
+// values in a single one (a lookup of type 1 holds the values along one dimension, the decoder makes them into
+// entries times dimensions): a setup header of a few kilobytes could have the decoder set up gigabytes.
+struct CodebookWork {
+    uint64_t entries = 0;
+    uint64_t values = 0;
+};
+
+// The number of values a lookup of type 1 holds: the greatest whose dimensions-th power is no more than the
+// entries, as the decoder reckons it.
+uint64_t type1_values(uint64_t entries, uint64_t dimensions) {
+    auto power_fits = [&](uint64_t base) {
+        if (base == 1) return true;
+        uint64_t power = 1;
+        for (uint64_t i = 0; i < dimensions; ++i) {
+            if (power > entries / base) return false;
+            power *= base;
+        }
+        return true;
+    };
+    auto guess = static_cast<uint64_t>(std::floor(std::pow(double(entries), 1.0 / double(dimensions))));
+    guess = std::max<uint64_t>(guess, 1);
+    while (guess > 1 && !power_fits(guess)) --guess;
+    while (power_fits(guess + 1)) ++guess;
+    return guess;
+}
+
+// The codebooks of a setup header read as the decoder reads them, up to the first that the header does not hold
+// whole or that the decoder would refuse (the decoder then refuses the header). The reading costs a pass over the
+// header's bits.
+CodebookWork codebook_work(unsigned char* bytes, long length) {
+    oggpack_buffer bits;
+    oggpack_readinit(&bits, bytes, static_cast<int>(length));
+    CodebookWork work;
+    auto left = [&] { return int64_t(length) * 8 - int64_t(oggpack_bits(&bits)); };
+    oggpack_adv(&bits, 7 * 8);  // the packet type 5 and "vorbis"
+    const long books = oggpack_read(&bits, 8) + 1;
+    for (long book = 0; book < books; ++book) {
+        if (oggpack_read(&bits, 24) != 0x564342) return work;
+        const long dimensions = oggpack_read(&bits, 16), entries = oggpack_read(&bits, 24);
+        if (dimensions <= 0 || entries <= 0) return work;
+        work.entries += uint64_t(entries);
+        const long ordered = oggpack_read(&bits, 1);
+        if (ordered == 0) {
+            // A codeword length of 5 bits for each entry, or for each that a bit marks as used.
+            const long sparse = oggpack_read(&bits, 1);
+            if (sparse < 0 || entries * (sparse ? 1 : 5) > left()) return work;
+            for (long e = 0; e < entries; ++e)
+                if (!sparse || oggpack_read(&bits, 1) == 1) oggpack_adv(&bits, 5);
+        } else if (ordered == 1) {
+            // Runs of entries, each run's codewords a bit longer than the last.
+            long length_now = oggpack_read(&bits, 5) + 1;
+            for (long e = 0; e < entries; ++length_now) {
+                const long run = oggpack_read(&bits, std::bit_width(uint64_t(entries - e)));
+                if (run < 0 || run > entries - e || length_now > 32) return work;
+                e += run;
+            }
+        } else {
+            return work;
+        }
+        const long lookup = oggpack_read(&bits, 4);
+        if (lookup == 0) continue;
+        if (lookup != 1 && lookup != 2) return work;
+        // The least value and the step (32 bits each), the bits of a value, and the sequence flag.
+        oggpack_adv(&bits, 64);
+        const long value_bits = oggpack_read(&bits, 4) + 1;
+        oggpack_adv(&bits, 1);
+        work.values += uint64_t(entries) * uint64_t(dimensions);
+        const uint64_t held = lookup == 1 ? type1_values(uint64_t(entries), uint64_t(dimensions))
+                                          : uint64_t(entries) * uint64_t(dimensions);
+        if (value_bits <= 0 || left() < 0 || held * uint64_t(value_bits) > uint64_t(left())) return work;
+        oggpack_adv(&bits, static_cast<int>(held * uint64_t(value_bits)));
+    }
+    return work;
+}
 
 // The comment header that the decoder is given in place of the stream's own: a vendor of no text and no comments.
 unsigned char kEmptyComment[] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
@@ -292,6 +373,11 @@ struct OggTrackReader::Impl {
                 const int out = ogg_stream_packetout(&stream, &packet);
                 if (out < 0) return Headers::failed;
                 if (out == 1) {
+                    if (headers == 2) {
+                        const CodebookWork work = codebook_work(packet.packet, packet.bytes);
+                        if (work.entries > kMostCodebookEntries || work.values > kMostCodebookValues)
+                            return Headers::failed;
+                    }
                     if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0) return Headers::failed;
                     ++headers;
                     continue;

@@ -58,6 +58,16 @@ public:
     // some 7 ms of a frame. A track whose setup header is longer cannot play: it fails as soon as the bytes of it
     // that came in pass the bound, so that no more of it is read or gathered.
     static constexpr uint64_t kLongestSetupHeader = 32 * 1024;
+    // The most that a setup header's codebooks may have the decoder set up, whatever the header's length: their
+    // entries, and the values of those with a lookup (entries times dimensions, which a lookup of one kind holds
+    // in a few bytes). A codebook may claim 2^24 entries in a few bytes, and a crafted header of 11 KB that the
+    // decoder takes, four codebooks of 4096 entries of 2047 values each, held a frame for a quarter of a second
+    // and took 130 MB. The encoder's codebooks have at most 19413 entries and 85928 values in all (six channels at
+    // 44.1 kHz, quality 9), some 2.4 ms to set up; these bounds leave room two and a half and three times over,
+    // and codebooks at both take some 7 ms. A track whose codebooks have more cannot play. They are counted from
+    // the setup header as it stands whole (kLongestSetupHeader at the most), before the decoder is given it.
+    static constexpr uint64_t kMostCodebookEntries = 48 * 1024;
+    static constexpr uint64_t kMostCodebookValues = 256 * 1024;
 
     // The reader of the track file at path, or none when the file cannot be opened or is no regular file. Nothing
     // of the stream is read yet.
@@ -69,7 +79,8 @@ public:
     enum class Headers { ready, pending, failed };
     // Reads the identification, comment and setup headers within the budget. Failed when the stream is no Ogg
     // Vorbis stream (a comment header that the decoder would refuse included), or has no channels, more than
-    // kMaxChannels, a rate above kMaxSampleRate, or a setup header longer than kLongestSetupHeader.
+    // kMaxChannels, a rate above kMaxSampleRate, a setup header longer than kLongestSetupHeader, or codebooks of
+    // more than kMostCodebookEntries or kMostCodebookValues.
     Headers read_headers(ReadBudget& budget);
 
     // Once the headers are read.
