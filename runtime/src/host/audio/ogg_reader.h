@@ -55,8 +55,8 @@ public:
     // quality from -1 to 10, the average and managed bitrates, and rates from 8 to 192 kHz. The decoder sets up
     // codebooks like the encoder's at some 0.2 ms a kilobyte (the encoder's longest header in 2.4 ms): 32 KiB,
     // three times the longest, leaves room for encoders that lay out their codebooks otherwise, and costs at most
-    // some 7 ms of a frame. A track whose setup header is longer cannot play: it fails as soon as the bytes of it
-    // that came in pass the bound, so that no more of it is read or gathered.
+    // some 7 ms of a frame. A track whose setup header is longer cannot play, though the decoder would take it: it
+    // fails as soon as the bytes of it that came in pass the bound, so that no more of it is read or gathered.
     static constexpr uint64_t kLongestSetupHeader = 32 * 1024;
     // The most that a setup header's codebooks may have the decoder set up, whatever the header's length: their
     // entries, and the values of those with a lookup (entries times dimensions, which a lookup of one kind holds
@@ -64,7 +64,8 @@ public:
     // decoder takes, four codebooks of 4096 entries of 2047 values each, held a frame for a quarter of a second
     // and took 130 MB. The encoder's codebooks have at most 19413 entries and 85928 values in all (six channels at
     // 44.1 kHz, quality 9), some 2.4 ms to set up; these bounds leave room two and a half and three times over,
-    // and codebooks at both take some 7 ms. A track whose codebooks have more cannot play. They are counted from
+    // and codebooks at both take some 7 ms. A track whose codebooks have more cannot play, though the decoder
+    // would take them (gigabytes and seconds later, or the process ended for its memory). They are counted from
     // the setup header as it stands whole (kLongestSetupHeader at the most), before the decoder is given it.
     static constexpr uint64_t kMostCodebookEntries = 48 * 1024;
     static constexpr uint64_t kMostCodebookValues = 256 * 1024;
