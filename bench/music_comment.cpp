@@ -11,9 +11,15 @@
 // BM_LongestMenuFrameOfThe3dfxBuild/<MB>: the 3dfx build, drawn by the processor at scale 1, headless and on the
 // wall clock, on the whole-run tests' synthetic game with every track of its music folder that tone (the tests'
 // runner, a fresh process per case): the main menu's frames after the start's pause, some 400, over whose first
-// ones the headers of the track that the menu plays are read, with every frame's time printed (RECOMP_TRACE=frames). Manual time: the longest
-// of those frames. Counters: longest_ms, median_ms (of those frames) and peak_mb (the most memory the process held
-// resident).
+// ones the headers of the track that the menu plays are read, with every frame's time printed
+// (RECOMP_TRACE=frames) and the loudest samples of each frame reported (the script's audio step after each
+// frame). Manual time: the longest of those frames. Counters: longest_ms, median_ms (of those frames), peak_mb
+// (the most memory the process held resident), heard_ms (the wall-clock time from the play to the report of the
+// first frame in which the music's output is not silent: the start's pause, a second and a half, and the reading
+// of the track's headers) and heard_frames (the frames reported until then, that one included).
+//
+// BM_LongestMenuFrameOfTheSoftwareBuild/<MB>: the same in the software build, which prints no frame times: a
+// frame's time is the time from the report of the frame before to its own.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -138,10 +144,16 @@ bench::SyntheticGameFolder& game_folder() {
     return folder;
 }
 
-// The menu's frames from its first play, then the run ends.
-constexpr const char* kMenuScript = "move:20,20 frames:400,120 quit";
+// The menu's frames from its first play, each followed by the report of its loudest samples, then the run ends.
+std::string menu_script() {
+    std::string script = "move:20,20";
+    for (int i = 0; i < 400; ++i) script += " frames:1 audio";
+    return script + " quit";
+}
 
-void BM_LongestMenuFrameOfThe3dfxBuild(benchmark::State& state) {
+// The menu of the build that `switches` choose, with every track the tone of a comment of state.range(0) MB.
+void menu_with_the_track(benchmark::State& state, const std::vector<std::string>& switches,
+                         const std::vector<std::string>& build_env) {
     const CommentTrack& track = comment_track(state.range(0));
     if (!track.made) {
         state.SkipWithError("sox could not make the track");
@@ -160,40 +172,67 @@ void BM_LongestMenuFrameOfThe3dfxBuild(benchmark::State& state) {
             return;
         }
     }
-    double longest = 0, median = 0;
+    double longest = 0, median = 0, heard_ms = 0, heard_frames = 0;
     long peak_kb = 0;
     for (auto _ : state) {
-        const std::vector<std::string> env{"RECOMP_HEADLESS=1", "RECOMP_GLIDE=cpu", "RECOMP_TRACE=frames",
-                                           "SDL_AUDIO_DRIVER=dummy", "RECOMP_SCRIPT=" + std::string(kMenuScript),
-                                           "RECOMP_OUT=" + game.root + "/out"};
+        std::vector<std::string> env{"RECOMP_HEADLESS=1", "RECOMP_TRACE=frames", "SDL_AUDIO_DRIVER=dummy",
+                                     "RECOMP_SCRIPT=" + menu_script(), "RECOMP_OUT=" + game.root + "/out"};
+        env.insert(env.end(), build_env.begin(), build_env.end());
+        std::vector<std::string> args{game.root + "/game", "--addon"};
+        args.insert(args.end(), switches.begin(), switches.end());
         int status = -1;
+        std::vector<double> line_seconds;
         const std::string output =
-            bench::run_captured(RECOMP_WHOLE_RUN_GAME, {game.root + "/game", "--addon", "--renderer=Glide", "--scale=1"},
-                                env, game.root, -1, status, &peak_kb);
+            bench::run_captured(RECOMP_WHOLE_RUN_GAME, args, env, game.root, -1, status, &peak_kb, &line_seconds);
         if (status != 0) {
             state.SkipWithError(("the run ended with status " + std::to_string(status)).c_str());
             return;
         }
-        // The frames after the menu's first play, which comes before the splash page: from the one after the
-        // splash page's pause of a second and a half (no frame of the game before it is as long), in which the
-        // mixer does not run.
-        const size_t play = output.find("  CD play ");
-        if (play == std::string::npos) {
+        // The lines from the menu's first play on, which comes before the splash page, each with the time it came.
+        std::istringstream lines(output);
+        std::string line;
+        size_t index = 0;
+        bool played = false, heard = false;
+        double play_at = 0, last_report = -1;
+        // The frames' times as the build prints them (the 3dfx build's), and as the time between two of the
+        // script's reports, one a frame (the software build prints none).
+        std::vector<double> printed, reported;
+        heard_ms = heard_frames = 0;
+        for (; std::getline(lines, line); ++index) {
+            const double at = index < line_seconds.size() ? line_seconds[index] : line_seconds.back();
+            if (!played) {
+                played = line.starts_with("  CD play ");
+                play_at = at;
+                continue;
+            }
+            double ms = 0, sound_peak = 0, music_peak = 0;
+            if (std::sscanf(line.c_str(), "sound peak %lf, music peak %lf", &sound_peak, &music_peak) == 2) {
+                if (!heard) ++heard_frames;
+                if (!heard && music_peak > 0) {
+                    heard = true;
+                    heard_ms = (at - play_at) * 1000;
+                }
+                if (last_report >= 0) reported.push_back((at - last_report) * 1000);
+                last_report = at;
+            } else if (std::sscanf(line.c_str(), "frame took %lf ms", &ms) == 1) {
+                printed.push_back(ms);
+            }
+        }
+        if (!played) {
             state.SkipWithError("the menu played no track");
             return;
         }
-        std::istringstream lines(output.substr(play));
-        std::string line;
-        std::vector<double> frames;
-        bool paused = false;
-        while (std::getline(lines, line)) {
-            double ms = 0;
-            if (std::sscanf(line.c_str(), "frame took %lf ms", &ms) != 1) continue;
-            if (paused) frames.push_back(ms);
-            paused = paused || ms >= 1000;
+        if (!heard) {
+            state.SkipWithError("the music was not heard");
+            return;
         }
+        // The frames after the splash page's pause of a second and a half, where the build has one (no frame of
+        // the game before it is as long), in which the mixer does not run.
+        std::vector<double>& frames = printed.empty() ? reported : printed;
+        const auto pause = std::find_if(frames.begin(), frames.end(), [](double ms) { return ms >= 1000; });
+        if (pause != frames.end()) frames.erase(frames.begin(), pause + 1);
         if (frames.size() < 100) {
-            state.SkipWithError(("only " + std::to_string(frames.size()) + " frames after the play").c_str());
+            state.SkipWithError(("only " + std::to_string(frames.size()) + " frames after the pause").c_str());
             return;
         }
         longest = *std::max_element(frames.begin(), frames.end());
@@ -204,8 +243,23 @@ void BM_LongestMenuFrameOfThe3dfxBuild(benchmark::State& state) {
     state.counters["longest_ms"] = longest;
     state.counters["median_ms"] = median;
     state.counters["peak_mb"] = double(peak_kb) / 1024;
+    state.counters["heard_ms"] = heard_ms;
+    state.counters["heard_frames"] = heard_frames;
+}
+
+void BM_LongestMenuFrameOfThe3dfxBuild(benchmark::State& state) {
+    menu_with_the_track(state, {"--renderer=Glide", "--scale=1"}, {"RECOMP_GLIDE=cpu"});
 }
 BENCHMARK(BM_LongestMenuFrameOfThe3dfxBuild)
+    ->Apply(comment_sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+void BM_LongestMenuFrameOfTheSoftwareBuild(benchmark::State& state) {
+    menu_with_the_track(state, {"--renderer=Software"}, {});
+}
+BENCHMARK(BM_LongestMenuFrameOfTheSoftwareBuild)
     ->Apply(comment_sizes)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

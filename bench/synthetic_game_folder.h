@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,10 +41,12 @@ struct SyntheticGameFolder {
 // RECOMP_ words and SDL_AUDIO_DRIVER, which the run sets itself; `core` >= 0 pins it to that core. When
 // `peak_resident_kb` is given, it receives the most memory the program had resident, in kilobytes, as the
 // system gave it (VmHWM) at the program's last output: the rusage of a forked child also counts the pages of this
-// process that it had mapped before its exec.
+// process that it had mapped before its exec. When `line_seconds` is given, it receives for each line of the output
+// the wall-clock time at which its end came through the pipe, in seconds from the start of the program (for a
+// program that flushes its lines as it writes them, the time it wrote each).
 inline std::string run_captured(const std::string& program, const std::vector<std::string>& args,
                                 std::vector<std::string> env_text, const std::string& folder, int core, int& status,
-                                long* peak_resident_kb = nullptr) {
+                                long* peak_resident_kb = nullptr, std::vector<double>* line_seconds = nullptr) {
     for (char** e = ::environ; *e; ++e) {
         std::string entry = *e;
         if (!entry.starts_with("RECOMP_") && !entry.starts_with("SDL_AUDIO_DRIVER=")) env_text.push_back(entry);
@@ -58,6 +61,7 @@ inline std::string run_captured(const std::string& program, const std::vector<st
     argv.push_back(nullptr);
 
     status = -1;
+    const auto started = std::chrono::steady_clock::now();
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) return "";
     pid_t pid = fork();
@@ -83,6 +87,10 @@ inline std::string run_captured(const std::string& program, const std::vector<st
     const std::string status_file = "/proc/" + std::to_string(pid) + "/status";
     while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) {
         output.append(buffer, static_cast<size_t>(n));
+        if (line_seconds) {
+            const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            line_seconds->insert(line_seconds->end(), size_t(std::count(buffer, buffer + n, '\n')), at);
+        }
         if (!peak_resident_kb) continue;
         std::ifstream in(status_file);
         for (std::string line; std::getline(in, line);)

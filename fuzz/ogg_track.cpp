@@ -14,8 +14,10 @@ namespace {
 
 using namespace recomp;
 
-// The budget of each call: small enough that a page spans several calls.
+// The budget of each call: small enough that a page spans several calls; and the bytes it may read besides while
+// it passes over a comment header, larger, as the music gives them.
 constexpr uint64_t kBudget = 1500;
+constexpr uint64_t kCommentBudget = 6000;
 
 }  // namespace
 
@@ -26,14 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(reader != nullptr);
     uint64_t read = 0;
     // Each call reads within its budget, and the reads never pass the end of the file; a call is pending only
-    // when its budget is spent.
+    // when its budget is spent (the bytes for comments, taken first, then the others).
     auto spend = [&](const ReadBudget& left) {
-        FUZZ_CHECK(left.bytes <= kBudget);
-        read += kBudget - left.bytes;
+        FUZZ_CHECK(left.bytes <= kBudget && left.comment_bytes <= kCommentBudget);
+        read += kBudget - left.bytes + (kCommentBudget - left.comment_bytes);
         FUZZ_CHECK(read <= size);
     };
     for (;;) {
-        ReadBudget budget{kBudget};
+        ReadBudget budget{kBudget, kCommentBudget};
         const OggTrackReader::Headers headers = reader->read_headers(budget);
         spend(budget);
         if (headers == OggTrackReader::Headers::failed) return 0;
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(reader->sample_rate() >= 1 && reader->sample_rate() <= OggTrackReader::kMaxSampleRate);
     std::vector<int16_t> samples;
     for (;;) {
-        ReadBudget budget{kBudget};
+        ReadBudget budget{kBudget, kCommentBudget};
         samples.clear();
         const OggTrackReader::Packet packet = reader->next(samples, budget);
         spend(budget);

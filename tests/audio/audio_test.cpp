@@ -1035,40 +1035,98 @@ TEST_F(CdAudioTest, APaddedTrackPlaysAtOnceAndIsReadNoFurtherThanTwoPagesPastIts
     }
 }
 
-// A track whose headers are longer than a frame's reading (a comment of about a megabyte, as a picture of the
-// album's cover makes it) starts over the following frames, reading at most a frame's bytes in each: its tone is
-// heard, and the game's frames go on meanwhile.
+// A track whose headers are longer than a frame's reading (a comment of megabytes, as a picture of the album's
+// cover makes it) starts over the following frames, reading at most a frame's bytes in each: its tone is heard, and
+// the game's frames go on meanwhile. The comment is only checked as it passes, so it is read at the pace of that
+// check, kMusicCommentBytesATurn a frame besides the sound's kMusicBytesATurn, not at the pace of the sound: a
+// comment of three frames' reading starts within a frame more. A track whose comment as long then fails (no
+// framing bit after it) cannot start, and the notice of its play's end comes as soon.
 TEST_F(CdAudioTest, ATrackWhoseHeadersTakeManyFramesToReadStartsAfterThem) {
     if (!have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
+    const uint64_t frame_reading = kMusicBytesATurn + kMusicCommentBytesATurn;
     make_encode("track02.ogg", 22050);
+    make_encode("track03.ogg", 22050);
     const fs::path comments = folder / "comments.txt";
+    const int pictures = int(3 * frame_reading / 100000);
     {
         std::ofstream out(comments);
-        for (int i = 0; i < 10; ++i) out << "PICTURE" << i << "=" << std::string(100000, 'x') << "\n";
+        for (int i = 0; i < pictures; ++i) out << "PICTURE" << i << "=" << std::string(100000, 'x') << "\n";
     }
     const std::string cmd = "vorbiscomment -w -c '" + comments.string() + "' '" +
                             (folder / "music" / "track02.ogg").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    ASSERT_GT(fs::file_size(folder / "music" / "track02.ogg"), 1000000u);
-    const uint64_t before = bytes_read_by_this_process();
-    play(2, 3);
-    AudioState& a = audio_state(ctx);
-    ASSERT_TRUE(a.music_player);
-    EXPECT_FALSE(a.music_player->started) << "a frame's reading holds not all of its headers";
-    uint64_t most_in_a_frame = bytes_read_by_this_process() - before;
-    int frames = 0;
-    while (a.music_player && !a.music_player->started && frames < 100) {
-        const uint64_t at = bytes_read_by_this_process();
-        frame();
-        most_in_a_frame = std::max(most_in_a_frame, bytes_read_by_this_process() - at);
-        ++frames;
+    fs::remove(comments);
+    const uint64_t file = fs::file_size(folder / "music" / "track02.ogg");
+    ASSERT_GT(file, 3 * frame_reading - 100000);
+    // The comment's frames: as many as its bytes take at the comment's reading, and one for the setup header.
+    const int comment_frames = int((file + kMusicCommentBytesATurn - 1) / kMusicCommentBytesATurn) + 1;
+    struct Case {
+        const char* what;
+        uint32_t track;
+        bool plays;
+    } const cases[] = {{"a comment of three frames' reading", 2, true},
+                       {"a comment as long without its framing bit", 3, false}};
+    std::string unframed = vorbis_comment_packet("tone", {"PICTURE=" + std::string(file, 'x')});
+    unframed.pop_back();
+    replace_comment((folder / "music" / "track03.ogg").string(), unframed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.host->messages.clear();
+        const uint64_t before = bytes_read_by_this_process();
+        play(c.track, c.track + 1);
+        AudioState& a = audio_state(ctx);
+        ASSERT_TRUE(a.music_player);
+        EXPECT_FALSE(a.music_player->started) << "a frame's reading holds not all of its headers";
+        uint64_t most_in_a_frame = bytes_read_by_this_process() - before;
+        int frames = 0;
+        while (a.music_player && !a.music_player->started && frames < 100) {
+            const uint64_t at = bytes_read_by_this_process();
+            frame();
+            most_in_a_frame = std::max(most_in_a_frame, bytes_read_by_this_process() - at);
+            ++frames;
+        }
+        EXPECT_LE(most_in_a_frame, frame_reading);
+        EXPECT_GE(frames, 2) << "three frames' reading";
+        EXPECT_LE(frames, comment_frames) << "read at the comment's pace";
+        if (c.plays) {
+            ASSERT_TRUE(a.music_player && a.music_player->started) << "started after " << frames << " frames";
+            EXPECT_EQ(notices(), 0u);
+            a.music_peak = 0;
+            for (int i = 0; i < 20; ++i) frame();
+            EXPECT_GT(a.music_peak, 0.1f) << "heard";
+        } else {
+            EXPECT_FALSE(a.music_player) << "could not start";
+            EXPECT_EQ(notices(), 1u) << "the play's end told in the frame it failed";
+        }
     }
-    ASSERT_TRUE(a.music_player && a.music_player->started) << "started after " << frames << " frames";
-    EXPECT_GE(frames, int(1000000 / kMusicBytesATurn) - 1);
-    EXPECT_LE(most_in_a_frame, kMusicBytesATurn);
-    EXPECT_EQ(notices(), 0u);
-    for (int i = 0; i < 20; ++i) frame();
-    EXPECT_GT(a.music_peak, 0.1f) << "heard";
+}
+
+// A track whose setup header is longer than any encoder writes, or whose codebooks would have the decoder set up
+// far more than a track's need, cannot start, at once: the play that asks for it ends in the turn it asks, reading
+// no further than the bound into the header, and its end notice comes once the game has run a frame, as for any
+// track that cannot start. The setup header lengthened to 10 MB with bytes behind its framing bit, which the
+// decoder does not read; and one of 11 KB with four codebooks more of 4096 entries of 2047 values each (some
+// 130 MB of the decoder's), which the track does not use.
+TEST_F(CdAudioTest, ATrackWhoseSetupHeaderIsBeyondAnyEncodersCannotStartAtOnce) {
+    if (!have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
+    make_encode("track02.ogg", 22050);
+    const std::string path = (folder / "music" / "track02.ogg").string();
+    make_encode("track03.ogg", 22050);
+    const std::string books = (folder / "music" / "track03.ogg").string();
+    const std::string comment = vorbis_comment_packet("tone", {"TITLE=tone"});
+    replace_headers(path, comment, setup_header(path) + std::string(10 << 20, '\0'));
+    replace_headers(books, comment, with_codebooks(setup_header(books), 4, 4096, 2047));
+    for (uint32_t track : {2u, 3u}) {
+        SCOPED_TRACE(track);
+        ctx.host->messages.clear();
+        const uint64_t before = bytes_read_by_this_process();
+        play(track, track + 1);
+        EXPECT_FALSE(audio_state(ctx).music_player) << "could not start";
+        EXPECT_LE(bytes_read_by_this_process() - before, kMusicBytesATurn);
+        EXPECT_EQ(notices(), 0u) << "not before the game ran a frame";
+        frame();
+        EXPECT_EQ(notices(), 1u);
+    }
 }
 
 TEST_F(CdAudioTest, TheGuestWordChoosesTheSetOfFiles) {

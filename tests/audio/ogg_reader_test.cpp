@@ -2,16 +2,20 @@
 // the reference decoder gives them, whatever budget each call reads within; padding behind the stream (zeros a
 // download left, or other bytes) costs at most two pages' bytes, however long it is; tracks of more channels than
 // Vorbis gives an order for are refused; a comment header of megabytes is passed over as it is read, checked as the
-// decoder checks one and never held.
+// decoder checks one and never held, and read within the budget's bytes for comments rather than at the pace of the
+// sound; a setup header longer than any encoder writes is refused as its bytes come in, and every track the
+// encoder makes plays.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <vorbis/vorbisfile.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,6 +62,27 @@ protected:
         return path;
     }
     fs::path base_tone;
+    // A tone of a tenth of a second at `rate` in `channels` channels (each its own pitch), encoded by oggenc with
+    // `options` (a quality or bitrates) from raw samples the test writes; an empty path when oggenc refuses the
+    // options for that layout (a bitrate that the rate cannot have).
+    fs::path encode(const std::string& name, int channels, int rate, const std::string& options) {
+        const fs::path raw = folder / (name + ".raw"), path = folder / name;
+        {
+            std::ofstream out(raw, std::ios::binary);
+            for (int i = 0; i < rate / 10; ++i) {
+                for (int c = 0; c < channels; ++c) {
+                    const double wave = std::sin(2 * 3.14159265358979 * (300 + 100 * c) * i / double(rate));
+                    const auto v = static_cast<int16_t>(12000 * wave);
+                    out.put(char(v & 0xFF)).put(char(v >> 8));
+                }
+            }
+        }
+        const std::string cmd = "oggenc -Q -r -R " + std::to_string(rate) + " -C " + std::to_string(channels) +
+                                " -B 16 " + options + " -o '" + path.string() + "' '" + raw.string() + "' 2>/dev/null";
+        const bool made = std::system(cmd.c_str()) == 0;
+        fs::remove(raw);
+        return made ? path : fs::path();
+    }
 };
 
 // What the reader gave for a whole file: its samples, the bytes it read, and how the track ended.
@@ -68,15 +93,23 @@ struct Decoded {
     std::vector<int16_t> samples;
     uint64_t bytes_read = 0;
     uint32_t pending_calls = 0;
+    // The calls of read_headers, the last (ready or failed) included, and the bytes they read.
+    uint32_t header_calls = 0;
+    uint64_t header_bytes_read = 0;
+    // The most bytes a call of next read.
+    uint64_t most_read_by_next = 0;
     OggTrackReader::Packet last = OggTrackReader::Packet::end;
 };
 
-// Reads the file through the reader, each call given `budget` bytes to read.
-Decoded decode(const fs::path& path, uint64_t budget) {
+// Reads the file through the reader, each call given `budget` bytes to read, and `comment_budget` bytes while it
+// passes over a comment header (`budget` too when none is given).
+Decoded decode(const fs::path& path, uint64_t budget, std::optional<uint64_t> comment_budget = std::nullopt) {
     Decoded d;
     std::unique_ptr<OggTrackReader> reader = OggTrackReader::open(path.string());
     if (!reader) return d;
-    auto call_budget = [&] { return ReadBudget{budget}; };
+    const uint64_t for_comments = comment_budget.value_or(budget);
+    auto call_budget = [&] { return ReadBudget{budget, for_comments}; };
+    auto read_by = [&](const ReadBudget& b) { return budget - b.bytes + (for_comments - b.comment_bytes); };
     for (int calls = 0;; ++calls) {
         if (calls > 1000000) {
             ADD_FAILURE() << "the headers never end";
@@ -84,7 +117,9 @@ Decoded decode(const fs::path& path, uint64_t budget) {
         }
         ReadBudget b = call_budget();
         const OggTrackReader::Headers h = reader->read_headers(b);
-        d.bytes_read += budget - b.bytes;
+        d.bytes_read += read_by(b);
+        d.header_bytes_read = d.bytes_read;
+        ++d.header_calls;
         if (h == OggTrackReader::Headers::failed) return d;
         if (h == OggTrackReader::Headers::ready) break;
         ++d.pending_calls;
@@ -99,7 +134,8 @@ Decoded decode(const fs::path& path, uint64_t budget) {
         }
         ReadBudget b = call_budget();
         d.last = reader->next(d.samples, b);
-        d.bytes_read += budget - b.bytes;
+        d.bytes_read += read_by(b);
+        d.most_read_by_next = std::max(d.most_read_by_next, read_by(b));
         if (d.last == OggTrackReader::Packet::pending) {
             ++d.pending_calls;
             continue;
@@ -668,6 +704,197 @@ TEST_F(OggReaderTest, ATrackWhoseCommentHeaderTheDecoderRefusesCannotPlay) {
             EXPECT_FALSE(decode(damaged, budget).opened);
         }
     }
+}
+
+// A comment header is only checked as its pages pass, so it is read within the budget's bytes for comments (and
+// its other bytes once those are spent), not at the pace of the sound: a tone whose comment holds a picture of
+// 10 MB has its headers after as many calls as the headers' bytes take at a call's bytes for comments and a few
+// more (the identification header's page, the setup header's), and then its sound is read within a call's other
+// bytes alone. One whose picture of 10 MB has no framing bit after it is refused as soon.
+TEST_F(OggReaderTest, ACommentHeaderIsReadWithinTheBudgetForCommentsAndTheSoundWithinTheBudgetForSound) {
+    const uint64_t for_sound = 4096, for_comments = 1 << 20;
+    const std::vector<int16_t> tone_samples = reference_samples(tone_with_comment("small.ogg", small_comment()));
+    ASSERT_FALSE(tone_samples.empty());
+    const std::string picture = picture_comment(10 << 20);
+    const fs::path plays = tone_with_comment("picture.ogg", picture);
+    const fs::path fails = tone_with_comment("unframed.ogg", picture.substr(0, picture.size() - 1));
+    // The headers' bytes: the file up to its first page of sound, the first with a granule position above 0.
+    uint64_t headers = 0;
+    for (const Page& page : pages_of(plays))
+        if (page.granule <= 0) headers = page.at + page.bytes;
+    ASSERT_GT(headers, uint64_t(10 << 20));
+    const uint32_t most_header_calls = uint32_t((headers + for_comments - 1) / for_comments) + 3;
+    {
+        SCOPED_TRACE("the picture, then a framing bit");
+        const Decoded d = decode(plays, for_sound, for_comments);
+        ASSERT_TRUE(d.opened);
+        EXPECT_LE(d.header_calls, most_header_calls) << "the comment read at the pace of its check";
+        EXPECT_EQ(d.samples, tone_samples);
+        EXPECT_EQ(d.bytes_read, fs::file_size(plays)) << "the file read once, front to back";
+        EXPECT_LE(d.most_read_by_next, for_sound) << "the sound read at its own pace";
+    }
+    {
+        SCOPED_TRACE("the picture without its framing bit");
+        const Decoded d = decode(fails, for_sound, for_comments);
+        EXPECT_FALSE(d.opened);
+        EXPECT_LE(d.header_calls, most_header_calls) << "refused as soon";
+    }
+}
+
+// The setup header, which holds the stream's codebooks, is gathered whole and set up by the decoder in one go, its
+// time and memory growing with its length; one longer than any encoder writes (kLongestSetupHeader) makes the track
+// one that cannot play, as soon as the bytes of it that came in pass the bound, so that it is read no further than
+// that, the page on which the bound passes and a read more. The fixtures lengthen a tone's setup header with bytes
+// behind its framing bit, which the decoder does not read (the reference decoder plays each): to the bound, which
+// plays; one byte more; 10 MB; 10 MB behind a comment of a megabyte; and in the second stream of a chained file,
+// whose first stream plays up to it, the track ending there as a broken following stream ends it.
+TEST_F(OggReaderTest, ASetupHeaderLongerThanAnyEncoderWritesCannotPlayAndIsReadNoFurther) {
+    const fs::path small = tone_with_comment("small.ogg", small_comment());
+    const std::vector<int16_t> tone_samples = reference_samples(small);
+    ASSERT_FALSE(tone_samples.empty());
+    const std::string setup = setup_header(small.string());
+    ASSERT_LT(setup.size(), OggTrackReader::kLongestSetupHeader);
+    auto lengthened = [&](const std::string& name, uint64_t length, const std::string& comment) {
+        const fs::path path = folder / name;
+        fs::copy_file(small, path);
+        replace_headers(path.string(), comment, setup + std::string(length - setup.size(), '\0'));
+        return path;
+    };
+    const uint64_t bound = OggTrackReader::kLongestSetupHeader;
+    const fs::path at_the_bound = lengthened("bound.ogg", bound, small_comment());
+    // The chain's streams: two tones, each of its own serial number.
+    const fs::path other = tone("other.ogg", 0.5, 2);
+    const std::vector<int16_t> other_samples = reference_samples(other);
+    const fs::path long_second = tone("second.ogg", 0.5, 2);
+    replace_headers(long_second.string(), small_comment(),
+                    setup_header(long_second.string()) + std::string(10 << 20, '\0'));
+    const fs::path chained = folder / "chained.ogg";
+    append_file(chained, other);
+    append_file(chained, long_second);
+    struct Case {
+        const char* what;
+        fs::path file;
+        bool plays;
+        // The bytes before the setup header, at the most: the identification header's page and the comment's bytes,
+        // with the headers of their pages.
+        uint64_t before_setup;
+    } const cases[] = {
+        {"a setup header as long as the bound", at_the_bound, true, 0},
+        {"a setup header a byte longer", lengthened("longer.ogg", bound + 1, small_comment()), false, 400},
+        {"a setup header of 10 MB", lengthened("10mb.ogg", 10 << 20, small_comment()), false, 400},
+        {"a setup header of 10 MB behind a comment of a megabyte",
+         lengthened("both.ogg", 10 << 20, picture_comment(1 << 20)), false, (1 << 20) + 100 + 30 * 282},
+        {"the second stream of a chained file with a setup header of 10 MB", chained, true,
+         fs::file_size(other) + 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(reference_opens(c.file)) << "the reference decoder plays it";
+        for (uint64_t budget : {kUnlimited, uint64_t(1000)}) {
+            SCOPED_TRACE("a budget of " + std::to_string(budget) + " bytes a call");
+            const Decoded d = decode(c.file, budget);
+            EXPECT_EQ(d.opened, c.plays);
+            if (c.file == at_the_bound) {
+                EXPECT_EQ(d.samples, tone_samples);
+                EXPECT_EQ(d.bytes_read, fs::file_size(c.file));
+                continue;
+            }
+            if (c.plays) {
+                EXPECT_EQ(d.samples, other_samples) << "the first stream";
+                EXPECT_EQ(d.last, OggTrackReader::Packet::end);
+            }
+            // The setup header's pages up to the bound, their headers, and the page on which the bound passes.
+            EXPECT_LE(d.bytes_read,
+                      c.before_setup + bound + 2 * OggTrackReader::kLongestPage + OggTrackReader::kReadSize)
+                << "read no further than the bound";
+        }
+    }
+}
+
+// Whatever its length, a setup header whose codebooks would have the decoder set up more than a track's codebooks
+// ever need cannot play: a codebook may claim 2^24 entries in a few bytes, and a lookup of type 1 holds in one
+// value what the decoder makes into entries times dimensions values (kMostCodebookEntries,
+// kMostCodebookValues). A tone's setup header with codebooks more behind its own, which its set-up does not use
+// (the reference decoder plays each): one of 4096 entries of 2047 values each, some 34 MB of the decoder's; one of
+// 4096 entries of 65 values each, more values than the bound; thirteen of 4096 entries without values, more
+// entries than the bound. Two of 4096 entries without values, and one of 4096 entries of 16 values each, play.
+TEST_F(OggReaderTest, ASetupHeaderWhoseCodebooksTheDecoderWouldSetUpBeyondWhatTracksNeedCannotPlay) {
+    const fs::path small = tone_with_comment("small.ogg", small_comment());
+    const std::vector<int16_t> tone_samples = reference_samples(small);
+    ASSERT_FALSE(tone_samples.empty());
+    const std::string setup = setup_header(small.string());
+    static_assert(13 * 4096 > OggTrackReader::kMostCodebookEntries && 4096 * 65 > OggTrackReader::kMostCodebookValues);
+    struct Case {
+        const char* what;
+        uint32_t count, entries, dimensions;
+        bool plays;
+    } const cases[] = {
+        {"a codebook of 4096 entries of 2047 values each", 1, 4096, 2047, false},
+        {"a codebook of 4096 entries of 65 values each", 1, 4096, 65, false},
+        {"thirteen codebooks of 4096 entries without values", 13, 4096, 0, false},
+        {"two codebooks of 4096 entries without values", 2, 4096, 0, true},
+        {"a codebook of 4096 entries of 16 values each", 1, 4096, 16, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = folder / ("books" + std::to_string(n++) + ".ogg");
+        fs::copy_file(small, path);
+        const std::string longer = with_codebooks(setup, c.count, c.entries, c.dimensions);
+        ASSERT_LT(longer.size(), OggTrackReader::kLongestSetupHeader);
+        replace_headers(path.string(), small_comment(), longer);
+        ASSERT_TRUE(reference_opens(path)) << "the reference decoder plays it";
+        ASSERT_EQ(reference_samples(path), tone_samples) << "the codebooks left unused";
+        const Decoded d = decode(path, kUnlimited);
+        EXPECT_EQ(d.opened, c.plays);
+        if (c.plays) {
+            EXPECT_EQ(d.samples, tone_samples);
+        }
+    }
+}
+
+// The encoder's tracks of every layout and quality play, and their setup headers are well within
+// kLongestSetupHeader, at most half of it: one to eight channels at every quality from -1 to 10 at 44.1 kHz; the
+// six channels at 48 kHz and quality 8 whose setup header is the longest the encoder writes (11049 bytes); every
+// rate from 8 to 192 kHz at the lowest and highest quality; and bitrates, average and managed.
+TEST_F(OggReaderTest, TracksOfEveryLayoutAndQualityTheEncoderMakesPlay) {
+    if (!have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
+    struct Case {
+        int channels, rate;
+        std::string options;
+    };
+    std::vector<Case> cases;
+    for (int channels = 1; channels <= 8; ++channels)
+        for (int quality = -1; quality <= 10; ++quality) cases.push_back({channels, 44100, "-q " + std::to_string(quality)});
+    cases.push_back({6, 48000, "-q 8"});
+    for (int rate : {8000, 11025, 16000, 22050, 32000, 48000, 96000, 192000})
+        for (int channels : {1, 2, 6, 8})
+            for (const char* quality : {"-q -1", "-q 10"}) cases.push_back({channels, rate, quality});
+    for (int channels : {1, 2, 6})
+        for (const char* bitrates : {"-b 96", "--managed -b 128", "--managed -m 64 -M 320", "-b 500"})
+            cases.push_back({channels, 44100, bitrates});
+    size_t longest = 0;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + " Hz, " + c.options);
+        const fs::path path = encode("t" + std::to_string(n++) + ".ogg", c.channels, c.rate, c.options);
+        if (path.empty()) {
+            // A bitrate that the layout cannot have; every quality it can.
+            EXPECT_FALSE(c.options.starts_with("-q")) << "the encoder made no track";
+            continue;
+        }
+        longest = std::max(longest, setup_header(path.string()).size());
+        const std::vector<int16_t> expected = reference_samples(path);
+        ASSERT_FALSE(expected.empty());
+        const Decoded d = decode(path, kUnlimited);
+        EXPECT_TRUE(d.opened);
+        EXPECT_EQ(d.channels, uint32_t(c.channels));
+        EXPECT_EQ(d.rate, double(c.rate));
+        EXPECT_EQ(d.samples, expected);
+        fs::remove(path);
+    }
+    EXPECT_LE(longest * 2, OggTrackReader::kLongestSetupHeader)
+        << "the bound at least twice the longest setup header the encoder wrote, " << longest << " bytes";
 }
 
 }  // namespace

@@ -81,6 +81,63 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The file's setup header, its third packet, gathered from the pages after the first up to the one it ends, and
+// the index of the page after that one; none (after_headers 0) when there is no setup header or it does not end a
+// page (either fails the test).
+struct OwnHeaders {
+    std::string setup;
+    size_t after_headers = 0;
+};
+OwnHeaders own_headers(const std::vector<std::vector<uint8_t>>& pages, const std::string& path) {
+    OwnHeaders own;
+    int packet_index = 0;
+    for (size_t p = 0; p < pages.size() && !own.after_headers; ++p) {
+        const std::vector<uint8_t> values(pages[p].begin() + 27, pages[p].begin() + 27 + pages[p][26]);
+        size_t at = 27 + values.size();
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (packet_index == 2)
+                own.setup.append(pages[p].begin() + long(at), pages[p].begin() + long(at + values[i]));
+            at += values[i];
+            if (values[i] < 255 && ++packet_index == 3) {
+                if (i + 1 != values.size()) {
+                    ADD_FAILURE() << path << ": its setup header does not end a page";
+                    return {};
+                }
+                own.after_headers = p + 1;
+                break;
+            }
+        }
+    }
+    if (!own.after_headers) ADD_FAILURE() << path << " holds no setup header";
+    return own;
+}
+
+// The bits of a Vorbis packet, the lowest of each byte first, as the codec packs them.
+struct PacketBits {
+    std::vector<uint8_t> bits;
+    size_t at = 0;
+    explicit PacketBits(const std::string& bytes) {
+        for (char c : bytes)
+            for (int i = 0; i < 8; ++i) bits.push_back(uint8_t((uint8_t(c) >> i) & 1));
+    }
+    uint64_t read(int count) {
+        uint64_t value = 0;
+        for (int i = 0; i < count; ++i, ++at) value |= uint64_t(at < bits.size() ? bits[at] : 0) << i;
+        return value;
+    }
+    bool over() const { return at > bits.size(); }
+};
+
+void put_bits(std::vector<uint8_t>& to, uint64_t value, int count) {
+    for (int i = 0; i < count; ++i) to.push_back(uint8_t((value >> i) & 1));
+}
+
+int bit_count(uint64_t value) {
+    int n = 0;
+    for (; value; value >>= 1) ++n;
+    return n;
+}
+
 }  // namespace
 
 bool have_sox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
@@ -153,6 +210,15 @@ std::string vorbis_comment_packet(const std::string& vendor, const std::vector<s
 }
 
 void replace_comment(const std::string& path, const std::string& packet, CommentPages layout) {
+    replace_headers(path, packet, setup_header(path), layout);
+}
+
+std::string setup_header(const std::string& path) {
+    return own_headers(pages_of(read_bytes(path), path), path).setup;
+}
+
+void replace_headers(const std::string& path, const std::string& comment, const std::string& setup,
+                     CommentPages layout) {
     const std::vector<std::vector<uint8_t>> pages = pages_of(read_bytes(path), path);
     if (pages.size() < 2) {
         ADD_FAILURE() << path << " holds no headers";
@@ -166,32 +232,12 @@ void replace_comment(const std::string& path, const std::string& packet, Comment
         ADD_FAILURE() << path << ": its first page holds more than the identification header";
         return;
     }
-    // The setup header: the third packet, gathered from the pages after the first up to the one it ends.
-    std::string setup;
-    size_t after_headers = 0;
-    int packet_index = 1;
-    for (size_t p = 1; p < pages.size() && !after_headers; ++p) {
-        const std::vector<uint8_t> values = lacing(pages[p]);
-        size_t at = 27 + values.size();
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (packet_index == 2) setup.append(pages[p].begin() + long(at), pages[p].begin() + long(at + values[i]));
-            at += values[i];
-            if (values[i] < 255 && ++packet_index == 3) {
-                if (i + 1 != values.size()) {
-                    ADD_FAILURE() << path << ": its setup header does not end a page";
-                    return;
-                }
-                after_headers = p + 1;
-            }
-        }
-    }
-    if (!after_headers) {
-        ADD_FAILURE() << path << " holds no setup header";
-        return;
-    }
+    const OwnHeaders own = own_headers(pages, path);
+    if (!own.after_headers) return;
+    const size_t after_headers = own.after_headers;
     // The packets to lay, each as its segments: 255 bytes each but the last of a packet, which is shorter (0 bytes
     // after a packet of a multiple of 255).
-    std::vector<std::string> packets{packet, setup};
+    std::vector<std::string> packets{comment, setup};
     if (layout == CommentPages::after_the_identification)
         packets.insert(packets.begin(), std::string(pages[0].begin() + 27 + long(first.size()), pages[0].end()));
     std::vector<uint8_t> segments;
@@ -234,6 +280,85 @@ void replace_comment(const std::string& path, const std::string& packet, Comment
         bytes.insert(bytes.end(), page.begin(), page.end());
     }
     write_whole_file(path, bytes.data(), bytes.size());
+}
+
+
+std::string with_codebooks(const std::string& setup, uint32_t count, uint32_t entries, uint32_t dimensions) {
+    PacketBits in(setup);
+    if (setup.size() < 8 || setup.compare(0, 7, "\x05vorbis") != 0) {
+        ADD_FAILURE() << "no setup header";
+        return setup;
+    }
+    in.at = 56;
+    const uint64_t books = in.read(8) + 1;
+    if (books + count > 256) {
+        ADD_FAILURE() << "a setup header holds at most 256 codebooks";
+        return setup;
+    }
+    // Its own codebooks, passed over as the format lays them.
+    for (uint64_t b = 0; b < books && !in.over(); ++b) {
+        in.read(24);
+        const uint64_t dims = in.read(16), n = in.read(24);
+        if (in.read(1) == 0) {
+            const bool sparse = in.read(1) == 1;
+            for (uint64_t e = 0; e < n; ++e)
+                if (!sparse || in.read(1) == 1) in.read(5);
+        } else {
+            in.read(5);
+            for (uint64_t e = 0; e < n;) e += in.read(bit_count(n - e));
+        }
+        const uint64_t lookup = in.read(4);
+        if (lookup == 0) continue;
+        in.read(64);
+        const uint64_t value_bits = in.read(4) + 1;
+        in.read(1);
+        uint64_t held = n * dims;
+        if (lookup == 1) {
+            held = 1;
+            auto fits = [&](uint64_t base) {
+                uint64_t power = 1;
+                for (uint64_t i = 0; i < dims && power <= n; ++i) power *= base;
+                return power <= n;
+            };
+            while (fits(held + 1)) ++held;
+        }
+        in.at += size_t(held * value_bits);
+    }
+    if (in.over()) {
+        ADD_FAILURE() << "the setup header's codebooks are cut";
+        return setup;
+    }
+    if (dimensions > 0 && dimensions < 32 && (uint64_t(1) << dimensions) <= entries) {
+        ADD_FAILURE() << "a lookup of " << dimensions << " dimensions over " << entries << " entries holds more values";
+        return setup;
+    }
+    const size_t books_end = in.at;
+    std::vector<uint8_t> out(in.bits.begin(), in.bits.begin() + 56);
+    put_bits(out, books + count - 1, 8);
+    out.insert(out.end(), in.bits.begin() + 64, in.bits.begin() + long(books_end));
+    const int length = bit_count(entries) - 1;
+    for (uint32_t c = 0; c < count; ++c) {
+        put_bits(out, 0x564342, 24);
+        put_bits(out, std::max<uint32_t>(dimensions, 1), 16);
+        put_bits(out, entries, 24);
+        put_bits(out, 1, 1);           // ordered: one run of all the entries, of one length
+        put_bits(out, length - 1, 5);
+        put_bits(out, entries, bit_count(entries));
+        if (dimensions == 0) {
+            put_bits(out, 0, 4);       // no lookup
+            continue;
+        }
+        put_bits(out, 1, 4);           // a lookup of type 1
+        put_bits(out, 0x60000000, 32);  // the least value
+        put_bits(out, 0x60000000, 32);  // the step
+        put_bits(out, 0, 4);           // values of one bit
+        put_bits(out, 0, 1);           // no sequence
+        put_bits(out, 0, 1);           // the one value
+    }
+    out.insert(out.end(), in.bits.begin() + long(books_end), in.bits.end());
+    std::string bytes((out.size() + 7) / 8, '\0');
+    for (size_t i = 0; i < out.size(); ++i) bytes[i / 8] = char(uint8_t(bytes[i / 8]) | (out[i] << (i % 8)));
+    return bytes;
 }
 
 }  // namespace recomp::test

@@ -43,4 +43,20 @@ enum class CommentPages { own, after_the_identification };
 // setup header does not end a page (as every encoder lays them out).
 void replace_comment(const std::string& path, const std::string& packet, CommentPages layout = CommentPages::own);
 
+// The setup header of the Ogg Vorbis file at path: its stream's third packet. Fails the test when the file holds
+// none.
+std::string setup_header(const std::string& path);
+
+// The setup header `setup` with `count` codebooks more behind its own (its other set-up, which names codebooks by
+// their numbers, as it was): each of `entries` entries, a power of two, their codewords all of one length; with
+// `dimensions` above 0, a lookup of type 1 of that many dimensions, 2^dimensions more than the entries so that it
+// holds one value, of which the decoder makes entries times dimensions values; with 0, no lookup. The decoder
+// takes the header as a good one while the entries, times the dimensions, are below 2^24. Fails the test when
+// `setup` is no setup header.
+std::string with_codebooks(const std::string& setup, uint32_t count, uint32_t entries, uint32_t dimensions);
+
+// As replace_comment, with `setup`, whatever bytes it holds, in place of the setup header too.
+void replace_headers(const std::string& path, const std::string& comment, const std::string& setup,
+                     CommentPages layout = CommentPages::own);
+
 }  // namespace recomp::test

@@ -96,6 +96,13 @@ void audio_mix(CpuContext& ctx, MonoClock::time_point now);
 // stream after which the reader takes it as ended, so that a track of a frame's sound ends in the frame after its
 // play as it did before, whatever padding follows it; longer headers take the turns they need.
 inline constexpr uint64_t kMusicBytesATurn = 256 * 1024;
+// The music's reading of a comment header in a loop turn, beside kMusicBytesATurn (ReadBudget::comment_bytes). A
+// comment's bytes are only checked as they pass, which costs about a millisecond a megabyte, where decoding sound
+// costs many times as much for each byte, so a long comment (a picture of the album's cover) need not wait as
+// many turns as its bytes would at the sound's pace (at 30 frames a second 50 MB took seven seconds, and a
+// comment that then failed gave its end notice as late): 2 MiB a turn more passes 50 MB in some 23 turns, under
+// a second even at 30 frames a second, and costs a few milliseconds in a turn, well within a frame.
+inline constexpr uint64_t kMusicCommentBytesATurn = 2 * 1024 * 1024;
 ReadBudget& music_read_budget(CpuContext& ctx);
 
 // Starts CD track `from`, to play up to (not including) `to`, for the play the game asked for at `play`. Its

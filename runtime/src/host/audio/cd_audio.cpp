@@ -237,6 +237,7 @@ ReadBudget& music_read_budget(CpuContext& ctx) {
     if (audio.read_turn != turn) {
         audio.read_turn = turn;
         audio.read_budget.bytes = kMusicBytesATurn;
+        audio.read_budget.comment_bytes = kMusicCommentBytesATurn;
     }
     return audio.read_budget;
 }
@@ -245,7 +246,9 @@ ReadBudget& music_read_budget(CpuContext& ctx) {
 // and it starts at once, as the device's does. Unlike the device's, a track whose headers are longer than that
 // (a comment that holds a picture, say) starts in a later turn, once the mixer has read the rest of them, and one
 // whose headers then fail could not start and ends its play then: the game's thread never reads more of a file
-// in a frame than the turn allows, whatever the file holds.
+// in a frame than the turn allows, whatever the file holds. A turn reads a comment, which is only checked, at
+// kMusicCommentBytesATurn more than the rest, so that even a comment of tens of megabytes starts its track, or
+// fails, within a second or so.
 void cd_track_start(CpuContext& ctx, uint32_t from, uint32_t to, PlayStart play) {
     AudioState& audio = audio_state(ctx);
     audio.music_player.reset();

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cmath>
 #include <vector>
 
 #include "sys/regular_file.h"
@@ -97,6 +99,85 @@ private:
     uint64_t text_left_ = 0;
 };
 
+// What the decoder sets up for the codebooks of a setup header, as far as the header holds them: the entries of
+// each (their codewords, sorted, and the tables that decode them), and, of one whose entries have values (a
+// lookup), each entry's value in each of its dimensions, which the decoder computes and keeps as floats. A
+// codebook may claim up to 2^24 entries in a few bytes (its codeword lengths given as runs), and those of its
+// values in a single one (a lookup of type 1 holds the values along one dimension, the decoder makes them into
+// entries times dimensions): a setup header of a few kilobytes could have the decoder set up gigabytes.
+struct CodebookWork {
+    uint64_t entries = 0;
+    uint64_t values = 0;
+};
+
+// The number of values a lookup of type 1 holds: the greatest whose dimensions-th power is no more than the
+// entries, as the decoder reckons it.
+uint64_t type1_values(uint64_t entries, uint64_t dimensions) {
+    auto power_fits = [&](uint64_t base) {
+        if (base == 1) return true;
+        uint64_t power = 1;
+        for (uint64_t i = 0; i < dimensions; ++i) {
+            if (power > entries / base) return false;
+            power *= base;
+        }
+        return true;
+    };
+    auto guess = static_cast<uint64_t>(std::floor(std::pow(double(entries), 1.0 / double(dimensions))));
+    guess = std::max<uint64_t>(guess, 1);
+    while (guess > 1 && !power_fits(guess)) --guess;
+    while (power_fits(guess + 1)) ++guess;
+    return guess;
+}
+
+// The codebooks of a setup header read as the decoder reads them, up to the first that the header does not hold
+// whole or that the decoder would refuse (the decoder then refuses the header). The reading costs a pass over the
+// header's bits.
+CodebookWork codebook_work(unsigned char* bytes, long length) {
+    oggpack_buffer bits;
+    oggpack_readinit(&bits, bytes, static_cast<int>(length));
+    CodebookWork work;
+    auto left = [&] { return int64_t(length) * 8 - int64_t(oggpack_bits(&bits)); };
+    oggpack_adv(&bits, 7 * 8);  // the packet type 5 and "vorbis"
+    const long books = oggpack_read(&bits, 8) + 1;
+    for (long book = 0; book < books; ++book) {
+        if (oggpack_read(&bits, 24) != 0x564342) return work;
+        const long dimensions = oggpack_read(&bits, 16), entries = oggpack_read(&bits, 24);
+        if (dimensions <= 0 || entries <= 0) return work;
+        work.entries += uint64_t(entries);
+        const long ordered = oggpack_read(&bits, 1);
+        if (ordered == 0) {
+            // A codeword length of 5 bits for each entry, or for each that a bit marks as used.
+            const long sparse = oggpack_read(&bits, 1);
+            if (sparse < 0 || entries * (sparse ? 1 : 5) > left()) return work;
+            for (long e = 0; e < entries; ++e)
+                if (!sparse || oggpack_read(&bits, 1) == 1) oggpack_adv(&bits, 5);
+        } else if (ordered == 1) {
+            // Runs of entries, each run's codewords a bit longer than the last.
+            long length_now = oggpack_read(&bits, 5) + 1;
+            for (long e = 0; e < entries; ++length_now) {
+                const long run = oggpack_read(&bits, std::bit_width(uint64_t(entries - e)));
+                if (run < 0 || run > entries - e || length_now > 32) return work;
+                e += run;
+            }
+        } else {
+            return work;
+        }
+        const long lookup = oggpack_read(&bits, 4);
+        if (lookup == 0) continue;
+        if (lookup != 1 && lookup != 2) return work;
+        // The least value and the step (32 bits each), the bits of a value, and the sequence flag.
+        oggpack_adv(&bits, 64);
+        const long value_bits = oggpack_read(&bits, 4) + 1;
+        oggpack_adv(&bits, 1);
+        work.values += uint64_t(entries) * uint64_t(dimensions);
+        const uint64_t held = lookup == 1 ? type1_values(uint64_t(entries), uint64_t(dimensions))
+                                          : uint64_t(entries) * uint64_t(dimensions);
+        if (value_bits <= 0 || left() < 0 || held * uint64_t(value_bits) > uint64_t(left())) return work;
+        oggpack_adv(&bits, static_cast<int>(held * uint64_t(value_bits)));
+    }
+    return work;
+}
+
 // The comment header that the decoder is given in place of the stream's own: a vendor of no text and no comments.
 unsigned char kEmptyComment[] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
 
@@ -115,16 +196,19 @@ struct OggTrackReader::Impl {
     vorbis_dsp_state dsp{};
     vorbis_block block{};
     bool decoding = false;
-    // The link's packets as its pages' segments lace them, up to the end of its comment header, its second packet:
+    // The link's packets as its pages' segments lace them, up to the end of its setup header, its third packet:
     // the packet the next segment belongs to, and whether the last segment was a whole 255 bytes (its packet goes
     // on). The comment header's segments are passed over as each page comes in (stream_in), checked and never
     // gathered: the program reads no comment, decoding needs none, and a comment header may hold a picture of
     // megabytes, which gathered into one packet would be held for the whole track and read by the decoder all in
-    // one turn of the game's loop.
+    // one turn of the game's loop. The setup header's bytes are counted as they come in, and one longer than
+    // kLongestSetupHeader is refused then, before more of it is gathered.
     uint32_t lacing_packet = 0;
     bool lacing_goes_on = false;
     CommentCheck comment_check;
     bool comment_broken = false;
+    uint64_t setup_bytes = 0;
+    bool setup_too_long = false;
     // A later link of a chained file is having its headers read.
     bool next_link = false;
     bool file_ended = false;
@@ -155,7 +239,16 @@ struct OggTrackReader::Impl {
 
     enum class Got { page, end, pending };
 
-    // The next page of the file, reading it as far as the budget allows.
+    // The link's comment header is being passed over: its identification header has ended, and its comment
+    // header has not.
+    bool passing_comment() const { return have_stream && lacing_packet == 1; }
+
+    // The next page of the file, reading it as far as the budget allows: while a comment header is being passed
+    // over, within the budget's bytes for comments, and once those are spent within its other bytes. The bytes for
+    // comments are what the reads take until the page on which the comment ends has come out, with what else that
+    // page holds (the setup header, as encoders lay them) and what the last read took behind it, less than a
+    // read's bytes; and the pages of other streams that come between. Each of those bytes costs only the page's
+    // check too. Nothing else is read within them.
     Got next_page(ogg_page& page, ReadBudget& budget) {
         for (;;) {
             const int found = ogg_sync_pageout(&sync, &page);
@@ -165,8 +258,9 @@ struct OggTrackReader::Impl {
             }
             if (found < 0) continue;  // bytes that begin no page, passed over
             if (file_ended || bytes_since_page > kMostBytesWithoutAPage) return Got::end;
-            if (budget.bytes == 0) return Got::pending;
-            const uint64_t want = std::min(kReadSize, budget.bytes);
+            uint64_t& left = passing_comment() && budget.comment_bytes > 0 ? budget.comment_bytes : budget.bytes;
+            if (left == 0) return Got::pending;
+            const uint64_t want = std::min(kReadSize, left);
             char* into = ogg_sync_buffer(&sync, static_cast<long>(want));
             ssize_t got;
             do {
@@ -178,7 +272,7 @@ struct OggTrackReader::Impl {
                 continue;
             }
             ogg_sync_wrote(&sync, static_cast<long>(got));
-            budget.bytes -= static_cast<uint64_t>(got);
+            left -= static_cast<uint64_t>(got);
             bytes_since_page += static_cast<uint64_t>(got);
         }
     }
@@ -191,6 +285,8 @@ struct OggTrackReader::Impl {
         lacing_goes_on = false;
         comment_check = CommentCheck();
         comment_broken = false;
+        setup_bytes = 0;
+        setup_too_long = false;
         ogg_packet packet;
         if (stream_in(page) != 0 || ogg_stream_packetout(&stream, &packet) != 1 ||
             vorbis_synthesis_idheader(&packet) != 1) {
@@ -210,9 +306,10 @@ struct OggTrackReader::Impl {
     // comment's segments, which are checked (comment_check) and dropped, and the stream sees the header pages as
     // though the comment header held nothing; the page's other segments, its number and its flags go in as they
     // are, so that the stream still finds a page missing. A continued page whose packet began on no page the stream
-    // had begins with the tail of that packet, which the stream would drop: it is dropped here.
+    // had begins with the tail of that packet, which the stream would drop: it is dropped here. Until the setup
+    // header has passed, its bytes are counted.
     int stream_in(ogg_page& page) {
-        if (lacing_packet > 1) return ogg_stream_pagein(&stream, &page);
+        if (lacing_packet > 2) return ogg_stream_pagein(&stream, &page);
         const int segments = page.header[26];
         const unsigned char* lacing = page.header + 27;
         const unsigned char* body = page.body;
@@ -231,6 +328,10 @@ struct OggTrackReader::Impl {
             if (lacing_packet == 1) {
                 if (!comment_check.take(body, bytes)) comment_broken = true;
             } else {
+                if (lacing_packet == 2) {
+                    setup_bytes += bytes;
+                    if (setup_bytes > kLongestSetupHeader) setup_too_long = true;
+                }
                 kept_lacing.push_back(bytes);
                 kept_body.insert(kept_body.end(), body, body + bytes);
             }
@@ -259,7 +360,7 @@ struct OggTrackReader::Impl {
     // Reads the link's three headers; ready once they are in, of a layout the mixer takes, and decoding can begin.
     Headers read_link_headers(ReadBudget& budget) {
         while (headers < 3) {
-            if (have_stream && comment_broken) return Headers::failed;
+            if (have_stream && (comment_broken || setup_too_long)) return Headers::failed;
             if (have_stream && headers == 1 && lacing_packet > 1) {
                 // The stream's comment header has passed whole: the decoder is given one that holds nothing.
                 ogg_packet packet{kEmptyComment, sizeof kEmptyComment, 0, 0, 0, 1};
@@ -272,6 +373,11 @@ struct OggTrackReader::Impl {
                 const int out = ogg_stream_packetout(&stream, &packet);
                 if (out < 0) return Headers::failed;
                 if (out == 1) {
+                    if (headers == 2) {
+                        const CodebookWork work = codebook_work(packet.packet, packet.bytes);
+                        if (work.entries > kMostCodebookEntries || work.values > kMostCodebookValues)
+                            return Headers::failed;
+                    }
                     if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0) return Headers::failed;
                     ++headers;
                     continue;

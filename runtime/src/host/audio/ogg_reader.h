@@ -7,7 +7,8 @@
 // Ogg pages can hold have passed without a page. A call whose budget ran out answers that it is pending, and the
 // next call goes on where it stopped, so that the work of a track is spread over the game's frames. The comment
 // header, which may hold megabytes (a picture of the album's cover), is checked and passed over as its pages come
-// in, none of it kept: the program reads no comment, and decoding needs none.
+// in, none of it kept: the program reads no comment, and decoding needs none. Its pages are read within the
+// budget's bytes for comments (ReadBudget::comment_bytes) as well, everything else within its other bytes.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,14 @@
 
 namespace recomp {
 
-// The bytes of the file that the reader may still read in the current turn of the game's message loop.
+// The bytes of the file that the reader may still read in the current turn of the game's message loop: `bytes` for
+// whatever it reads, and `comment_bytes` besides while it passes over a comment header (taken first). A comment's
+// bytes are only checked and dropped as they come in, which costs about what reading them costs, a small part of
+// what decoding the same bytes of sound does, so a long comment (a picture of the album's cover) is not held to
+// the pace of the sound: a turn may read more of it.
 struct ReadBudget {
     uint64_t bytes = 0;
+    uint64_t comment_bytes = 0;
 };
 
 class OggTrackReader {
@@ -40,6 +46,29 @@ public:
     static constexpr uint64_t kMostBytesWithoutAPage = 2 * kLongestPage;
     // The bytes read from the file at a time.
     static constexpr uint64_t kReadSize = 4096;
+    // The longest setup header a track may have. The setup header, which holds the stream's codebooks and the
+    // set-up of its decoding, is gathered whole and handed to the decoder in one piece, which builds its tables
+    // from it in one go, in the game's frame: its time and the memory it keeps for the track's life grow with the
+    // header's length (a crafted header of 10 MB holds a frame for seconds and keeps some 180 MB). The encoder
+    // (libvorbis, through oggenc or sox) writes 2 to 11 KB: 11049 bytes at the most, for six channels at 44.1 or
+    // 48 kHz from quality 8 up, and at most 4225 bytes for any other layout, over one to eight channels, every
+    // quality from -1 to 10, the average and managed bitrates, and rates from 8 to 192 kHz. The decoder sets up
+    // codebooks like the encoder's at some 0.2 ms a kilobyte (the encoder's longest header in 2.4 ms): 32 KiB,
+    // three times the longest, leaves room for encoders that lay out their codebooks otherwise, and costs at most
+    // some 7 ms of a frame. A track whose setup header is longer cannot play, though the decoder would take it: it
+    // fails as soon as the bytes of it that came in pass the bound, so that no more of it is read or gathered.
+    static constexpr uint64_t kLongestSetupHeader = 32 * 1024;
+    // The most that a setup header's codebooks may have the decoder set up, whatever the header's length: their
+    // entries, and the values of those with a lookup (entries times dimensions, which a lookup of one kind holds
+    // in a few bytes). A codebook may claim 2^24 entries in a few bytes, and a crafted header of 11 KB that the
+    // decoder takes, four codebooks of 4096 entries of 2047 values each, held a frame for a quarter of a second
+    // and took 130 MB. The encoder's codebooks have at most 19413 entries and 85928 values in all (six channels at
+    // 44.1 kHz, quality 9), some 2.4 ms to set up; these bounds leave room two and a half and three times over,
+    // and codebooks at both take some 7 ms. A track whose codebooks have more cannot play, though the decoder
+    // would take them (gigabytes and seconds later, or the process ended for its memory). They are counted from
+    // the setup header as it stands whole (kLongestSetupHeader at the most), before the decoder is given it.
+    static constexpr uint64_t kMostCodebookEntries = 48 * 1024;
+    static constexpr uint64_t kMostCodebookValues = 256 * 1024;
 
     // The reader of the track file at path, or none when the file cannot be opened or is no regular file. Nothing
     // of the stream is read yet.
@@ -51,7 +80,8 @@ public:
     enum class Headers { ready, pending, failed };
     // Reads the identification, comment and setup headers within the budget. Failed when the stream is no Ogg
     // Vorbis stream (a comment header that the decoder would refuse included), or has no channels, more than
-    // kMaxChannels, or a rate above kMaxSampleRate.
+    // kMaxChannels, a rate above kMaxSampleRate, a setup header longer than kLongestSetupHeader, or codebooks of
+    // more than kMostCodebookEntries or kMostCodebookValues.
     Headers read_headers(ReadBudget& budget);
 
     // Once the headers are read.
