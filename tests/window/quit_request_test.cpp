@@ -496,7 +496,8 @@ protected:
         make_file(host("dir6/slot1.sav"), "the slot's older save");
         make_file(host("dir6/settings.dat"), std::string(kSettings.size(), 'o'));
         make_file(host("data/map.dat"), std::string(kData));
-        std::filesystem::remove(host("recomp-registry.txt"));
+        for (const char* left : {"dir6/slot1.sav.new", "dir6/map.dat", "recomp-registry.txt", "recomp-registry.txt.tmp"})
+            std::filesystem::remove(host(left));
         EXPECT_EXIT(
             {
                 default_disposition(c.signal);
@@ -512,8 +513,19 @@ protected:
             },
             testing::KilledBySignal(c.signal), std::string(c.said) + "\nthe run's end report");
         if (c.file) {
-            EXPECT_EQ(contents_of(host(c.file)), c.holds);
+            EXPECT_EQ(difference(contents_of(host(c.file)), c.holds), "") << c.file;
         }
+    }
+
+    // How a file's bytes differ from those written to it: empty where they are the same, else its length and the
+    // first byte that differs, with the file's beginning.
+    static std::string difference(const std::string& held, const std::string& written) {
+        if (held == written) return "";
+        size_t at = 0;
+        while (at < held.size() && at < written.size() && held[at] == written[at]) ++at;
+        return std::to_string(held.size()) + " bytes where " + std::to_string(written.size()) +
+               " were written, differing from byte " + std::to_string(at) + "; it begins \"" + held.substr(0, 24) +
+               "\"";
     }
 
     static inline const std::string kSavePart1 = std::string(65536, 's'), kSavePart2 = std::string(1000, 'e');
