@@ -385,13 +385,15 @@ void default_disposition(int signal) {
 // A slow disk (a busy USB stick, a file server): the first read or write of a regular file after slow_next_file_call
 // takes its time. The signal comes inside that call, as a player's Ctrl+C or the SIGTERM of `timeout` would during
 // the write of a saved game; the call goes on until the watch has looked at the game, still inside it, for longer
-// than the bound since the signal, and then the system's own read or write is done.
-std::atomic<int> g_slow_call_signal{0};
+// than the bound since the signal, and then the system's own read or write is done. Where g_second_signal is set, that
+// signal comes just after the first.
+std::atomic<int> g_slow_call_signal{0}, g_second_signal{0};
 
 void slow_disk() {
     const int signal = g_slow_call_signal.exchange(0);
     if (signal == 0) return;
     raise(signal);
+    if (const int second = g_second_signal.load()) raise(second);
     if (quit_signal_waiting() != signal) std::_Exit(kWentOn + 7);
     while (quit_watch_seconds() <= kStuckGameSeconds + 0.5) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -493,11 +495,7 @@ protected:
     // from one it left going.
     void expect_whole(const Case& c) {
         SCOPED_TRACE(c.name);
-        make_file(host("dir6/slot1.sav"), "the slot's older save");
-        make_file(host("dir6/settings.dat"), std::string(kSettings.size(), 'o'));
-        make_file(host("data/map.dat"), std::string(kData));
-        for (const char* left : {"dir6/slot1.sav.new", "dir6/map.dat", "recomp-registry.txt", "recomp-registry.txt.tmp"})
-            std::filesystem::remove(host(left));
+        lay_out_files();
         EXPECT_EXIT(
             {
                 default_disposition(c.signal);
@@ -515,6 +513,16 @@ protected:
         if (c.file) {
             EXPECT_EQ(difference(contents_of(host(c.file)), c.holds), "") << c.file;
         }
+    }
+
+    // The game folder before a case: the slot's older save, older settings and a data file; nothing that an earlier
+    // case wrote.
+    void lay_out_files() {
+        make_file(host("dir6/slot1.sav"), "the slot's older save");
+        make_file(host("dir6/settings.dat"), std::string(kSettings.size(), 'o'));
+        make_file(host("data/map.dat"), std::string(kData));
+        for (const char* left : {"dir6/slot1.sav.new", "dir6/map.dat", "recomp-registry.txt", "recomp-registry.txt.tmp"})
+            std::filesystem::remove(host(left));
     }
 
     // How a file's bytes differ from those written to it: empty where they are the same, else its length and the
@@ -557,6 +565,27 @@ TEST_F(QuitDuringAFileCall, OneSignalDuringASlowWriteOfASaveOrTheSettingsEndsThe
         expect_whole(c);
         EXPECT_FALSE(exists(host("dir6/slot1.sav.new"))) << c.name;
     }
+}
+
+// A second signal while the first waits for the end of the slow write ends the run at once, by the second signal,
+// as a second Ctrl+C always does: the player asked for it twice.
+TEST_F(QuitDuringAFileCall, ASecondSignalDuringASlowWriteEndsTheRunAtOnce) {
+    lay_out_files();
+    EXPECT_EXIT(
+        {
+            default_disposition(SIGTERM);
+            default_disposition(SIGINT);
+            install_quit_signals();
+            set_regular_file_pause(slow_disk);
+            hold_quit_signals();
+            alarm(60);
+            g_second_signal.store(SIGINT);
+            save_game_slow_write(SIGTERM);
+            std::fputs("the save was written, closed and renamed\n", stderr);
+            k32("Sleep", {20});
+            std::_Exit(kWentOn);
+        },
+        testing::KilledBySignal(SIGINT), "");
 }
 
 // The same for the game's reads of a file and its copies of one, which end as the disk allows too: the run goes on

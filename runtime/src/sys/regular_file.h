@@ -1,7 +1,8 @@
 // Opening and reading the files of the game folder without blocking, regular files only. A name there may be
 // anything: a named pipe would hold an open for reading until something writes to it, and one for writing until
 // something reads it, a device may hold an open as long or give bytes without end, and a socket cannot be opened
-// at all. Every open of a game file, the game's own and the program's, goes through here.
+// at all. Every open of a game file, the game's own and the program's, goes through here; every read and write of
+// one on the game's thread is marked as such for as long as it lasts (RegularFileCall, read_regular, write_regular).
 #pragma once
 
 #include <sys/stat.h>
