@@ -170,5 +170,48 @@ TEST_F(RegularFileTest, WholeReadsAreBoundedAndTakeOnlyRegularFiles) {
     }
 }
 
+// The reads and writes of a regular file, whole reads among them, are marked as under way for as long as each lasts
+// (the quit watch takes a game inside one for not stuck, since such a call ends as the disk allows), and nothing
+// else is: not the open, which may be that of a name that never answers, nor anything after the call. A mark inside
+// another leaves the outer one standing. The test's pause, which every marked call makes as it begins, counts them.
+int g_marked_calls = 0;
+bool g_each_inside = true;
+
+void count_marked_call() {
+    ++g_marked_calls;
+    g_each_inside = g_each_inside && inside_regular_file_call();
+}
+
+TEST_F(RegularFileTest, ReadsAndWritesOfARegularFileAreMarkedAsUnderWayForTheirLength) {
+    set_regular_file_pause(count_marked_call);
+    EXPECT_FALSE(inside_regular_file_call());
+    const OpenedFile file = open_regular_file((root / "file").string(), O_RDWR | O_CREAT);
+    ASSERT_GE(file.fd, 0) << file.refusal.text();
+    EXPECT_EQ(g_marked_calls, 0);
+    EXPECT_EQ(write_regular(file.fd, "abc", 3), 3);
+    EXPECT_FALSE(inside_regular_file_call());
+    char back[4] = {};
+    EXPECT_EQ(::pread(file.fd, back, 3, 0), 3);
+    EXPECT_EQ(::lseek(file.fd, 1, SEEK_SET), 1);
+    EXPECT_EQ(read_regular(file.fd, back, sizeof back), 2);
+    EXPECT_EQ(std::string(back, 2), "bc");
+    EXPECT_FALSE(inside_regular_file_call());
+    EXPECT_EQ(g_marked_calls, 2);
+    ::close(file.fd);
+    std::vector<uint8_t> whole;
+    EXPECT_FALSE(read_regular_file((root / "file").string(), 10, whole));
+    EXPECT_EQ(std::string(whole.begin(), whole.end()), "abc");
+    EXPECT_EQ(g_marked_calls, 4);  // its reads of the bytes and of the end
+    EXPECT_FALSE(inside_regular_file_call());
+    {
+        const RegularFileCall outer;
+        { const RegularFileCall inner; }
+        EXPECT_TRUE(inside_regular_file_call());
+    }
+    EXPECT_FALSE(inside_regular_file_call());
+    set_regular_file_pause(nullptr);
+    EXPECT_TRUE(g_each_inside);
+}
+
 }  // namespace
 }  // namespace recomp::test

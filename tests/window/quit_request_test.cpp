@@ -4,17 +4,23 @@
 // window's close ends with status 0. Each case runs in a child process of its own, which installs the signal
 // handling as the start-up does; a case that shows the signal was held prints so before the update that takes it
 // (a signal that is not caught ends the child before that line). A game stuck where it cannot take the signal is
-// ended by the signal once it made no move for the bound.
+// ended by the signal once it made no move for the bound; a game inside a read or write of a file is never stuck.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "cpu/context.h"
@@ -25,16 +31,18 @@
 #include "host/mod/quit_request.h"
 #include "host/mod/service_registry.h"
 #include "host/video/video_output.h"
+#include "kernel32/kernel_fixture.h"
 #include "support/guest_fixture.h"
 #include "support/task_state.h"
 #include "support/temp_game_folder.h"
+#include "sys/regular_file.h"
 
 namespace recomp {
 namespace {
 
 // The child's way to say that the run went on past a point where it should have ended: a status no case expects.
 constexpr int kWentOn = 42;
-constexpr uint32_t kGenericReadWrite = 0xC0000000u, kOpenAlways = 4;
+constexpr uint32_t kGenericRead = 0x80000000u, kGenericReadWrite = 0xC0000000u, kOpenExisting = 3, kOpenAlways = 4;
 
 void report_on_stderr() { std::fputs("the run's end report\n", stderr); }
 
@@ -359,6 +367,267 @@ TEST_F(QuitAtAWait, AGameThatGoesOnOrWaitsPastTheBoundIsNotStuckAndItsFileIsClos
             },
             testing::KilledBySignal(SIGINT), "the game went on with its file open");
     }
+}
+
+// The signal a test sends to its child ends it by the system's own action, as for a player's program: whatever the
+// test's own starter left ignored or blocked is put back to the default first.
+void default_disposition(int signal) {
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// A slow disk (a busy USB stick, a file server): the first read or write of a regular file after slow_next_file_call
+// takes its time. The signal comes inside that call, as a player's Ctrl+C or the SIGTERM of `timeout` would during
+// the write of a saved game; the call goes on until the watch has looked at the game, still inside it, for longer
+// than the bound since the signal, and then the system's own read or write is done. Where g_second_signal is set, that
+// signal comes just after the first.
+std::atomic<int> g_slow_call_signal{0}, g_second_signal{0};
+
+void slow_disk() {
+    const int signal = g_slow_call_signal.exchange(0);
+    if (signal == 0) return;
+    raise(signal);
+    if (const int second = g_second_signal.load()) raise(second);
+    if (quit_signal_waiting() != signal) std::_Exit(kWentOn + 7);
+    while (quit_watch_seconds() <= kStuckGameSeconds + 0.5) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void slow_next_file_call(int signal) { g_slow_call_signal.store(signal); }
+
+// The game's files, written and read through the services as the game calls them, each case with the call that
+// the disk makes slow.
+class QuitDuringAFileCall : public test::KernelTest {
+protected:
+    static constexpr uint32_t kHklm = 0x80000002u, kRegDword = 4;
+
+    uint32_t reg(const char* name, std::initializer_list<uint32_t> args) { return service("advapi32.dll", name, args); }
+    uint32_t bytes(std::string_view b) {
+        const uint32_t at = room(static_cast<uint32_t>(b.size()));
+        put_bytes(at, b.data(), b.size());
+        return at;
+    }
+    uint32_t open_file(std::string_view name, uint32_t access, uint32_t disposition) {
+        const uint32_t file = k32("CreateFileA", {text(name), access, 0, 0, disposition, 0x80, 0});
+        if (file == kInvalidHandle) std::_Exit(kWentOn + 1);
+        return file;
+    }
+    void write(uint32_t file, std::string_view b) {
+        if (k32("WriteFile", {file, bytes(b), static_cast<uint32_t>(b.size()), room(4), 0}) != 1)
+            std::_Exit(kWentOn + 2);
+    }
+    void close(uint32_t file) {
+        if (k32("CloseHandle", {file}) != 1) std::_Exit(kWentOn + 3);
+    }
+
+public:
+    void save_game_slow_write(int signal) { save_game(signal, false); }
+    void save_game_slow_flush(int signal) { save_game(signal, true); }
+
+    // A save as the game writes one: its ".new" file opened for writing, the parts written, the data flushed to the
+    // disk, the file closed and renamed over the slot's file. The write of the first part, or the flush, is slow.
+    void save_game(int signal, bool slow_flush) {
+        const uint32_t file = open_file("dir6\\slot1.sav.new", kGenericReadWrite, kOpenAlways);
+        if (!slow_flush) slow_next_file_call(signal);
+        write(file, kSavePart1);
+        write(file, kSavePart2);
+        if (slow_flush) slow_next_file_call(signal);
+        if (k32("FlushFileBuffers", {file}) != 1) std::_Exit(kWentOn + 4);
+        close(file);
+        if (k32("MoveFileA", {text("dir6\\slot1.sav.new"), text("dir6\\slot1.sav")}) != 1) std::_Exit(kWentOn + 5);
+    }
+    // The settings as the game writes them: in place, in several writes, the second slow.
+    void write_settings(int signal) {
+        const uint32_t file = open_file("dir6\\settings.dat", kGenericReadWrite, kOpenAlways);
+        write(file, kSettings.substr(0, 100));
+        slow_next_file_call(signal);
+        write(file, kSettings.substr(100, 4000));
+        write(file, kSettings.substr(4100));
+        close(file);
+    }
+    // A value the game sets in the registry: the registry's file is written whole, and its write is slow.
+    void set_registry_value(int signal) {
+        const uint32_t key = room(4);
+        if (reg("RegCreateKeyExA", {kHklm, text("Software\\Maker\\Game"), 0, 0, 0, 0xF003F, 0, key, 0}) != 0)
+            std::_Exit(kWentOn + 1);
+        const uint32_t value = room(4);
+        put32(value, 5);
+        slow_next_file_call(signal);
+        if (reg("RegSetValueExA", {read32(ctx, key), text("Volume"), 0, kRegDword, value, 4}) != 0)
+            std::_Exit(kWentOn + 2);
+    }
+    // A data file that the game reads, slowly: the bytes it asked for all come.
+    void read_data(int signal) {
+        const uint32_t file = open_file("data\\map.dat", kGenericRead, kOpenExisting);
+        const uint32_t into = room(static_cast<uint32_t>(kData.size())), got = room(4);
+        slow_next_file_call(signal);
+        if (k32("ReadFile", {file, into, static_cast<uint32_t>(kData.size()), got, 0}) != 1) std::_Exit(kWentOn + 2);
+        if (read32(ctx, got) != kData.size() || get_bytes(into, kData.size()) != test::Bytes(kData.begin(), kData.end()))
+            std::_Exit(kWentOn + 4);
+        close(file);
+    }
+    // A file the game copies, slowly: the copy is whole.
+    void copy_file(int signal) {
+        slow_next_file_call(signal);
+        if (k32("CopyFileA", {text("data\\map.dat"), text("dir6\\map.dat"), 0}) != 1) std::_Exit(kWentOn + 2);
+    }
+
+protected:
+    struct Case {
+        const char* name;
+        int signal;
+        void (QuitDuringAFileCall::*steps)(int signal);
+        // The file the steps leave, relative to the game folder, and what it must hold; none for a read.
+        const char* file;
+        std::string holds;
+        // What the child says on standard error once the steps are done: the run went on past the slow call.
+        const char* said;
+    };
+
+    // Runs the case's steps in a child that catches the signals as the start-up does, and checks that the run went
+    // on through the slow call to the file's close, ended at the next wait (a Sleep) by the signal, and left the
+    // file whole. The child's alarm after 60 s, which ends it by SIGALRM, only tells a run that the signal ended
+    // from one it left going.
+    void expect_whole(const Case& c) {
+        SCOPED_TRACE(c.name);
+        lay_out_files();
+        EXPECT_EXIT(
+            {
+                default_disposition(c.signal);
+                install_quit_signals();
+                set_process_end_report(report_on_stderr);
+                set_regular_file_pause(slow_disk);
+                hold_quit_signals();
+                alarm(60);
+                (this->*c.steps)(c.signal);
+                std::fprintf(stderr, "%s\n", c.said);
+                k32("Sleep", {20});
+                std::_Exit(kWentOn);
+            },
+            testing::KilledBySignal(c.signal), std::string(c.said) + "\nthe run's end report");
+        if (c.file) {
+            EXPECT_EQ(difference(contents_of(host(c.file)), c.holds), "") << c.file;
+        }
+    }
+
+    // The game folder before a case: the slot's older save, older settings and a data file; nothing that an earlier
+    // case wrote.
+    void lay_out_files() {
+        make_file(host("dir6/slot1.sav"), "the slot's older save");
+        make_file(host("dir6/settings.dat"), std::string(kSettings.size(), 'o'));
+        make_file(host("data/map.dat"), std::string(kData));
+        for (const char* left : {"dir6/slot1.sav.new", "dir6/map.dat", "recomp-registry.txt", "recomp-registry.txt.tmp"})
+            std::filesystem::remove(host(left));
+    }
+
+    // How a file's bytes differ from those written to it: empty where they are the same, else its length and the
+    // first byte that differs, with the file's beginning.
+    static std::string difference(const std::string& held, const std::string& written) {
+        if (held == written) return "";
+        size_t at = 0;
+        while (at < held.size() && at < written.size() && held[at] == written[at]) ++at;
+        return std::to_string(held.size()) + " bytes where " + std::to_string(written.size()) +
+               " were written, differing from byte " + std::to_string(at) + "; it begins \"" + held.substr(0, 24) +
+               "\"";
+    }
+
+    static inline const std::string kSavePart1 = std::string(65536, 's'), kSavePart2 = std::string(1000, 'e');
+    static inline const std::string kSettings = [] {
+        std::string text;
+        for (int i = 0; text.size() < 5000; ++i) text += "setting " + std::to_string(i) + ";";
+        return text;
+    }();
+    static inline const std::string kData = std::string(40000, 'd') + "the data file's end";
+};
+
+// A player's Ctrl+C, or a SIGTERM, while the game writes a saved game or its settings to a slow disk: the write
+// ends by itself as the disk allows (a slow write is no stuck game, however long it takes), the game finishes the
+// file and closes it, and its next wait ends the run by the signal. The saved game replaces the slot's older one
+// whole, the settings file holds all of the new settings, and so does the registry's file of a value set; none is
+// left half written or empty.
+TEST_F(QuitDuringAFileCall, OneSignalDuringASlowWriteOfASaveOrTheSettingsEndsTheRunOnceTheFileIsWhole) {
+    const Case cases[] = {
+        {"the write of a saved game", SIGTERM, &QuitDuringAFileCall::save_game_slow_write, "dir6/slot1.sav",
+         kSavePart1 + kSavePart2, "the save was written, closed and renamed"},
+        {"the flush of a saved game to the disk", SIGINT, &QuitDuringAFileCall::save_game_slow_flush, "dir6/slot1.sav",
+         kSavePart1 + kSavePart2, "the save was written, closed and renamed"},
+        {"a write of the settings, in place", SIGTERM, &QuitDuringAFileCall::write_settings, "dir6/settings.dat",
+         kSettings, "the settings were written and closed"},
+        {"the registry's file, at a value set", SIGINT, &QuitDuringAFileCall::set_registry_value,
+         "recomp-registry.txt", "software\\maker\\game\\volume=4:05000000\n", "the value was set"},
+    };
+    for (const Case& c : cases) {
+        expect_whole(c);
+        EXPECT_FALSE(exists(host("dir6/slot1.sav.new"))) << c.name;
+    }
+}
+
+// A second signal while the first waits for the end of the slow write ends the run at once, by the second signal,
+// as a second Ctrl+C always does: the player asked for it twice.
+TEST_F(QuitDuringAFileCall, ASecondSignalDuringASlowWriteEndsTheRunAtOnce) {
+    lay_out_files();
+    EXPECT_EXIT(
+        {
+            default_disposition(SIGTERM);
+            default_disposition(SIGINT);
+            install_quit_signals();
+            set_regular_file_pause(slow_disk);
+            hold_quit_signals();
+            alarm(60);
+            g_second_signal.store(SIGINT);
+            save_game_slow_write(SIGTERM);
+            std::fputs("the save was written, closed and renamed\n", stderr);
+            k32("Sleep", {20});
+            std::_Exit(kWentOn);
+        },
+        testing::KilledBySignal(SIGINT), "");
+}
+
+// The same for the game's reads of a file and its copies of one, which end as the disk allows too: the run goes on
+// through the read or the copy and ends at the game's next wait.
+TEST_F(QuitDuringAFileCall, OneSignalDuringASlowReadOrCopyOfAFileEndsTheRunOnceTheCallIsDone) {
+    const Case cases[] = {
+        {"a read of a data file", SIGTERM, &QuitDuringAFileCall::read_data, nullptr, "", "the read came back whole"},
+        {"a copy of a data file", SIGINT, &QuitDuringAFileCall::copy_file, "dir6/map.dat", kData, "the copy is done"},
+    };
+    for (const Case& c : cases) expect_whole(c);
+}
+
+// A run whose game is held inside a write to an output that nobody reads (the text the game writes to its standard
+// output, on a pipe that is full) is stuck as ever, where the write of a file is not: one signal ends it once its
+// thread made no move for the bound. The child's alarm after 30 s, which ends it by SIGALRM, tells a run that the
+// signal ended from one it left held; the bound is 3 s.
+TEST_F(QuitAtAWait, OneSignalEndsARunWhoseGameIsHeldInsideAWriteToAnOutputNobodyReads) {
+    constexpr uint32_t kStdOutput = 0xFFFFFFF5u, kText = 0x20000000u, kLength = 65536;
+    const uint32_t write_file = add_service("kernel32.dll!WriteFile", resolve_host_import("kernel32.dll", "WriteFile"));
+    EXPECT_EXIT(
+        {
+            default_disposition(SIGTERM);
+            install_quit_signals();
+            hold_quit_signals();
+            alarm(30);
+            int fds[2];
+            if (::pipe(fds) != 0) std::_Exit(kWentOn + 1);
+            // The pipe is filled up to the last byte, and nobody ever reads it.
+            ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+            const char fill[4096] = {};
+            while (::write(fds[1], fill, sizeof fill) > 0 || ::write(fds[1], fill, 1) > 0) {
+            }
+            ::fcntl(fds[1], F_SETFL, 0);
+            if (::dup2(fds[1], STDOUT_FILENO) < 0) std::_Exit(kWentOn + 2);
+            fill_guest(ctx, kText, 'x', kLength);
+            raise(SIGTERM);
+            if (quit_signal_waiting() != SIGTERM) std::_Exit(kWentOn + 3);
+            call_stdcall(write_file, {kStdOutput, kText, kLength, 0, 0});
+            std::fflush(stdout);
+            std::_Exit(kWentOn);
+        },
+        testing::KilledBySignal(SIGTERM), "");
 }
 
 // The window's close ends the run with status 0, after the same end report.

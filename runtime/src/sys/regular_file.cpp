@@ -86,6 +86,18 @@ OpenedFile open_regular_file(const std::string& path, int flags, mode_t mode) {
     return out;
 }
 
+void set_regular_file_pause(RegularFilePause pause) { regular_file_detail::pause.store(pause); }
+
+ssize_t read_regular(int fd, void* into, size_t size) {
+    const RegularFileCall inside;
+    return ::read(fd, into, size);
+}
+
+ssize_t write_regular(int fd, const void* from, size_t size) {
+    const RegularFileCall inside;
+    return ::write(fd, from, size);
+}
+
 std::optional<FileRefusal> read_regular_file(const std::string& path, uint64_t largest, std::vector<uint8_t>& bytes) {
     bytes.clear();
     const OpenedFile file = open_regular_file(path, O_RDONLY);
@@ -105,7 +117,7 @@ std::optional<FileRefusal> read_regular_file(const std::string& path, uint64_t l
                 }
                 bytes.resize(size_t(std::min<uint64_t>(2 * uint64_t(bytes.size()), largest + 1)));
             }
-            const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+            const ssize_t n = read_regular(file.fd, bytes.data() + got, bytes.size() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) refusal = system_error(errno);
             if (n <= 0) break;

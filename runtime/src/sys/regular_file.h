@@ -1,12 +1,14 @@
 // Opening and reading the files of the game folder without blocking, regular files only. A name there may be
 // anything: a named pipe would hold an open for reading until something writes to it, and one for writing until
 // something reads it, a device may hold an open as long or give bytes without end, and a socket cannot be opened
-// at all. Every open of a game file, the game's own and the program's, goes through here.
+// at all. Every open of a game file, the game's own and the program's, goes through here; every read and write of
+// one on the game's thread is marked as such for as long as it lasts (RegularFileCall, read_regular, write_regular).
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,10 +50,59 @@ struct OpenedFile {
 // opened again through the descriptor of the look at it, so that nothing put at the name in between is opened.
 OpenedFile open_regular_file(const std::string& path, int flags, mode_t mode = 0666);
 
+// The calling thread inside a call that reads or writes the bytes of a regular file (its read or write, the sync of
+// its data to the disk, a change of its length, its close), for the object's lifetime. Such a call ends by itself,
+// as the disk allows, however slow it is (a busy USB stick, a file server): the quit watch never takes a game
+// inside one for stuck (host/mod/quit_request.h), where a run held inside the open of something that never
+// answers, or inside a write to a pipe or terminal that nobody reads, is. One thread reads and writes the files
+// while the watch looks (the game's; the start-up's before it starts), so a plain store marks the call, and the
+// mark of a call inside another stays until the outer one ends.
+class RegularFileCall {
+public:
+    RegularFileCall();
+    ~RegularFileCall();
+    RegularFileCall(const RegularFileCall&) = delete;
+    RegularFileCall& operator=(const RegularFileCall&) = delete;
+
+private:
+    bool outer_inside_;
+};
+
+// Whether a RegularFileCall is under way.
+bool inside_regular_file_call();
+
+// For tests: a function that every RegularFileCall calls as it begins, inside the call and just before the
+// system's own (a slow disk, as a test makes one); nullptr, as at the start, for none.
+using RegularFilePause = void (*)();
+void set_regular_file_pause(RegularFilePause pause);
+
+// The system's read and write of the descriptor of a regular file inside a RegularFileCall: one call, answering
+// as the system's does (errno too). Every read and write of a regular file that the game's thread does goes
+// through these.
+ssize_t read_regular(int fd, void* into, size_t size);
+ssize_t write_regular(int fd, const void* from, size_t size);
+
 // Reads the regular file at path whole into bytes when it holds at most `largest` bytes: none where that is done,
 // else why not (EFBIG for a larger file) and bytes empty. The buffer is the size the file claims and a byte, so
 // that a file of that size is read without growing it; it grows for a file that grows as it is read, or claims no
 // size (as those of /proc do), and never beyond largest and a byte: a larger file is not read beyond that.
 std::optional<FileRefusal> read_regular_file(const std::string& path, uint64_t largest, std::vector<uint8_t>& bytes);
+
+namespace regular_file_detail {
+inline std::atomic<bool> inside{false};
+inline std::atomic<RegularFilePause> pause{nullptr};
+}  // namespace regular_file_detail
+
+inline RegularFileCall::RegularFileCall()
+    : outer_inside_(regular_file_detail::inside.load(std::memory_order_relaxed)) {
+    regular_file_detail::inside.store(true, std::memory_order_relaxed);
+    if (RegularFilePause pause = regular_file_detail::pause.load(std::memory_order_relaxed)) pause();
+}
+
+inline RegularFileCall::~RegularFileCall() {
+    regular_file_detail::inside.store(outer_inside_, std::memory_order_relaxed);
+}
+
+inline bool inside_regular_file_call() { return regular_file_detail::inside.load(std::memory_order_relaxed); }
 
 }  // namespace recomp

@@ -264,7 +264,7 @@ struct OggTrackReader::Impl {
             char* into = ogg_sync_buffer(&sync, static_cast<long>(want));
             ssize_t got;
             do {
-                got = ::read(fd, into, want);
+                got = read_regular(fd, into, want);
             } while (got < 0 && errno == EINTR);
             // A read error ends the stream where it stands, as the file's end does.
             if (got <= 0) {

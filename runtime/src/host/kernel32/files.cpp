@@ -67,8 +67,9 @@ int open_flags(uint32_t access, uint32_t disposition) {
     }
 }
 
-// Writes count bytes of guest memory at address to a host descriptor; answers the number written, and sets
-// error to the host's errno when the write stopped early. faults: the installed faults, or nullptr.
+// Writes count bytes of guest memory at address to a host file's descriptor (a regular file, as every host file of
+// the table is); answers the number written, and sets error to the host's errno when the write stopped early.
+// faults: the installed faults, or nullptr.
 uint32_t write_host(int fd, const CpuContext& ctx, uint32_t address, uint32_t count, FileFaults* faults, int& error) {
     uint32_t n = guest_room(address, count);
     uint32_t done = 0;
@@ -83,7 +84,7 @@ uint32_t write_host(int fd, const CpuContext& ctx, uint32_t address, uint32_t co
             }
             want = static_cast<uint32_t>(std::min<uint64_t>(want, **room));
         }
-        ssize_t w = write(fd, guest_ptr(ctx, address) + done, want);
+        ssize_t w = write_regular(fd, guest_ptr(ctx, address) + done, want);
         if (w < 0) {
             if (errno == EINTR) continue;
             error = errno;
@@ -212,7 +213,7 @@ uint32_t read_guest_file(CpuContext& ctx, uint32_t handle, uint32_t address, uin
             }
             uint32_t ask = std::min<uint32_t>(want, 1u << 30);
             if (room) ask = static_cast<uint32_t>(std::min<uint64_t>(ask, **room));
-            ssize_t n = read(file->fd, guest_ptr(ctx, static_cast<uint32_t>(at)), ask);
+            ssize_t n = read_regular(file->fd, guest_ptr(ctx, static_cast<uint32_t>(at)), ask);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && failed) *failed = true;
             if (n <= 0) break;
@@ -238,15 +239,22 @@ bool close_guest_file(CpuContext& ctx, uint32_t handle, int& error) {
     it->second.fd = -1;
     table.files.erase(it);
     if (fd < 0) return true;
-    // The descriptor is given up even when close reports an error; it is never closed twice.
-    if (close(fd) != 0) error = errno;
+    // The descriptor is given up even when close reports an error; it is never closed twice. The close of a file
+    // written writes what the file system had deferred (a file server's), as the disk allows.
+    {
+        const RegularFileCall closing;
+        if (close(fd) != 0) error = errno;
+    }
     int fault = table.faults ? std::exchange(table.faults->close_error, 0) : 0;
     if (fault != 0 && error == 0) error = fault;
     return error == 0;
 }
 
 bool file_set_length(GuestFile& file, uint64_t length) {
-    if (!file.in_memory()) return ftruncate(file.fd, static_cast<off_t>(length)) == 0;
+    if (!file.in_memory()) {
+        const RegularFileCall cutting;
+        return ftruncate(file.fd, static_cast<off_t>(length)) == 0;
+    }
     file.bytes.resize(length);
     return true;
 }
@@ -381,10 +389,13 @@ void flush_file_buffers(CpuContext& ctx) {
         ctx.host->last_error = ERROR_INVALID_HANDLE;
     } else if (!file->in_memory()) {
         int error = 0;
-        while (fsync(file->fd) != 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
+        {
+            const RegularFileCall syncing;
+            while (fsync(file->fd) != 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                break;
+            }
         }
         FileFaults* faults = file_table(ctx).faults.get();
         int fault = faults ? std::exchange(faults->flush_error, 0) : 0;

@@ -11,6 +11,7 @@
 #include "host/mod/guest_string.h"
 #include "host/mod/host_state.h"
 #include "host/mod/service_registry.h"
+#include "sys/regular_file.h"
 
 namespace recomp {
 namespace {
@@ -80,7 +81,10 @@ void copy_file_a(CpuContext& ctx) {
         if (arg(ctx, 2) != 0 && exists_no_follow(to)) {
             ctx.host->last_error = ERROR_FILE_EXISTS;
         } else {
+            // The copy refuses a source or target that is no regular file; its reads and writes of the two end as
+            // the disk allows.
             std::error_code ec;
+            const RegularFileCall copying;
             ok = fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
         }
     }

@@ -15,6 +15,7 @@
 #include "host/kernel32/files.h"
 #include "host/kernel32/process.h"
 #include "host/mod/host_state.h"
+#include "sys/regular_file.h"
 
 namespace recomp {
 namespace {
@@ -74,7 +75,9 @@ void watch_for_a_stuck_game(int wake) {
         const MonoClock::time_point now = MonoClock::now();
         const uint64_t seen = g_game_moves.load(std::memory_order_relaxed);
         const int signal = g_waiting.load();
-        if (seen != moves || g_in_wait.load(std::memory_order_relaxed) || signal == 0) {
+        // Inside a wait it asked for, or inside a read or write of a regular file (which ends as the disk allows:
+        // a saved game or a setting it would leave half written), the game is not stuck.
+        if (seen != moves || g_in_wait.load(std::memory_order_relaxed) || inside_regular_file_call() || signal == 0) {
             moves = seen;
             still_since = now;
         } else if (now - still_since >= stuck_for) {

@@ -19,18 +19,23 @@
 //
 // A game stuck where it cannot take the signal would hold the run for ever on one signal, and a player's single
 // Ctrl+C, or the one SIGTERM that `timeout` or a session's end sends, would never end it: the game's thread held
-// inside a call of ours that does not come back (an open or read of a file or device that never answers, a write
-// to an output nobody reads), or inside the start-up before the game's first instruction. So a watch on a thread
-// of its own, from the first signal on, looks at the game's thread every tenth of a second: the game is stuck once
-// it has made no move for kStuckGameSeconds, counted from the signal at the earliest. A move is the beginning or
-// the end of a call of a Windows service, a look for the signal (its polls, flips, buffer swaps, the question
-// dialog's turns, its waits), and the beginning and end of one of its waits; while it is in a wait it is not stuck,
-// however long it asked for. A stuck game's run ends by the signal, file open for writing or not: it would not
-// come back to write the rest. A game that goes on turning its loop, or calling the services, with a file open
-// for writing makes moves all the while: its signal waits for the file's close as ever. A game held in a loop of
-// its own code that calls nothing makes no move either, and is ended the same way. The watch ends the run without
-// the end report (the functions-run record reads what a game thread that is not stuck would be changing), as the
-// script's watchdog does, and flushes standard output only when no thread stays inside it for a second.
+// inside a call of ours that does not come back (the open of a file or device that never answers, a write to an
+// output nobody reads, a pipe or a terminal), or inside the start-up before the game's first instruction. So a
+// watch on a thread of its own, from the first signal on, looks at the game's thread every tenth of a second: the
+// game is stuck once it has made no move for kStuckGameSeconds, counted from the signal at the earliest. A move is
+// the beginning or the end of a call of a Windows service, a look for the signal (its polls, flips, buffer swaps,
+// the question dialog's turns, its waits), and the beginning and end of one of its waits; while it is in a wait it
+// is not stuck, however long it asked for. Nor is it stuck while it reads or writes a regular file (a file of the
+// game folder through the file services, the registry's file, a music track: RegularFileCall in
+// sys/regular_file.h), however long the disk takes: such a call ends by itself, and a run cut off inside the
+// write of a saved game or of the settings would leave it half written; the run ends by the signal at the game's
+// next look for it after the file's close, or at once at a second signal. A stuck game's run ends by the signal,
+// file open for writing or not: it would not come back to write the rest. A game that goes on turning its loop,
+// or calling the services, with a file open for writing makes moves all the while: its signal waits for the
+// file's close as ever. A game held in a loop of its own code that calls nothing makes no move either, and is
+// ended the same way. The watch ends the run without the end report (the functions-run record reads what a game
+// thread that is not stuck would be changing), as the script's watchdog does, and flushes standard output only
+// when no thread stays inside it for a second.
 //
 // The status: a run stopped by a signal ends by that signal, with the system's own action for it, as an
 // uncaught one would have ended it (and as it always did headless), after the end of the run's usual

@@ -201,15 +201,19 @@ bool save_registry_file(RegistryState& registry) {
     size_t done = 0;
     bool ok = true;
     while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        ssize_t n = write_regular(fd, text.data() + done, text.size() - done);
         if (n <= 0) {
             ok = false;
             break;
         }
         done += static_cast<size_t>(n);
     }
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
+    {
+        // The file's data to the disk, and its close, end as the disk allows, as its writes do.
+        const RegularFileCall syncing;
+        ok = fsync(fd) == 0 && ok;
+        ok = close(fd) == 0 && ok;
+    }
     if (ok) ok = std::rename(temp.c_str(), registry.file_path.c_str()) == 0;
     if (!ok) unlink(temp.c_str());
     return ok;

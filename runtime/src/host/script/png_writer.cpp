@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "cpu/failure.h"
+#include "sys/regular_file.h"
 
 namespace recomp {
 namespace {
@@ -143,7 +144,7 @@ std::optional<std::string> write_file_checked(const std::string& path, const voi
     const auto* bytes = static_cast<const uint8_t*>(data);
     int error = 0;
     for (size_t done = 0; done < size;) {
-        const ssize_t n = ::write(temporary.fd, bytes + done, size - done);
+        const ssize_t n = write_regular(temporary.fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = n < 0 ? errno : EIO;
@@ -152,7 +153,10 @@ std::optional<std::string> write_file_checked(const std::string& path, const voi
         done += static_cast<size_t>(n);
     }
     // A file system may tell of a write that failed only when the file is closed.
-    if (::close(temporary.fd) != 0 && error == 0) error = errno;
+    {
+        const RegularFileCall closing;
+        if (::close(temporary.fd) != 0 && error == 0) error = errno;
+    }
     if (error == 0 && std::rename(temporary.path.c_str(), path.c_str()) != 0) error = errno;
     if (error == 0) return std::nullopt;
     ::unlink(temporary.path.c_str());
