@@ -1,10 +1,11 @@
 // Ctrl+C (SIGINT) and SIGTERM from the terminal end the run as the window's close does: while the game runs, at
 // its next window update (message poll, flip or buffer swap) or wait (Sleep, WaitMessage), with a window or
 // without one; elsewhere at once. A run stopped so ends by the signal itself, which is what its starter sees; the
-// window's close ends with status 0. Each case runs in a child process of its own, which installs the signal
-// handling as the start-up does; a case that shows the signal was held prints so before the update that takes it
-// (a signal that is not caught ends the child before that line). A game stuck where it cannot take the signal is
-// ended by the signal once it made no move for the bound.
+// window's close ends with status 0. Each case runs in a child process of its own, which gives the two signals
+// their default actions first, as a program started from a terminal has them (whatever the test program was
+// started with), and installs the signal handling as the start-up does; a case that shows the signal was held
+// prints so before the update that takes it (a signal that is not caught ends the child before that line). A game
+// stuck where it cannot take the signal is ended by the signal once it made no move for the bound.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include "host/mod/quit_request.h"
 #include "host/mod/service_registry.h"
 #include "host/video/video_output.h"
+#include "support/default_signals.h"
 #include "support/guest_fixture.h"
 #include "support/task_state.h"
 #include "support/temp_game_folder.h"
@@ -52,6 +54,7 @@ TEST(QuitSignal, WithoutAWindowTheGamesNextMessagePollEndsTheRunByTheSignal) {
         SCOPED_TRACE(quit.name);
         EXPECT_EXIT(
             {
+                test::default_signal_actions();
                 install_quit_signals();
                 set_process_end_report(report_on_stderr);
                 hold_quit_signals();
@@ -74,6 +77,7 @@ TEST(QuitSignal, WhileTheGameHoldsAFileOpenForWritingTheSignalWaitsForItsClose) 
     test::TempGameFolder folder(ctx);
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             hold_quit_signals();
             const uint32_t file = open_guest_file(ctx, "settings.dat", kGenericReadWrite, kOpenAlways);
@@ -94,6 +98,7 @@ TEST(QuitSignal, WhileTheGameHoldsAFileOpenForWritingTheSignalWaitsForItsClose) 
 TEST(QuitSignal, TheWindowUpdateOfAFlipEndsTheRunByTheSignal) {
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             hold_quit_signals();
             CpuContext ctx;
@@ -111,6 +116,7 @@ TEST(QuitSignal, TheWindowUpdateOfAFlipEndsTheRunByTheSignal) {
 TEST(QuitSignal, OutsideTheGameAndAtASecondSignalTheRunEndsAtOnce) {
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             raise(SIGTERM);
             std::_Exit(kWentOn);
@@ -118,6 +124,7 @@ TEST(QuitSignal, OutsideTheGameAndAtASecondSignalTheRunEndsAtOnce) {
         testing::KilledBySignal(SIGTERM), "");
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             hold_quit_signals();
             raise(SIGINT);
@@ -128,6 +135,7 @@ TEST(QuitSignal, OutsideTheGameAndAtASecondSignalTheRunEndsAtOnce) {
         testing::KilledBySignal(SIGINT), "");
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             hold_quit_signals();
             raise(SIGINT);
@@ -142,6 +150,7 @@ TEST(QuitSignal, OutsideTheGameAndAtASecondSignalTheRunEndsAtOnce) {
 TEST(QuitSignal, ASignalIgnoredAtTheStartStaysIgnored) {
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             signal(SIGINT, SIG_IGN);
             install_quit_signals();
             hold_quit_signals();
@@ -183,6 +192,7 @@ TEST_F(QuitAtAWait, AWaitOfTheGameTakesASignalThatWaitsAsAWindowUpdateDoes) {
         SCOPED_TRACE(w.name);
         EXPECT_EXIT(
             {
+                test::default_signal_actions();
                 install_quit_signals();
                 set_process_end_report(report_on_stderr);
                 hold_quit_signals();
@@ -215,6 +225,7 @@ void read_that_never_answers(CpuContext&) {
 TEST_F(QuitAtAWait, ASignalThatComesDuringASleepWakesItAndEndsTheRun) {
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             hold_quit_signals();
             alarm(30);
@@ -243,6 +254,7 @@ TEST_F(QuitAtAWait, WhileTheGameHoldsAFileOpenForWritingASleepSleepsItsLengthAnd
         SCOPED_TRACE(during ? "the signal comes during the Sleep" : "the signal waits as the Sleep begins");
         EXPECT_EXIT(
             {
+                test::default_signal_actions();
                 install_quit_signals();
                 hold_quit_signals();
                 alarm(30);
@@ -278,6 +290,7 @@ TEST_F(QuitAtAWait, WhileTheGameHoldsAFileOpenForWritingASleepSleepsItsLengthAnd
 TEST_F(QuitAtAWait, ASignalWaitingAsTheWaitsSleepBeginsEndsTheSleepAtOnce) {
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             hold_quit_signals();
             alarm(30);
@@ -312,6 +325,7 @@ TEST_F(QuitAtAWait, OneSignalEndsARunWhoseGameIsStuckInOurCodeOnceItMadeNoMoveFo
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(
             {
+                test::default_signal_actions();
                 install_quit_signals();
                 hold_quit_signals();
                 alarm(30);
@@ -340,6 +354,7 @@ TEST_F(QuitAtAWait, AGameThatGoesOnOrWaitsPastTheBoundIsNotStuckAndItsFileIsClos
         SCOPED_TRACE(waits ? "in a Sleep longer than the bound" : "calling the services");
         EXPECT_EXIT(
             {
+                test::default_signal_actions();
                 install_quit_signals();
                 hold_quit_signals();
                 alarm(60);
