@@ -84,6 +84,10 @@ bool refill_row(CpuContext& ctx, uint32_t here, uint32_t record, uint32_t index,
 }
 
 // The rows of the list shown. Answers false when a text box failed.
+// The game's own walk has no bound: it makes a row for every entry the table walk finds, so a long list would
+// give text records past the panel's last one (29) and boxes below the foot of its 480 lines. Here the rows stop
+// at whichever comes first, the last text record or the last line whose box fits on the panel; a list that fits
+// gets every row, as in the game.
 bool refill_rows(CpuContext& ctx, uint32_t here) {
     uint32_t mode = read32(ctx, S::list_mode);
     if (mode != 1 && mode != 2) return true;
@@ -91,7 +95,6 @@ bool refill_rows(CpuContext& ctx, uint32_t here) {
     uint32_t record = kFirstRowRecord, index = kNone;
     int32_t x = kRowLeft, y = kRowTop;
     GuestLocals found(ctx, 4);
-    // Rows stop where the text records or the panel picture end.
     while (record <= kLastRecord && y + kBoxH <= static_cast<int32_t>(kScreenH)) {
         write32(ctx, found.at, index);
         if (call_game(ctx, def42 ? kDef42NextDefined : kDef67NextDefined, here,

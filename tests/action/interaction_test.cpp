@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "support/action_fixture.h"
 
@@ -230,9 +231,9 @@ TEST_F(Interaction, NearIsWithinThreeCellsAnd4800InHeight) {
                                  : (std::vector<uint32_t>{1, 1, 9, 5, 1, 1}));
         } else {
             EXPECT_EQ(count("mission_view_focus_unit"), 0u);
-            // geometry gives u = 1, v = -0.5: x = 3200 - 3200, y = 3200 + 1600, z = 0 + 1600 + 1600.
+            // The target due east: u = 1, v = 0; x = 3200 - 3200, y = 3200, z = 0 + 1600 + 1600.
             EXPECT_EQ(calls_named("camera_move_to")[0].args,
-                      (std::vector<uint32_t>{0, 4800, 3200, 3200 * c.x2, 3200, 1600}));
+                      (std::vector<uint32_t>{0, 3200, 3200, 3200 * c.x2, 3200, 1600}));
         }
     }
 }
@@ -274,10 +275,11 @@ TEST_F(Interaction, TheFlightIsSetOffTheActorOrTheTarget) {
         uint32_t side_of_local;
         std::vector<uint32_t> flight;
     };
-    // u = 1, v = -0.5, s = 0.25; H = 1600; the height through misaux_entity_value (+800).
+    // The actor's object at (3200, 3200, 0), the target's at (9600, 3200, 0): from the actor u = 1, from the
+    // target u = -1, v = 0 and s = 0 both ways; H = 1600; the height through misaux_entity_value (+800).
     const Case cases[] = {
-        {0, {static_cast<uint32_t>(3200 - 5600), 3200 + 2800, static_cast<uint32_t>(1600 - 2000 + 800), 9600, 3200, 1600}},
-        {1, {9600 - 2400, 3200 + 1200, static_cast<uint32_t>(1600 - 1200 + 800), 3200, 3200, 1600}},
+        {0, {static_cast<uint32_t>(3200 - 5600), 3200, 1600 + 800, 9600, 3200, 1600}},
+        {1, {9600 + 2400, 3200, 1600 + 800, 3200, 3200, 1600}},
     };
     write8(ctx, kGameKind, 2);
     for (const Case& c : cases) {
@@ -286,6 +288,64 @@ TEST_F(Interaction, TheFlightIsSetOffTheActorOrTheTarget) {
         EXPECT_EQ(present(1, 1, 3, 1, 1), 1u);
         EXPECT_EQ(calls_named("camera_move_to")[0].args, c.flight);
         EXPECT_EQ(calls_named("misaux_entity_value")[0].args[3], c.flight[3]);
+    }
+}
+
+// The camera is set off one party on the line between the two, behind it, looking at the other: the flight
+// off the actor (viewpoint 1) and off the target (viewpoint 0), and the far adjustment of mode 0, off the actor.
+// The direction from the party it is set off toward the other gives u and v (the larger of the two is +1 or -1)
+// and the slope s, the height change per unit of horizontal distance. The actor is large (D 5600, V 8000 and the
+// far offset 5600), the target small (D 2400, V 4800); H = 1600 from the actor's type. The flight's height goes
+// through misaux_entity_value (+800); the far adjustment's is the actor's + H + 1600, s not used.
+TEST_F(Interaction, TheCameraStandsBehindThePartyItIsSetOffOnTheLineToTheOther) {
+    set_type(kActorType, 0, 0, 1, 10);
+    set_type(kTargetType, 0, 0, 0, 5);
+    put32(cell(3, 1) + 1, 6400);  // the target cell 6400 higher: mode 0 is far
+    write8(ctx, kGameKind, 2);
+    using Six = std::array<int32_t, 6>;
+    struct Case {
+        const char* name;
+        std::array<int32_t, 3> target;  // the target's object; the actor's stands at (3200, 3200, 0)
+        Six off_actor, off_target, far;
+    };
+    const Case cases[] = {
+        // Actor to target: u 1, v 0, s 3200 / 6400 = 0.5; target to actor: u -1, v 0, s -0.5.
+        {"east and higher", {9600, 3200, 3200},
+         {3200 - 5600, 3200, 1600 - 4000 + 800, 9600, 3200, 4800},
+         {9600 + 2400, 3200, 3200 + 1600 + 2400 + 800, 3200, 3200, 1600},
+         {3200 - 5600, 3200, 1600 + 1600, 9600, 3200, 4800}},
+        // Actor to target: u -0.5, v -1, s 0; target to actor: u 0.5, v 1.
+        {"north-north-west, level", {0, -3200, 0},
+         {3200 + 2800, 3200 + 5600, 1600 + 800, 0, -3200, 1600},
+         {0 - 1200, -3200 - 2400, 1600 + 800, 3200, 3200, 1600},
+         {3200 + 2800, 3200 + 5600, 1600 + 1600, 0, -3200, 1600}},
+        // Actor to target: u -0.75, v 1, s 8000 / 16000 = 0.5; target to actor: u 0.75, v -1, s -0.5.
+        {"south-south-west and higher", {-6400, 16000, 8000},
+         {3200 + 4200, 3200 - 5600, 1600 - 4000 + 800, -6400, 16000, 9600},
+         {-6400 - 1800, 16000 + 2400, 8000 + 1600 + 2400 + 800, 3200, 3200, 1600},
+         {3200 + 4200, 3200 - 5600, 1600 + 1600, -6400, 16000, 9600}},
+    };
+    auto flight = [&]() {
+        std::vector<ActionCall> moves = calls_named("camera_move_to");
+        Six out{};
+        if (moves.size() == 1)
+            for (size_t i = 0; i < 6; ++i) out[i] = static_cast<int32_t>(moves[0].args[i]);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t k = 0; k < 3; ++k) write32(ctx, object(1 * kMapW + 3) + 16 + 4 * k, static_cast<uint32_t>(c.target[k]));
+        calls().clear();
+        plan(0x436980).result = 0;  // the actor's side: off the actor
+        ASSERT_EQ(present(1, 1, 3, 1, 1), 1u);
+        EXPECT_EQ(flight(), c.off_actor) << "the flight off the actor";
+        calls().clear();
+        plan(0x436980).result = 1;  // another side: off the target
+        ASSERT_EQ(present(1, 1, 3, 1, 1), 1u);
+        EXPECT_EQ(flight(), c.off_target) << "the flight off the target";
+        calls().clear();
+        ASSERT_EQ(present(1, 1, 3, 1, 0), 1u);
+        EXPECT_EQ(flight(), c.far) << "the far adjustment";
     }
 }
 

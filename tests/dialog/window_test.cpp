@@ -21,6 +21,7 @@
 #include "host/video/sdl_api.h"
 #include "host/video/video_output.h"
 #include "support/death_test_style.h"
+#include "support/default_signals.h"
 #include "support/held_display.h"
 #include "support/png_reader.h"
 #include "support/scoped_env.h"
@@ -407,12 +408,15 @@ TEST_F(ProcessorDialogTest, MouseIsMappedThroughTheRenderer) {
 }
 
 // Ctrl+C in the terminal while the game's question is shown ends the run by SIGINT, as the window's close ends it
-// with status 0: the dialog does not wait for an answer (here Escape, which comes after the signal).
+// with status 0: the dialog does not wait for an answer (here Escape, which comes after the signal). The child
+// takes SIGINT's default action first, as a program started from a terminal has it, whatever the test program
+// was started with.
 TEST_F(ProcessorDialogTest, CtrlCWhileTheQuestionIsShownEndsTheRunByIt) {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            test::default_signal_actions({SIGINT});
             install_quit_signals();
             hold_quit_signals();
             raise(SIGINT);

@@ -1,9 +1,8 @@
 // The camera flight along path 0 and the mission flyover.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "presenters2/presenters2_fixture.h"
+#include "support/point_geometry.h"
 
 namespace recomp::test {
 namespace {
@@ -16,22 +15,12 @@ protected:
     CameraFlight() {
         stand_in<0x40b670>("frame_state_rect_a", 4);
         stand_in<0x40b6b0>("frame_state_rect_b", 4);
-        // The factors toward the second point: x and y against the larger of them, z against the same; a test
-        // may give the factors of the next calls itself.
+        // The factors toward the second point (support/point_geometry.h); a test may give the factors of the
+        // next calls itself.
         stand_in<0x46d400>("geometry_between_points", 10).effect = [this](CpuContext& c) {
-            double f[3];
-            if (!factor_script.empty()) {
-                for (int i = 0; i < 3; ++i) f[i] = factor_script.front()[i];
-                factor_script.erase(factor_script.begin());
-            } else {
-                double dx = arg_i32(c, 3) - double(arg_i32(c, 0)), dy = arg_i32(c, 4) - double(arg_i32(c, 1)),
-                       dz = arg_i32(c, 5) - double(arg_i32(c, 2));
-                double m = std::max(std::fabs(dx), std::fabs(dy));
-                f[0] = m == 0 ? 0 : dx / m;
-                f[1] = m == 0 ? 0 : dy / m;
-                f[2] = m == 0 ? 0 : dz / m;
-            }
-            for (uint32_t i = 0; i < 3; ++i) write_f64(c, arg(c, 6 + i), f[i]);
+            if (factor_script.empty()) return point_geometry::direction(c);
+            for (uint32_t i = 0; i < 3; ++i) write_f64(c, arg(c, 6 + i), factor_script.front()[i]);
+            factor_script.erase(factor_script.begin());
             return 0u;
         };
         for (uint32_t i = 0; i < 140; i += 4) put32(kPaths + i, 0);

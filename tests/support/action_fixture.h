@@ -78,6 +78,7 @@ protected:
     void frame_neighbours();
     // The doubles of the presentation's neighbours, with run_frame and camera_move_to among them, and a map
     // of kMapW x kMapH cells, each with a placed object at (3200 x, 3200 y, 0) and no entity.
+    // geometry_between_points answers the direction between the points it is handed (support/point_geometry.h).
     void presentation_neighbours();
 
     static constexpr uint32_t kMapW = 8, kMapH = 8, kCells = 0x21000000, kObjects = 0x22000000,

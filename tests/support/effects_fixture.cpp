@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "host/mod/guest_string.h"
+#include "support/point_geometry.h"
 
 namespace recomp::test {
 namespace {
@@ -32,10 +33,6 @@ void sprite_double(CpuContext& ctx) {
     effects_world().sprites.push_back(SpriteDraw{arg_i32(ctx, 0), arg_i32(ctx, 1), arg_i32(ctx, 2), arg(ctx, 3),
                                                  arg(ctx, 4), arg(ctx, 5), arg(ctx, 6)});
     return_cdecl(ctx, 1);
-}
-
-int32_t to_steps(double radians) {
-    return static_cast<int32_t>(std::lround(radians * kStepsPerTurn / (2 * std::numbers::pi))) & 0xfff;
 }
 
 }  // namespace
@@ -76,29 +73,9 @@ EffectsTest::EffectsTest() {
         write32(c, out + 8, read32(c, v + 8));
         return 1u;
     };
-    // Heading and elevation of the span in 4096 steps (elevation less 1024).
-    stand_in<0x403aa0>("engine_map_span", 9).effect = [](CpuContext& c) {
-        double dx = arg_i32(c, 3) - static_cast<double>(arg_i32(c, 0));
-        double dy = arg_i32(c, 4) - static_cast<double>(arg_i32(c, 1));
-        double dz = arg_i32(c, 5) - static_cast<double>(arg_i32(c, 2));
-        int32_t heading = to_steps(std::atan2(dx, dy));
-        int32_t pitch = to_steps(std::atan2(std::hypot(dx, dy), dz)) - 1024;
-        write32(c, arg(c, 7), static_cast<uint32_t>(pitch));
-        write32(c, arg(c, 8), static_cast<uint32_t>(heading));
-        return static_cast<uint32_t>(pitch);
-    };
-    // The direction as three doubles: the horizontal part scaled so its larger component is 1, z per distance.
-    stand_in<0x46d400>("geometry_between_points", 10).effect = [](CpuContext& c) {
-        double dx = arg_i32(c, 3) - static_cast<double>(arg_i32(c, 0));
-        double dy = arg_i32(c, 4) - static_cast<double>(arg_i32(c, 1));
-        double dz = arg_i32(c, 5) - static_cast<double>(arg_i32(c, 2));
-        double m = std::max(std::fabs(dx), std::fabs(dy));
-        double d = std::hypot(dx, dy);
-        write_f64(c, arg(c, 6), m == 0 ? 0.0 : dx / m);
-        write_f64(c, arg(c, 7), m == 0 ? 0.0 : dy / m);
-        write_f64(c, arg(c, 8), d == 0 ? 0.0 : dz / d);
-        return static_cast<uint32_t>(d);
-    };
+    // The geometry of the points handed over.
+    stand_in<0x403aa0>("engine_map_span", 9).effect = point_geometry::span_angles;
+    stand_in<0x46d400>("geometry_between_points", 10).effect = point_geometry::direction;
     stand_in<0x477ae0>("entity_by_id", 1).effect = [](CpuContext& c) {
         auto& e = effects_world().entities;
         auto it = e.find(arg(c, 0));

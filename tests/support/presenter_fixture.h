@@ -34,7 +34,8 @@ protected:
                    uint8_t def = 1);
     void set_def(uint8_t def, uint8_t pass_class, uint8_t special, uint8_t step_cost);
     // The doubles of the presenters' further neighbours: the table A object of every entity stands at
-    // kModel, the engine's turn answers the vector unchanged, effects and the event sample record.
+    // kModel, the engine's turn answers the vector unchanged, engine_map_span the angles between the points it is
+    // handed (support/point_geometry.h), effects and the event sample record.
     void presenter_neighbours();
     static constexpr int32_t kModel[3] = {6400, 9600, 320};
 

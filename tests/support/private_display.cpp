@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "support/default_signals.h"
+
 namespace recomp::test {
 
 // Xvfb writes the display number it took, and a line break, to the given descriptor once it takes connections.
@@ -26,6 +28,8 @@ StartedServer start_server() {
         return {};
     }
     if (child == 0) {
+        // The server ends by the SIGTERM it is sent, whatever this program was started with.
+        default_signal_actions({SIGTERM});
         // The server ends with the test program, however that ends (a test run's time limit kills it).
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(127);

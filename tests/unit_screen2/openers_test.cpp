@@ -162,6 +162,9 @@ TEST_F(Openers, RefillRowsInTwoColumns) {
     EXPECT_EQ(calls_to(kBox).at(0).args[7], 0xf800u);
 }
 
+// Where the game's walk would make a row for every entry found, the rows stop at the panel's foot: fifty entries
+// give eleven lines of two (the last at y 420, its boxes ending at 450), no box below the 480 lines, none past
+// the last text record (29). A failed box still ends the opener with 0.
 TEST_F(Openers, RefillRowsEndAtThePanelsFoot) {
     put32(kListMode, 1);
     std::vector<uint32_t> all;

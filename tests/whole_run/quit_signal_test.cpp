@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "support/default_signals.h"
 #include "support/task_state.h"
 #include "whole_run/whole_run.h"
 
@@ -107,15 +108,9 @@ protected:
         envp.push_back(nullptr);
         const pid_t child = fork();
         if (child == 0) {
-            // The signals the test sends reach the program as a player's would: whatever the test's own starter
-            // left ignored or blocked (a job in the background ignores Ctrl+C) is put back to the default first.
-            sigset_t quits;
-            sigemptyset(&quits);
-            for (int quit : {SIGINT, SIGTERM}) {
-                signal(quit, SIG_DFL);
-                sigaddset(&quits, quit);
-            }
-            sigprocmask(SIG_UNBLOCK, &quits, nullptr);
+            // The quit signals' default actions, as a player's terminal starts the program, whatever this test
+            // program was started with (a background job of a script ignores Ctrl+C).
+            recomp::test::default_signal_actions();
             if (chdir(root_.c_str()) != 0 || dup2(output, STDOUT_FILENO) < 0 || dup2(output, STDERR_FILENO) < 0)
                 _exit(127);
             execve(argv[0], argv.data(), envp.data());

@@ -1,14 +1,15 @@
 // Ctrl+C (SIGINT) and SIGTERM from the terminal end the run as the window's close does: while the game runs, at
 // its next window update (message poll, flip or buffer swap) or wait (Sleep, WaitMessage), with a window or
 // without one; elsewhere at once. A run stopped so ends by the signal itself, which is what its starter sees; the
-// window's close ends with status 0. Each case runs in a child process of its own, which installs the signal
-// handling as the start-up does; a case that shows the signal was held prints so before the update that takes it
-// (a signal that is not caught ends the child before that line). A game stuck where it cannot take the signal is
-// ended by the signal once it made no move for the bound; a game inside a read or write of a file is never stuck.
+// window's close ends with status 0. Each case runs in a child process of its own, which gives the two signals
+// their default actions first, as a program started from a terminal has them (whatever the test program was
+// started with), and installs the signal handling as the start-up does; a case that shows the signal was held
+// prints so before the update that takes it (a signal that is not caught ends the child before that line). A game
+// stuck where it cannot take the signal is ended by the signal once it made no move for the bound; a game inside a
+// read or write of a file is never stuck.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include "host/mod/service_registry.h"
 #include "host/video/video_output.h"
 #include "kernel32/kernel_fixture.h"
+#include "support/default_signals.h"
 #include "support/guest_fixture.h"
 #include "support/task_state.h"
 #include "support/temp_game_folder.h"
@@ -60,6 +62,7 @@ TEST(QuitSignal, WithoutAWindowTheGamesNextMessagePollEndsTheRunByTheSignal) {
         SCOPED_TRACE(quit.name);
         EXPECT_EXIT(
             {
+                test::default_signal_actions();
                 install_quit_signals();
                 set_process_end_report(report_on_stderr);
                 hold_quit_signals();
@@ -82,6 +85,7 @@ TEST(QuitSignal, WhileTheGameHoldsAFileOpenForWritingTheSignalWaitsForItsClose) 
     test::TempGameFolder folder(ctx);
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             hold_quit_signals();
             const uint32_t file = open_guest_file(ctx, "settings.dat", kGenericReadWrite, kOpenAlways);
@@ -102,6 +106,7 @@ TEST(QuitSignal, WhileTheGameHoldsAFileOpenForWritingTheSignalWaitsForItsClose) 
 TEST(QuitSignal, TheWindowUpdateOfAFlipEndsTheRunByTheSignal) {
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             hold_quit_signals();
             CpuContext ctx;
@@ -119,6 +124,7 @@ TEST(QuitSignal, TheWindowUpdateOfAFlipEndsTheRunByTheSignal) {
 TEST(QuitSignal, OutsideTheGameAndAtASecondSignalTheRunEndsAtOnce) {
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             raise(SIGTERM);
             std::_Exit(kWentOn);
@@ -126,6 +132,7 @@ TEST(QuitSignal, OutsideTheGameAndAtASecondSignalTheRunEndsAtOnce) {
         testing::KilledBySignal(SIGTERM), "");
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             hold_quit_signals();
             raise(SIGINT);
@@ -136,6 +143,7 @@ TEST(QuitSignal, OutsideTheGameAndAtASecondSignalTheRunEndsAtOnce) {
         testing::KilledBySignal(SIGINT), "");
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             hold_quit_signals();
             raise(SIGINT);
@@ -150,6 +158,7 @@ TEST(QuitSignal, OutsideTheGameAndAtASecondSignalTheRunEndsAtOnce) {
 TEST(QuitSignal, ASignalIgnoredAtTheStartStaysIgnored) {
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             signal(SIGINT, SIG_IGN);
             install_quit_signals();
             hold_quit_signals();
@@ -191,6 +200,7 @@ TEST_F(QuitAtAWait, AWaitOfTheGameTakesASignalThatWaitsAsAWindowUpdateDoes) {
         SCOPED_TRACE(w.name);
         EXPECT_EXIT(
             {
+                test::default_signal_actions();
                 install_quit_signals();
                 set_process_end_report(report_on_stderr);
                 hold_quit_signals();
@@ -223,6 +233,7 @@ void read_that_never_answers(CpuContext&) {
 TEST_F(QuitAtAWait, ASignalThatComesDuringASleepWakesItAndEndsTheRun) {
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             hold_quit_signals();
             alarm(30);
@@ -251,6 +262,7 @@ TEST_F(QuitAtAWait, WhileTheGameHoldsAFileOpenForWritingASleepSleepsItsLengthAnd
         SCOPED_TRACE(during ? "the signal comes during the Sleep" : "the signal waits as the Sleep begins");
         EXPECT_EXIT(
             {
+                test::default_signal_actions();
                 install_quit_signals();
                 hold_quit_signals();
                 alarm(30);
@@ -286,6 +298,7 @@ TEST_F(QuitAtAWait, WhileTheGameHoldsAFileOpenForWritingASleepSleepsItsLengthAnd
 TEST_F(QuitAtAWait, ASignalWaitingAsTheWaitsSleepBeginsEndsTheSleepAtOnce) {
     EXPECT_EXIT(
         {
+            test::default_signal_actions();
             install_quit_signals();
             hold_quit_signals();
             alarm(30);
@@ -320,6 +333,7 @@ TEST_F(QuitAtAWait, OneSignalEndsARunWhoseGameIsStuckInOurCodeOnceItMadeNoMoveFo
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(
             {
+                test::default_signal_actions();
                 install_quit_signals();
                 hold_quit_signals();
                 alarm(30);
@@ -348,6 +362,7 @@ TEST_F(QuitAtAWait, AGameThatGoesOnOrWaitsPastTheBoundIsNotStuckAndItsFileIsClos
         SCOPED_TRACE(waits ? "in a Sleep longer than the bound" : "calling the services");
         EXPECT_EXIT(
             {
+                test::default_signal_actions();
                 install_quit_signals();
                 hold_quit_signals();
                 alarm(60);
@@ -367,19 +382,6 @@ TEST_F(QuitAtAWait, AGameThatGoesOnOrWaitsPastTheBoundIsNotStuckAndItsFileIsClos
             },
             testing::KilledBySignal(SIGINT), "the game went on with its file open");
     }
-}
-
-// The signal a test sends to its child ends it by the system's own action, as for a player's program: whatever the
-// test's own starter left ignored or blocked is put back to the default first.
-void default_disposition(int signal) {
-    struct sigaction action{};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 // A slow disk (a busy USB stick, a file server): the first read or write of a regular file after slow_next_file_call
@@ -498,7 +500,7 @@ protected:
         lay_out_files();
         EXPECT_EXIT(
             {
-                default_disposition(c.signal);
+                test::default_signal_actions();
                 install_quit_signals();
                 set_process_end_report(report_on_stderr);
                 set_regular_file_pause(slow_disk);
@@ -573,8 +575,7 @@ TEST_F(QuitDuringAFileCall, ASecondSignalDuringASlowWriteEndsTheRunAtOnce) {
     lay_out_files();
     EXPECT_EXIT(
         {
-            default_disposition(SIGTERM);
-            default_disposition(SIGINT);
+            test::default_signal_actions();
             install_quit_signals();
             set_regular_file_pause(slow_disk);
             hold_quit_signals();
@@ -607,7 +608,7 @@ TEST_F(QuitAtAWait, OneSignalEndsARunWhoseGameIsHeldInsideAWriteToAnOutputNobody
     const uint32_t write_file = add_service("kernel32.dll!WriteFile", resolve_host_import("kernel32.dll", "WriteFile"));
     EXPECT_EXIT(
         {
-            default_disposition(SIGTERM);
+            test::default_signal_actions();
             install_quit_signals();
             hold_quit_signals();
             alarm(30);
