@@ -102,6 +102,20 @@ TEST_F(PathTest, SymbolicLinksLeadingOutAreRefused) {
     EXPECT_EQ(k32("GetFileAttributesA", {text("inner\\a.txt")}), 32u);
 }
 
+// The copy onto the file itself (the same name, or another spelling of it) fails and leaves the file whole; a copy
+// takes the source's permission bits.
+TEST_F(PathTest, CopyOntoItselfFailsAndACopyKeepsThePermissions) {
+    make_file(host("a.txt"), "one");
+    EXPECT_EQ(k32("CopyFileA", {text("a.txt"), text("a.txt"), 0}), 0u);
+    EXPECT_EQ(k32("CopyFileA", {text("a.txt"), text("A.TXT"), 0}), 0u);
+    EXPECT_EQ(contents_of(host("a.txt")), "one");
+    std::filesystem::permissions(host("a.txt"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_EQ(k32("CopyFileA", {text("a.txt"), text("b.txt"), 0}), 1u);
+    EXPECT_EQ(contents_of(host("b.txt")), "one");
+    EXPECT_EQ(std::filesystem::status(host("b.txt")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+}
+
 TEST_F(PathTest, DeleteMoveCopyAndDirectories) {
     make_file(host("a.txt"), "one");
     make_file(host("b.txt"), "two");
