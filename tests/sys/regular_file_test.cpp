@@ -129,10 +129,11 @@ TEST_F(RegularFileTest, NoFollowRefusesALinkAsAPlainOpenDoes) {
 
 // A regular file under another's write lease (as a file server holds one for another machine) opens as a plain
 // open opens it: once the holder has given the lease up, which the open's own break asks it to. An open that does
-// not block would fail at once there, with "Resource temporarily unavailable".
+// not block would fail at once there, with "Resource temporarily unavailable". With O_NOFOLLOW too: the file is
+// no link, and the open that waits for the lease follows none.
 TEST_F(RegularFileTest, AFileUnderAnothersLeaseOpensOnceTheLeaseIsGivenUp) {
     write_whole_file(root / "leased.dat", "leased");
-    for (int flags : {O_RDONLY, O_RDWR}) {
+    for (int flags : {O_RDONLY, O_RDWR, O_RDWR | O_NOFOLLOW}) {
         SCOPED_TRACE(flags);
         HeldLease lease(root / "leased.dat");
         if (!lease.problem().empty()) GTEST_SKIP() << "no lease can be taken here (" << lease.problem() << ")";
