@@ -357,6 +357,9 @@ TEST_F(DiscUnpack, ANamedPipeLeftInTheWorkFolderFailsTheUnpackingAtOnce) {
     const fs::path program = scratch / "prog", work = program / "game.unpacking";
     fs::create_directories(work / "DATA");
     ASSERT_EQ(::mkfifo((work / "DATA" / "BIG.BIN").c_str(), 0666), 0);
+    fs::permissions(work / "DATA" / "BIG.BIN", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                   fs::perms::group_write | fs::perms::others_read |
+                                                   fs::perms::others_write);
     // The scratch folder and the program's are open to the user; the folder DATA is not its to change.
     fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
