@@ -159,7 +159,9 @@ DiscResult<DiscImage> open_disc_image(const std::string& image_path) {
     // Only a regular file, at once: the data file a sheet names lies beside it, where anything may stand under
     // that name, and a named pipe would hold the open (the start-up's, and the launcher's first look at the image)
     // without a word. A name that is no regular file says what it is, as the system's error of any other file
-    // that cannot be opened: a folder as much as a named pipe, a socket or a device.
+    // that cannot be opened: a folder as much as a named pipe, a socket or a device. So a device is not read
+    // either, where the plain open read whatever it gave (a disc drive's device, or a device without end such as
+    // /dev/zero): the images this reads are files, as the image itself must be one to be found at all.
     const OpenedFile data = open_regular_file(data_file, O_RDONLY);
     const int fd = data.fd;
     if (fd < 0) return DiscResult<DiscImage>::fail(data_file + " can't be opened: " + data.refusal.text());
