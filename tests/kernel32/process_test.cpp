@@ -220,18 +220,24 @@ TEST(GameEnd, AGameThatEndsBeforeItsFirstFrameSaysSoAndFails) {
     EXPECT_EQ(game_end("Sporewake", 0, 0, "dir6\\a.dat", "/g/dir6/a.dat", "dir6", "a directory").report,
               early + "\nThe last file it could not open: dir6\\a.dat (/g/dir6/a.dat), since dir6 is not a folder");
     EXPECT_EQ(game_end("Sporewake", 0, 2, "dir6\\settings.dat", "/g/dir6/settings.dat", "", "a named pipe").report, "");
-    // A link the open refused, the name's own or a folder's on its way, is said to be what it is, whatever it leads
-    // to: it is what made the open fail.
+    // A link the open refused, the name's own or a folder's on its way, is said to be what it is; a name that is
+    // there but no file, its links followed, is said to be that first (a link out of the game folder to /dev/zero is
+    // a device, not a file).
     EXPECT_EQ(game_end("Sporewake", 0, 0, "dir6\\settings.dat", "/g/dir6/settings.dat", "", "", "dir6\\settings.dat",
                        "a link to nothing")
                   .report,
               early + "\nThe last file it could not open: dir6\\settings.dat (/g/dir6/settings.dat), since it is a "
                       "link to nothing");
-    EXPECT_EQ(game_end("Sporewake", 0, 0, "dir6\\settings.dat", "/g/dir6/settings.dat", "", "a named pipe", "dir6",
+    EXPECT_EQ(game_end("Sporewake", 0, 0, "dir6\\settings.dat", "/g/dir6/settings.dat", "", "", "dir6",
                        "a link out of the game folder")
                   .report,
               early + "\nThe last file it could not open: dir6\\settings.dat (/g/dir6/settings.dat), since dir6 is a "
                       "link out of the game folder");
+    EXPECT_EQ(game_end("Sporewake", 0, 0, "dir6\\settings.dat", "/g/dir6/settings.dat", "", "a device",
+                       "dir6\\settings.dat", "a link out of the game folder")
+                  .report,
+              early + "\nThe last file it could not open: dir6\\settings.dat (/g/dir6/settings.dat), since it is a "
+                      "device, not a file");
 }
 
 // The whole end of a game that gave up while starting after its settings file could not be opened, where the

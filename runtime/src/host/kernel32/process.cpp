@@ -151,10 +151,10 @@ GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std
         if (!failed_open_host.empty()) end.report += " (" + std::string(failed_open_host) + ")";
         if (!not_a_folder.empty())
             end.report += ", since " + std::string(not_a_folder) + " is not a folder";
-        else if (!link.empty())
-            end.report += ", since " + std::string(link == failed_open ? "it" : link) + " is " + std::string(what_link);
         else if (!what_it_is.empty())
             end.report += ", since it is " + std::string(what_it_is) + ", not a file";
+        else if (!link.empty())
+            end.report += ", since " + std::string(link == failed_open ? "it" : link) + " is " + std::string(what_link);
     }
     return end;
 }
@@ -177,8 +177,8 @@ std::string other_kind_at(const std::string& path) {
     const std::string& failed = last_failed_open(ctx);
     const std::string failed_host = failed.empty() ? "" : guest_path_to_host(ctx, failed);
     const std::string not_a_folder = failed.empty() ? "" : file_in_place_of_folder(ctx, failed);
-    // A link the open refused (one to nothing, or one out of the game folder) is what made it fail, whatever it
-    // leads to.
+    // A link the open refused (one to nothing, or one out of the game folder) is said where the name, its links
+    // followed, is no file that is there but no regular file: a link to /dev/zero is a device, not a file.
     const RefusedLink link = failed.empty() ? RefusedLink{} : refused_link(ctx, failed);
     const GameEnd end = game_end(host.title, code, host.loop_turns, failed, failed_host, not_a_folder,
                                  other_kind_at(failed_host), link.name, link.what);

@@ -42,9 +42,9 @@ void set_process_end_report(std::function<void()> report);
 // loop ended as it meant to: the status is its code and nothing more is said. One that ended before its loop ran
 // a frame gave up while starting, though its code may be 0 (the game says why only to its empty debug report):
 // the player is told so, with the last file it could not open (its guest path, where that lies, and the folder
-// of that path that is a file, when one is, or else the link on that path for which it was refused, the name's
-// own or a folder's, and what that link is: "a link to nothing", "a link out of the game folder", or else what
-// the name is where it is there but no file: "a named pipe"), and the status is not 0. The link is given as the
+// of that path that is a file, when one is, or else what the name is where it is there but no file: "a named
+// pipe", or else the link on that path for which it was refused, the name's own or a folder's, and what that link
+// is: "a link to nothing", "a link out of the game folder"), and the status is not 0. The link is given as the
 // part of the path that names it.
 struct GameEnd {
     uint32_t status = 0;
