@@ -14,9 +14,7 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace recomp::test {
@@ -50,7 +48,7 @@ constexpr char kNewNameOnly[] =
 constexpr char kSystemFile[] = "reads a file of the system's own in /proc, which no user or game folder supplies";
 constexpr char kImportsList[] =
     "the file RECOMP_IMPORTS names, which the person running the program gives for its output: whatever it names "
-    "is written, as a shell writes to whatever a redirection names (/dev/stderr or a pipe as well as a file)";
+    "is written, as a shell writes to whatever a redirection names (/dev/stderr as well as a file)";
 constexpr char kGameOwnOpen[] =
     "not an open of a host path: the translated BMP reader's own open, which calls the game's data-file open "
     "(through the kernel's CreateFileA, and so the shared open)";
@@ -82,25 +80,23 @@ const DirectOpen kExceptions[] = {
     {"sporewake/platform/bmp_reader.cpp", "return open(path) &&", kGameOwnOpen},
 };
 
-// C and C library calls that open a path (or load one, or list a folder): found where they are called as the
+// The C library's calls that open a path (or load one, or list a folder): found where they are called as the
 // global function (unqualified, or through :: or std::), not where a class of the program has a member of the
 // name (OggTrackReader::open, file.open) or declares one.
 const std::set<std::string> kOpenCalls = {
-    "open",    "open64",   "openat",    "openat64",  "openat2",   "creat",           "creat64",
-    "fopen",   "fopen64",  "freopen",   "freopen64", "mkstemp",   "mkstemp64",       "mkstemps",
-    "mkostemp", "mkostemps", "tmpfile", "tmpfile64", "popen",     "dlopen",          "opendir",
-    "name_to_handle_at", "open_by_handle_at",
+    "open", "open64", "openat", "openat64", "openat2", "creat", "creat64", "fopen", "fopen64", "freopen", "freopen64",
+    "mkstemp", "mkstemp64", "mkstemps", "mkostemp", "mkostemps", "tmpfile", "tmpfile64", "popen", "dlopen", "opendir",
+    "name_to_handle_at", "open_by_handle_at"
 };
 // Names whose every use opens a path: the file streams (their constructor or open), the folder walks and the copy
 // of std::filesystem, and the SDL calls that open, load, copy or list by path (called through the loaded
 // library's table, as sdl.SDL_LoadFile).
 const std::set<std::string> kOpeningNames = {
-    "ifstream",       "ofstream",         "fstream",         "wifstream",           "wofstream",
-    "wfstream",       "basic_ifstream",   "basic_ofstream",  "basic_fstream",       "filebuf",
-    "basic_filebuf",  "copy_file",        "directory_iterator", "recursive_directory_iterator",
-    "SDL_IOFromFile", "SDL_LoadFile",     "SDL_SaveFile",    "SDL_LoadBMP",         "SDL_SaveBMP",
-    "SDL_LoadWAV",    "SDL_LoadPNG",      "SDL_CopyFile",    "SDL_LoadObject",      "SDL_OpenFileStorage",
-    "SDL_OpenTitleStorage", "SDL_OpenUserStorage", "SDL_EnumerateDirectory", "SDL_GlobDirectory",
+    "ifstream", "ofstream", "fstream", "wifstream", "wofstream", "wfstream", "basic_ifstream", "basic_ofstream",
+    "basic_fstream", "filebuf", "basic_filebuf", "copy_file", "directory_iterator", "recursive_directory_iterator",
+    "SDL_IOFromFile", "SDL_LoadFile", "SDL_SaveFile", "SDL_LoadBMP", "SDL_SaveBMP", "SDL_LoadWAV", "SDL_LoadPNG",
+    "SDL_CopyFile", "SDL_LoadObject", "SDL_OpenFileStorage", "SDL_OpenTitleStorage", "SDL_OpenUserStorage",
+    "SDL_EnumerateDirectory", "SDL_GlobDirectory"
 };
 // Words after which a name with a bracket is called, not declared.
 const std::set<std::string> kBeforeACall = {"return", "co_return", "throw", "case", "else", "do",
