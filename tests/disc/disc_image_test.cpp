@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "support/disc_fixture.h"
 #include "host/disc/disc.h"
+#include "loader/bounded_child.h"
+#include "support/disc_fixture.h"
+#include "support/file_kinds.h"
 
 using namespace disc_test;
 using recomp::DiscFile;
@@ -244,9 +246,49 @@ TEST(DiscImage, FilesThatAreNoImageGiveMessages) {
     write_text(scratch / "short.bin", "CD001");
     EXPECT_EQ(recomp::open_disc_image((scratch / "short.bin").string()).message,
               (scratch / "short.bin").string() + " isn't a CD image this can read");
+    // A folder is no file to read an image from: the open says what it is.
     fs::create_directory(scratch / "dir.iso");
     EXPECT_EQ(recomp::open_disc_image((scratch / "dir.iso").string()).message,
-              (scratch / "dir.iso").string() + " isn't a CD image this can read");
+              (scratch / "dir.iso").string() + " can't be opened: Is a directory");
+}
+
+// The data file of an image (the image itself, the .img beside a CloneCD control file, the file a cue sheet names)
+// may be anything that stands at its name: only a regular file is opened, at once, and a name that is no regular
+// file is said to be what it is, as the system's error of an image that cannot be opened. A named pipe held the
+// open (of `sporewake x.ccd --play`, and of the launcher's first look) until something wrote to it. A cue sheet that
+// is no regular file cannot be read, so the bin of its name is the data file. Each open runs in a child process
+// that is ended as soon as it waits in an open.
+TEST(DiscImage, ADataFileThatIsNoRegularFileIsSaidToBeWhatItIs) {
+    ScratchFolder scratch;
+    CraftedIso iso(20);
+    write_text(scratch / "Game.ccd", "[CloneCD]\nVersion=3\n");
+    write_text(scratch / "named.cue", "FILE \"Track 01.raw\" BINARY\n");
+    struct Form {
+        const char* opened;  // the path open_disc_image is given
+        const char* data;    // the data file it opens
+    };
+    const Form forms[] = {{"Game.ccd", "Game.img"}, {"named.cue", "Track 01.raw"}, {"plain.iso", "plain.iso"}};
+    for (recomp::test::OtherKind kind : recomp::test::kOtherKinds) {
+        for (const Form& form : forms) {
+            SCOPED_TRACE(std::string(recomp::test::other_kind_label(kind)) + " at " + form.data);
+            recomp::test::make_other_kind(scratch / form.data, kind);
+            const std::string path = (scratch / form.opened).string();
+            EXPECT_EQ(recomp::test::text_of_bounded_child([&] { return recomp::open_disc_image(path).message; }),
+                      (scratch / form.data).string() + " can't be opened: " +
+                          recomp::test::other_kind_refusal(kind));
+            EXPECT_EQ(fs::symlink_status(scratch / form.data).type(), recomp::test::other_kind_type(kind));
+        }
+        // The sheet itself: the bin of its name, which is a good image here, is opened instead.
+        SCOPED_TRACE(std::string(recomp::test::other_kind_label(kind)) + " at the sheet");
+        write_bytes(scratch / "sheet.bin", iso.bytes());
+        recomp::test::make_other_kind(scratch / "sheet.cue", kind);
+        const std::string sheet = (scratch / "sheet.cue").string();
+        EXPECT_EQ(recomp::test::text_of_bounded_child([&] {
+                      auto image = recomp::open_disc_image(sheet);
+                      return image ? image.value->data_path : image.message;
+                  }),
+                  (scratch / "sheet.bin").string());
+    }
 }
 
 TEST(DiscImage, ReadsPiecesFromEachSectorsDataAndStopsAtTheEnd) {

@@ -1,15 +1,18 @@
 // Checking that an image holds the game, and unpacking it beside the program.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <utility>
 
-#include "support/disc_fixture.h"
 #include "host/disc/disc.h"
+#include "loader/bounded_child.h"
 #include "loader/game_files.h"
 #include "loader/startup.h"
+#include "support/disc_fixture.h"
+#include "support/file_kinds.h"
 #include "sys/sha256.h"
 
 using namespace disc_test;
@@ -316,6 +319,64 @@ TEST_F(DiscUnpack, ClearingTheWorkFolderNeverFollowsLinksOutOfIt) {
     ASSERT_TRUE(folder) << folder.message;
     EXPECT_EQ(read_text(scratch / "outside" / "keep.txt"), "keep");
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(program.path() / "game")));
+}
+
+// The start-up's check of a CloneCD control file whose image beside it is no regular file, and the launcher's first
+// look at it (its files row), say what they say of any image that cannot be read, at once: a named pipe held them
+// until something wrote to it. The start-up's whole message names the sheet. Each check runs in a child process that
+// is ended as soon as it waits in an open.
+TEST_F(DiscUnpack, AnImageThatIsNoRegularFileIsNotADiscImageThisCanRead) {
+    write_text(scratch / "x.ccd", "[CloneCD]\nVersion=3\n");
+    const std::string sheet = (scratch / "x.ccd").string();
+    recomp::DiscImagePreparer startup = recomp::disc_image_preparer();
+    ASSERT_NE(startup, nullptr);
+    for (recomp::test::OtherKind kind : recomp::test::kOtherKinds) {
+        SCOPED_TRACE(recomp::test::other_kind_label(kind));
+        recomp::test::make_other_kind(scratch / "x.img", kind);
+        EXPECT_EQ(recomp::test::text_of_bounded_child([&] { return check(sheet).message; }),
+                  "Not a disc image this can read");
+        EXPECT_EQ(recomp::test::text_of_bounded_child([&] {
+                      auto prepared = startup(description, sheet);
+                      return prepared ? prepared->failure : std::string("(no disc)");
+                  }),
+                  "Not a disc image this can read");
+        EXPECT_EQ(fs::symlink_status(scratch / "x.img").type(), recomp::test::other_kind_type(kind));
+    }
+}
+
+// A work folder left from an unpacking that could not be cleared (a folder in it that this user may not change)
+// may hold anything at a file's name: a named pipe there held the unpacking in its open for writing until something
+// read it. Only a regular file is written, and the unpacking fails at once with what the name is. The unpacking
+// runs in a child process as a user that may not change that folder (root changes any).
+TEST_F(DiscUnpack, ANamedPipeLeftInTheWorkFolderFailsTheUnpackingAtOnce) {
+    CraftedIso iso(40);
+    uint32_t data = iso.directory(19, 18, {{"BIG.BIN;1", 30, 5}});
+    iso.root(18, iso.directory(18, 18, {{"DATA", 19, data, true}}));
+    iso.put(30, "bytes");
+    write_bytes(scratch / "c.iso", iso.bytes());
+    const fs::path program = scratch / "prog", work = program / "game.unpacking";
+    fs::create_directories(work / "DATA");
+    ASSERT_EQ(::mkfifo((work / "DATA" / "BIG.BIN").c_str(), 0666), 0);
+    fs::permissions(work / "DATA" / "BIG.BIN", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                   fs::perms::group_write | fs::perms::others_read |
+                                                   fs::perms::others_write);
+    // The scratch folder and the program's are open to the user; the folder DATA is not its to change.
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(scratch / "c.iso", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                           fs::perms::others_read);
+    fs::permissions(program, fs::perms::all);
+    fs::permissions(work, fs::perms::all);
+    fs::permissions(work / "DATA", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string target = (program / "game").string();
+    EXPECT_EQ(recomp::test::text_of_bounded_child(
+                  [&] { return recomp::unpack_disc((scratch / "c.iso").string(), target, {}).value_or("unpacked"); },
+                  true),
+              "The disc couldn't be unpacked into " + target + ": Is a named pipe");
+    fs::permissions(work / "DATA", fs::perms::owner_all);
+    EXPECT_EQ(fs::symlink_status(work / "DATA" / "BIG.BIN").type(), fs::file_type::fifo);
+    EXPECT_FALSE(fs::exists(program / "game"));
 }
 
 TEST_F(DiscUnpack, ATargetThatCantBeMadeGivesTheSystemsError) {

@@ -102,6 +102,55 @@ TEST_F(PathTest, SymbolicLinksLeadingOutAreRefused) {
     EXPECT_EQ(k32("GetFileAttributesA", {text("inner\\a.txt")}), 32u);
 }
 
+// A link for which a path is refused is named as the path writes it, with what it is: one to nothing (its file gone,
+// or a loop of links) or one out of the game folder, the path's own last part or a folder on its way. A link that
+// stays inside, a missing file, a file in place of a folder and a climb above the folder are no such link.
+TEST_F(PathTest, TheLinkForWhichAPathIsRefused) {
+    make_file(root + "/outside/key", "k");
+    make_file(host("data/in.txt"), "in");
+    make_file(host("dir6"), "not a folder");
+    ASSERT_EQ(symlink((root + "/outside").c_str(), host("out").c_str()), 0);
+    ASSERT_EQ(symlink((root + "/outside/key").c_str(), host("data/key").c_str()), 0);
+    ASSERT_EQ(symlink(host("data/gone.txt").c_str(), host("data/gone").c_str()), 0);
+    ASSERT_EQ(symlink(host("data/b").c_str(), host("data/a").c_str()), 0);
+    ASSERT_EQ(symlink(host("data/a").c_str(), host("data/b").c_str()), 0);
+    ASSERT_EQ(symlink(host("data").c_str(), host("inner").c_str()), 0);
+    const struct {
+        const char* path;
+        const char* name;
+        const char* what;
+    } cases[] = {{"DATA\\KEY", "DATA\\KEY", "a link out of the game folder"},
+                 {"C:\\GAME\\Out\\key", "C:\\GAME\\Out", "a link out of the game folder"},
+                 {"out/key/x", "out", "a link out of the game folder"},
+                 {"data\\gone", "data\\gone", "a link to nothing"},
+                 {"data\\a", "data\\a", "a link to nothing"},
+                 {"inner\\in.txt", "", ""},
+                 {"inner\\gone", "inner\\gone", "a link to nothing"},
+                 {"data\\missing.txt", "", ""},
+                 {"dir6\\settings.dat", "", ""},
+                 {"..\\outside\\key", "", ""},
+                 {"", "", ""}};
+    for (const auto& c : cases) {
+        const RefusedLink link = refused_link(ctx, c.path);
+        EXPECT_EQ(link.name, c.name) << c.path;
+        EXPECT_EQ(link.what, c.what) << c.path;
+    }
+}
+
+// The copy onto the file itself (the same name, or another spelling of it) fails and leaves the file whole; a copy
+// takes the source's permission bits.
+TEST_F(PathTest, CopyOntoItselfFailsAndACopyKeepsThePermissions) {
+    make_file(host("a.txt"), "one");
+    EXPECT_EQ(k32("CopyFileA", {text("a.txt"), text("a.txt"), 0}), 0u);
+    EXPECT_EQ(k32("CopyFileA", {text("a.txt"), text("A.TXT"), 0}), 0u);
+    EXPECT_EQ(contents_of(host("a.txt")), "one");
+    std::filesystem::permissions(host("a.txt"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_EQ(k32("CopyFileA", {text("a.txt"), text("b.txt"), 0}), 1u);
+    EXPECT_EQ(contents_of(host("b.txt")), "one");
+    EXPECT_EQ(std::filesystem::status(host("b.txt")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+}
+
 TEST_F(PathTest, DeleteMoveCopyAndDirectories) {
     make_file(host("a.txt"), "one");
     make_file(host("b.txt"), "two");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -219,6 +220,75 @@ TEST(GameEnd, AGameThatEndsBeforeItsFirstFrameSaysSoAndFails) {
     EXPECT_EQ(game_end("Sporewake", 0, 0, "dir6\\a.dat", "/g/dir6/a.dat", "dir6", "a directory").report,
               early + "\nThe last file it could not open: dir6\\a.dat (/g/dir6/a.dat), since dir6 is not a folder");
     EXPECT_EQ(game_end("Sporewake", 0, 2, "dir6\\settings.dat", "/g/dir6/settings.dat", "", "a named pipe").report, "");
+    // A link the open refused, the name's own or a folder's on its way, is said to be what it is; a name that is
+    // there but no file, its links followed, is said to be that first (a link out of the game folder to /dev/zero is
+    // a device, not a file).
+    EXPECT_EQ(game_end("Sporewake", 0, 0, "dir6\\settings.dat", "/g/dir6/settings.dat", "", "", "dir6\\settings.dat",
+                       "a link to nothing")
+                  .report,
+              early + "\nThe last file it could not open: dir6\\settings.dat (/g/dir6/settings.dat), since it is a "
+                      "link to nothing");
+    EXPECT_EQ(game_end("Sporewake", 0, 0, "dir6\\settings.dat", "/g/dir6/settings.dat", "", "", "dir6",
+                       "a link out of the game folder")
+                  .report,
+              early + "\nThe last file it could not open: dir6\\settings.dat (/g/dir6/settings.dat), since dir6 is a "
+                      "link out of the game folder");
+    EXPECT_EQ(game_end("Sporewake", 0, 0, "dir6\\settings.dat", "/g/dir6/settings.dat", "", "a device",
+                       "dir6\\settings.dat", "a link out of the game folder")
+                  .report,
+              early + "\nThe last file it could not open: dir6\\settings.dat (/g/dir6/settings.dat), since it is a "
+                      "device, not a file");
+}
+
+// The whole end of a game that gave up while starting after its settings file could not be opened, where the
+// name, or a folder on its way, is a link for which the open was refused: one to nothing (its file was removed,
+// say) and one out of the game folder. The report says what the name is, as it says it for a named pipe; it named
+// the file and nothing more.
+TEST_F(ProcessTest, ExitBeforeTheFirstFrameSaysWhatLinkTheLastFileItCouldNotOpenIs) {
+    make_file(root + "/elsewhere/settings.dat", "outside");
+    std::filesystem::create_directories(host("dir6"));
+    std::filesystem::create_directories(host("dir7"));
+    ctx.host->title = "Sporewake";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* opened;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a link to nothing", [&] { std::filesystem::create_symlink(host("dir6/gone.dat"), host("dir6/settings.dat")); },
+         "dir6\\settings.dat", "it is a link to nothing"},
+        {"a link round a loop",
+         [&] {
+             std::filesystem::create_symlink(host("dir6/settings.dat"), host("dir6/loop.dat"));
+             std::filesystem::create_symlink(host("dir6/loop.dat"), host("dir6/settings.dat"));
+         },
+         "dir6\\settings.dat", "it is a link to nothing"},
+        {"a link out of the game folder",
+         [&] { std::filesystem::create_symlink(root + "/elsewhere/settings.dat", host("dir6/settings.dat")); },
+         "dir6\\settings.dat", "it is a link out of the game folder"},
+        {"a folder on the way that is a link out of the game folder",
+         [&] {
+             std::filesystem::remove_all(host("dir7"));
+             std::filesystem::create_directory_symlink(root + "/elsewhere", host("dir7"));
+         },
+         "dir7\\settings.dat", "dir7 is a link out of the game folder"},
+    };
+    constexpr uint32_t GENERIC_READ_WRITE = 0xC0000000u, OPEN_EXISTING = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(host("dir6"));
+        std::filesystem::create_directories(host("dir6"));
+        c.make();
+        EXPECT_EQ(k32("CreateFileA", {text(c.opened), GENERIC_READ_WRITE, 0, 0, OPEN_EXISTING, 0x80, 0}),
+                  0xFFFFFFFFu);
+        Child child = in_child("ExitProcess", {0});
+        EXPECT_EQ(child.status, 1);
+        std::string host_path = host(c.opened);
+        host_path.replace(host_path.find('\\'), 1, "/");
+        EXPECT_EQ(child.err, "Sporewake ended while starting, before its first frame.\nThe last file it could not "
+                             "open: " + std::string(c.opened) + " (" + host_path + "), since " + c.why + "\n");
+    }
 }
 
 // The whole end: the game's line on standard output, the report on standard error (and in the message box), the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/launcher/english_check.h"
+#include "host/launcher/launcher_run.h"
 #include "host/launcher/launcher_status.h"
 #include "host/launcher/launcher_window.h"
 #include "host/mod/guest_string.h"
@@ -217,6 +218,23 @@ TEST(FilesStatus, DamagedDiscImage) {
     EXPECT_FALSE(status.ok);
     EXPECT_FALSE(status.text.empty());
     EXPECT_EQ(game_files_warnings((dir.path() / "disc.iso").string()), std::nullopt);
+}
+
+// The launcher's first look at a chosen CloneCD control file whose image beside it is a named pipe: the image does
+// not open, so the chosen path gives its folder, and the files row says it is no image this can read, at once. Both
+// waited in the image's open until something wrote to the pipe. Each look runs in a child process that is ended as
+// soon as it waits in an open.
+TEST(FilesStatus, AnImageThatIsANamedPipeIsNoDiscImageAtOnce) {
+    TempFolder dir;
+    write_file(dir.path() / "x.ccd", "[CloneCD]\nVersion=3\n");
+    ASSERT_EQ(::mkfifo((dir.path() / "x.img").c_str(), 0644), 0);
+    const std::string sheet = (dir.path() / "x.ccd").string();
+    EXPECT_EQ(test::text_of_bounded_child([&] { return folder_from_chosen_path(sheet); }), dir.str());
+    EXPECT_EQ(test::text_of_bounded_child([&] {
+                  const FilesStatus status = game_files_status(test::launcher_description(), sheet);
+                  return status.text + (status.ok ? " (ok)" : " (not ok)");
+              }),
+              "Not a disc image this can read (not ok)");
 }
 
 TEST(CaseWarning, CountsNamesThatDifferOnlyInCase) {

@@ -9,7 +9,9 @@
 
 #include "cpu/dispatch.h"
 #include "host/video/message_box.h"
+#include "loader/bounded_child.h"
 #include "loader/crash_log.h"
+#include "support/file_kinds.h"
 #include "support/guest_fixture.h"
 
 namespace recomp::test {
@@ -82,6 +84,34 @@ TEST_F(CrashLogTest, UnwritableDirectoryIsSaidOnStandardError) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("couldn't write recomp-crash.log in "), std::string::npos) << err;
     EXPECT_NE(err.find("Sporewake stopped with an error:\n\nboom\n"), std::string::npos) << err;
+}
+
+// The current folder (most often the game folder) may hold anything at the log's name: only a regular file is
+// written, at once. A name that is no regular file is left as it is, the log skipped with what the name is said on
+// standard error, and the failure still reported. A named pipe held the failing run in the log's open, without a
+// word, until something read it; the link to /dev/zero took the report. Each report runs in a child process that is
+// ended as soon as it waits in an open.
+TEST_F(CrashLogTest, ALogNameThatIsNoRegularFileIsSkippedAndTheFailureStillReported) {
+    for (OtherKind kind : kOtherKinds) {
+        SCOPED_TRACE(other_kind_label(kind));
+        make_other_kind(dir / "recomp-crash.log", kind);
+        EXPECT_EQ(text_of_bounded_child([] {
+                      ::testing::internal::CaptureStderr();
+                      write_crash_log("the game's heap is full");
+                      return ::testing::internal::GetCapturedStderr();
+                  }),
+                  "couldn't write recomp-crash.log in " + fs::current_path().string() + ": " +
+                      other_kind_refusal(kind) + "\nSporewake stopped with an error:\n\nthe game's heap is full\n");
+        EXPECT_EQ(fs::symlink_status(dir / "recomp-crash.log").type(), other_kind_type(kind));
+    }
+    // A link to a regular file is followed, and the file replaced, as before.
+    fs::remove_all(dir / "recomp-crash.log");
+    std::ofstream(dir / "kept.log") << "an older report, longer than the new one";
+    fs::create_symlink(dir / "kept.log", dir / "recomp-crash.log");
+    ::testing::internal::CaptureStderr();
+    write_crash_log("boom");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file(dir / "kept.log"), "Sporewake stopped with an error:\n\nboom");
 }
 
 TEST_F(CrashLogTest, LogIsWrittenWhenStandardErrorIsClosed) {

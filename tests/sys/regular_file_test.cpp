@@ -106,12 +106,34 @@ TEST_F(RegularFileTest, RegularFilesOpenAsAPlainOpenOpensThem) {
               std::strerror(EACCES));
 }
 
+// With O_NOFOLLOW a link is not followed, as a plain open with it refuses one (too many levels of links), whatever
+// it leads to and with O_CREAT too: nothing is made where it points. The name itself, a regular file or none yet,
+// opens as without it.
+TEST_F(RegularFileTest, NoFollowRefusesALinkAsAPlainOpenDoes) {
+    write_whole_file(root / "a.dat", "abc");
+    fs::create_symlink(root / "a.dat", root / "link.dat");
+    fs::create_symlink(root / "made.dat", root / "dangling.dat");
+    make_other_kind(root / "pipe", OtherKind::named_pipe);
+    fs::create_symlink(root / "pipe", root / "pipe-link");
+    EXPECT_EQ(opened_text(root / "link.dat", O_RDONLY | O_NOFOLLOW), std::strerror(ELOOP));
+    EXPECT_EQ(opened_text(root / "link.dat", O_WRONLY | O_TRUNC | O_NOFOLLOW), std::strerror(ELOOP));
+    EXPECT_EQ(contents(root / "a.dat"), "abc");
+    EXPECT_EQ(opened_text(root / "dangling.dat", O_WRONLY | O_CREAT | O_NOFOLLOW), std::strerror(ELOOP));
+    EXPECT_FALSE(fs::exists(root / "made.dat"));
+    EXPECT_EQ(text_of_bounded_child([&] { return opened_text(root / "pipe-link", O_WRONLY | O_NOFOLLOW); }),
+              std::strerror(ELOOP));
+    EXPECT_EQ(opened_text(root / "a.dat", O_RDONLY | O_NOFOLLOW), "open: abc");
+    EXPECT_EQ(opened_text(root / "new.dat", O_WRONLY | O_CREAT | O_NOFOLLOW), "open: ");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "new.dat")));
+}
+
 // A regular file under another's write lease (as a file server holds one for another machine) opens as a plain
 // open opens it: once the holder has given the lease up, which the open's own break asks it to. An open that does
-// not block would fail at once there, with "Resource temporarily unavailable".
+// not block would fail at once there, with "Resource temporarily unavailable". With O_NOFOLLOW too: the file is
+// no link, and the open that waits for the lease follows none.
 TEST_F(RegularFileTest, AFileUnderAnothersLeaseOpensOnceTheLeaseIsGivenUp) {
     write_whole_file(root / "leased.dat", "leased");
-    for (int flags : {O_RDONLY, O_RDWR}) {
+    for (int flags : {O_RDONLY, O_RDWR, O_RDWR | O_NOFOLLOW}) {
         SCOPED_TRACE(flags);
         HeldLease lease(root / "leased.dat");
         if (!lease.problem().empty()) GTEST_SKIP() << "no lease can be taken here (" << lease.problem() << ")";

@@ -3,14 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <mutex>
 
 #include "host/video/message_box.h"
+#include "sys/regular_file.h"
 
 namespace recomp {
 namespace {
@@ -72,12 +71,15 @@ void write_crash_log(std::string_view description) {
         title = hook_title();
     }
     std::string report = crash_report(title, description);
-    int fd = ::open("recomp-crash.log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The current folder is most often the game folder, whose names may be anything: only a regular file (or none
+    // yet) is written, at once. A named pipe there would hold the failing run without a word until something read
+    // it, a device would take the report; such a name is said on standard error and the log skipped.
+    const OpenedFile log = open_regular_file("recomp-crash.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd = log.fd;
     if (fd < 0) {
-        int err = errno;
         char cwd[4096];
         const char* where = ::getcwd(cwd, sizeof cwd) ? cwd : "the current directory";
-        say_on_stderr(std::string("couldn't write recomp-crash.log in ") + where + ": " + std::strerror(err));
+        say_on_stderr(std::string("couldn't write recomp-crash.log in ") + where + ": " + log.refusal.text());
     } else {
         size_t done = 0;
         while (done < report.size()) {

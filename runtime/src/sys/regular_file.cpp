@@ -27,10 +27,12 @@ namespace {
 
 FileRefusal system_error(int error) { return FileRefusal{error, 0}; }
 
-// Why the descriptor is not one of a regular file, or none where it is.
+// Why the descriptor is not one of a regular file, or none where it is. A link (the look's descriptor with
+// O_NOFOLLOW) is refused as the open refuses it.
 std::optional<FileRefusal> not_regular(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return system_error(errno);
+    if (S_ISLNK(st.st_mode)) return system_error(ELOOP);
     if (!S_ISREG(st.st_mode)) return FileRefusal{0, st.st_mode & S_IFMT};
     return std::nullopt;
 }
@@ -41,10 +43,13 @@ void close_keeping_errno(int fd) {
     errno = error;
 }
 
-// The open of a regular file that a lease holds, through the descriptor of the look at it; -1 with errno set.
+// The open of a regular file that a lease holds, through the descriptor of the look at it; -1 with errno set. The
+// look's descriptor is of the file itself, never of a link, so that O_NOFOLLOW has nothing left to refuse (and would
+// refuse the descriptor's own name in /proc).
 int open_waiting_for_lease(int look, int flags) {
     const std::string same_file = "/proc/self/fd/" + std::to_string(look);
-    const int fd = ::open(same_file.c_str(), (flags & ~(O_CREAT | O_EXCL | O_NONBLOCK)) | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::open(same_file.c_str(), (flags & ~(O_CREAT | O_EXCL | O_NONBLOCK | O_NOFOLLOW)) | O_CLOEXEC | O_NOCTTY);
     // Without /proc the file cannot be reopened so: the lease's own error stands.
     if (fd < 0 && errno == ENOENT) errno = EWOULDBLOCK;
     return fd;
@@ -54,8 +59,9 @@ int open_waiting_for_lease(int look, int flags) {
 
 OpenedFile open_regular_file(const std::string& path, int flags, mode_t mode) {
     OpenedFile out;
-    // The look: a descriptor of the path alone opens no named pipe, device or socket and breaks no lease.
-    const int look = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    // The look: a descriptor of the path alone opens no named pipe, device or socket and breaks no lease. With
+    // O_NOFOLLOW it is the descriptor of a link itself, which the open refuses as too many levels of links.
+    const int look = ::open(path.c_str(), O_PATH | O_CLOEXEC | (flags & O_NOFOLLOW));
     if (look < 0 && (errno != ENOENT || (flags & O_CREAT) == 0)) {
         out.refusal = system_error(errno);
         return out;

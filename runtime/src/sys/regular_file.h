@@ -37,8 +37,9 @@ struct OpenedFile {
     FileRefusal refusal;
 };
 
-// Opens path with the open flags (the access mode, O_CREAT, O_TRUNC, O_APPEND; mode for a file it creates) when
-// it names a regular file (a link followed to one) or, with O_CREAT, nothing yet. What the name is, is looked at
+// Opens path with the open flags (the access mode, O_CREAT, O_TRUNC, O_APPEND, O_NOFOLLOW; mode for a file it
+// creates) when it names a regular file (a link followed to one, unless O_NOFOLLOW refuses a link with ELOOP) or,
+// with O_CREAT, nothing yet. What the name is, is looked at
 // before anything is opened, so that a named pipe, a device or a socket is refused at once without being opened
 // (a device's own open may do something), and the open itself does not block either, should the name change in
 // between. The descriptor has close-on-exec, and its reads and writes block as those of any other open.

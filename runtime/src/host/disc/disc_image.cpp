@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+
+#include "sys/regular_file.h"
 
 namespace recomp {
 
@@ -53,11 +56,17 @@ bool plain_file_name(const std::string& name) {
 }
 
 // The data file a cue sheet names on its first FILE line (the keyword in any case) that gives a plain name: in
-// double quotes, or without them up to the next blank.
+// double quotes, or without them up to the next blank. The sheet is read line by line, as a regular file only: a
+// sheet that is no regular file (a named pipe would hold its open) cannot be read, as a missing one.
 std::string cue_data_file(const std::string& cue_path) {
-    std::ifstream in(cue_path, std::ios::binary);
-    std::string line;
-    while (in && std::getline(in, line)) {
+    const OpenedFile sheet = open_regular_file(cue_path, O_RDONLY);
+    std::FILE* in = sheet.fd >= 0 ? ::fdopen(sheet.fd, "rb") : nullptr;
+    if (!in && sheet.fd >= 0) ::close(sheet.fd);
+    std::string found;
+    char* raw = nullptr;
+    size_t room = 0;
+    for (ssize_t got; in && found.empty() && (got = ::getline(&raw, &room, in)) >= 0;) {
+        std::string line(raw, size_t(got));
         while (!line.empty() && is_blank(line.back())) line.pop_back();
         size_t begin = 0;
         while (begin < line.size() && is_blank(line[begin])) ++begin;
@@ -77,9 +86,11 @@ std::string cue_data_file(const std::string& cue_path) {
             name = line.substr(start, end - start);
         }
         if (!plain_file_name(name)) continue;
-        return (fs::path(cue_path).parent_path() / name).string();
+        found = (fs::path(cue_path).parent_path() / name).string();
     }
-    return with_extension(cue_path, "bin");
+    std::free(raw);
+    if (in) std::fclose(in);
+    return found.empty() ? with_extension(cue_path, "bin") : found;
 }
 
 bool read_exact(int fd, uint64_t offset, uint8_t* out, size_t count, int& error) {
@@ -145,10 +156,15 @@ DiscResult<DiscImage> open_disc_image(const std::string& image_path) {
                             : ext == "ccd" ? with_extension(image_path, "img")
                                            : image_path;
 
-    int fd = ::open(data_file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return DiscResult<DiscImage>::fail(data_file + " can't be opened: " + std::strerror(errno));
-    }
+    // Only a regular file, at once: the data file a sheet names lies beside it, where anything may stand under
+    // that name, and a named pipe would hold the open (the start-up's, and the launcher's first look at the image)
+    // without a word. A name that is no regular file says what it is, as the system's error of any other file
+    // that cannot be opened: a folder as much as a named pipe, a socket or a device. So a device is not read
+    // either, where the plain open read whatever it gave (a disc drive's device, or a device without end such as
+    // /dev/zero): the images this reads are files, as the image itself must be one to be found at all.
+    const OpenedFile data = open_regular_file(data_file, O_RDONLY);
+    const int fd = data.fd;
+    if (fd < 0) return DiscResult<DiscImage>::fail(data_file + " can't be opened: " + data.refusal.text());
 
     struct Layout {
         uint32_t sector_size;

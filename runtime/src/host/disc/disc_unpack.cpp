@@ -11,6 +11,7 @@
 #include "host/disc/disc.h"
 #include "loader/game_files.h"
 #include "sys/program_folder.h"
+#include "sys/regular_file.h"
 #include "sys/sha256.h"
 
 namespace recomp {
@@ -31,10 +32,14 @@ bool equal_ignoring_case(const std::string& a, const std::string& b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower_char(x) == lower_char(y); });
 }
 
-// Creates or truncates the file and writes all the bytes; the message is the system's error.
+// Creates or truncates the file and writes all the bytes; the message is the system's error, or what the name is
+// where it is no regular file. The work folder is cleared first, but what could not be cleared stays (a folder of
+// it that this user may not change): a named pipe left there would hold the open for writing until something read
+// it, so only a regular file, or none yet, is written, and a link is never followed.
 std::optional<std::string> write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) return std::string(std::strerror(errno));
+    const OpenedFile file = open_regular_file(path.string(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+    const int fd = file.fd;
+    if (fd < 0) return file.refusal.text();
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);

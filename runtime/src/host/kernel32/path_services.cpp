@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "cpu/kit.h"
 #include "host/kernel32/paths.h"
@@ -74,6 +76,48 @@ void move_file_a(CpuContext& ctx) {
     return_stdcall(ctx, 2, ok);
 }
 
+// Copies from's bytes and permission bits onto to, created or truncated. Both are opened as regular files only, at
+// once: a named pipe, a device or a socket at either name is no file to copy (a named pipe would hold the open
+// without end). A copy onto the file itself fails and leaves it whole, where truncating the target would empty it.
+// Its reads, writes and the target's truncation and close end as the disk allows (RegularFileCall).
+bool copy_regular_file(const std::string& from, const std::string& to) {
+    const OpenedFile source = open_regular_file(from, O_RDONLY);
+    if (source.fd < 0) return false;
+    struct stat from_st {};
+    bool ok = fstat(source.fd, &from_st) == 0;
+    const OpenedFile target = ok ? open_regular_file(to, O_WRONLY | O_CREAT, 0666) : OpenedFile{};
+    if (target.fd < 0) {
+        close(source.fd);
+        return false;
+    }
+    struct stat to_st {};
+    ok = fstat(target.fd, &to_st) == 0 && (to_st.st_dev != from_st.st_dev || to_st.st_ino != from_st.st_ino);
+    {
+        const RegularFileCall truncating;
+        ok = ok && ftruncate(target.fd, 0) == 0;
+    }
+    std::vector<char> buffer(size_t(1) << 16);
+    while (ok) {
+        const ssize_t got = read_regular(source.fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;) {
+            const ssize_t put = write_regular(target.fd, buffer.data() + done, size_t(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) ok = false;
+            else done += put;
+        }
+    }
+    ok = ok && fchmod(target.fd, from_st.st_mode & 07777) == 0;
+    close(source.fd);
+    const RegularFileCall closing;
+    ok = close(target.fd) == 0 && ok;
+    return ok;
+}
+
 void copy_file_a(CpuContext& ctx) {
     std::string from, to;
     uint32_t ok = 0;
@@ -81,11 +125,7 @@ void copy_file_a(CpuContext& ctx) {
         if (arg(ctx, 2) != 0 && exists_no_follow(to)) {
             ctx.host->last_error = ERROR_FILE_EXISTS;
         } else {
-            // The copy refuses a source or target that is no regular file; its reads and writes of the two end as
-            // the disk allows.
-            std::error_code ec;
-            const RegularFileCall copying;
-            ok = fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+            ok = copy_regular_file(from, to);
         }
     }
     return_stdcall(ctx, 3, ok);

@@ -159,7 +159,16 @@ bool path_stays_inside(const std::string& root, const std::string& path) {
     return under(full, croot);
 }
 
-HostPath map_guest_path(const CpuContext& ctx, std::string_view guest_path) {
+namespace {
+
+// A mapped guest path and the folder of its drive, which it must stay inside: the game folder, or the folder beside
+// it where a path on the disc drive was found there.
+struct MappedPath {
+    HostPath host;
+    std::string root;
+};
+
+MappedPath map_with_root(const CpuContext& ctx, std::string_view guest_path) {
     const HostState& host = *ctx.host;
     std::string text(guest_path);
     std::replace(text.begin(), text.end(), '\\', '/');
@@ -183,8 +192,10 @@ HostPath map_guest_path(const CpuContext& ctx, std::string_view guest_path) {
         if (depth < 0) climbs_out = true;
     });
 
-    HostPath out;
-    std::string root = host.game_folder;
+    MappedPath mapped;
+    HostPath& out = mapped.host;
+    std::string& root = mapped.root;
+    root = host.game_folder;
     out.path = resolve_path_case_insensitive(root, rest);
     if (lower.starts_with("d:") && !host.disc_label.empty() && !exists_on_host(out.path)) {
         std::string parent = parent_folder(host.game_folder);
@@ -200,7 +211,13 @@ HostPath map_guest_path(const CpuContext& ctx, std::string_view guest_path) {
         out.refusal = ERROR_PATH_NOT_FOUND;
     else if (!path_stays_inside(root, out.path))
         out.refusal = ERROR_ACCESS_DENIED;
-    return out;
+    return mapped;
+}
+
+}  // namespace
+
+HostPath map_guest_path(const CpuContext& ctx, std::string_view guest_path) {
+    return map_with_root(ctx, guest_path).host;
 }
 
 std::string guest_path_to_host(const CpuContext& ctx, std::string_view guest_path) {
@@ -215,6 +232,31 @@ std::string file_in_place_of_folder(const CpuContext& ctx, std::string_view gues
         const HostPath host = map_guest_path(ctx, folder);
         std::error_code ec;
         if (host.ok() && fs::exists(host.path, ec) && !fs::is_directory(host.path, ec)) return std::string(folder);
+    }
+    return {};
+}
+
+RefusedLink refused_link(const CpuContext& ctx, std::string_view guest_path) {
+    // The leading parts of the path up to each separator, shortest first, then the whole path: the first link met
+    // is the one the check refused.
+    std::vector<size_t> ends;
+    for (size_t at = guest_path.find_first_of("\\/"); at != std::string_view::npos;
+         at = guest_path.find_first_of("\\/", at + 1))
+        ends.push_back(at);
+    ends.push_back(guest_path.size());
+    for (size_t end : ends) {
+        const std::string_view part = guest_path.substr(0, end);
+        if (part.empty()) continue;
+        const MappedPath mapped = map_with_root(ctx, part);
+        if (mapped.host.refusal != ERROR_ACCESS_DENIED) continue;
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(mapped.host.path, ec))) continue;
+        const fs::path target = fs::canonical(mapped.host.path, ec);
+        const std::errc error = static_cast<std::errc>(ec.value());
+        if (ec && (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+                   error == std::errc::too_many_symbolic_link_levels))
+            return {std::string(part), "a link to nothing"};
+        if (!ec && !under(target, root_form(mapped.root))) return {std::string(part), "a link out of the game folder"};
     }
     return {};
 }

@@ -37,6 +37,16 @@ std::string guest_path_to_host(const CpuContext& ctx, std::string_view guest_pat
 // file standing where a folder of the path should be), as the path writes it; empty when there is none.
 std::string file_in_place_of_folder(const CpuContext& ctx, std::string_view guest_path);
 
+// A symbolic link on a guest path for which the path was refused as leading out of its drive's folder: the leading
+// part of the path that names the link, as the path writes it (the whole path where the name itself is the link),
+// and what it is: "a link to nothing" where it leads to no file (or round a loop of links), "a link out of the game
+// folder" where it leads outside. Both empty where no link refused the path.
+struct RefusedLink {
+    std::string name;
+    std::string what;
+};
+RefusedLink refused_link(const CpuContext& ctx, std::string_view guest_path);
+
 // True when path, with every symbolic link along it followed, stays inside root.
 bool path_stays_inside(const std::string& root, const std::string& path);
 

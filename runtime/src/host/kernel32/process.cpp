@@ -137,7 +137,8 @@ void end_process_by_signal_elsewhere(int signal) {
 }
 
 GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std::string_view failed_open,
-                 std::string_view failed_open_host, std::string_view not_a_folder, std::string_view what_it_is) {
+                 std::string_view failed_open_host, std::string_view not_a_folder, std::string_view what_it_is,
+                 std::string_view link, std::string_view what_link) {
     if (frames_run > 0) return GameEnd{code, {}};
     GameEnd end;
     // The status is the code's low byte: a code whose low byte is 0 would still read as success.
@@ -148,8 +149,12 @@ GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std
     } else {
         end.report += "\nThe last file it could not open: " + std::string(failed_open);
         if (!failed_open_host.empty()) end.report += " (" + std::string(failed_open_host) + ")";
-        if (!not_a_folder.empty()) end.report += ", since " + std::string(not_a_folder) + " is not a folder";
-        else if (!what_it_is.empty()) end.report += ", since it is " + std::string(what_it_is) + ", not a file";
+        if (!not_a_folder.empty())
+            end.report += ", since " + std::string(not_a_folder) + " is not a folder";
+        else if (!what_it_is.empty())
+            end.report += ", since it is " + std::string(what_it_is) + ", not a file";
+        else if (!link.empty())
+            end.report += ", since " + std::string(link == failed_open ? "it" : link) + " is " + std::string(what_link);
     }
     return end;
 }
@@ -172,8 +177,11 @@ std::string other_kind_at(const std::string& path) {
     const std::string& failed = last_failed_open(ctx);
     const std::string failed_host = failed.empty() ? "" : guest_path_to_host(ctx, failed);
     const std::string not_a_folder = failed.empty() ? "" : file_in_place_of_folder(ctx, failed);
-    const GameEnd end =
-        game_end(host.title, code, host.loop_turns, failed, failed_host, not_a_folder, other_kind_at(failed_host));
+    // A link the open refused (one to nothing, or one out of the game folder) is said where the name, its links
+    // followed, is no file that is there but no regular file: a link to /dev/zero is a device, not a file.
+    const RefusedLink link = failed.empty() ? RefusedLink{} : refused_link(ctx, failed);
+    const GameEnd end = game_end(host.title, code, host.loop_turns, failed, failed_host, not_a_folder,
+                                 other_kind_at(failed_host), link.name, link.what);
     if (end.report.empty()) end_process(line, code);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);

@@ -43,13 +43,15 @@ void set_process_end_report(std::function<void()> report);
 // a frame gave up while starting, though its code may be 0 (the game says why only to its empty debug report):
 // the player is told so, with the last file it could not open (its guest path, where that lies, and the folder
 // of that path that is a file, when one is, or else what the name is where it is there but no file: "a named
-// pipe"), and the status is not 0.
+// pipe", or else the link on that path for which it was refused, the name's own or a folder's, and what that link
+// is: "a link to nothing", "a link out of the game folder"), and the status is not 0. The link is given as the
+// part of the path that names it.
 struct GameEnd {
     uint32_t status = 0;
     std::string report;  // empty: nothing to tell
 };
 GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std::string_view failed_open,
                  std::string_view failed_open_host, std::string_view not_a_folder,
-                 std::string_view what_it_is = {});
+                 std::string_view what_it_is = {}, std::string_view link = {}, std::string_view what_link = {});
 
 }  // namespace recomp
