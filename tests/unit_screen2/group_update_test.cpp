@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/mod/guest_string.h"
+#include "sporewake/progress/progress_record.h"
 #include "sporewake/unit_screen/click.h"
 #include "support/byte_results.h"
 #include "support/game_fixture_unit_screen2.h"
@@ -18,7 +19,7 @@ using namespace unit2_at;
 constexpr uint32_t kDef67Update = 0x457da0, kDef67FromSide = 0x458044, kDef42Update = 0x457b00,
                    kGroupUpdate = 0x458270, kModelCreate = 0x458170, kModelRemove = 0x458210,
                    kPictureRelease = 0x4584b0;
-// The side-points getter's double sits where the page's own calls go.
+// The side-points getter, at the address the page's own calls go to.
 constexpr uint32_t kSidePoints = sporewake::unit::click::kProgressSidePoints;
 constexpr uint32_t kMark = 0x43ab30, kUnmark = 0x43aaf0, kStrtabCopy = 0x470e60, kSideByte = 0x43b2c0,
                    kRefill67 = 0x47a600, kRefill42 = 0x47a6e0, kShowArea = 0x43c6e0,
@@ -48,14 +49,15 @@ protected:
     }
     // The current side, as the progress record's byte and its accessor give it.
     static constexpr uint8_t kActingSide = 1;
-    // The side-points getter answers from the side it is given: the current side has the points, every other
-    // side points of its own (5000 and its number), so points asked for a side taken from anywhere else show in
-    // the page's number and in the take condition.
+    // The sides' points in the progress record, read by the real side-points getter: the current side has the
+    // points, every other side points of its own (5000 and its number), so points asked for a side taken from
+    // anywhere else show in the page's number and in the take condition.
     void give_points(int32_t points) {
-        effect(kSidePoints, [points](CpuContext& c) {
-            uint32_t side = arg(c, 0);
-            return side == kActingSide ? static_cast<uint32_t>(points) : 5000 + side;
-        });
+        use_translation(kSidePoints);
+        for (uint32_t side = 0; side < sporewake::progress::kSides; ++side) {
+            const uint32_t own = side == kActingSide ? static_cast<uint32_t>(points) : 5000 + side;
+            put32(sporewake::progress::side_points(side), own);
+        }
     }
     std::string string_copied(uint32_t n) {
         std::string text = "<none>";
