@@ -56,22 +56,6 @@ std::vector<DrawCall> DrawTest::calls_named(const std::string& name) const {
     return out;
 }
 
-uint32_t DrawTest::put_sprite_set(uint32_t set, const std::vector<Frame>& frames) {
-    uint32_t count = static_cast<uint32_t>(frames.size());
-    uint32_t pixels = 20 + 36 * count;
-    put_words(set, {255, count, 0, 20, pixels});
-    uint32_t offset = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const Frame& f = frames[i];
-        uint32_t bytes = static_cast<uint32_t>(f.pixels.size());
-        put_words(set + 20 + 36 * i, {2, f.width, f.height, 0, offset, 0, bytes, static_cast<uint32_t>(f.hot_x),
-                                      static_cast<uint32_t>(f.hot_y)});
-        if (bytes != 0) put_bytes(set + pixels + offset, f.pixels.data(), bytes);
-        offset += bytes;
-    }
-    return set + pixels + offset;
-}
-
 void DrawTest::set_display(uint32_t bytes_per_pixel, uint32_t format, uint32_t path) {
     write8(ctx, 0x512a60, static_cast<uint8_t>(bytes_per_pixel));
     put32(0x512aa0, format);

@@ -11,6 +11,7 @@
 
 #include "support/game_fixture_draw.h"
 #include "support/shell_fixture.h"
+#include "support/sprite_sets.h"
 
 namespace recomp::test {
 
@@ -79,12 +80,10 @@ protected:
 
     // A sprite set at `set`: frames of the given width and height, one after another, with their pixels and hot
     // points. Answers the first byte past the set.
-    struct Frame {
-        uint32_t width, height;
-        std::vector<uint8_t> pixels;
-        int32_t hot_x = 0, hot_y = 0;
-    };
-    uint32_t put_sprite_set(uint32_t set, const std::vector<Frame>& frames);
+    using Frame = SpriteSetFrame;
+    uint32_t put_sprite_set(uint32_t set, const std::vector<Frame>& frames) {
+        return recomp::test::put_sprite_set(ctx, set, frames);
+    }
 
     // The display's bytes per pixel and pixel format, as display_init leaves them.
     void set_display(uint32_t bytes_per_pixel, uint32_t format, uint32_t path = 2);

@@ -15,7 +15,8 @@ namespace {
 
 UnitWorld& w() { return unit_world(); }
 
-// The neighbours of the unit screen.
+// The neighbours of the unit screen. The sprite set's accessors (count, frame width and height) only read the set
+// in guest memory and run as they are, over the sets the tests lay down.
 void register_neighbours(CpuContext& ctx) {
     register_recorders<unit_world,
         // shell, platform, mouse and cursor
@@ -26,7 +27,7 @@ void register_neighbours(CpuContext& ctx) {
         // display and drawing
         0x4617b0, 0x461880, 0x4618d0, 0x461f10, 0x461fe0, 0x461e60, 0x461e70, 0x461e80, 0x461e90, 0x461f00,
         0x461e20, 0x461d00, 0x462030, 0x447b20, 0x447b80, 0x447bb0, 0x447760, 0x463ea0, 0x463f00, 0x463d80,
-        0x4461a0, 0x4461c0, 0x4461e0, 0x45f290, 0x460440, 0x4604d0, 0x4604f0, 0x460ed0, 0x460d30, 0x460520,
+        0x45f290, 0x460440, 0x4604d0, 0x4604f0, 0x460ed0, 0x460d30, 0x460520,
         // texts, fonts, text entry
         0x470b50, 0x470da0, 0x471090, 0x4710d0, 0x470fe0, 0x439e20, 0x439be0, 0x439c60, 0x439610, 0x481dc0,
         0x481530, 0x4818f0, 0x480d70, 0x4810c0, 0x4819f0, 0x481a00, 0x481a60, 0x481a70,

@@ -1,7 +1,8 @@
 // Fixture for the unit screen's translations: a recording double at every neighbour the screen calls (each call
-// kept in order with its arguments, and the text of a chosen argument), the real wsprintfA and sprintf behind
-// the executable's import slots, and the test values of the screen's data: the mission-name switch's case table
-// and texts, the switch tables of the frame, the input and the closing page, and the typed codes.
+// kept in order with its arguments, and the text of a chosen argument) but the sprite set's accessors, which only
+// read the set and run as they are; the real wsprintfA and sprintf behind the executable's import slots; and the
+// test values of the screen's data: the mission-name switch's case table and texts, the switch tables of the
+// frame, the input and the closing page, and the typed codes.
 #pragma once
 
 #include <array>

@@ -2,7 +2,11 @@
 // readers, frames, queue and close.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "cpu/registration.h"
+#include "sporewake/text/text_module.h"
 #include "text/text_fixture.h"
 
 namespace recomp::test {
@@ -14,9 +18,12 @@ constexpr uint32_t kParse = 0x43d820, kFindSection = 0x43dda0, kSectionField = 0
                    kShow = 0x43ecf0, kClose = 0x43f130, kReset = 0x43f250;
 constexpr uint32_t kPages = 0x50a440, kPageSize = 513, kTemplate = 0x50b2b4, kHeightOut = 0x50b4b8,
                    kActive = 0x50b2b0, kStyle = 0x50b4c0, kChoice = 0x50b554, kQueue = 0x50b558,
-                   kRevealLines = 0x50b4cc, kCaption = 0x50b4d4, kWordsSounded = 0x50b298;
-constexpr uint32_t kDrawGlyph = 0x4399c0, kCharWidth = 0x439b10, kLineHeight = 0x439b80, kFontGet = 0x439e20,
-                   kSoundPlay = 0x436ef0, kTint = 0x43f2b0, kOutline = 0x43f4c0, kDarken = 0x43f430;
+                   kRevealLines = 0x50b4cc, kCaption = 0x50b4d4, kWordsSounded = 0x50b298,
+                   kPageSamples = 0x50b2a0;
+// The glyph and the sound doubles sit where the drawer's own calls go.
+constexpr uint32_t kDrawGlyph = sporewake::text::kBitmapFontDrawGlyph, kSoundPlay = sporewake::text::kSoundSamplePlay;
+constexpr uint32_t kCharWidth = 0x439b10, kLineHeight = 0x439b80, kFontGet = 0x439e20, kTint = 0x43f2b0,
+                   kOutline = 0x43f4c0, kDarken = 0x43f430;
 constexpr uint32_t kOut = 0x2F200000, kBuffer = 0x2E000000;
 
 std::string g_file;  // what the data-file open finds, whatever the path
@@ -267,8 +274,10 @@ TEST_F(TextPages, TheBoxBottomAndTheEndMarkStopTheDrawing) {
     EXPECT_EQ(calls_to(kDrawGlyph)[1].args[4], 0xf800u);
 }
 
+// Each new word sounds the page screen's third sample (slot 2 of the four) with 0 as the second argument.
 TEST_F(TextPages, WordsRevealWithASoundForEachNewWord) {
     put_template(100, 50, 200, 200);
+    put_words(kPageSamples, {0x70, 0x71, 0x72, 0x73});
     ASSERT_EQ(parse("ab cd ef"), 1u);
     clear_calls();
     call_cdecl(kDraw, {2, kBuffer, 1280, 0xFFFFFFFFu, 1, 0xFFFFFFFFu});
@@ -279,7 +288,8 @@ TEST_F(TextPages, WordsRevealWithASoundForEachNewWord) {
     clear_calls();
     call_cdecl(kDraw, {2, kBuffer, 1280, 0xFFFFFFFFu, 3, 0xFFFFFFFFu});
     EXPECT_EQ(drawn(), "ab cd ");
-    EXPECT_EQ(calls_to(kSoundPlay).size(), 1u);
+    ASSERT_EQ(calls_to(kSoundPlay).size(), 1u);
+    EXPECT_EQ(calls_to(kSoundPlay)[0].args, (std::vector<uint32_t>{0x72, 0}));
     EXPECT_EQ(read32(ctx, kWordsSounded), 1u);
     // the same limit again: the count of sounds catches up with the words drawn, then stays silent
     clear_calls();
@@ -289,6 +299,29 @@ TEST_F(TextPages, WordsRevealWithASoundForEachNewWord) {
     call_cdecl(kDraw, {2, kBuffer, 1280, 0xFFFFFFFFu, 3, 0xFFFFFFFFu});
     EXPECT_TRUE(calls_to(kSoundPlay).empty());
     EXPECT_EQ(read32(ctx, kWordsSounded), 2u);
+}
+
+// The colour markup "{#" d "}": '1' the grey set, '2' the red set, '0' the page's own four colours again, and any
+// other byte in the digit's place leaves the colours as they are. Each letter is drawn with the four current ones.
+TEST_F(TextPages, ColourMarkupSwitchesSetsRestoresThePagesOwnAndIgnoresOtherDigits) {
+    put_template(100, 50, 200, 200);
+    put_bytes(kTemplate + 0x1c, {0x11, 0x12, 0x21, 0x22, 0x31, 0x32, 0x41, 0x42});
+    ASSERT_EQ(parse("a{#2}b{#0}c{#1}d{#9}e{#0}f{#2}g{#x}h"), 1u);
+    call_cdecl(kDraw, {2, kBuffer, 1280, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu});
+    using Colours = std::vector<uint32_t>;
+    const Colours own{0x1211, 0x2221, 0x3231, 0x4241}, grey{0x94b2, 0x528a, 0x0841, 0}, red{0xf800, 0x6000, 0x0800, 0};
+    struct Case {
+        char letter;
+        Colours colours;
+    };
+    const Case cases[] = {{'a', own},  {'b', red},  {'c', own}, {'d', grey},  // '0' after red: the page's own again
+                          {'e', grey}, {'f', own},  {'g', red}, {'h', red}};  // '9' and 'x' change nothing
+    auto glyphs = calls_to(kDrawGlyph);
+    ASSERT_EQ(glyphs.size(), std::size(cases));
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        EXPECT_EQ(glyphs[i].args[3], static_cast<uint32_t>(cases[i].letter)) << i;
+        EXPECT_EQ(Colours(glyphs[i].args.begin() + 4, glyphs[i].args.end()), cases[i].colours) << cases[i].letter;
+    }
 }
 
 TEST_F(TextPages, AOneLinePageIsDrawnWhateverTheUnusedLineStartsHold) {

@@ -2,9 +2,11 @@
 // every page, and the network step.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "support/game_fixture_unit_screen.h"
+#include "support/sprite_sets.h"
 
 namespace recomp::test {
 namespace {
@@ -16,8 +18,8 @@ constexpr uint32_t kRedraw = 0x4543a0, kRedrawEntry = 0x454390, kPanelPresent = 
 constexpr uint32_t kPanelCopy = 0x43ccc0, kTextPageShow = 0x43ecf0, kOptionsB = 0x460ed0, kOptionsA = 0x460d30,
                    kCursorOffset = 0x45f010, kCursorDraw = 0x45f0f0, kDrawLines = 0x480d70, kDisplayEnd = 0x461880,
                    kPresent = 0x4618d0, kApplyD = 0x4051e0, kCameraSet = 0x403560, kBufferOp = 0x403460,
-                   kSceneC = 0x407370, kSpriteDraw = 0x447760, kSpriteCount = 0x4461a0, kFrameX = 0x4461c0,
-                   kFrameY = 0x4461e0, kFontLayout = 0x439c60, kDarken = 0x463f00, kDrawText = 0x439610,
+                   kSceneC = 0x407370, kSpriteDraw = 0x447760, kFontLayout = 0x439c60, kDarken = 0x463f00,
+                   kDrawText = 0x439610,
                    kSceneActive = 0x4658a0, kOptionsFc = 0x4604f0, kSceneFrame = 0x4658b0, kFill = 0x44b1f0,
                    kScale = 0x463ea0, kDisplayMode = 0x461e80, kLocked = 0x461f00, kDisplayBegin = 0x4617b0,
                    kTransform = 0x406d70, kCellAt = 0x42f730, kStrtabSelect = 0x471090, kStrtabCurrent = 0x4710d0,
@@ -125,26 +127,30 @@ TEST_F(Redraw, TheTurningModelGetsItsAngleCameraAndSquare) {
     EXPECT_EQ(calls_to(kLimit).at(0).args[1], 25u);
 }
 
-TEST_F(Redraw, AThreeFramePictureShowsEachFrameTwice) {
+// The unit's animated picture: frame picture_frame / 2 of the set, its middle on the point (500, 200) by that
+// frame's own width and height, each frame shown for two redraws and the counter wrapping when its half reaches the
+// set's frame count. The set's real accessors read three frames of different sizes.
+TEST_F(Redraw, AThreeFramePictureShowsEachFrameTwiceCentredByItsOwnSize) {
+    constexpr uint32_t kSet = 0x06000000, kColours = 0x06100000;
     put32(picture_handle, 4);
     put32(picture_colours, 5);
-    put_tracked(4, 0x06000000);
-    put_tracked(5, 0x06100000);
+    put_tracked(4, kSet);
+    put_tracked(5, kColours);
     put32(picture_frame, 0);
-    answer(kSpriteCount, 3);
-    answer(kFrameX, 40);
-    answer(kFrameY, 30);
-    std::vector<uint32_t> shown;
-    for (int i = 0; i < 7; ++i) {
+    const std::vector<SpriteSetFrame> frames = {{40, 30, {}}, {22, 17, {}}, {61, 44, {}}};
+    put_sprite_set(ctx, kSet, frames);
+    const uint32_t shown[] = {0, 0, 1, 1, 2, 2, 0};
+    for (size_t i = 0; i < std::size(shown); ++i) {
         frame(2);
         auto draw = calls_to(kSpriteDraw);
-        ASSERT_EQ(draw.size(), 1u);
-        shown.push_back(draw[0].args[1]);
-        EXPECT_EQ(draw[0].args[0], 0x06000000u);
-        EXPECT_EQ(draw[0].args[2], screen + pitch * (200 - 15) + 2 * (500 - 20));
-        EXPECT_EQ(draw[0].args[6], 255u);
+        ASSERT_EQ(draw.size(), 1u) << i;
+        uint32_t f = shown[i], half_w = frames[f].width / 2, half_h = frames[f].height / 2;
+        EXPECT_EQ(draw[0].args[0], kSet) << i;
+        EXPECT_EQ(draw[0].args[1], f) << i;
+        EXPECT_EQ(draw[0].args[2], screen + pitch * (200 - half_h) + 2 * (500 - half_w)) << i;
+        EXPECT_EQ(draw[0].args[3], pitch) << i;
+        EXPECT_EQ(draw[0].args[6], 255u) << i;
     }
-    EXPECT_EQ(shown, (std::vector<uint32_t>{0, 0, 1, 1, 2, 2, 0}));
     put32(picture_hidden, 1);
     frame(2);
     EXPECT_EQ(count(kSpriteDraw), 0u);

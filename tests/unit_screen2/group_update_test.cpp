@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "host/mod/guest_string.h"
+#include "sporewake/progress/progress_record.h"
+#include "sporewake/unit_screen/click.h"
 #include "support/byte_results.h"
 #include "support/game_fixture_unit_screen2.h"
 
@@ -17,8 +19,10 @@ using namespace unit2_at;
 constexpr uint32_t kDef67Update = 0x457da0, kDef67FromSide = 0x458044, kDef42Update = 0x457b00,
                    kGroupUpdate = 0x458270, kModelCreate = 0x458170, kModelRemove = 0x458210,
                    kPictureRelease = 0x4584b0;
-constexpr uint32_t kMark = 0x43ab30, kUnmark = 0x43aaf0, kStrtabCopy = 0x470e60, kSidePoints = 0x43aff0,
-                   kSideByte = 0x43b2c0, kRefill67 = 0x47a600, kRefill42 = 0x47a6e0, kShowArea = 0x43c6e0,
+// The side-points getter, at the address the page's own calls go to.
+constexpr uint32_t kSidePoints = sporewake::unit::click::kProgressSidePoints;
+constexpr uint32_t kMark = 0x43ab30, kUnmark = 0x43aaf0, kStrtabCopy = 0x470e60, kSideByte = 0x43b2c0,
+                   kRefill67 = 0x47a600, kRefill42 = 0x47a6e0, kShowArea = 0x43c6e0,
                    kHideArea = 0x43c720, kAreaColours = 0x43c8b0, kSideCount = 0x43b0f0, kUsedCount = 0x478960,
                    kRank = 0x475550, kMeshBuild = 0x42d070, kEngineSync = 0x406500, kLookupRef = 0x405350,
                    kTrackedFree = 0x44b070, kRedrawEntry = 0x454390;
@@ -39,9 +43,21 @@ protected:
         put_text(0x4ca95c, "n%d");
         put_text(0x4ca958, "fix");  // four bytes before the next format
         world().text_arg[kStrtabCopy] = 1;
-        write8(ctx, unit_at::side, 1);
-        answer(kSideByte, al_result(1));  // a byte result: AL over upper bytes that are not the value
+        write8(ctx, unit_at::side, kActingSide);
+        answer(kSideByte, al_result(kActingSide));  // a byte result: AL over upper bytes that are not the value
         put32(kChosen, 2);
+    }
+    // The current side, as the progress record's byte and its accessor give it.
+    static constexpr uint8_t kActingSide = 1;
+    // The sides' points in the progress record, read by the real side-points getter: the current side has the
+    // points, every other side points of its own (5000 and its number), so points asked for a side taken from
+    // anywhere else show in the page's number and in the take condition.
+    void give_points(int32_t points) {
+        use_translation(kSidePoints);
+        for (uint32_t side = 0; side < sporewake::progress::kSides; ++side) {
+            const uint32_t own = side == kActingSide ? static_cast<uint32_t>(points) : 5000 + side;
+            put32(sporewake::progress::side_points(side), own);
+        }
     }
     std::string string_copied(uint32_t n) {
         std::string text = "<none>";
@@ -84,7 +100,7 @@ TEST_F(GroupUpdate, Def67TakeCondition) {
         write8(ctx, unit_at(2) + 63, c.own);
         write8(ctx, unit_at(2) + 24, c.store);
         write8(ctx, e + 62, c.cost);
-        answer(kSidePoints, static_cast<uint32_t>(c.points));
+        give_points(c.points);
         answer(kRefill67, c.refill);
         forget_calls();
         EXPECT_EQ(call_cdecl(kDef67Update, {}), 1u);
@@ -128,7 +144,7 @@ TEST_F(GroupUpdate, Def42AreasAndTakeCondition) {
     uint32_t e = def42 + 42 * 3;
     put_cstr(e + 2, "Shield");
     write8(ctx, e + 32, 20);
-    answer(kSidePoints, 20);
+    give_points(20);
     answer(kRefill42, 0);
     call_cdecl(kDef42Update, {});
     for (uint32_t a = 8; a <= 19; ++a) {
@@ -199,7 +215,7 @@ TEST_F(GroupUpdate, ButtonsFollowTheUnitsPlaceAndRank) {
 
 // The side's points and its unit credits, a byte of the progress record, as the page's numbers.
 TEST_F(GroupUpdate, ThePageShowsTheSidesPointsAndCredits) {
-    answer(kSidePoints, 2500);
+    give_points(2500);
     for (uint8_t credits : {0, 7, 255}) {
         answer(kSideCount, al_result(credits));
         forget_calls();

@@ -101,15 +101,18 @@ TEST_F(Definitions, EquipmentValue) {
         {100, {2}, 18},        // (100 + 30 + 50) / 10
         {0, {7}, 0xFFFFFFFFu}, // item 7 (price 10) less item 1 (price 70): -60 gives -1
         {0, {1, 7}, 6},
+        {0, {20}, 9},          // the last of the 21 items (price 40) counts: (40 + 50) / 10
     };
     write8(ctx, def42(1) + 32, 70);
     write8(ctx, def42(2) + 32, 30);
     write8(ctx, def42(7) + 32, 10);
+    write8(ctx, def42(20) + 32, 40);
     for (const Case& c : cases) {
         for (uint32_t k = 0; k < 21; ++k) set(kEntity, 33 + k, 0);
         for (uint32_t k : c.items) set(kEntity, 33 + k, 1);
         write8(ctx, def67(2) + 62, c.def67_price);
-        EXPECT_EQ(call_cdecl(kEquipmentValue, {kEntity}), c.value) << int(c.def67_price);
+        EXPECT_EQ(call_cdecl(kEquipmentValue, {kEntity}), c.value)
+            << int(c.def67_price) << " items " << ::testing::PrintToString(c.items);
     }
 }
 
