@@ -145,6 +145,26 @@ TEST_F(RegistryFileTest, ASaveWhoseTemporaryNameIsNoRegularFileFailsAtOnce) {
     }
 }
 
+// A link at the temporary file's name is not written through either: the save wrote the registry's text into the
+// file it leads to, outside the game folder or another file of the folder, and renamed the link onto the registry's
+// name. The save fails at once, as for a named pipe there; the file it leads to and the registry file stay as they
+// were.
+TEST_F(RegistryFileTest, ASaveWhoseTemporaryNameIsALinkFailsAndWritesNothingThroughIt) {
+    make_file(file(), "software\\x\\y=4:02000000\n");
+    const std::string outside = root + "/outside.txt", inside = folder + "/notes.txt";
+    for (const std::string& target : {outside, inside}) {
+        SCOPED_TRACE(target);
+        make_file(target, "the player's own text\n");
+        fs::create_symlink(target, file() + ".tmp");
+        EXPECT_EQ(loaded_and_saved(), "software\\d software\\x\\y not saved");
+        EXPECT_EQ(contents_of(target), "the player's own text\n");
+        EXPECT_EQ(contents_of(file()), "software\\x\\y=4:02000000\n");
+        EXPECT_EQ(fs::symlink_status(file()).type(), fs::file_type::regular);
+        EXPECT_EQ(fs::symlink_status(file() + ".tmp").type(), fs::file_type::symlink);
+        fs::remove(file() + ".tmp");
+    }
+}
+
 // A file of the largest size a registry file is read to is read; one a byte larger is none this program wrote: it
 // gives no lines and is kept aside by the first save (as a file that is not UTF-8 text is), not replaced by it.
 TEST_F(RegistryFileTest, AFileLargerThanAnyRegistryFileIsKeptAsideUnread) {

@@ -195,8 +195,10 @@ bool save_registry_file(RegistryState& registry) {
     }
     std::string text = registry_file_text(registry);
     std::string temp = registry.file_path + ".tmp";
-    // A name that is no regular file (a named pipe would hold the open for good) makes the save fail.
-    int fd = open_regular_file(temp, O_WRONLY | O_CREAT | O_TRUNC, 0666).fd;
+    // A name that is no regular file (a named pipe would hold the open for good) makes the save fail, and so does a
+    // link: written through, it would overwrite the file it leads to (outside the game folder, say) and then stand
+    // at the registry's name in place of the file.
+    int fd = open_regular_file(temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666).fd;
     if (fd < 0) return false;
     size_t done = 0;
     bool ok = true;
