@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "host/mod/guest_string.h"
+#include "sporewake/effects/effects_module.h"
 #include "support/point_geometry.h"
 
 namespace recomp::test {
@@ -74,8 +75,9 @@ EffectsTest::EffectsTest() {
         return 1u;
     };
     // The geometry of the points handed over.
-    stand_in<0x403aa0>("engine_map_span", 9).effect = point_geometry::span_angles;
-    stand_in<0x46d400>("geometry_between_points", 10).effect = point_geometry::direction;
+    stand_in<sporewake::effects::kEngineMapSpan>("engine_map_span", 9).effect = point_geometry::span_angles;
+    stand_in<sporewake::effects::kGeometryBetweenPoints>("geometry_between_points", 10).effect =
+        point_geometry::direction;
     stand_in<0x477ae0>("entity_by_id", 1).effect = [](CpuContext& c) {
         auto& e = effects_world().entities;
         auto it = e.find(arg(c, 0));
