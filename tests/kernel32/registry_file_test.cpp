@@ -388,18 +388,21 @@ std::string keep_each_aside_in_turn(const std::string& folder, const std::string
     return text;
 }
 
+// What keep_each_aside_in_turn gives where every name is kept aside in its turn and the file saved in its place.
+constexpr char kEachKeptAside[] =
+    "first file: software\\d (kept aside) saved\n"
+    "second file: software\\d (kept aside) saved\n"
+    "folder: software\\d (kept aside) saved\n"
+    "link: software\\d (kept aside) saved\n"
+    "named pipe: software\\d (kept aside) saved\n";
+
 // Two files not read, one after the other, are both kept: the second takes the next free name
 // (recomp-registry.txt.bad2) rather than replacing the first (recomp-registry.txt.bad), and so on for each name
 // that is not read. (The second replaced the first.)
 TEST_F(RegistryFileTest, EachNameKeptAsideTakesTheNextFreeNameAndNoneIsReplaced) {
     const std::string outside = root + "/elsewhere.txt";
     make_file(outside, "outside");
-    EXPECT_EQ(text_of_bounded_child([&] { return keep_each_aside_in_turn(folder, outside); }),
-              "first file: software\\d (kept aside) saved\n"
-              "second file: software\\d (kept aside) saved\n"
-              "folder: software\\d (kept aside) saved\n"
-              "link: software\\d (kept aside) saved\n"
-              "named pipe: software\\d (kept aside) saved\n");
+    EXPECT_EQ(text_of_bounded_child([&] { return keep_each_aside_in_turn(folder, outside); }), kEachKeptAside);
     expect_each_kept_aside(outside);
 }
 
@@ -447,12 +450,7 @@ TEST_F(RegistryFileTest, WithoutARenameThatNeverReplacesEachNameIsStillKeptAside
         return keep_each_aside_in_turn(folder, outside);
     });
     if (auto why = why_not_made(text)) GTEST_SKIP() << *why;
-    EXPECT_EQ(text,
-              "first file: software\\d (kept aside) saved\n"
-              "second file: software\\d (kept aside) saved\n"
-              "folder: software\\d (kept aside) saved\n"
-              "link: software\\d (kept aside) saved\n"
-              "named pipe: software\\d (kept aside) saved\n");
+    EXPECT_EQ(text, kEachKeptAside);
     expect_each_kept_aside(outside);
 }
 
