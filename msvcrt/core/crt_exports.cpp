@@ -1,7 +1,6 @@
 #include "msvcrt/core/crt_exports.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 
 #include "cpu/failure.h"
@@ -9,6 +8,7 @@
 #include "host/mod/guest_string.h"
 #include "msvcrt/core/crt_guest.h"
 #include "host/mod/host_state.h"
+#include "loader/imports_list.h"
 #include "loader/module_hooks.h"
 #include "msvcrt/core/crt_state.h"
 #include "msvcrt/startup/startup.h"
@@ -167,20 +167,7 @@ std::vector<std::string> unserved_crt_imports(const CpuContext& ctx) {
 }
 
 void append_unserved_crt_imports(const CpuContext& ctx) {
-    const char* path = std::getenv("RECOMP_IMPORTS");
-    if (!path) return;
-    std::vector<std::string> names = unserved_crt_imports(ctx);
-    if (names.empty()) return;
-    bool has_text = false;
-    {
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        has_text = in && in.tellg() > 0;
-    }
-    std::ofstream f(path, std::ios::binary | std::ios::app);
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (has_text || i > 0) f << '\n';
-        f << names[i];
-    }
+    if (std::getenv("RECOMP_IMPORTS")) add_to_imports_list(*ctx.host, unserved_crt_imports(ctx));
 }
 
 }  // namespace recomp::crt

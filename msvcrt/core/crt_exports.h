@@ -46,7 +46,8 @@ void install_crt_module(CpuContext& ctx, const RunningModule& module);
 // The imports of the loaded modules other than the C runtime's own (host.modules, read from their import tables in guest memory) from the DLLs
 // the layer stands in for that it does not serve, as display names "msvcrt.dll!name", in module order.
 std::vector<std::string> unserved_crt_imports(const CpuContext& ctx);
-// Appends those names to the file named by RECOMP_IMPORTS, when it is set (one per line).
+// Adds those names to the list of unserved imports in the file RECOMP_IMPORTS names, when it is set, after the
+// loader's (loader/imports_list.h).
 void append_unserved_crt_imports(const CpuContext& ctx);
 
 // The guest address of an export of a loaded module, or 0.

@@ -1,7 +1,23 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "crt/crt_fixture.h"
+#include "loader/imports_list.h"
 
 namespace recomp::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 using CrtBindingTest = CrtTest;
 
@@ -40,33 +56,92 @@ TEST_F(CrtBindingTest, OtherModulesAreLeftAlone) {
     EXPECT_FALSE(ctx.guest_functions.contains(0x110060a0));
 }
 
-// A minimal PE header and import table in guest memory, importing two names from msvcrt.dll.
-TEST_F(CrtBindingTest, ListsTheImportsTheLayerDoesNotServe) {
-    const uint32_t base = 0x00400000;
-    put_bytes(base, {'M', 'Z'});
-    put32(base + 0x3C, 0x80);
-    put32(base + 0x80, 0x00004550);
-    write16(ctx, base + 0x80 + 24, 0x10B);
-    put32(base + 0x80 + 24 + 92, 16);
-    put32(base + 0x80 + 24 + 96 + 8, 0x2000);  // import directory
-    // descriptor: lookup 0x2100, name 0x2200, slots 0x2300
-    put32(base + 0x2000, 0x2100);
-    put32(base + 0x2000 + 12, 0x2200);
-    put32(base + 0x2000 + 16, 0x2300);
-    put_cstr(base + 0x2200, "MSVCRT.dll");
-    put32(base + 0x2100, 0x2400);
-    put32(base + 0x2104, 0x2410);
-    put32(base + 0x2108, 0);
-    put_cstr(base + 0x2402, "strlen");
-    put_cstr(base + 0x2412, "_wcsupr");
-    RunningModule exe;
-    exe.name = "sporewake.exe";
-    exe.base = base;
-    ctx.host->modules.insert(ctx.host->modules.begin(), exe);
+// An executable whose import table in guest memory (a minimal PE header) takes two names from msvcrt.dll: strlen,
+// which the layer serves, and _wcsupr, which it does not.
+class CrtImportsTest : public CrtTest {
+protected:
+    CrtImportsTest() {
+        const uint32_t base = 0x00400000;
+        put_bytes(base, {'M', 'Z'});
+        put32(base + 0x3C, 0x80);
+        put32(base + 0x80, 0x00004550);
+        write16(ctx, base + 0x80 + 24, 0x10B);
+        put32(base + 0x80 + 24 + 92, 16);
+        put32(base + 0x80 + 24 + 96 + 8, 0x2000);  // import directory
+        // descriptor: lookup 0x2100, name 0x2200, slots 0x2300
+        put32(base + 0x2000, 0x2100);
+        put32(base + 0x2000 + 12, 0x2200);
+        put32(base + 0x2000 + 16, 0x2300);
+        put_cstr(base + 0x2200, "MSVCRT.dll");
+        put32(base + 0x2100, 0x2400);
+        put32(base + 0x2104, 0x2410);
+        put32(base + 0x2108, 0);
+        put_cstr(base + 0x2402, "strlen");
+        put_cstr(base + 0x2412, "_wcsupr");
+        RunningModule exe;
+        exe.name = "sporewake.exe";
+        exe.base = base;
+        ctx.host->modules.insert(ctx.host->modules.begin(), exe);
+    }
+};
+
+TEST_F(CrtImportsTest, ListsTheImportsTheLayerDoesNotServe) {
     EXPECT_EQ(crt::unserved_crt_imports(ctx), std::vector<std::string>{"msvcrt.dll!_wcsupr"});
     // The same table in the stream library's own image is not listed: that code never runs.
     ctx.host->modules.front().name = "msvcirt.dll";
     EXPECT_TRUE(crt::unserved_crt_imports(ctx).empty());
+}
+
+// The list RECOMP_IMPORTS names holds the loader's unserved imports and then the layer's, one name a line, whatever
+// the name is: a file, or a named pipe that something reads (as a shell's redirection writes to either). The list is
+// only ever written: an open of the named pipe for reading would wait for another writer, which never comes.
+TEST_F(CrtImportsTest, TheLayersUnservedImportsFollowTheLoadersOneALineInAFileOrANamedPipe) {
+    struct Case {
+        const char* output;
+        bool named_pipe;
+        std::vector<std::string> loaders;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"a file", false, {"absent.dll!#7", "user32.dll!DrawStateA"},
+         "absent.dll!#7\nuser32.dll!DrawStateA\nmsvcrt.dll!_wcsupr"},
+        {"a file", false, {}, "msvcrt.dll!_wcsupr"},
+        {"a named pipe", true, {"absent.dll!#7", "user32.dll!DrawStateA"},
+         "absent.dll!#7\nuser32.dll!DrawStateA\nmsvcrt.dll!_wcsupr"},
+        {"a named pipe", true, {}, "msvcrt.dll!_wcsupr"},
+    };
+    const fs::path dir = fs::temp_directory_path() / ("crt-imports-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path list = dir / "imports.txt";
+    ASSERT_EQ(::setenv("RECOMP_IMPORTS", list.c_str(), 1), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + ", " + std::to_string(c.loaders.size()) + " names of the loader's");
+        fs::remove(list);
+        int reader = -1;
+        if (c.named_pipe) {
+            ASSERT_EQ(::mkfifo(list.c_str(), 0644), 0) << std::strerror(errno);
+            // What reads the pipe, there before the run writes and after: the list waits in the pipe.
+            reader = ::open(list.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reader, 0) << std::strerror(errno);
+        } else {
+            std::ofstream(list) << "a list of an earlier run\n";
+        }
+        write_imports_list(*ctx.host, c.loaders);
+        crt::append_unserved_crt_imports(ctx);
+        std::string got;
+        if (c.named_pipe) {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::read(reader, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+            ::close(reader);
+        } else {
+            std::ifstream in(list, std::ios::binary);
+            got.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_EQ(got, c.list);
+    }
+    ::unsetenv("RECOMP_IMPORTS");
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <unordered_map>
 
 #include "cpu/dispatch.h"
@@ -25,6 +24,7 @@
 #include "host/script/script_runner.h"
 #include "host/script/script_state.h"
 #include "loader/game_files.h"
+#include "loader/imports_list.h"
 #include "loader/module_hooks.h"
 
 namespace recomp {
@@ -221,15 +221,11 @@ GameRun load_game(const GameDescription& description, const std::string& folder,
 
     print_line(load_summary(modules.size(), description.functions.size(), ctx.host_imports.size()));
 
-    if (const char* path = std::getenv("RECOMP_IMPORTS")) {
-        std::string text;
-        for (const HostImport& imp : ctx.host_imports) {
-            if (imp.handler) continue;
-            if (!text.empty()) text += '\n';
-            text += imp.name;
-        }
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
+    if (std::getenv("RECOMP_IMPORTS")) {
+        std::vector<std::string> unserved;
+        for (const HostImport& imp : ctx.host_imports)
+            if (!imp.handler) unserved.push_back(imp.name);
+        write_imports_list(host, unserved);
     }
 
     host.title = description.title;
