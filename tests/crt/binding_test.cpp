@@ -93,54 +93,64 @@ TEST_F(CrtImportsTest, ListsTheImportsTheLayerDoesNotServe) {
 }
 
 // The list RECOMP_IMPORTS names holds the loader's unserved imports and then the layer's, one name a line, whatever
-// the name is: a file, or a named pipe that something reads (as a shell's redirection writes to either). The list is
-// only ever written: an open of the named pipe for reading would wait for another writer, which never comes.
-TEST_F(CrtImportsTest, TheLayersUnservedImportsFollowTheLoadersOneALineInAFileOrANamedPipe) {
+// the name is: a file, a pipe (/dev/stderr of a run whose errors go to another program) or a named pipe that
+// something reads, as a shell's redirection writes to any of them. The list is only ever written: an open of the
+// named pipe for reading would wait for another writer, which never comes, and a pipe has no length to look at.
+TEST_F(CrtImportsTest, TheLayersUnservedImportsFollowTheLoadersOneALineInAFileOrAPipe) {
+    enum class Output { file, named_pipe, pipe };
     struct Case {
-        const char* output;
-        bool named_pipe;
+        const char* label;
+        Output output;
         std::vector<std::string> loaders;
         const char* list;
     };
+    const std::vector<std::string> two = {"absent.dll!#7", "user32.dll!DrawStateA"};
     const Case cases[] = {
-        {"a file", false, {"absent.dll!#7", "user32.dll!DrawStateA"},
-         "absent.dll!#7\nuser32.dll!DrawStateA\nmsvcrt.dll!_wcsupr"},
-        {"a file", false, {}, "msvcrt.dll!_wcsupr"},
-        {"a named pipe", true, {"absent.dll!#7", "user32.dll!DrawStateA"},
-         "absent.dll!#7\nuser32.dll!DrawStateA\nmsvcrt.dll!_wcsupr"},
-        {"a named pipe", true, {}, "msvcrt.dll!_wcsupr"},
+        {"a file", Output::file, two, "absent.dll!#7\nuser32.dll!DrawStateA\nmsvcrt.dll!_wcsupr"},
+        {"a file", Output::file, {}, "msvcrt.dll!_wcsupr"},
+        {"a pipe", Output::pipe, two, "absent.dll!#7\nuser32.dll!DrawStateA\nmsvcrt.dll!_wcsupr"},
+        {"a pipe", Output::pipe, {}, "msvcrt.dll!_wcsupr"},
+        {"a named pipe", Output::named_pipe, two, "absent.dll!#7\nuser32.dll!DrawStateA\nmsvcrt.dll!_wcsupr"},
+        {"a named pipe", Output::named_pipe, {}, "msvcrt.dll!_wcsupr"},
     };
     const fs::path dir = fs::temp_directory_path() / ("crt-imports-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const fs::path list = dir / "imports.txt";
-    ASSERT_EQ(::setenv("RECOMP_IMPORTS", list.c_str(), 1), 0);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.output) + ", " + std::to_string(c.loaders.size()) + " names of the loader's");
-        fs::remove(list);
-        int reader = -1;
-        if (c.named_pipe) {
-            ASSERT_EQ(::mkfifo(list.c_str(), 0644), 0) << std::strerror(errno);
-            // What reads the pipe, there before the run writes and after: the list waits in the pipe.
-            reader = ::open(list.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        SCOPED_TRACE(std::string(c.label) + ", " + std::to_string(c.loaders.size()) + " names of the loader's");
+        std::string path = (dir / "imports.txt").string();
+        fs::remove(path);
+        // What reads the list, there before the run writes and after: the list waits in the pipe.
+        int reader = -1, writer = -1;
+        if (c.output == Output::named_pipe) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << std::strerror(errno);
+            reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             ASSERT_GE(reader, 0) << std::strerror(errno);
+        } else if (c.output == Output::pipe) {
+            int ends[2];
+            ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
+            reader = ends[0];
+            writer = ends[1];
+            path = "/proc/self/fd/" + std::to_string(writer);
         } else {
-            std::ofstream(list) << "a list of an earlier run\n";
+            std::ofstream(path) << "a list of an earlier run\n";
         }
+        ASSERT_EQ(::setenv("RECOMP_IMPORTS", path.c_str(), 1), 0);
         write_imports_list(*ctx.host, c.loaders);
         crt::append_unserved_crt_imports(ctx);
+        ::unsetenv("RECOMP_IMPORTS");
         std::string got;
-        if (c.named_pipe) {
+        if (reader >= 0) {
+            if (writer >= 0) ::close(writer);
             char buffer[4096];
             ssize_t n;
             while ((n = ::read(reader, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
             ::close(reader);
         } else {
-            std::ifstream in(list, std::ios::binary);
+            std::ifstream in(path, std::ios::binary);
             got.assign(std::istreambuf_iterator<char>(in), {});
         }
         EXPECT_EQ(got, c.list);
     }
-    ::unsetenv("RECOMP_IMPORTS");
     fs::remove_all(dir);
 }
 
