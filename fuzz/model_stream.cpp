@@ -22,9 +22,11 @@
 #include "cpu/guest_calls.h"
 #include "cpu/registration.h"
 #include "engine/engine_addresses.h"
+#include "engine/frontend/model_commands.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/host_state.h"
 #include "support.h"
+#include "support/pe_builder.h"
 #include "sys/guest_memory.h"
 
 namespace {
@@ -69,6 +71,7 @@ constexpr uint32_t kItem = 0x10000, kSlot = 0x10040, kObject = 0x10100, kEndedSt
 constexpr uint32_t kModelPiece = 256, kModelHandles = 16;
 constexpr uint32_t kCommandBudget = 2000;
 constexpr uint32_t kGuestStackTop = 0x0ff000;
+constexpr uint32_t kEngineImageSize = 0xB0000, kFrameAreaOffset = 0xa8000;
 
 EngineBuild g_build = EngineBuild::software;
 uint32_t g_commands = 0;
@@ -135,6 +138,12 @@ CpuContext& game() {
         for (uint32_t t = 0; t < 4; ++t)
             for (uint32_t i = 0; i < 4; ++i)
                 write32(ctx, at::lod_thresholds[b] + 16 * t + 4 * i, 1000u * (i + 1) * (t + 1));
+        // The image's headers as the loader places them, and the sub-object frames' start in its data, read as
+        // the placing of the image reads it.
+        const std::vector<uint8_t> headers = recomp::test::writable_module_headers(at::image_base[b], kEngineImageSize);
+        copy_to_guest(ctx, at::image_base[b], headers.data(), static_cast<uint32_t>(headers.size()));
+        write32(ctx, at::sub_object_stack_top[b], at::image_base[b] + kFrameAreaOffset);
+        engine::read_sub_object_frame_area(ctx, b);
     }
     return ctx;
 }
@@ -256,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write32(ctx, kItem + 0x0c, kObject);
     write8(ctx, kItem + 0x10, clip);
     write32(ctx, kSlot, kItem);
-    write32(ctx, at::sub_object_stack_top[build], at::sub_object_stack_top[build] + 4);
+    write32(ctx, at::sub_object_stack_top[build], engine::sub_object_frame_area(ctx, build));
     for (const BuildAddress* base : {&at::vertex_base, &at::normal_base, &at::intensity_base})
         write32(ctx, (*base)[build], 0);
     // The matrix in force: the camera's, or one of the target's, turned a little about each axis.

@@ -2,9 +2,17 @@
 // turned by their parameter angles and popped; the stream continued in another model, chosen by handle or by the
 // object's distance against a threshold table; the primitive-set switch by distance; and the record of the
 // current position and matrix that draw_object_now's streams leave in the caller's buffer.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "cpu/failure.h"
+#include "cpu/format.h"
 #include "engine/frontend/model_commands.h"
 #include "engine/frontend/model_stream.h"
 #include "engine/geometry/fixed_point.h"
+#include "host/mod/host_state.h"
+#include "loader/module_hooks.h"
 
 namespace engine {
 
@@ -15,17 +23,49 @@ namespace {
 // SubObjectData.
 constexpr uint32_t kDataOffset = 0x00, kDataVertexBase = 0x0c, kDataNormalBase = 0x10, kDataIntensityBase = 0x14;
 // SubObjectFrame: the matrix's address, its nine elements, the position.
-constexpr uint32_t kFrameMatrix = 0x00, kFrameElements = 0x04, kFramePosition = 0x28, kFrameSize = 52;
+constexpr uint32_t kFrameMatrix = 0x00, kFrameElements = 0x04, kFramePosition = 0x28,
+                   kFrameSize = kSubObjectFrameSize;
 
-// The frame area. Its place and size are engine data that we do not have: we take it to be the room between
-// sub_object_stack_top and span_buffer_off, 0x820 bytes, which holds exactly 40 frames. A push beyond the area
-// moves the top without writing a frame; a pop restores only a frame inside the area, and a pop with no frame
-// open changes nothing but the bases. An unbalanced or too deep stream thus never writes outside the area.
-constexpr uint32_t kFrameCount = 40;
-uint32_t frame_area(EngineBuild build) { return at::sub_object_stack_top[build] + 4; }
-bool frame_in_area(EngineBuild build, uint32_t frame) {
-    return frame - frame_area(build) <= (kFrameCount - 1) * kFrameSize && (frame - frame_area(build)) % kFrameSize == 0;
+// A push beyond the area moves the top without writing a frame; a pop restores only a frame inside the area,
+// and a pop with no frame open changes nothing but the bases. An unbalanced or too deep stream thus never writes
+// outside the area.
+bool frame_in_area(CpuContext& ctx, EngineBuild build, uint32_t frame) {
+    const uint32_t area = sub_object_frame_area(ctx, build);
+    return area != 0 && frame - area <= (kSubObjectFrames - 1) * kFrameSize && (frame - area) % kFrameSize == 0;
 }
+
+struct SubObjectFrameArea {
+    std::array<uint32_t, 2> start{};  // by build, the software build first; 0 until read
+};
+uint32_t& area_start(CpuContext& ctx, EngineBuild build) {
+    return ctx.host_state().group<SubObjectFrameArea>().start[build == EngineBuild::software ? 0 : 1];
+}
+
+// Whether [begin, begin + size) lies inside one writable section of the image at base, as its headers (placed
+// with the image) describe it.
+bool in_writable_section(const CpuContext& ctx, uint32_t base, uint32_t begin, uint32_t size) {
+    constexpr uint32_t kWritable = 0x80000000u, kSectionHeader = 40, kMostSections = 96;
+    if (read16(ctx, base) != 0x5a4d) return false;
+    const uint32_t pe_offset = read32(ctx, base + 0x3c);
+    if (pe_offset >= 0x1000 || read32(ctx, base + pe_offset) != 0x00004550) return false;
+    const uint32_t pe = base + pe_offset;
+    const uint32_t sections = std::min<uint32_t>(read16(ctx, pe + 6), kMostSections);
+    const uint32_t table = pe + 24 + read16(ctx, pe + 20);
+    for (uint32_t i = 0; i < sections; ++i) {
+        const uint32_t header = table + kSectionHeader * i;
+        if ((read32(ctx, header + 36) & kWritable) == 0) continue;
+        const uint64_t from = uint64_t{base} + read32(ctx, header + 12);
+        const uint64_t to = from + read32(ctx, header + 8);
+        if (begin >= from && uint64_t{begin} + size <= to) return true;
+    }
+    return false;
+}
+
+void on_module_loaded(CpuContext& ctx, const RunningModule& module) {
+    if (module.name == "pyrvane.dll") read_sub_object_frame_area(ctx, EngineBuild::software);
+    if (module.name == "holmrik.dll") read_sub_object_frame_area(ctx, EngineBuild::glide);
+}
+const ModuleLoadedHookRegistration frame_area_hook{on_module_loaded};
 
 // LodList: a count, then the handles. Lists hold 1 to 5 models; a longer count is read as 5 (the tables have four
 // thresholds) and a count of 0 chooses nothing.
@@ -66,6 +106,17 @@ void lod_primitives(CpuContext& ctx, EngineBuild build, uint32_t table) {
 
 }  // namespace
 
+void read_sub_object_frame_area(CpuContext& ctx, EngineBuild build) {
+    const uint32_t start = read32(ctx, at::sub_object_stack_top[build]);
+    if (!in_writable_section(ctx, at::image_base[build], start, kSubObjectFrames * kFrameSize))
+        fail(std::string("the ") + (build == EngineBuild::software ? "software" : "3dfx") +
+             " engine's sub-object frames begin at " + hex8(start) +
+             ", outside its data: this copy of the engine is not one this program can run");
+    area_start(ctx, build) = start;
+}
+
+uint32_t sub_object_frame_area(CpuContext& ctx, EngineBuild build) { return area_start(ctx, build); }
+
 // ESI = the SubObjectData: the part's offset and bases; the current matrix and position saved in a frame.
 ENGINE_FUNCTION(cmd_push_sub_object) {
     const uint32_t data = ctx.esi;
@@ -76,7 +127,7 @@ ENGINE_FUNCTION(cmd_push_sub_object) {
     write32(ctx, at::intensity_base[build], read32(ctx, data + kDataIntensityBase));
 
     const uint32_t frame = read32(ctx, at::sub_object_stack_top[build]);
-    if (frame_in_area(build, frame)) {
+    if (frame_in_area(ctx, build, frame)) {
         const uint32_t matrix = read32(ctx, at::current_matrix[build]);
         write32(ctx, frame + kFrameMatrix, matrix);
         for (uint32_t i = 0; i < 9; ++i) write32(ctx, frame + kFrameElements + 4 * i, read32(ctx, matrix + 4 * i));
@@ -116,9 +167,10 @@ ENGINE_FUNCTION(cmd_pop_sub_object) {
     write32(ctx, at::intensity_base[build], 0);
 
     const uint32_t top = read32(ctx, at::sub_object_stack_top[build]);
-    if (top >= frame_area(build) + kFrameSize) {  // a frame is open
+    const uint32_t area = sub_object_frame_area(ctx, build);
+    if (area != 0 && top >= area + kFrameSize) {  // a frame is open
         const uint32_t frame = top - kFrameSize;
-        if (frame_in_area(build, frame)) {
+        if (frame_in_area(ctx, build, frame)) {
             const uint32_t matrix = read32(ctx, frame + kFrameMatrix);
             write32(ctx, at::current_matrix[build], matrix);
             for (uint32_t i = 0; i < 9; ++i) write32(ctx, matrix + 4 * i, read32(ctx, frame + kFrameElements + 4 * i));

@@ -1,6 +1,9 @@
 // Sub-objects, the model switch, levels of detail, the threshold tables and the state records of the model
 // streams, both engine builds.
+#include <string>
+
 #include "engine_front/stream_fixture.h"
+#include "loader/module_hooks.h"
 
 namespace recomp::test {
 namespace {
@@ -16,7 +19,14 @@ protected:
         put32(at::primitive_switch_off[build()], 0);
         put_matrix(at::view_camera_matrix[build()], {0x4000, 0, 0, 0, 0, 0x4000, 0, -0x4000, 0});
     }
-    uint32_t frame_area() { return at::sub_object_stack_top[build()] + 4; }
+    // The start of the frame area that the engine images' data give (the engine fixture's value).
+    uint32_t frame_area() { return kSubObjectFrameArea[build()]; }
+    // The engine's image placed as the loader places it, with the stack top holding start.
+    void place_engine_with_frames_at(uint32_t start) {
+        put32(at::sub_object_stack_top[build()], start);
+        const char* name = build() == EngineBuild::software ? "pyrvane.dll" : "holmrik.dll";
+        run_module_loaded_hooks(ctx, RunningModule{name, {}, at::image_base[build()], 0, false});
+    }
     void thresholds(uint32_t k, std::initializer_list<int32_t> values) {
         uint32_t i = 0;
         for (int32_t v : values) put32(at::lod_thresholds[build()] + 16 * k + 4 * i++, static_cast<uint32_t>(v));
@@ -243,6 +253,65 @@ TEST_P(EngineSubObjects, PushesPastTheFrameAreaWriteNothingAndPopsBalanceThem) {
     run(at::cmd_pop_sub_object[build()], {});  // no frame open: only the bases change
     EXPECT_EQ(read32(ctx, at::sub_object_stack_top[build()]), frame_area());
     EXPECT_EQ(word(at::current_position[build()], 0), 4);
+}
+
+// Wherever the engine's data starts the area within its writable data, a push writes its frame there (the matrix's
+// address, its nine elements, the position) and the pop brings them back; the word after the stack top is left
+// alone.
+TEST_P(EngineSubObjects, TheFramesLieWhereTheEnginesDataStartsTheirArea) {
+    const uint32_t base = at::image_base[build()];
+    const uint32_t after_top = at::sub_object_stack_top[build()] + 4;
+    const uint32_t starts[] = {base + 0x1000, frame_area() + 0x344, base + kEngineImageSize - 40 * 52};
+    for (uint32_t start : starts) {
+        place_engine_with_frames_at(start);
+        put32(after_top, 0x5a5a5a5a);
+        uint32_t data = room(24), parent = room(36);
+        put_matrix(parent, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+        put32(at::current_matrix[build()], parent);
+        put_matrix(at::current_position[build()], {-7, 8, -9});
+        run(at::cmd_push_sub_object[build()], {.esi = data});
+        EXPECT_EQ(read32(ctx, start), parent) << std::hex << start;
+        EXPECT_EQ(word(start + 4, 8), 9) << std::hex << start;
+        EXPECT_EQ(word(start + 0x28, 0), -7) << std::hex << start;
+        EXPECT_EQ(word(start + 0x28, 2), -9) << std::hex << start;
+        EXPECT_EQ(read32(ctx, after_top), 0x5a5a5a5au) << std::hex << start;
+        EXPECT_EQ(read32(ctx, at::sub_object_stack_top[build()]), start + 52) << std::hex << start;
+
+        put_matrix(parent, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+        put_matrix(at::current_position[build()], {0, 0, 0});
+        put32(at::current_matrix[build()], at::work_matrix[build()]);
+        run(at::cmd_pop_sub_object[build()], {});
+        EXPECT_EQ(read32(ctx, at::current_matrix[build()]), parent) << std::hex << start;
+        EXPECT_EQ(matrix(parent), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << std::hex << start;
+        EXPECT_EQ(word(at::current_position[build()], 0), -7) << std::hex << start;
+        EXPECT_EQ(read32(ctx, at::sub_object_stack_top[build()]), start) << std::hex << start;
+    }
+}
+
+// A start whose 40 frames would not lie in one writable section of the engine's image is another engine's data:
+// the run stops as the image is placed, with a sentence.
+TEST_P(EngineSubObjects, AFrameAreaOutsideTheEnginesDataStopsTheRunAsTheImageIsPlaced) {
+    const uint32_t base = at::image_base[build()];
+    const std::string engine = build() == EngineBuild::software ? "software" : "3dfx";
+    auto sentence = [&](const char* start) {
+        return "the " + engine + " engine's sub-object frames begin at " + start +
+               ", outside its data: this copy of the engine is not one this program can run";
+    };
+    const bool software = build() == EngineBuild::software;
+    struct Case {
+        uint32_t start;
+        const char* shown;
+    } cases[] = {
+        {base, software ? "0x16000000" : "0x15000000"},                          // the headers
+        {base + kEngineImageSize - 40 * 52 + 4, software ? "0x160af7e4" : "0x150af7e4"},  // runs past the end
+        {base + kEngineImageSize, software ? "0x160b0000" : "0x150b0000"},       // past the image
+        {0x10000000, "0x10000000"},                                              // other guest memory
+    };
+    for (const Case& c : cases) EXPECT_FAILURE(place_engine_with_frames_at(c.start), sentence(c.shown));
+    // The image's one section made read-only (code that may be read and run): the fixture's start is not data.
+    put32(base + 0x40 + 24 + 0xe0 + 36, 0x60000020);
+    EXPECT_FAILURE(place_engine_with_frames_at(frame_area()),
+                   sentence(software ? "0x160a8000" : "0x150a8000"));
 }
 
 TEST_P(EngineSubObjects, SaveObjectStateWritesOneRecordOfTheBuffer) {

@@ -5,11 +5,13 @@
 
 #include "cpu/registration.h"
 #include "engine/engine_addresses.h"
+#include "engine/frontend/model_commands.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/guest_string.h"
 #include "host/mod/service_registry.h"
 #include "oskval/service_library/oskval_layout.h"
 #include "support/game_fixture_span_fill.h"
+#include "support/pe_builder.h"
 
 namespace recomp::test {
 namespace {
@@ -81,6 +83,11 @@ std::string EngineTest::message_text(uint32_t address) {
     return text;
 }
 
+void put_engine_image_headers(CpuContext& ctx, EngineBuild build) {
+    const std::vector<uint8_t> headers = writable_module_headers(at::image_base[build], kEngineImageSize);
+    copy_to_guest(ctx, at::image_base[build], headers.data(), static_cast<uint32_t>(headers.size()));
+}
+
 EngineTest::EngineTest() {
     install_guest_functions(ctx, registered_guest_functions());
     fs_block = guest_alloc(ctx, 0x100);
@@ -99,6 +106,9 @@ EngineTest::EngineTest() {
         put_cstr(at::texture_directory_name[b], kDirectoryFile);
         write16(ctx, at::error_reports_shown[b], 1);
         put32(at::texture_slot_size[b], 0x20000);
+        put_engine_image_headers(ctx, b);
+        put32(at::sub_object_stack_top[b], kSubObjectFrameArea[b]);
+        engine::read_sub_object_frame_area(ctx, b);
     }
     const std::pair<uint32_t, const char*> kernel[] = {{oskval::kCloseHandleSlot, "CloseHandle"},
                                                        {oskval::kReadFileSlot, "ReadFile"},

@@ -1,7 +1,8 @@
 // Fixture for tests of the engine modules (both engine builds and their service library): every translation
 // installed, a thread block, a temporary game folder served by the real kernel file services, the engines'
 // service slots and the library's own imports bound as the loader binds them, and the engines' data texts laid
-// down with test values.
+// down with test values, and the engine images' headers with the sub-object frames' start read as the loader's
+// placing of each image reads it.
 //
 // This file and engine_fixture.cpp are the one place that knows the test values of the engine modules' data.
 #pragma once
@@ -33,6 +34,14 @@ struct EngineTestLog {
 void put_engine_geometry_data(CpuContext& ctx);
 inline constexpr int16_t kEngineLightDirection[3] = {0, 0x4000, 0};
 inline constexpr float kEngineMatrixFloatScale = 1.0f / 16384.0f;
+
+// The engine images as the tests place them: 0xB0000 bytes from each build's base, the headers (one writable
+// section from +0x1000 to the end) at the base, as the loader places them. Their data's start of the sub-object
+// frames, the value of sub_object_stack_top that each image holds, is a place of its own in the part of the image
+// that no code reads, not the word after the stack top, so that code that took the area to be there fails.
+inline constexpr uint32_t kEngineImageSize = 0xB0000;
+inline constexpr BuildAddress kSubObjectFrameArea{0x160a8000, 0x150a8000};
+void put_engine_image_headers(CpuContext& ctx, EngineBuild build);
 
 class EngineTest : public GuestTest, public ::testing::WithParamInterface<EngineBuild> {
 protected:

@@ -87,4 +87,16 @@ struct PeBuilder {
     }
 };
 
+// The headers alone (the first PeBuilder::kSectionFile bytes) of a module of size bytes at base whose one section,
+// writable, runs from RVA 0x1000 to the image's end: what the loader leaves at a module's base.
+inline std::vector<uint8_t> writable_module_headers(uint32_t base, uint32_t size) {
+    PeBuilder pe;
+    pe.image_base = base;
+    pe.image_size = size;
+    pe.section_virtual_size = size - PeBuilder::kSectionRva;
+    std::vector<uint8_t> file = pe.build();
+    file.resize(PeBuilder::kSectionFile);
+    return file;
+}
+
 }  // namespace recomp::test

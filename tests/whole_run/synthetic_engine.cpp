@@ -25,7 +25,7 @@ namespace gr = ::holmrik::at::gr;
 using recomp::BuildAddress;
 using recomp::EngineBuild;
 
-constexpr uint32_t kServiceBase = 0x14000000, kEngineSize = 0xB0000;
+constexpr uint32_t kServiceBase = 0x14000000, kEngineSize = recomp::test::kEngineImageSize;
 // The service library's fourteen services in the order of the engines' import slots.
 constexpr uint32_t kServices[] = {0x14001180, 0x14001190, 0x14001060, 0x14001050, 0x14001000, 0x14001160, 0x14001070,
                                   0x140010b0, 0x14001030, 0x14001290, 0x140011b0, 0x14001250, 0x140011f0, 0x14001220};
@@ -76,7 +76,8 @@ std::string service_name(uint32_t address) {
     return text;
 }
 
-// The engine fixture's values of both builds, laid down in its guest memory, with the geometry's constants,
+// The engine fixture's values of both builds (the sub-object frames' start among them), laid down in its guest
+// memory, with the geometry's constants,
 // the software build's span constants and the blend tables' words.
 class EngineValues : public recomp::test::EngineTest {
 public:
@@ -156,10 +157,9 @@ void put_command_table(ModuleImage& m, EngineBuild build) {
     for (const auto& [opcode, handler] : commands) m.put32(at::command_table[build] + static_cast<uint32_t>(opcode), handler[build]);
 }
 
-// The data both builds share: the level-of-detail thresholds (and the table of their addresses), the
-// sub-object frames' first free place (the start of their area), the four primitive tables of each clipping need
-// in two sets, each table's kinds naming the build's handler of that family (kinds 12 and 44 one of the two empty
-// routines each), and the shade ramps.
+// The data both builds share: the level-of-detail thresholds (and the table of their addresses), the four
+// primitive tables of each clipping need in two sets, each table's kinds naming the build's handler of that family
+// (kinds 12 and 44 one of the two empty routines each), and the shade ramps.
 struct PrimitiveFamilies {
     uint32_t flat, shaded, textured, envmap, keyed, additive, saturated, textured_or_flat, opaque, translucent;
 };
@@ -170,7 +170,6 @@ void put_shared_tables(ModuleImage& m, EngineBuild build, const PrimitiveFamilie
         for (uint32_t i = 0; i < 4; ++i)
             m.put32(at::lod_thresholds[build] + 16 * t + 4 * i, static_cast<uint32_t>(kLodThresholds[t][i]));
     }
-    m.put32(at::sub_object_stack_top[build], at::sub_object_stack_top[build] + 4);
     const uint32_t none = at::empty_primitive[build], none_second = at::empty_primitive_2[build];
     for (uint32_t clip = 0; clip < 4; ++clip) {
         const uint32_t table = tables + 0x200 * clip;
