@@ -369,7 +369,7 @@ TEST_F(ProgramTest, RunsTheGameUntilItsEntryPointReturns) {
     EXPECT_EQ(r.out, expected);
     // kernel32.dll!GetLastError and GetVersion are served; fixuser.dll's absent.dll!#7 is not. fixapp.exe's own
     // GetLastError shares the one entry.
-    EXPECT_EQ(slurp(imports), "absent.dll!#7");
+    EXPECT_EQ(slurp(imports), "absent.dll!#7\n");
 }
 
 TEST_F(ProgramTest, CallOfAnUnservedImportStopsTheRunWithACrashLog) {

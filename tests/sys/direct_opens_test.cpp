@@ -48,7 +48,8 @@ constexpr char kNewNameOnly[] =
 constexpr char kSystemFile[] = "reads a file of the system's own in /proc, which no user or game folder supplies";
 constexpr char kImportsList[] =
     "the file RECOMP_IMPORTS names, which the person running the program gives for its output: whatever it names "
-    "is written, as a shell writes to whatever a redirection names (/dev/stderr as well as a file), and never read";
+    "is written, as a shell writes to whatever a redirection names (/dev/stderr as well as a file), opened once for "
+    "the run as a redirection opens it, and never read";
 constexpr char kGameOwnOpen[] =
     "not an open of a host path: the translated BMP reader's own open, which calls the game's data-file open "
     "(through the kernel's CreateFileA, and so the shared open)";
@@ -74,7 +75,7 @@ const DirectOpen kExceptions[] = {
     {"runtime/src/host/script/script_reports.cpp", "/proc/self/statm", kSystemFile},
     {"runtime/src/host/script/script_reports.cpp", "directory_iterator", kFolderListing},
     {"mods/start_mission.cpp", "/proc/self/cmdline", kSystemFile},
-    {"runtime/src/loader/imports_list.cpp", "std::ofstream out(path", kImportsList},
+    {"runtime/src/loader/imports_list.cpp", "std::ofstream out;", kImportsList},
     {"sporewake/platform/bmp_reader.cpp", "return open(path) &&", kGameOwnOpen},
 };
 
