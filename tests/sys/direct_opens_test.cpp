@@ -57,7 +57,11 @@ constexpr char kGameOwnOpen[] =
 const DirectOpen kExceptions[] = {
     {"runtime/src/sys/regular_file.cpp", "::open(",
      "the shared open of regular files itself: the look at the name, the open, the open of a file under a lease", 3},
-    {"runtime/src/sys/sdl_library.cpp", "dlopen", "loads the SDL3 library by its name, as the system loads a library"},
+    {"runtime/src/sys/sdl_library.cpp", "::dlopen(name.c_str()",
+     "loads the SDL3 library by its name through the system's library search, as the system loads a library"},
+    {"runtime/src/sys/sdl_library.cpp", "::dlopen(same_file.c_str()",
+     "loads the SDL3 library of the program's folder through the descriptor of its shared open, which took only a "
+     "regular file"},
     {"runtime/src/host/kernel32/path_services.cpp", "O_DIRECTORY",
      "opens the folder of a renamed file to flush it: O_DIRECTORY refuses anything but a folder at once"},
     {"runtime/src/host/kernel32/paths.cpp", "opendir", kFolderListing},
