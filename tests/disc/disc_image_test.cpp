@@ -291,6 +291,36 @@ TEST(DiscImage, ADataFileThatIsNoRegularFileIsSaidToBeWhatItIs) {
     }
 }
 
+// An image's name (the path the player gives) that is there but no file, its links followed, is an image that
+// cannot be opened, said with what it is: it was taken for a game folder that cannot be read ("Not a directory"),
+// and a link to a device for the folder it leads to. A regular file is an image to open as before, a folder a game
+// folder, a missing name and a name without an image's extension neither. Each look runs in a child process that
+// is ended as soon as it waits in an open.
+TEST(DiscImage, AnImageNameThatIsThereButNoFileIsSaidToBeWhatItIs) {
+    ScratchFolder scratch;
+    auto refused = [](const fs::path& name) {
+        return recomp::test::text_of_bounded_child(
+            [&] { return recomp::refused_disc_image(name.string()).value_or("(none)"); });
+    };
+    for (recomp::test::OtherKind kind : recomp::test::kOtherKinds) {
+        SCOPED_TRACE(recomp::test::other_kind_label(kind));
+        recomp::test::make_other_kind(scratch / "x.Img", kind);
+        EXPECT_EQ(refused(scratch / "x.Img"),
+                  kind == recomp::test::OtherKind::folder
+                      ? "(none)"
+                      : (scratch / "x.Img").string() + " can't be opened: " + recomp::test::other_kind_refusal(kind));
+        fs::remove_all(scratch / "x.Img");
+    }
+    ASSERT_EQ(::mkfifo((scratch / "pipe").c_str(), 0644), 0);
+    fs::create_symlink(scratch / "pipe", scratch / "x.cue");
+    EXPECT_EQ(refused(scratch / "x.cue"), (scratch / "x.cue").string() + " can't be opened: Is a named pipe");
+    write_text(scratch / "x.iso", "not a disc");
+    EXPECT_EQ(refused(scratch / "x.iso"), "(none)");
+    EXPECT_EQ(refused(scratch / "missing.iso"), "(none)");
+    fs::create_symlink(scratch / "pipe", scratch / "x.nrg");
+    EXPECT_EQ(refused(scratch / "x.nrg"), "(none)");
+}
+
 TEST(DiscImage, ReadsPiecesFromEachSectorsDataAndStopsAtTheEnd) {
     // Raw sectors whose data bytes are all the sector's number.
     ScratchFolder scratch;

@@ -237,6 +237,20 @@ TEST(FilesStatus, AnImageThatIsANamedPipeIsNoDiscImageAtOnce) {
               "Not a disc image this can read (not ok)");
 }
 
+// A chosen image's name that is itself a named pipe is said to be one, as the start-up says it, at once: the row
+// said the folder could not be read ("Not a directory"). The look runs in a child process that is ended as soon as
+// it waits in an open.
+TEST(FilesStatus, AnImageNameThatIsANamedPipeIsSaidToBeOne) {
+    TempFolder dir;
+    const std::string image = (dir.path() / "x.iso").string();
+    ASSERT_EQ(::mkfifo(image.c_str(), 0644), 0);
+    EXPECT_EQ(test::text_of_bounded_child([&] {
+                  const FilesStatus status = game_files_status(test::launcher_description(), image);
+                  return status.text + (status.ok ? " (ok)" : " (not ok)");
+              }),
+              image + " can't be opened: Is a named pipe (not ok)");
+}
+
 TEST(CaseWarning, CountsNamesThatDifferOnlyInCase) {
     TempFolder dir;
     fs::create_directories(dir.path() / "Data");

@@ -89,29 +89,56 @@ TEST_F(CrashLogTest, UnwritableDirectoryIsSaidOnStandardError) {
 // The current folder (most often the game folder) may hold anything at the log's name: only a regular file is
 // written, at once. A name that is no regular file is left as it is, the log skipped with what the name is said on
 // standard error, and the failure still reported. A named pipe held the failing run in the log's open, without a
-// word, until something read it; the link to /dev/zero took the report. Each report runs in a child process that is
-// ended as soon as it waits in an open.
+// word, until something read it; the link to /dev/zero took the report (a link is not followed at all: see below).
+// Each report runs in a child process that is ended as soon as it waits in an open.
 TEST_F(CrashLogTest, ALogNameThatIsNoRegularFileIsSkippedAndTheFailureStillReported) {
     for (OtherKind kind : kOtherKinds) {
         SCOPED_TRACE(other_kind_label(kind));
         make_other_kind(dir / "recomp-crash.log", kind);
+        const std::string what = kind == OtherKind::link_to_dev_zero ? "Is a link" : other_kind_refusal(kind);
         EXPECT_EQ(text_of_bounded_child([] {
                       ::testing::internal::CaptureStderr();
                       write_crash_log("the game's heap is full");
                       return ::testing::internal::GetCapturedStderr();
                   }),
-                  "couldn't write recomp-crash.log in " + fs::current_path().string() + ": " +
-                      other_kind_refusal(kind) + "\nSporewake stopped with an error:\n\nthe game's heap is full\n");
+                  "couldn't write recomp-crash.log in " + fs::current_path().string() + ": " + what +
+                      "\nSporewake stopped with an error:\n\nthe game's heap is full\n");
         EXPECT_EQ(fs::symlink_status(dir / "recomp-crash.log").type(), other_kind_type(kind));
     }
-    // A link to a regular file is followed, and the file replaced, as before.
-    fs::remove_all(dir / "recomp-crash.log");
-    std::ofstream(dir / "kept.log") << "an older report, longer than the new one";
-    fs::create_symlink(dir / "kept.log", dir / "recomp-crash.log");
-    ::testing::internal::CaptureStderr();
-    write_crash_log("boom");
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(read_file(dir / "kept.log"), "Sporewake stopped with an error:\n\nboom");
+}
+
+// No link is followed at the log's name: written through, a link to a file outside the folder had that file
+// replaced by the log, and a dangling link created the file it names. The log is skipped as for a named pipe, said
+// on standard error, and the failure still shown; the link stays, and what it leads to is left as it was, or not
+// made. A link to a file of the folder is no different.
+TEST_F(CrashLogTest, ALinkAtTheLogsNameIsNotFollowedAndTheLogSkipped) {
+    const fs::path outside = fs::temp_directory_path() / ("recomp-crash-outside-" + std::to_string(getpid()));
+    fs::create_directories(outside);
+    struct Case {
+        const char* label;
+        fs::path target;
+        bool there;  // whether the target is a file before the report
+    };
+    const Case cases[] = {
+        {"a link to a file outside the folder", outside / "notes.txt", true},
+        {"a dangling link", outside / "never-made.txt", false},
+        {"a link to a file of the folder", dir / "kept.log", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.there) std::ofstream(c.target) << "the player's own text, longer than the report";
+        fs::create_symlink(c.target, dir / "recomp-crash.log");
+        ::testing::internal::CaptureStderr();
+        write_crash_log("boom");
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "couldn't write recomp-crash.log in " + fs::current_path().string() +
+                           ": Is a link\nSporewake stopped with an error:\n\nboom\n");
+        EXPECT_EQ(fs::symlink_status(dir / "recomp-crash.log").type(), fs::file_type::symlink);
+        if (c.there) EXPECT_EQ(read_file(c.target), "the player's own text, longer than the report");
+        else EXPECT_FALSE(fs::exists(fs::symlink_status(c.target)));
+        fs::remove(dir / "recomp-crash.log");
+    }
+    fs::remove_all(outside);
 }
 
 TEST_F(CrashLogTest, LogIsWrittenWhenStandardErrorIsClosed) {

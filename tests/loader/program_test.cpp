@@ -16,6 +16,7 @@
 
 #include "loader/bounded_child.h"
 #include "loader/kept_out.h"
+#include "support/file_kinds.h"
 
 namespace recomp::test {
 namespace {
@@ -272,6 +273,25 @@ TEST_F(ProgramTest, ModuleNamesThatAreNoRegularFileAreSaidAtOnceInBoundedMemory)
     }
 }
 
+// A disc image named on the command line that is there but no file (a named pipe, a socket, a link to a device) is
+// said to be an image that cannot be opened, named with what it is, at once: it was taken for a game folder, "This
+// folder can't be read: Not a directory", and a link to /dev/zero gave the folder as /dev/zero.
+// Each run's memory is bounded and its time guarded, and it is ended as soon as it waits in an open.
+TEST_F(ProgramTest, ADiscImageThatIsNoFileIsSaidToBeWhatItIs) {
+    for (OtherKind kind : kOtherKinds) {
+        if (kind == OtherKind::folder) continue;  // a folder of that name is a game folder
+        SCOPED_TRACE(other_kind_label(kind));
+        make_other_kind(root / "x.iso", kind);
+        Outcome r = run(RECOMP_PROGRAM, root, {"x.iso", "--play"}, {}, nullptr, true);
+        fs::remove_all(root / "x.iso");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Sporewake can't use this disc image:\nx.iso\n\nx.iso can't be opened: " +
+                             other_kind_refusal(kind) +
+                             ".\n\nSporewake needs the Tallowmere release of Marrowgate: Sporewake, version 1.52e.\n");
+    }
+}
+
 // A language the game does not have is named before anything else, with the two it has; the run goes on as without
 // the argument (here to the files' message).
 TEST_F(ProgramTest, ALanguageTheGameDoesNotHaveIsNamed) {
@@ -369,7 +389,7 @@ TEST_F(ProgramTest, RunsTheGameUntilItsEntryPointReturns) {
     EXPECT_EQ(r.out, expected);
     // kernel32.dll!GetLastError and GetVersion are served; fixuser.dll's absent.dll!#7 is not. fixapp.exe's own
     // GetLastError shares the one entry.
-    EXPECT_EQ(slurp(imports), "absent.dll!#7");
+    EXPECT_EQ(slurp(imports), "absent.dll!#7\n");
 }
 
 TEST_F(ProgramTest, CallOfAnUnservedImportStopsTheRunWithACrashLog) {

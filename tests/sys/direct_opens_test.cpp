@@ -48,7 +48,8 @@ constexpr char kNewNameOnly[] =
 constexpr char kSystemFile[] = "reads a file of the system's own in /proc, which no user or game folder supplies";
 constexpr char kImportsList[] =
     "the file RECOMP_IMPORTS names, which the person running the program gives for its output: whatever it names "
-    "is written, as a shell writes to whatever a redirection names (/dev/stderr as well as a file), and never read";
+    "is written, as a shell writes to whatever a redirection names (/dev/stderr as well as a file), opened once for "
+    "the run as a redirection opens it, and never read";
 constexpr char kGameOwnOpen[] =
     "not an open of a host path: the translated BMP reader's own open, which calls the game's data-file open "
     "(through the kernel's CreateFileA, and so the shared open)";
@@ -56,7 +57,11 @@ constexpr char kGameOwnOpen[] =
 const DirectOpen kExceptions[] = {
     {"runtime/src/sys/regular_file.cpp", "::open(",
      "the shared open of regular files itself: the look at the name, the open, the open of a file under a lease", 3},
-    {"runtime/src/sys/sdl_library.cpp", "dlopen", "loads the SDL3 library by its name, as the system loads a library"},
+    {"runtime/src/sys/sdl_library.cpp", "::dlopen(name.c_str()",
+     "loads the SDL3 library by its name through the system's library search, as the system loads a library"},
+    {"runtime/src/sys/sdl_library.cpp", "::dlopen(same_file.c_str()",
+     "loads the SDL3 library of the program's folder through the descriptor of its shared open, which took only a "
+     "regular file"},
     {"runtime/src/host/kernel32/path_services.cpp", "O_DIRECTORY",
      "opens the folder of a renamed file to flush it: O_DIRECTORY refuses anything but a folder at once"},
     {"runtime/src/host/kernel32/paths.cpp", "opendir", kFolderListing},
@@ -74,7 +79,7 @@ const DirectOpen kExceptions[] = {
     {"runtime/src/host/script/script_reports.cpp", "/proc/self/statm", kSystemFile},
     {"runtime/src/host/script/script_reports.cpp", "directory_iterator", kFolderListing},
     {"mods/start_mission.cpp", "/proc/self/cmdline", kSystemFile},
-    {"runtime/src/loader/imports_list.cpp", "std::ofstream out(path", kImportsList},
+    {"runtime/src/loader/imports_list.cpp", "std::ofstream out;", kImportsList},
     {"sporewake/platform/bmp_reader.cpp", "return open(path) &&", kGameOwnOpen},
 };
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -73,8 +74,11 @@ void write_crash_log(std::string_view description) {
     std::string report = crash_report(title, description);
     // The current folder is most often the game folder, whose names may be anything: only a regular file (or none
     // yet) is written, at once. A named pipe there would hold the failing run without a word until something read
-    // it, a device would take the report; such a name is said on standard error and the log skipped.
-    const OpenedFile log = open_regular_file("recomp-crash.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // it, a device would take the report; such a name is said on standard error and the log skipped. So is a link
+    // (the only name O_NOFOLLOW refuses with ELOOP): written through, it would overwrite the file it leads to, one
+    // outside the folder as well, or create the file a dangling one names; it is said as what the name is.
+    OpenedFile log = open_regular_file("recomp-crash.log", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    if (log.refusal.error == ELOOP) log.refusal = FileRefusal{0, S_IFLNK};
     const int fd = log.fd;
     if (fd < 0) {
         char cwd[4096];

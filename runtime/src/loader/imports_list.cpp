@@ -7,32 +7,40 @@
 namespace recomp {
 namespace {
 
-// Whether the run has written a name to the list yet.
+// The list's file, opened once for the run and kept open: every name of the run goes out through the one open.
 struct ImportsList {
-    bool has_names = false;
+    bool opened = false;
+    std::ofstream out;
 };
 
-void write_names(HostState& host, const std::vector<std::string>& names, std::ios::openmode how) {
+// Opens the file that RECOMP_IMPORTS names, in place of what it held; false where it is not set.
+bool open_list(ImportsList& list) {
     const char* path = std::getenv("RECOMP_IMPORTS");
-    if (!path) return;
-    ImportsList& list = host.group<ImportsList>();
-    if (how & std::ios::trunc) list.has_names = false;
-    std::ofstream out(path, std::ios::binary | how);
-    for (const std::string& name : names) {
-        if (list.has_names) out << '\n';
-        out << name;
-        list.has_names = list.has_names || static_cast<bool>(out);
-    }
+    if (!path) return false;
+    list.out.close();
+    list.out.clear();
+    list.out.open(path, std::ios::binary | std::ios::trunc);
+    list.opened = true;
+    return true;
+}
+
+// Each name and its line end, sent on at once: a reader of a pipe sees every name as it is written.
+void write_names(ImportsList& list, const std::vector<std::string>& names) {
+    for (const std::string& name : names) list.out << name << '\n';
+    list.out.flush();
 }
 
 }  // namespace
 
 void write_imports_list(HostState& host, const std::vector<std::string>& names) {
-    write_names(host, names, std::ios::trunc);
+    ImportsList& list = host.group<ImportsList>();
+    if (open_list(list)) write_names(list, names);
 }
 
 void add_to_imports_list(HostState& host, const std::vector<std::string>& names) {
-    if (!names.empty()) write_names(host, names, std::ios::app);
+    if (names.empty()) return;
+    ImportsList& list = host.group<ImportsList>();
+    if (list.opened || open_list(list)) write_names(list, names);
 }
 
 }  // namespace recomp

@@ -1,11 +1,13 @@
 // The list of the imports that no service serves, for the person who runs the program: written to the file that
-// RECOMP_IMPORTS names, when it is set, one name a line. The loader writes the list in place of what the file held;
-// the C runtime's layer, as the game starts, adds the names of its DLLs that it finds it does not serve.
+// RECOMP_IMPORTS names, when it is set, one name a line, each ending with its line end. The loader writes the list
+// in place of what the file held; the C runtime's layer, as the game starts, adds the names of its DLLs that it
+// finds it does not serve.
 //
 // The file is written whatever the name is (a file, /dev/stderr, a pipe), as a shell's redirection writes to what
-// it names, and never read: what the run has written to it is kept with the run, so that a terminal or a pipe,
-// whose length cannot be looked at, gets each name on a line of its own as a file does, and a named pipe is only
-// ever opened for writing (an open for reading would wait for a writer that never comes).
+// it names: opened once for the run, by the loader's list, and kept open for the layer's names. A named pipe is so
+// opened once, for writing, as a redirection opens it: a reader that reads it to its end (cat) gets every name of
+// the run and its end as the run ends, where a second open for the layer's names would wait for a reader that has
+// gone. The file is never read back.
 #pragma once
 
 #include <string>
@@ -15,10 +17,12 @@
 
 namespace recomp {
 
-// The loader's list: the names, one a line, in place of what the file held (none, for an empty file).
+// The loader's list: opens the file, in place of what it held, and writes the names, one a line (none, for an
+// empty file). The file stays open for the rest of the run.
 void write_imports_list(HostState& host, const std::vector<std::string>& names);
 
-// More names of the same run, after those written already, each on a line of its own. Nothing is opened for none.
+// More names of the same run, after those written already, each on a line of its own, through the same open (or
+// the first, where the loader wrote no list). Nothing is opened for none.
 void add_to_imports_list(HostState& host, const std::vector<std::string>& names);
 
 }  // namespace recomp

@@ -15,6 +15,7 @@ const char* kind_name(mode_t kind) {
     if (S_ISFIFO(kind)) return "a named pipe";
     if (S_ISCHR(kind) || S_ISBLK(kind)) return "a device";
     if (S_ISSOCK(kind)) return "a socket";
+    if (S_ISLNK(kind)) return "a link";
     return "no regular file";
 }
 

@@ -17,17 +17,19 @@
 namespace recomp {
 
 // What a name of that type (the S_IFMT bits of its mode) is: "a directory", "a named pipe", "a device", "a socket",
-// "a regular file", or "no regular file" for any other.
+// "a link", "a regular file", or "no regular file" for any other.
 const char* kind_name(mode_t kind);
 
 // Why a path gave no file: the system's error of its open or read, or what the name is where it is there but is no
 // regular file.
 struct FileRefusal {
     int error = 0;    // ENOENT, EACCES, ELOOP, EFBIG (more bytes than a whole read takes)...; 0 where kind says why
-    mode_t kind = 0;  // the name's type where error is 0: S_IFDIR, S_IFIFO, S_IFCHR, S_IFBLK, S_IFSOCK
+    // The name's type where error is 0: S_IFDIR, S_IFIFO, S_IFCHR, S_IFBLK, S_IFSOCK; S_IFLNK where a caller says
+    // so of the link that O_NOFOLLOW refused (the shared open itself gives ELOOP).
+    mode_t kind = 0;
     bool is_directory() const { return error == 0 && S_ISDIR(kind); }
     // The system's text of the error, or what the name is: "Is a directory", "Is a named pipe", "Is a device",
-    // "Is a socket".
+    // "Is a socket", "Is a link".
     std::string text() const;
 };
 

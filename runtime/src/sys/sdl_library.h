@@ -17,7 +17,10 @@ namespace recomp {
 std::vector<std::string> sdl_library_candidates(const std::optional<std::string>& own_folder);
 
 // The first candidate that opens (all symbols bound at once), or nullptr. Never closed; each call answers the
-// same library.
+// same library. A candidate given as a path (the program's folder's) is loaded only where it is a regular file (a
+// link followed to one): anything else of that name is passed over, with a line on standard error that says what
+// it is ("/opt/game/libSDL3.so.0 can't be loaded: Is a named pipe"), and the search goes on. The plain load of a
+// named pipe there held the start in its open, without a word, until something wrote to it.
 void* sdl_library_open();
 void* sdl_library_open_from(const std::vector<std::string>& candidates);
 

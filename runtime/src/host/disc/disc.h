@@ -58,6 +58,13 @@ using DiscProgress = std::function<void(uint64_t done, uint64_t total)>;
 // True when the path names an existing regular file with the extension iso, bin, img, mdf, cue or ccd (any case).
 bool find_disc_image(const std::string& path);
 
+// For a path with one of those extensions that names something there, its links followed, that is neither a
+// regular file nor a folder (a named pipe, a socket, a device): the message that names it with what it is,
+// "{path} can't be opened: Is a named pipe"; none for any other path. Such a name is an image that cannot be
+// opened, said as such by the start-up and the launcher, where it was taken for a game folder that cannot be read
+// ("Not a directory"), and a link to a device was shown as the folder it leads to.
+std::optional<std::string> refused_disc_image(const std::string& path);
+
 // Opens the image's data file and finds its sector layout.
 DiscResult<DiscImage> open_disc_image(const std::string& image_path);
 

@@ -142,12 +142,27 @@ DiscImage::~DiscImage() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool find_disc_image(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
+namespace {
+
+bool has_image_extension(const std::string& path) {
     static constexpr std::array<const char*, 6> kExtensions = {"iso", "bin", "img", "mdf", "cue", "ccd"};
     std::string ext = extension_of(path);
     return std::any_of(kExtensions.begin(), kExtensions.end(), [&](const char* e) { return ext == e; });
+}
+
+}  // namespace
+
+bool find_disc_image(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && has_image_extension(path);
+}
+
+std::optional<std::string> refused_disc_image(const std::string& path) {
+    // The look at what the name is opens nothing: a named pipe does not hold it.
+    struct stat info {};
+    if (!has_image_extension(path) || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return std::nullopt;
+    return path + " can't be opened: " + FileRefusal{0, info.st_mode & S_IFMT}.text();
 }
 
 DiscResult<DiscImage> open_disc_image(const std::string& image_path) {

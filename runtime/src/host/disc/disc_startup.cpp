@@ -7,6 +7,9 @@ namespace recomp {
 namespace {
 
 std::optional<DiscPreparation> prepare_for_startup(const GameDescription& description, const std::string& folder) {
+    // A name of an image that is there but no file (a named pipe, a socket, a device, a link to one) is an image
+    // that cannot be opened, said with what it is, rather than a folder that cannot be read.
+    if (auto refused = refused_disc_image(folder)) return DiscPreparation{false, {}, *refused};
     if (!find_disc_image(folder)) return std::nullopt;
     auto prepared = prepare_disc_folder(description, folder, {});
     if (!prepared) return DiscPreparation{false, {}, prepared.message};

@@ -90,6 +90,8 @@ std::string shorten_files_failure(const std::string& message) {
 
 FilesStatus game_files_status(const GameDescription& description, const std::string& folder) {
     const std::string label = description.modules.empty() ? "" : description.modules.front().release_label;
+    // An image's name that is no file, said as the start-up says it.
+    if (auto refused = refused_disc_image(folder)) return {*refused, false};
     if (find_disc_image(folder)) {
         auto checked = check_disc_image(description, folder);
         if (!checked) return {checked.message, false};
