@@ -8,9 +8,13 @@
 #include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,38 +136,54 @@ TEST_F(RegistryFileTest, ANameThatIsNoRegularFileGivesNoLinesAndIsKeptAsideByThe
     }
 }
 
-// The save's temporary file is opened as the game folder's files are: a named pipe at its name (which held the open
-// for writing until something read it) makes the save fail at once, as a temporary file that cannot be made does,
-// and the file stays as it was.
-TEST_F(RegistryFileTest, ASaveWhoseTemporaryNameIsNoRegularFileFailsAtOnce) {
-    make_file(file(), "software\\x\\y=4:02000000\n");
-    for (OtherKind kind : kOtherKinds) {
-        SCOPED_TRACE(other_kind_label(kind));
-        make_other_kind(file() + ".tmp", kind);
-        EXPECT_EQ(loaded_and_saved(), "software\\d software\\x\\y not saved");
-        EXPECT_EQ(contents_of(file()), "software\\x\\y=4:02000000\n");
-        EXPECT_EQ(fs::symlink_status(file() + ".tmp").type(), other_kind_type(kind));
-    }
-}
-
-// A link at the temporary file's name is not written through either: the save wrote the registry's text into the
-// file it leads to, outside the game folder or another file of the folder, and renamed the link onto the registry's
-// name. The save fails at once, as for a named pipe there; the file it leads to and the registry file stay as they
-// were.
-TEST_F(RegistryFileTest, ASaveWhoseTemporaryNameIsALinkFailsAndWritesNothingThroughIt) {
+// The save's temporary file is its own: made as a new file at recomp-registry.txt.<process id>-<n>.tmp, n counting
+// from 0 the names the run has tried, and never opened over what stands at a name. Whatever stands at the names the
+// save tries (a named pipe, which held the open for writing until something read it; a socket; a link to a device,
+// to a file outside the folder or to another file of it, through which the save wrote; a folder; a temporary file
+// of another process) is passed over for the next name and left as it was, and the save succeeds; so does a link
+// left at recomp-registry.txt.tmp. (That one fixed name was every save's, opened over whatever stood there: the
+// save failed on a pipe or a link, and two processes saving at once wrote into one file.) No temporary file is
+// left in the folder.
+TEST_F(RegistryFileTest, TheSavesTemporaryFileIsANewFileAndWhatStandsAtItsNamesIsLeftAlone) {
     make_file(file(), "software\\x\\y=4:02000000\n");
     const std::string outside = root + "/outside.txt", inside = folder + "/notes.txt";
-    for (const std::string& target : {outside, inside}) {
-        SCOPED_TRACE(target);
-        make_file(target, "the player's own text\n");
-        fs::create_symlink(target, file() + ".tmp");
-        EXPECT_EQ(loaded_and_saved(), "software\\d software\\x\\y not saved");
-        EXPECT_EQ(contents_of(target), "the player's own text\n");
-        EXPECT_EQ(contents_of(file()), "software\\x\\y=4:02000000\n");
-        EXPECT_EQ(fs::symlink_status(file()).type(), fs::file_type::regular);
-        EXPECT_EQ(fs::symlink_status(file() + ".tmp").type(), fs::file_type::symlink);
-        fs::remove(file() + ".tmp");
-    }
+    make_file(outside, "the player's own text\n");
+    make_file(inside, "the player's own text\n");
+    const std::string fixed = file() + ".tmp";
+    fs::create_symlink(outside, fixed);
+    // In the child, whose process id the names hold: the names the save tries first, each with something at it.
+    const std::string text = text_of_bounded_child([&] {
+        std::vector<std::string> taken;
+        auto next = [&] {
+            taken.push_back(file() + "." + std::to_string(::getpid()) + "-" + std::to_string(taken.size()) + ".tmp");
+            return taken.back();
+        };
+        for (OtherKind kind : kOtherKinds) make_other_kind(next(), kind);
+        for (const std::string& target : {outside, inside}) fs::create_symlink(target, next());
+        write_whole_file(next(), "another's temporary\n");
+        std::string names;
+        for (const std::string& n : taken) names += n + "\n";
+        return names + load_and_save(folder);
+    });
+    // The child's names, then what its load and save gave.
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), std::size(kOtherKinds) + 3) << text;
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "software\\d software\\x\\y saved");
+    for (size_t i = 0; i < std::size(kOtherKinds); ++i)
+        EXPECT_EQ(fs::symlink_status(lines[i]).type(), other_kind_type(kOtherKinds[i])) << lines[i];
+    EXPECT_EQ(fs::read_symlink(lines[std::size(kOtherKinds)]), outside);
+    EXPECT_EQ(fs::read_symlink(lines[std::size(kOtherKinds) + 1]), inside);
+    EXPECT_EQ(contents_of(lines.back()), "another's temporary\n");
+    EXPECT_EQ(fs::read_symlink(fixed), outside);
+    EXPECT_EQ(contents_of(outside), "the player's own text\n");
+    EXPECT_EQ(contents_of(inside), "the player's own text\n");
+    EXPECT_EQ(contents_of(file()), "software\\d=1:6400\nsoftware\\x\\y=4:01000000\n");
+    std::set<std::string> in_folder, expected(lines.begin(), lines.end());
+    expected.insert({file(), inside, fixed});
+    for (const auto& entry : fs::directory_iterator(folder)) in_folder.insert(entry.path().string());
+    EXPECT_EQ(in_folder, expected);
 }
 
 // A file of the largest size a registry file is read to is read; one a byte larger is none this program wrote: it
@@ -407,8 +428,10 @@ TEST_F(RegistryFileTest, EachNameKeptAsideTakesTheNextFreeNameAndNoneIsReplaced)
 }
 
 // In a child: every rename that must not replace (renameat2 with RENAME_NOREPLACE) fails with EINVAL, as on a file
-// system that has no such rename; false where that cannot be set.
-bool without_rename_that_never_replaces() {
+// system that has no such rename, and every link (link, linkat) gets the filter's action `links`: allowed, an
+// error (SECCOMP_RET_ERRNO | EPERM, as on a file system without second names for a file) or SIGSYS
+// (SECCOMP_RET_TRAP). False where that cannot be set.
+bool without_rename_that_never_replaces(uint32_t links = SECCOMP_RET_ALLOW) {
 #if defined(__x86_64__)
     constexpr uint32_t arch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
@@ -416,21 +439,44 @@ bool without_rename_that_never_replaces() {
 #else
     return false;
 #endif
+#ifdef SYS_link
+    constexpr uint32_t plain_link = SYS_link;
+#else
+    constexpr uint32_t plain_link = SYS_linkat;
+#endif
     // The flags are the fifth argument; its low word comes first (both machines are little-endian).
     sock_filter code[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 6, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, plain_link, 5, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
         BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_NOREPLACE, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, links),
     };
     sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// In a child, after without_rename_that_never_replaces: why the filter does not keep the child from the rename that
+// never replaces, nor from a link where `links_fail`, as it should; none where it does.
+std::optional<std::string> not_kept_from_them(const std::string& folder, bool links_fail) {
+    const std::string probe = folder + "/probe";
+    write_whole_file(probe, "");
+    const bool kept_from_rename =
+        ::renameat2(AT_FDCWD, probe.c_str(), AT_FDCWD, (probe + "2").c_str(), RENAME_NOREPLACE) != 0 && errno == EINVAL;
+    const bool kept_from_link = ::link(probe.c_str(), (probe + "3").c_str()) != 0 && errno == EPERM;
+    fs::remove(probe);
+    fs::remove(probe + "3");
+    if (!kept_from_rename) return "the filter does not keep the rename from the child";
+    if (links_fail && !kept_from_link) return "the filter does not keep links from the child";
+    return std::nullopt;
 }
 
 // On a file system without a rename that never replaces, each name is kept aside as well (a second name made for
@@ -441,17 +487,240 @@ TEST_F(RegistryFileTest, WithoutARenameThatNeverReplacesEachNameIsStillKeptAside
     make_file(outside, "outside");
     const std::string text = text_of_bounded_child([&] {
         if (!without_rename_that_never_replaces()) return "skip: " + system_error("no system call filter");
-        const std::string probe = folder + "/probe";
-        write_whole_file(probe, "");
-        const bool kept_from_it = ::renameat2(AT_FDCWD, probe.c_str(), AT_FDCWD, (probe + "2").c_str(),
-                                              RENAME_NOREPLACE) != 0 && errno == EINVAL;
-        fs::remove(probe);
-        if (!kept_from_it) return std::string("skip: the filter does not keep the rename from the child");
+        if (auto why = not_kept_from_them(folder, false)) return "skip: " + *why;
         return keep_each_aside_in_turn(folder, outside);
     });
     if (auto why = why_not_made(text)) GTEST_SKIP() << *why;
     EXPECT_EQ(text, kEachKeptAside);
     expect_each_kept_aside(outside);
+}
+
+// On a file system with neither a rename that never replaces nor second names for a file (link answers EPERM, as on
+// some network and FUSE mounts), each name is kept aside too, by a plain rename to the next free name, and none
+// replaced. (Every move failed there, and with it every save, in this run and the next.) A child is kept from both.
+TEST_F(RegistryFileTest, WithoutARenameThatNeverReplacesNorSecondNamesEachNameIsKeptAsideByAPlainRename) {
+    const std::string outside = root + "/elsewhere.txt";
+    make_file(outside, "outside");
+    const std::string text = text_of_bounded_child([&] {
+        if (!without_rename_that_never_replaces(SECCOMP_RET_ERRNO | EPERM))
+            return "skip: " + system_error("no system call filter");
+        if (auto why = not_kept_from_them(folder, true)) return "skip: " + *why;
+        return keep_each_aside_in_turn(folder, outside);
+    });
+    if (auto why = why_not_made(text)) GTEST_SKIP() << *why;
+    EXPECT_EQ(text, kEachKeptAside);
+    expect_each_kept_aside(outside);
+}
+
+// What the link that the plain rename follows does in place of making a second name (below): the file at
+// kSwapFrom takes the name kSwapTo, as another process's save takes the registry's name, and the link answers
+// EPERM. Set in the child before the filter.
+const char* g_swap_from = nullptr;
+const char* g_swap_to = nullptr;
+
+void save_of_another_instead_of_a_link(int, siginfo_t*, void* context) {
+    if (g_swap_from) ::syscall(SYS_renameat, AT_FDCWD, g_swap_from, AT_FDCWD, g_swap_to);
+    g_swap_from = nullptr;
+    auto* machine = static_cast<ucontext_t*>(context);
+#if defined(__x86_64__)
+    machine->uc_mcontext.gregs[REG_RAX] = -EPERM;
+#elif defined(__aarch64__)
+    machine->uc_mcontext.regs[0] = static_cast<uint64_t>(-EPERM);
+#endif
+}
+
+// The plain rename moves whatever stands at the name, so it first looks again: where another process saved its own
+// file there since the move looked at the name (here between that look and the rename), that file is not moved
+// aside under the look's name: the save fails and replaces nothing, and the next save looks anew and keeps what it
+// finds aside, so that nothing is lost. (The other's save was moved unseen.)
+TEST_F(RegistryFileTest, APlainRenameMovesOnlyWhatTheMoveLookedAt) {
+    const std::string others = folder + "/another's save";
+    make_file(file(), "first\xFF\n");
+    make_file(others, "software\\o=4:05000000\n");
+    const std::string text = text_of_bounded_child([&] {
+#if !defined(__x86_64__) && !defined(__aarch64__)
+        return std::string("skip: no way to answer a trapped call on this machine");
+#endif
+        const std::string from = others, to = file();
+        g_swap_from = from.c_str();
+        g_swap_to = to.c_str();
+        struct sigaction action {};
+        action.sa_sigaction = save_of_another_instead_of_a_link;
+        action.sa_flags = SA_SIGINFO;
+        if (::sigaction(SIGSYS, &action, nullptr) != 0) return "skip: " + system_error("no SIGSYS handler");
+        RegistryState r = load_registry_file(folder, {});
+        if (!without_rename_that_never_replaces(SECCOMP_RET_TRAP))
+            return "skip: " + system_error("no system call filter");
+        std::string done = r.keep_aside ? "(kept aside) " : "";
+        r.values["software\\x\\y"] = RegistryValue{4, {1, 0, 0, 0}};
+        done += save_registry_file(r) ? "saved" : "not saved";
+        done += g_swap_from ? " (no link was tried)" : "";
+        done += ", " + contents_of(file());
+        done += save_registry_file(r) ? "then saved" : "then not saved";
+        return done;
+    });
+    if (auto why = why_not_made(text)) GTEST_SKIP() << *why;
+    EXPECT_EQ(text, "(kept aside) not saved, software\\o=4:05000000\nthen saved");
+    EXPECT_EQ(contents_of(kept_aside(1)), "software\\o=4:05000000\n");
+    EXPECT_FALSE(exists(kept_aside(2)));
+    EXPECT_FALSE(exists(others));
+    EXPECT_EQ(contents_of(file()), "software\\x\\y=4:01000000\n");
+}
+
+// A process that saves its own values `saves` times into the folder's registry file, in a child: its id and the
+// end of a pipe that gives, when it ends, how many of its saves failed.
+struct Saver {
+    pid_t pid = -1;
+    int from = -1;
+};
+Saver start_saver(const std::string& folder, const RegistryState& values, int saves) {
+    Saver saver;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return saver;
+    saver.pid = ::fork();
+    if (saver.pid == 0) {
+        ::close(ends[0]);
+        ::alarm(kHangGuardSeconds);
+        RegistryState r = load_registry_file(folder, {});
+        r.values = values.values;
+        int failed = 0;
+        for (int i = 0; i < saves; ++i) failed += save_registry_file(r) ? 0 : 1;
+        const std::string text = std::to_string(failed) + " failed";
+        if (::write(ends[1], text.data(), text.size()) < 0) ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    saver.from = ends[0];
+    return saver;
+}
+
+std::string said_by(Saver& saver) {
+    std::string text;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(saver.from, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    ::close(saver.from);
+    int status = 0;
+    ::waitpid(saver.pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : text + " (ended badly)";
+}
+
+// Two processes on one folder saving the registry at the same time, many times each, each with values of its own:
+// the registry's name always holds one whole file, one process's text or the other's, and every save succeeds.
+// (Both wrote through one temporary file that each open emptied: the name held an empty file or both texts mixed,
+// and saves failed where the other had renamed the temporary away.)
+TEST_F(RegistryFileTest, TwoProcessesSavingAtOnceLeaveOneWholeFileAtTheNameEachTime) {
+    constexpr int kSaves = 400;
+    RegistryState values[2];
+    for (int who = 0; who < 2; ++who)
+        for (int line = 0; line < 100; ++line)
+            values[who].values["software\\" + std::string(1, char('a' + who)) + "\\v" + std::to_string(line)] =
+                RegistryValue{3, std::vector<uint8_t>(32, uint8_t(who + 1))};
+    const std::string texts[2] = {registry_file_text(values[0]), registry_file_text(values[1])};
+    write_whole_file(file(), texts[0]);
+    Saver savers[2] = {start_saver(folder, values[0], kSaves), start_saver(folder, values[1], kSaves)};
+    ASSERT_GT(savers[0].pid, 0);
+    ASSERT_GT(savers[1].pid, 0);
+    // Read while they save, until both are done.
+    int reads = 0, not_whole = 0;
+    std::string first_not_whole;
+    // A saver that has not ended (it is left to said_by to wait for).
+    auto running = [](const Saver& s) {
+        siginfo_t info{};
+        return ::waitid(P_PID, id_t(s.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    };
+    while (running(savers[0]) || running(savers[1])) {
+        std::vector<uint8_t> bytes;
+        const auto refusal = read_regular_file(file(), kLargestRegistryFile, bytes);
+        const std::string text(bytes.begin(), bytes.end());
+        ++reads;
+        if (refusal || (text != texts[0] && text != texts[1])) {
+            if (not_whole++ == 0)
+                first_not_whole = refusal ? refusal->text() : std::to_string(text.size()) + " bytes, not one text";
+        }
+    }
+    EXPECT_EQ(said_by(savers[0]), "0 failed");
+    EXPECT_EQ(said_by(savers[1]), "0 failed");
+    EXPECT_EQ(not_whole, 0) << "of " << reads << " reads; the first: " << first_not_whole;
+    const std::string last = contents_of(file());
+    EXPECT_TRUE(last == texts[0] || last == texts[1]);
+    std::set<std::string> in_folder;
+    for (const auto& entry : fs::directory_iterator(folder)) in_folder.insert(entry.path().filename().string());
+    EXPECT_EQ(in_folder, std::set<std::string>{"recomp-registry.txt"}) << "a temporary file was left";
+}
+
+// What fails a save, made in a child and undone there: a game folder that cannot be written (run as the player: root
+// writes in any folder), or a file size limit, as a disk that is full, below the registry file's size and above what
+// standard error's capture holds (its signal ignored, so that the write fails with EFBIG).
+struct SaveFailure {
+    const char* situation;
+    bool as_player;
+    int error;  // the system's error of the failing save
+};
+constexpr size_t kFileSizeLimit = 4096;
+// A value whose line is larger than the file size limit, there before the failure.
+const RegistryValue kLargeValue{3, std::vector<uint8_t>(kFileSizeLimit, 0xab)};
+constexpr SaveFailure kSaveFailures[] = {{"a read-only game folder", true, EACCES},
+                                         {"a file size limit, as a full disk", false, EFBIG}};
+
+std::optional<std::string> make_failure(const SaveFailure& failure, const std::string& folder, bool on) {
+    if (failure.error == EACCES) {
+        if (::chmod(folder.c_str(), on ? 0555 : 0755) != 0) return system_error("the game folder's mode stays");
+        if (on && ::access(folder.c_str(), W_OK) == 0) return std::string("the user writes in a read-only folder");
+        return std::nullopt;
+    }
+    ::signal(SIGXFSZ, on ? SIG_IGN : SIG_DFL);
+    const rlimit limit{on ? rlim_t(kFileSizeLimit) : RLIM_INFINITY, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return system_error("no file size limit");
+    return std::nullopt;
+}
+
+// RegSetValueExA answers 0 whatever the save gives: the value is held, and the game reads it back. A save that
+// fails is said once a run on standard error, with the registry file and the system's error; a later save that
+// succeeds writes every value. (The failure was never said: the player's values died with the run unknown.)
+TEST_F(RegistryFileTest, ASaveThatFailsIsSaidOnceAndTheValuesAreHeld) {
+    for (const SaveFailure& failure : kSaveFailures) {
+        SCOPED_TRACE(failure.situation);
+        fs::remove(file());
+        if (failure.as_player) give_folder_to_player();
+        const std::string outcome = text_of_bounded_child(
+            [&] {
+                registry_load(ctx);
+                ctx.host->group<RegistryState>().values["\\large"] = kLargeValue;
+                if (auto why = make_failure(failure, folder, true)) return "skip: " + *why;
+                auto set = [&](const char* name, uint32_t v) {
+                    const uint32_t data = room(4);
+                    put32(data, v);
+                    const uint32_t result = service("advapi32.dll", "RegSetValueExA", {0x999, text(name), 0, 4, data, 4});
+                    return std::to_string(result);
+                };
+                testing::internal::CaptureStderr();
+                std::string done = set("one", 1) + " " + set("two", 2) + " " + set("three", 3);
+                done += " | " + testing::internal::GetCapturedStderr();
+                const uint32_t data = room(4), size = room(4);
+                put32(size, 4);
+                const uint32_t found =
+                    service("advapi32.dll", "RegQueryValueExA", {0x999, text("two"), 0, 0, data, size});
+                done += " | " + std::to_string(found) + " " + std::to_string(read32(ctx, data));
+                if (auto why = make_failure(failure, folder, false)) return "skip: " + *why;
+                testing::internal::CaptureStderr();
+                done += " | " + set("four", 4);
+                return done + " " + testing::internal::GetCapturedStderr();
+            },
+            failure.as_player);
+        if (auto why = why_not_made(outcome)) {
+            std::printf("skipped: %s\n", why->c_str());
+            continue;
+        }
+        EXPECT_EQ(outcome, "0 0 0 | the registry file " + file() + " could not be saved: " + std::strerror(failure.error) +
+                            "\n | 0 2 | 0 ");
+        std::string large = "\\large=3:";
+        for (size_t i = 0; i < kLargeValue.bytes.size(); ++i) large += "ab";
+        EXPECT_EQ(contents_of(file()),
+                  "\\four=4:04000000\n" + large + "\n\\one=4:01000000\n\\three=4:03000000\n\\two=4:02000000\n");
+        std::set<std::string> in_folder;
+        for (const auto& entry : fs::directory_iterator(folder)) in_folder.insert(entry.path().filename().string());
+        EXPECT_EQ(in_folder, std::set<std::string>{"recomp-registry.txt"}) << "a temporary file was left";
+    }
 }
 
 // With every name a file is kept aside under taken (recomp-registry.txt.bad up to .bad1000), a save cannot keep the

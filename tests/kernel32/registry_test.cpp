@@ -1,3 +1,7 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "host/registry/registry.h"
 #include "kernel32/kernel_fixture.h"
 
@@ -87,7 +91,11 @@ TEST_F(RegistryTest, SettingAValueRewritesTheWholeFile) {
     EXPECT_EQ(reg("RegSetValueExA", {h, text("Volume"), 0, 4, v, 4}), 0u);
     EXPECT_EQ(contents_of(file()),
               "software\\a=4:00000000\nsoftware\\maker\\game\\volume=4:e8030000\nsoftware\\maker\\game\\zeta=1:00\n");
-    EXPECT_FALSE(exists(file() + ".tmp"));
+    // The save's temporary file took the registry's name: nothing else is left in the folder.
+    std::vector<std::string> in_folder;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        in_folder.push_back(entry.path().filename().string());
+    EXPECT_EQ(in_folder, std::vector<std::string>{"recomp-registry.txt"});
     // An unknown handle puts the value under a path beginning with a backslash.
     EXPECT_EQ(reg("RegSetValueExA", {0x999, text("Top"), 0, 1, text("hi"), 3}), 0u);
     EXPECT_TRUE(contents_of(file()).starts_with("\\top=1:686900\n"));

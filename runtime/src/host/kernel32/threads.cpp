@@ -1,8 +1,12 @@
 // Thread-local storage, events, mutexes and the interlocked counters, for a world of one guest thread.
 #include "host/kernel32/threads.h"
 
+#include <cstdio>
+
 #include "cpu/kit.h"
+#include "host/kernel32/folder_mutex.h"
 #include "host/kernel32/paths.h"
+#include "host/mod/guest_string.h"
 #include "host/mod/host_state.h"
 #include "host/mod/service_registry.h"
 
@@ -42,9 +46,27 @@ void tls_set_value(CpuContext& ctx) {
 
 void create_event_a(CpuContext& ctx) { return_stdcall(ctx, 4, new_handle(*ctx.host)); }
 
+// A mutex is a handle without state, and within a run a name made twice is made anew each time (last error 0).
+// Across processes this departs from a mutex without state: a named mutex is held for the game folder
+// (host/kernel32/folder_mutex.h), and where another process holds the name for this folder the handle is answered
+// with ERROR_ALREADY_EXISTS, as on the game's own system, so that the game's check of a copy already running ends
+// this one, and the program says so. With names kept nowhere, every copy ran on the one folder, each writing its
+// files over the other's.
 void create_mutex_a(CpuContext& ctx) {
-    ctx.host->last_error = 0;
-    return_stdcall(ctx, 3, new_handle(*ctx.host));
+    HostState& host = *ctx.host;
+    host.last_error = 0;
+    // Neither a null name nor an empty one names the mutex.
+    const std::string name = arg(ctx, 2) != 0 ? read_guest_cstr(ctx, arg(ctx, 2)) : std::string();
+    if (!name.empty()) {
+        const FolderMutexTake take = take_folder_mutex(host.group<FolderMutexes>(), host.game_folder, name);
+        if (take.held_elsewhere) {
+            host.last_error = ERROR_ALREADY_EXISTS;
+            const std::string who = take.holder != 0 ? "process " + std::to_string(take.holder) : "another process";
+            std::fprintf(stderr, "the game already runs on this game folder (%s), in %s\n", host.game_folder.c_str(),
+                         who.c_str());
+        }
+    }
+    return_stdcall(ctx, 3, new_handle(host));
 }
 
 void interlocked_increment(CpuContext& ctx) {

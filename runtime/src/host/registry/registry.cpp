@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/kernel32/paths.h"
 #include "host/kernel32/text_case.h"
@@ -72,10 +73,25 @@ bool something_stands_at(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
+// Where the file system makes no second name for a file either (link answers EPERM on some network and FUSE file
+// systems), a plain rename: only where nothing stands at to, and only while from still holds what was looked at (the
+// same file on the same device); where something else stands there now (a file another process saved, say), it is
+// left where it is and the move fails (EAGAIN), to be tried again by the next save. A plain rename replaces what
+// stands at to and moves whatever from holds: only what is put at either name between these looks and the rename
+// escapes them.
+int rename_to_free_name(const std::string& from, const std::string& to, const struct stat& looked_at) {
+    if (something_stands_at(to)) return EEXIST;
+    struct stat now {};
+    if (::lstat(from.c_str(), &now) != 0) return errno;
+    if (now.st_dev != looked_at.st_dev || now.st_ino != looked_at.st_ino) return EAGAIN;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 // Gives what stands at from the name to, which must be free: 0 when done, EEXIST when something stands at to (it is
 // left as it is), else the system's error. A rename that never replaces where the file system has one; elsewhere
 // a second name made for the same file and the first removed (a link does not follow a symbolic link, so a link is
-// moved as itself), or, for a folder, a new empty folder made at to and the folder renamed over it.
+// moved as itself) or, without second names, the plain rename above; for a folder, a new empty folder made at to
+// and the folder renamed over it.
 int move_to_free_name(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
@@ -88,7 +104,10 @@ int move_to_free_name(const std::string& from, const std::string& to) {
         ::rmdir(to.c_str());  // a folder put there in between is removed only where it holds nothing
         return error;
     }
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+        return rename_to_free_name(from, to, st);
+    }
     if (::unlink(from.c_str()) == 0) return 0;
     const int error = errno;
     ::unlink(to.c_str());
@@ -184,41 +203,72 @@ std::string registry_file_text(const RegistryState& registry) {
     return out;
 }
 
-bool save_registry_file(RegistryState& registry) {
+namespace {
+
+// The save's own temporary file beside the registry file (on its file system, so that the rename onto the file's
+// name is one step): recomp-registry.txt.<process id>-<n>.tmp, n counting the names the run has tried, made new,
+// never a file that stood there before. A name where anything stands (a temporary of another process, one a crash
+// left, a link, a named pipe) is passed over for the next, so that a save neither writes through another's file nor
+// into one that another process writes at the same time. -1 with errno set where none can be made.
+int make_own_temporary(RegistryState& registry, std::string& temp) {
+    constexpr int kNamesTried = 100;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kNamesTried; ++attempt) {
+        temp = registry.file_path + "." + std::to_string(::getpid()) + "-" +
+               std::to_string(registry.temporaries_tried++) + ".tmp";
+        const OpenedFile file = open_regular_file(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (file.fd >= 0) return file.fd;
+        error = file.refusal.error;
+        if (error != EEXIST && !something_stands_at(temp)) break;
+    }
+    errno = error != 0 ? error : EEXIST;
+    return -1;
+}
+
+// Writes the text whole into the descriptor, its data to the disk, and closes it: 0, or the system's error.
+int write_synced(int fd, const std::string& text) {
+    int error = 0;
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = write_regular(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    // The file's data to the disk, and its close, end as the disk allows, as its writes do.
+    const RegularFileCall syncing;
+    if (::fsync(fd) != 0 && error == 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+}  // namespace
+
+bool save_registry_file(RegistryState& registry, std::string* why) {
+    auto fails = [&](int error, const char* step) {
+        if (why) *why = step + std::string(std::strerror(error));
+        return false;
+    };
     // What the load did not read is moved aside first; where that cannot be done, it is not replaced either: the
     // save fails, the values stay in the store, and the next save tries again (the registry's own rule replaces
     // the file whatever stood there). A name where nothing stands any more has nothing to keep.
     if (registry.keep_aside) {
         const int error = keep_aside(registry.file_path);
-        if (error != 0 && error != ENOENT) return false;
+        if (error != 0 && error != ENOENT) return fails(error, "what stands at its name cannot be kept aside: ");
         registry.keep_aside = false;
     }
-    std::string text = registry_file_text(registry);
-    std::string temp = registry.file_path + ".tmp";
-    // A name that is no regular file (a named pipe would hold the open for good) makes the save fail, and so does a
-    // link: written through, it would overwrite the file it leads to (outside the game folder, say) and then stand
-    // at the registry's name in place of the file.
-    int fd = open_regular_file(temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666).fd;
-    if (fd < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-        ssize_t n = write_regular(fd, text.data() + done, text.size() - done);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    {
-        // The file's data to the disk, and its close, end as the disk allows, as its writes do.
-        const RegularFileCall syncing;
-        ok = fsync(fd) == 0 && ok;
-        ok = close(fd) == 0 && ok;
-    }
-    if (ok) ok = std::rename(temp.c_str(), registry.file_path.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    // The text goes to a temporary file of this save's own, which then takes the registry's name in one step: the
+    // name always holds one whole file, this save's or an earlier one's, even while another process saves too.
+    std::string temp;
+    const int fd = make_own_temporary(registry, temp);
+    if (fd < 0) return fails(errno, "");
+    int error = write_synced(fd, registry_file_text(registry));
+    if (error == 0 && std::rename(temp.c_str(), registry.file_path.c_str()) != 0) error = errno;
+    if (error == 0) return true;
+    ::unlink(temp.c_str());
+    return fails(error, "");
 }
 
 std::string key_path(CpuContext& ctx, uint32_t handle, uint32_t subkey) {

@@ -30,6 +30,8 @@ struct RegistryState {
     // replaced. Cleared once it is moved.
     bool keep_aside = false;
     bool loaded = false;  // set by load_registry_file; the services load on first use when the loader has not
+    bool failed_save_said = false;  // a save that failed has been said on standard error (once a run)
+    uint32_t temporaries_tried = 0;  // the names the saves' temporary files have tried (the n of their names)
 };
 
 // A registry default: a value path and its text (stored as a REG_SZ with its 0 byte).
@@ -51,9 +53,10 @@ void registry_load(CpuContext& ctx, const RegistryDefaults& defaults = {});
 // The file's text: one line per value in path order.
 std::string registry_file_text(const RegistryState& registry);
 
-// Writes the whole file (through a temporary file renamed over it), first keeping aside what the load did not read.
-// False when that fails; the store keeps its values.
-bool save_registry_file(RegistryState& registry);
+// Writes the whole file (through a temporary file of the save's own renamed over it), first keeping aside what the
+// load did not read. False when that fails, with why in why where given (the system's error, after what failed
+// where that was the keep-aside); the store keeps its values.
+bool save_registry_file(RegistryState& registry, std::string* why = nullptr);
 
 // True when the value path can be written as a line of the file and read back as it is (no "=", no line feed).
 bool registry_path_writable(std::string_view path);

@@ -1,5 +1,6 @@
 // The five advapi32 registry services.
 #include <algorithm>
+#include <cstdio>
 
 #include "cpu/kit.h"
 #include "host/kernel32/paths.h"
@@ -75,6 +76,17 @@ void reg_query_value_ex_a(CpuContext& ctx) {
     return_stdcall(ctx, 6, result);
 }
 
+// The value is held whatever the save gives, and the service answers as if it were saved, as the game expects; a
+// save that fails (a read-only game folder, a full disk) is said on standard error, once a run, so that the player
+// learns that the values set from then on last only as long as the run. Later saves are tried all the same, and
+// one that succeeds writes every value.
+void save_file(RegistryState& registry) {
+    std::string why;
+    if (save_registry_file(registry, &why) || registry.failed_save_said) return;
+    registry.failed_save_said = true;
+    std::fprintf(stderr, "the registry file %s could not be saved: %s\n", registry.file_path.c_str(), why.c_str());
+}
+
 // The store takes a name as it is given, and the file must give it back the same at the next start. A "=" or a
 // line feed in the key or value name cannot be written so: the line would read back under another path, or
 // split in two and let the name write a line of its own. Such a value is refused with ERROR_INVALID_PARAMETER
@@ -93,7 +105,7 @@ void reg_set_value_ex_a(CpuContext& ctx) {
     copy_from_guest(ctx, value.bytes.data(), data, static_cast<uint32_t>(value.bytes.size()));
     RegistryState& registry = registry_of(ctx);
     registry.values[path] = std::move(value);
-    save_registry_file(registry);
+    save_file(registry);
     return_stdcall(ctx, 6, ERROR_SUCCESS);
 }
 

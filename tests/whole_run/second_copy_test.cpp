@@ -1,0 +1,70 @@
+// Two copies of the program on one game folder: the second one's start finds the game's single-instance mutex held
+// by the first, and the game's own check ends it at once, as on the game's own system. (A mutex without state, which
+// the system's services otherwise are, let every copy run on the one folder, each writing its files over the
+// other's; the name is held for the folder across processes.)
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "whole_run/whole_run.h"
+
+namespace whole_run {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The process id that a lock file of the game folder holds: the copy that holds a mutex name of the game's; 0 while
+// none does.
+pid_t holder_in(const std::string& folder) {
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with("recomp-mutex-") || !name.ends_with(".lock")) continue;
+        std::ifstream in(e.path());
+        long pid = 0;
+        if (in >> pid && pid > 0) return static_cast<pid_t>(pid);
+    }
+    return 0;
+}
+
+// The first copy waits until it is ended; the second, started once the first holds the name, ends at WinMain's
+// first step (the single-instance check answers 0, and WinMain returns -1 there), saying that the game already runs
+// on this folder and in which process. The first, ended by SIGTERM, gives the name up with its process.
+TEST_F(WholeRun, ASecondCopyOnTheSameGameFolderEndsAtItsStart) {
+    RunResult first;
+    std::atomic<bool> first_ended{false};
+    std::thread first_run([&] {
+        first = run("wait:" + std::to_string(kRunGuardSeconds) + " quit", "", kHeadless, RunClock::wall);
+        first_ended = true;
+    });
+    pid_t holder = 0;
+    while (!first_ended && (holder = holder_in(game_folder())) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    RunResult second;
+    if (holder != 0) second = run("quit");
+    if (holder != 0) ::kill(holder, SIGTERM);
+    first_run.join();
+    expect_no_reports(first);
+    ASSERT_NE(holder, 0) << "the first copy ended without holding the game's mutex:\n" << first.output;
+    SCOPED_TRACE(second.output);
+    expect_no_reports(second);
+    EXPECT_NE(second.output.find("the game already runs on this game folder (" + game_folder() + "), in process " +
+                                 std::to_string(holder) + "\n"),
+              std::string::npos);
+    std::vector<std::string> steps;
+    for (const StepCall& c : step_calls(second.output))
+        if (c.depth == 0) steps.push_back(c.name + (c.returned ? " = " + std::to_string(c.result) : ""));
+    EXPECT_EQ(steps, std::vector<std::string>{"acquire_single_instance_mutex = 0"});
+    EXPECT_EQ(second.output.find("the script ended the run"), std::string::npos);
+    // WinMain's -1 is the game's exit code, whose low byte is the status.
+    EXPECT_EQ(second.status, 255);
+}
+
+}  // namespace
+}  // namespace whole_run
