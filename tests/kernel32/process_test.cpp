@@ -220,6 +220,14 @@ TEST(GameEnd, AGameThatEndsBeforeItsFirstFrameSaysSoAndFails) {
     EXPECT_EQ(game_end("Sporewake", 0, 0, "dir6\\a.dat", "/g/dir6/a.dat", "dir6", "a directory").report,
               early + "\nThe last file it could not open: dir6\\a.dat (/g/dir6/a.dat), since dir6 is not a folder");
     EXPECT_EQ(game_end("Sporewake", 0, 2, "dir6\\settings.dat", "/g/dir6/settings.dat", "", "a named pipe").report, "");
+    // A copy that found the game already running on its folder ended for that, whatever file it could not open; one
+    // that ran a frame says nothing.
+    const std::string running = "the game already runs on this game folder (/g), in process 12";
+    EXPECT_EQ(game_end("Sporewake", 0xFFFFFFFFu, 0, "", "", "", "", "", "", running).report,
+              early + "\nIt found that the game already runs on this game folder (/g), in process 12.");
+    EXPECT_EQ(game_end("Sporewake", 0xFFFFFFFFu, 0, "a.dat", "/g/a.dat", "", "", "", "", running).report,
+              early + "\nIt found that the game already runs on this game folder (/g), in process 12.");
+    EXPECT_EQ(game_end("Sporewake", 0, 4, "", "", "", "", "", "", running).report, "");
     // A link the open refused, the name's own or a folder's on its way, is said to be what it is; a name that is
     // there but no file, its links followed, is said to be that first (a link out of the game folder to /dev/zero is
     // a device, not a file).

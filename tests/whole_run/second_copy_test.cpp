@@ -35,7 +35,7 @@ pid_t holder_in(const std::string& folder) {
 
 // The first copy waits until it is ended; the second, started once the first holds the name, ends at WinMain's
 // first step (the single-instance check answers 0, and WinMain returns -1 there), saying that the game already runs
-// on this folder and in which process. The first, ended by SIGTERM, gives the name up with its process.
+// on this folder and in which process, on standard error and in the report of a game that ended while starting. The first, ended by SIGTERM, gives the name up with its process.
 TEST_F(WholeRun, ASecondCopyOnTheSameGameFolderEndsAtItsStart) {
     RunResult first;
     std::atomic<bool> first_ended{false};
@@ -54,9 +54,14 @@ TEST_F(WholeRun, ASecondCopyOnTheSameGameFolderEndsAtItsStart) {
     ASSERT_NE(holder, 0) << "the first copy ended without holding the game's mutex:\n" << first.output;
     SCOPED_TRACE(second.output);
     expect_no_reports(second);
-    EXPECT_NE(second.output.find("the game already runs on this game folder (" + game_folder() + "), in process " +
-                                 std::to_string(holder) + "\n"),
+    const std::string running =
+        "the game already runs on this game folder (" + game_folder() + "), in process " + std::to_string(holder);
+    EXPECT_NE(second.output.find(running + "\n"), std::string::npos);
+    // The player is told why the game ended while starting: not a file it could not open, but the copy running.
+    EXPECT_NE(second.output.find("Sporewake ended while starting, before its first frame.\nIt found that " + running +
+                                 "."),
               std::string::npos);
+    EXPECT_EQ(second.output.find("It had not failed to open any file"), std::string::npos);
     std::vector<std::string> steps;
     for (const StepCall& c : step_calls(second.output))
         if (c.depth == 0) steps.push_back(c.name + (c.returned ? " = " + std::to_string(c.result) : ""));

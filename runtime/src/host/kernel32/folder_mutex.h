@@ -23,6 +23,9 @@ public:
     FolderMutexes& operator=(const FolderMutexes&) = delete;
 
     std::map<std::string, int> held;
+    // What the run said of the last name it found held by another process for the folder ("the game already runs
+    // on this game folder (/g), in process 12"), for the report of a game that ends for it; empty for none.
+    std::string held_elsewhere;
 };
 
 // The lock file of a mutex name in the game folder: recomp-mutex-, the first 16 hexadecimal digits of the SHA-256

@@ -15,6 +15,7 @@
 
 #include "cpu/kit.h"
 #include "host/kernel32/files.h"
+#include "host/kernel32/folder_mutex.h"
 #include "host/kernel32/paths.h"
 #include "host/kernel32/text_case.h"
 #include "host/mod/guest_heap.h"
@@ -138,13 +139,15 @@ void end_process_by_signal_elsewhere(int signal) {
 
 GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std::string_view failed_open,
                  std::string_view failed_open_host, std::string_view not_a_folder, std::string_view what_it_is,
-                 std::string_view link, std::string_view what_link) {
+                 std::string_view link, std::string_view what_link, std::string_view already_running) {
     if (frames_run > 0) return GameEnd{code, {}};
     GameEnd end;
     // The status is the code's low byte: a code whose low byte is 0 would still read as success.
     end.status = (code & 0xFF) != 0 ? code : 1;
     end.report = std::string(title.empty() ? "The game" : title) + " ended while starting, before its first frame.";
-    if (failed_open.empty()) {
+    if (!already_running.empty()) {
+        end.report += "\nIt found that " + std::string(already_running) + ".";
+    } else if (failed_open.empty()) {
         end.report += " It had not failed to open any file.";
     } else {
         end.report += "\nThe last file it could not open: " + std::string(failed_open);
@@ -181,7 +184,8 @@ std::string other_kind_at(const std::string& path) {
     // followed, is no file that is there but no regular file: a link to /dev/zero is a device, not a file.
     const RefusedLink link = failed.empty() ? RefusedLink{} : refused_link(ctx, failed);
     const GameEnd end = game_end(host.title, code, host.loop_turns, failed, failed_host, not_a_folder,
-                                 other_kind_at(failed_host), link.name, link.what);
+                                 other_kind_at(failed_host), link.name, link.what,
+                                 host.group<FolderMutexes>().held_elsewhere);
     if (end.report.empty()) end_process(line, code);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);

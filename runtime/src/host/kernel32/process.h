@@ -45,13 +45,16 @@ void set_process_end_report(std::function<void()> report);
 // of that path that is a file, when one is, or else what the name is where it is there but no file: "a named
 // pipe", or else the link on that path for which it was refused, the name's own or a folder's, and what that link
 // is: "a link to nothing", "a link out of the game folder"), and the status is not 0. The link is given as the
-// part of the path that names it.
+// part of the path that names it. A copy that found the game already running on its folder (its single-instance
+// mutex held by another process) ended for that: the report says so in place of any file, with what the run said
+// of it ("the game already runs on this game folder (/g), in process 12").
 struct GameEnd {
     uint32_t status = 0;
     std::string report;  // empty: nothing to tell
 };
 GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std::string_view failed_open,
                  std::string_view failed_open_host, std::string_view not_a_folder,
-                 std::string_view what_it_is = {}, std::string_view link = {}, std::string_view what_link = {});
+                 std::string_view what_it_is = {}, std::string_view link = {}, std::string_view what_link = {},
+                 std::string_view already_running = {});
 
 }  // namespace recomp

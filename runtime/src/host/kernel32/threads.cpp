@@ -62,8 +62,9 @@ void create_mutex_a(CpuContext& ctx) {
         if (take.held_elsewhere) {
             host.last_error = ERROR_ALREADY_EXISTS;
             const std::string who = take.holder != 0 ? "process " + std::to_string(take.holder) : "another process";
-            std::fprintf(stderr, "the game already runs on this game folder (%s), in %s\n", host.game_folder.c_str(),
-                         who.c_str());
+            std::string& said = host.group<FolderMutexes>().held_elsewhere;
+            said = "the game already runs on this game folder (" + host.game_folder + "), in " + who;
+            std::fprintf(stderr, "%s\n", said.c_str());
         }
     }
     return_stdcall(ctx, 3, new_handle(host));
