@@ -16,6 +16,9 @@ constexpr uint32_t kSlot = 0x518350, kCells = 0x2D000000, kEntity = 0x2C000000, 
 constexpr uint32_t kMapCellsPtr = 0x4feb6c, kMapRows = 0x4feb74, kMapColumns = 0x4feb78;
 constexpr uint32_t kColumns = 12, kRows = 6, kX = 1, kY = 2;
 uint32_t cell(uint32_t x, uint32_t y) { return kCells + 23 * (y * kColumns + x); }
+// The event kinds that reach each rule through the voices' table as the fixture lays it down (game_fixture_text2.h),
+// and voice set 5's names through the sets' table: pair 7, "f7" and "8".
+constexpr uint32_t kRuleA = 3, kRuleB = 7, kRuleC = 1, kRuleD = 5, kRuleE = 8, kRuleF = 2, kNoRule = 9;
 
 struct Voices {
     std::vector<std::string> paths;  // asked for
@@ -74,9 +77,9 @@ protected:
 };
 
 TEST_F(EntityVoices, RuleCCountsOneToFiveThenZero) {
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(play(2), 1u);
-    EXPECT_EQ(voices().paths, (std::vector<std::string>{"d8|5f4-3-1", "d8|5f4-3-2", "d8|5f4-3-3", "d8|5f4-3-4",
-                                                        "d8|5f4-3-5", "d8|5f4-3-0"}));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(play(kRuleC), 1u);
+    EXPECT_EQ(voices().paths, (std::vector<std::string>{"d8|8f7-3-1", "d8|8f7-3-2", "d8|8f7-3-3", "d8|8f7-3-4",
+                                                        "d8|8f7-3-5", "d8|8f7-3-0"}));
     // Each voice frees the one before it.
     EXPECT_EQ(calls_to(kFree).size(), 5u);
     ASSERT_EQ(calls_to(kLoad).size(), 6u);
@@ -84,11 +87,12 @@ TEST_F(EntityVoices, RuleCCountsOneToFiveThenZero) {
     EXPECT_EQ(calls_to(kSamplePlay)[0].args, (std::vector<uint32_t>{7, 0}));
 }
 
-TEST_F(EntityVoices, RulesDAndEShareACounter) {
-    play(3);
-    play(4);
-    play(9);
-    EXPECT_EQ(voices().paths, (std::vector<std::string>{"d8|5f4-4-1", "d8|5f4-7-2", "d8|5f4-0-0"}));
+TEST_F(EntityVoices, RulesDAndEShareACounterAndKindsWithoutARuleGiveZeros) {
+    play(kRuleD);
+    play(kRuleE);
+    for (uint32_t kind : {kNoRule, 0u, 6u, 10u}) play(kind);
+    EXPECT_EQ(voices().paths, (std::vector<std::string>{"d8|8f7-4-1", "d8|8f7-7-2", "d8|8f7-0-0", "d8|8f7-0-0",
+                                                        "d8|8f7-0-0", "d8|8f7-0-0"}));
 }
 
 // r(a, b) is a + 0.7 b truncated toward zero: each rule's number shows the bounds it drew from.
@@ -97,11 +101,11 @@ TEST_F(EntityVoices, EachRandomRuleDrawsFromItsOwnBoundsAndTruncates) {
         uint8_t set, kind;
         const char* path;
     } cases[] = {
-        {5, 0, "d8|5f4-1-4"},   // rule A: r(0, 6) = 4.2
-        {5, 1, "d8|5f4-5-5"},   // rule B: r(1, 6) = 5.2
-        {5, 5, "d8|5f4-2-3"},   // rule F: r(0, 5) = 3.5
-        {12, 2, "d8|2f0-0-3"},  // voice set 12: category 0 and r(0, 5), whatever the kind
-        {12, 0, "d8|2f0-0-3"},  // rule A draws first; the number is still r(0, 5)
+        {5, kRuleA, "d8|8f7-1-4"},   // r(0, 6) = 4.2
+        {5, kRuleB, "d8|8f7-5-5"},   // r(1, 6) = 5.2
+        {5, kRuleF, "d8|8f7-2-3"},   // r(0, 5) = 3.5
+        {12, kRuleC, "d8|5f4-0-3"},  // voice set 12 (pair 4): category 0 and r(0, 5), whatever the kind
+        {12, kRuleA, "d8|5f4-0-3"},  // rule A draws first; the number is still r(0, 5)
     };
     for (const Case& c : cases) {
         write8(ctx, kEntity + 85, c.set);
@@ -114,12 +118,12 @@ TEST_F(EntityVoices, EachRandomRuleDrawsFromItsOwnBoundsAndTruncates) {
 TEST_F(EntityVoices, OtherSidesAndSilentEntitiesPlayNothing) {
     put32(kSlot, 4);
     write8(ctx, kEntity + 69, 1);
-    EXPECT_EQ(play(2), 1u);
+    EXPECT_EQ(play(kRuleC), 1u);
     EXPECT_TRUE(calls_to(kFree).empty());
     EXPECT_EQ(read32(ctx, kSlot), 4u);
     write8(ctx, kEntity + 69, 2);
     write8(ctx, kEntity + 76, 20);
-    EXPECT_EQ(play(2), 1u);
+    EXPECT_EQ(play(kRuleC), 1u);
     EXPECT_EQ(calls_to(kFree).size(), 1u);
     EXPECT_EQ(read32(ctx, kSlot), 0xFFFFFFFFu);
     EXPECT_TRUE(voices().paths.empty());
@@ -130,17 +134,17 @@ TEST_F(EntityVoices, VoiceSetsOutsideTheTableNameNothingAndFailuresReport) {
     for (uint8_t set : {0, 13, 255}) {
         write8(ctx, kEntity + 85, set);
         voices().paths.clear();
-        EXPECT_EQ(play(7), 1u);
+        EXPECT_EQ(play(kNoRule), 1u);
         EXPECT_EQ(voices().paths, (std::vector<std::string>{"d8|-0-0"}));
     }
-    EXPECT_EQ(call_cdecl(kPlay, {kColumns, kY, 2}), 0u) << "a column off the map";
-    EXPECT_EQ(call_cdecl(kPlay, {kY, kX, 2}), 0u) << "cell (2, 1) holds nobody";
+    EXPECT_EQ(call_cdecl(kPlay, {kColumns, kY, kRuleC}), 0u) << "a column off the map";
+    EXPECT_EQ(call_cdecl(kPlay, {kY, kX, kRuleC}), 0u) << "cell (2, 1) holds nobody";
     write16(ctx, cell(kX, kY) + 7, 0xffff);
-    EXPECT_EQ(play(2), 0u);
+    EXPECT_EQ(play(kRuleC), 0u);
     write16(ctx, cell(kX, kY) + 7, 5);
     voices().exists = false;
     text2_calls().clear();
-    EXPECT_EQ(play(2), 1u);
+    EXPECT_EQ(play(kRuleC), 1u);
     EXPECT_TRUE(calls_to(kLoad).empty());
 }
 
