@@ -40,7 +40,8 @@ TEST_F(FlightLift, AFlightSevenUnitsBackStepsByMinusOneAndEndsSixBack) {
     std::vector<ActionCall> placed = calls_named("table_a_apply_position");
     ASSERT_EQ(placed.size(), 1u + 8u + 6u + 1u);
     EXPECT_EQ(placed[0].args, (std::vector<uint32_t>{5, uint32_t(ax), uint32_t(ay), uint32_t(z0 + 160)}));
-    EXPECT_EQ(placed[14].args, (std::vector<uint32_t>{5, uint32_t(ax - 6), uint32_t(ay), uint32_t(top + 160 - 6 * sz)}));
+    EXPECT_EQ(placed[14].args,
+              (std::vector<uint32_t>{5, uint32_t(ax - 6), uint32_t(ay), uint32_t(top + 160 - 6 * sz)}));
     EXPECT_EQ(placed[15].args, (std::vector<uint32_t>{5, uint32_t(kModel[0]), uint32_t(kModel[1]), uint32_t(kModel[2] + 160)}));
     EXPECT_EQ(calls_named("entity_turn_to_direction")[0].args, (std::vector<uint32_t>{2, 3, 5, 1}));
     EXPECT_EQ(calls_named("table_b_add")[0].text, action2_data::kFlightStartModelText);
