@@ -109,8 +109,10 @@ TEST_F(Announcements, EventGNamesTheEntityAndTheAmount) {
 }
 
 TEST_F(Announcements, EventHLooksFromTheScriptsHeightWithAnEmptyLine) {
-    ASSERT_EQ(call_cdecl(kEventH, {1, 1, 4800}), 1u);
-    EXPECT_EQ(six("camera_move_to", 0), (std::array<int32_t, 6>{3200, 6400, 4800, 3200, 3200, 0}));
+    // Cell (3, 1): its object stands at (9600, 3200, 0).
+    ASSERT_EQ(call_cdecl(kEventH, {3, 1, 4800}), 1u);
+    EXPECT_EQ(calls_named("spawn_effect_d").at(0).args, (std::vector<uint32_t>{3, 1}));
+    EXPECT_EQ(six("camera_move_to", 0), (std::array<int32_t, 6>{9600, 6400, 4800, 9600, 3200, 0}));
     EXPECT_EQ(read_guest_bytes(ctx, kLine), "");
     EXPECT_EQ(angles, std::vector<int16_t>(40, 100));
     EXPECT_EQ(count("entity_by_id"), 0u);

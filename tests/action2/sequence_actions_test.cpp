@@ -128,15 +128,17 @@ TEST_F(SequenceActions, StepAAsksTheCounterLimitUpToThreeTimesAndOnlyZeroHoldsTh
 }
 
 TEST_F(SequenceActions, StepBOperatesTheFirstTimedObjectInDirectionOrder) {
-    write8(ctx, cell(3, 3) + 11, 31);  // direction 3
-    write8(ctx, cell(1, 2) + 11, 31);  // direction 6
-    ASSERT_EQ(call_cdecl(kStepB, {e}), 1u);
-    EXPECT_EQ(calls_named("present_event_l")[0].args, (std::vector<uint32_t>{3, 3, 2, 2}));
-    EXPECT_EQ(read8(ctx, e + 70), 6);
-    EXPECT_EQ(read8(ctx, e + 21), 9);
-    EXPECT_EQ(read8(ctx, e + 57), 3);
-    write8(ctx, e + 21, 1);
-    EXPECT_EQ(call_cdecl(kStepB, {e}), 0u) << "never with fewer than 2 points";
+    uint32_t f = actor(1, 4, 2, 0, 10);
+    write8(ctx, cell(5, 3) + 11, 31);  // direction 3
+    write8(ctx, cell(5, 2) + 11, 31);  // direction 2
+    write8(ctx, cell(3, 2) + 11, 31);  // direction 6
+    ASSERT_EQ(call_cdecl(kStepB, {f}), 1u);
+    EXPECT_EQ(calls_named("present_event_l")[0].args, (std::vector<uint32_t>{5, 2, 4, 2}));
+    EXPECT_EQ(read8(ctx, f + 70), 3) << "from (4, 2) toward (5, 2): x below, y equal";
+    EXPECT_EQ(read8(ctx, f + 21), 9);
+    EXPECT_EQ(read8(ctx, f + 57), 3);
+    write8(ctx, f + 21, 1);
+    EXPECT_EQ(call_cdecl(kStepB, {f}), 0u) << "never with fewer than 2 points";
     EXPECT_EQ(count("present_event_l"), 1u);
 }
 

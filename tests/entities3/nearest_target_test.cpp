@@ -14,10 +14,11 @@ struct Aim {
     std::vector<std::vector<uint32_t>> asked;
 };
 Aim& aim(CpuContext& ctx) { return ctx.host_state().group<Aim>(); }
-// The double answers the target cell's x + 10 y, so a test reads which cell was chosen.
+// The double answers the offset of the second cell from the first, dx + 10 dy, so a test reads which cell was
+// chosen and from where it was aimed at (from the reference at (0, 0): the target's x + 10 y).
 void fixed_point(CpuContext& ctx) {
     aim(ctx).asked.push_back({arg(ctx, 0), arg(ctx, 1), arg(ctx, 2), arg(ctx, 3)});
-    return_cdecl(ctx, arg(ctx, 2) + 10 * arg(ctx, 3));
+    return_cdecl(ctx, arg(ctx, 2) - arg(ctx, 0) + 10 * (arg(ctx, 3) - arg(ctx, 1)));
 }
 void check_c(CpuContext& ctx) { return_cdecl(ctx, aim(ctx).check_c); }
 
@@ -86,6 +87,22 @@ TEST_F(NearestTarget, UntargetableKindsArePassedOver) {
     write8(ctx, type_record(2) + 121, 2);
     set(entity(1), 76, 2);
     EXPECT_EQ(nearest(2), 3u);
+}
+
+// A reference of 2 x 2 cells anchored at (4, 1), asked from its cell (5, 2): the distances are taken from the asked
+// cell, the direction from the anchor. From (5, 2) the target at (8, 2) lies 3 away and the one at (1, 1) 4; from
+// the anchor it would be the other way round.
+TEST_F(NearestTarget, DistancesFromTheAskedCellAndTheDirectionFromTheAnchor) {
+    put_entity(6, 1, 0, 4, 1);
+    for (auto [x, y] : {std::pair{5, 1}, {4, 2}, {5, 2}}) write16(ctx, map_cell(x, y) + 7, 6);
+    target(1, 1, 1, 31);
+    target(2, 8, 2, 31);
+    for (uint32_t mode : {0u, 1u, 2u}) {
+        aim(ctx).asked.clear();
+        EXPECT_EQ(call_cdecl(kNearest, {5, 2, mode}), (8u - 4u) + 10u * (2u - 1u)) << mode;
+        EXPECT_EQ(aim(ctx).asked, (std::vector<std::vector<uint32_t>>{{4, 1, 8, 2}})) << mode;
+    }
+    EXPECT_EQ(call_cdecl(kNearest, {2, 5, 2}), 255u) << "nobody stands on (2, 5)";
 }
 
 TEST_F(NearestTarget, FailuresAndAnUnknownMode) {

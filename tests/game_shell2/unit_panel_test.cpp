@@ -13,7 +13,11 @@ namespace {
 constexpr uint32_t kSetup = 0x4632e0, kDraw = 0x463730, kClick = 0x463380, kHitButton = 0x4637c0;
 constexpr uint32_t kVisible = 0x514040, kSelected = 0x514064, kMouseX = 0x511af8, kMouseY = 0x511afc,
                    kMapHeight = 0x4fd227, kMapWidth = 0x4fd22b;
-constexpr uint32_t kCell = 0x20003000, kEntityRecord = 0x20004000;
+constexpr uint32_t kCells = 0x20030000, kEntityRecord = 0x20004000;
+// The map that the map_cell_at double answers from: 24 columns of 16 rows, none of them marked for deployment
+// but cells (2, 3) and (3, 4), which carry mark 70.
+constexpr uint32_t kColumns = 24, kRows = 16;
+uint32_t cell(uint32_t x, uint32_t y) { return kCells + 23 * (y * kColumns + x); }
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
 uint32_t g_group = 1, g_count = 3, g_deploy_done = 0;
@@ -34,7 +38,11 @@ protected:
         game_double<0x4758f0>("text_draw_box", 6);
         game_double<0x4756d0>("text_draw_block", 8);
         game_double<0x436ef0>("sound_sample_play", 2);
-        game_double<0x42f730>("map_cell_at", 2, kCell);
+        game_double<0x42f730>("map_cell_at", 2);
+        stand_in(0x42f730).effect = [](CpuContext& c) {
+            uint32_t x = arg(c, 0) & 0xff, y = arg(c, 1) & 0xff;
+            return x < kColumns && y < kRows ? cell(x, y) : 0u;
+        };
         game_double<0x477ae0>("entity_by_id", 1, kEntityRecord);
         game_double<0x478f20>("entity_store_collect_cell", 3);
         stand_in(0x478f20).effect = [](CpuContext&) {
@@ -50,8 +58,12 @@ protected:
         lay_panel();
         put32(kMapHeight, 10);
         put32(kMapWidth, 20);
-        write8(ctx, kCell, 70);
-        write16(ctx, kCell + 7, 0xFFFF);
+        for (uint32_t i = 0; i < kColumns * kRows; ++i) {
+            write8(ctx, kCells + 23 * i, 0);
+            write16(ctx, kCells + 23 * i + 7, 0xFFFF);
+        }
+        write8(ctx, cell(2, 3), 70);
+        write8(ctx, cell(3, 4), 70);
         write8(ctx, kEntityRecord + 77, 1);
         mouse(50, 40);
     }
@@ -123,7 +135,7 @@ TEST_F(UnitPanel, EveryUseOfTheGroupIsTheAccessorsByte) {
          "entity_store_used_count", 2},
         {"draw", [&] { put32(kSelected, 1); call_cdecl(kDraw, {}); }, "text_draw_block", 0x51f2a0 + 91 * (31 * 2 + 1)},
         {"button", [&] { mouse(300, 400); put32(kSelected, 0); click(1, 1); }, "entity_store_used_count", 2},
-        {"take-back", [&] { write16(ctx, kCell + 7, 12); click(3, 4); }, "entity_store_collect_cell", 2},
+        {"take-back", [&] { write16(ctx, cell(3, 4) + 7, 12); click(3, 4); }, "entity_store_collect_cell", 2},
         {"placement", [&] { put32(kSelected, 0); click(3, 4); }, "entity_store_deploy", 2},
         {"count after the placement", [&] { put32(kSelected, 0); click(3, 4); }, "entity_store_used_count", 2},
     };
@@ -131,7 +143,7 @@ TEST_F(UnitPanel, EveryUseOfTheGroupIsTheAccessorsByte) {
         g_group = 2;
         g_count = 3;
         lay_panel();
-        write16(ctx, kCell + 7, 0xFFFF);
+        write16(ctx, cell(3, 4) + 7, 0xFFFF);
         mouse(50, 40);
         shell2_doubles().calls.clear();
         c.run();
@@ -189,13 +201,13 @@ TEST_F(UnitPanel, ClicksThatAreNotHandled) {
 TEST_F(UnitPanel, CellsWithoutADeploymentMarkChangeNothing) {
     put32(kSelected, 1);
     for (uint8_t mark : {0, 69, 74, 255}) {
-        write8(ctx, kCell, mark);
+        write8(ctx, cell(3, 4), mark);
         EXPECT_EQ(click(3, 4), 1u) << int(mark);
         EXPECT_EQ(call_names(), (std::vector<std::string>{"progress_deploy_done", "map_cell_at"}));
         EXPECT_EQ(read32(ctx, kSelected), 1u);
     }
-    stand_in(0x42f730).result = 0;
-    std::vector<std::string> events = events_of([&] { EXPECT_EQ(click(3, 4), 1u); });
+    // A column off the map: no cell.
+    std::vector<std::string> events = events_of([&] { EXPECT_EQ(click(kColumns, 4), 1u); });
     EXPECT_EQ(events.back(), std::string("report 463380 ") + shared_texts::kReportFormatText + " @4cb2e8");
 }
 
@@ -207,11 +219,12 @@ TEST_F(UnitPanel, PlacingFacesTheMiddleOfTheMap) {
     for (const Case& c : cases) {
         g_count = 3;
         put32(kSelected, 2);
+        write8(ctx, cell(uint32_t(c.x), uint32_t(c.y)), 71);
         EXPECT_EQ(click(c.x, c.y), 1u);
-        EXPECT_EQ(calls_named("entity_store_deploy")[0].args,
+        EXPECT_EQ(calls_named("entity_store_deploy").at(0).args,
                   (std::vector<uint32_t>{1, 2, uint32_t(c.x), uint32_t(c.y), c.facing}));
-        EXPECT_EQ(calls_named("sound_sample_play")[0].args, (std::vector<uint32_t>{5, 0}));
-        EXPECT_EQ(calls_named("screen3_set_value_a")[0].args, (std::vector<uint32_t>{1}));
+        EXPECT_EQ(calls_named("sound_sample_play").at(0).args, (std::vector<uint32_t>{5, 0}));
+        EXPECT_EQ(calls_named("screen3_set_value_a").at(0).args, (std::vector<uint32_t>{1}));
         EXPECT_EQ(read32(ctx, kSelected), 1u) << "past the end of the store: its last unit";
     }
 }
@@ -240,12 +253,12 @@ TEST_F(UnitPanel, AFailedPlacementIsReported) {
 }
 
 TEST_F(UnitPanel, TakingAUnitBack) {
-    write16(ctx, kCell + 7, 12);
+    write16(ctx, cell(3, 4) + 7, 12);
     put32(kSelected, kNone);
     g_count = 0;
     EXPECT_EQ(click(3, 4), 1u);
-    EXPECT_EQ(calls_named("entity_by_id")[0].args, (std::vector<uint32_t>{12}));
-    EXPECT_EQ(calls_named("entity_store_collect_cell")[0].args, (std::vector<uint32_t>{1, 3, 4}));
+    EXPECT_EQ(calls_named("entity_by_id").at(0).args, (std::vector<uint32_t>{12}));
+    EXPECT_EQ(calls_named("entity_store_collect_cell").at(0).args, (std::vector<uint32_t>{1, 3, 4}));
     EXPECT_EQ(read32(ctx, kSelected), 0u);
     EXPECT_EQ(calls_named("screen3_set_value_a").size(), 1u);
 

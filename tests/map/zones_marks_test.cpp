@@ -156,7 +156,7 @@ class ObjectSets : public MapTest {
 protected:
     ObjectSets() {
         make_map(6, 2);
-        const uint8_t kinds[] = {1, 51, 10, 52, 4, 0, 210, 210, 0, 0, 0, 85};
+        const uint8_t kinds[] = {1, 51, 10, 52, 4, 82, 210, 210, 7, 97, 211, 85};
         for (uint32_t i = 0; i < 12; ++i) set_byte(i % 6, i / 6, 11, kinds[i]);
     }
     std::vector<uint8_t> marks() const {
@@ -166,16 +166,26 @@ protected:
     }
 };
 
-TEST_F(ObjectSets, ASetMarksItsKindsAfterClearingEveryMark) {
-    EXPECT_EQ(call_cdecl(kMarkObjectSet, {1}), 1u);
-    EXPECT_EQ(marks(), (std::vector<uint8_t>{3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    std::vector<uint32_t> kinds;
-    for (const auto& args : calls_to(0x431350)) kinds.push_back(args[0]);
-    EXPECT_TRUE(kinds.empty()) << "map_mark_object_kind is this module's own, not a double";
-    EXPECT_EQ(call_cdecl(kMarkObjectSet, {3}), 1u);
-    EXPECT_EQ(marks(), (std::vector<uint8_t>{3, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(call_cdecl(kMarkObjectSet, {7}), 1u) << "kind 56 is on no cell";
-    EXPECT_EQ(marks(), std::vector<uint8_t>(12, 0));
+// The map's kinds: 1, 51, 10, 52, 4, 82 / 210, 210, 7, 97, 211, 85. Each set marks the kinds of the body its
+// table entry names (game_fixture_map.h), never those of the body of its own number.
+TEST_F(ObjectSets, ASetMarksTheKindsOfTheBodyItsEntryNamesAfterClearingEveryMark) {
+    struct Case {
+        uint32_t n;
+        std::vector<uint8_t> marks;
+    } cases[] = {
+        {40, {3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // the first body: kinds 1, 51, 10
+        {41, {3, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0}},  // the second: 1, 52
+        {42, {3, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0}},  // the third: 1, 4, 53, 54, 11
+        {1, {0, 0, 0, 0, 0, 3, 0, 0, 3, 0, 0, 0}},   // the 31st: 82, 7
+        {79, {0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 0}},  // the 40th: 97, 211
+        {46, std::vector<uint8_t>(12, 0)},           // the seventh: kind 56, on no cell
+    };
+    for (const Case& c : cases) {
+        for (uint32_t i = 0; i < 12; ++i) set_byte(i % 6, i / 6, 0, 1);
+        EXPECT_EQ(call_cdecl(kMarkObjectSet, {c.n}), 1u) << c.n;
+        EXPECT_EQ(marks(), c.marks) << c.n;
+    }
+    EXPECT_TRUE(calls_to(0x431350).empty()) << "map_mark_object_kind is this module's own, not a double";
 }
 
 TEST_F(ObjectSets, SetsOutsideOneTo79ClearEveryMarkAndGiveZero) {
@@ -188,7 +198,7 @@ TEST_F(ObjectSets, SetsOutsideOneTo79ClearEveryMarkAndGiveZero) {
 }
 
 TEST_F(ObjectSets, ASecondCellOfAKindIsReportedAndLeftUnmarked) {
-    EXPECT_EQ(call_cdecl(kMarkObjectSet, {35}), 1u);  // kinds 91 and 210
+    EXPECT_EQ(call_cdecl(kMarkObjectSet, {74}), 1u);  // the 35th body: kinds 91 and 210
     EXPECT_EQ(marks(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0}));
     EXPECT_EQ(calls_to(kDebugReportFn).back()[2], 4227u);
     call_cdecl(kMarksClear, {});

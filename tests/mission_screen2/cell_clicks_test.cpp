@@ -9,6 +9,15 @@ constexpr uint32_t kClickCell = 0x4714b0, kClickMenu = 0x471ad0, kSelectNext = 0
                    kMenuSetup = 0x4721a0, kMarkSelected = 0x473920;
 constexpr uint32_t kNone = 0xffffffffu;
 
+// entity_direction_to_nearest: direction 4 when asked for the cell (11, 6) in mode 0 (the marked cells), no
+// direction for any other question.
+constexpr uint32_t kDirectionToNearest = 0x47a8e0;
+void direction_to_nearest(CpuContext& ctx) {
+    record_screen_call(ctx, kDirectionToNearest);
+    bool asked = arg(ctx, 0) == 11 && arg(ctx, 1) == 6 && arg(ctx, 2) == 0;
+    return_cdecl(ctx, asked ? 4u : 255u);
+}
+
 class CellClicks : public PanelTest {
 protected:
     CellClicks() {
@@ -137,25 +146,32 @@ TEST_F(CellClicks, TheLockRefusesUnitsAwayFromTheLockCell) {
 
 TEST_F(CellClicks, AnAttackWithPointsLeftTurnsAndReselectsAndRestoresTheCamera) {
     record_orders();
-    put_side_unit(8, 20, 20, 1, 3);
-    write8(ctx, cell_at(20, 20), 33);
-    answer(mv::kEntityRuleDistance, 4);
+    register_function(kDirectionToNearest, direction_to_nearest);
+    uint32_t attacker = put_side_unit(9, 11, 6, 0, 5);
+    select(9, 11, 6);
+    put_side_unit(8, 20, 14, 1, 3);
+    write8(ctx, cell_at(20, 14), 33);
     put32(mv::kCameraAngles, 0x1234);
-    EXPECT_EQ(click(20, 20), 1u);
+    world().calls.clear();
+    EXPECT_EQ(click(20, 14), 1u);
     auto attack = calls_to(mv::kUnitOrderAttack).at(0).args;
     EXPECT_EQ((std::vector<uint32_t>{attack[0], attack[1], attack[2], attack[3]}),
-              (std::vector<uint32_t>{10, 10, 20, 20}));
+              (std::vector<uint32_t>{11, 6, 20, 14}));
     EXPECT_EQ(read32(ctx, 0x4fa098), 0x1234u);
-    EXPECT_EQ(calls_to(mv::kUnitOrderTurn).at(0).args[2], 4u);
-    EXPECT_EQ(count(mv::kUnitOrderSelect), 2u);
+    ASSERT_EQ(count(mv::kUnitOrderTurn), 1u) << "a direction is found for (11, 6) in mode 0 only";
+    auto turn = calls_to(mv::kUnitOrderTurn).at(0).args;
+    EXPECT_EQ((std::vector<uint32_t>{turn[0], turn[1], turn[2]}), (std::vector<uint32_t>{11, 6, 4}));
+    ASSERT_EQ(count(mv::kUnitOrderSelect), 2u);
+    for (const auto& select : calls_to(mv::kUnitOrderSelect))
+        EXPECT_EQ((std::vector<uint32_t>{select.args[0], select.args[1]}), (std::vector<uint32_t>{11, 6}));
     EXPECT_EQ(count(mv::kViewStateRestore), 1u);
     // No points left: the next unit, or with the lock the end of the turn.
-    write8(ctx, unit + mv::entity::kPoints, 0);
-    EXPECT_EQ(click(20, 20), 1u);
+    write8(ctx, attacker + mv::entity::kPoints, 0);
+    EXPECT_EQ(click(20, 14), 1u);
     EXPECT_EQ(count(ms::kMisuiSelectNextUnit), 1u);
     put_lock(1);
     put32(mv::kLockFree, 1);
-    EXPECT_EQ(click(20, 20), 1u);
+    EXPECT_EQ(click(20, 14), 1u);
     EXPECT_EQ(read32(ctx, mv::kAdvancePending), 1u);
     EXPECT_EQ(count(ms::kMisuiSelectNextUnit), 1u);
 }

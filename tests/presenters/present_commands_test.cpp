@@ -17,10 +17,7 @@ protected:
             write32(c, kActiveEffects, f < effect_script.size() ? effect_script[f] : 0);
             return 1u;
         };
-        stand_in<0x479c60>("entity_rule_d", 3).effect = [this](CpuContext& c) {
-            uint32_t x = arg(c, 0), y = arg(c, 1);
-            return x < kMapW && y < kMapH && read16(c, cell(x, y) + 7) == 0xFFFF ? 1u : 0u;
-        };
+        enterable_cells();
         stand_in<0x463870>("random_int_b", 4).effect = [](CpuContext& c) { return arg(c, 0); };
         put32(kActiveEffects, 0);
     }

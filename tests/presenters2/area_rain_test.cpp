@@ -1,6 +1,8 @@
 // The area effect rain presentation.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "presenters2/presenters2_fixture.h"
 
 namespace recomp::test {
@@ -10,6 +12,15 @@ constexpr uint32_t kRain = 0x4160f0;
 
 class AreaRain : public Presenters2Test {
 protected:
+    // random_int_b (base, range) answers the base plus the next of `offsets` (0 once they are used up).
+    AreaRain() {
+        plan(0x463870).effect = [this](CpuContext& c) {
+            uint32_t offset = offsets.empty() ? 0 : offsets.front();
+            if (!offsets.empty()) offsets.pop_front();
+            return arg(c, 0) + offset;
+        };
+    }
+    std::deque<uint32_t> offsets;
     uint32_t rain(int32_t x, int32_t y, int32_t w, int32_t h, int32_t count) {
         auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
         return call_cdecl(kRain, {u(x), u(y), u(w), u(h), u(count)});
@@ -54,20 +65,26 @@ TEST_F(AreaRain, EachEchoSignalPlaysTheNextOfThreeSamples) {
     EXPECT_EQ(freed, (std::vector<uint32_t>{0, 1, 2}));
 }
 
+// The rectangle from (1, 2), 6 x 2 cells: its centre is (4, 3). The entity on (5, 2) makes the first draw refused.
 TEST_F(AreaRain, EffectsAreSpawnedOnAcceptedCells) {
-    draw = 3;
-    EXPECT_EQ(rain(1, 1, 6, 6, 3), 1u);
-    EXPECT_EQ(count("spawn_event_effect_a"), 3u);
-    EXPECT_EQ(calls_named("spawn_event_effect_a").at(0).args, (std::vector<uint32_t>{3, 3, 5}));
-    EXPECT_EQ(calls_named("random_int_b").at(0).args[0], 1u);
-    EXPECT_EQ(calls_named("random_int_b").at(0).args[1], 6u);
-    EXPECT_EQ(calls_named("entity_rule_d").at(0).args, (std::vector<uint32_t>{3, 3, 0xFFFF}));
-    // The centre cell (1 + 3, 1 + 3) is looked up first.
-    EXPECT_EQ(calls_named("map_cell_at").at(0).args, (std::vector<uint32_t>{4, 4}));
+    place_entity(7, 5, 2, 0, 0);
+    offsets = {4, 0, 2, 0, 0, 1, 5, 0};
+    EXPECT_EQ(rain(1, 2, 6, 2, 3), 1u);
+    std::vector<std::vector<uint32_t>> asked, spawned;
+    for (const ActionCall& c : calls_named("entity_rule_d")) asked.push_back(c.args);
+    for (const ActionCall& c : calls_named("spawn_event_effect_a")) spawned.push_back(c.args);
+    EXPECT_EQ(asked, (std::vector<std::vector<uint32_t>>{
+                         {5, 2, 0xFFFF}, {3, 2, 0xFFFF}, {1, 3, 0xFFFF}, {6, 2, 0xFFFF}}));
+    EXPECT_EQ(spawned, (std::vector<std::vector<uint32_t>>{{3, 2, 5}, {1, 3, 5}, {6, 2, 5}}));
+    std::vector<ActionCall> draws = calls_named("random_int_b");
+    ASSERT_EQ(draws.size(), 8u);
+    EXPECT_EQ((std::vector<uint32_t>{draws[0].args[0], draws[0].args[1], draws[1].args[0], draws[1].args[1]}),
+              (std::vector<uint32_t>{1, 6, 2, 2})) << "x within w first, then y within h";
+    EXPECT_EQ(calls_named("map_cell_at").at(0).args, (std::vector<uint32_t>{4, 3})) << "the centre is looked up first";
 }
 
 TEST_F(AreaRain, RefusedCellsAreTriedFiveTimesAndSkipped) {
-    plan(0x479c60).result = 0;
+    place_entity(7, 0, 0, 0, 0);  // every draw gives (0, 0)
     EXPECT_EQ(rain(0, 0, 4, 4, 2), 1u);
     EXPECT_EQ(count("entity_rule_d"), 10u);
     EXPECT_EQ(count("random_int_b"), 20u);
@@ -98,13 +115,13 @@ TEST_F(AreaRain, AFailedLookupOrSpawnGivesZeroBeforeAnySample) {
     EXPECT_EQ(count("random_int_b"), 0u);
 
     calls().clear();
-    draw = 9;  // a drawn cell off the map, accepted by the double
+    plan(0x479c60).effect = [](CpuContext&) { return 1u; };  // a rule that takes a cell off the map
+    offsets = {9, 0};
     EXPECT_EQ(rain(0, 0, 4, 4, 1), 0u);
     EXPECT_EQ(count("sample_load"), 0u);
     EXPECT_EQ(count("spawn_event_effect_a"), 0u);
 
     calls().clear();
-    draw = 2;
     plan(0x42b070).effect = nullptr;
     plan(0x42b070).result = 0;
     EXPECT_EQ(rain(0, 0, 4, 4, 1), 0u);

@@ -27,7 +27,7 @@ Presenters2Test::Presenters2Test() {
     stand_in<0x463870>("random_int_b", 4).effect = [this](CpuContext&) { return draw; };
     stand_in<0x436fd0>("sound_sample_adjust", 3);
     stand_in<0x41e370>("effects_free_active", 0);
-    stand_in<0x479c60>("entity_rule_d", 3);
+    enterable_cells();
     stand_in<0x42a120>("spawn_shot_k65", 4);
     stand_in<0x42a2f0>("spawn_event_effect_k66", 2);
     stand_in<0x4297f0>("spawn_effect_g", 2);

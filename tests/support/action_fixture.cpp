@@ -91,6 +91,16 @@ void ActionTest::set_type(uint32_t type, uint8_t cls, uint8_t kind121, uint8_t s
     write8(ctx, t + 124, height);
 }
 
+void ActionTest::enterable_cells() {
+    stand_in<0x479c60>("entity_rule_d", 3).effect = [this](CpuContext& c) {
+        uint32_t x = arg(c, 0) & 0xFF, y = arg(c, 1) & 0xFF, id = arg(c, 2) & 0xFFFF;
+        if (x >= kMapW || y >= kMapH) return 0u;
+        uint32_t holder = read16(c, cell(x, y) + 7);
+        uint8_t state = read8(c, cell(x, y) + 16);
+        return (holder == 0xFFFF || holder == id) && state != 1 && state != 2 ? 1u : 0u;
+    };
+}
+
 void ActionTest::presentation_neighbours() {
     // The map and its placed objects.
     write32(ctx, 0x4feb6c, kCells);

@@ -80,6 +80,10 @@ protected:
     // of kMapW x kMapH cells, each with a placed object at (3200 x, 3200 y, 0) and no entity.
     // geometry_between_points answers the direction between the points it is handed (support/point_geometry.h).
     void presentation_neighbours();
+    // entity_rule_d, the entity table's cell test (0x479c60), as a recording double that answers as the rule does
+    // over this map: 1 for a cell on the map that holds no entity or the one of the id it is asked with, and whose
+    // model state (+16) is neither 1 nor 2 (every terrain of the map admits entities); else 0.
+    void enterable_cells();
 
     static constexpr uint32_t kMapW = 8, kMapH = 8, kCells = 0x21000000, kObjects = 0x22000000,
                               kEntities = 0x23000000, kPixels = 0x24000000, kPicture = 0x25000000;

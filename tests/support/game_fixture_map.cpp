@@ -22,7 +22,7 @@ void GameTest::put_map_data() {
         0x43195c, 0x43197d, 0x43199e, 0x4319bf, 0x4319e0, 0x431a01, 0x431a22, 0x431a4f, 0x431a61, 0x431a73,
         0x431a85, 0x431aa3, 0x431ac4, 0x431ae5, 0x431b06, 0x431b27, 0x431b48, 0x431b69, 0x431b8a, 0x431b9c,
         0x431bba, 0x431bdb, 0x431bfc, 0x431c1d, 0x431c3e, 0x431c5f, 0x431c65, 0x431c6b, 0x431c74};
-    for (uint32_t i = 0; i < 79; ++i) put32(kSetTable + 4 * i, bodies[i < 69 ? i : 68]);
+    for (uint32_t n = 1; n <= 79; ++n) put32(kSetTable + 4 * (n - 1), bodies[set_body_number(n) - 1]);
     put_words(kShiftStepTable, {0x46fd24, 0x46fd27, 0x46fd2a, 0x46fd2d});
     put_words(kSpreadStepTable, {0x46ffb0, 0x46ffb3, 0x46ffb6, 0x46ffb9});
     write_f64(ctx, kZoneFactor, kZoneFactorValue);

@@ -25,8 +25,11 @@ inline constexpr uint32_t kObjectModelTable = 0x432000;
 inline constexpr uint32_t kObjectModelName[10] = {0x4c2e58, 0x4c2e4c, 0x4c2e40, 0x4c2e34, 0x4c2e28,
                                                   0x4c2e1c, 0x4c2e10, 0x4c2e04, 0x4c2df8, 0x4c2dec};
 
-// The object set table (0x431cb8, 79 entries): set n takes case body n for n up to 69, the last body above.
+// The object set table (0x431cb8, 79 entries, index n - 1): set n takes the case body listed
+// ((n + 29) mod 69) + 1st, counting the 69 bodies from 1 in the order of their addresses: set 1 the 31st, set 39 the
+// last, set 40 the first, set 79 the 40th. No set takes the body of its own number.
 inline constexpr uint32_t kSetTable = 0x431cb8;
+inline constexpr uint32_t set_body_number(uint32_t n) { return (n + 29) % 69 + 1; }
 
 // The random shift's steps (0x46ff04): 0 y + 1, 1 y - 1, 2 x - 1, 3 x + 1; the spreading's (0x470140):
 // 0 y - 1, 1 y + 1, 2 x - 1, 3 x + 1 (each in block order).

@@ -9,6 +9,8 @@ namespace recomp::test {
 
 PresenterTest::PresenterTest() {
     action2_data::put_action2_data(ctx);
+    // direction_between_points runs as it is, over the rules' constants.
+    put_rules_data();
     presentation_neighbours();
     stand_in<0x403780>("camera_get", 6).effect = [this](CpuContext& c) {
         for (uint32_t i = 0; i < 6; ++i) write32(c, arg(c, i), static_cast<uint32_t>(camera[i]));
@@ -62,7 +64,6 @@ void PresenterTest::sequence_neighbours() {
         write32(c, arg(c, 4), 3);
         return 1u;
     };
-    stand_in<0x46a760>("logic_fixed_point", 4, 6);
     stand_in<0x4702c0>("rules_entity_interaction", 2);
     stand_in<0x46ef50>("rules_entity_script_action", 5);
     stand_in<0x475340>("entity_def67_value_b", 1);
@@ -108,7 +109,6 @@ void PresenterTest::presenter_neighbours() {
     stand_in<0x422460>("spawn_event_effect_k0", 3);
     stand_in<0x422610>("spawn_event_effect_k29", 3);
     stand_in<0x404e30>("table_b_add", 7).text_arg = 0;
-    stand_in<0x46a760>("logic_fixed_point", 4, 255);
     stand_in<0x4234c0>("spawn_event_effect_k10a", 3);
     stand_in<0x428bf0>("spawn_effect_f", 5);
     stand_in<0x42ab40>("spawn_event_effect_k34", 3);

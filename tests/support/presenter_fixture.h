@@ -11,6 +11,7 @@ namespace recomp::test {
 
 class PresenterTest : public ActionTest {
 protected:
+    // direction_between_points is no double: the rules' own runs over the rules' constants.
     PresenterTest();
 
     // Table B records that table_b_find_near answers, in table order: the first within the limits wins.
