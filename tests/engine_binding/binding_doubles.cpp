@@ -11,6 +11,9 @@ namespace recomp::test {
 namespace {
 
 constexpr uint32_t kLibrary = 0x16000000, kEntryDoubles = 0x7E300000, kDataPathBuffer = 0x7E380000;
+// The game's neighbours, where their translations are registered, typed under their own names: never the binding's
+// constants for them.
+constexpr uint32_t kTrackedAlloc = 0x44af30, kTrackedFree = 0x44b070, kDebugReport = 0x453e00, kDataPath = 0x463150;
 
 BindingLog& log_of(CpuContext& ctx) { return ctx.host_state().group<BindingLog>(); }
 
@@ -120,10 +123,10 @@ BindingTest::BindingTest() {
     bind_crt_import(sporewake::kSprintfSlot, "msvcrt.dll", "sprintf");
     bind_crt_import(sporewake::kMallocSlot, "msvcrt.dll", "malloc");
     bind_host_import(sporewake::kWsprintfSlot, "user32.dll", "wsprintfA");
-    register_function(sporewake::kTrackedAlloc, tracked_alloc);
-    register_function(sporewake::kTrackedFree, tracked_free);
-    register_function(sporewake::kDebugReport, debug_report);
-    register_function(sporewake::kDataPath, data_path);
+    register_function(kTrackedAlloc, tracked_alloc);
+    register_function(kTrackedFree, tracked_free);
+    register_function(kDebugReport, debug_report);
+    register_function(kDataPath, data_path);
     register_function(0x404060, depth_mapping);
     register_function(0x403f10, guarded_call_i);
     register_function(0x403f80, guarded_call_j);

@@ -23,6 +23,7 @@ constexpr uint32_t kTransformPoint = 0x403960, kRotateVector = 0x4039a0, kTwoAng
 constexpr uint32_t kBlock = 0x4fa428, kPosition = 0x4fa430, kTarget = 0x4fa43c, kOrientation = 0x4fa448,
                    kSaved = 0x4fa098;
 constexpr uint32_t kEntryDoubles = 0x7E400000;
+constexpr uint32_t kDebugReport = 0x453e00;  // where debug_report is registered, not the binding's constant for it
 
 struct EntryLog {
     std::vector<uint32_t> entries;
@@ -71,7 +72,7 @@ protected:
         put_engine_geometry_data(ctx);
         register_doubles(ctx, std::make_integer_sequence<uint32_t, 86>{});
         for (uint32_t n = 1; n <= 86; ++n) put32(sporewake::entry_slot(n), kEntryDoubles + 0x10 * n);
-        register_function(sporewake::kDebugReport, debug_report);
+        register_function(kDebugReport, debug_report);
         put32(at::projection_distance[EngineBuild::software], 256);
         put32(at::view_centre_x[EngineBuild::software], 320);
         put32(at::view_centre_y[EngineBuild::software], 240);

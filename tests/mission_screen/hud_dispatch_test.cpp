@@ -21,7 +21,7 @@ protected:
     HudDispatch() {
         register_function(kDispatch, mv::hud_action_dispatch);  // the translation, not the give-up question
         put_map(32, 24, 19200);
-        call_cdecl(mv::kMissionViewReset, {});
+        call_cdecl(screen_at::kMissionViewReset, {});
         select(0xffff, 0xffffffffu, 0xffffffffu);
         put32(kPlayerCount, 3);
         put32(kLocalIndex, 1);
@@ -58,7 +58,7 @@ TEST_F(HudDispatch, TheCursorModeTogglesWithItsCursor) {
     EXPECT_EQ(read32(ctx, mv::kCursorMode), 1u);
     EXPECT_EQ(call_cdecl(kDispatch, {kActionCursor}), 0u);
     EXPECT_EQ(read32(ctx, mv::kCursorMode), 0u);
-    auto cursors = calls_to(mv::kCursorSelect);
+    auto cursors = calls_to(screen_at::kCursorSelect);
     ASSERT_EQ(cursors.size(), 2u);
     EXPECT_EQ(cursors[0].args[0], 10u);
     EXPECT_EQ(cursors[1].args[0], 0u);
@@ -66,7 +66,7 @@ TEST_F(HudDispatch, TheCursorModeTogglesWithItsCursor) {
 
 TEST_F(HudDispatch, TextPagesForOneSideElseTheNotice) {
     EXPECT_EQ(call_cdecl(kDispatch, {kActionTextPages}), 0u);
-    auto read = calls_to(ms::kTextPagesReadD).at(0).args;
+    auto read = calls_to(screen_at::kTextPagesReadD).at(0).args;
     EXPECT_EQ(std::vector<uint32_t>(read.begin(), read.begin() + 8),
               (std::vector<uint32_t>{0x509d18, 220, 100, 200, 300, 0, 66, 48}));
     EXPECT_EQ(read32(ctx, mv::kNoticeFlag), 0u);
@@ -74,7 +74,7 @@ TEST_F(HudDispatch, TextPagesForOneSideElseTheNotice) {
     world().calls.clear();
     answer(kViewProgressCountA, 2);
     EXPECT_EQ(call_cdecl(kDispatch, {kActionTextPages}), 0u);
-    EXPECT_EQ(count(ms::kTextPagesReadD), 0u);
+    EXPECT_EQ(count(screen_at::kTextPagesReadD), 0u);
     EXPECT_EQ(read32(ctx, mv::kNoticeFlag), 1u);
 }
 
@@ -113,7 +113,7 @@ TEST_F(HudDispatch, GiveUpInANetworkGameOnTheFirstTurnSendsOneMessage) {
 
 TEST_F(HudDispatch, GiveUpLaterSendsTwoMessagesASecondApart) {
     progress(2, 4, 1);
-    answer(ms::kProgressCheckC, 1);
+    answer(screen_at::kProgressSidesCompete, 1);
     put32(kPlayerCount, 0);  // no players: the index is -1
     register_function(kNetSendAddress, [](CpuContext& c) {
         record_screen_call(c, kNetSendAddress);
@@ -162,7 +162,7 @@ TEST_F(HudDispatch, NextUnitCyclesThroughTheSide) {
     EXPECT_EQ(call_cdecl(kFocusNext, {}), 1u);
     EXPECT_EQ(calls_to(kViewFirstFlag79Clear).at(0).args[0], 2u);
     EXPECT_EQ(read32(ctx, mv::kNextUnitCycle), 7u);
-    auto focus = calls_to(mv::kCameraMoveTo);
+    auto focus = calls_to(screen_at::kCameraMoveTo);
     ASSERT_EQ(focus.size(), 1u);
     EXPECT_EQ(read32(ctx, mv::kFocusTarget), 12800u);
 
@@ -177,13 +177,13 @@ TEST_F(HudDispatch, NextUnitCyclesThroughTheSide) {
     answer(kViewNextFlag79Clear, 0xffff);
     EXPECT_EQ(call_cdecl(kFocusNext, {}), 0u);
     EXPECT_EQ(read32(ctx, mv::kNextUnitCycle), 7u);
-    EXPECT_EQ(count(mv::kCameraMoveTo), 0u);
+    EXPECT_EQ(count(screen_at::kCameraMoveTo), 0u);
 
     put32(mv::kNextUnitCycle, 0xffff);
     answer(kViewFirstFlag79Clear, 0xffff);
     EXPECT_EQ(call_cdecl(kDispatch, {kActionNextUnit}), 0u);
     EXPECT_EQ(read32(ctx, mv::kNextUnitCycle), 0xffffu);
-    EXPECT_EQ(count(mv::kCameraMoveTo), 0u);
+    EXPECT_EQ(count(screen_at::kCameraMoveTo), 0u);
 }
 
 TEST_F(HudDispatch, ViewActions) {
@@ -197,11 +197,11 @@ TEST_F(HudDispatch, ViewActions) {
     world().calls.clear();
     EXPECT_EQ(call_cdecl(kDispatch, {kActionTactical}), 0u);
     EXPECT_EQ(read32(ctx, mv::kViewMode), 4u);
-    EXPECT_EQ(count(mv::kSoundSamplePlay), 2u);
+    EXPECT_EQ(count(screen_at::kSoundSamplePlay), 2u);
     world().calls.clear();
     progress(1, 2, 0);
     call_cdecl(kDispatch, {kActionTactical});
-    EXPECT_EQ(count(mv::kSoundSamplePlay), 1u);
+    EXPECT_EQ(count(screen_at::kSoundSamplePlay), 1u);
 
     put_object(1, 4, 5, 12800, 16000, 0);
     put_unit(7, 4, 5, 2, 0);
@@ -216,14 +216,14 @@ TEST_F(HudDispatch, NextSelectionAsksTheUnitPanelWhenTheSideHasUnits) {
     progress(1, 2, 3);
     put32(mv::kViewMode, 0);
     EXPECT_EQ(call_cdecl(kDispatch, {kActionNextSelection}), 0u);
-    EXPECT_EQ(calls_to(ms::kEntityCountOfSide).at(0).args[0], 3u);
-    EXPECT_EQ(calls_to(ms::kMisuiSelectNextUnit).at(0).args[0], 1u);
-    EXPECT_EQ(count(mv::kCameraSet), 1u);  // re-applied
+    EXPECT_EQ(calls_to(screen_at::kEntityCountOfSide).at(0).args[0], 3u);
+    EXPECT_EQ(calls_to(screen_at::kMisuiSelectNextUnit).at(0).args[0], 1u);
+    EXPECT_EQ(count(screen_at::kCameraSet), 1u);  // re-applied
     world().calls.clear();
-    answer(ms::kEntityCountOfSide, 0);
+    answer(screen_at::kEntityCountOfSide, 0);
     call_cdecl(kDispatch, {kActionNextSelection});
-    EXPECT_EQ(count(ms::kMisuiSelectNextUnit), 0u);
-    EXPECT_EQ(count(mv::kCameraSet), 1u);
+    EXPECT_EQ(count(screen_at::kMisuiSelectNextUnit), 0u);
+    EXPECT_EQ(count(screen_at::kCameraSet), 1u);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class Hud : public MissionViewTest {
 protected:
     Hud() {
         put_map(32, 24, 19200);
-        call_cdecl(mv::kMissionViewReset, {});
+        call_cdecl(screen_at::kMissionViewReset, {});
         world().next_handle = 60;
         put32(ms::tracked_record(60) + 4, kButtonSet);  // the button sprite set's block
         put32(mv::kHudTarget, kTarget);
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(Hud, InitLoadsBothPictureSetsAndStartsTheState) {
     EXPECT_EQ(call_cdecl(kInit, {60, 34, 520, 340, kTarget, 1280, 11, 12, 13}), 1u);
-    auto paths = calls_to(ms::kDataPathFmt);
+    auto paths = calls_to(screen_at::kDataPathFmt);
     ASSERT_EQ(paths.size(), 4u);
     EXPECT_EQ(paths[0].args[0], 4u);
     EXPECT_EQ(paths[0].args[1], 0x4ca580u);
@@ -53,8 +53,8 @@ TEST_F(Hud, InitLoadsBothPictureSetsAndStartsTheState) {
     EXPECT_EQ(paths[3].args[1], 0x4ca534u);
     EXPECT_EQ(calls_to(kViewLoadResourceFile)[0].args[1], mv::kButtonSprites);
     EXPECT_EQ(calls_to(kViewLoadResourceFile)[1].args[1], mv::kRadarSprites);
-    EXPECT_EQ(calls_to(ms::kBmpLoadPalette)[0].args[1], mv::kButtonPalette);
-    EXPECT_EQ(calls_to(ms::kColourTableBuild)[1].args[1], mv::kRadarColours);
+    EXPECT_EQ(calls_to(screen_at::kBmpLoadPalette)[0].args[1], mv::kButtonPalette);
+    EXPECT_EQ(calls_to(screen_at::kColourTableBuild)[1].args[1], mv::kRadarColours);
     EXPECT_EQ(read32(ctx, mv::kInitRecord + 12), 340u);
     EXPECT_EQ(read32(ctx, mv::kHoverSample), 11u);
     EXPECT_EQ(read32(ctx, mv::kClickSample), 12u);
@@ -73,18 +73,18 @@ TEST_F(Hud, AFailedLoadStopsTheStartAndReleaseFreesOnlyWhatItTook) {
     put32(mv::kButtonColours, 92);
     put32(mv::kRadarSprites, 93);
     put32(mv::kRadarColours, 94);
-    answer(ms::kBmpLoadPalette, 0);
+    answer(screen_at::kBmpLoadPalette, 0);
     EXPECT_EQ(call_cdecl(kInit, {60, 34, 520, 340, kTarget, 1280, 11, 12, 13}), 0u);
     EXPECT_EQ(count(kViewLoadResourceFile), 1u);
     EXPECT_EQ(read32(ctx, mv::kHoverSample), 0u);  // later fields unset
     EXPECT_EQ(call_cdecl(kRelease, {}), 1u);
     std::vector<uint32_t> freed;
-    for (const ScreenCall& c : calls_to(ms::kTrackedFree)) freed.push_back(c.args[0]);
+    for (const ScreenCall& c : calls_to(screen_at::kTrackedFree)) freed.push_back(c.args[0]);
     EXPECT_EQ(freed, (std::vector<uint32_t>{60}));
     // A second release has nothing left to free.
     world().calls.clear();
     call_cdecl(kRelease, {});
-    EXPECT_EQ(count(ms::kTrackedFree), 0u);
+    EXPECT_EQ(count(screen_at::kTrackedFree), 0u);
 }
 
 // tracked_alloc for the colour tables: a block at 0x04000000 + 0x100000 x handle from handle 70 on, or none.
@@ -112,8 +112,8 @@ void table_block_alloc(CpuContext& ctx) {
 // no colour table. A table whose block cannot be taken ends the start, unlike the game: its handle word would
 // hold no block, and the drawing would take its colours through it.
 TEST_F(Hud, OnlyAColourTableThatCouldNotBeTakenEndsTheStart) {
-    register_function(ms::kColourTableBuild, sporewake::draw::colour_table_build);
-    register_function(ms::kTrackedAlloc, table_block_alloc);
+    register_function(screen_at::kColourTableBuild, sporewake::draw::colour_table_build);
+    register_function(screen_at::kTrackedAlloc, table_block_alloc);
     struct Case {
         const char* what;
         uint32_t format;
@@ -141,10 +141,10 @@ TEST_F(Hud, OnlyAColourTableThatCouldNotBeTakenEndsTheStart) {
 TEST_F(Hud, ReleaseFreesAllFourInOrderAndGoesOnAfterAFailure) {
     EXPECT_EQ(call_cdecl(kInit, {60, 34, 520, 340, kTarget, 1280, 11, 12, 13}), 1u);
     world().calls.clear();
-    answer(ms::kTrackedFree, 0);
+    answer(screen_at::kTrackedFree, 0);
     EXPECT_EQ(call_cdecl(kRelease, {}), 1u);
     std::vector<uint32_t> freed;
-    for (const ScreenCall& c : calls_to(ms::kTrackedFree)) freed.push_back(c.args[0]);
+    for (const ScreenCall& c : calls_to(screen_at::kTrackedFree)) freed.push_back(c.args[0]);
     EXPECT_EQ(freed, (std::vector<uint32_t>{60, 61, 62, 63}));
 }
 
@@ -211,7 +211,7 @@ TEST_F(Hud, ButtonAvailabilityFollowsTheProgress) {
         put32(mv::kProgressWordA, c.word_a);
         put32(mv::kProgressWordB, c.word_b);
         answer(kViewProgressCountA, c.count_a);
-        answer(ms::kProgressCheckC, c.check_c);
+        answer(screen_at::kProgressSidesCompete, c.check_c);
         answer(kViewOptionsSetF0, c.f0);
         answer(kViewEntityFirstOfSide, c.first_unit);
         put32(0x50c778 + 132 * 31, c.slot31);
@@ -237,7 +237,7 @@ TEST_F(Hud, KeysTurnTheViewOrPickAnAvailableAction) {
     put32(mv::kViewQuadrant, 1);
     EXPECT_EQ(call_cdecl(kLookup, {0xffffffffu, 0xffffffffu, kHudTurnLeftKey}), 0u);
     EXPECT_EQ(read32(ctx, mv::kViewQuadrant), 2u);
-    EXPECT_EQ(count(mv::kCameraSet), 1u);  // the overview placed again
+    EXPECT_EQ(count(screen_at::kCameraSet), 1u);  // the overview placed again
     EXPECT_EQ(call_cdecl(kLookup, {0xffffffffu, 0xffffffffu, kHudTurnRightKey}), 0u);
     EXPECT_EQ(read32(ctx, mv::kViewQuadrant), 1u);
 
@@ -287,14 +287,14 @@ TEST_F(Hud, TheHighlightFollowsThePointerWithItsSound) {
     auto sprites = calls_to(kViewSpriteDrawClipped);
     ASSERT_EQ(sprites.size(), 1u);
     EXPECT_EQ(sprites[0].args[1], 27u);
-    ASSERT_EQ(count(mv::kSoundSamplePan), 1u);
-    EXPECT_EQ(calls_to(mv::kSoundSamplePan)[0].args[2], (320u - 30u) * 2u * 10u);
+    ASSERT_EQ(count(screen_at::kSoundSampleSet), 1u);
+    EXPECT_EQ(calls_to(screen_at::kSoundSampleSet)[0].args[2], (320u - 30u) * 2u * 10u);
 
     world().calls.clear();
     pointer(40, 80);  // the same button: nothing
     call_cdecl(kMouseMove, {});
     EXPECT_EQ(count(kViewSpriteDrawClipped), 0u);
-    EXPECT_EQ(count(mv::kSoundSamplePlay), 0u);
+    EXPECT_EQ(count(screen_at::kSoundSamplePlay), 0u);
 
     world().calls.clear();
     pointer(30, 66 + 31 * 7);  // row 7: no button; the old one is drawn back, no sound
@@ -303,7 +303,7 @@ TEST_F(Hud, TheHighlightFollowsThePointerWithItsSound) {
     ASSERT_EQ(sprites.size(), 1u);
     EXPECT_EQ(sprites[0].args[1], 26u);
     EXPECT_EQ(read_i32(ctx, mv::kLitFrame), -1);
-    EXPECT_EQ(count(mv::kSoundSamplePlay), 0u);
+    EXPECT_EQ(count(screen_at::kSoundSamplePlay), 0u);
 
     // Held right button or the option records up: no lookup at all.
     world().calls.clear();
@@ -339,7 +339,7 @@ TEST_F(Hud, RightButtonReleaseTurnsOnlyAPlainClickAboveThePanel) {
         pointer(c.x, c.y);
         EXPECT_EQ(call_cdecl(kButtonRelease, {}), 1u);
         EXPECT_EQ(read32(ctx, mv::kViewQuadrant), c.quadrant) << c.x << "," << c.y;
-        EXPECT_EQ(count(mv::kCameraSet), c.reapplied) << c.x << "," << c.y;
+        EXPECT_EQ(count(screen_at::kCameraSet), c.reapplied) << c.x << "," << c.y;
         EXPECT_EQ(read32(ctx, mv::kDragFlag), 0u);
         EXPECT_EQ(read32(ctx, mv::kCursorShape), 1u);
     }
@@ -365,16 +365,16 @@ TEST_F(Hud, ClicksAndKeysGoToTheDispatcherWithTheClickSound) {
     pointer(300, 300);
     EXPECT_EQ(call_cdecl(kClick, {4, 5}), 7u);
     EXPECT_EQ(calls_to(kDispatch).at(0).args[0], 0u);
-    EXPECT_EQ(count(mv::kSoundSamplePlay), 0u);
+    EXPECT_EQ(count(screen_at::kSoundSamplePlay), 0u);
 
     world().calls.clear();
     put32(mv::kClickSample, 6);
     pointer(600, 66 + 31 * 3);  // right row 3: action 2
     EXPECT_EQ(call_cdecl(kClick, {4, 5}), 7u);
     EXPECT_EQ(calls_to(kDispatch).at(0).args[0], 2u);
-    EXPECT_EQ(calls_to(mv::kSoundSamplePan).at(0).args[1], 6u);
-    EXPECT_EQ(calls_to(mv::kSoundSamplePan).at(0).args[2], static_cast<uint32_t>((320 - 600) * 2 * 10));
-    EXPECT_EQ(calls_to(mv::kSoundSamplePlay).at(0).args[0], 6u);
+    EXPECT_EQ(calls_to(screen_at::kSoundSampleSet).at(0).args[1], 6u);
+    EXPECT_EQ(calls_to(screen_at::kSoundSampleSet).at(0).args[2], static_cast<uint32_t>((320 - 600) * 2 * 10));
+    EXPECT_EQ(calls_to(screen_at::kSoundSamplePlay).at(0).args[0], 6u);
 
     world().calls.clear();
     EXPECT_EQ(call_cdecl(kKeyPress, {kHudFirstActionKey + 9}), 7u);  // action 1
@@ -390,8 +390,8 @@ TEST_F(Hud, InfoLineNamesTheLookedUpButton) {
     put32(0x514328, 1);
     put32(mv::kLookedFrame, 0xffffffffu);
     call_cdecl(kInfoText, {kTarget, 1280, 7});
-    EXPECT_EQ(count(ms::kBitmapFontDrawText), 0u);
-    EXPECT_EQ(count(ms::kStrtabSelect), 0u);
+    EXPECT_EQ(count(screen_at::kBitmapFontDrawText), 0u);
+    EXPECT_EQ(count(screen_at::kStrtabSelect), 0u);
 
     uint32_t out = 0x02800000;
     for (uint32_t action = 1; action <= 16; ++action) {
@@ -403,14 +403,14 @@ TEST_F(Hud, InfoLineNamesTheLookedUpButton) {
         put32(mv::kCursorMode, action == kHudCursorModeAction ? 1 : 0);
         call_cdecl(kInfoText, {kTarget, 1280, 7});
         uint32_t string = action == kHudCursorModeAction ? 33 : kHudInfoStrings[action];
-        EXPECT_EQ(calls_to(ms::kStrtabGet).at(0).args[0], string) << action;
-        auto draw = calls_to(ms::kBitmapFontDrawText).at(0).args;
+        EXPECT_EQ(calls_to(screen_at::kStrtabGet).at(0).args[0], string) << action;
+        auto draw = calls_to(screen_at::kBitmapFontDrawText).at(0).args;
         EXPECT_EQ(draw[0], 7u);
         EXPECT_EQ(draw[2], 60u);
         EXPECT_EQ(draw[3], 22u);
         EXPECT_EQ(draw[5], 0xffffu);
         EXPECT_EQ(draw[6], 0x632cu);
-        auto selects = calls_to(ms::kStrtabSelect);
+        auto selects = calls_to(screen_at::kStrtabSelect);
         ASSERT_EQ(selects.size(), 2u);
         EXPECT_EQ(selects[0].args[0], 3u);
         EXPECT_EQ(selects[1].args[0], 1u);
@@ -421,7 +421,7 @@ TEST_F(Hud, InfoLineNamesTheLookedUpButton) {
     put32(mv::kLookedRow, read32(ctx, out + 4));
     put32(mv::kCursorMode, 0);
     call_cdecl(kInfoText, {kTarget, 1280, 7});
-    EXPECT_EQ(calls_to(ms::kStrtabGet).at(0).args[0], 32u);
+    EXPECT_EQ(calls_to(screen_at::kStrtabGet).at(0).args[0], 32u);
 }
 
 TEST_F(Hud, TheInfoLineIsCutTo128Bytes) {
@@ -433,14 +433,14 @@ TEST_F(Hud, TheInfoLineIsCutTo128Bytes) {
     put32(mv::kLookedRow, read32(ctx, out + 4));
     put32(mv::kLookedFrame, 10);
     // The draw double reads the text it was given.
-    register_function(ms::kBitmapFontDrawText, [](CpuContext& c) {
-        ScreenCall call{ms::kBitmapFontDrawText, {}};
+    register_function(screen_at::kBitmapFontDrawText, [](CpuContext& c) {
+        ScreenCall call{screen_at::kBitmapFontDrawText, {}};
         call.args[0] = static_cast<uint32_t>(read_guest_cstr(c, arg(c, 1)).size());
         mission_screen_world().calls.push_back(call);
         return_cdecl(c, 1);
     });
     call_cdecl(kInfoText, {kTarget, 1280, 7});
-    EXPECT_EQ(calls_to(ms::kBitmapFontDrawText).at(0).args[0], 127u);
+    EXPECT_EQ(calls_to(screen_at::kBitmapFontDrawText).at(0).args[0], 127u);
     EXPECT_EQ(read_guest_cstr(ctx, kScreenTimerLabel + 30).size(), 300u);
 }
 

@@ -16,7 +16,7 @@ class MouseCamera : public MissionViewTest {
 protected:
     MouseCamera() {
         put_map(32, 24, 19200);
-        call_cdecl(mv::kMissionViewReset, {});
+        call_cdecl(screen_at::kMissionViewReset, {});
         write_f64(ctx, kPanScale, 1.0);
         world().calls.clear();
     }
@@ -26,7 +26,7 @@ protected:
         return out;
     }
     std::vector<int32_t> camera_set_args() {
-        auto a = calls_to(mv::kCameraSet).at(0).args;
+        auto a = calls_to(screen_at::kCameraSet).at(0).args;
         std::vector<int32_t> out;
         for (unsigned i = 0; i < 6; ++i) out.push_back(static_cast<int32_t>(a[i]));
         return out;
@@ -101,7 +101,7 @@ TEST_F(MouseCamera, UnitFocusPanKeepsEachAxisInsideTheLimits) {
     call_cdecl(kDrag, {100, 50});
     EXPECT_EQ(words(mv::kFocusPosition), (std::vector<int32_t>{30200, 29900, 9000}));
     EXPECT_EQ(words(mv::kFocusTarget), (std::vector<int32_t>{30200, 39900, 4000}));
-    auto g = calls_to(mv::kGeometryBetweenPoints).at(0).args;
+    auto g = calls_to(screen_at::kGeometryBetweenPoints).at(0).args;
     EXPECT_EQ(g[9], 1u);
     // x would leave the map: only y moves.
     put_vec(mv::kFocusPosition, 99100, 30000, 9000);
@@ -156,9 +156,9 @@ TEST_F(MouseCamera, RotationTurnsTheCameraAndTheHeading) {
     write16(ctx, mv::kCameraAngles, 100);
     write16(ctx, mv::kCameraAngles + 4, 0);
     mouse(105, 98, 100, 100);
-    answer(mv::kDisplayValueByIndex, 0);
+    answer(screen_at::kDisplayValueByIndex, 0);
     EXPECT_EQ(call_cdecl(kRotate, {}), 1u);
-    auto r = calls_to(mv::kCameraRotateBy).at(0).args;
+    auto r = calls_to(screen_at::kCameraRotateBy).at(0).args;
     EXPECT_EQ(static_cast<int32_t>(r[0]), -16);
     EXPECT_EQ(r[1], 0u);
     EXPECT_EQ(r[2], 40u);
@@ -171,7 +171,7 @@ TEST_F(MouseCamera, RotationTurnsTheCameraAndTheHeading) {
 
     world().calls.clear();
     mouse(105, 98, 100, 100);
-    answer(mv::kDisplayValueByIndex, 1);
+    answer(screen_at::kDisplayValueByIndex, 1);
     call_cdecl(kRotate, {});
     EXPECT_EQ(read32(ctx, mv::kMouseX), 100u);
     EXPECT_EQ(read32(ctx, mv::kMarkX), 100u);
@@ -180,13 +180,13 @@ TEST_F(MouseCamera, RotationTurnsTheCameraAndTheHeading) {
 
 TEST_F(MouseCamera, MovesFollowTheHeading) {
     put_vec(mv::kHeadingVector, 0, -10, 0);
-    answer(mv::kDisplayValueByIndex, 0);
+    answer(screen_at::kDisplayValueByIndex, 0);
     struct Case { int32_t dx, dy, first, second; };
     for (const Case& c : {Case{1, 0, -400, 0}, Case{0, 1, 0, 400}, Case{3, -2, -1200, -800}}) {
         world().calls.clear();
         mouse(100 + c.dx, 100 + c.dy, 100, 100);
         EXPECT_EQ(call_cdecl(kMove, {}), 1u);
-        auto m = calls_to(mv::kCameraMoveBy).at(0).args;
+        auto m = calls_to(screen_at::kCameraMoveBy).at(0).args;
         EXPECT_EQ(static_cast<int32_t>(m[0]), c.first);  // subtracted from x: a first of -400 moves x by +400
         EXPECT_EQ(static_cast<int32_t>(m[1]), c.second);
         EXPECT_EQ(std::vector<uint32_t>(m.begin() + 2, m.begin() + 6), (std::vector<uint32_t>{0, 0, 0, 0}));

@@ -19,49 +19,49 @@ protected:
         put_progress(1, 3, 0);
     }
     // The draw_text calls (font slot, text, x, y, colour, alignment).
-    std::vector<ScreenCall> texts() const { return calls_to(ms::kBitmapFontDrawText); }
+    std::vector<ScreenCall> texts() const { return calls_to(screen_at::kBitmapFontDrawText); }
 };
 
 TEST_F(ScreenFrame, DrawZeroRendersNoSceneOrHudAndKeepsThePendingRedraw) {
     for (uint32_t in_picture : {0u, 1u}) {
         world().calls.clear();
-        answer(ms::kOptionsValueF8, in_picture);
+        answer(screen_at::kOptionsValueF8, in_picture);
         put32(ms::kRedraw, 1);
         EXPECT_EQ(call_cdecl(kMain, {0}), 1u);
-        EXPECT_EQ(count(ms::kSceneFrameStep), 0u);
-        EXPECT_EQ(count(ms::kHudDraw), 0u);
+        EXPECT_EQ(count(screen_at::kSceneFrameStep), 0u);
+        EXPECT_EQ(count(screen_at::kHudDraw), 0u);
         EXPECT_EQ(read32(ctx, ms::kRedraw), 1u);
-        EXPECT_GE(count(ms::kCopyRectWords), 1u);
-        EXPECT_EQ(count(ms::kCursorDraw), 1u);
-        EXPECT_EQ(count(ms::kDisplayPresent), 1u);
+        EXPECT_GE(count(screen_at::kCopyRectWords), 1u);
+        EXPECT_EQ(count(screen_at::kCursorDraw), 1u);
+        EXPECT_EQ(count(screen_at::kDisplayPresent), 1u);
     }
 }
 
 TEST_F(ScreenFrame, PicturePathRendersIntoThePictureOnlyWhenAskedAndCopiesItWhole) {
-    answer(ms::kOptionsValueF8, 1);
+    answer(screen_at::kOptionsValueF8, 1);
     put32(ms::kRedraw, 1);
     EXPECT_EQ(call_cdecl(kMain, {1}), 1u);
-    auto scene = calls_to(ms::kSceneFrameStep);
+    auto scene = calls_to(screen_at::kSceneFrameStep);
     ASSERT_EQ(scene.size(), 1u);
     EXPECT_EQ(scene[0].args[0], kScreenPicturePixels);
     EXPECT_EQ(scene[0].args[1], kPicturePitch);
     EXPECT_EQ(read32(ctx, ms::kRedraw), 0u);
-    auto copies = calls_to(ms::kCopyRectWords);
+    auto copies = calls_to(screen_at::kCopyRectWords);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(std::vector<uint32_t>(copies[0].args.begin(), copies[0].args.begin() + 6),
               (std::vector<uint32_t>{kScreenPicturePixels, kScreenSurface, kPicturePitch, kScreenDisplayPitch,
                                      kPicturePitch, 480}));
     world().calls.clear();
     EXPECT_EQ(call_cdecl(kMain, {1}), 1u);
-    EXPECT_EQ(count(ms::kSceneFrameStep), 0u);
-    EXPECT_EQ(count(ms::kHudDraw), 1u);
+    EXPECT_EQ(count(screen_at::kSceneFrameStep), 0u);
+    EXPECT_EQ(count(screen_at::kHudDraw), 1u);
 }
 
 TEST_F(ScreenFrame, BorderPathCopiesTheFourBordersAndRendersOntoTheSurface) {
     put32(ms::kPickX, 4);
     put32(ms::kPickY, 9);
     EXPECT_EQ(call_cdecl(kMain, {1}), 1u);
-    auto copies = calls_to(ms::kCopyRectWords);
+    auto copies = calls_to(screen_at::kCopyRectWords);
     ASSERT_EQ(copies.size(), 4u);
     struct Want { uint32_t src, dst, row_bytes, rows; };
     const uint32_t p = kPicturePitch, d = kScreenDisplayPitch, src = kScreenPicturePixels, dst = kScreenSurface;
@@ -77,11 +77,11 @@ TEST_F(ScreenFrame, BorderPathCopiesTheFourBordersAndRendersOntoTheSurface) {
         EXPECT_EQ(copies[i].args[4], want[i].row_bytes) << i;
         EXPECT_EQ(copies[i].args[5], want[i].rows) << i;
     }
-    auto scene = calls_to(ms::kSceneFrameStep);
+    auto scene = calls_to(screen_at::kSceneFrameStep);
     ASSERT_EQ(scene.size(), 1u);
     EXPECT_EQ(std::vector<uint32_t>(scene[0].args.begin(), scene[0].args.begin() + 8),
               (std::vector<uint32_t>{kScreenSurface, kScreenDisplayPitch, 60, 34, 520, 340, 1, 1}));
-    auto hud = calls_to(ms::kHudDraw).at(0);
+    auto hud = calls_to(screen_at::kHudDraw).at(0);
     EXPECT_EQ(std::vector<uint32_t>(hud.args.begin(), hud.args.begin() + 11),
               (std::vector<uint32_t>{kScreenSurface, kScreenDisplayPitch, 0, 60, 34, 520, 340, 4, 9,
                                      kScreenFontBase, 1}));
@@ -174,10 +174,10 @@ TEST_F(ScreenFrame, NetworkGameDrawsItsTextEntryAndPanel) {
     put_progress(2, 3, 0);
     put32(ms::kTextinputFlagB, 1);
     EXPECT_EQ(call_cdecl(kMain, {1}), 1u);
-    EXPECT_EQ(count(ms::kTextinputDrawLines), 1u);
-    EXPECT_EQ(count(ms::kTextinputFormatStatus), 1u);
+    EXPECT_EQ(count(screen_at::kTextinputDrawLines), 1u);
+    EXPECT_EQ(count(screen_at::kTextinputStatusGet), 1u);
     EXPECT_EQ(calls_to(kWsprintf).at(0).args[2], kScreenTimerLabel + 126);
-    EXPECT_EQ(count(ms::kTextinputDrawPanel), 1u);
+    EXPECT_EQ(count(screen_at::kNetmsgProcess), 1u);
     auto drawn = texts();
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[1].args[1], kScreenTimerLabel + 125);
@@ -185,17 +185,17 @@ TEST_F(ScreenFrame, NetworkGameDrawsItsTextEntryAndPanel) {
 }
 
 TEST_F(ScreenFrame, NoticeShowsGoalsOrTheMissionsPages) {
-    answer(ms::kMisauxGetD4, 1);
-    answer(ms::kProgressCheckC, 0);
+    answer(screen_at::kMisauxGetD4, 1);
+    answer(screen_at::kProgressSidesCompete, 0);
     call_cdecl(kMain, {1});
-    EXPECT_EQ(count(ms::kMissionGoalsDraw), 1u);
-    EXPECT_EQ(count(ms::kTextPagesReadD), 0u);
+    EXPECT_EQ(count(screen_at::kMissionGoalsDraw), 1u);
+    EXPECT_EQ(count(screen_at::kTextPagesReadD), 0u);
     world().calls.clear();
-    answer(ms::kProgressCheckC, 1);
+    answer(screen_at::kProgressSidesCompete, 1);
     call_cdecl(kMain, {1});
-    EXPECT_EQ(count(ms::kMissionGoalsDraw), 0u);
-    EXPECT_EQ(calls_to(ms::kTextPagesReadD).at(0).args[0], ms::kProgress);
-    EXPECT_EQ(count(ms::kTextPageSelect), 1u);
+    EXPECT_EQ(count(screen_at::kMissionGoalsDraw), 0u);
+    EXPECT_EQ(calls_to(screen_at::kTextPagesReadD).at(0).args[0], ms::kProgress);
+    EXPECT_EQ(count(screen_at::kTextPageClose), 1u);
 }
 
 }  // namespace

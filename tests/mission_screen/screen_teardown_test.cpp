@@ -31,15 +31,15 @@ TEST_F(ScreenTeardown, LeavingAfterAFailedSetUpFreesOnlyWhatItTook) {
         put_words(ms::kSamples, {11, 12, 13, 14});
         put_words(ms::kColourTable, {21, 22, 23});
         std::string step = c.step;
-        if (step == "string table") answer(ms::kStrtabLoad, 0);
+        if (step == "string table") answer(screen_at::kStrtabLoad, 0);
         if (step == "third sample") world().failing_sample_format = ms::kSampleNameFormats[2];
-        if (step == "pixels") answer(ms::kBmpLoadPixels, 0);
+        if (step == "pixels") answer(screen_at::kBmpLoadPixels, 0);
         EXPECT_EQ(call_cdecl(kInit, {}), 0u) << step;
         world().calls.clear();
         EXPECT_EQ(call_cdecl(kLeave, {}), 1u);
-        EXPECT_EQ(freed(ms::kSoundSampleFree), c.samples) << step;
-        EXPECT_EQ(freed(ms::kTrackedFree), c.blocks) << step;
-        EXPECT_EQ(count(ms::kMisauxRelease), 1u);
+        EXPECT_EQ(freed(screen_at::kSoundSampleFree), c.samples) << step;
+        EXPECT_EQ(freed(screen_at::kTrackedFree), c.blocks) << step;
+        EXPECT_EQ(count(screen_at::kMisauxRelease), 1u);
     }
 }
 
@@ -48,12 +48,12 @@ TEST_F(ScreenTeardown, LeavingTwiceFreesOnce) {
     ASSERT_EQ(call_cdecl(kInit, {}), 1u);
     world().calls.clear();
     call_cdecl(kLeave, {});
-    EXPECT_EQ(count(ms::kSoundSampleFree), 4u);
-    EXPECT_EQ(count(ms::kTrackedFree), 3u);
+    EXPECT_EQ(count(screen_at::kSoundSampleFree), 4u);
+    EXPECT_EQ(count(screen_at::kTrackedFree), 3u);
     world().calls.clear();
     call_cdecl(kLeave, {});
-    EXPECT_EQ(count(ms::kSoundSampleFree), 0u);
-    EXPECT_EQ(count(ms::kTrackedFree), 0u);
+    EXPECT_EQ(count(screen_at::kSoundSampleFree), 0u);
+    EXPECT_EQ(count(screen_at::kTrackedFree), 0u);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ constexpr uint32_t kCursorUpdate = 0x41d9d0, kPickCell = 0x41d960, kSequenceStat
 class StatusPanel : public MissionScreenTest {
 protected:
     StatusPanel() {
-        use_translation(ms::kScreen3StatusPanel);
+        use_translation(screen_at::kScreen3StatusPanel);
         record_calls<kRecordsTransformB>();
         record_calls<kMapCellAt>();
         record_calls<kProgressCountA>();
@@ -31,7 +31,7 @@ protected:
     };
     std::vector<Drawn> drawn() {
         std::vector<Drawn> out;
-        for (const ScreenCall& c : calls_to(ms::kBitmapFontDrawText)) {
+        for (const ScreenCall& c : calls_to(screen_at::kBitmapFontDrawText)) {
             EXPECT_EQ(c.args[0], kScreenFontBase);
             EXPECT_EQ(c.args[9], 1u);  // centred
             out.push_back({c.args[1], static_cast<int32_t>(c.args[2]), static_cast<int32_t>(c.args[3]), c.args[5],
@@ -46,11 +46,11 @@ TEST_F(StatusPanel, KindFourWithNoUnitsLeftShowsThreeLinesAndRestoresTheTable) {
     put_progress(4, 3, 0);
     put32(ms::kSideUnits, 0);
     put32(ms::kStrtabCurrentWord, 2);
-    call_cdecl(ms::kScreen3StatusPanel, {});
+    call_cdecl(screen_at::kScreen3StatusPanel, {});
     EXPECT_EQ(drawn(), (std::vector<Drawn>{{str(120), 320, 54, 0xffff, 0x632c},
                                            {str(121), 320, 74, 0x9cd3, 0x3186},
                                            {str(122), 320, 94, 0xfcc0, 0x9180}}));
-    auto selects = calls_to(ms::kStrtabSelect);
+    auto selects = calls_to(screen_at::kStrtabSelect);
     ASSERT_EQ(selects.size(), 2u);
     EXPECT_EQ(selects[0].args[0], 3u);
     EXPECT_EQ(selects[1].args[0], 2u);
@@ -68,11 +68,11 @@ TEST_F(StatusPanel, LinesByKindTurnAndStore) {
         world().calls.clear();
         put_progress(c.kind, c.turn, 1);
         put32(ms::kSideUnits, c.side_units);
-        answer(ms::kEntityStoreUsedCount, c.stored);
-        call_cdecl(ms::kScreen3StatusPanel, {});
+        answer(screen_at::kEntityStoreUsedCount, c.stored);
+        call_cdecl(screen_at::kScreen3StatusPanel, {});
         EXPECT_EQ(drawn(), c.lines) << int(c.kind) << " " << int(c.turn);
         // No table was current: none is selected back.
-        EXPECT_EQ(count(ms::kStrtabSelect), 1u);
+        EXPECT_EQ(count(screen_at::kStrtabSelect), 1u);
     }
 }
 
@@ -81,9 +81,9 @@ TEST_F(StatusPanel, TheIdleTextWhileNoSequenceRuns) {
     put32(ms::kSideUnits, 4);
     put32(kSequenceState, 0);
     put32(ms::kStrtabCurrentWord, 3);
-    call_cdecl(ms::kScreen3StatusPanel, {});
+    call_cdecl(screen_at::kScreen3StatusPanel, {});
     EXPECT_EQ(drawn(), (std::vector<Drawn>{{kIdleText, 320, 54, 0xffff, 0x94b2}}));
-    EXPECT_EQ(calls_to(ms::kStrtabSelect).back().args[0], 3u);  // table 3 itself is put back too
+    EXPECT_EQ(calls_to(screen_at::kStrtabSelect).back().args[0], 3u);  // table 3 itself is put back too
 }
 
 TEST_F(StatusPanel, PickingRecordsTheObjectsCellAndKeepsTheLastOneOverNothing) {
@@ -121,12 +121,12 @@ TEST_F(StatusPanel, CursorUpdateActsOnlyWhenNothingIsLeftToMove) {
         put32(ms::kShownTurn, static_cast<uint32_t>(c.shown));
         put32(ms::kUnitsWithPoints, c.with_points);
         answer(kProgressCountA, c.count_a);
-        answer(ms::kProgressCheckC, c.check_c);
+        answer(screen_at::kProgressSidesCompete, c.check_c);
         EXPECT_EQ(call_cdecl(kCursorUpdate, {}), c.acts ? 1u : 0u) << c.shown;
         EXPECT_EQ(read32(ctx, 0x511f20), c.acts ? 0u : 1u);
-        EXPECT_EQ(count(ms::kScreen3Main), c.acts ? 2u : 0u);
+        EXPECT_EQ(count(screen_at::kScreen3Main), c.acts ? 2u : 0u);
         if (c.acts) {
-            EXPECT_EQ(calls_to(ms::kScreen3Main)[0].args[0], 0u);
+            EXPECT_EQ(calls_to(screen_at::kScreen3Main)[0].args[0], 0u);
             EXPECT_EQ(calls_to(kCursorShow).at(0).args[0], 0u);
         }
     }

@@ -30,7 +30,7 @@ protected:
         record_calls<kTextDrawBox>();
         record_calls<kCursorShow>();
         record_frames();
-        answer(ms::kProgressCheckC, 0);
+        answer(screen_at::kProgressSidesCompete, 0);
         put32(ms::kPicture, 40);
         put_picture_block(40, kScreenPicturePixels, 640, 480, 1280);
         put32(ms::kPanelStrip, 41);
@@ -86,10 +86,10 @@ TEST_F(Transitions, SavedGamesScreenAfterTwoHiddenCursorFrames) {
 }
 
 TEST_F(Transitions, SavingSlot32RedrawsTheButtonsEvenWhenItFails) {
-    answer(ms::kSaveGame, 0);
+    answer(screen_at::kSaveGame, 0);
     EXPECT_EQ(call_cdecl(kTransition, {kCodeSave32}), kDone);
-    EXPECT_EQ(calls_to(ms::kSaveGame).at(0).args[0], 32u);
-    EXPECT_EQ(count(ms::kMisauxDraw), 1u);
+    EXPECT_EQ(calls_to(screen_at::kSaveGame).at(0).args[0], 32u);
+    EXPECT_EQ(count(screen_at::kMisauxDraw), 1u);
 }
 
 TEST_F(Transitions, SettlingTheSidesRereadsTheirNumber) {
@@ -116,10 +116,11 @@ TEST_F(Transitions, SettlingASharedGameAfterTheScanSetsTheGoalStates) {
 
     world().calls.clear();
     // progress_check_c: 0 before the scan, then 1.
-    register_function(ms::kProgressCheckC, [](CpuContext& c) {
-        record_screen_call(c, ms::kProgressCheckC);
+    register_function(screen_at::kProgressSidesCompete, [](CpuContext& c) {
+        record_screen_call(c, screen_at::kProgressSidesCompete);
         size_t asked = 0;
-        for (const ScreenCall& s : mission_screen_world().calls) asked += s.address == ms::kProgressCheckC ? 1 : 0;
+        for (const ScreenCall& s : mission_screen_world().calls)
+            asked += s.address == screen_at::kProgressSidesCompete ? 1 : 0;
         return_cdecl(c, asked >= 2 ? 1 : 0);
     });
     EXPECT_EQ(call_cdecl(kTransition, {kCodeSettle}), 9u);
@@ -157,7 +158,7 @@ TEST_F(Transitions, TheLocalTurnEndByUnitsAndSide) {
         put_progress(1, c.turn, 2);
         put32(kSavedGamesUse, 0);
         put32(kDataDirsWord, 5);
-        answer(ms::kEntityCountOfSide, c.units);
+        answer(screen_at::kEntityCountOfSide, c.units);
         answer(kOpE, c.side_text);
         EXPECT_EQ(call_cdecl(kTransition, {kCodeEndTurn}), c.result) << int(c.turn) << " " << c.units;
         if (c.result == 11) {
@@ -179,13 +180,13 @@ TEST_F(Transitions, TheSharedTurnEnd) {
         world().calls.clear();
         put_progress(c.kind, c.turn, 1);
         put32(kTextinputWord, 0);
-        answer(ms::kEntityCountOfSide, c.units);
-        answer(ms::kProgressCheckC, c.check_c);
+        answer(screen_at::kEntityCountOfSide, c.units);
+        answer(screen_at::kProgressSidesCompete, c.check_c);
         answer(kCheckD, c.check_d);
         EXPECT_EQ(call_cdecl(kTransition, {kCodeEndTurn}), 16u);
         EXPECT_EQ(side_states(), c.gives_up ? (std::vector<std::pair<uint32_t, uint32_t>>{{1, 5}})
                                             : (std::vector<std::pair<uint32_t, uint32_t>>{}));
-        auto frames = calls_to(ms::kScreen3Main);
+        auto frames = calls_to(screen_at::kScreen3Main);
         ASSERT_EQ(frames.size(), 2u);
         EXPECT_EQ(frames[0].args[0], 0u);
         EXPECT_EQ(read32(ctx, kCursorShape), 0u);

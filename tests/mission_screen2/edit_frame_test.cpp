@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(EditFrame, TheEditModeFillsThePictureAndDrawsByItsTool) {
-    answer(ms::kOptionsValueF8, 1);  // even so, the scene goes onto the surface
+    answer(screen_at::kOptionsValueF8, 1);  // even so, the scene goes onto the surface
     struct Case {
         uint32_t tool, draw;
         bool scene;
@@ -38,7 +38,7 @@ TEST_F(EditFrame, TheEditModeFillsThePictureAndDrawsByItsTool) {
         auto fill = calls_to(kFillRectWords).at(0).args;
         EXPECT_EQ((std::vector<uint32_t>{fill[0], fill[1], fill[2], fill[3], fill[4]}),
                   (std::vector<uint32_t>{kScreenPicturePixels, 0x2222, kPicturePitch, kPicturePitch, 480}));
-        auto scene = calls_to(ms::kSceneFrameStep);
+        auto scene = calls_to(screen_at::kSceneFrameStep);
         ASSERT_EQ(scene.size(), c.scene ? 1u : 0u) << c.tool;
         if (c.scene) {
             EXPECT_EQ(scene[0].args[0], kScreenSurface);
@@ -57,7 +57,7 @@ TEST_F(EditFrame, StatusLinesAndHelpTextsOverTheView) {
     EXPECT_EQ(formats[2].args[1], 0x4c1c84u);
     EXPECT_EQ(formats[2].args[3], 0x4fe278u);
     bool help_a = false, help_b = false;
-    for (const ScreenCall& t : calls_to(ms::kBitmapFontDrawText)) {
+    for (const ScreenCall& t : calls_to(screen_at::kBitmapFontDrawText)) {
         if (t.args[1] == 0x4c1c54u && t.args[2] == 630 && t.args[3] == 455 && t.args[9] == 2) help_a = true;
         if (t.args[1] == 0x4c1c30u && t.args[2] == 630 && t.args[3] == 470 && t.args[9] == 2) help_b = true;
     }

@@ -238,18 +238,18 @@ TEST_F(EditMode, TheCellCommandPlacesTheChosenUnitOnAFreeCellOnly) {
     put32(kEditHit, 0x02200000);
     put32(kUnitChosen, 1);
     put_tool(6);
-    answer(mv::kEntityRuleF, 12);
+    answer(screen_at::kEntityInsert, 12);
     record_calls<0x407aa0>();  // world_load_step_c
     EXPECT_EQ(key('k'), 1u);
     EXPECT_EQ(count(0x407aa0), 1u);
     EXPECT_EQ(read16(ctx, c + 7), 12);
     EXPECT_EQ(read8(ctx, 0x5142c8 + 66), 6);
     EXPECT_EQ(read8(ctx, 0x5142c8 + 67), 7);
-    auto rule = calls_to(mv::kEntityRuleF).at(0).args;
+    auto rule = calls_to(screen_at::kEntityInsert).at(0).args;
     EXPECT_EQ((std::vector<uint32_t>{rule[0], rule[1], rule[2]}), (std::vector<uint32_t>{0x5142c8, c, 0xffffffffu}));
     // An occupied cell is left as it is.
     EXPECT_EQ(key('k'), 1u);
-    EXPECT_EQ(count(mv::kEntityRuleF), 1u);
+    EXPECT_EQ(count(screen_at::kEntityInsert), 1u);
     // Tool 2 marks the edit cell; tool 3 has no cell command.
     put_tool(2);
     EXPECT_EQ(key('k'), 1u);
@@ -272,9 +272,10 @@ TEST_F(EditMode, LeavingStartsAFreshGameOfKindThree) {
     EXPECT_FALSE(ctx.function_call_counts.contains(0x43b730));
     EXPECT_EQ(read8(ctx, mv::kTurnCounter), 1);
     EXPECT_EQ(read32(ctx, 0x5229d0), 1u);
-    EXPECT_EQ(order_of({kProgressInit, kProgressOpC, kProgressOpF, kScreen3Leave, kScreen3Init, mv::kScreen3Main}),
-              (std::vector<uint32_t>{kProgressInit, kProgressOpC, kProgressOpF, kScreen3Leave, kScreen3Init,
-                                     mv::kScreen3Main}));
+    EXPECT_EQ(
+        order_of({kProgressInit, kProgressOpC, kProgressOpF, kScreen3Leave, kScreen3Init, screen_at::kScreen3Main}),
+        (std::vector<uint32_t>{kProgressInit, kProgressOpC, kProgressOpF, kScreen3Leave, kScreen3Init,
+                               screen_at::kScreen3Main}));
 }
 
 }  // namespace

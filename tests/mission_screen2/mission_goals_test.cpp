@@ -53,8 +53,8 @@ TEST_F(MissionGoals, OneSideWithOneAlwaysValidKindEndsWithNineAndTheListStopsThe
     put32(ms::kStrtabCurrentWord, 2);
     EXPECT_EQ(call_cdecl(kDraw, {0x03000000, 1280, 100, 100}), 0u);
     // The title and the first goal are drawn, then the second goal has no text.
-    EXPECT_EQ(count(mv::kBitmapFontDrawText), 2u);
-    EXPECT_EQ(calls_to(mv::kStrtabSelect).back().args[0], 3u);
+    EXPECT_EQ(count(screen_at::kBitmapFontDrawText), 2u);
+    EXPECT_EQ(calls_to(screen_at::kStrtabSelect).back().args[0], 3u);
     EXPECT_EQ(read32(ctx, 0x5125a8), 2u);
 }
 
@@ -104,23 +104,23 @@ TEST_F(MissionGoals, CheckCountsTheGoalsReached) {
 TEST_F(MissionGoals, WithoutForeignUnitsTheStateIsFourAndAFullLossFive) {
     put_goals(0, 6, 6);
     put32(kStartCounts, 4);
-    answer(ms::kEntityCountOfSide, 0);
+    answer(screen_at::kEntityCountOfSide, 0);
     EXPECT_EQ(call_cdecl(kCheck, {0}), 4u);
-    answer_in_turn(ms::kEntityCountOfSide, {3, 0});  // side 1 has units, side 0 none left
+    answer_in_turn(screen_at::kEntityCountOfSide, {3, 0});  // side 1 has units, side 0 none left
     EXPECT_EQ(call_cdecl(kCheck, {0}), 5u);
 }
 
 TEST_F(MissionGoals, LossesAboveSixtyPercentFulfilTheLossGoals) {
     put32(kStartCounts + 4, 10);
-    answer(ms::kEntityCountOfSide, 3);  // 70 per cent lost
+    answer(screen_at::kEntityCountOfSide, 3);  // 70 per cent lost
     put_goals(0, 2, 0);
     put32(kStartCounts, 3);
     EXPECT_EQ(call_cdecl(kCheck, {0}), 2u);
-    answer(ms::kEntityCountOfSide, 4);  // 60 per cent: not more
+    answer(screen_at::kEntityCountOfSide, 4);  // 60 per cent: not more
     EXPECT_EQ(call_cdecl(kCheck, {0}), 1u);
     // The late goal from turn 16: side 0's is the loss of side 1.
     put_goals(0, 7, 0);
-    answer(ms::kEntityCountOfSide, 3);
+    answer(screen_at::kEntityCountOfSide, 3);
     put_acting(1, 15, 0);
     EXPECT_EQ(call_cdecl(kCheck, {0}), 1u);
     put_acting(1, 16, 0);
@@ -129,7 +129,7 @@ TEST_F(MissionGoals, LossesAboveSixtyPercentFulfilTheLossGoals) {
 
 TEST_F(MissionGoals, LossPercentOfASideWithoutStartingUnitsIsZero) {
     put32(kStartCounts + 8, 0);
-    answer(ms::kEntityCountOfSide, 3);
+    answer(screen_at::kEntityCountOfSide, 3);
     EXPECT_EQ(call_cdecl(kLossPercent, {2}), 0u);
     put32(kStartCounts + 8, 8);
     EXPECT_EQ(call_cdecl(kLossPercent, {2}), 62u);
@@ -174,29 +174,29 @@ TEST_F(MissionGoals, TheListReadsAtMostTwentyCharactersOfASideName) {
     put_text(0x02900000, "AAAAAAAAAAAAAAAAAAAABBBB");  // no NUL within the name's 20 bytes
     answer(kProgressOpD, 0x02900000);
     put_text(0x02910000, "a goal");
-    answer(ms::kStrtabGet, 0x02910000);
+    answer(screen_at::kStrtabGet, 0x02910000);
     EXPECT_EQ(call_cdecl(kDraw, {0x03000000, 1280, 100, 100}), 1u);
     auto title = calls_to(kWsprintfCall).at(0).args;
     EXPECT_EQ(title[1], 0x4cb054u);
     EXPECT_EQ(read_guest_cstr(ctx, title[3]), "AAAAAAAAAAAAAAAAAAAA");
-    auto texts = calls_to(mv::kBitmapFontDrawText);
+    auto texts = calls_to(screen_at::kBitmapFontDrawText);
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ((std::vector<uint32_t>{texts[0].args[2], texts[0].args[3], texts[0].args[5], texts[0].args[6]}),
               (std::vector<uint32_t>{100, 100, 0xffff, 0x632c}));
     EXPECT_EQ((std::vector<uint32_t>{texts[2].args[2], texts[2].args[3], texts[2].args[5], texts[2].args[6]}),
               (std::vector<uint32_t>{120, 130, 0x9cd3, 0x39e7}));
     EXPECT_EQ(read_guest_cstr(ctx, texts[1].args[1]), "a goal");
-    EXPECT_EQ(calls_to(ms::kStrtabGet).at(1).args[0], 105u);
+    EXPECT_EQ(calls_to(screen_at::kStrtabGet).at(1).args[0], 105u);
     EXPECT_EQ(read32(ctx, mv::kClipRight), 639u);
 }
 
 TEST_F(MissionGoals, CountAndDefeat) {
-    answer_in_turn(ms::kEntityCountOfSide, {6, 2});
+    answer_in_turn(screen_at::kEntityCountOfSide, {6, 2});
     call_cdecl(kCountUnits, {2});
     EXPECT_EQ(read32(ctx, kStartCounts), 6u);
     EXPECT_EQ(read32(ctx, kStartCounts + 4), 2u);
     put_acting(2, 1, 0);
-    answer(ms::kEntityCountOfSide, 0);
+    answer(screen_at::kEntityCountOfSide, 0);
     call_cdecl(kDefeatCheck, {});
     EXPECT_EQ(read32(ctx, 0x523ffc), 1u);
     put32(0x523ffc, 0);

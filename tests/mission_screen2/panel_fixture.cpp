@@ -38,13 +38,13 @@ void net_send_double(CpuContext& ctx) {
     return_cdecl(ctx, 1);
 }
 void records_transform_a_double(CpuContext& ctx) {
-    record_screen_call(ctx, mv::kRecordsTransformA);
+    record_screen_call(ctx, screen_at::kRecord64Pick);
     write32(ctx, arg(ctx, 4), p().option);
     write32(ctx, arg(ctx, 5), p().option_distance);
     return_cdecl(ctx, 1);
 }
 void area_scan_b_double(CpuContext& ctx) {
-    record_screen_call(ctx, mv::kMapAreaScanB);
+    record_screen_call(ctx, screen_at::kMapTracePath);
     write32(ctx, arg(ctx, 5), static_cast<uint32_t>(p().move_cost));
     return_cdecl(ctx, 1);
 }
@@ -89,59 +89,59 @@ PanelTest::PanelTest() {
     p() = PanelWorld{};
     put_map(32, 24, 19200);
     for (auto [address, fn] : std::initializer_list<std::pair<uint32_t, GuestFn>>{
-             {mv::kLoadResourceFile, recorder<mv::kLoadResourceFile>},
-             {mv::kSpriteDrawClipped, recorder<mv::kSpriteDrawClipped>},
-             {mv::kClipSetXywh, recorder<mv::kClipSetXywh>},
-             {mv::kSoundSamplePan, recorder<mv::kSoundSamplePan>},
-             {mv::kSoundSamplePlay, recorder<mv::kSoundSamplePlay>},
-             {mv::kFillRecord64Table, recorder<mv::kFillRecord64Table>},
-             {mv::kBitmapFontSetTarget, recorder<mv::kBitmapFontSetTarget>},
-             {mv::kBitmapFontDrawText, recorder<mv::kBitmapFontDrawText>},
-             {mv::kStrtabSelect, recorder<mv::kStrtabSelect>},
-             {mv::kTextDrawBox, recorder<mv::kTextDrawBox>},
-             {mv::kTextDrawBlock, recorder<mv::kTextDrawBlock>},
-             {mv::kEntityCanActDef67, recorder<mv::kEntityCanActDef67>},
-             {mv::kEntityCellAheadCheck, recorder<mv::kEntityCellAheadCheck>},
-             {mv::kEntityDef67LimitCheck, recorder<mv::kEntityDef67LimitCheck>},
-             {mv::kEntityCellEnterCheck, recorder<mv::kEntityCellEnterCheck>},
-             {mv::kMapStepInDirection, recorder<mv::kMapStepInDirection>},
-             {mv::kEntityRuleG, recorder<mv::kEntityRuleG>},
-             {mv::kEntityCellUsable, recorder<mv::kEntityCellUsable>},
-             {mv::kMapCellKind16Is2, recorder<mv::kMapCellKind16Is2>},
-             {mv::kMapMarksReset, recorder<mv::kMapMarksReset>},
-             {mv::kMapAreaScan, recorder<mv::kMapAreaScan>},
-             {mv::kMapAreaScanB, area_scan_b_double},
-             {mv::kMapAreaScanC, recorder<mv::kMapAreaScanC>},
-             {mv::kCellTextShow, recorder<mv::kCellTextShow>},
-             {mv::kNetSend, net_send_double},
-             {mv::kEntityRuleF, recorder<mv::kEntityRuleF>},
-             {mv::kEntityTurnToDirection, recorder<mv::kEntityTurnToDirection>},
-             {mv::kEntityRemoveAtCell, recorder<mv::kEntityRemoveAtCell>},
-             {mv::kEntityRuleH, recorder<mv::kEntityRuleH>},
-             {mv::kEntityRefundPoints, recorder<mv::kEntityRefundPoints>},
-             {mv::kRulesRestoreStrength, recorder<mv::kRulesRestoreStrength>},
-             {mv::kEntitySetState7, recorder<mv::kEntitySetState7>},
-             {mv::kRulesSpawnEvents, recorder<mv::kRulesSpawnEvents>},
-             {mv::kLogicStateMachineA, recorder<mv::kLogicStateMachineA>},
-             {mv::kLogicStateMachineB, recorder<mv::kLogicStateMachineB>},
-             {mv::kLogicStateMachineC, recorder<mv::kLogicStateMachineC>},
-             {mv::kRulesScriptAction, recorder<mv::kRulesScriptAction>},
-             {mv::kMouseReadPosition, recorder<mv::kMouseReadPosition>},
-             {mv::kEntityRuleDistance, recorder<mv::kEntityRuleDistance>},
-             {mv::kEntityVoicePlay, recorder<mv::kEntityVoicePlay>},
-             {mv::kViewStateRestore, recorder<mv::kViewStateRestore>},
-             {mv::kFirstOfSideWithPoints, recorder<mv::kFirstOfSideWithPoints>},
-             {mv::kNearestOfSideWithPoints, recorder<mv::kNearestOfSideWithPoints>},
-             {mv::kNextOfSideWithPoints, recorder<mv::kNextOfSideWithPoints>},
-             {mv::kEntityMaxPoints, recorder<mv::kEntityMaxPoints>},
-             {mv::kOptionsValueF8, recorder<mv::kOptionsValueF8>},
-             {mv::kSpawnEffectD, recorder<mv::kSpawnEffectD>},
-             {mv::kRecordsTransformA, records_transform_a_double},
-             {mv::kMissionViewReapply, recorder<mv::kMissionViewReapply>},
-             {mv::kScreen3SetValueA, recorder<mv::kScreen3SetValueA>},
-             {ms::kEntityCountOfSide, recorder<ms::kEntityCountOfSide>},
+             {kViewLoadResourceFile, recorder<kViewLoadResourceFile>},
+             {kViewSpriteDrawClipped, recorder<kViewSpriteDrawClipped>},
+             {kViewClipSetXywh, recorder<kViewClipSetXywh>},
+             {screen_at::kSoundSampleSet, recorder<screen_at::kSoundSampleSet>},
+             {screen_at::kSoundSamplePlay, recorder<screen_at::kSoundSamplePlay>},
+             {screen_at::kFillRecord64Table, recorder<screen_at::kFillRecord64Table>},
+             {screen_at::kBitmapFontSetTarget, recorder<screen_at::kBitmapFontSetTarget>},
+             {screen_at::kBitmapFontDrawText, recorder<screen_at::kBitmapFontDrawText>},
+             {screen_at::kStrtabSelect, recorder<screen_at::kStrtabSelect>},
+             {screen_at::kBottomStripRestore, recorder<screen_at::kBottomStripRestore>},
+             {screen_at::kEntityStatusBlockDraw, recorder<screen_at::kEntityStatusBlockDraw>},
+             {screen_at::kEntityCanActDef67, recorder<screen_at::kEntityCanActDef67>},
+             {screen_at::kEntityCanRestoreStrength, recorder<screen_at::kEntityCanRestoreStrength>},
+             {screen_at::kEntityClassChangeReady, recorder<screen_at::kEntityClassChangeReady>},
+             {screen_at::kEntityCellAheadKind, recorder<screen_at::kEntityCellAheadKind>},
+             {screen_at::kMapStepInDirection, recorder<screen_at::kMapStepInDirection>},
+             {screen_at::kEntityAdvanceClear, recorder<screen_at::kEntityAdvanceClear>},
+             {screen_at::kEntityCellUsable, recorder<screen_at::kEntityCellUsable>},
+             {screen_at::kMapCellKind16Is2, recorder<screen_at::kMapCellKind16Is2>},
+             {screen_at::kMapMarksReset, recorder<screen_at::kMapMarksReset>},
+             {screen_at::kMapAreaScan, recorder<screen_at::kMapAreaScan>},
+             {screen_at::kMapTracePath, area_scan_b_double},
+             {screen_at::kMapAreaScanC, recorder<screen_at::kMapAreaScanC>},
+             {screen_at::kCellTextShow, recorder<screen_at::kCellTextShow>},
+             {kNetSendAddress, net_send_double},
+             {screen_at::kEntityInsert, recorder<screen_at::kEntityInsert>},
+             {screen_at::kEntityTurnToDirection, recorder<screen_at::kEntityTurnToDirection>},
+             {screen_at::kEntityRemoveAtCell, recorder<screen_at::kEntityRemoveAtCell>},
+             {screen_at::kEntityStartAction, recorder<screen_at::kEntityStartAction>},
+             {screen_at::kEntityRefundPoints, recorder<screen_at::kEntityRefundPoints>},
+             {screen_at::kRulesEntityRestoreStrength, recorder<screen_at::kRulesEntityRestoreStrength>},
+             {screen_at::kEntitySetState7ClearPoints, recorder<screen_at::kEntitySetState7ClearPoints>},
+             {screen_at::kRulesActOnCellAhead, recorder<screen_at::kRulesActOnCellAhead>},
+             {screen_at::kRulesResolveStrike, recorder<screen_at::kRulesResolveStrike>},
+             {screen_at::kLogicStateMachineB, recorder<screen_at::kLogicStateMachineB>},
+             {screen_at::kLogicStateMachineC, recorder<screen_at::kLogicStateMachineC>},
+             {screen_at::kRulesEntityScriptAction, recorder<screen_at::kRulesEntityScriptAction>},
+             {screen_at::kMouseReadPosition, recorder<screen_at::kMouseReadPosition>},
+             {screen_at::kEntityDirectionToNearest, recorder<screen_at::kEntityDirectionToNearest>},
+             {screen_at::kEntityVoicePlay, recorder<screen_at::kEntityVoicePlay>},
+             {screen_at::kViewStateRestore, recorder<screen_at::kViewStateRestore>},
+             {screen_at::kEntityFirstOfSideWithPoints, recorder<screen_at::kEntityFirstOfSideWithPoints>},
+             {screen_at::kEntityNearestOfSideWithPoints, recorder<screen_at::kEntityNearestOfSideWithPoints>},
+             {screen_at::kEntityNextOfSideWithPoints, recorder<screen_at::kEntityNextOfSideWithPoints>},
+             {screen_at::kEntityMaxPoints, recorder<screen_at::kEntityMaxPoints>},
+             {screen_at::kOptionsValueF8, recorder<screen_at::kOptionsValueF8>},
+             {screen_at::kSpawnEffectD, recorder<screen_at::kSpawnEffectD>},
+             {screen_at::kRecord64Pick, records_transform_a_double},
+             {screen_at::kMissionViewReapply, recorder<screen_at::kMissionViewReapply>},
+             {screen_at::kScreen3SetValueA, recorder<screen_at::kScreen3SetValueA>},
+             {screen_at::kEntityCountOfSide, recorder<screen_at::kEntityCountOfSide>},
              {kViewNetLocalPlayerValue, recorder<kViewNetLocalPlayerValue>},
-             {ms::kProgressCheckC, recorder<ms::kProgressCheckC>},
+             {screen_at::kProgressSidesCompete, recorder<screen_at::kProgressSidesCompete>},
              // The mission screen's input handler's neighbours.
              {0x461d00, recorder<0x461d00>}, {0x41c010, recorder<0x41c010>}, {0x460520, options_mouse_double},
              {0x451d50, recorder<0x451d50>}, {0x42c130, recorder<0x42c130>}, {0x481530, recorder<0x481530>},
@@ -151,23 +151,24 @@ PanelTest::PanelTest() {
              {0x450f10, recorder<0x450f10>}, {0x41da20, recorder<0x41da20>}, {0x451150, recorder<0x451150>},
              {0x4510a0, recorder<0x4510a0>}, {0x452390, recorder<0x452390>}, {0x452500, recorder<0x452500>},
              {0x41d960, recorder<0x41d960>}, {0x41d9d0, recorder<0x41d9d0>}, {0x478180, recorder<0x478180>},
-             {0x463380, recorder<0x463380>}, {ms::kTextPageSelect, recorder<ms::kTextPageSelect>},
+             {0x463380, recorder<0x463380>}, {screen_at::kTextPageClose, recorder<screen_at::kTextPageClose>},
              // The goals' neighbours.
              {0x463870, recorder<0x463870>}, {0x43b600, recorder<0x43b600>}, {0x43b700, recorder<0x43b700>},
              {0x43b6e0, recorder<0x43b6e0>}, {0x438bf0, file_write_double}, {0x438bd0, file_read_double},
-             {ms::kBitmapFontGet, recorder<ms::kBitmapFontGet>}, {ms::kStrtabGet, recorder<ms::kStrtabGet>},
+             {screen_at::kBitmapFontGet, recorder<screen_at::kBitmapFontGet>},
+             {screen_at::kStrtabGet, recorder<screen_at::kStrtabGet>},
          })
         register_function(address, fn);
     bind_import(sporewake::kGetTickCountSlot, tick_double);
     bind_import(sporewake::kWsprintfASlot, wsprintf_double);
-    answer(ms::kProgressCheckC, 0);
+    answer(screen_at::kProgressSidesCompete, 0);
     answer(kViewNetLocalPlayerValue, 2);
-    answer(mv::kEntityRuleDistance, 255);
-    answer(mv::kEntityCellEnterCheck, 0xffffffffu);
-    answer(mv::kOptionsValueF8, 0);
-    answer(ms::kStrtabGet, 0);
+    answer(screen_at::kEntityDirectionToNearest, 255);
+    answer(screen_at::kEntityCellAheadKind, 0xffffffffu);
+    answer(screen_at::kOptionsValueF8, 0);
+    answer(screen_at::kStrtabGet, 0);
     answer(0x461d00, 0);
-    answer(ms::kTextPageSelect, 0);
+    answer(screen_at::kTextPageClose, 0);
     answer(0x481530, 0);
     answer(0x4818f0, 0);
     answer(0x41da20, 0xffffffffu);
@@ -233,7 +234,7 @@ std::vector<uint32_t> PanelTest::order_of(std::initializer_list<uint32_t> addres
 
 std::vector<uint32_t> PanelTest::frames_drawn() const {
     std::vector<uint32_t> out;
-    for (const ScreenCall& c : calls_to(mv::kSpriteDrawClipped)) out.push_back(c.args[1]);
+    for (const ScreenCall& c : calls_to(kViewSpriteDrawClipped)) out.push_back(c.args[1]);
     return out;
 }
 

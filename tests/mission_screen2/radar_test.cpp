@@ -25,7 +25,7 @@ class Radar : public MissionViewTest {
 protected:
     Radar() {
         put_map(32, 24, 19200);
-        call_cdecl(mv::kMissionViewReset, {});
+        call_cdecl(screen_at::kMissionViewReset, {});
         put32(mv::kRadarSprites, 70);
         put32(ms::tracked_record(70) + 4, kRadarSet);
         put32(mv::kRadarColours, 71);

@@ -65,7 +65,7 @@ TEST_F(ScreenInput, PaintRedrawsOnlyWithTheDisplayWordAndTheRunFlag) {
     world().calls.clear();
     EXPECT_EQ(send(0x47), 0u);
     EXPECT_EQ(count(kMainEntry), 1u);
-    EXPECT_EQ(calls_to(mv::kScreen3Main).at(0).args[0], 1u);
+    EXPECT_EQ(calls_to(screen_at::kScreen3Main).at(0).args[0], 1u);
 }
 
 TEST_F(ScreenInput, TimeUpEndsTheTurnOnlyWithTheLeftButtonUpAUnitSelectedAndNoMenu) {

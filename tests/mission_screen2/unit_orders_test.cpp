@@ -33,7 +33,7 @@ protected:
 
 TEST_F(UnitOrders, TheLocalTurnInTheNetworkGameSendsTheMoveWithItsFiveFields) {
     put_acting(2, 1, 2);  // the network game, the local player's side acting
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderMove, {10, 10, 12, 13, 0x1fe}), 1u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderMove, {10, 10, 12, 13, 0x1fe}), 1u);
     ASSERT_EQ(panel().messages.size(), 1u);
     const auto& m = panel().messages[0];
     EXPECT_EQ(m[0] | m[1] << 8, 4);
@@ -45,7 +45,7 @@ TEST_F(UnitOrders, TheLocalTurnInTheNetworkGameSendsTheMoveWithItsFiveFields) {
     EXPECT_EQ(sent[0], 0x223eeu);
     EXPECT_EQ(sent[2], 538u);
     // The busy phase: cursor shape 0 and two frames, then shape 1.
-    EXPECT_EQ(count(mv::kScreen3Main), 2u);
+    EXPECT_EQ(count(screen_at::kScreen3Main), 2u);
     EXPECT_EQ(read32(ctx, mv::kCursorShape), 1u);
 }
 
@@ -57,10 +57,11 @@ TEST_F(UnitOrders, EachOrderSendsItsKindAndFields) {
         uint32_t kind;
         uint32_t fields;
     };
-    for (const Case& c : {Case{mv::kUnitOrderAttack, {10, 10, 4, 5}, 35, 4}, Case{mv::kUnitOrderSelect, {10, 10}, 36, 2},
-                          Case{mv::kUnitOrderRelease, {10, 10}, 37, 2}, Case{mv::kUnitOrderButton, {10, 10, 2}, 38, 3},
-                          Case{mv::kUnitOrderScriptAction, {10, 10, 6, 7}, 39, 4},
-                          Case{mv::kUnitOrderTurn, {10, 10, 6}, 40, 3}, Case{mv::kUnitOrderCollect, {10, 10}, 43, 2}}) {
+    for (const Case& c :
+         {Case{screen_at::kUnitOrderAttack, {10, 10, 4, 5}, 35, 4}, Case{screen_at::kUnitOrderSelect, {10, 10}, 36, 2},
+          Case{screen_at::kUnitOrderRelease, {10, 10}, 37, 2}, Case{screen_at::kUnitOrderButton, {10, 10, 2}, 38, 3},
+          Case{screen_at::kUnitOrderScriptAction, {10, 10, 6, 7}, 39, 4},
+          Case{screen_at::kUnitOrderTurn, {10, 10, 6}, 40, 3}, Case{screen_at::kUnitOrderCollect, {10, 10}, 43, 2}}) {
         panel().messages.clear();
         select(3, 10, 10);
         std::vector<uint32_t> a = c.args;
@@ -83,44 +84,44 @@ TEST_F(UnitOrders, DeploySendsTheWholeRecordAt48) {
     uint32_t record = 0x02700000;
     for (uint32_t i = 0; i < 91; ++i) write8(ctx, record + i, static_cast<uint8_t>(i + 1));
     write8(ctx, record + 91, 0xee);  // not part of the record
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderDeploy, {4, 5, record, 3}), 1u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderDeploy, {4, 5, record, 3}), 1u);
     ASSERT_EQ(panel().messages.size(), 1u);
     const auto& m = panel().messages[0];
     EXPECT_EQ(m[6], 42);
     EXPECT_EQ((std::vector<uint32_t>{word(m, 8), word(m, 12), word(m, 16)}), (std::vector<uint32_t>{4, 5, 3}));
     for (uint32_t i = 0; i < 91; ++i) EXPECT_EQ(m[48 + i], i + 1);
     EXPECT_EQ(other_bytes(m, {{0, 2}, {6, 8}, {8, 20}, {48, 139}}), 0u);
-    auto rule = calls_to(mv::kEntityRuleF).at(0).args;
+    auto rule = calls_to(screen_at::kEntityInsert).at(0).args;
     EXPECT_EQ(rule[0], record);
     EXPECT_EQ(rule[1], cell_at(4, 5));
     EXPECT_EQ(rule[2], kNone);
 }
 
 TEST_F(UnitOrders, OutsideTheNetworkGameNothingIsSentAndTheOrderApplies) {
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderTurn, {10, 10, 5}), 1u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderTurn, {10, 10, 5}), 1u);
     EXPECT_TRUE(panel().messages.empty());
-    EXPECT_EQ(count(mv::kEntityTurnToDirection), 1u);
-    EXPECT_EQ(count(mv::kScreen3SetValueA), 1u);
+    EXPECT_EQ(count(screen_at::kEntityTurnToDirection), 1u);
+    EXPECT_EQ(count(screen_at::kScreen3SetValueA), 1u);
     // Kind 1: the busy phase runs all the same.
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderAttack, {10, 10, 4, 5}), 1u);
-    EXPECT_EQ(count(mv::kScreen3Main), 2u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderAttack, {10, 10, 4, 5}), 1u);
+    EXPECT_EQ(count(screen_at::kScreen3Main), 2u);
 }
 
 TEST_F(UnitOrders, AReceivedOrderAppliesWithoutMessageCursorOrFrames) {
     put_acting(2, 1, 1);  // another player's side acts
     put32(mv::kCursorShape, 9);
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderAttack, {10, 10, 4, 5}), 1u);
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderMove, {10, 10, 4, 5, 1}), 1u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderAttack, {10, 10, 4, 5}), 1u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderMove, {10, 10, 4, 5, 1}), 1u);
     EXPECT_TRUE(panel().messages.empty());
-    EXPECT_EQ(count(mv::kScreen3Main), 0u);
-    EXPECT_EQ(count(mv::kCursorShow), 0u);
+    EXPECT_EQ(count(screen_at::kScreen3Main), 0u);
+    EXPECT_EQ(count(screen_at::kCursorShow), 0u);
     EXPECT_EQ(read32(ctx, mv::kCursorShape), 9u);
-    EXPECT_EQ(count(mv::kLogicStateMachineA), 1u);
-    EXPECT_EQ(count(mv::kLogicStateMachineC), 1u);
+    EXPECT_EQ(count(screen_at::kRulesResolveStrike), 1u);
+    EXPECT_EQ(count(screen_at::kLogicStateMachineC), 1u);
     // Without a network game joined the local side is -1: the same.
     answer(kViewNetLocalPlayerValue, kNone);
     put_acting(2, 1, 2);
-    call_cdecl(mv::kUnitOrderTurn, {10, 10, 1});
+    call_cdecl(screen_at::kUnitOrderTurn, {10, 10, 1});
     EXPECT_TRUE(panel().messages.empty());
 }
 
@@ -134,17 +135,17 @@ TEST_F(UnitOrders, DeployOnAReservedMarkAtTurnZeroFreesTheMark) {
                           Case{71, 1, 1, 71}, Case{71, 0, 0, 71}}) {
         write8(ctx, cell_at(4, 5), c.mark);
         put_acting(1, c.turn, 2);
-        answer(ms::kProgressCheckC, c.check_c);
-        EXPECT_EQ(call_cdecl(mv::kUnitOrderDeployApply, {4, 5, 0x02700000, 2}), 1u);
+        answer(screen_at::kProgressSidesCompete, c.check_c);
+        EXPECT_EQ(call_cdecl(screen_at::kUnitOrderDeployApply, {4, 5, 0x02700000, 2}), 1u);
         EXPECT_EQ(read8(ctx, cell_at(4, 5)), c.after) << int(c.mark) << " " << int(c.turn) << " " << c.check_c;
     }
     EXPECT_TRUE(panel().messages.empty());
     // A unit that does not fit is refused before the mark and the turn.
     world().calls.clear();
-    answer(mv::kEntityRuleF, kNone);
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderDeploy, {4, 5, 0x02700000, 2}), 0u);
-    EXPECT_EQ(count(mv::kEntityTurnToDirection), 0u);
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderDeploy, {40, 5, 0x02700000, 2}), 0u);
+    answer(screen_at::kEntityInsert, kNone);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderDeploy, {4, 5, 0x02700000, 2}), 0u);
+    EXPECT_EQ(count(screen_at::kEntityTurnToDirection), 0u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderDeploy, {40, 5, 0x02700000, 2}), 0u);
 }
 
 TEST_F(UnitOrders, ReleaseDropsPointsByTheReserveRule) {
@@ -156,7 +157,7 @@ TEST_F(UnitOrders, ReleaseDropsPointsByTheReserveRule) {
         write8(ctx, unit + mv::entity::kActionState, c.acted);
         write8(ctx, unit + mv::entity::kPoints, 5);
         select(3, 10, 10);
-        EXPECT_EQ(call_cdecl(mv::kUnitOrderRelease, {10, 10}), 1u);
+        EXPECT_EQ(call_cdecl(screen_at::kUnitOrderRelease, {10, 10}), 1u);
         EXPECT_EQ(points(), c.points_after) << int(c.reserve);
         EXPECT_EQ(read8(ctx, unit + mv::entity::kReserve), c.reserve_after) << int(c.reserve);
         EXPECT_EQ(read16(ctx, mv::kSelectedUnit), 0xffff);
@@ -173,13 +174,13 @@ TEST_F(UnitOrders, MoveSpendsTheWaysCost) {
     for (const Case& c : {Case{-1, 5, 0}, Case{2, 5, 3}, Case{5, 5, 0}, Case{5, 2, 0}}) {
         panel().move_cost = c.cost;
         write8(ctx, unit + mv::entity::kPoints, c.before);
-        EXPECT_EQ(call_cdecl(mv::kUnitOrderMove, {10, 10, 12, 12, 3}), 1u);
+        EXPECT_EQ(call_cdecl(screen_at::kUnitOrderMove, {10, 10, 12, 12, 3}), 1u);
         EXPECT_EQ(points(), c.after) << c.cost << " " << int(c.before);
         EXPECT_EQ(read8(ctx, unit + mv::entity::kActionState), 3);
     }
     // The clicked cell follows the unit to where it stands.
     EXPECT_EQ(read32(ctx, mv::kClickX), 10u);
-    auto machine = calls_to(mv::kLogicStateMachineC).at(0).args;
+    auto machine = calls_to(screen_at::kLogicStateMachineC).at(0).args;
     EXPECT_EQ((std::vector<uint32_t>{machine[5], machine[6]}), (std::vector<uint32_t>{1, 3}));
 }
 
@@ -188,15 +189,15 @@ TEST_F(UnitOrders, AttackCostingAllPointsLeavesNone) {
     for (auto [cost, before, after] : {std::tuple<uint8_t, uint8_t, uint8_t>{5, 5, 0}, {3, 5, 2}, {7, 5, 0}}) {
         write8(ctx, mv::kDef67Table + mv::kDef67Size * 2 + mv::kDef67AttackCost, cost);
         write8(ctx, unit + mv::entity::kPoints, before);
-        EXPECT_EQ(call_cdecl(mv::kUnitOrderAttack, {10, 10, 11, 11}), 1u);
+        EXPECT_EQ(call_cdecl(screen_at::kUnitOrderAttack, {10, 10, 11, 11}), 1u);
         EXPECT_EQ(points(), after) << int(cost);
     }
     // A unit that falls in the attack leaves the selection.
-    register_function(mv::kLogicStateMachineA, [](CpuContext& c) {
+    register_function(screen_at::kRulesResolveStrike, [](CpuContext& c) {
         write8(c, kViewEntities + 91 * 3 + 22, 0);
         return_cdecl(c, 1);
     });
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderAttack, {10, 10, 11, 11}), 1u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderAttack, {10, 10, 11, 11}), 1u);
     EXPECT_EQ(read16(ctx, mv::kSelectedUnit), 0xffff);
 }
 
@@ -204,70 +205,70 @@ TEST_F(UnitOrders, ButtonCodesOutsideTheTableAreRefusedAfterTheMessage) {
     put_acting(2, 1, 2);
     for (uint32_t code : {0u, 9u}) {
         panel().messages.clear();
-        EXPECT_EQ(call_cdecl(mv::kUnitOrderButton, {10, 10, code}), 0u) << code;
+        EXPECT_EQ(call_cdecl(screen_at::kUnitOrderButton, {10, 10, code}), 0u) << code;
         EXPECT_EQ(panel().messages.size(), 1u) << code;
     }
-    EXPECT_EQ(count(mv::kEntityRuleH) + count(mv::kEntityRefundPoints), 0u);
+    EXPECT_EQ(count(screen_at::kEntityStartAction) + count(screen_at::kEntityRefundPoints), 0u);
 }
 
 TEST_F(UnitOrders, ButtonActions) {
     write8(ctx, unit + mv::entity::kDef67, 1);
     write8(ctx, mv::kDef67Table + mv::kDef67Size * 1 + mv::kDef67Switch, 9);
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderButton, {10, 10, 3}), 1u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderButton, {10, 10, 3}), 1u);
     EXPECT_EQ(read8(ctx, unit + mv::entity::kDef67), 9);
     EXPECT_EQ(read8(ctx, unit + mv::entity::kActionState), 0);
     // Rule h on a unit in state 1 spends its points; the unit is selected again.
     write8(ctx, unit + mv::entity::kState, 1);
     world().calls.clear();
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderButton, {10, 10, 1}), 1u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderButton, {10, 10, 1}), 1u);
     EXPECT_EQ(points(), 0);
     EXPECT_EQ(read8(ctx, unit + mv::entity::kActionState), 3);
-    EXPECT_EQ(count(mv::kEntityRuleH), 1u);
-    EXPECT_EQ(count(mv::kMapAreaScan), 1u);
+    EXPECT_EQ(count(screen_at::kEntityStartAction), 1u);
+    EXPECT_EQ(count(screen_at::kMapAreaScan), 1u);
     // Restore strength with a change costs one point, in a busy phase.
     write8(ctx, unit + mv::entity::kPoints, 4);
     world().calls.clear();
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderButton, {10, 10, 2}), 1u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderButton, {10, 10, 2}), 1u);
     EXPECT_EQ(points(), 3);
-    EXPECT_EQ(count(mv::kScreen3Main), 2u);
+    EXPECT_EQ(count(screen_at::kScreen3Main), 2u);
     // Spawn events that fail: 0 and no re-selection.
-    answer(mv::kRulesSpawnEvents, 0);
+    answer(screen_at::kRulesActOnCellAhead, 0);
     world().calls.clear();
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderButton, {10, 10, 8}), 0u);
-    EXPECT_EQ(count(mv::kMapAreaScan), 0u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderButton, {10, 10, 8}), 0u);
+    EXPECT_EQ(count(screen_at::kMapAreaScan), 0u);
     // An empty cell is refused.
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderButton, {11, 10, 1}), 0u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderButton, {11, 10, 1}), 0u);
 }
 
 TEST_F(UnitOrders, SelectRefusesAnotherSidesUnitWithTheMarksReset) {
     put_side_unit(4, 12, 12, 1, 5);
     select(0xffff, kNone, kNone);
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderSelect, {12, 12}), 0u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderSelect, {12, 12}), 0u);
     EXPECT_EQ(read16(ctx, mv::kSelectedUnit), 0xffff);
-    EXPECT_EQ(count(mv::kMapMarksReset), 1u);
-    EXPECT_EQ(count(mv::kMapAreaScan), 0u);
+    EXPECT_EQ(count(screen_at::kMapMarksReset), 1u);
+    EXPECT_EQ(count(screen_at::kMapAreaScan), 0u);
     // The acting side's unit: selected, its reach marked and its own cell marked 50.
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderSelect, {10, 10}), 1u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderSelect, {10, 10}), 1u);
     EXPECT_EQ(read16(ctx, mv::kSelectedUnit), 3u);
     EXPECT_EQ(read32(ctx, mv::kSelectedX), 10u);
     EXPECT_EQ(read8(ctx, cell_at(10, 10)), 50);
-    EXPECT_EQ(calls_to(mv::kMapAreaScan).at(0).args[0], unit);
-    EXPECT_EQ(count(mv::kTextDrawBlock), 1u);
+    EXPECT_EQ(calls_to(screen_at::kMapAreaScan).at(0).args[0], unit);
+    EXPECT_EQ(count(screen_at::kEntityStatusBlockDraw), 1u);
     EXPECT_EQ(frames_drawn().size(), 6u);
 }
 
 TEST_F(UnitOrders, ScriptActionSpendsAllPoints) {
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderScriptAction, {10, 10, 14, 14}), 1u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderScriptAction, {10, 10, 14, 14}), 1u);
     EXPECT_EQ(points(), 0);
     EXPECT_EQ(read8(ctx, unit + mv::entity::kActionState), 5);
-    answer(mv::kRulesScriptAction, 0);
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderScriptAction, {10, 10, 14, 14}), 0u);
+    answer(screen_at::kRulesEntityScriptAction, 0);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderScriptAction, {10, 10, 14, 14}), 0u);
 }
 
 TEST_F(UnitOrders, CollectAnswersWhetherAUnitWasRemoved) {
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderCollect, {10, 10}), 1u);
-    answer(mv::kEntityRemoveAtCell, 0);
-    EXPECT_EQ(call_cdecl(mv::kUnitOrderCollect, {10, 10}), 0u);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderCollect, {10, 10}), 1u);
+    answer(screen_at::kEntityRemoveAtCell, 0);
+    EXPECT_EQ(call_cdecl(screen_at::kUnitOrderCollect, {10, 10}), 0u);
 }
 
 }  // namespace

@@ -37,17 +37,17 @@ TEST_F(UnitPanel, InitStoresItsArgumentsAndStartsWithoutSelection) {
     EXPECT_EQ(read32(ctx, mv::kPanelViewH), 340u);
     EXPECT_EQ(read32(ctx, mv::kPanelLitFrame), kNone);
     // The colour table is built from the panel's palette in the display's pixel format.
-    auto build = calls_to(ms::kColourTableBuild).at(0).args;
+    auto build = calls_to(screen_at::kColourTableBuild).at(0).args;
     EXPECT_EQ(build[0], mv::kPanelPalette);
     EXPECT_EQ(build[1], mv::kPanelColours);
 }
 
 TEST_F(UnitPanel, InitStopsAtAFailedLoad) {
-    answer(mv::kLoadResourceFile, 0);
+    answer(kViewLoadResourceFile, 0);
     EXPECT_EQ(call_cdecl(kInit, {60, 34, 520, 340, 1, 0x03000000, 1280, 9, 44, 0x61, 0x62, 0x63}), 0u);
-    EXPECT_EQ(count(ms::kBmpLoadPalette), 0u);
+    EXPECT_EQ(count(screen_at::kBmpLoadPalette), 0u);
     EXPECT_EQ(call_cdecl(kRelease, {}), 1u);
-    EXPECT_EQ(count(ms::kTrackedFree), 2u);
+    EXPECT_EQ(count(screen_at::kTrackedFree), 2u);
 }
 
 TEST_F(UnitPanel, WithoutSelectionNeitherPointerNorKeyHitsAButton) {
@@ -68,7 +68,7 @@ TEST_F(UnitPanel, PointerHitsTheGridCellsAndNotTheLastPixelColumnOrRow) {
                           Case{404, 430, 3, 0, 1, 6}, Case{494, 400, 0, 3, 0, kNone}, Case{410, 478, 0, 0, 2, kNone},
                           Case{403, 400, 0, kNone, kNone, kNone}, Case{495, 400, 0, kNone, kNone, kNone},
                           Case{410, 479, 0, kNone, kNone, kNone}}) {
-        answer(mv::kEntityCellEnterCheck, 0);  // the cell ahead may be entered
+        answer(screen_at::kEntityCellAheadKind, 0);  // the cell ahead may be entered
         EXPECT_EQ(button_at(c.x, c.y, '*'), c.code) << c.x << "," << c.y;
         EXPECT_EQ(hit(), (std::vector<uint32_t>{c.col, c.row, c.frame})) << c.x << "," << c.y;
     }
@@ -84,7 +84,7 @@ TEST_F(UnitPanel, KeysNameTheirButtonsAndOtherKeysKeepTheHitCell) {
         EXPECT_EQ(hit(), (std::vector<uint32_t>{1, 0, 4})) << key;
     }
     // A button that is not available is no hit.
-    answer(mv::kEntityCellAheadCheck, 0);
+    answer(screen_at::kEntityCanRestoreStrength, 0);
     EXPECT_EQ(button_at(-1, -1, 'E'), 0u);
     EXPECT_EQ(read32(ctx, mv::kHitFrame), kNone);
 }
@@ -112,16 +112,16 @@ TEST_F(UnitPanel, RulesOfTheTypeByteTheActionStateAndTheCellAhead) {
     EXPECT_EQ(call_cdecl(kButtonState, {2, 1}), kNone);
     write8(ctx, type_byte, 0);
     // The cell ahead: not enterable, and every test of the stepped cell fails -> not available.
-    answer(mv::kEntityRuleG, 0);
-    answer(mv::kEntityCellUsable, 0);
-    answer(mv::kMapCellKind16Is2, 0);
+    answer(screen_at::kEntityAdvanceClear, 0);
+    answer(screen_at::kEntityCellUsable, 0);
+    answer(screen_at::kMapCellKind16Is2, 0);
     EXPECT_EQ(call_cdecl(kButtonState, {2, 1}), kNone);
-    answer(mv::kMapCellKind16Is2, 1);
+    answer(screen_at::kMapCellKind16Is2, 1);
     EXPECT_EQ(call_cdecl(kButtonState, {2, 1}), 12u);
     // The step off the map leaves the decision of the enter check.
-    answer(mv::kMapStepInDirection, 0);
+    answer(screen_at::kMapStepInDirection, 0);
     EXPECT_EQ(call_cdecl(kButtonState, {2, 1}), kNone);
-    answer(mv::kEntityCellEnterCheck, 4);
+    answer(screen_at::kEntityCellAheadKind, 4);
     EXPECT_EQ(call_cdecl(kButtonState, {2, 1}), 12u);
     // A selected id without record: 0.
     select(40, 1, 1);
@@ -129,74 +129,74 @@ TEST_F(UnitPanel, RulesOfTheTypeByteTheActionStateAndTheCellAhead) {
 }
 
 TEST_F(UnitPanel, PanelDrawShowsUnavailableButtonsAsEmptyAndHighlightsUnderThePointer) {
-    answer(mv::kEntityCanActDef67, 0);
+    answer(screen_at::kEntityCanActDef67, 0);
     put_mouse(440, 440);  // over code 7, frame 10
     put32(mv::kSettingsPanMultiplier, 2);
     call_cdecl(kPanelDraw, {});
-    auto pan = calls_to(mv::kSoundSamplePan).at(0).args;
+    auto pan = calls_to(screen_at::kSoundSampleSet).at(0).args;
     EXPECT_EQ(static_cast<int32_t>(pan[2]), (320 - 440) * 2 * 10);
     EXPECT_EQ(frames_drawn(), (std::vector<uint32_t>{0, 6, 4, 10, 0, 12, 11}));
     EXPECT_EQ(read32(ctx, mv::kPanelLitFrame), 10u);
     EXPECT_EQ(read32(ctx, mv::kBlitColourTable), kPanelColourTable);
-    auto lit = calls_to(mv::kSpriteDrawClipped).back().args;
+    auto lit = calls_to(kViewSpriteDrawClipped).back().args;
     EXPECT_EQ(lit[0], kPanelSpriteSet);
     EXPECT_EQ(lit[4], 434u);
     EXPECT_EQ(lit[5], 430u);
-    EXPECT_EQ(count(mv::kSoundSamplePlay), 1u);
+    EXPECT_EQ(count(screen_at::kSoundSamplePlay), 1u);
     // The same button again: no new highlight, no sound.
     world().calls.clear();
     call_cdecl(kPanelMouse, {});
-    EXPECT_EQ(count(mv::kSpriteDrawClipped), 0u);
-    EXPECT_EQ(count(mv::kSoundSamplePlay), 0u);
+    EXPECT_EQ(count(kViewSpriteDrawClipped), 0u);
+    EXPECT_EQ(count(screen_at::kSoundSamplePlay), 0u);
 }
 
 TEST_F(UnitPanel, KeyPressesTheAvailableButton) {
-    register_function(mv::kUnitOrderButton, [](CpuContext& c) {
-        record_screen_call(c, mv::kUnitOrderButton);
+    register_function(screen_at::kUnitOrderButton, [](CpuContext& c) {
+        record_screen_call(c, screen_at::kUnitOrderButton);
         return_cdecl(c, 1);
     });
     EXPECT_EQ(call_cdecl(kKey, {'D'}), 1u);
-    auto order = calls_to(mv::kUnitOrderButton).at(0).args;
+    auto order = calls_to(screen_at::kUnitOrderButton).at(0).args;
     EXPECT_EQ(order[0], 10u);
     EXPECT_EQ(order[2], 1u);
-    EXPECT_EQ(calls_to(mv::kSoundSamplePlay).size(), 1u);
+    EXPECT_EQ(calls_to(screen_at::kSoundSamplePlay).size(), 1u);
     // Turn 0: the panel takes no key.
     put_acting(1, 0, 0);
     world().calls.clear();
     EXPECT_EQ(call_cdecl(kKey, {'D'}), 1u);
-    EXPECT_EQ(count(mv::kUnitOrderButton), 0u);
+    EXPECT_EQ(count(screen_at::kUnitOrderButton), 0u);
     // No button for the key.
     put_acting(1, 1, 0);
     EXPECT_EQ(call_cdecl(kKey, {'K'}), 0u);
 }
 
 TEST_F(UnitPanel, APressWhoseOrderFailsStillRedraws) {
-    register_function(mv::kUnitOrderButton, [](CpuContext& c) {
-        record_screen_call(c, mv::kUnitOrderButton);
+    register_function(screen_at::kUnitOrderButton, [](CpuContext& c) {
+        record_screen_call(c, screen_at::kUnitOrderButton);
         return_cdecl(c, 0);
     });
     put_mouse(0, 0);
     EXPECT_EQ(call_cdecl(kPress, {1}), 1u);
     EXPECT_EQ(frames_drawn().size(), 6u);
-    EXPECT_EQ(count(mv::kSoundSamplePlay), 0u);
-    EXPECT_EQ(count(ms::kMisuiSelectNextUnit), 0u);
+    EXPECT_EQ(count(screen_at::kSoundSamplePlay), 0u);
+    EXPECT_EQ(count(screen_at::kMisuiSelectNextUnit), 0u);
     // With no points left the selection still moves on.
     write8(ctx, unit + mv::entity::kPoints, 0);
     EXPECT_EQ(call_cdecl(kPress, {1}), 1u);
-    EXPECT_EQ(count(ms::kMisuiSelectNextUnit), 1u);
-    EXPECT_EQ(count(mv::kMissionViewReapply), 1u);
+    EXPECT_EQ(count(screen_at::kMisuiSelectNextUnit), 1u);
+    EXPECT_EQ(count(screen_at::kMissionViewReapply), 1u);
 }
 
 TEST_F(UnitPanel, WithTheLockNoPointsLeftEndsTheTurnInsteadOfTheNextUnit) {
-    register_function(mv::kUnitOrderButton, [](CpuContext& c) {
-        record_screen_call(c, mv::kUnitOrderButton);
+    register_function(screen_at::kUnitOrderButton, [](CpuContext& c) {
+        record_screen_call(c, screen_at::kUnitOrderButton);
         return_cdecl(c, 1);
     });
     put_lock(3);
     write8(ctx, unit + mv::entity::kPoints, 0);
     EXPECT_EQ(call_cdecl(kPress, {1}), 1u);
     EXPECT_EQ(read32(ctx, mv::kAdvancePending), 1u);
-    EXPECT_EQ(count(ms::kMisuiSelectNextUnit), 0u);
+    EXPECT_EQ(count(screen_at::kMisuiSelectNextUnit), 0u);
     // The lock is set to the selected cell.
     EXPECT_EQ(read32(ctx, mv::kLockFree), 0u);
     EXPECT_EQ(read32(ctx, mv::kLockX), 10u);
@@ -205,20 +205,20 @@ TEST_F(UnitPanel, WithTheLockNoPointsLeftEndsTheTurnInsteadOfTheNextUnit) {
 
 TEST_F(UnitPanel, InfoLineNamesTheHitButtonOnlyOverTheGrid) {
     put_text(0x0e300000, "Deploy the unit");
-    answer(ms::kStrtabGet, 0x0e300000);
+    answer(screen_at::kStrtabGet, 0x0e300000);
     put32(ms::kStrtabCurrentWord, 2);
     put32(mv::kHitCol, 1);
     put32(mv::kHitRow, 1);
     put_mouse(450, 440);
     call_cdecl(kInfoText, {0x03000000, 2048, 7});
-    auto get = calls_to(ms::kStrtabGet).at(0).args;
+    auto get = calls_to(screen_at::kStrtabGet).at(0).args;
     EXPECT_EQ(get[0], 44u);
-    auto text = calls_to(mv::kBitmapFontDrawText).at(0).args;
+    auto text = calls_to(screen_at::kBitmapFontDrawText).at(0).args;
     EXPECT_EQ(read_guest_cstr(ctx, text[1]), "Deploy the unit");
     EXPECT_EQ((std::vector<uint32_t>{text[0], text[2], text[3], text[5], text[6]}),
               (std::vector<uint32_t>{7, 60, 22, 0xffff, 0x632c}));
     EXPECT_EQ(read32(ctx, mv::kInfoCode), 7u);
-    auto selects = calls_to(mv::kStrtabSelect);
+    auto selects = calls_to(screen_at::kStrtabSelect);
     EXPECT_EQ(selects.back().args[0], 2u);
     // Outside the grid's box nothing is drawn.
     world().calls.clear();
@@ -233,15 +233,15 @@ TEST_F(UnitPanel, DropSelectionEmptiesThePanelAndResetsTheMarks) {
     EXPECT_EQ(read32(ctx, mv::kSelectedX), kNone);
     EXPECT_EQ(read16(ctx, mv::kNextId), 0xffff);
     EXPECT_EQ(frames_drawn(), (std::vector<uint32_t>(6, 0)));
-    EXPECT_EQ(count(mv::kTextDrawBox), 1u);
-    EXPECT_EQ(count(mv::kMapMarksReset), 1u);
-    EXPECT_EQ(calls_to(mv::kScreen3SetValueA).at(0).args[0], 1u);
+    EXPECT_EQ(count(screen_at::kBottomStripRestore), 1u);
+    EXPECT_EQ(count(screen_at::kMapMarksReset), 1u);
+    EXPECT_EQ(calls_to(screen_at::kScreen3SetValueA).at(0).args[0], 1u);
 }
 
 TEST_F(UnitPanel, UnitTextIsDrawnForTheSelectedUnit) {
     put32(mv::kPanelFont, 5);
     call_cdecl(kUnitText, {});
-    auto block = calls_to(mv::kTextDrawBlock).at(0).args;
+    auto block = calls_to(screen_at::kEntityStatusBlockDraw).at(0).args;
     EXPECT_EQ((std::vector<uint32_t>{block[0], block[3], block[4], block[6], block[7]}),
               (std::vector<uint32_t>{unit, 60, 415, 5, 5}));
     put32(mv::kPanelEnabled, 0);

@@ -106,7 +106,14 @@ TEST_F(CameraFlight, AKeyInTheFirstFrameEndsTheFlightAfterIt) {
 TEST_F(CameraFlight, TheFlightStopsBelowATenthOfTheCruise) {
     // A long last segment: the speed falls below 80 a tenth of the way before the end, long before the reach.
     path({1, 2, 3}, {{0, 0, 0}, {320000, 0, 0}});
+    // By the easing and the slowing down the flight ends in under a thousand frames. One that is still flying after
+    // twice that many (flying away from the point, say) gets a key, which ends it after that frame.
+    constexpr uint32_t kFrameBound = 2000;
+    on_frame = [this](uint32_t f) {
+        if (f + 1 == kFrameBound) put32(kInputSeen, 1);
+    };
     EXPECT_EQ(call_cdecl(kFly, {}), 1u);
+    ASSERT_LT(frames(), kFrameBound) << "the flight was still going after " << kFrameBound << " frames";
     ASSERT_GT(frames(), 1u);
     size_t n = count("camera_set");
     std::array<int32_t, 6> end = six("camera_set", n - 1), before = six("camera_set", n - 2),

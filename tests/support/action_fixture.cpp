@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "sporewake/action/action_module.h"
 #include "support/point_geometry.h"
 
 namespace recomp::test {
@@ -172,8 +171,7 @@ void ActionTest::presentation_neighbours() {
         return 0u;
     };
     stand_in<0x436980>("net_local_player_value", 0, 0);
-    stand_in<sporewake::action::kGeometryBetweenPoints>("geometry_between_points", 10).effect =
-        point_geometry::direction;
+    stand_in<point_geometry::kGeometryBetweenPoints>("geometry_between_points", 10).effect = point_geometry::direction;
     stand_in<0x453730>("misaux_entity_value", 6).effect = [](CpuContext& c) { return arg(c, 2) + 800; };
     stand_in<0x403960>("engine_transform_point", 2, 0);
     stand_in<0x453050>("mission_view_look_at_cell", 2);

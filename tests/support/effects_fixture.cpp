@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "host/mod/guest_string.h"
-#include "sporewake/effects/effects_module.h"
 #include "support/point_geometry.h"
 
 namespace recomp::test {
@@ -75,9 +74,8 @@ EffectsTest::EffectsTest() {
         return 1u;
     };
     // The geometry of the points handed over.
-    stand_in<sporewake::effects::kEngineMapSpan>("engine_map_span", 9).effect = point_geometry::span_angles;
-    stand_in<sporewake::effects::kGeometryBetweenPoints>("geometry_between_points", 10).effect =
-        point_geometry::direction;
+    stand_in<point_geometry::kEngineDirectionAngles>("engine_map_span", 9).effect = point_geometry::span_angles;
+    stand_in<point_geometry::kGeometryBetweenPoints>("geometry_between_points", 10).effect = point_geometry::direction;
     stand_in<0x477ae0>("entity_by_id", 1).effect = [](CpuContext& c) {
         auto& e = effects_world().entities;
         auto it = e.find(arg(c, 0));

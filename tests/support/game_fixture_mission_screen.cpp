@@ -37,8 +37,8 @@ void recorder(CpuContext& ctx) {
 }
 
 void tracked_alloc_double(CpuContext& ctx) {
-    record(ctx, ms::kTrackedAlloc);
-    if (result_of(ms::kTrackedAlloc) == 0) return return_cdecl(ctx, 0);
+    record(ctx, screen_at::kTrackedAlloc);
+    if (result_of(screen_at::kTrackedAlloc) == 0) return return_cdecl(ctx, 0);
     uint32_t handle = w().next_handle++;
     write32(ctx, arg(ctx, 0), handle);
     write32(ctx, ms::tracked_record(handle), 1);
@@ -46,7 +46,7 @@ void tracked_alloc_double(CpuContext& ctx) {
     return_cdecl(ctx, 1);
 }
 void tracked_set_shape_double(CpuContext& ctx) {
-    record(ctx, ms::kTrackedSetShape);
+    record(ctx, screen_at::kTrackedSetWords);
     uint32_t r = ms::tracked_record(arg(ctx, 0));
     write32(ctx, r + 12, arg(ctx, 1));
     write32(ctx, r + 16, arg(ctx, 2));
@@ -54,8 +54,8 @@ void tracked_set_shape_double(CpuContext& ctx) {
     return_cdecl(ctx, 1);
 }
 void colour_table_double(CpuContext& ctx) {
-    record(ctx, ms::kColourTableBuild);
-    if (result_of(ms::kColourTableBuild) == 0) return return_cdecl(ctx, 0);
+    record(ctx, screen_at::kColourTableBuild);
+    if (result_of(screen_at::kColourTableBuild) == 0) return return_cdecl(ctx, 0);
     uint32_t handle = w().next_handle++;
     write32(ctx, arg(ctx, 1), handle);
     write32(ctx, ms::tracked_record(handle), 1);
@@ -63,30 +63,30 @@ void colour_table_double(CpuContext& ctx) {
     return_cdecl(ctx, 1);
 }
 void display_value_double(CpuContext& ctx) {
-    record(ctx, ms::kDisplayValueByIndex);
+    record(ctx, screen_at::kDisplayValueByIndex);
     uint32_t index = arg(ctx, 0);
     return_cdecl(ctx, index == 4 ? 640 : index == 3 ? 480 : index == 2 ? 2 : 0);
 }
 void data_path_double(CpuContext& ctx) {
-    record(ctx, ms::kDataPathFmt);
+    record(ctx, screen_at::kDataPathFmt);
     return_cdecl(ctx, 0x0e200000 + (arg(ctx, 1) & 0xffff));  // a path that names its format
 }
 void sample_load_double(CpuContext& ctx) {
-    record(ctx, ms::kSoundSampleLoad);
+    record(ctx, screen_at::kSoundSampleLoad);
     bool fails = w().failing_sample_format != 0 && arg(ctx, 1) == 0x0e200000 + (w().failing_sample_format & 0xffff);
     if (!fails) write32(ctx, arg(ctx, 0), 0x60 + (arg(ctx, 0) - ms::kSamples) / 4);
     return_cdecl(ctx, fails ? 0 : 1);
 }
 void font_get_double(CpuContext& ctx) {
-    record(ctx, ms::kBitmapFontGet);
+    record(ctx, screen_at::kBitmapFontGet);
     return_cdecl(ctx, kScreenFontBase + arg(ctx, 0));
 }
 void strtab_get_double(CpuContext& ctx) {
-    record(ctx, ms::kStrtabGet);
+    record(ctx, screen_at::kStrtabGet);
     return_cdecl(ctx, kScreenTimerLabel + arg(ctx, 0));
 }
 void display_begin_double(CpuContext& ctx) {
-    record(ctx, ms::kDisplayBegin);
+    record(ctx, screen_at::kDisplayBegin);
     return_cdecl(ctx, kScreenSurface);
 }
 void tick_double(CpuContext& ctx) { return_stdcall(ctx, 0, w().tick); }
@@ -185,80 +185,80 @@ void put_unit_panel_switch_tables(CpuContext& ctx) {
 MissionScreenTest::MissionScreenTest() {
     w() = MissionScreenWorld{};
     for (auto [address, fn] : std::initializer_list<std::pair<uint32_t, GuestFn>>{
-             {ms::kStrtabLoad, recorder<ms::kStrtabLoad>},
-             {ms::kStrtabRelease, recorder<ms::kStrtabRelease>},
-             {ms::kStrtabGet, strtab_get_double},
-             {ms::kStrtabSelect, recorder<ms::kStrtabSelect>},
-             {ms::kSaveGame, recorder<ms::kSaveGame>},
-             {ms::kScreen5Helper, recorder<ms::kScreen5Helper>},
-             {ms::kSoundSampleLoad, sample_load_double},
-             {ms::kSoundSampleFree, recorder<ms::kSoundSampleFree>},
-             {ms::kDataPathFmt, data_path_double},
-             {ms::kMsglogClear, recorder<ms::kMsglogClear>},
-             {ms::kEntityStoreUsedCount, recorder<ms::kEntityStoreUsedCount>},
-             {ms::kEntityCountOfSide, recorder<ms::kEntityCountOfSide>},
-             {ms::kDisplayValueByIndex, display_value_double},
-             {ms::kDisplayBegin, display_begin_double},
-             {ms::kDisplayEnd, recorder<ms::kDisplayEnd>},
-             {ms::kDisplayPresent, recorder<ms::kDisplayPresent>},
-             {ms::kTrackedAlloc, tracked_alloc_double},
-             {ms::kTrackedFree, recorder<ms::kTrackedFree>},
-             {ms::kTrackedSetShape, tracked_set_shape_double},
-             {ms::kCopyRectWords, recorder<ms::kCopyRectWords>},
-             {ms::kBmpLoadPalette, recorder<ms::kBmpLoadPalette>},
-             {ms::kBmpLoadPixels, recorder<ms::kBmpLoadPixels>},
-             {ms::kColourTableBuild, colour_table_double},
-             {ms::kConvertRow8to16, recorder<ms::kConvertRow8to16>},
-             {ms::kProgressCheckA, recorder<ms::kProgressCheckA>},
-             {ms::kProgressCheckC, recorder<ms::kProgressCheckC>},
-             {ms::kStoreTwelveWords, recorder<ms::kStoreTwelveWords>},
-             {ms::kLogicRuleB, recorder<ms::kLogicRuleB>},
-             {ms::kCameraSet, recorder<ms::kCameraSet>},
-             {ms::kTextPageSetsRelease, recorder<ms::kTextPageSetsRelease>},
-             {ms::kTextPageShow, recorder<ms::kTextPageShow>},
-             {ms::kTextPagesReadD, recorder<ms::kTextPagesReadD>},
-             {ms::kTextPageSelect, recorder<ms::kTextPageSelect>},
-             {ms::kBitmapFontGet, font_get_double},
-             {ms::kBitmapFontSetTarget, recorder<ms::kBitmapFontSetTarget>},
-             {ms::kBitmapFontDrawText, recorder<ms::kBitmapFontDrawText>},
-             {ms::kCursorReset, recorder<ms::kCursorReset>},
-             {ms::kCursorDraw, recorder<ms::kCursorDraw>},
-             {ms::kOptionsValueF8, recorder<ms::kOptionsValueF8>},
-             {ms::kOptionsDrawA, recorder<ms::kOptionsDrawA>},
-             {ms::kOptionsDrawB, recorder<ms::kOptionsDrawB>},
-             {ms::kSceneFrameStep, recorder<ms::kSceneFrameStep>},
-             {ms::kHudDraw, recorder<ms::kHudDraw>},
-             {ms::kEngineGuardedCallA, recorder<ms::kEngineGuardedCallA>},
-             {ms::kEngineGuardedCallB, recorder<ms::kEngineGuardedCallB>},
-             {ms::kTextinputDrawLines, recorder<ms::kTextinputDrawLines>},
-             {ms::kTextinputFormatStatus, recorder<ms::kTextinputFormatStatus>},
-             {ms::kTextinputDrawPanel, recorder<ms::kTextinputDrawPanel>},
-             {ms::kLimitFrameRate, recorder<ms::kLimitFrameRate>},
-             {ms::kMissionViewReset, recorder<ms::kMissionViewReset>},
-             {ms::kMissionViewSetTactical, recorder<ms::kMissionViewSetTactical>},
-             {ms::kMissionViewSetUnitFocus, recorder<ms::kMissionViewSetUnitFocus>},
-             {ms::kMissionViewReapply, recorder<ms::kMissionViewReapply>},
-             {ms::kMissionViewStartCamera, recorder<ms::kMissionViewStartCamera>},
-             {ms::kMisauxGetD4, recorder<ms::kMisauxGetD4>},
-             {ms::kMisauxInit, recorder<ms::kMisauxInit>},
-             {ms::kMisauxRelease, recorder<ms::kMisauxRelease>},
-             {ms::kMisauxDraw, recorder<ms::kMisauxDraw>},
-             {ms::kHudDrawInfoText, recorder<ms::kHudDrawInfoText>},
-             {ms::kHudRadarDraw, recorder<ms::kHudRadarDraw>},
-             {ms::kMisuiInit, recorder<ms::kMisuiInit>},
-             {ms::kMisuiRelease, recorder<ms::kMisuiRelease>},
-             {ms::kMisuiSelectNextUnit, recorder<ms::kMisuiSelectNextUnit>},
-             {ms::kMisuiDrawInfoText, recorder<ms::kMisuiDrawInfoText>},
-             {ms::kScreen3StatusPanel, recorder<ms::kScreen3StatusPanel>},
-             {ms::kMissionGoalsDraw, recorder<ms::kMissionGoalsDraw>},
+             {screen_at::kStrtabLoad, recorder<screen_at::kStrtabLoad>},
+             {screen_at::kStrtabRelease, recorder<screen_at::kStrtabRelease>},
+             {screen_at::kStrtabGet, strtab_get_double},
+             {screen_at::kStrtabSelect, recorder<screen_at::kStrtabSelect>},
+             {screen_at::kSaveGame, recorder<screen_at::kSaveGame>},
+             {screen_at::kSavedGameDiscardSlot32, recorder<screen_at::kSavedGameDiscardSlot32>},
+             {screen_at::kSoundSampleLoad, sample_load_double},
+             {screen_at::kSoundSampleFree, recorder<screen_at::kSoundSampleFree>},
+             {screen_at::kDataPathFmt, data_path_double},
+             {screen_at::kMsglogClear, recorder<screen_at::kMsglogClear>},
+             {screen_at::kEntityStoreUsedCount, recorder<screen_at::kEntityStoreUsedCount>},
+             {screen_at::kEntityCountOfSide, recorder<screen_at::kEntityCountOfSide>},
+             {screen_at::kDisplayValueByIndex, display_value_double},
+             {screen_at::kDisplayBegin, display_begin_double},
+             {screen_at::kDisplayEnd, recorder<screen_at::kDisplayEnd>},
+             {screen_at::kDisplayPresent, recorder<screen_at::kDisplayPresent>},
+             {screen_at::kTrackedAlloc, tracked_alloc_double},
+             {screen_at::kTrackedFree, recorder<screen_at::kTrackedFree>},
+             {screen_at::kTrackedSetWords, tracked_set_shape_double},
+             {screen_at::kCopyRectWords, recorder<screen_at::kCopyRectWords>},
+             {screen_at::kBmpLoadPalette, recorder<screen_at::kBmpLoadPalette>},
+             {screen_at::kBmpLoadPixels, recorder<screen_at::kBmpLoadPixels>},
+             {screen_at::kColourTableBuild, colour_table_double},
+             {screen_at::kConvertRow8to16, recorder<screen_at::kConvertRow8to16>},
+             {screen_at::kProgressOptionFEffective, recorder<screen_at::kProgressOptionFEffective>},
+             {screen_at::kProgressSidesCompete, recorder<screen_at::kProgressSidesCompete>},
+             {screen_at::kUnitPanelSetup, recorder<screen_at::kUnitPanelSetup>},
+             {screen_at::kLogicRuleB, recorder<screen_at::kLogicRuleB>},
+             {screen_at::kCameraSet, recorder<screen_at::kCameraSet>},
+             {screen_at::kTextPageReset, recorder<screen_at::kTextPageReset>},
+             {screen_at::kTextPageShow, recorder<screen_at::kTextPageShow>},
+             {screen_at::kTextPagesReadD, recorder<screen_at::kTextPagesReadD>},
+             {screen_at::kTextPageClose, recorder<screen_at::kTextPageClose>},
+             {screen_at::kBitmapFontGet, font_get_double},
+             {screen_at::kBitmapFontSetTarget, recorder<screen_at::kBitmapFontSetTarget>},
+             {screen_at::kBitmapFontDrawText, recorder<screen_at::kBitmapFontDrawText>},
+             {screen_at::kCursorReset, recorder<screen_at::kCursorReset>},
+             {screen_at::kCursorDraw, recorder<screen_at::kCursorDraw>},
+             {screen_at::kOptionsValueF8, recorder<screen_at::kOptionsValueF8>},
+             {screen_at::kOptionsDrawA, recorder<screen_at::kOptionsDrawA>},
+             {screen_at::kOptionsDrawB, recorder<screen_at::kOptionsDrawB>},
+             {screen_at::kSceneFrameStep, recorder<screen_at::kSceneFrameStep>},
+             {screen_at::kHudDraw, recorder<screen_at::kHudDraw>},
+             {screen_at::kEngineGuardedCallA, recorder<screen_at::kEngineGuardedCallA>},
+             {screen_at::kEngineGuardedCallB, recorder<screen_at::kEngineGuardedCallB>},
+             {screen_at::kTextinputDrawLines, recorder<screen_at::kTextinputDrawLines>},
+             {screen_at::kTextinputStatusGet, recorder<screen_at::kTextinputStatusGet>},
+             {screen_at::kNetmsgProcess, recorder<screen_at::kNetmsgProcess>},
+             {screen_at::kGameFrameLimiter, recorder<screen_at::kGameFrameLimiter>},
+             {screen_at::kMissionViewReset, recorder<screen_at::kMissionViewReset>},
+             {screen_at::kMissionViewSetTactical, recorder<screen_at::kMissionViewSetTactical>},
+             {screen_at::kMissionViewSetUnitFocus, recorder<screen_at::kMissionViewSetUnitFocus>},
+             {screen_at::kMissionViewReapply, recorder<screen_at::kMissionViewReapply>},
+             {screen_at::kMissionViewStartCamera, recorder<screen_at::kMissionViewStartCamera>},
+             {screen_at::kMisauxGetD4, recorder<screen_at::kMisauxGetD4>},
+             {screen_at::kMisauxInit, recorder<screen_at::kMisauxInit>},
+             {screen_at::kMisauxRelease, recorder<screen_at::kMisauxRelease>},
+             {screen_at::kMisauxDraw, recorder<screen_at::kMisauxDraw>},
+             {screen_at::kHudDrawInfoText, recorder<screen_at::kHudDrawInfoText>},
+             {screen_at::kHudRadarDraw, recorder<screen_at::kHudRadarDraw>},
+             {screen_at::kMisuiInit, recorder<screen_at::kMisuiInit>},
+             {screen_at::kMisuiRelease, recorder<screen_at::kMisuiRelease>},
+             {screen_at::kMisuiSelectNextUnit, recorder<screen_at::kMisuiSelectNextUnit>},
+             {screen_at::kMisuiDrawInfoText, recorder<screen_at::kMisuiDrawInfoText>},
+             {screen_at::kScreen3StatusPanel, recorder<screen_at::kScreen3StatusPanel>},
+             {screen_at::kMissionGoalsDraw, recorder<screen_at::kMissionGoalsDraw>},
          })
         register_function(address, fn);
     bind_import(sporewake::kGetTickCountSlot, tick_double);
     bind_import(sporewake::kWsprintfASlot, wsprintf_double);
     bind_import(ms::kSprintfSlot, sprintf_double);
-    answer(ms::kOptionsValueF8, 0);
-    answer(ms::kMisauxGetD4, 0);
-    answer(ms::kProgressCheckA, 0);
+    answer(screen_at::kOptionsValueF8, 0);
+    answer(screen_at::kMisauxGetD4, 0);
+    answer(screen_at::kProgressOptionFEffective, 0);
     write_f64(ctx, ms::kRateScale, kScreenRateScale);
     write_f64(ctx, ms::kRateSameTick, kScreenRateSameTick);
     write_f64(ctx, ms::kRateNumerator, kScreenRateNumerator);
@@ -271,7 +271,9 @@ MissionScreenTest::MissionScreenTest() {
 void record_screen_call(CpuContext& ctx, uint32_t address) { record(ctx, address); }
 uint32_t screen_result_of(uint32_t address) { return result_of(address); }
 
-void MissionScreenTest::record_frames() { register_function(ms::kScreen3Main, recorder<ms::kScreen3Main>); }
+void MissionScreenTest::record_frames() {
+    register_function(screen_at::kScreen3Main, recorder<screen_at::kScreen3Main>);
+}
 
 void MissionScreenTest::use_translation(uint32_t address) {
     for (const GuestFunctionEntry& e : registered_guest_functions())
@@ -333,24 +335,24 @@ void view_recorder(CpuContext& ctx) {
 }
 
 void map_cell_at_double(CpuContext& ctx) {
-    record(ctx, mv::kMapCellAt);
+    record(ctx, screen_at::kMapCellAt);
     uint32_t x = arg(ctx, 0) & 0xff, y = arg(ctx, 1) & 0xff;
     if (x >= v().width || y >= v().height) return return_cdecl(ctx, 0);
     return_cdecl(ctx, kViewCells + mv::kCellSize * (y * v().width + x));
 }
 void table_d_double(CpuContext& ctx) {
-    record(ctx, mv::kTableDGet);
+    record(ctx, screen_at::kTableDGet);
     uint32_t id = arg(ctx, 0) & 0xffff;
     return_cdecl(ctx, id < v().table_d_count ? kViewTableD + kTableDSize * id : 0);
 }
 void entity_by_id_double(CpuContext& ctx) {
-    record(ctx, mv::kEntityById);
+    record(ctx, screen_at::kEntityById);
     uint32_t id = arg(ctx, 0) & 0xffff;
     if (id >= 200 || read8(ctx, kViewEntities + kEntitySize * id + 22) == 0) return return_cdecl(ctx, 0);
     return_cdecl(ctx, kViewEntities + kEntitySize * id);
 }
 void direction_step_double(CpuContext& ctx) {
-    record(ctx, mv::kEntityDirectionStep);
+    record(ctx, screen_at::kEntityDirectionStep);
     static constexpr int32_t kSteps[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
     uint32_t e = arg(ctx, 0);
     write32(ctx, arg(ctx, 1), 0);
@@ -362,15 +364,15 @@ void direction_step_double(CpuContext& ctx) {
     return_cdecl(ctx, 1);
 }
 void camera_set_double(CpuContext& ctx) {
-    record(ctx, mv::kCameraSet);
+    record(ctx, screen_at::kCameraSet);
     for (unsigned i = 0; i < 3; ++i) {
         v().camera.position[i] = arg_i32(ctx, i);
         v().camera.target[i] = arg_i32(ctx, 3 + i);
     }
-    return_cdecl(ctx, result_of(mv::kCameraSet));
+    return_cdecl(ctx, result_of(screen_at::kCameraSet));
 }
 void camera_move_to_double(CpuContext& ctx) {
-    record(ctx, mv::kCameraMoveTo);
+    record(ctx, screen_at::kCameraMoveTo);
     for (unsigned i = 0; i < 3; ++i) {
         v().camera.position[i] = arg_i32(ctx, i);
         v().camera.target[i] = arg_i32(ctx, 3 + i);
@@ -378,7 +380,7 @@ void camera_move_to_double(CpuContext& ctx) {
     return_cdecl(ctx, 1);
 }
 void camera_get_double(CpuContext& ctx) {
-    record(ctx, mv::kCameraGet);
+    record(ctx, screen_at::kCameraGet);
     for (unsigned i = 0; i < 3; ++i) {
         write32(ctx, arg(ctx, i), static_cast<uint32_t>(v().camera.position[i]));
         write32(ctx, arg(ctx, 3 + i), static_cast<uint32_t>(v().camera.target[i]));
@@ -388,7 +390,7 @@ void camera_get_double(CpuContext& ctx) {
 // The engine's turn of a vector by three angles, here only about the vertical axis (the third angle, 4096 steps
 // a turn, counter-clockwise), rounded to whole units.
 void map_point3s_double(CpuContext& ctx) {
-    record(ctx, mv::kEngineMapPoint3s);
+    record(ctx, screen_at::kEngineRotateVector);
     uint32_t in = arg(ctx, 0), angles = arg(ctx, 1), out = arg(ctx, 2);
     double a = static_cast<int16_t>(read16(ctx, angles + 4)) * (2.0 * 3.14159265358979323846 / 4096.0);
     double x = read_i32(ctx, in), y = read_i32(ctx, in + 4);
@@ -399,7 +401,7 @@ void map_point3s_double(CpuContext& ctx) {
 }
 // The collision query: its start and movement are recorded as the call's arguments 3..8.
 void guarded_call_h_double(CpuContext& ctx) {
-    ScreenCall c{mv::kEngineGuardedCallH, {}};
+    ScreenCall c{screen_at::kEngineGuardedCallH, {}};
     uint32_t from = arg(ctx, 0), movement = arg(ctx, 1);
     c.args[0] = from;
     c.args[1] = movement;
@@ -412,17 +414,17 @@ void guarded_call_h_double(CpuContext& ctx) {
     return_cdecl(ctx, 1);
 }
 void guarded_call_k_double(CpuContext& ctx) {
-    record(ctx, mv::kEngineGuardedCallK);
+    record(ctx, screen_at::kEngineGuardedCallK);
     uint32_t object = arg(ctx, 0);
     bool hit = v().hit_everything || std::find(v().hits.begin(), v().hits.end(), object) != v().hits.end();
     return_cdecl(ctx, hit ? 1 : 0);
 }
 void table_b_get_double(CpuContext& ctx) {
-    record(ctx, mv::kTableBGet);
+    record(ctx, screen_at::kTableBGet);
     return_cdecl(ctx, kViewTableB + mv::kTableBSize * (arg(ctx, 0) & 0xffff));
 }
 void table_c_get_double(CpuContext& ctx) {
-    record(ctx, mv::kTableCGet);
+    record(ctx, screen_at::kTableCGet);
     return_cdecl(ctx, kViewTableC + mv::kTableCSize * (arg(ctx, 0) & 0xffff));
 }
 void load_resource_double(CpuContext& ctx) {
@@ -432,7 +434,7 @@ void load_resource_double(CpuContext& ctx) {
     return_cdecl(ctx, 1);
 }
 void geometry_double(CpuContext& ctx) {
-    record(ctx, mv::kGeometryBetweenPoints);
+    record(ctx, screen_at::kGeometryBetweenPoints);
     write_f64(ctx, arg(ctx, 6), v().d1);
     write_f64(ctx, arg(ctx, 7), v().d2);
     write_f64(ctx, arg(ctx, 8), 0.0);
@@ -461,45 +463,45 @@ MissionViewTest::MissionViewTest() {
     mission_screen_world() = MissionScreenWorld{};
     v() = MissionViewWorld{};
     for (auto [address, fn] : std::initializer_list<std::pair<uint32_t, GuestFn>>{
-             {mv::kMapCellAt, map_cell_at_double},
-             {mv::kTableDGet, table_d_double},
-             {mv::kTableBGet, table_b_get_double},
-             {mv::kTableCGet, table_c_get_double},
-             {mv::kEntityById, entity_by_id_double},
-             {mv::kEntityDirectionStep, direction_step_double},
-             {mv::kCameraSet, camera_set_double},
-             {mv::kCameraGet, camera_get_double},
-             {mv::kCameraMoveTo, camera_move_to_double},
-             {mv::kCameraMoveBy, view_recorder<mv::kCameraMoveBy>},
-             {mv::kCameraRotateBy, view_recorder<mv::kCameraRotateBy>},
-             {mv::kEngineMapPoint3s, map_point3s_double},
-             {mv::kEngineGuardedCallH, guarded_call_h_double},
-             {mv::kEngineGuardedCallK, guarded_call_k_double},
-             {mv::kSoundSamplePan, view_recorder<mv::kSoundSamplePan>},
-             {mv::kSoundSamplePlay, view_recorder<mv::kSoundSamplePlay>},
-             {mv::kCursorShow, view_recorder<mv::kCursorShow>},
-             {mv::kCursorSelect, view_recorder<mv::kCursorSelect>},
-             {mv::kScreen3Main, view_recorder<mv::kScreen3Main>},
-             {mv::kDisplayValueByIndex, view_recorder<mv::kDisplayValueByIndex>},
-             {mv::kGeometryBetweenPoints, geometry_double},
+             {screen_at::kMapCellAt, map_cell_at_double},
+             {screen_at::kTableDGet, table_d_double},
+             {screen_at::kTableBGet, table_b_get_double},
+             {screen_at::kTableCGet, table_c_get_double},
+             {screen_at::kEntityById, entity_by_id_double},
+             {screen_at::kEntityDirectionStep, direction_step_double},
+             {screen_at::kCameraSet, camera_set_double},
+             {screen_at::kCameraGet, camera_get_double},
+             {screen_at::kCameraMoveTo, camera_move_to_double},
+             {screen_at::kCameraMoveBy, view_recorder<screen_at::kCameraMoveBy>},
+             {screen_at::kCameraRotateBy, view_recorder<screen_at::kCameraRotateBy>},
+             {screen_at::kEngineRotateVector, map_point3s_double},
+             {screen_at::kEngineGuardedCallH, guarded_call_h_double},
+             {screen_at::kEngineGuardedCallK, guarded_call_k_double},
+             {screen_at::kSoundSampleSet, view_recorder<screen_at::kSoundSampleSet>},
+             {screen_at::kSoundSamplePlay, view_recorder<screen_at::kSoundSamplePlay>},
+             {screen_at::kCursorShow, view_recorder<screen_at::kCursorShow>},
+             {screen_at::kCursorSelect, view_recorder<screen_at::kCursorSelect>},
+             {screen_at::kScreen3Main, view_recorder<screen_at::kScreen3Main>},
+             {screen_at::kDisplayValueByIndex, view_recorder<screen_at::kDisplayValueByIndex>},
+             {screen_at::kGeometryBetweenPoints, geometry_double},
              {kViewLoadResourceFile, load_resource_double},
-             {ms::kDataPathFmt, data_path_double},
-             {ms::kBmpLoadPalette, recorder<ms::kBmpLoadPalette>},
-             {ms::kColourTableBuild, colour_table_double},
-             {ms::kTrackedFree, recorder<ms::kTrackedFree>},
-             {ms::kBitmapFontSetTarget, recorder<ms::kBitmapFontSetTarget>},
-             {ms::kBitmapFontDrawText, recorder<ms::kBitmapFontDrawText>},
-             {ms::kStrtabSelect, recorder<ms::kStrtabSelect>},
-             {ms::kStrtabGet, strtab_get_double},
-             {ms::kTextPagesReadD, recorder<ms::kTextPagesReadD>},
-             {ms::kEntityCountOfSide, recorder<ms::kEntityCountOfSide>},
-             {ms::kMisuiSelectNextUnit, recorder<ms::kMisuiSelectNextUnit>},
+             {screen_at::kDataPathFmt, data_path_double},
+             {screen_at::kBmpLoadPalette, recorder<screen_at::kBmpLoadPalette>},
+             {screen_at::kColourTableBuild, colour_table_double},
+             {screen_at::kTrackedFree, recorder<screen_at::kTrackedFree>},
+             {screen_at::kBitmapFontSetTarget, recorder<screen_at::kBitmapFontSetTarget>},
+             {screen_at::kBitmapFontDrawText, recorder<screen_at::kBitmapFontDrawText>},
+             {screen_at::kStrtabSelect, recorder<screen_at::kStrtabSelect>},
+             {screen_at::kStrtabGet, strtab_get_double},
+             {screen_at::kTextPagesReadD, recorder<screen_at::kTextPagesReadD>},
+             {screen_at::kEntityCountOfSide, recorder<screen_at::kEntityCountOfSide>},
+             {screen_at::kMisuiSelectNextUnit, recorder<screen_at::kMisuiSelectNextUnit>},
              {kNetSendAddress, net_send_double},
              {kViewSpriteDrawClipped, view_recorder<kViewSpriteDrawClipped>},
              {kViewClipSetXywh, view_recorder<kViewClipSetXywh>},
              {kViewRecord64Count, view_recorder<kViewRecord64Count>},
              {kViewProgressCountA, view_recorder<kViewProgressCountA>},
-             {ms::kProgressCheckC, recorder<ms::kProgressCheckC>},
+             {screen_at::kProgressSidesCompete, recorder<screen_at::kProgressSidesCompete>},
              {kViewOptionsSetF0, view_recorder<kViewOptionsSetF0>},
              {kViewEntityFirstOfSide, view_recorder<kViewEntityFirstOfSide>},
              {kViewEntityScanAll, view_recorder<kViewEntityScanAll>},
@@ -513,7 +515,7 @@ MissionViewTest::MissionViewTest() {
          })
         register_function(address, fn);
     answer(kViewRecord64Count, 0);
-    answer(ms::kProgressCheckC, 0);
+    answer(screen_at::kProgressSidesCompete, 0);
     answer(kViewNetLocalPlayerValue, 2);
     put32(kViewEntityTableWord, kViewEntities);
     bind_import(mv::kSetCursorPosSlot, set_cursor_pos_double);

@@ -101,6 +101,91 @@ protected:
     void select(uint32_t unit, uint32_t x, uint32_t y);
 };
 
+// The game functions that the two fixtures and their tests bind doubles at, look up in the recorded calls or
+// call, typed where each one's translation is registered and named as it is: never the mission screen's or the
+// view's own constants for them, so that a caller that calls a wrong address fails.
+namespace screen_at {
+// The game shell: tracked allocations, data paths, the unit panel set-up and the frame limiter.
+inline constexpr uint32_t kTrackedAlloc = 0x44af30, kTrackedFree = 0x44b070, kTrackedSetWords = 0x44b110,
+                          kCopyRectWords = 0x44b1b0, kDataPathFmt = 0x4632b0, kUnitPanelSetup = 0x4632e0,
+                          kGameFrameLimiter = 0x47f2e0;
+// The platform: the BMP reader and the sound samples.
+inline constexpr uint32_t kBmpLoadPalette = 0x42b5f0, kBmpLoadPixels = 0x42b800, kSoundSampleLoad = 0x436b60,
+                          kSoundSamplePlay = 0x436ef0, kSoundSampleSet = 0x436fd0, kSoundSampleFree = 0x4370d0;
+// Drawing and input: the mouse and cursor, the message log, the settings and their panel, the display.
+inline constexpr uint32_t kMouseReadPosition = 0x45ef50, kCursorSelect = 0x45f030, kCursorReset = 0x45f0c0,
+                          kCursorDraw = 0x45f0f0, kCursorShow = 0x45f200, kMsglogClear = 0x45f3b0,
+                          kOptionsValueF8 = 0x4604d0, kOptionsDrawA = 0x460d30, kOptionsDrawB = 0x460ed0,
+                          kDisplayBegin = 0x4617b0, kDisplayEnd = 0x461880, kDisplayPresent = 0x4618d0,
+                          kDisplayValueByIndex = 0x461e90, kColourTableBuild = 0x463a60, kConvertRow8to16 = 0x463b30;
+// Text: the bitmap fonts, the string tables, the status block and the chat lines.
+inline constexpr uint32_t kBitmapFontDrawText = 0x439610, kBitmapFontSetTarget = 0x439be0, kBitmapFontGet = 0x439e20,
+                          kStrtabLoad = 0x470b50, kStrtabRelease = 0x470da0, kStrtabGet = 0x470fe0,
+                          kStrtabSelect = 0x471090, kEntityStatusBlockDraw = 0x4756d0, kBottomStripRestore = 0x4758f0,
+                          kTextinputDrawLines = 0x480d70, kNetmsgProcess = 0x4810c0, kTextinputStatusGet = 0x481ab0;
+// The text pages.
+inline constexpr uint32_t kTextPagesReadD = 0x43eab0, kTextPageShow = 0x43ecf0, kTextPageClose = 0x43f130,
+                          kTextPageReset = 0x43f250;
+// The world tables.
+inline constexpr uint32_t kTableDGet = 0x404c40, kTableBGet = 0x404c70, kTableCGet = 0x404ca0,
+                          kFillRecord64Table = 0x406aa0, kRecord64Pick = 0x406ca0;
+// The entity table and its checks.
+inline constexpr uint32_t kEntityMaxPoints = 0x475160, kEntityCanActDef67 = 0x4753e0,
+                          kEntityClassChangeReady = 0x475430, kEntityInsert = 0x477830, kEntityRemoveAtCell = 0x4779c0,
+                          kEntityById = 0x477ae0, kEntityCountOfSide = 0x477bf0,
+                          kEntityFirstOfSideWithPoints = 0x477ce0, kEntityNextOfSideWithPoints = 0x477d40,
+                          kEntityNearestOfSideWithPoints = 0x477ec0, kEntityStartAction = 0x478500,
+                          kEntitySetState7ClearPoints = 0x478570, kEntityRefundPoints = 0x4785b0,
+                          kEntityStoreUsedCount = 0x478960, kEntityTurnToDirection = 0x4792a0,
+                          kEntityCellAheadKind = 0x47a530, kEntityDirectionToNearest = 0x47a8e0,
+                          kEntityDirectionStep = 0x47abd0, kEntityAdvanceClear = 0x47b250, kEntityCellUsable = 0x47b410,
+                          kMapCellKind16Is2 = 0x47b480, kEntityCanRestoreStrength = 0x47b4c0,
+                          kEntityVoicePlay = 0x47b660;
+// The map.
+inline constexpr uint32_t kMapMarksReset = 0x42ee90, kMapCellAt = 0x42f730, kMapAreaScan = 0x42ff30,
+                          kMapTracePath = 0x4305e0, kMapStepInDirection = 0x4308c0, kMapAreaScanC = 0x430a40,
+                          kCellTextShow = 0x432ab0;
+// The game rules.
+inline constexpr uint32_t kRulesResolveStrike = 0x46b450, kLogicStateMachineB = 0x46cca0,
+                          kGeometryBetweenPoints = 0x46d400, kRulesActOnCellAhead = 0x46dc60,
+                          kLogicStateMachineC = 0x46e220, kRulesEntityScriptAction = 0x46ef50, kLogicRuleB = 0x4706a0,
+                          kRulesEntityRestoreStrength = 0x470890;
+// The engine binding: the camera block and the engine call wrappers.
+inline constexpr uint32_t kViewStateRestore = 0x403510, kCameraSet = 0x403560, kCameraRotateBy = 0x403600,
+                          kCameraGet = 0x403780, kCameraMoveBy = 0x4037d0, kEngineRotateVector = 0x4039a0,
+                          kEngineGuardedCallA = 0x403b30, kEngineGuardedCallB = 0x403bb0,
+                          kEngineGuardedCallH = 0x403e90, kEngineGuardedCallK = 0x403ff0;
+// The presentation toolkit.
+inline constexpr uint32_t kCameraMoveTo = 0x40eee0;
+// The progress record.
+inline constexpr uint32_t kProgressOptionFEffective = 0x43afc0, kProgressSidesCompete = 0x43b1f0;
+// The mission's head-up display and scene frame.
+inline constexpr uint32_t kSceneFrameStep = 0x417e10, kHudDraw = 0x417e70;
+// The mission screen.
+inline constexpr uint32_t kScreen3Main = 0x41a980, kScreen3SetValueA = 0x41d6a0, kScreen3StatusPanel = 0x41d6b0,
+                          kMissionGoalsDraw = 0x45fa00;
+// The mission view, its head-up display, the unit panel and the unit orders.
+inline constexpr uint32_t kMisauxInit = 0x450a80, kMisauxRelease = 0x450ca0, kMissionViewSetTactical = 0x450f60,
+                          kMissionViewSetUnitFocus = 0x4510a0, kMissionViewSetClose = 0x451150,
+                          kHudDrawInfoText = 0x451770, kMisauxDraw = 0x451d50, kHudRadarDraw = 0x451e50,
+                          kMissionViewStartCamera = 0x452420, kMissionViewFocusUnit = 0x4529d0,
+                          kMissionViewCloseAtCell = 0x452e90, kMissionViewCellVisible = 0x453050,
+                          kMissionViewTacticalAtCell = 0x453150, kMissionViewReset = 0x453320,
+                          kMissionViewReapply = 0x4533d0, kMissionViewSetOverview = 0x453410,
+                          kMissionViewClamp = 0x453420, kMissionViewSegmentBlocked = 0x453490,
+                          kMissionViewAdjustPosition = 0x453510, kMissionViewFloorHeight = 0x453730,
+                          kMisauxGetD4 = 0x4538e0, kMisuiInit = 0x4710e0, kMisuiRelease = 0x471240,
+                          kMisuiButtonPress = 0x471310, kMisuiSelectNextUnit = 0x471e00, kMisuiDrawInfoText = 0x471fc0,
+                          kUnitOrderDeploy = 0x472780, kUnitOrderDeployApply = 0x472890, kUnitOrderCollect = 0x472920,
+                          kUnitOrderSelect = 0x472990, kUnitOrderRelease = 0x472b10, kUnitOrderMove = 0x472d40,
+                          kUnitOrderScriptAction = 0x472f10, kUnitOrderAttack = 0x473080, kUnitOrderButton = 0x473250,
+                          kUnitOrderTurn = 0x4735d0;
+// The saved games.
+inline constexpr uint32_t kSavedGameDiscardSlot32 = 0x448a50, kSaveGame = 0x448ad0;
+// The effects.
+inline constexpr uint32_t kSpawnEffectD = 0x422d40;
+}  // namespace screen_at
+
 // Neighbours of the view and the head-up display that the view world records (answer 1 unless set; the option
 // record count and progress_check_c answer 0, net_local_player_value 2).
 inline constexpr uint32_t kViewLoadResourceFile = 0x4472f0, kViewSpriteDrawClipped = 0x4475d0,

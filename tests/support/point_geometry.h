@@ -10,6 +10,11 @@
 
 namespace recomp::test::point_geometry {
 
+// Where the two routines are registered, typed here under their own names: a fixture binds its double at these,
+// never at a caller's own constant for the routine, so that a caller that calls the wrong address fails.
+inline constexpr uint32_t kGeometryBetweenPoints = 0x46d400;
+inline constexpr uint32_t kEngineDirectionAngles = 0x403aa0;  // the engine wrapper the effects call engine_map_span
+
 // geometry_between_points (x1, y1, z1, x2, y2, z2, &x, &y, &z, flag): the horizontal direction from the first
 // point toward the second with its larger component +1 or -1, and z the height change per unit of horizontal
 // distance, 0 when the heights are equal. Two points with the same x and y give (0, 0, 0). The flag's shift of the

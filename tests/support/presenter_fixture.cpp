@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "sporewake/presenters/presenter_kit.h"
 #include "support/point_geometry.h"
 
 namespace recomp::test {
@@ -102,7 +101,7 @@ void PresenterTest::presenter_neighbours() {
     stand_in<0x47ad30>("entity_type_value_80", 1).effect = [](CpuContext& c) {
         return arg(c, 0) == 0 ? 2400u : 800u + 80u * read8(c, 0x51c020 + 126 * read8(c, arg(c, 0) + 76) + 124);
     };
-    stand_in<sporewake::presenters::kEngineMapSpan>("engine_map_span", 9).effect = point_geometry::span_angles;
+    stand_in<point_geometry::kEngineDirectionAngles>("engine_map_span", 9).effect = point_geometry::span_angles;
     stand_in<0x479370>("entity_rule_i", 2);
     stand_in<0x4051e0>("table_a_apply_d", 4);
     stand_in<0x423670>("spawn_event_effect_k10b", 3);

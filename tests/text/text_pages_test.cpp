@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "cpu/registration.h"
-#include "sporewake/text/text_module.h"
 #include "text/text_fixture.h"
 
 namespace recomp::test {
@@ -20,8 +19,8 @@ constexpr uint32_t kPages = 0x50a440, kPageSize = 513, kTemplate = 0x50b2b4, kHe
                    kActive = 0x50b2b0, kStyle = 0x50b4c0, kChoice = 0x50b554, kQueue = 0x50b558,
                    kRevealLines = 0x50b4cc, kCaption = 0x50b4d4, kWordsSounded = 0x50b298,
                    kPageSamples = 0x50b2a0;
-// The glyph and the sound doubles sit where the drawer's own calls go.
-constexpr uint32_t kDrawGlyph = sporewake::text::kBitmapFontDrawGlyph, kSoundPlay = sporewake::text::kSoundSamplePlay;
+// The glyph and the sound doubles sit where the two routines are registered, typed under their own names.
+constexpr uint32_t kBitmapFontDrawGlyph = 0x4399c0, kSoundSamplePlay = 0x436ef0;
 constexpr uint32_t kCharWidth = 0x439b10, kLineHeight = 0x439b80, kFontGet = 0x439e20, kTint = 0x43f2b0,
                    kOutline = 0x43f4c0, kDarken = 0x43f430;
 constexpr uint32_t kOut = 0x2F200000, kBuffer = 0x2E000000;
@@ -58,11 +57,11 @@ protected:
         stand_in<kFontGet>(1).effect = [](CpuContext& c) { return 7 + arg(c, 0); };
         stand_in<0x439be0>(3);
         stand_in<0x447b20>(4);
-        stand_in<kDrawGlyph>(8).effect = [](CpuContext& c) {
+        stand_in<kBitmapFontDrawGlyph>(8).effect = [](CpuContext& c) {
             write32(c, arg(c, 0), read32(c, arg(c, 0)) + 10);
             return 0u;
         };
-        stand_in<kSoundPlay>(2);
+        stand_in<kSoundSamplePlay>(2);
         put_template(100, 50, 58, 200);
     }
     void put_template(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
@@ -84,7 +83,7 @@ protected:
     // The bytes drawn, in order.
     std::string drawn() {
         std::string s;
-        for (const TextCall& c : calls_to(kDrawGlyph)) s.push_back(static_cast<char>(c.args[3]));
+        for (const TextCall& c : calls_to(kBitmapFontDrawGlyph)) s.push_back(static_cast<char>(c.args[3]));
         return s;
     }
 };
@@ -262,16 +261,16 @@ TEST_F(TextPages, TheBoxBottomAndTheEndMarkStopTheDrawing) {
     put_template(100, 50, 58, 31);  // two lines of 15 below the top: the second's pen y is 80, the bottom 81
     ASSERT_EQ(parse("ab@cd@ef"), 1u);
     call_cdecl(kDraw, {2, kBuffer, 1280, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu});
-    EXPECT_EQ(drawn(), "abcd");
-    EXPECT_EQ(calls_to(kDrawGlyph)[0].args[1], 65u);
+    ASSERT_EQ(drawn(), "abcd");
+    EXPECT_EQ(calls_to(kBitmapFontDrawGlyph)[0].args[1], 65u);
     call_cdecl(kRelease, {2});
     put_template(100, 50, 200, 200);
     ASSERT_EQ(parse("{:AB}a{#2}bc{*}d", 'A', 'B'), 1u);
     clear_calls();
     call_cdecl(kDraw, {2, kBuffer, 1280, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu});
-    EXPECT_EQ(drawn(), "abc");
-    EXPECT_EQ(calls_to(kDrawGlyph)[0].args[4], 0xffffu);
-    EXPECT_EQ(calls_to(kDrawGlyph)[1].args[4], 0xf800u);
+    ASSERT_EQ(drawn(), "abc");
+    EXPECT_EQ(calls_to(kBitmapFontDrawGlyph)[0].args[4], 0xffffu);
+    EXPECT_EQ(calls_to(kBitmapFontDrawGlyph)[1].args[4], 0xf800u);
 }
 
 // Each new word sounds the page screen's third sample (slot 2 of the four) with 0 as the second argument.
@@ -284,20 +283,20 @@ TEST_F(TextPages, WordsRevealWithASoundForEachNewWord) {
     EXPECT_EQ(drawn(), "");
     call_cdecl(kDraw, {2, kBuffer, 1280, 0xFFFFFFFFu, 2, 0xFFFFFFFFu});
     EXPECT_EQ(drawn(), "ab ");
-    EXPECT_TRUE(calls_to(kSoundPlay).empty());
+    EXPECT_TRUE(calls_to(kSoundSamplePlay).empty());
     clear_calls();
     call_cdecl(kDraw, {2, kBuffer, 1280, 0xFFFFFFFFu, 3, 0xFFFFFFFFu});
     EXPECT_EQ(drawn(), "ab cd ");
-    ASSERT_EQ(calls_to(kSoundPlay).size(), 1u);
-    EXPECT_EQ(calls_to(kSoundPlay)[0].args, (std::vector<uint32_t>{0x72, 0}));
+    ASSERT_EQ(calls_to(kSoundSamplePlay).size(), 1u);
+    EXPECT_EQ(calls_to(kSoundSamplePlay)[0].args, (std::vector<uint32_t>{0x72, 0}));
     EXPECT_EQ(read32(ctx, kWordsSounded), 1u);
     // the same limit again: the count of sounds catches up with the words drawn, then stays silent
     clear_calls();
     call_cdecl(kDraw, {2, kBuffer, 1280, 0xFFFFFFFFu, 3, 0xFFFFFFFFu});
-    EXPECT_EQ(calls_to(kSoundPlay).size(), 1u);
+    EXPECT_EQ(calls_to(kSoundSamplePlay).size(), 1u);
     clear_calls();
     call_cdecl(kDraw, {2, kBuffer, 1280, 0xFFFFFFFFu, 3, 0xFFFFFFFFu});
-    EXPECT_TRUE(calls_to(kSoundPlay).empty());
+    EXPECT_TRUE(calls_to(kSoundSamplePlay).empty());
     EXPECT_EQ(read32(ctx, kWordsSounded), 2u);
 }
 
@@ -316,7 +315,7 @@ TEST_F(TextPages, ColourMarkupSwitchesSetsRestoresThePagesOwnAndIgnoresOtherDigi
     };
     const Case cases[] = {{'a', own},  {'b', red},  {'c', own}, {'d', grey},  // '0' after red: the page's own again
                           {'e', grey}, {'f', own},  {'g', red}, {'h', red}};  // '9' and 'x' change nothing
-    auto glyphs = calls_to(kDrawGlyph);
+    auto glyphs = calls_to(kBitmapFontDrawGlyph);
     ASSERT_EQ(glyphs.size(), std::size(cases));
     for (size_t i = 0; i < glyphs.size(); ++i) {
         EXPECT_EQ(glyphs[i].args[3], static_cast<uint32_t>(cases[i].letter)) << i;
@@ -334,7 +333,7 @@ TEST_F(TextPages, AOneLinePageIsDrawnWhateverTheUnusedLineStartsHold) {
 TEST_F(TextPages, AFailedWordSoundStopsTheDrawing) {
     put_template(100, 50, 200, 200);
     ASSERT_EQ(parse("ab cd ef"), 1u);
-    text_doubles().plans[kSoundPlay].result = 0;
+    text_doubles().plans[kSoundSamplePlay].result = 0;
     uint32_t result = 1;
     EXPECT_EQ(reports_of([&] { result = call_cdecl(kDraw, {2, kBuffer, 1280, 0xFFFFFFFFu, 5, 0xFFFFFFFFu}); }),
               (std::vector<uint32_t>{3044}));
@@ -357,7 +356,7 @@ TEST_F(TextPages, DoubleByteCharactersAreTwelveWideAndEachIsABreakPoint) {
     EXPECT_EQ(glyphs[0].args[4], 0x4ce090u + 24 * 210);
     EXPECT_EQ(glyphs[4].args[1], 50u + 30);  // the second line
     EXPECT_EQ(glyphs[4].args[3], 0xffffu);
-    EXPECT_TRUE(calls_to(kDrawGlyph).empty());
+    EXPECT_TRUE(calls_to(kBitmapFontDrawGlyph).empty());
 }
 
 TEST_F(TextPages, OnlyPagesInUseAndMarkedAreDrawnOnThePanel) {

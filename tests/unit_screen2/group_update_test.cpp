@@ -7,7 +7,6 @@
 
 #include "host/mod/guest_string.h"
 #include "sporewake/progress/progress_record.h"
-#include "sporewake/unit_screen/click.h"
 #include "support/byte_results.h"
 #include "support/game_fixture_unit_screen2.h"
 
@@ -19,8 +18,8 @@ using namespace unit2_at;
 constexpr uint32_t kDef67Update = 0x457da0, kDef67FromSide = 0x458044, kDef42Update = 0x457b00,
                    kGroupUpdate = 0x458270, kModelCreate = 0x458170, kModelRemove = 0x458210,
                    kPictureRelease = 0x4584b0;
-// The side-points getter, at the address the page's own calls go to.
-constexpr uint32_t kSidePoints = sporewake::unit::click::kProgressSidePoints;
+// The side-points getter, where its translation is registered, typed under its own name.
+constexpr uint32_t kProgressSidePoints = 0x43aff0;
 constexpr uint32_t kMark = 0x43ab30, kUnmark = 0x43aaf0, kStrtabCopy = 0x470e60, kSideByte = 0x43b2c0,
                    kRefill67 = 0x47a600, kRefill42 = 0x47a6e0, kShowArea = 0x43c6e0,
                    kHideArea = 0x43c720, kAreaColours = 0x43c8b0, kSideCount = 0x43b0f0, kUsedCount = 0x478960,
@@ -53,7 +52,7 @@ protected:
     // points, every other side points of its own (5000 and its number), so points asked for a side taken from
     // anywhere else show in the page's number and in the take condition.
     void give_points(int32_t points) {
-        use_translation(kSidePoints);
+        use_translation(kProgressSidePoints);
         for (uint32_t side = 0; side < sporewake::progress::kSides; ++side) {
             const uint32_t own = side == kActingSide ? static_cast<uint32_t>(points) : 5000 + side;
             put32(sporewake::progress::side_points(side), own);
@@ -167,11 +166,11 @@ TEST_F(GroupUpdate, TheReturnPointGoesOnWithTheSideInEax) {
     put32(kListDef67, 2);
     write8(ctx, unit_at(2) + 63, 2);  // would block, but the return point is past that test
     write8(ctx, def67 + 67 * 2 + 62, 30);
-    effect(kSidePoints, [](CpuContext& c) { return arg(c, 0) == 3 ? 30u : 0u; });
+    effect(kProgressSidePoints, [](CpuContext& c) { return arg(c, 0) == 3 ? 30u : 0u; });
     answer(kRefill67, 0);
     ctx.eax = 3;
     EXPECT_EQ(call_cdecl(kDef67FromSide, {}), 1u);
-    EXPECT_EQ(calls_to(kSidePoints).at(0).args[0], 3u);
+    EXPECT_EQ(calls_to(kProgressSidePoints).at(0).args[0], 3u);
     EXPECT_EQ(state(kMark, kUnmark, 0), 1);
     EXPECT_EQ(string_copied(107), "30");
     EXPECT_EQ(count(kShowArea), 0u);
