@@ -25,12 +25,13 @@
 // game is stuck once it has made no move for kStuckGameSeconds, counted from the signal at the earliest. A move is
 // the beginning or the end of a call of a Windows service, a look for the signal (its polls, flips, buffer swaps,
 // the question dialog's turns, its waits), and the beginning and end of one of its waits; while it is in a wait it
-// is not stuck, however long it asked for. Nor is it stuck while it reads or writes a regular file (a file of the
-// game folder through the file services, the registry's file, a music track: RegularFileCall in
-// sys/regular_file.h), however long the disk takes: such a call ends by itself, and a run cut off inside the
-// write of a saved game or of the settings would leave it half written; the run ends by the signal at the game's
-// next look for it after the file's close, or at once at a second signal. A stuck game's run ends by the signal,
-// file open for writing or not: it would not come back to write the rest. A game that goes on turning its loop,
+// is not stuck, however long it asked for. Nor is it stuck while it reads or writes a regular file or changes the
+// folder (a file of the game folder through the file services, its renames, deletes and syncs, the registry's file,
+// a music track, the program's own files: RegularFileCall in sys/regular_file.h), however long the disk takes: such
+// a call ends by itself, and a run cut off inside the write of a saved game, the settings or the rename of the new
+// save onto its slot would leave the save half written or not in its place; the run ends by the signal at the
+// game's next look for it after the file's close, or at once at a second signal. A stuck game's run ends by the
+// signal, file open for writing or not: it would not come back to write the rest. A game that goes on turning its loop,
 // or calling the services, with a file open for writing makes moves all the while: its signal waits for the
 // file's close as ever. A game held in a loop of its own code that calls nothing makes no move either, and is
 // ended the same way. The watch ends the run without the end report (the functions-run record reads what a game

@@ -77,6 +77,7 @@ bool something_stands_at(const std::string& path) {
 // a second name made for the same file and the first removed (a link does not follow a symbolic link, so a link is
 // moved as itself), or, for a folder, a new empty folder made at to and the folder renamed over it.
 int move_to_free_name(const std::string& from, const std::string& to) {
+    const RegularFileCall moving;  // changes the folder's names, as the disk allows
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
     struct stat st {};
@@ -216,6 +217,7 @@ bool save_registry_file(RegistryState& registry) {
         ok = fsync(fd) == 0 && ok;
         ok = close(fd) == 0 && ok;
     }
+    const RegularFileCall renaming;  // the rename onto the registry's name, or the removal, as the disk allows
     if (ok) ok = std::rename(temp.c_str(), registry.file_path.c_str()) == 0;
     if (!ok) unlink(temp.c_str());
     return ok;
