@@ -6,7 +6,8 @@
 // started with), and installs the signal handling as the start-up does; a case that shows the signal was held
 // prints so before the update that takes it (a signal that is not caught ends the child before that line). A game
 // stuck where it cannot take the signal is ended by the signal once it made no move for the bound; a game inside a
-// read or write of a file, or a change of the folder's names, is never stuck.
+// read or write of a file, or a change of the folder's names, is not stuck until the watch's wait for such a call is
+// over.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -391,8 +392,15 @@ TEST_F(QuitAtAWait, AGameThatGoesOnOrWaitsPastTheBoundIsNotStuckAndItsFileIsClos
 // inside that call, as a player's Ctrl+C or the SIGTERM of `timeout` would during the write of a saved game; the
 // call goes on until the watch has looked at the game, still inside it, for longer than the bound of a stuck game
 // since the signal, and then the system's own call is made. Where g_second_signal is set, that signal comes just
-// after the first.
+// after the first. Where g_call_never_ends is set, the call never comes back (a file server that stopped
+// answering): once the watch has looked past its wait for a file call, which the case shortens to kFileCallWait,
+// the call says so on standard error and goes on waiting.
 std::atomic<int> g_slow_call_signal{0}, g_second_signal{0}, g_calls_to_pass{0};
+std::atomic<bool> g_call_never_ends{false};
+
+// The watch's wait for a file call in the cases of a call that never ends: longer than the three seconds of a stuck
+// game, so that a run still going past them shows that the call was waited for.
+constexpr double kFileCallWait = 4.5;
 
 void slow_disk() {
     if (g_slow_call_signal.load() == 0) return;
@@ -404,7 +412,14 @@ void slow_disk() {
     raise(signal);
     if (const int second = g_second_signal.load()) raise(second);
     if (quit_signal_waiting() != signal) std::_Exit(kWentOn + 7);
-    while (quit_watch_seconds() <= kStuckGameSeconds + 0.5) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!g_call_never_ends.load()) {
+        while (quit_watch_seconds() <= kStuckGameSeconds + 0.5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return;
+    }
+    while (quit_watch_seconds() <= kFileCallWait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::fputs("the watch looked past its wait with the game inside the call\n", stderr);
+    for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void slow_next_file_call(int signal, int calls_to_pass = 0) {
@@ -539,13 +554,33 @@ protected:
         expect_after(c);
     }
 
-    void start_child() {
+    // The same with a slow call that never comes back, and the watch's wait for a file call shortened: the run is
+    // stuck once the watch looked past its wait, and the one signal ends it there as it ends any stuck run, without
+    // the end report; the steps never go on. The child's alarm after 30 s tells a run the signal ended from one left
+    // going.
+    void expect_ended_past_the_wait(const Case& c) {
+        SCOPED_TRACE(c.name);
+        lay_out_files();
+        EXPECT_EXIT(
+            {
+                g_call_never_ends.store(true);
+                set_file_call_wait(kFileCallWait);
+                start_child(30);
+                (this->*c.steps)(c.signal);
+                std::fprintf(stderr, "%s\n", c.said);
+                std::_Exit(kWentOn);
+            },
+            testing::KilledBySignal(c.signal), "^the watch looked past its wait with the game inside the call\n$");
+        expect_after(c);
+    }
+
+    void start_child(unsigned alarm_seconds = 60) {
         test::default_signal_actions();
         install_quit_signals();
         set_process_end_report(report_on_stderr);
         set_regular_file_pause(slow_disk);
         hold_quit_signals();
-        alarm(60);
+        alarm(alarm_seconds);
     }
 
     void expect_after(const Case& c) {
@@ -658,6 +693,20 @@ TEST_F(QuitDuringAFileCall, OneSignalDuringASlowReadOrCopyOfAFileEndsTheRunOnceT
          "the copy is done"},
     };
     for (const Case& c : cases) expect_whole(c);
+}
+
+// A file call that never comes back (a file server that stopped answering) is waited for no longer than the watch's
+// wait for one, counted from the signal: past it the game is stuck, and the one signal ends its run, as the one
+// SIGTERM of `timeout` must. A read ends the run so, and so does the rename of a saved game, which leaves the slot's
+// older save in its place and the new one whole under its ".new" name.
+TEST_F(QuitDuringAFileCall, OneSignalEndsARunWhoseFileCallNeverComesBackOnceTheWaitForItIsOver) {
+    const Case cases[] = {
+        {"a read of a data file", SIGTERM, &QuitDuringAFileCall::read_data, {}, "the read came back whole"},
+        {"the rename of a saved game onto its slot", SIGINT, &QuitDuringAFileCall::save_game_slow_rename,
+         {{"dir6/slot1.sav", kOlderSave}, {"dir6/slot1.sav.new", kSavePart1 + kSavePart2}},
+         "the save was written, closed and renamed"},
+    };
+    for (const Case& c : cases) expect_ended_past_the_wait(c);
 }
 
 // A run whose game is held inside a write to an output that nobody reads (the text the game writes to its standard

@@ -54,12 +54,13 @@ OpenedFile open_regular_file(const std::string& path, int flags, mode_t mode = 0
 
 // The calling thread inside a call that reads or writes the bytes of a regular file (its read or write, the sync of
 // its data to the disk, a change of its length, its close) or changes the names of a folder (a rename, a delete, a
-// folder made or removed, the folder's sync to the disk), for the object's lifetime. Such a call ends by itself, as
-// the disk allows, however slow it is (a busy USB stick, a file server): the quit watch never takes a game inside
-// one for stuck (host/mod/quit_request.h), where a run held inside the open of something that never answers, or
-// inside a write to a pipe or terminal that nobody reads, is. One thread reads and writes the files while the watch
-// looks (the game's; the start-up's before it starts), so a plain store marks the call, and the mark of a call
-// inside another stays until the outer one ends.
+// folder made or removed, the folder's sync to the disk), for the object's lifetime. Such a call ends as the disk
+// allows, however slow (a busy USB stick, a file server), unless the disk stops answering: the quit watch does not
+// take a game inside one for stuck until its wait for a file call is over (host/mod/quit_request.h), where a run
+// held inside the open of something that never answers, or inside a write to a pipe or terminal that nobody reads,
+// is stuck as ever. One thread reads and writes the files while the watch looks (the game's; the start-up's before
+// it starts), so a plain store marks the call, and the mark of a call inside another stays until the outer one
+// ends.
 class RegularFileCall {
 public:
     RegularFileCall();
