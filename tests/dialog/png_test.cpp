@@ -15,6 +15,7 @@
 #include "cpu/failure.h"
 #include "host/script/png_writer.h"
 #include "support/checked_files.h"
+#include "support/file_calls_seen.h"
 #include "support/own_mounts.h"
 #include "support/png_reader.h"
 
@@ -158,6 +159,25 @@ TEST(PngWriter, ReplacesAnExistingFile) {
     { std::ofstream(path) << std::string(5'000'000, 'x'); }
     ASSERT_TRUE(png_write(path, 1, 1, {1, 2, 3}));
     EXPECT_EQ(fs::file_size(path), png_file_bytes(1, 1, {1, 2, 3}).size());
+    fs::remove_all(dir);
+}
+
+// A picture's write, its close and the rename of its temporary file onto the target are each a file call, as the
+// game's writes are (they end as the disk allows): the write begins with the temporary file empty, the close and
+// the rename with it whole and the older picture still at the target's name.
+TEST(PngWriter, TheWriteTheCloseAndTheRenameAreFileCalls) {
+    const fs::path dir = temp_dir() / "file-calls";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    test::write_whole_file(dir / "shot.png", "older");
+    {
+        test::FileCallsSeen calls(dir);
+        EXPECT_EQ(write_file_checked((dir / "shot.png").string(), "a picture", 9), std::nullopt);
+        EXPECT_EQ(calls.seen(R"(\.shot\.png\.[0-9]+-[0-9]+\.part)", "(temporary)"),
+                  (std::vector<std::string>{"(temporary) 0, shot.png 5", "(temporary) 9, shot.png 5",
+                                            "(temporary) 9, shot.png 5"}));
+        EXPECT_EQ(calls.now(), "shot.png 9");
+    }
     fs::remove_all(dir);
 }
 

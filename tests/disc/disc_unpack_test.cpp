@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "loader/game_files.h"
 #include "loader/startup.h"
 #include "support/disc_fixture.h"
+#include "support/file_calls_seen.h"
 #include "support/file_kinds.h"
 #include "sys/sha256.h"
 
@@ -377,6 +379,32 @@ TEST_F(DiscUnpack, ANamedPipeLeftInTheWorkFolderFailsTheUnpackingAtOnce) {
     fs::permissions(work / "DATA", fs::perms::owner_all);
     EXPECT_EQ(fs::symlink_status(work / "DATA" / "BIG.BIN").type(), fs::file_type::fifo);
     EXPECT_FALSE(fs::exists(program / "game"));
+}
+
+// The unpacking's writes and its changes of the folder's names are file calls, as the game's are (they end as the
+// disk allows): the work folder's clearing comes first, each file's write begins with it empty and its close with
+// it whole, and the rename of the work folder onto the target is the last, with every file in the work folder.
+TEST_F(DiscUnpack, TheUnpackingsWritesAndChangesOfTheFolderAreFileCalls) {
+    CraftedIso iso(40);
+    uint32_t data = iso.directory(19, 18, {{"B.BIN;1", 31, 6}});
+    iso.root(18, iso.directory(18, 18, {{"A.TXT;1", 30, 5}, {"DATA", 19, data, true}}));
+    iso.put(30, "first");
+    iso.put(31, "second");
+    write_bytes(scratch / "c.iso", iso.bytes());
+    const fs::path program = scratch / "prog";
+    fs::create_directories(program);
+    recomp::test::FileCallsSeen calls(program);
+    ASSERT_EQ(recomp::unpack_disc((scratch / "c.iso").string(), (program / "game").string(), {}), std::nullopt);
+    const std::vector<std::string>& seen = calls.seen();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "nothing");
+    auto found = [&](const std::string& folder) { return std::find(seen.begin(), seen.end(), folder) != seen.end(); };
+    EXPECT_TRUE(found("game.unpacking/, game.unpacking/A.TXT 0")) << "the first file's write";
+    EXPECT_TRUE(found("game.unpacking/, game.unpacking/A.TXT 5")) << "the first file's close";
+    EXPECT_TRUE(found("game.unpacking/, game.unpacking/A.TXT 5, game.unpacking/DATA/, game.unpacking/DATA/B.BIN 0"))
+        << "the second file's write";
+    EXPECT_EQ(seen.back(), "game.unpacking/, game.unpacking/A.TXT 5, game.unpacking/DATA/, game.unpacking/DATA/B.BIN 6");
+    EXPECT_EQ(calls.now(), "game/, game/A.TXT 5, game/DATA/, game/DATA/B.BIN 6");
 }
 
 TEST_F(DiscUnpack, ATargetThatCantBeMadeGivesTheSystemsError) {

@@ -1,7 +1,12 @@
 #include <unistd.h>
 
+#include <functional>
+
+#include "host/kernel32/files.h"
 #include "host/kernel32/paths.h"
 #include "kernel32/kernel_fixture.h"
+#include "support/file_calls_seen.h"
+#include "sys/regular_file.h"
 
 namespace recomp::test {
 namespace {
@@ -224,6 +229,49 @@ TEST_F(PathTest, MoveOntoAReadOnlyFileIsRefused) {
     std::filesystem::permissions(host("old.sav"), std::filesystem::perms(0644));
     EXPECT_EQ(k32("MoveFileA", {text("new.sav"), text("old.sav")}), 1u);
     EXPECT_EQ(contents_of(host("old.sav")), "new");
+}
+
+// Each service that changes the game folder makes the change inside a file call, as the reads and writes of a file
+// are, so that the quit watch waits for it as the disk allows rather than taking a game inside it for stuck: a
+// delete, a rename and the sync of the folder after it, a folder made or removed, the end of a file set and the
+// close after it. Each file call, as it begins, finds the folder as it was just before its change; nothing of it
+// is done outside one.
+TEST_F(PathTest, EachChangeOfTheFolderIsMadeInsideAFileCall) {
+    constexpr uint32_t kReadWrite = 0xC0000000u, kOpenExisting = 3;
+    const std::string before = "empty/, new.sav 3, old.sav 5";
+    struct Case {
+        const char* name;
+        std::function<bool()> steps;
+        std::vector<std::string> seen;  // the folder as each file call began
+        std::string after;
+    } cases[] = {
+        {"a delete", [&] { return k32("DeleteFileA", {text("old.sav")}) == 1; }, {before}, "empty/, new.sav 3"},
+        {"a rename onto a file, then the folder's sync",
+         [&] { return k32("MoveFileA", {text("new.sav"), text("old.sav")}) == 1; },
+         {before, "empty/, old.sav 3"}, "empty/, old.sav 3"},
+        {"a folder made", [&] { return k32("CreateDirectoryA", {text("saves"), 0}) == 1; }, {before},
+         "empty/, new.sav 3, old.sav 5, saves/"},
+        {"a folder removed", [&] { return k32("RemoveDirectoryA", {text("empty")}) == 1; }, {before},
+         "new.sav 3, old.sav 5"},
+        {"the end of a file set, then its close",
+         [&] {
+             const uint32_t file = k32("CreateFileA", {text("old.sav"), kReadWrite, 0, 0, kOpenExisting, 0x80, 0});
+             return file != kInvalidHandle && k32("SetFilePointer", {file, 2, 0, 0}) == 2 &&
+                    k32("SetEndOfFile", {file}) == 1 && k32("CloseHandle", {file}) == 1;
+         },
+         {before, "empty/, new.sav 3, old.sav 2"}, "empty/, new.sav 3, old.sav 2"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder);
+        make_file(host("new.sav"), "new");
+        make_file(host("old.sav"), "older");
+        std::filesystem::create_directory(host("empty"));
+        FileCallsSeen calls(folder);
+        EXPECT_TRUE(c.steps()) << c.name;
+        EXPECT_FALSE(inside_regular_file_call()) << c.name;
+        EXPECT_EQ(calls.seen(), c.seen) << c.name;
+        EXPECT_EQ(calls.now(), c.after) << c.name;
+    }
 }
 
 TEST_F(PathTest, FullPathAndCurrentDirectory) {

@@ -6,8 +6,10 @@
 #include "host/video/sdl_api.h"
 #include "launcher/launcher_fixture.h"
 #include "loader/bounded_child.h"
+#include "support/file_calls_seen.h"
 #include "support/file_kinds.h"
 #include "support/scoped_env.h"
+#include "sys/regular_file.h"
 
 namespace recomp {
 namespace {
@@ -147,6 +149,28 @@ TEST(LauncherSettings, FailedRenameLeavesTheOldFileWhole) {
     EXPECT_TRUE(replace_file_contents(file.string(), "new contents\n"));
     EXPECT_EQ(read_file(file), "new contents\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
+}
+
+// The settings' write, and the sync, close and rename that follow it, are file calls, as the game's writes are
+// (they end as the disk allows): the write begins with the temporary file empty, the rest with it whole and the
+// older settings still at their name; the rename itself is made inside one.
+bool g_renamed_inside_a_file_call = false;
+
+TEST(LauncherSettings, TheWriteAndTheRenameAreFileCalls) {
+    TempFolder dir;
+    const fs::path file = dir.path() / "settings.ini";
+    write_file(file, "old contents\n");
+    g_renamed_inside_a_file_call = false;
+    auto renaming = [](const char* from, const char* to) {
+        g_renamed_inside_a_file_call = inside_regular_file_call();
+        return ::rename(from, to);
+    };
+    test::FileCallsSeen calls(dir.path());
+    EXPECT_TRUE(replace_file_contents(file.string(), "new, longer contents\n", renaming));
+    EXPECT_TRUE(g_renamed_inside_a_file_call);
+    EXPECT_EQ(calls.seen(R"(settings\.ini\.[A-Za-z0-9]{6})", "(temporary)"),
+              (std::vector<std::string>{"settings.ini 13, (temporary) 0", "settings.ini 13, (temporary) 21"}));
+    EXPECT_EQ(calls.now(), "settings.ini 21");
 }
 
 TEST(LauncherSettings, PortableFileOnlyWhenItIsTheLaunchers) {

@@ -11,6 +11,7 @@
 #include "host/video/message_box.h"
 #include "loader/bounded_child.h"
 #include "loader/crash_log.h"
+#include "support/file_calls_seen.h"
 #include "support/file_kinds.h"
 #include "support/guest_fixture.h"
 
@@ -139,6 +140,22 @@ TEST_F(CrashLogTest, ALinkAtTheLogsNameIsNotFollowedAndTheLogSkipped) {
         fs::remove(dir / "recomp-crash.log");
     }
     fs::remove_all(outside);
+}
+
+// The log's write, and its close, which writes what the file system deferred, are file calls, as the game's writes
+// are: a failure's report, written on the game's thread, is waited for as the disk allows if the player's Ctrl+C
+// comes meanwhile. The write begins with the log empty, the close with the report whole.
+TEST_F(CrashLogTest, TheLogsWriteAndCloseAreFileCalls) {
+    const std::string report = "Sporewake stopped with an error:\n\nboom";
+    ::testing::internal::CaptureStderr();
+    {
+        FileCallsSeen calls(dir);
+        write_crash_log("boom");
+        EXPECT_EQ(calls.seen(), (std::vector<std::string>{"recomp-crash.log 0",
+                                                          "recomp-crash.log " + std::to_string(report.size())}));
+    }
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file(dir / "recomp-crash.log"), report);
 }
 
 TEST_F(CrashLogTest, LogIsWrittenWhenStandardErrorIsClosed) {

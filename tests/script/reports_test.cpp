@@ -22,6 +22,7 @@
 #include "host/script/script_runner.h"
 #include "host/script/script_state.h"
 #include "host/video/frame_pacing.h"
+#include "support/file_calls_seen.h"
 #include "support/guest_fixture.h"
 
 namespace recomp {
@@ -232,6 +233,27 @@ TEST_F(Reports, TheFunctionsRunRecordNeverReplacesAnother) {
                                                                 "counted_by_the_record\\n")))
             << name << "\n" << records[name];
     }
+}
+
+// The record's write, and its close, which writes what the file system deferred, are file calls, as the game's
+// writes are (they end as the disk allows, and the quit watch waits for them): the write begins with the record
+// empty, the close with it whole.
+TEST_F(Reports, TheFunctionsRunRecordsWriteAndCloseAreFileCalls) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("functions-run-calls-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ctx.host_state().group<FunctionsRunRecord>().folder = folder.string();
+    const std::string name = "functions-" + std::to_string(::getpid()) + ".txt";
+    std::vector<std::string> seen;
+    {
+        test::FileCallsSeen calls(folder);
+        EXPECT_EQ(write_functions_run_record(ctx), (folder / name).string());
+        seen = calls.seen();
+    }
+    const uintmax_t size = fs::file_size(folder / name);
+    fs::remove_all(folder);
+    EXPECT_EQ(seen, (std::vector<std::string>{name + " 0", name + " " + std::to_string(size)}));
 }
 
 // The memory report: the heap's top and what its free lists hold (rounded sizes, without headers), the

@@ -195,7 +195,8 @@ TEST_F(RegularFileTest, WholeReadsAreBoundedAndTakeOnlyRegularFiles) {
 // The reads and writes of a regular file, whole reads among them, are marked as under way for as long as each lasts
 // (the quit watch takes a game inside one for not stuck, since such a call ends as the disk allows), and nothing
 // else is: not the open, which may be that of a name that never answers, nor anything after the call. A mark inside
-// another leaves the outer one standing. The test's pause, which every marked call makes as it begins, counts them.
+// another leaves the outer one standing, and a call made as a file call answers what the call answers. The test's
+// pause, which every marked call makes as it begins, counts them from 0 at the test's start, each time it runs.
 int g_marked_calls = 0;
 bool g_each_inside = true;
 
@@ -205,6 +206,8 @@ void count_marked_call() {
 }
 
 TEST_F(RegularFileTest, ReadsAndWritesOfARegularFileAreMarkedAsUnderWayForTheirLength) {
+    g_marked_calls = 0;
+    g_each_inside = true;
     set_regular_file_pause(count_marked_call);
     EXPECT_FALSE(inside_regular_file_call());
     const OpenedFile file = open_regular_file((root / "file").string(), O_RDWR | O_CREAT);
@@ -231,6 +234,9 @@ TEST_F(RegularFileTest, ReadsAndWritesOfARegularFileAreMarkedAsUnderWayForTheirL
         EXPECT_TRUE(inside_regular_file_call());
     }
     EXPECT_FALSE(inside_regular_file_call());
+    EXPECT_EQ(as_file_call([] { return inside_regular_file_call() ? 7 : 0; }), 7);
+    EXPECT_FALSE(inside_regular_file_call());
+    EXPECT_EQ(g_marked_calls, 7);  // and the outer, the inner and the call made as one
     set_regular_file_pause(nullptr);
     EXPECT_TRUE(g_each_inside);
 }

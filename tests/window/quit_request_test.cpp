@@ -6,7 +6,8 @@
 // started with), and installs the signal handling as the start-up does; a case that shows the signal was held
 // prints so before the update that takes it (a signal that is not caught ends the child before that line). A game
 // stuck where it cannot take the signal is ended by the signal once it made no move for the bound; a game inside a
-// read or write of a file is never stuck.
+// read or write of a file, or a change of the folder's names, is not stuck until the watch's wait for such a call is
+// over.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -20,9 +21,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "cpu/context.h"
 #include "host/kernel32/files.h"
@@ -384,23 +387,45 @@ TEST_F(QuitAtAWait, AGameThatGoesOnOrWaitsPastTheBoundIsNotStuckAndItsFileIsClos
     }
 }
 
-// A slow disk (a busy USB stick, a file server): the first read or write of a regular file after slow_next_file_call
-// takes its time. The signal comes inside that call, as a player's Ctrl+C or the SIGTERM of `timeout` would during
-// the write of a saved game; the call goes on until the watch has looked at the game, still inside it, for longer
-// than the bound since the signal, and then the system's own read or write is done. Where g_second_signal is set, that
-// signal comes just after the first.
-std::atomic<int> g_slow_call_signal{0}, g_second_signal{0};
+// A slow disk (a busy USB stick, a file server): the first file call (a read or write of a regular file, or a change
+// of the folder's names) after slow_next_file_call and the calls it lets pass takes its time. The signal comes
+// inside that call, as a player's Ctrl+C or the SIGTERM of `timeout` would during the write of a saved game; the
+// call goes on until the watch has looked at the game, still inside it, for longer than the bound of a stuck game
+// since the signal, and then the system's own call is made. Where g_second_signal is set, that signal comes just
+// after the first. Where g_call_never_ends is set, the call never comes back (a file server that stopped
+// answering): once the watch has looked past its wait for a file call, which the case shortens to kFileCallWait,
+// the call says so on standard error and goes on waiting.
+std::atomic<int> g_slow_call_signal{0}, g_second_signal{0}, g_calls_to_pass{0};
+std::atomic<bool> g_call_never_ends{false};
+
+// The watch's wait for a file call in the cases of a call that never ends: longer than the three seconds of a stuck
+// game, so that a run still going past them shows that the call was waited for.
+constexpr double kFileCallWait = 4.5;
 
 void slow_disk() {
+    if (g_slow_call_signal.load() == 0) return;
+    if (g_calls_to_pass.load() > 0) {
+        g_calls_to_pass.fetch_sub(1);
+        return;
+    }
     const int signal = g_slow_call_signal.exchange(0);
-    if (signal == 0) return;
     raise(signal);
     if (const int second = g_second_signal.load()) raise(second);
     if (quit_signal_waiting() != signal) std::_Exit(kWentOn + 7);
-    while (quit_watch_seconds() <= kStuckGameSeconds + 0.5) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!g_call_never_ends.load()) {
+        while (quit_watch_seconds() <= kStuckGameSeconds + 0.5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return;
+    }
+    while (quit_watch_seconds() <= kFileCallWait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::fputs("the watch looked past its wait with the game inside the call\n", stderr);
+    for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-void slow_next_file_call(int signal) { g_slow_call_signal.store(signal); }
+void slow_next_file_call(int signal, int calls_to_pass = 0) {
+    g_calls_to_pass.store(calls_to_pass);
+    g_slow_call_signal.store(signal);
+}
 
 // The game's files, written and read through the services as the game calls them, each case with the call that
 // the disk makes slow.
@@ -428,28 +453,44 @@ protected:
     }
 
 public:
-    void save_game_slow_write(int signal) { save_game(signal, false); }
-    void save_game_slow_flush(int signal) { save_game(signal, true); }
+    // The part of a save that the disk makes slow.
+    enum class SavePart { write, flush, rename, folder_sync };
+    void save_game_slow_write(int signal) { save_game(signal, SavePart::write); }
+    void save_game_slow_flush(int signal) { save_game(signal, SavePart::flush); }
+    void save_game_slow_rename(int signal) { save_game(signal, SavePart::rename); }
+    void save_game_slow_folder_sync(int signal) { save_game(signal, SavePart::folder_sync); }
 
     // A save as the game writes one: its ".new" file opened for writing, the parts written, the data flushed to the
-    // disk, the file closed and renamed over the slot's file. The write of the first part, or the flush, is slow.
-    void save_game(int signal, bool slow_flush) {
+    // disk, the file closed and renamed over the slot's file (the rename, then the sync of the folder).
+    void save_game(int signal, SavePart slow) {
         const uint32_t file = open_file("dir6\\slot1.sav.new", kGenericReadWrite, kOpenAlways);
-        if (!slow_flush) slow_next_file_call(signal);
+        if (slow == SavePart::write) slow_next_file_call(signal);
         write(file, kSavePart1);
         write(file, kSavePart2);
-        if (slow_flush) slow_next_file_call(signal);
+        if (slow == SavePart::flush) slow_next_file_call(signal);
         if (k32("FlushFileBuffers", {file}) != 1) std::_Exit(kWentOn + 4);
         close(file);
+        if (slow == SavePart::rename) slow_next_file_call(signal);
+        if (slow == SavePart::folder_sync) slow_next_file_call(signal, 1);
         if (k32("MoveFileA", {text("dir6\\slot1.sav.new"), text("dir6\\slot1.sav")}) != 1) std::_Exit(kWentOn + 5);
     }
-    // The settings as the game writes them: in place, in several writes, the second slow.
-    void write_settings(int signal) {
+    // A saved game the player deletes: the delete is slow.
+    void delete_save(int signal) {
+        slow_next_file_call(signal);
+        if (k32("DeleteFileA", {text("dir6\\slot1.sav")}) != 1) std::_Exit(kWentOn + 2);
+    }
+    // The settings as the game writes them: in place, in several writes, and the file's end set behind them; the
+    // second write slow, or the end's setting.
+    void write_settings(int signal) { write_settings_slow(signal, false); }
+    void write_settings_slow_end(int signal) { write_settings_slow(signal, true); }
+    void write_settings_slow(int signal, bool slow_end) {
         const uint32_t file = open_file("dir6\\settings.dat", kGenericReadWrite, kOpenAlways);
         write(file, kSettings.substr(0, 100));
-        slow_next_file_call(signal);
+        if (!slow_end) slow_next_file_call(signal);
         write(file, kSettings.substr(100, 4000));
         write(file, kSettings.substr(4100));
+        if (slow_end) slow_next_file_call(signal);
+        if (k32("SetEndOfFile", {file}) != 1) std::_Exit(kWentOn + 4);
         close(file);
     }
     // A value the game sets in the registry: the registry's file is written whole, and its write is slow.
@@ -480,48 +521,82 @@ public:
     }
 
 protected:
+    // A file that the steps leave, relative to the game folder, and what it must hold; none for no file there.
+    struct After {
+        const char* file;
+        std::optional<std::string> holds;
+    };
     struct Case {
         const char* name;
         int signal;
         void (QuitDuringAFileCall::*steps)(int signal);
-        // The file the steps leave, relative to the game folder, and what it must hold; none for a read.
-        const char* file;
-        std::string holds;
+        std::vector<After> after;
         // What the child says on standard error once the steps are done: the run went on past the slow call.
         const char* said;
     };
 
     // Runs the case's steps in a child that catches the signals as the start-up does, and checks that the run went
     // on through the slow call to the file's close, ended at the next wait (a Sleep) by the signal, and left the
-    // file whole. The child's alarm after 60 s, which ends it by SIGALRM, only tells a run that the signal ended
-    // from one it left going.
+    // files as they should be. The child's alarm after 60 s, which ends it by SIGALRM, only tells a run that the
+    // signal ended from one it left going.
     void expect_whole(const Case& c) {
         SCOPED_TRACE(c.name);
         lay_out_files();
         EXPECT_EXIT(
             {
-                test::default_signal_actions();
-                install_quit_signals();
-                set_process_end_report(report_on_stderr);
-                set_regular_file_pause(slow_disk);
-                hold_quit_signals();
-                alarm(60);
+                start_child();
                 (this->*c.steps)(c.signal);
                 std::fprintf(stderr, "%s\n", c.said);
                 k32("Sleep", {20});
                 std::_Exit(kWentOn);
             },
             testing::KilledBySignal(c.signal), std::string(c.said) + "\nthe run's end report");
-        if (c.file) {
-            EXPECT_EQ(difference(contents_of(host(c.file)), c.holds), "") << c.file;
+        expect_after(c);
+    }
+
+    // The same with a slow call that never comes back, and the watch's wait for a file call shortened: the run is
+    // stuck once the watch looked past its wait, and the one signal ends it there as it ends any stuck run, without
+    // the end report; the steps never go on. The child's alarm after 30 s tells a run the signal ended from one left
+    // going.
+    void expect_ended_past_the_wait(const Case& c) {
+        SCOPED_TRACE(c.name);
+        lay_out_files();
+        EXPECT_EXIT(
+            {
+                g_call_never_ends.store(true);
+                set_file_call_wait(kFileCallWait);
+                start_child(30);
+                (this->*c.steps)(c.signal);
+                std::fprintf(stderr, "%s\n", c.said);
+                std::_Exit(kWentOn);
+            },
+            testing::KilledBySignal(c.signal), "^the watch looked past its wait with the game inside the call\n$");
+        expect_after(c);
+    }
+
+    void start_child(unsigned alarm_seconds = 60) {
+        test::default_signal_actions();
+        install_quit_signals();
+        set_process_end_report(report_on_stderr);
+        set_regular_file_pause(slow_disk);
+        hold_quit_signals();
+        alarm(alarm_seconds);
+    }
+
+    void expect_after(const Case& c) {
+        for (const After& after : c.after) {
+            if (!after.holds)
+                EXPECT_FALSE(exists(host(after.file))) << after.file;
+            else
+                EXPECT_EQ(difference(contents_of(host(after.file)), *after.holds), "") << after.file;
         }
     }
 
-    // The game folder before a case: the slot's older save, older settings and a data file; nothing that an earlier
-    // case wrote.
+    // The game folder before a case: the slot's older save, older settings (longer than the new ones) and a data
+    // file; nothing that an earlier case wrote.
     void lay_out_files() {
-        make_file(host("dir6/slot1.sav"), "the slot's older save");
-        make_file(host("dir6/settings.dat"), std::string(kSettings.size(), 'o'));
+        make_file(host("dir6/slot1.sav"), kOlderSave);
+        make_file(host("dir6/settings.dat"), std::string(kSettings.size() + 300, 'o'));
         make_file(host("data/map.dat"), std::string(kData));
         for (const char* left : {"dir6/slot1.sav.new", "dir6/map.dat", "recomp-registry.txt", "recomp-registry.txt.tmp"})
             std::filesystem::remove(host(left));
@@ -538,7 +613,11 @@ protected:
                "\"";
     }
 
+    static inline const std::string kOlderSave = "the slot's older save";
     static inline const std::string kSavePart1 = std::string(65536, 's'), kSavePart2 = std::string(1000, 'e');
+    // A save that was made: the new saved game whole in its slot, nothing left under its ".new" name.
+    static inline const std::vector<After> kSaved = {{"dir6/slot1.sav", kSavePart1 + kSavePart2},
+                                                     {"dir6/slot1.sav.new", {}}};
     static inline const std::string kSettings = [] {
         std::string text;
         for (int i = 0; text.size() < 5000; ++i) text += "setting " + std::to_string(i) + ";";
@@ -548,25 +627,41 @@ protected:
 };
 
 // A player's Ctrl+C, or a SIGTERM, while the game writes a saved game or its settings to a slow disk: the write
-// ends by itself as the disk allows (a slow write is no stuck game, however long it takes), the game finishes the
-// file and closes it, and its next wait ends the run by the signal. The saved game replaces the slot's older one
-// whole, the settings file holds all of the new settings, and so does the registry's file of a value set; none is
-// left half written or empty.
+// ends as the disk allows (a slow write is no stuck game, for far longer than a stuck game is given), the game
+// finishes the file and closes it, and its next wait ends the run by the signal. The saved game replaces the slot's
+// older one whole, the settings file holds all of the new settings, and so does the registry's file of a value set;
+// none is left half written or empty.
 TEST_F(QuitDuringAFileCall, OneSignalDuringASlowWriteOfASaveOrTheSettingsEndsTheRunOnceTheFileIsWhole) {
     const Case cases[] = {
-        {"the write of a saved game", SIGTERM, &QuitDuringAFileCall::save_game_slow_write, "dir6/slot1.sav",
-         kSavePart1 + kSavePart2, "the save was written, closed and renamed"},
-        {"the flush of a saved game to the disk", SIGINT, &QuitDuringAFileCall::save_game_slow_flush, "dir6/slot1.sav",
-         kSavePart1 + kSavePart2, "the save was written, closed and renamed"},
-        {"a write of the settings, in place", SIGTERM, &QuitDuringAFileCall::write_settings, "dir6/settings.dat",
-         kSettings, "the settings were written and closed"},
+        {"the write of a saved game", SIGTERM, &QuitDuringAFileCall::save_game_slow_write, kSaved,
+         "the save was written, closed and renamed"},
+        {"the flush of a saved game to the disk", SIGINT, &QuitDuringAFileCall::save_game_slow_flush, kSaved,
+         "the save was written, closed and renamed"},
+        {"a write of the settings, in place", SIGTERM, &QuitDuringAFileCall::write_settings,
+         {{"dir6/settings.dat", kSettings}}, "the settings were written and closed"},
         {"the registry's file, at a value set", SIGINT, &QuitDuringAFileCall::set_registry_value,
-         "recomp-registry.txt", "software\\maker\\game\\volume=4:05000000\n", "the value was set"},
+         {{"recomp-registry.txt", "software\\maker\\game\\volume=4:05000000\n"}}, "the value was set"},
     };
-    for (const Case& c : cases) {
-        expect_whole(c);
-        EXPECT_FALSE(exists(host("dir6/slot1.sav.new"))) << c.name;
-    }
+    for (const Case& c : cases) expect_whole(c);
+}
+
+// The same for the calls that change the folder around a save and the settings, which end as the disk allows too:
+// the rename of the new saved game onto its slot and the folder's sync after it, the delete of a saved game, the end
+// of the settings file set behind the new settings. The run goes on through the call and ends at the game's next
+// wait: the new saved game is in its slot, not left under its ".new" name with the slot's older save in place, a
+// deleted save is gone, and the settings file holds the new settings alone.
+TEST_F(QuitDuringAFileCall, OneSignalDuringASlowChangeOfTheFolderEndsTheRunOnceTheChangeIsMade) {
+    const Case cases[] = {
+        {"the rename of a saved game onto its slot", SIGTERM, &QuitDuringAFileCall::save_game_slow_rename, kSaved,
+         "the save was written, closed and renamed"},
+        {"the folder's sync after the rename", SIGINT, &QuitDuringAFileCall::save_game_slow_folder_sync, kSaved,
+         "the save was written, closed and renamed"},
+        {"the delete of a saved game", SIGTERM, &QuitDuringAFileCall::delete_save, {{"dir6/slot1.sav", {}}},
+         "the save was deleted"},
+        {"the end of the settings set", SIGINT, &QuitDuringAFileCall::write_settings_slow_end,
+         {{"dir6/settings.dat", kSettings}}, "the settings were written and closed"},
+    };
+    for (const Case& c : cases) expect_whole(c);
 }
 
 // A second signal while the first waits for the end of the slow write ends the run at once, by the second signal,
@@ -593,10 +688,25 @@ TEST_F(QuitDuringAFileCall, ASecondSignalDuringASlowWriteEndsTheRunAtOnce) {
 // through the read or the copy and ends at the game's next wait.
 TEST_F(QuitDuringAFileCall, OneSignalDuringASlowReadOrCopyOfAFileEndsTheRunOnceTheCallIsDone) {
     const Case cases[] = {
-        {"a read of a data file", SIGTERM, &QuitDuringAFileCall::read_data, nullptr, "", "the read came back whole"},
-        {"a copy of a data file", SIGINT, &QuitDuringAFileCall::copy_file, "dir6/map.dat", kData, "the copy is done"},
+        {"a read of a data file", SIGTERM, &QuitDuringAFileCall::read_data, {}, "the read came back whole"},
+        {"a copy of a data file", SIGINT, &QuitDuringAFileCall::copy_file, {{"dir6/map.dat", kData}},
+         "the copy is done"},
     };
     for (const Case& c : cases) expect_whole(c);
+}
+
+// A file call that never comes back (a file server that stopped answering) is waited for no longer than the watch's
+// wait for one, counted from the signal: past it the game is stuck, and the one signal ends its run, as the one
+// SIGTERM of `timeout` must. A read ends the run so, and so does the rename of a saved game, which leaves the slot's
+// older save in its place and the new one whole under its ".new" name.
+TEST_F(QuitDuringAFileCall, OneSignalEndsARunWhoseFileCallNeverComesBackOnceTheWaitForItIsOver) {
+    const Case cases[] = {
+        {"a read of a data file", SIGTERM, &QuitDuringAFileCall::read_data, {}, "the read came back whole"},
+        {"the rename of a saved game onto its slot", SIGINT, &QuitDuringAFileCall::save_game_slow_rename,
+         {{"dir6/slot1.sav", kOlderSave}, {"dir6/slot1.sav.new", kSavePart1 + kSavePart2}},
+         "the save was written, closed and renamed"},
+    };
+    for (const Case& c : cases) expect_ended_past_the_wait(c);
 }
 
 // A run whose game is held inside a write to an output that nobody reads (the text the game writes to its standard

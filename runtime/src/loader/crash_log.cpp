@@ -87,11 +87,11 @@ void write_crash_log(std::string_view description) {
     } else {
         size_t done = 0;
         while (done < report.size()) {
-            ssize_t n = ::write(fd, report.data() + done, report.size() - done);
+            ssize_t n = write_regular(fd, report.data() + done, report.size() - done);
             if (n <= 0) break;
             done += static_cast<size_t>(n);
         }
-        ::close(fd);
+        as_file_call([fd] { return ::close(fd); });  // it writes what the file system deferred, as the disk allows
     }
     // A failure while showing the box (an SDL3 without the message box, say) must not replace the failure being
     // reported: the log already holds it and the line on standard error has been printed.

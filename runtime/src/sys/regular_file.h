@@ -2,7 +2,8 @@
 // anything: a named pipe would hold an open for reading until something writes to it, and one for writing until
 // something reads it, a device may hold an open as long or give bytes without end, and a socket cannot be opened
 // at all. Every open of a game file, the game's own and the program's, goes through here; every read and write of
-// one on the game's thread is marked as such for as long as it lasts (RegularFileCall, read_regular, write_regular).
+// one on the game's thread, and every change of a folder's names there, is marked as such for as long as it lasts
+// (RegularFileCall, read_regular, write_regular).
 #pragma once
 
 #include <sys/stat.h>
@@ -54,12 +55,14 @@ struct OpenedFile {
 OpenedFile open_regular_file(const std::string& path, int flags, mode_t mode = 0666);
 
 // The calling thread inside a call that reads or writes the bytes of a regular file (its read or write, the sync of
-// its data to the disk, a change of its length, its close), for the object's lifetime. Such a call ends by itself,
-// as the disk allows, however slow it is (a busy USB stick, a file server): the quit watch never takes a game
-// inside one for stuck (host/mod/quit_request.h), where a run held inside the open of something that never
-// answers, or inside a write to a pipe or terminal that nobody reads, is. One thread reads and writes the files
-// while the watch looks (the game's; the start-up's before it starts), so a plain store marks the call, and the
-// mark of a call inside another stays until the outer one ends.
+// its data to the disk, a change of its length, its close) or changes the names of a folder (a rename, a delete, a
+// folder made or removed, the folder's sync to the disk), for the object's lifetime. Such a call ends as the disk
+// allows, however slow (a busy USB stick, a file server), unless the disk stops answering: the quit watch does not
+// take a game inside one for stuck until its wait for a file call is over (host/mod/quit_request.h), where a run
+// held inside the open of something that never answers, or inside a write to a pipe or terminal that nobody reads,
+// is stuck as ever. One thread reads and writes the files while the watch looks (the game's; the start-up's before
+// it starts), so a plain store marks the call, and the mark of a call inside another stays until the outer one
+// ends.
 class RegularFileCall {
 public:
     RegularFileCall();
@@ -73,6 +76,14 @@ private:
 
 // Whether a RegularFileCall is under way.
 bool inside_regular_file_call();
+
+// Answers call() made inside a RegularFileCall: the system's call that changes a folder's names (a rename, a
+// delete, a folder made or removed) or closes a file written, say.
+template <class Call>
+auto as_file_call(Call&& call) {
+    const RegularFileCall inside;
+    return call();
+}
 
 // For tests: a function that every RegularFileCall calls as it begins, inside the call and just before the
 // system's own (a slow disk, as a test makes one); nullptr, as at the start, for none.

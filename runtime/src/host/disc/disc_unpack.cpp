@@ -1,4 +1,5 @@
-// Checking that an image holds this game, and unpacking it into the folder "game" beside the program.
+// Checking that an image holds this game, and unpacking it into the folder "game" beside the program. Its writes
+// and changes of the folder's names are file calls (sys/regular_file.h), as the game's are.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,7 +43,7 @@ std::optional<std::string> write_file(const fs::path& path, const std::vector<ui
     if (fd < 0) return file.refusal.text();
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t put = write_regular(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0) {
             if (errno == EINTR) continue;
             int error = errno;
@@ -51,7 +52,7 @@ std::optional<std::string> write_file(const fs::path& path, const std::vector<ui
         }
         done += static_cast<size_t>(put);
     }
-    if (::close(fd) != 0) return std::string(std::strerror(errno));
+    if (as_file_call([fd] { return ::close(fd); }) != 0) return std::string(std::strerror(errno));
     return std::nullopt;
 }
 
@@ -149,12 +150,12 @@ std::optional<std::string> unpack_disc(const std::string& image_path, const std:
     while (target_name.size() > 1 && target_name.back() == '/') target_name.pop_back();
     fs::path work = fs::path(target_name).replace_extension("unpacking");
     std::error_code ec;
-    fs::remove_all(work, ec);
+    as_file_call([&] { return fs::remove_all(work, ec); });
 
     uint64_t done = 0;
     for (const DiscFile& file : files) {
         fs::path destination = work / file.path;
-        fs::create_directories(destination.parent_path(), ec);
+        as_file_call([&] { return fs::create_directories(destination.parent_path(), ec); });
         if (ec) return unpack_failure(ec.message());
         auto data = read_disc_sectors(image, file.extent, file.length);
         if (!data) return "The image ends early or can't be read at " + file.path + ": " + data.message;
@@ -163,7 +164,7 @@ std::optional<std::string> unpack_disc(const std::string& image_path, const std:
         if (progress) progress(done, total);
     }
 
-    fs::rename(work, target_name, ec);
+    as_file_call([&] { fs::rename(work, target_name, ec); });
     if (ec) return unpack_failure(ec.message());
     return std::nullopt;
 }

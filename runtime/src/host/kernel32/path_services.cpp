@@ -36,9 +36,11 @@ bool exists_no_follow(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+// The calls that change the folder's names (a delete, a rename, a folder made or removed, the folder's sync) end as
+// the disk allows, as a write does, and the quit watch waits for them: each is a file call (as_file_call).
 void delete_file_a(CpuContext& ctx) {
     std::string path;
-    uint32_t ok = mapped(ctx, arg(ctx, 0), path) && unlink(path.c_str()) == 0;
+    uint32_t ok = mapped(ctx, arg(ctx, 0), path) && as_file_call([&] { return unlink(path.c_str()); }) == 0;
     return_stdcall(ctx, 1, ok);
 }
 
@@ -50,10 +52,11 @@ bool read_only_file(const std::string& path) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
 }
 
-// The folder holding path synced, so that a rename in it is on the disk. Nothing depends on it having worked:
-// the rename has happened either way.
+// The folder holding path synced, so that a rename in it is on the disk, as the disk allows (RegularFileCall).
+// Nothing depends on it having worked: the rename has happened either way.
 void flush_folder_of(const std::string& path) {
     std::string folder = fs::path(path).parent_path().string();
+    const RegularFileCall syncing;
     int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
@@ -68,7 +71,7 @@ void move_file_a(CpuContext& ctx) {
     if (mapped(ctx, arg(ctx, 0), from) && mapped(ctx, arg(ctx, 1), to)) {
         if (read_only_file(to)) {
             ctx.host->last_error = ERROR_ACCESS_DENIED;
-        } else if (rename(from.c_str(), to.c_str()) == 0) {
+        } else if (as_file_call([&] { return rename(from.c_str(), to.c_str()); }) == 0) {
             flush_folder_of(to);
             ok = 1;
         }
@@ -133,13 +136,13 @@ void copy_file_a(CpuContext& ctx) {
 
 void create_directory_a(CpuContext& ctx) {
     std::string path;
-    uint32_t ok = mapped(ctx, arg(ctx, 0), path) && mkdir(path.c_str(), 0777) == 0;
+    uint32_t ok = mapped(ctx, arg(ctx, 0), path) && as_file_call([&] { return mkdir(path.c_str(), 0777); }) == 0;
     return_stdcall(ctx, 2, ok);
 }
 
 void remove_directory_a(CpuContext& ctx) {
     std::string path;
-    uint32_t ok = mapped(ctx, arg(ctx, 0), path) && rmdir(path.c_str()) == 0;
+    uint32_t ok = mapped(ctx, arg(ctx, 0), path) && as_file_call([&] { return rmdir(path.c_str()); }) == 0;
     return_stdcall(ctx, 1, ok);
 }
 

@@ -201,11 +201,12 @@ bool replace_file_contents(const std::string& path, std::string_view text, Renam
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, 0644) == 0;
     for (size_t done = 0; ok && done < text.size();) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        ssize_t n = write_regular(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) ok = false;
         else done += static_cast<size_t>(n);
     }
+    const RegularFileCall finishing;  // the sync, the close and the rename, as the disk allows
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && (rename_fn ? rename_fn : ::rename)(temp.c_str(), path.c_str()) == 0;

@@ -33,6 +33,8 @@ std::atomic<bool> g_in_wait{false};
 // The watch's latest look, in nanoseconds after the first signal.
 std::atomic<int64_t> g_watched_ns{0};
 std::atomic<bool> g_watch_started{false};
+// The wait for a file call, in nanoseconds after the first signal.
+std::atomic<int64_t> g_file_call_wait_ns{static_cast<int64_t>(kFileCallWaitSeconds * 1e9)};
 
 constexpr std::chrono::milliseconds kWatchLook{100};
 
@@ -75,15 +77,19 @@ void watch_for_a_stuck_game(int wake) {
         const MonoClock::time_point now = MonoClock::now();
         const uint64_t seen = g_game_moves.load(std::memory_order_relaxed);
         const int signal = g_waiting.load();
-        // Inside a wait it asked for, or inside a read or write of a regular file (which ends as the disk allows:
-        // a saved game or a setting it would leave half written), the game is not stuck.
-        if (seen != moves || g_in_wait.load(std::memory_order_relaxed) || inside_regular_file_call() || signal == 0) {
+        // Inside a wait it asked for, or inside a file call (which ends as the disk allows: a saved game or a
+        // setting it would leave half written) within the wait for one, the game is not stuck. Past that wait the
+        // call counts for nothing: the game is still since the last look within it.
+        const int64_t since_signal_ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - first_signal).count();
+        const bool file_call_waited_for = inside_regular_file_call() && since_signal_ns < g_file_call_wait_ns.load();
+        if (seen != moves || g_in_wait.load(std::memory_order_relaxed) || file_call_waited_for || signal == 0) {
             moves = seen;
             still_since = now;
         } else if (now - still_since >= stuck_for) {
             end_process_by_signal_elsewhere(signal);
         }
-        g_watched_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now - first_signal).count());
+        g_watched_ns.store(since_signal_ns);
     }
 }
 
@@ -138,6 +144,8 @@ GameWait::~GameWait() {
     note_game_move();
     g_in_wait.store(false, std::memory_order_relaxed);
 }
+
+void set_file_call_wait(double seconds) { g_file_call_wait_ns.store(static_cast<int64_t>(seconds * 1e9)); }
 
 double quit_watch_seconds() { return static_cast<double>(g_watched_ns.load()) / 1e9; }
 

@@ -25,11 +25,14 @@
 // game is stuck once it has made no move for kStuckGameSeconds, counted from the signal at the earliest. A move is
 // the beginning or the end of a call of a Windows service, a look for the signal (its polls, flips, buffer swaps,
 // the question dialog's turns, its waits), and the beginning and end of one of its waits; while it is in a wait it
-// is not stuck, however long it asked for. Nor is it stuck while it reads or writes a regular file (a file of the
-// game folder through the file services, the registry's file, a music track: RegularFileCall in
-// sys/regular_file.h), however long the disk takes: such a call ends by itself, and a run cut off inside the
-// write of a saved game or of the settings would leave it half written; the run ends by the signal at the game's
-// next look for it after the file's close, or at once at a second signal. A stuck game's run ends by the signal,
+// is not stuck, however long it asked for. Nor is it stuck while it reads or writes a regular file or changes the
+// folder (a file of the game folder through the file services, its renames, deletes and syncs, the registry's file,
+// a music track, the program's own files: RegularFileCall in sys/regular_file.h), as long as the disk takes up to
+// kFileCallWaitSeconds from the signal: a run cut off inside the write of a saved game, the settings or the rename
+// of the new save onto its slot would leave the save half written or not in its place; the run ends by the signal
+// at the game's next look for it after the file's close, or at once at a second signal. Past that wait a call that
+// has not come back (a file server that stopped answering) is waited for no longer: the game still inside it is
+// stuck once it has made no move for kStuckGameSeconds since the wait ended. A stuck game's run ends by the signal,
 // file open for writing or not: it would not come back to write the rest. A game that goes on turning its loop,
 // or calling the services, with a file open for writing makes moves all the while: its signal waits for the
 // file's close as ever. A game held in a loop of its own code that calls nothing makes no move either, and is
@@ -58,6 +61,16 @@ namespace recomp {
 
 // How long the game's thread makes no move, with a signal waiting, before the watch ends its run as stuck.
 inline constexpr double kStuckGameSeconds = 3.0;
+
+// How long from the first signal the watch waits for a game inside a file call (RegularFileCall) before it takes it
+// for stuck as any other: long enough for any real slow disk or file server to finish the write of a saved game,
+// its flush and its rename (seconds at worst, on a busy USB stick or a loaded server), short enough that a call
+// that never comes back (a file server that stopped answering) does not hold the run for good on one signal.
+inline constexpr double kFileCallWaitSeconds = 60.0;
+
+// For tests: the watch's wait for a file call, in seconds from the signal (kFileCallWaitSeconds until set), so that
+// a test of a call that never ends need not last a minute. Set before the signal.
+void set_file_call_wait(double seconds);
 
 // Catches SIGINT and SIGTERM for the whole process; the start-up calls it first, before any other thread and
 // before SDL. Calling it again changes nothing.

@@ -93,6 +93,7 @@ int rename_to_free_name(const std::string& from, const std::string& to, const st
 // moved as itself) or, without second names, the plain rename above; for a folder, a new empty folder made at to
 // and the folder renamed over it.
 int move_to_free_name(const std::string& from, const std::string& to) {
+    const RegularFileCall moving;  // changes the folder's names, as the disk allows
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
     struct stat st {};
@@ -265,6 +266,7 @@ bool save_registry_file(RegistryState& registry, std::string* why) {
     const int fd = make_own_temporary(registry, temp);
     if (fd < 0) return fails(errno, "");
     int error = write_synced(fd, registry_file_text(registry));
+    const RegularFileCall renaming;  // the rename onto the registry's name, or the removal, as the disk allows
     if (error == 0 && std::rename(temp.c_str(), registry.file_path.c_str()) != 0) error = errno;
     if (error == 0) return true;
     ::unlink(temp.c_str());

@@ -13,6 +13,7 @@
 #include "cpu/registration.h"
 #include "host/kernel32/process.h"
 #include "host/mod/host_state.h"
+#include "sys/regular_file.h"
 
 namespace recomp {
 namespace {
@@ -102,7 +103,7 @@ std::string write_functions_run_record(CpuContext& ctx) {
         }
         size_t written = 0;
         while (written < text.size()) {
-            const ssize_t n_written = ::write(fd, text.data() + written, text.size() - written);
+            const ssize_t n_written = write_regular(fd, text.data() + written, text.size() - written);
             if (n_written < 0 && errno == EINTR) continue;
             if (n_written <= 0) {
                 std::fprintf(stderr, "the record of the functions run %s is cut short: %s\n", path.c_str(),
@@ -111,7 +112,8 @@ std::string write_functions_run_record(CpuContext& ctx) {
             }
             written += static_cast<size_t>(n_written);
         }
-        if (::close(fd) != 0 && written == text.size())
+        // The close writes what the file system deferred, as the disk allows.
+        if (as_file_call([fd] { return ::close(fd); }) != 0 && written == text.size())
             std::fprintf(stderr, "the record of the functions run %s is cut short: %s\n", path.c_str(),
                          std::strerror(errno));
         return path;

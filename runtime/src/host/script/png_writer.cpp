@@ -157,6 +157,7 @@ std::optional<std::string> write_file_checked(const std::string& path, const voi
         const RegularFileCall closing;
         if (::close(temporary.fd) != 0 && error == 0) error = errno;
     }
+    const RegularFileCall renaming;  // the rename onto the target, or the removal, as the disk allows
     if (error == 0 && std::rename(temporary.path.c_str(), path.c_str()) != 0) error = errno;
     if (error == 0) return std::nullopt;
     ::unlink(temporary.path.c_str());
