@@ -1115,7 +1115,8 @@ TEST_F(CdAudioTest, ATrackWhoseSetupHeaderIsBeyondAnyEncodersCannotStartAtOnce) 
     const std::string books = (folder / "music" / "track03.ogg").string();
     const std::string comment = vorbis_comment_packet("tone", {"TITLE=tone"});
     replace_headers(path, comment, setup_header(path) + std::string(10 << 20, '\0'));
-    replace_headers(books, comment, with_codebooks(setup_header(books), 4, 4096, 2047));
+    const Codebook heavy{4096, 2047, Codebook::Lengths::ordered, 1};
+    replace_headers(books, comment, with_codebooks(setup_header(books), std::vector<Codebook>(4, heavy)));
     for (uint32_t track : {2u, 3u}) {
         SCOPED_TRACE(track);
         ctx.host->messages.clear();
