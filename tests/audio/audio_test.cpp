@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -1036,39 +1037,47 @@ TEST_F(CdAudioTest, APaddedTrackPlaysAtOnceAndIsReadNoFurtherThanTwoPagesPastIts
 }
 
 // A track whose headers are longer than a frame's reading (a comment of megabytes, as a picture of the album's
-// cover makes it) starts over the following frames, reading at most a frame's bytes in each: its tone is heard, and
-// the game's frames go on meanwhile. The comment is only checked as it passes, so it is read at the pace of that
-// check, kMusicCommentBytesATurn a frame besides the sound's kMusicBytesATurn, not at the pace of the sound: a
-// comment of three frames' reading starts within a frame more. A track whose comment as long then fails (no
-// framing bit after it) cannot start, and the notice of its play's end comes as soon.
+// cover makes it) starts over the following frames, reading at most a frame's bytes in each, a few hundred
+// kilobytes and two megabytes more of the comment: its tone is heard, and the game's frames go on meanwhile. The
+// comment is only checked as it passes, so a long one is not read at the pace of the sound: a track whose comment
+// holds 10 MB starts within half a second of the frame in which one with a small comment starts, at the slowest
+// pace the game's screens ask of its frame limiter, 20 frames a second (10 frames). A track whose comment is as long
+// and then fails (no framing bit after it) cannot start, and the notice of its play's end comes as soon.
 TEST_F(CdAudioTest, ATrackWhoseHeadersTakeManyFramesToReadStartsAfterThem) {
     if (!have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
-    const uint64_t frame_reading = kMusicBytesATurn + kMusicCommentBytesATurn;
+    // A frame's reading: the sound's, and two megabytes more of a comment.
+    const uint64_t frame_reading = kMusicBytesATurn + (uint64_t(2) << 20);
+    // Half a second in frames, at the slowest pace the game's screens ask for.
+    const int slowest_frames_a_second = 20;
+    const int half_a_second = slowest_frames_a_second / 2;
     make_encode("track02.ogg", 22050);
     make_encode("track03.ogg", 22050);
+    make_encode("track04.ogg", 22050);
     const fs::path comments = folder / "comments.txt";
-    const int pictures = int(3 * frame_reading / 100000);
+    const uint64_t comment_bytes = uint64_t(10) << 20;
     {
         std::ofstream out(comments);
-        for (int i = 0; i < pictures; ++i) out << "PICTURE" << i << "=" << std::string(100000, 'x') << "\n";
+        for (uint64_t i = 0; i * 100000 < comment_bytes; ++i)
+            out << "PICTURE" << i << "=" << std::string(100000, 'x') << "\n";
     }
     const std::string cmd = "vorbiscomment -w -c '" + comments.string() + "' '" +
                             (folder / "music" / "track02.ogg").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     fs::remove(comments);
     const uint64_t file = fs::file_size(folder / "music" / "track02.ogg");
-    ASSERT_GT(file, 3 * frame_reading - 100000);
-    // The comment's frames: as many as its bytes take at the comment's reading, and one for the setup header.
-    const int comment_frames = int((file + kMusicCommentBytesATurn - 1) / kMusicCommentBytesATurn) + 1;
+    ASSERT_GT(file, comment_bytes);
+    std::string unframed = vorbis_comment_packet("tone", {"PICTURE=" + std::string(comment_bytes, 'x')});
+    unframed.pop_back();
+    replace_comment((folder / "music" / "track03.ogg").string(), unframed);
     struct Case {
         const char* what;
         uint32_t track;
-        bool plays;
-    } const cases[] = {{"a comment of three frames' reading", 2, true},
-                       {"a comment as long without its framing bit", 3, false}};
-    std::string unframed = vorbis_comment_packet("tone", {"PICTURE=" + std::string(file, 'x')});
-    unframed.pop_back();
-    replace_comment((folder / "music" / "track03.ogg").string(), unframed);
+        bool small, plays;
+    } const cases[] = {{"a small comment", 4, true, true},
+                       {"a comment of 10 MB", 2, false, true},
+                       {"a comment as long without its framing bit", 3, false, false}};
+    // The frames the track with the small comment took to start.
+    std::optional<int> small_start;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ctx.host->messages.clear();
@@ -1076,7 +1085,8 @@ TEST_F(CdAudioTest, ATrackWhoseHeadersTakeManyFramesToReadStartsAfterThem) {
         play(c.track, c.track + 1);
         AudioState& a = audio_state(ctx);
         ASSERT_TRUE(a.music_player);
-        EXPECT_FALSE(a.music_player->started) << "a frame's reading holds not all of its headers";
+        EXPECT_EQ(a.music_player->started, c.small)
+            << "a frame's reading holds a small comment's headers, not a long one's";
         uint64_t most_in_a_frame = bytes_read_by_this_process() - before;
         int frames = 0;
         while (a.music_player && !a.music_player->started && frames < 100) {
@@ -1086,8 +1096,12 @@ TEST_F(CdAudioTest, ATrackWhoseHeadersTakeManyFramesToReadStartsAfterThem) {
             ++frames;
         }
         EXPECT_LE(most_in_a_frame, frame_reading);
-        EXPECT_GE(frames, 2) << "three frames' reading";
-        EXPECT_LE(frames, comment_frames) << "read at the comment's pace";
+        if (c.small) {
+            small_start = frames;
+        } else {
+            ASSERT_TRUE(small_start);
+            EXPECT_LE(frames, *small_start + half_a_second) << "within half a second of the small comment's start";
+        }
         if (c.plays) {
             ASSERT_TRUE(a.music_player && a.music_player->started) << "started after " << frames << " frames";
             EXPECT_EQ(notices(), 0u);
@@ -1115,7 +1129,8 @@ TEST_F(CdAudioTest, ATrackWhoseSetupHeaderIsBeyondAnyEncodersCannotStartAtOnce) 
     const std::string books = (folder / "music" / "track03.ogg").string();
     const std::string comment = vorbis_comment_packet("tone", {"TITLE=tone"});
     replace_headers(path, comment, setup_header(path) + std::string(10 << 20, '\0'));
-    replace_headers(books, comment, with_codebooks(setup_header(books), 4, 4096, 2047));
+    const Codebook heavy{4096, 2047, Codebook::Lengths::ordered, 1};
+    replace_headers(books, comment, with_codebooks(setup_header(books), std::vector<Codebook>(4, heavy)));
     for (uint32_t track : {2u, 3u}) {
         SCOPED_TRACE(track);
         ctx.host->messages.clear();

@@ -3,8 +3,8 @@
 // download left, or other bytes) costs at most two pages' bytes, however long it is; tracks of more channels than
 // Vorbis gives an order for are refused; a comment header of megabytes is passed over as it is read, checked as the
 // decoder checks one and never held, and read within the budget's bytes for comments rather than at the pace of the
-// sound; a setup header longer than any encoder writes is refused as its bytes come in, and every track the
-// encoder makes plays.
+// sound; a setup header longer than any encoder writes is refused as its bytes come in, its codebooks are counted
+// to the last whatever their kind, and every track the encoder makes plays.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <vorbis/vorbisfile.h>
@@ -621,6 +621,19 @@ bool reference_opens(const fs::path& path) {
     return true;
 }
 
+// Whether the reference decoder takes the file's three headers, reading them without setting up decoding.
+bool reference_takes_headers(const fs::path& path) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    OggVorbis_File file;
+    if (ov_test(in, &file, nullptr, 0) != 0) {
+        std::fclose(in);
+        return false;
+    }
+    ov_clear(&file);
+    return true;
+}
+
 std::string le32(uint32_t value) {
     std::string bytes;
     for (int i = 0; i < 4; ++i) bytes += char(uint8_t(value >> (8 * i)));
@@ -824,23 +837,28 @@ TEST_F(OggReaderTest, ASetupHeaderWhoseCodebooksTheDecoderWouldSetUpBeyondWhatTr
     ASSERT_FALSE(tone_samples.empty());
     const std::string setup = setup_header(small.string());
     static_assert(13 * 4096 > OggTrackReader::kMostCodebookEntries && 4096 * 65 > OggTrackReader::kMostCodebookValues);
+    // Codebooks of 4096 entries with a lookup of type 1 (which then holds one value) of so many dimensions, and
+    // of one dimension without a lookup.
+    auto with_values = [](uint32_t dimensions) { return Codebook{4096, dimensions, Codebook::Lengths::ordered, 1}; };
+    const Codebook without_values{4096, 1, Codebook::Lengths::ordered, 0};
     struct Case {
         const char* what;
-        uint32_t count, entries, dimensions;
+        uint32_t count;
+        Codebook book;
         bool plays;
     } const cases[] = {
-        {"a codebook of 4096 entries of 2047 values each", 1, 4096, 2047, false},
-        {"a codebook of 4096 entries of 65 values each", 1, 4096, 65, false},
-        {"thirteen codebooks of 4096 entries without values", 13, 4096, 0, false},
-        {"two codebooks of 4096 entries without values", 2, 4096, 0, true},
-        {"a codebook of 4096 entries of 16 values each", 1, 4096, 16, true},
+        {"a codebook of 4096 entries of 2047 values each", 1, with_values(2047), false},
+        {"a codebook of 4096 entries of 65 values each", 1, with_values(65), false},
+        {"thirteen codebooks of 4096 entries without values", 13, without_values, false},
+        {"two codebooks of 4096 entries without values", 2, without_values, true},
+        {"a codebook of 4096 entries of 16 values each", 1, with_values(16), true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path path = folder / ("books" + std::to_string(n++) + ".ogg");
         fs::copy_file(small, path);
-        const std::string longer = with_codebooks(setup, c.count, c.entries, c.dimensions);
+        const std::string longer = with_codebooks(setup, std::vector<Codebook>(c.count, c.book));
         ASSERT_LT(longer.size(), OggTrackReader::kLongestSetupHeader);
         replace_headers(path.string(), small_comment(), longer);
         ASSERT_TRUE(reference_opens(path)) << "the reference decoder plays it";
@@ -850,6 +868,81 @@ TEST_F(OggReaderTest, ASetupHeaderWhoseCodebooksTheDecoderWouldSetUpBeyondWhatTr
         if (c.plays) {
             EXPECT_EQ(d.samples, tone_samples);
         }
+    }
+}
+
+// The codebooks are counted as the decoder reads them, every one to the last, whatever kind each is: ordered
+// (codeword lengths in runs), one length for each entry, or sparse (a length for each entry a bit marks as used);
+// without a lookup, or with one of type 1 or 2; of no entries or no dimensions. A tone's setup header with one
+// codebook of a kind behind its own, then a light codebook, which the tone does not use, plays as the tone; the
+// same kind before the sixteen codebooks of 4096 entries of 2047 values each (some 540 MB of the decoder's) is
+// refused, as those are without it. The decoder takes the headers of each. A codebook of no dimensions whose
+// entries have a lookup of type 1 cannot play, though the decoder takes it: the decoder's set-up of it never ends.
+TEST_F(OggReaderTest, EveryKindOfCodebookIsCountedAndTheCountGoesOnToTheLastCodebook) {
+    const fs::path small = tone_with_comment("small.ogg", small_comment());
+    const std::vector<int16_t> tone_samples = reference_samples(small);
+    ASSERT_FALSE(tone_samples.empty());
+    const std::string setup = setup_header(small.string());
+    using Lengths = Codebook::Lengths;
+    const Codebook light{2, 1, Lengths::ordered, 0};
+    const std::vector<Codebook> heavy(16, Codebook{4096, 2047, Lengths::ordered, 1});
+    const fs::path heavy_alone = folder / "heavy.ogg";
+    fs::copy_file(small, heavy_alone);
+    replace_headers(heavy_alone.string(), small_comment(), with_codebooks(setup, heavy));
+    ASSERT_TRUE(reference_takes_headers(heavy_alone)) << "the decoder takes the headers";
+    ASSERT_FALSE(decode(heavy_alone, kUnlimited).opened) << "the heavy codebooks alone";
+    struct Case {
+        const char* what;
+        Codebook book;
+        bool plays;
+    } const cases[] = {
+        {"an ordered codebook without a lookup", {300, 2, Lengths::ordered, 0}, true},
+        {"an ordered codebook with a lookup of type 1", {300, 2, Lengths::ordered, 1}, true},
+        {"an ordered codebook with a lookup of type 2", {300, 2, Lengths::ordered, 2}, true},
+        {"a length for each entry, without a lookup", {300, 2, Lengths::each, 0}, true},
+        {"a length for each entry, with a lookup of type 1", {300, 2, Lengths::each, 1}, true},
+        {"a length for each entry, with a lookup of type 2", {300, 2, Lengths::each, 2}, true},
+        {"a sparse codebook without a lookup", {300, 2, Lengths::sparse, 0}, true},
+        {"a sparse codebook with a lookup of type 1", {300, 2, Lengths::sparse, 1}, true},
+        {"a sparse codebook with a lookup of type 2", {300, 2, Lengths::sparse, 2}, true},
+        {"a codebook of a single entry with a lookup of type 1", {1, 4, Lengths::ordered, 1}, true},
+        {"4096 entries of 2047 dimensions without a lookup", {4096, 2047, Lengths::ordered, 0}, true},
+        {"an empty ordered codebook", {0, 0, Lengths::ordered, 0}, true},
+        {"an empty codebook of a length for each entry", {0, 0, Lengths::each, 0}, true},
+        {"an empty sparse codebook", {0, 0, Lengths::sparse, 0}, true},
+        {"an empty codebook with a lookup of type 1", {0, 0, Lengths::sparse, 1}, true},
+        {"an empty codebook with a lookup of type 2", {0, 0, Lengths::ordered, 2}, true},
+        {"no entries of 3 dimensions with a lookup of type 1", {0, 3, Lengths::ordered, 1}, true},
+        {"no entries of 3 dimensions with a lookup of type 2", {0, 3, Lengths::each, 2}, true},
+        {"300 entries of no dimensions without a lookup", {300, 0, Lengths::ordered, 0}, true},
+        {"300 entries of no dimensions with a lookup of type 2", {300, 0, Lengths::sparse, 2}, true},
+        {"300 entries of no dimensions with a lookup of type 1", {300, 0, Lengths::each, 1}, false},
+        {"300 sparse entries of no dimensions with a lookup of type 1", {300, 0, Lengths::sparse, 1}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path before_light = folder / ("light" + std::to_string(n) + ".ogg");
+        const fs::path before_heavy = folder / ("heavy" + std::to_string(n++) + ".ogg");
+        std::vector<Codebook> books_heavy{c.book};
+        books_heavy.insert(books_heavy.end(), heavy.begin(), heavy.end());
+        for (const auto& [path, books] : {std::pair{before_light, std::vector<Codebook>{c.book, light}},
+                                          std::pair{before_heavy, books_heavy}}) {
+            fs::copy_file(small, path);
+            const std::string longer = with_codebooks(setup, books);
+            ASSERT_LT(longer.size(), OggTrackReader::kLongestSetupHeader);
+            replace_headers(path.string(), small_comment(), longer);
+            ASSERT_TRUE(reference_takes_headers(path)) << "the decoder takes the headers";
+        }
+        if (c.plays) {
+            ASSERT_EQ(reference_samples(before_light), tone_samples) << "the codebooks left unused";
+        }
+        const Decoded light_after = decode(before_light, kUnlimited);
+        EXPECT_EQ(light_after.opened, c.plays) << "with a light codebook after it";
+        if (c.plays) {
+            EXPECT_EQ(light_after.samples, tone_samples);
+        }
+        EXPECT_FALSE(decode(before_heavy, kUnlimited).opened) << "with the heavy codebooks after it";
     }
 }
 

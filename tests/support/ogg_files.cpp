@@ -138,6 +138,23 @@ int bit_count(uint64_t value) {
     return n;
 }
 
+// The number of values a lookup of type 1 holds: the greatest whose dimensions-th power is no more than the entries;
+// none for a codebook of no entries or no dimensions.
+uint64_t lookup1_values(uint64_t entries, uint64_t dimensions) {
+    if (entries == 0 || dimensions == 0) return 0;
+    auto fits = [&](uint64_t base) {
+        uint64_t power = 1;
+        for (uint64_t i = 0; i < dimensions; ++i) {
+            if (power > entries / base) return false;
+            power *= base;
+        }
+        return true;
+    };
+    uint64_t held = 1;
+    while (fits(held + 1)) ++held;
+    return held;
+}
+
 }  // namespace
 
 bool have_sox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
@@ -283,20 +300,20 @@ void replace_headers(const std::string& path, const std::string& comment, const 
 }
 
 
-std::string with_codebooks(const std::string& setup, uint32_t count, uint32_t entries, uint32_t dimensions) {
+std::string with_codebooks(const std::string& setup, const std::vector<Codebook>& books) {
     PacketBits in(setup);
     if (setup.size() < 8 || setup.compare(0, 7, "\x05vorbis") != 0) {
         ADD_FAILURE() << "no setup header";
         return setup;
     }
     in.at = 56;
-    const uint64_t books = in.read(8) + 1;
-    if (books + count > 256) {
+    const uint64_t own = in.read(8) + 1;
+    if (own + books.size() > 256) {
         ADD_FAILURE() << "a setup header holds at most 256 codebooks";
         return setup;
     }
     // Its own codebooks, passed over as the format lays them.
-    for (uint64_t b = 0; b < books && !in.over(); ++b) {
+    for (uint64_t b = 0; b < own && !in.over(); ++b) {
         in.read(24);
         const uint64_t dims = in.read(16), n = in.read(24);
         if (in.read(1) == 0) {
@@ -305,55 +322,57 @@ std::string with_codebooks(const std::string& setup, uint32_t count, uint32_t en
                 if (!sparse || in.read(1) == 1) in.read(5);
         } else {
             in.read(5);
-            for (uint64_t e = 0; e < n;) e += in.read(bit_count(n - e));
+            for (uint64_t e = 0; e < n && !in.over();) e += in.read(bit_count(n - e));
         }
         const uint64_t lookup = in.read(4);
         if (lookup == 0) continue;
         in.read(64);
         const uint64_t value_bits = in.read(4) + 1;
         in.read(1);
-        uint64_t held = n * dims;
-        if (lookup == 1) {
-            held = 1;
-            auto fits = [&](uint64_t base) {
-                uint64_t power = 1;
-                for (uint64_t i = 0; i < dims && power <= n; ++i) power *= base;
-                return power <= n;
-            };
-            while (fits(held + 1)) ++held;
-        }
-        in.at += size_t(held * value_bits);
+        in.at += size_t((lookup == 1 ? lookup1_values(n, dims) : n * dims) * value_bits);
     }
     if (in.over()) {
         ADD_FAILURE() << "the setup header's codebooks are cut";
         return setup;
     }
-    if (dimensions > 0 && dimensions < 32 && (uint64_t(1) << dimensions) <= entries) {
-        ADD_FAILURE() << "a lookup of " << dimensions << " dimensions over " << entries << " entries holds more values";
-        return setup;
-    }
     const size_t books_end = in.at;
     std::vector<uint8_t> out(in.bits.begin(), in.bits.begin() + 56);
-    put_bits(out, books + count - 1, 8);
+    put_bits(out, own + books.size() - 1, 8);
     out.insert(out.end(), in.bits.begin() + 64, in.bits.begin() + long(books_end));
-    const int length = bit_count(entries) - 1;
-    for (uint32_t c = 0; c < count; ++c) {
+    for (const Codebook& book : books) {
         put_bits(out, 0x564342, 24);
-        put_bits(out, std::max<uint32_t>(dimensions, 1), 16);
-        put_bits(out, entries, 24);
-        put_bits(out, 1, 1);           // ordered: one run of all the entries, of one length
-        put_bits(out, length - 1, 5);
-        put_bits(out, entries, bit_count(entries));
-        if (dimensions == 0) {
-            put_bits(out, 0, 4);       // no lookup
-            continue;
+        put_bits(out, book.dimensions, 16);
+        put_bits(out, book.entries, 24);
+        // The codewords of the used entries, a whole tree: with 2^L >= used > 2^(L-1), 2^L - used of them L - 1
+        // bits long, the others L bits (one entry alone, 1 bit long).
+        const uint32_t used = book.lengths == Codebook::Lengths::sparse ? (book.entries + 1) / 2 : book.entries;
+        const int longest = std::max(1, bit_count(used > 0 ? used - 1 : 0));
+        const uint32_t shorter = used > 1 ? (uint32_t(1) << longest) - used : 0;
+        auto length_of = [&](uint32_t nth) { return nth < shorter ? longest - 1 : longest; };
+        if (book.lengths == Codebook::Lengths::ordered) {
+            put_bits(out, 1, 1);
+            put_bits(out, uint64_t(shorter > 0 ? longest - 1 : longest) - 1, 5);
+            if (shorter > 0) put_bits(out, shorter, bit_count(used));
+            if (used > 0) put_bits(out, used - shorter, bit_count(used - shorter));
+        } else {
+            const bool sparse = book.lengths == Codebook::Lengths::sparse;
+            put_bits(out, 0, 1);
+            put_bits(out, sparse ? 1 : 0, 1);
+            for (uint32_t e = 0, nth = 0; e < book.entries; ++e) {
+                // A sparse book uses every other entry, its first one included.
+                if (sparse) put_bits(out, e % 2 == 0 ? 1 : 0, 1);
+                if (!sparse || e % 2 == 0) put_bits(out, uint64_t(length_of(nth++)) - 1, 5);
+            }
         }
-        put_bits(out, 1, 4);           // a lookup of type 1
+        put_bits(out, book.lookup, 4);
+        if (book.lookup == 0) continue;
         put_bits(out, 0x60000000, 32);  // the least value
         put_bits(out, 0x60000000, 32);  // the step
-        put_bits(out, 0, 4);           // values of one bit
-        put_bits(out, 0, 1);           // no sequence
-        put_bits(out, 0, 1);           // the one value
+        put_bits(out, 0, 4);            // values of one bit
+        put_bits(out, 0, 1);            // no sequence
+        const uint64_t held = book.lookup == 1 ? lookup1_values(book.entries, book.dimensions)
+                                               : uint64_t(book.entries) * book.dimensions;
+        for (uint64_t v = 0; v < held; ++v) put_bits(out, v % 2, 1);
     }
     out.insert(out.end(), in.bits.begin() + long(books_end), in.bits.end());
     std::string bytes((out.size() + 7) / 8, '\0');

@@ -47,13 +47,23 @@ void replace_comment(const std::string& path, const std::string& packet, Comment
 // none.
 std::string setup_header(const std::string& path);
 
-// The setup header `setup` with `count` codebooks more behind its own (its other set-up, which names codebooks by
-// their numbers, as it was): each of `entries` entries, a power of two, their codewords all of one length; with
-// `dimensions` above 0, a lookup of type 1 of that many dimensions, 2^dimensions more than the entries so that it
-// holds one value, of which the decoder makes entries times dimensions values; with 0, no lookup. The decoder
-// takes the header as a good one while the entries, times the dimensions, are below 2^24. Fails the test when
-// `setup` is no setup header.
-std::string with_codebooks(const std::string& setup, uint32_t count, uint32_t entries, uint32_t dimensions);
+// A codebook that with_codebooks lays: its entries and dimensions (either may be 0), how its codewords' lengths are
+// given, and its lookup. The codewords of the entries it uses make a whole tree (the decoder sets up no other).
+struct Codebook {
+    uint32_t entries = 0;
+    uint32_t dimensions = 0;
+    // The codewords' lengths: in runs of entries, shortest first (an ordered book); one for each entry; or one for
+    // each entry that a bit marks as used (a sparse book, which uses every other entry, its first included).
+    enum class Lengths { ordered, each, sparse } lengths = Lengths::ordered;
+    // 0 for none; 1, the values along one dimension (the greatest number whose dimensions-th power is no more than
+    // the entries, none for no entries or no dimensions), of which the decoder makes entries times dimensions
+    // values; 2, entries times dimensions values. Each value is of one bit.
+    uint32_t lookup = 0;
+};
+
+// The setup header `setup` with `books` behind its own codebooks (its other set-up, which names codebooks by their
+// numbers, as it was). Fails the test when `setup` is no setup header.
+std::string with_codebooks(const std::string& setup, const std::vector<Codebook>& books);
 
 // As replace_comment, with `setup`, whatever bytes it holds, in place of the setup header too.
 void replace_headers(const std::string& path, const std::string& comment, const std::string& setup,

@@ -104,15 +104,18 @@ private:
 // lookup), each entry's value in each of its dimensions, which the decoder computes and keeps as floats. A
 // codebook may claim up to 2^24 entries in a few bytes (its codeword lengths given as runs), and those of its
 // values in a single one (a lookup of type 1 holds the values along one dimension, the decoder makes them into
-// entries times dimensions): a setup header of a few kilobytes could have the decoder set up gigabytes.
+// entries times dimensions): a setup header of a few kilobytes could have the decoder set up gigabytes. `whole`
+// once every codebook of the header has been read as the decoder takes it.
 struct CodebookWork {
     uint64_t entries = 0;
     uint64_t values = 0;
+    bool whole = false;
 };
 
 // The number of values a lookup of type 1 holds: the greatest whose dimensions-th power is no more than the
-// entries, as the decoder reckons it.
+// entries, as the decoder reckons it; none for a codebook of no entries or no dimensions, as the decoder reads it.
 uint64_t type1_values(uint64_t entries, uint64_t dimensions) {
+    if (entries == 0 || dimensions == 0) return 0;
     auto power_fits = [&](uint64_t base) {
         if (base == 1) return true;
         uint64_t power = 1;
@@ -129,38 +132,62 @@ uint64_t type1_values(uint64_t entries, uint64_t dimensions) {
     return guess;
 }
 
-// The codebooks of a setup header read as the decoder reads them, up to the first that the header does not hold
-// whole or that the decoder would refuse (the decoder then refuses the header). The reading costs a pass over the
-// header's bits.
+// The codebooks of a setup header read as the decoder reads them, every one of them to the last: its sync
+// pattern, dimensions and entries (whose bit lengths add up to 24 at the most), its codeword lengths (5 bits for
+// each entry, or for each one a bit marks as used; or in runs, each run's codewords a bit longer than the last's,
+// no run longer than its length has codewords, and none longer than 32 bits), and its lookup (none, or type 1 or
+// 2 with its values), books of no entries or no dimensions among them. Whole when the decoder takes them all; at
+// the first it would refuse the reading stops, and the decoder would refuse the header. A codebook of no
+// dimensions whose entries are used and have a lookup of type 1 stops it too, though the decoder takes it: the
+// decoder's search for the number of its values never ends when it sets the codebook up. The reading costs a
+// pass over the header's bits.
 CodebookWork codebook_work(unsigned char* bytes, long length) {
     oggpack_buffer bits;
     oggpack_readinit(&bits, bytes, static_cast<int>(length));
     CodebookWork work;
-    auto left = [&] { return int64_t(length) * 8 - int64_t(oggpack_bits(&bits)); };
+    // The decoder's check that the bits it is to read are in the packet: in whole bytes, from the byte after the
+    // one the reading stands in.
+    auto in_packet = [&](long count) { return (count + 7) >> 3 <= length - oggpack_bytes(&bits); };
     oggpack_adv(&bits, 7 * 8);  // the packet type 5 and "vorbis"
     const long books = oggpack_read(&bits, 8) + 1;
+    if (books <= 0) return work;
     for (long book = 0; book < books; ++book) {
         if (oggpack_read(&bits, 24) != 0x564342) return work;
         const long dimensions = oggpack_read(&bits, 16), entries = oggpack_read(&bits, 24);
-        if (dimensions <= 0 || entries <= 0) return work;
+        if (entries < 0 || std::bit_width(uint64_t(dimensions)) + std::bit_width(uint64_t(entries)) > 24) return work;
         work.entries += uint64_t(entries);
-        const long ordered = oggpack_read(&bits, 1);
-        if (ordered == 0) {
-            // A codeword length of 5 bits for each entry, or for each that a bit marks as used.
-            const long sparse = oggpack_read(&bits, 1);
-            if (sparse < 0 || entries * (sparse ? 1 : 5) > left()) return work;
-            for (long e = 0; e < entries; ++e)
-                if (!sparse || oggpack_read(&bits, 1) == 1) oggpack_adv(&bits, 5);
-        } else if (ordered == 1) {
-            // Runs of entries, each run's codewords a bit longer than the last.
-            long length_now = oggpack_read(&bits, 5) + 1;
-            for (long e = 0; e < entries; ++length_now) {
-                const long run = oggpack_read(&bits, std::bit_width(uint64_t(entries - e)));
-                if (run < 0 || run > entries - e || length_now > 32) return work;
-                e += run;
+        long used = entries;
+        switch (oggpack_read(&bits, 1)) {
+            case 0: {
+                // A codeword length of 5 bits for each entry, or for each that a bit marks as used.
+                const long sparse = oggpack_read(&bits, 1);
+                if (!in_packet(entries * (sparse ? 1 : 5))) return work;
+                if (!sparse) {
+                    oggpack_adv(&bits, static_cast<int>(entries * 5));
+                    break;
+                }
+                used = 0;
+                for (long e = 0; e < entries; ++e) {
+                    if (oggpack_read(&bits, 1) == 0) continue;
+                    if (oggpack_read(&bits, 5) < 0) return work;
+                    ++used;
+                }
+                break;
             }
-        } else {
-            return work;
+            case 1: {
+                // Runs of entries, each run's codewords a bit longer than the last.
+                long length_now = oggpack_read(&bits, 5) + 1;
+                if (length_now == 0) return work;
+                for (long e = 0; e < entries; ++length_now) {
+                    const long run = oggpack_read(&bits, std::bit_width(uint64_t(entries - e)));
+                    // No run holds more codewords than their length has.
+                    const bool too_many = run > 0 && (run - 1) >> (length_now - 1) > 1;
+                    if (run < 0 || length_now > 32 || run > entries - e || too_many) return work;
+                    e += run;
+                }
+                break;
+            }
+            default: return work;
         }
         const long lookup = oggpack_read(&bits, 4);
         if (lookup == 0) continue;
@@ -168,13 +195,15 @@ CodebookWork codebook_work(unsigned char* bytes, long length) {
         // The least value and the step (32 bits each), the bits of a value, and the sequence flag.
         oggpack_adv(&bits, 64);
         const long value_bits = oggpack_read(&bits, 4) + 1;
-        oggpack_adv(&bits, 1);
+        if (oggpack_read(&bits, 1) < 0) return work;
+        if (lookup == 1 && dimensions == 0 && used > 0) return work;
         work.values += uint64_t(entries) * uint64_t(dimensions);
-        const uint64_t held = lookup == 1 ? type1_values(uint64_t(entries), uint64_t(dimensions))
-                                          : uint64_t(entries) * uint64_t(dimensions);
-        if (value_bits <= 0 || left() < 0 || held * uint64_t(value_bits) > uint64_t(left())) return work;
-        oggpack_adv(&bits, static_cast<int>(held * uint64_t(value_bits)));
+        const long held = lookup == 1 ? static_cast<long>(type1_values(uint64_t(entries), uint64_t(dimensions)))
+                                      : entries * dimensions;
+        if (!in_packet(held * value_bits)) return work;
+        oggpack_adv(&bits, static_cast<int>(held * value_bits));
     }
+    work.whole = true;
     return work;
 }
 
@@ -375,7 +404,7 @@ struct OggTrackReader::Impl {
                 if (out == 1) {
                     if (headers == 2) {
                         const CodebookWork work = codebook_work(packet.packet, packet.bytes);
-                        if (work.entries > kMostCodebookEntries || work.values > kMostCodebookValues)
+                        if (!work.whole || work.entries > kMostCodebookEntries || work.values > kMostCodebookValues)
                             return Headers::failed;
                     }
                     if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0) return Headers::failed;

@@ -66,7 +66,8 @@ public:
     // 44.1 kHz, quality 9), some 2.4 ms to set up; these bounds leave room two and a half and three times over,
     // and codebooks at both take some 7 ms. A track whose codebooks have more cannot play, though the decoder
     // would take them (gigabytes and seconds later, or the process ended for its memory). They are counted from
-    // the setup header as it stands whole (kLongestSetupHeader at the most), before the decoder is given it.
+    // the setup header as it stands whole (kLongestSetupHeader at the most), before the decoder is given it, every
+    // codebook of it as the decoder reads it, one of no entries or no dimensions too.
     static constexpr uint64_t kMostCodebookEntries = 48 * 1024;
     static constexpr uint64_t kMostCodebookValues = 256 * 1024;
 
@@ -80,8 +81,9 @@ public:
     enum class Headers { ready, pending, failed };
     // Reads the identification, comment and setup headers within the budget. Failed when the stream is no Ogg
     // Vorbis stream (a comment header that the decoder would refuse included), or has no channels, more than
-    // kMaxChannels, a rate above kMaxSampleRate, a setup header longer than kLongestSetupHeader, or codebooks of
-    // more than kMostCodebookEntries or kMostCodebookValues.
+    // kMaxChannels, a rate above kMaxSampleRate, a setup header longer than kLongestSetupHeader, codebooks of
+    // more than kMostCodebookEntries or kMostCodebookValues, or a codebook that the decoder takes and would never
+    // end setting up (one of no dimensions whose used entries have a lookup of type 1).
     Headers read_headers(ReadBudget& budget);
 
     // Once the headers are read.
