@@ -693,10 +693,10 @@ TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures
 // holds its slot of the engine's texture memory, and the slot holds the frame as the tests' reference decoder
 // gives it, texel for texel, in both builds (each decodes with its own copy of the decoder); the software build,
 // which copies texels to the screen as they are, shows them on the ridge.
-// The fourth block of texture memory the run takes; the memory begins at the first block boundary above the block
-// the game allocates for it, whose place follows from the sizes of the data files loaded before it (the fonts
-// among them).
-constexpr uint32_t kRidgeSlot = 0x200c0000;
+// The fifth block of texture memory the run takes (the effects' sprites, which every engine start-up makes
+// resident, take one before it); the memory begins at the first block boundary above the block the game allocates
+// for it, whose place follows from the sizes of the data files loaded before it (the fonts among them).
+constexpr uint32_t kRidgeSlot = 0x200e0000;
 constexpr uint32_t kRidgeRecord[2] = {0x16015b4c + 32 * 3, 0x15011988 + 32 * 3};  // software, 3dfx
 
 std::string ridge_texel_peeks() {
