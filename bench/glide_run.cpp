@@ -11,10 +11,11 @@
 // display, as under xvfb-run). Counters: frames a second, the share of the time asleep, drawing and on 2D.
 //
 // BM_TextureUploadsOfAMissionStart: the texture cache of the 3dfx build filling from empty with the textures a
-// mission start of the synthetic game uses (three raw textures of 256 x 256 texels and one VISN frame): for each,
-// hw_texture_cache_use misses, takes a texture-memory slot, has the texels put in a system-memory slot (a loader
-// that does what the game's does without the file: copies the raw texels, or hands the frame to the engine's
-// decoder) and downloads them to Glide by the processor. Counters: downloads and bytes uploaded.
+// mission start of the synthetic game uses (four raw textures of 256 x 256 texels, the effects' sprites among
+// them, and one VISN frame): for each, hw_texture_cache_use misses, takes a texture-memory slot, has the texels put
+// in a system-memory slot (a loader that does what the game's does without the file: copies the raw texels, or
+// hands the frame to the engine's decoder) and downloads them to Glide by the processor. Counters: downloads and
+// bytes uploaded.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

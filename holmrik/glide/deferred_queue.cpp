@@ -3,6 +3,7 @@
 #include "cpu/registration.h"
 #include "cpu/x87.h"
 #include "engine/engine_addresses.h"
+#include "engine/startup/engine_layout.h"
 #include "holmrik/glide/deferred_items.h"
 #include "holmrik/glide/glide_addresses.h"
 #include "holmrik/glide/glide_calls.h"
@@ -166,9 +167,16 @@ GUEST_FUNCTION(at::draw_items_of_kind, draw_items_of_kind) {
 // EAX = n, ESI = corner list: the corners as Glide vertices with texture coordinates, the texture made resident
 // and selected when it differs from the one selected last, and the polygon drawn. Entered by the textured
 // handlers and by the flush. More corners than Glide vertices are not drawn.
+//
+// A texture number past the 300 records (or negative) draws nothing, as in the software build, whose fills find
+// no texels for it. This departs from the routine's own code, which makes no texture resident for such a number
+// and draws with the texture selected last. The game's data never gives one, but the lookup of a name that a
+// texture set does not hold answers -1, and the effects' sprites of such a set would each be drawn with whatever
+// texture came before them.
 GUEST_FUNCTION(at::draw_item_textured, draw_item_textured) {
     const uint32_t n = ctx.eax, list = ctx.esi;
     if (n > at::max_corners) return return_cdecl_void(ctx);
+    if (read32(ctx, shared::current_texture[kBuild]) >= ::engine::kTextureRecords) return return_cdecl_void(ctx);
     const double texcoord_scale = read_f32(ctx, at::texcoord_scale);
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t corner = read32(ctx, list + 4 * i), vertex = vertex_at(i);

@@ -142,8 +142,8 @@ TEST_F(FrameDrawing, TheEffectSpriteRecord) {
     EXPECT_EQ(read32(ctx, kSpriteRecord + 0x10), 40800u);
     EXPECT_EQ(read_f32(ctx, kSpriteRecord + 0x14), 96.0f);    // column 3
     EXPECT_EQ(read_f32(ctx, kSpriteRecord + 0x18), 8160.0f);  // row 255
-    EXPECT_EQ(read_f32(ctx, kSpriteRecord + 0x1c), 96.0f + 2048.0f);  // less the inset, -2048
-    EXPECT_EQ(read_f32(ctx, kSpriteRecord + 0x20), 8160.0f + 2048.0f);
+    EXPECT_EQ(read_f32(ctx, kSpriteRecord + 0x1c), 96.0f + 32.0f);  // less the inset, -32
+    EXPECT_EQ(read_f32(ctx, kSpriteRecord + 0x20), 8160.0f + 32.0f);
     EXPECT_EQ(read32(ctx, kSpriteRecord + 0x24), 42u);
     EXPECT_EQ(read_fs32(ctx, 0), chain);
 }

@@ -179,6 +179,42 @@ TEST_F(GlideDeferredQueue, ASpriteAtTheProjectionDistanceIsNotQueued) {
     }
 }
 
+// Additive sprites of one kind drawn after a sprite of a texture that was made resident and selected: a texture
+// number past the 300 records, or the -1 that the lookup gives for a name a texture set does not hold, draws
+// nothing (as the software build draws no texels for it), where the routine's own code would draw it with the
+// texture selected last; a texture of the records and the last record, 299, are drawn with their own textures.
+TEST_F(GlideDeferredQueue, ASpriteOfATextureNumberPastTheRecordsDrawsNothing) {
+    register_function(shared::project_sprite_quad[kGlide], project_sprite_quad_double);
+    put32(shared::projection_distance[kGlide], 256);
+    for (uint32_t i = 0; i < 9; i += 4) put32(shared::view_camera_matrix[kGlide] + 4 * i, 0x4000);
+    for (uint32_t texture : {5u, 299u}) put32(shared::texture_records[kGlide] + 32 * texture, 0x03000000);
+    const uint32_t sprite = 0x0E400000;
+    // Drawn from the last queued to the first: texture 5 first, then the numbers past the records around 299.
+    const struct {
+        int32_t x;
+        uint32_t texture;
+    } sprites[] = {{10, 0xFFFFFFFF}, {20, 300}, {30, 299}, {40, 0xFFFFFFFF}, {50, 0x7FFFFFFF}, {60, 5}};
+    for (const auto& s : sprites) {
+        put32(sprite, static_cast<uint32_t>(s.x));
+        put32(sprite + 4, 1000);
+        put32(sprite + 8, 0);
+        put32(sprite + 0x24, s.texture);
+        run(shared::queue_sprite_additive[kGlide], {.esi = sprite});
+    }
+    ASSERT_EQ(read32(ctx, shared::deferred_queue_end[kGlide]), hw::deferred_queue_start + 180 * 6);
+    flush();
+    EXPECT_EQ(drawn_x, (std::vector<float>{60, 30}));
+    // Each drawn sprite with its own texture, selected before it: after the set-up the misses take the slots from
+    // the last down, 64 slots of 128 x 128 texels (0x8000 bytes each) for the fixture's slot size.
+    std::vector<GlideCall> selections;
+    for (const GlideCall& c : calls())
+        if (c.name == "grTexSource" || c.name == "grTexDownloadMipMap") selections.push_back(c);
+    EXPECT_EQ(selections, (std::vector<GlideCall>{{"grTexDownloadMipMap", {0, 63 * 0x8000, 3, hw::tmu_texture_info}},
+                                                  {"grTexSource", {0, 63 * 0x8000, 3, hw::tmu_texture_info}},
+                                                  {"grTexDownloadMipMap", {0, 62 * 0x8000, 3, hw::tmu_texture_info}},
+                                                  {"grTexSource", {0, 62 * 0x8000, 3, hw::tmu_texture_info}}}));
+}
+
 TEST_F(GlideDeferredQueue, TheSecondFlushDoesNothing) {
     queue(0, 1);
     run(shared::flush_deferred_queue_2[kGlide], {});

@@ -176,7 +176,9 @@ TEST_F(GlidePrimitives, TexturedPolygonsAreDrawnAtOnceWithOneSelectionPerTexture
 
 // The texture selected last is whatever the word holds, also before any textured polygon: a first polygon of
 // the texture the word starts with is drawn with neither the cache's use nor a selection, and one of another
-// texture gets both.
+// texture (the whole word compared) gets both. A polygon of a texture number past the 300 records is not drawn
+// (as in the software build, where the routine's own code would draw it with the texture selected last), and the
+// word keeps the texture selected last.
 uint32_t cache_uses = 0;
 void cache_use_double(CpuContext& ctx) {
     ++cache_uses;
@@ -187,19 +189,22 @@ TEST_F(GlidePrimitives, AFirstTexturedPolygonOfTheTextureSelectedLastSelectsNoth
     const struct {
         uint32_t start, texture;
         uint32_t selections;
-    } cases[] = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0}, {0, 0, 0}, {0x00070003u, 0x00070003u, 0}, {0xFFFFFFFFu, 0, 1},
-                 {0, 0xFFFFFFFFu, 1}};
+        bool drawn;
+    } cases[] = {{0, 0, 0, true},           {299, 299, 0, true},        {0xFFFFFFFFu, 0, 1, true},
+                 {0x00070003u, 3, 1, true}, {0, 299, 1, true},          {0xFFFFFFFFu, 0xFFFFFFFFu, 0, false},
+                 {5, 300, 0, false},        {0x00070003u, 0x00070003u, 0, false}};
     register_function(hw::hw_texture_cache_use, cache_use_double);
     run(hw::hw_set_render_defaults, {});
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.start << " " << c.texture);
         put32(hw::selected_texture, c.start);
         clear_calls();
         cache_uses = 0;
         handle(hw::draw_textured_polygon[0], textured_record({0, 1, 2}, c.texture));
-        EXPECT_EQ(cache_uses, c.selections) << std::hex << c.start << " " << c.texture;
-        EXPECT_EQ(count("grTexSource"), c.selections) << std::hex << c.start << " " << c.texture;
-        EXPECT_EQ(drawn_counts(), (std::vector<uint32_t>{3}));
-        EXPECT_EQ(read32(ctx, hw::selected_texture), c.texture);
+        EXPECT_EQ(cache_uses, c.selections);
+        EXPECT_EQ(count("grTexSource"), c.selections);
+        EXPECT_EQ(drawn_counts(), c.drawn ? std::vector<uint32_t>{3} : std::vector<uint32_t>{});
+        EXPECT_EQ(read32(ctx, hw::selected_texture), c.drawn ? c.texture : c.start);
     }
 }
 

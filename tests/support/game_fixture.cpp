@@ -67,8 +67,8 @@ void GameTest::put_engine_binding_texts() {
     put_text(0x4bfc48, "%s%s\\res");
     put_text(0x4bfc3c, "%s%s\\math");
     // The textures that every engine start-up makes resident, the first of them the effects' sprites (frames of
-    // 16 texels, 2048 128ths, from the column and row the effect gives in 128ths of a quarter texel: the
-    // fixtures' sprite cell extent, -2048), which the synthetic game's resource sets name where they hold them.
+    // 32 texels, the column and row the effect gives times 32: the fixtures' sprite cell extent, -32), which the
+    // synthetic game's resource sets name where they hold them.
     put_text(0x4bfc10, "sparks");
     put_text(0x4bfc08, "glow");
     put_text(0x4bfc00, "smoke");

@@ -47,10 +47,11 @@ inline constexpr const char* kVersionStartText = "Ver";
 // The scale of a plane's normal, which the map's zones read as their plane scale: 1/16384.
 inline constexpr uint32_t kPlaneScale = 0x4b1480;
 inline constexpr double kPlaneScaleValue = 1.0 / 16384.0;
-// The effects' sprite cell extent, which the engine front's sprites subtract from their texel coordinates:
-// -2048.0 (frames of 16 texels in 128ths of a quarter texel).
+// The effects' sprite cell extent, which the engine front's sprites subtract from their texel coordinates to
+// find a frame's far edges: -32.0 (the sprite record's coordinates are texels and its frames step by 32 of them,
+// so a sprite shows one frame of 32 x 32 texels).
 inline constexpr uint32_t kSpriteExtent = 0x4b1018;
-inline constexpr double kSpriteExtentValue = -2048.0;
+inline constexpr double kSpriteExtentValue = -32.0;
 // The model of the first cell link and of the kind-54 scripted effect.
 inline constexpr uint32_t kLinkAModel = 0x4c256c;
 inline constexpr const char* kLinkAModelText = "fx_kind0";

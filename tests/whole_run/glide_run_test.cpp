@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "whole_run/synthetic_engine.h"
@@ -359,6 +360,96 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsSta
     expect_software_scene(shot(out_folder(), "struck"), software_struck, "struck");
 }
 
+// The strike's effect frames: the runner walked to its cell strikes the bastion, and the volley's sprites glow
+// around the runner from 13 to 23 frames after the click. A picture of the frame before them and of three of
+// theirs is saved ("unlit", then "sparks13", "sparks17", "sparks21", by the frames after the click).
+constexpr uint32_t kSparkFrames[] = {13, 17, 21};
+std::string strike_sparks_road() {
+    std::string road = road_to_mission_screen() + road_move() + " click:" + kStrikeTarget + " frames:12 shot:unlit";
+    uint32_t frame = 12;
+    for (uint32_t f : kSparkFrames) {
+        road += " frames:" + std::to_string(f - frame) + " shot:sparks" + std::to_string(f);
+        frame = f;
+    }
+    return road + " quit";
+}
+
+// What the sprites add to a picture of the mission view: the pixels brighter than in the picture of the frame
+// before them by more than 60 over the three channels, and the mean that each channel gained there.
+struct Glow {
+    std::set<std::pair<uint32_t, uint32_t>> pixels;
+    double red = 0, green = 0, blue = 0;
+};
+Glow glow(const Picture& lit, const Picture& unlit) {
+    Glow g;
+    if (lit.width != 640 || unlit.width != 640 || lit.rgb.size() != unlit.rgb.size()) return g;
+    double sum[3] = {0, 0, 0};
+    for (uint32_t y = kMissionView.y0; y < kMissionView.y1; ++y)
+        for (uint32_t x = kMissionView.x0; x < kMissionView.x1; ++x) {
+            const size_t i = 3 * (size_t(y) * 640 + x);
+            int gained[3], total = 0;
+            for (int c = 0; c < 3; ++c) total += gained[c] = int(lit.rgb[i + c]) - int(unlit.rgb[i + c]);
+            if (total <= 60) continue;
+            g.pixels.insert({x, y});
+            for (int c = 0; c < 3; ++c) sum[c] += gained[c];
+        }
+    if (!g.pixels.empty()) {
+        const double n = double(g.pixels.size());
+        g.red = sum[0] / n, g.green = sum[1] / n, g.blue = sum[2] / n;
+    }
+    return g;
+}
+
+// The strike's sprites in both builds, Glide drawn by the processor: every effect sprite is drawn with the sparks
+// texture that the mission's texture set holds under the name the executable looks up, in the same place in
+// either build. In each build the sprites add a warm light (the sparks are red to yellow on black: red gained
+// more than twice blue, green more than blue) over at least 1,000 pixels of the view; the pixels they light in
+// the two builds are mostly the same ones (the shared pixels at least 80% of those either lights: the run gives
+// 88% to 91%, the 3dfx build's bilinear texels reaching a little further); and the pictures show one scene within
+// the tolerance of the road to the mission screen (the run: 0.8% to 0.9% of the pixels more than 48 apart,
+// means of 0.9).
+// The reference pictures of the middle frame, looked at: the runner on the ridge at the view's right edge with a
+// yellow-white glow over its front in the software build's hard texels and in Glide's smooth ones.
+TEST_F(WholeRun, TheStrikesSpritesInThe3dfxBuildAreTheSoftwareBuildsSparksInTheSamePlace) {
+    RunResult software = run(strike_sparks_road(), software_switches());
+    expect_reports(software, {sides_page_callback()});
+    expect_road_ended(software);
+    std::map<uint32_t, Picture> software_sparks;
+    for (uint32_t f : kSparkFrames) software_sparks[f] = shot(out_folder(), "sparks" + std::to_string(f));
+    const Picture software_unlit = shot(out_folder(), "unlit");
+    expect_reference_picture(out_folder() + "/sparks17.png", "mission_sparks.png");
+
+    RunResult r = run(strike_sparks_road(), glide_switches(1), processor_environment());
+    SCOPED_TRACE(r.output);
+    expect_reports(r, {sides_page_callback()});
+    expect_road_ended(r);
+    expect_reference_picture(out_folder() + "/sparks17.png", "glide_mission_sparks.png");
+    const Picture glide_unlit = shot(out_folder(), "unlit");
+    for (uint32_t f : kSparkFrames) {
+        const std::string name = "sparks" + std::to_string(f);
+        SCOPED_TRACE(name);
+        const Picture glide = shot(out_folder(), name);
+        const Glow soft_glow = glow(software_sparks[f], software_unlit), glide_glow = glow(glide, glide_unlit);
+        for (const Glow* g : {&soft_glow, &glide_glow}) {
+            SCOPED_TRACE(g == &soft_glow ? "the software build" : "the 3dfx build");
+            EXPECT_GE(g->pixels.size(), 1000u);
+            EXPECT_GT(g->red, 2 * g->blue) << g->green;
+            EXPECT_GT(g->green, g->blue) << g->red;
+        }
+        size_t shared = 0;
+        for (const auto& p : soft_glow.pixels) shared += glide_glow.pixels.count(p);
+        const size_t either = soft_glow.pixels.size() + glide_glow.pixels.size() - shared;
+        EXPECT_GE(double(shared), 0.8 * double(either)) << shared << " of " << either;
+        const Difference d = difference(glide, software_sparks[f], 48);
+        std::printf("%s: lit %zu and %zu pixels, %zu of them shared; gained %.1f %.1f %.1f and %.1f %.1f %.1f; "
+                    "the pictures %.4f apart, mean %.3f\n",
+                    name.c_str(), soft_glow.pixels.size(), glide_glow.pixels.size(), shared, soft_glow.red,
+                    soft_glow.green, soft_glow.blue, glide_glow.red, glide_glow.green, glide_glow.blue, d.share,
+                    d.mean);
+        expect_software_scene(glide, software_sparks[f], name.c_str());
+    }
+}
+
 // The same first moves with Glide drawn by OpenGL (skipped without a display): the same state as the processor's
 // run, and its pictures within the tolerance of the road to the mission screen against the processor's (Mesa's
 // llvmpipe: 3 pixels of each picture more than 16 apart, means of 0.07).
@@ -693,10 +784,10 @@ TEST_F(WholeRun, TheMissionsGoalInThe3dfxBuildByOpenGlDrawsTheProcessorsPictures
 // holds its slot of the engine's texture memory, and the slot holds the frame as the tests' reference decoder
 // gives it, texel for texel, in both builds (each decodes with its own copy of the decoder); the software build,
 // which copies texels to the screen as they are, shows them on the ridge.
-// The fourth block of texture memory the run takes; the memory begins at the first block boundary above the block
-// the game allocates for it, whose place follows from the sizes of the data files loaded before it (the fonts
-// among them).
-constexpr uint32_t kRidgeSlot = 0x200c0000;
+// The fifth block of texture memory the run takes (the effects' sprites, which every engine start-up makes
+// resident, take one before it); the memory begins at the first block boundary above the block the game allocates
+// for it, whose place follows from the sizes of the data files loaded before it (the fonts among them).
+constexpr uint32_t kRidgeSlot = 0x200e0000;
 constexpr uint32_t kRidgeRecord[2] = {0x16015b4c + 32 * 3, 0x15011988 + 32 * 3};  // software, 3dfx
 
 std::string ridge_texel_peeks() {

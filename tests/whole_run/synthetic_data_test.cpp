@@ -35,11 +35,21 @@ namespace at = ::engine::at;
 class SyntheticEngineData : public EngineTest {
 protected:
     SyntheticEngineData() {
-        for (const whole_run::GameFile& f : whole_run::make_synthetic_game().files) {
-            if (!f.path.starts_with("dir10/syn/")) continue;
+        const whole_run::SyntheticGame game = whole_run::make_synthetic_game();
+        for (const whole_run::GameFile& f : game.files) {
+            if (!f.path.starts_with("dir10/")) continue;
             folder.make_file(f.path, std::string_view(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size()));
         }
+        for (const whole_run::ModuleImage& m : game.modules)
+            if (m.file == "Sporewake.exe") executable = m.memory;
     }
+    // The NUL-terminated text of the synthetic executable at a guest address.
+    std::string executable_text(uint32_t address) const {
+        const size_t at = address - whole_run::kExeBase;
+        if (at >= executable.size()) return "";
+        return std::string(reinterpret_cast<const char*>(executable.data() + at));
+    }
+    std::vector<uint8_t> executable;
 };
 
 TEST_P(SyntheticEngineData, StartsTheEngineAndNamesEveryModelByItsHandle) {
@@ -58,6 +68,27 @@ TEST_P(SyntheticEngineData, StartsTheEngineAndNamesEveryModelByItsHandle) {
         EXPECT_EQ(read32(ctx, model + 0x26), read32(ctx, model));
     }
     EXPECT_EQ(call_cdecl(at::rend_find_resource[build()], {text("no such model")}), 0xffffffffu);
+}
+
+// Every engine start-up for a mission looks up the effects' sprite texture by the name the executable holds
+// (guest 0x4bfc10) and gives each effect sprite that texture's number, as the game's own resource sets hold it:
+// each mission resource set of the synthetic game (the missions' "syn" and the yard's) holds a texture of that
+// name, so that the number is one of the 300 texture records and not the -1 of a name that is not there.
+TEST_P(SyntheticEngineData, EveryMissionSetHoldsTheSpriteTextureTheExecutableNames) {
+    const std::string sprites = executable_text(0x4bfc10);
+    ASSERT_FALSE(sprites.empty());
+    for (const char* set : {"syn", "yard"}) {
+        SCOPED_TRACE(set);
+        const std::string dir = std::string("dir10\\") + set;
+        const uint32_t texture_memory = guest_alloc(ctx, 0x40000);
+        const uint32_t config = make_config(dir + "\\res", dir + "\\math", dir + "\\tex", 25, texture_memory);
+        ASSERT_EQ(call_cdecl(at::rend_init[build()], {config}), 100000u);
+        const int32_t number = static_cast<int32_t>(call_cdecl(at::rend_find_texture[build()], {text(sprites)}));
+        EXPECT_GE(number, 0);
+        EXPECT_LT(number, 300);
+        EXPECT_EQ(static_cast<int32_t>(call_cdecl(at::rend_find_texture[build()], {text("no such texture")})), -1);
+        call_cdecl(at::rend_free_resources[build()], {});
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Software, SyntheticEngineData, ::testing::Values(EngineBuild::software));
 

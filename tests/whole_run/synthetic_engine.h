@@ -29,8 +29,10 @@ inline constexpr uint16_t kKindFlat = 0, kKindShaded = 4, kKindTextured = 8, kKi
                           kKindNoneSecond = 44;  // like kKindNone, a kind whose handler draws nothing
 inline constexpr uint32_t kPrimitiveSetStep = 0xb0;
 // The textures by number (synthetic_textures.cpp): the units' tops and the ridge's rock, a "VISN" frame of
-// 64 x 64 texels; then the works' textures (synthetic_engine_models.h).
-inline constexpr uint32_t kTextureLancer = 0, kTextureRunner = 1, kTextureBastion = 2, kTextureRidge = 3;
+// 64 x 64 texels, and the effects' sprites, which every engine start-up looks up by name; then the works' textures
+// (synthetic_engine_models.h).
+inline constexpr uint32_t kTextureLancer = 0, kTextureRunner = 1, kTextureBastion = 2, kTextureRidge = 3,
+                          kTextureSparks = 4;
 inline constexpr uint32_t kRidgeTexels = 64;
 // The level-of-detail thresholds of the four tables (world units of depth beyond the model's radius) and the
 // depth within which colour-keyed and detail-textured polygons count as near, in both builds.

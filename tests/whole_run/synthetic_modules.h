@@ -32,7 +32,7 @@ void add_model_mission(SyntheticGame& game);   // the striders' framework models
 // of the entry's actions between two cells (synthetic_files.cpp).
 void add_action_sounds(SyntheticGame& game, std::string_view script_text);
 // A texture of a texture data file: its name in the directory and its bytes (0x20000 of raw texels, or a "VISN"
-// frame). The syn set's four (synthetic_textures.cpp); a set's directory and data file in data directory 10.
+// frame). The syn set's five (synthetic_textures.cpp); a set's directory and data file in data directory 10.
 struct SyntheticTexture {
     std::string name;
     std::vector<uint8_t> bytes;

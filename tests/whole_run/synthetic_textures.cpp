@@ -1,8 +1,9 @@
 // The synthetic game's textures (the missions' data name "syn"): the texture directory that both engine builds
 // read at start-up and the texture data file that the game's texture loader reads a texture from when the engine
-// needs it: three raw textures of 256 x 256 RGB565 texels and one "VISN" frame, which the loader hands to the
-// engine's video decoder.
+// needs it: three raw textures of 256 x 256 RGB565 texels, one "VISN" frame, which the loader hands to the
+// engine's video decoder, and the effects' sprites, a raw texture of frames whose name the executable holds.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,19 @@ std::vector<uint8_t> bastion_texture() {
     });
 }
 
+// The effects' sprites: 8 x 8 frames of 32 texels (a sprite shows the frame at its column and row, 32 texels a
+// step, as the executable's sprite record gives them), each a spark on black (which adds nothing) that grows from
+// frame to frame across a row and turns from red to yellow from row to row.
+std::vector<uint8_t> sparks_texture() {
+    return raw_texture([](uint32_t x, uint32_t y) {
+        const double fx = static_cast<double>(x % 32) - 15.5, fy = static_cast<double>(y % 32) - 15.5;
+        const double size = 4.0 + static_cast<double>(x / 32) * 1.5;
+        const double level = std::max(0.0, 1.0 - std::sqrt(fx * fx + fy * fy) / size);
+        return rgb(static_cast<uint32_t>(255 * level), static_cast<uint32_t>((120 + 16 * (y / 32)) * level),
+                   static_cast<uint32_t>(50 * level));
+    });
+}
+
 // The ridge's rock: 8 x 8 tiles of four stone colours, each tile a unit of the frame (its Cb, Cr and Y blocks)
 // with a flat chroma and a luma that darkens from the tile's top to its bottom (the first coded coefficient, the
 // vertical cosine).
@@ -92,9 +106,10 @@ std::vector<uint16_t> synthetic_ridge_picture() {
 }
 
 std::vector<SyntheticTexture> synthetic_textures() {
-    static_assert(kTextureLancer == 0 && kTextureRunner == 1 && kTextureBastion == 2 && kTextureRidge == 3);
+    static_assert(kTextureLancer == 0 && kTextureRunner == 1 && kTextureBastion == 2 && kTextureRidge == 3 &&
+                  kTextureSparks == 4);
     return {{"lancer", lancer_texture()}, {"runner", runner_texture()}, {"bastion", bastion_texture()},
-            {"ridge", ridge_frame()}};
+            {"ridge", ridge_frame()}, {"sparks", sparks_texture()}};
 }
 
 void add_texture_set(SyntheticGame& game, const std::string& set, const std::vector<SyntheticTexture>& textures) {

@@ -101,17 +101,6 @@ std::vector<uint8_t> hills_texture() {
         return (x / 8 + y / 8) % 2 == 0 ? rgb(60, 130, 70) : rgb(50, 115, 60);
     });
 }
-// The effects' sprites: 16 x 16 frames of 16 texels, each a spark that grows from frame to frame across a row,
-// on black.
-std::vector<uint8_t> sparks_texture() {
-    return raw_texture([](uint32_t x, uint32_t y) {
-        const double fx = static_cast<double>(x % 16) - 7.5, fy = static_cast<double>(y % 16) - 7.5;
-        const double size = 2.0 + static_cast<double>(x / 16) * 0.4;
-        const double level = std::max(0.0, 1.0 - std::sqrt(fx * fx + fy * fy) / size);
-        return rgb(static_cast<uint32_t>(255 * level), static_cast<uint32_t>((140 + 7 * (y / 16)) * level),
-                   static_cast<uint32_t>(60 * level));
-    });
-}
 // A flag of four fields with a white cross.
 std::vector<uint8_t> flag_texture() {
     return raw_texture([](uint32_t x, uint32_t y) {
@@ -203,7 +192,6 @@ std::vector<SyntheticTexture> yard_textures() {
     t.push_back({"chrome", chrome_texture()});
     t.push_back({"poster", tile_frame(7, 0, 45, false, 64)});
     t.push_back({"hills", hills_texture()});
-    t.push_back({"sparks", sparks_texture()});
     t.push_back({"flag", flag_texture()});
     constexpr uint8_t kQualities[4] = {30, 60, 75, 90};
     for (uint32_t n = 0; n < kYardTiles; ++n) {

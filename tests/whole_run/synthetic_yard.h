@@ -24,12 +24,11 @@ std::vector<SyntheticMission> with_yard_mission(std::vector<SyntheticMission> mi
 std::string yard_mission_script(const std::string& stem);
 
 // The yard set's models after those of the syn set (same names, same handles), and its textures after the syn
-// set's four.
+// set's five (the effects' sprites among them).
 const std::vector<std::string>& yard_model_names();
-inline constexpr uint32_t kYardTextureBrick = 4, kYardTextureLattice = 5, kYardTextureGlow = 6,
-                          kYardTextureSmoke = 7, kYardTextureChrome = 8, kYardTexturePoster = 9,
-                          kYardTextureHills = 10, kYardTextureSparks = 11, kYardTextureFlag = 12,
-                          kYardFirstTile = 13, kYardTiles = 30;
+inline constexpr uint32_t kYardTextureBrick = 5, kYardTextureLattice = 6, kYardTextureGlow = 7,
+                          kYardTextureSmoke = 8, kYardTextureChrome = 9, kYardTexturePoster = 10,
+                          kYardTextureHills = 11, kYardTextureFlag = 12, kYardFirstTile = 13, kYardTiles = 30;
 inline constexpr uint32_t kYardTextures = kYardFirstTile + kYardTiles;
 // The glow's texels as the engine's video decoder must give them (its frame is of type 0, in 16 x 16
 // macroblocks): 64 x 64 RGB565 texels, row by row.
