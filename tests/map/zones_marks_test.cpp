@@ -155,6 +155,9 @@ TEST_F(MarkPasses, ResetMarkedCellsCopyHeightAndObjectCells) {
 class ObjectSets : public MapTest {
 protected:
     ObjectSets() {
+        // The set table away from the listing's order, so that a set that ignored it would mark other kinds.
+        for (uint32_t n = 1; n <= 79; ++n)
+            put32(map_data::kSetTable + 4 * (n - 1), map_data::kSetBodies[map_data::set_body_number(n) - 1]);
         make_map(6, 2);
         const uint8_t kinds[] = {1, 51, 10, 52, 4, 82, 210, 210, 7, 97, 211, 85};
         for (uint32_t i = 0; i < 12; ++i) set_byte(i % 6, i / 6, 11, kinds[i]);

@@ -25,10 +25,20 @@ inline constexpr uint32_t kObjectModelTable = 0x432000;
 inline constexpr uint32_t kObjectModelName[10] = {0x4c2e58, 0x4c2e4c, 0x4c2e40, 0x4c2e34, 0x4c2e28,
                                                   0x4c2e1c, 0x4c2e10, 0x4c2e04, 0x4c2df8, 0x4c2dec};
 
-// The object set table (0x431cb8, 79 entries, index n - 1): set n takes the case body listed
-// ((n + 29) mod 69) + 1st, counting the 69 bodies from 1 in the order of their addresses: set 1 the 31st, set 39 the
-// last, set 40 the first, set 79 the 40th. No set takes the body of its own number.
+// The object set table (0x431cb8, 79 entries, index n - 1) and its 69 case bodies in the order of their addresses.
+// The game's data as the synthetic game lays it: set n takes body n for n up to 69, the last body above.
 inline constexpr uint32_t kSetTable = 0x431cb8;
+inline constexpr uint32_t kSetBodies[69] = {
+    0x43143a, 0x431464, 0x431482, 0x4314c4, 0x4314fa, 0x431524, 0x43154e, 0x431560, 0x431572, 0x4315a8,
+    0x4315d2, 0x4315f0, 0x43160e, 0x43162c, 0x43164a, 0x431668, 0x431686, 0x4316a4, 0x4316c2, 0x4316e0,
+    0x43170a, 0x431734, 0x431752, 0x43177c, 0x43179a, 0x4317b8, 0x4317ca, 0x4317dc, 0x4317fa, 0x431818,
+    0x43182a, 0x431848, 0x431866, 0x431878, 0x43188a, 0x4318ab, 0x4318cc, 0x4318f9, 0x43191a, 0x43193b,
+    0x43195c, 0x43197d, 0x43199e, 0x4319bf, 0x4319e0, 0x431a01, 0x431a22, 0x431a4f, 0x431a61, 0x431a73,
+    0x431a85, 0x431aa3, 0x431ac4, 0x431ae5, 0x431b06, 0x431b27, 0x431b48, 0x431b69, 0x431b8a, 0x431b9c,
+    0x431bba, 0x431bdb, 0x431bfc, 0x431c1d, 0x431c3e, 0x431c5f, 0x431c65, 0x431c6b, 0x431c74};
+// The table as the object set tests lay it over that, away from the listing's order: set n takes the body listed
+// ((n + 29) mod 69) + 1st, counting from 1: set 1 the 31st, set 39 the last, set 40 the first, set 79 the 40th. No
+// set takes the body of its own number.
 inline constexpr uint32_t set_body_number(uint32_t n) { return (n + 29) % 69 + 1; }
 
 // The random shift's steps (0x46ff04): 0 y + 1, 1 y - 1, 2 x - 1, 3 x + 1; the spreading's (0x470140):

@@ -41,9 +41,9 @@ void GameTest::put_text2_data() {
     }
     put_text(0x4f66ec, "%s %d");
     put_text(0x4cd014, "%s %s %d");
-    for (uint32_t kind = 0; kind < 10; ++kind)
-        write32(ctx, 0x47bc00 + 4 * kind, kVoiceRuleBlocks[kVoiceRuleOfKind[kind]]);
-    for (uint32_t set = 1; set <= 12; ++set) write32(ctx, 0x47bc28 + 4 * (set - 1), kVoicePairBlocks[(set + 2) % 10]);
+    for (uint32_t kind = 0; kind < 10; ++kind) write32(ctx, kVoiceRuleTable + 4 * kind, kVoiceRuleBlocks[kind < 7 ? kind : 7]);
+    for (uint32_t set = 1; set <= 12; ++set)
+        write32(ctx, kVoicePairTable + 4 * (set - 1), kVoicePairBlocks[(set - 1) % 10]);
     const uint32_t firsts[10] = {0x4ccef0, 0x4ccef0, 0x4ccee8, 0x4ccee0, 0x4ccedc,
                                  0x4cced4, 0x4ccecc, 0x4ccec4, 0x4ccec0, 0x4cceb8};
     for (int i = 9; i >= 0; --i) put_text(firsts[i], "f" + std::to_string(i));

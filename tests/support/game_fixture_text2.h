@@ -44,16 +44,21 @@ inline constexpr uint32_t kChatColourBlocks[4] = {0x480d00, 0x480d10, 0x480d20, 
 inline constexpr uint32_t kNetEventBlocks[6] = {0x481200, 0x481210, 0x481220, 0x481230, 0x481240, 0x481250};
 inline constexpr uint32_t kSubkindPlayerLeft = 29, kSubkindEventFlag = 30;
 
-// The voices: made-up blocks of the rules A to G and none, the event kinds reaching them away from their order:
-// kind 0 none, 1 C, 2 F, 3 A, 4 G, 5 D, 6 none, 7 B, 8 E, 9 none (kVoiceRuleOfKind, 7 standing for none); made-up
-// blocks of the ten name pairs, voice set s reaching pair (s + 2) mod 10. The pairs' strings are
+// The voices: made-up blocks of the rules A to G and none, event kinds 0 to 6 reaching rules A to G and 7 to 9
+// none (the table at kVoiceRuleTable); made-up blocks of the ten name pairs, voice set s reaching pair (s - 1) mod 10
+// (the table at kVoicePairTable). That is the game's data as the synthetic game lays it. The pairs' strings are
 // "f<n>" and the text of the number n + 1, "s9" for pair 9 (the first strings of pairs 0 and 1 are one text, "f0";
 // the second strings of pairs 0 to 3 are the chat markers "1" to "4"), the path format "%s|%s%s-%d-%d".
+inline constexpr uint32_t kVoiceRuleTable = 0x47bc00, kVoicePairTable = 0x47bc28;
 inline constexpr uint32_t kVoiceRuleBlocks[8] = {0x47b900, 0x47b910, 0x47b920, 0x47b930,
                                                  0x47b940, 0x47b950, 0x47b960, 0x47b970};
 inline constexpr uint32_t kVoicePairBlocks[10] = {0x47ba00, 0x47ba10, 0x47ba20, 0x47ba30, 0x47ba40,
                                                   0x47ba50, 0x47ba60, 0x47ba70, 0x47ba80, 0x47ba90};
+// The two tables as the voice tests lay them over that, away from the listing's order: kind 0 none, 1 C, 2 F, 3 A,
+// 4 G, 5 D, 6 none, 7 B, 8 E, 9 none (the rule block of each kind, 7 standing for none); voice set s reaching pair
+// (s + 2) mod 10.
 inline constexpr uint32_t kVoiceRuleOfKind[10] = {7, 2, 5, 0, 6, 3, 7, 1, 4, 7};
+inline constexpr uint32_t voice_pair_of_set(uint32_t set) { return (set + 2) % 10; }
 inline constexpr const char* kVoicePathFormat = "%s|%s%s-%d-%d";
 
 }  // namespace recomp::test::text2_data

@@ -16,7 +16,7 @@ constexpr uint32_t kSlot = 0x518350, kCells = 0x2D000000, kEntity = 0x2C000000, 
 constexpr uint32_t kMapCellsPtr = 0x4feb6c, kMapRows = 0x4feb74, kMapColumns = 0x4feb78;
 constexpr uint32_t kColumns = 12, kRows = 6, kX = 1, kY = 2;
 uint32_t cell(uint32_t x, uint32_t y) { return kCells + 23 * (y * kColumns + x); }
-// The event kinds that reach each rule through the voices' table as the fixture lays it down (game_fixture_text2.h),
+// The event kinds that reach each rule through the voices' table as the fixture below lays it (game_fixture_text2.h),
 // and voice set 5's names through the sets' table: pair 7, "f7" and "8".
 constexpr uint32_t kRuleA = 3, kRuleB = 7, kRuleC = 1, kRuleD = 5, kRuleE = 8, kRuleF = 2, kNoRule = 9;
 
@@ -43,6 +43,13 @@ class EntityVoices : public Text2Test {
 protected:
     EntityVoices() {
         voices() = Voices{};
+        // The voices' two tables away from the listing's order, so that a voice that ignored them would take
+        // another rule or other names.
+        using namespace text2_data;
+        for (uint32_t kind = 0; kind < 10; ++kind)
+            put32(kVoiceRuleTable + 4 * kind, kVoiceRuleBlocks[kVoiceRuleOfKind[kind]]);
+        for (uint32_t set = 1; set <= 12; ++set)
+            put32(kVoicePairTable + 4 * (set - 1), kVoicePairBlocks[voice_pair_of_set(set)]);
         bind_host_import(0x52584c, "user32.dll", "wsprintfA");
         bind_import(0x5256d0, ftol);
         register_function(kRandom, random_int);
