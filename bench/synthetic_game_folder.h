@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -43,10 +44,13 @@ struct SyntheticGameFolder {
 // system gave it (VmHWM) at the program's last output: the rusage of a forked child also counts the pages of this
 // process that it had mapped before its exec. When `line_seconds` is given, it receives for each line of the output
 // the wall-clock time at which its end came through the pipe, in seconds from the start of the program (for a
-// program that flushes its lines as it writes them, the time it wrote each).
+// program that flushes its lines as it writes them, the time it wrote each). When `on_line` is given, it is called
+// with the program's process id and each line of the output (without its line feed) as the line comes through,
+// while the program runs.
 inline std::string run_captured(const std::string& program, const std::vector<std::string>& args,
                                 std::vector<std::string> env_text, const std::string& folder, int core, int& status,
-                                long* peak_resident_kb = nullptr, std::vector<double>* line_seconds = nullptr) {
+                                long* peak_resident_kb = nullptr, std::vector<double>* line_seconds = nullptr,
+                                const std::function<void(pid_t, const std::string&)>& on_line = {}) {
     for (char** e = ::environ; *e; ++e) {
         std::string entry = *e;
         if (!entry.starts_with("RECOMP_") && !entry.starts_with("SDL_AUDIO_DRIVER=")) env_text.push_back(entry);
@@ -85,8 +89,16 @@ inline std::string run_captured(const std::string& program, const std::vector<st
     char buffer[4096];
     ssize_t n;
     const std::string status_file = "/proc/" + std::to_string(pid) + "/status";
+    size_t line_start = 0;
     while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) {
         output.append(buffer, static_cast<size_t>(n));
+        if (on_line) {
+            for (size_t end = output.find('\n', line_start); end != std::string::npos;
+                 end = output.find('\n', line_start)) {
+                on_line(pid, output.substr(line_start, end - line_start));
+                line_start = end + 1;
+            }
+        }
         if (line_seconds) {
             const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             line_seconds->insert(line_seconds->end(), size_t(std::count(buffer, buffer + n, '\n')), at);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cpu/registration.h"
+#include "host/video/frame_pacing.h"
 #include "mods/services.h"
 #include "sporewake/shell/frame_limiter.h"
 
@@ -28,6 +29,8 @@ std::atomic<uint32_t> last_presses_seen{0};
 //
 // A low or high rate of 0 or below goes to the game's own limiter, which guards against it.
 GUEST_REPLACEMENT(0x47f2e0, limit_frame_rate) {
+    // The limiter holds this turn of the game's loop, whichever choice paces it: the poll does not hold it again.
+    note_turn_paced(*ctx.host);
     int32_t low = arg_i32(ctx, 0), high = arg_i32(ctx, 1);
     uint32_t presses = ctx.host->frame_rate_choice;
     uint64_t configured = setting_value(ctx, "frame_limiter").value_or(1);

@@ -5,8 +5,10 @@
 #include "host/ddraw/ddraw_state.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/service_registry.h"
+#include "host/mod/messages.h"
 #include "host/script/script_runner.h"
 #include "support/guest_fixture.h"
+#include "support/video_test_support.h"
 
 namespace recomp::test {
 namespace {
@@ -57,6 +59,18 @@ protected:
         return read32(ctx, desc + 36);
     }
     DdrawState& dd() { return ddraw_state(ctx); }
+    // A screen and the surfaces a frame blits onto it: a primary surface (with a back buffer when flags asks for
+    // one), a back surface of its size, a 32 x 16 sprite, and a DDBLTFX for colour fills (fill colour 0).
+    struct Screen {
+        uint32_t primary, back, sprite, fx;
+    };
+    Screen screen_and_surfaces(uint32_t primary_flags) {
+        uint32_t dd_object = create_direct_draw();
+        Screen s{create_surface(dd_object, 0x200, primary_flags), create_surface(dd_object, 0, 0, 640, 480),
+                 create_surface(dd_object, 0, 0, 32, 16), guest_alloc(ctx, 100)};
+        fill_guest(ctx, s.fx, 0, 100);
+        return s;
+    }
 };
 
 TEST_F(DdrawTest, ObjectsShareVtablesAndQueryInterfaceAnswersItself) {
@@ -147,12 +161,7 @@ TEST_F(DdrawTest, PrimaryWithBackBufferAndFlips) {
 // second, without ever flipping), a copy or a fill alike. A blit between other surfaces, or from the screen, shows
 // nothing. The automation's frame count takes them all.
 TEST_F(DdrawTest, EveryBlitOntoThePrimarySurfaceIsAPresentAndOthersAreNot) {
-    uint32_t dd_object = create_direct_draw();
-    uint32_t primary = create_surface(dd_object, 0x200, 0);
-    uint32_t back = create_surface(dd_object, 0, 0, 640, 480);
-    uint32_t sprite = create_surface(dd_object, 0, 0, 32, 16);
-    uint32_t fx = guest_alloc(ctx, 100);
-    fill_guest(ctx, fx, 0, 100);
+    const auto [primary, back, sprite, fx] = screen_and_surfaces(0);
     struct Blit {
         const char* what;
         uint32_t onto, slot, from;
@@ -176,6 +185,65 @@ TEST_F(DdrawTest, EveryBlitOntoThePrimarySurfaceIsAPresentAndOthersAreNot) {
     EXPECT_EQ(dd().flip_count, 0u) << "a blit is no flip: the window's own presenting is unchanged";
     dd().flip_count = 2;
     EXPECT_EQ(frames_shown(ctx), 5u);
+}
+
+// The software build's menus show each frame by a blit onto the primary surface and never flip: the message poll
+// after such a frame holds the turn of the game's loop, once, where no flip held it. Each turn below begins with
+// the poll that found no message; then the game's frame draws, and the polls after it run (one that finds a
+// message, when one waits, and the one that finds none and begins the next turn). The frames the pacing held say
+// so on the trace, one line each.
+TEST_F(DdrawTest, ATurnShownByABlitOntoTheScreenIsHeldOnceAndAFlippedOneByItsFlipAlone) {
+    DrivenClock clock(MonoClock::time_point(std::chrono::seconds(5000)));
+    const auto [primary, back, sprite, fx] = screen_and_surfaces(0x21);
+    uint32_t peek = add_service("user32.dll!PeekMessageA", resolve_host_import("user32.dll", "PeekMessageA"));
+    uint32_t msg = guest_alloc(ctx, 28);
+    ctx.import_trace_filter = "frames";
+    auto poll = [&] { call_stdcall(peek, {msg, 0, 0, 0, 1}); };
+    poll();  // the loop's first turn
+
+    enum Draw { screen_blt, screen_blt_fast, screen_fill, back_blt, flip };
+    struct Turn {
+        const char* what;
+        std::vector<Draw> draws;
+        bool message;  // a message waits after the frame
+        size_t held;   // the frames the pacing held in the turn
+        Nanos slept;   // how long the turn was held, in all
+    } turns[] = {
+        {"the back surface onto the screen, the schedule's first", {screen_blt}, false, 1, Nanos(0)},
+        {"the back surface onto the screen, and a message", {screen_blt}, true, 1, Nanos(16'667'000 - 4'000'000)},
+        {"three blits onto the screen", {screen_blt, screen_blt_fast, screen_fill}, false, 1,
+         Nanos(16'667'000 - 4'000'000)},
+        {"blits onto the back surface only", {back_blt, back_blt}, false, 0, Nanos(0)},
+        // The flip holds the turn one period after the last flip, the DirectDraw's start: long past.
+        {"a blit onto the screen and a flip", {screen_blt, flip}, true, 1, Nanos(0)},
+        {"nothing drawn", {}, false, 0, Nanos(0)},
+    };
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.what);
+        test::FakeClock::sleeps.clear();
+        clock.advance(std::chrono::milliseconds(4));  // the frame's drawing
+        testing::internal::CaptureStdout();
+        for (Draw d : t.draws) {
+            if (d == screen_blt) com(primary, kBlt, {0, back, 0, 0, 0});
+            if (d == screen_blt_fast) com(primary, kBltFast, {0, 0, sprite, 0, 0});
+            if (d == screen_fill) com(primary, kBlt, {0, 0, 0, 0x400, fx});
+            if (d == back_blt) com(back, kBltFast, {0, 0, sprite, 0, 0});
+            if (d == flip) com(primary, kFlip, {0, 0});
+        }
+        if (t.message) {
+            ctx.host_state().messages.push_back({WM_MOUSEMOVE, 0, 0x00500040});
+            poll();
+        }
+        poll();
+        const std::string out = testing::internal::GetCapturedStdout();
+        size_t held = 0;
+        for (size_t at = out.find("frame took "); at != std::string::npos; at = out.find("frame took ", at + 1))
+            ++held;
+        EXPECT_EQ(held, t.held) << out;
+        Nanos slept{0};
+        for (Nanos s : test::FakeClock::sleeps) slept += s;
+        EXPECT_EQ(slept, t.slept);
+    }
 }
 
 TEST_F(DdrawTest, EightBitModeAndOffscreenSurfaces) {

@@ -1,6 +1,7 @@
 // The shared clock, the frame limiter's wait and the limiter the user chooses.
 #include <gtest/gtest.h>
 
+#include "host/ddraw/ddraw_state.h"
 #include "mods/services.h"
 #include "support/game_fixture_mods.h"
 #include "support/scoped_env.h"
@@ -154,6 +155,36 @@ TEST_F(FrameRateChoice, AMissingOptionCountsAsThirty) {
     call(0, 1, 1);
     EXPECT_EQ(call(0, 20, 20), "");
     EXPECT_EQ(period(), Nanos(50'000'000));
+}
+
+// A turn of the game's loop in which the game calls the limiter is held by the limiter, whichever choice paces
+// it: the message poll after the turn's blit onto the screen does not hold it again. A turn without the call is
+// held there. The frames the pacing holds say so on the trace, one line each.
+TEST_F(FrameRateChoice, ATurnTheLimiterHeldIsNotHeldAgainByThePoll) {
+    struct Case {
+        const char* what;
+        std::optional<uint64_t> choice;  // the limiter's call of the turn with this choice, or none
+        size_t held;
+    } cases[] = {{"no call of the limiter", std::nullopt, 1}, {"Original", 0, 0}, {"30", 1, 0}, {"60", 2, 0}};
+    call(0, 1, 1);
+    ctx.import_trace_filter = "frames";
+    game_ticks = 5000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.host->loop_turns += 1;  // the poll that found no message
+        if (c.choice) {
+            set_setting("frame_limiter", *c.choice);
+            call(0, 10, 25);
+        }
+        ddraw_state(ctx).primary_blits += 1;
+        testing::internal::CaptureStdout();
+        pace_blit_turn(ctx);
+        const std::string out = testing::internal::GetCapturedStdout();
+        size_t held = 0;
+        for (size_t at = out.find("frame took "); at != std::string::npos; at = out.find("frame took ", at + 1))
+            ++held;
+        EXPECT_EQ(held, c.held) << out;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "cpu/context.h"
 #include "host/ddraw/ddraw_state.h"
+#include "host/mod/poll_hooks.h"
+#include "host/script/frame_time.h"
 #include "host/script/script_state.h"
 #include "host/video/frame_pacing.h"
 #include "host/video/video_state.h"
@@ -135,6 +137,176 @@ TEST_F(PaceFlipTest, ScriptFrameTimesStopAt65536Entries) {
     frame_pacing(ctx.host_state()).frame_times.assign(65536, 1.0f);
     pace_flip(ctx);
     EXPECT_EQ(frame_pacing(ctx.host_state()).frame_times.size(), 65536u);
+}
+
+// The turns of the game's loop that show their picture by a blit onto the primary surface (the software build's
+// menus): a turn begins with the poll that found no message, the game's frame blits, and the next poll holds the
+// turn when nothing else did, once, one frame period after the last turn it held. Holding them departs on purpose
+// from pacing flips and swaps alone, which let such a still menu take a whole core.
+class BlitTurnTest : public ::testing::Test {
+protected:
+    BlitTurnTest() {
+        ddraw_state(ctx).last_flip = clock.now();
+        ddraw_state(ctx).last_flip_target = clock.now();
+    }
+    // The poll that found no message, after which the game runs its next frame.
+    void begin_turn() { ctx.host_state().loop_turns += 1; }
+    // The frame's blits onto the primary surface and the time the frame takes.
+    void frame(uint64_t blits, Nanos takes) {
+        ddraw_state(ctx).primary_blits += blits;
+        clock.advance(takes);
+    }
+    // A turn held before, from which the schedule counts: the game ran and showed a frame.
+    void held_turn() {
+        begin_turn();
+        frame(1, milliseconds(1));
+        pace_blit_turn(ctx);
+        test::FakeClock::sleeps.clear();
+    }
+    CpuContext ctx;
+    DrivenClock clock{ctx.host_state().start_time};
+};
+
+TEST_F(BlitTurnTest, InstalledAsThePollsFirstStep) { EXPECT_EQ(poll_hooks().pace_turn, &pace_blit_turn); }
+
+TEST_F(BlitTurnTest, ATurnThatBlittedOntoTheScreenIsHeldOnePeriodAfterTheLastOnce) {
+    held_turn();
+    const MonoClock::time_point last = clock.now();
+    begin_turn();
+    frame(1, milliseconds(5));
+    pace_blit_turn(ctx);  // the poll after the frame, which finds a message
+    ASSERT_EQ(test::FakeClock::sleeps.size(), 1u);
+    EXPECT_EQ(test::FakeClock::sleeps[0], Nanos(16'667'000 - 5'000'000)) << "one display period after the last turn";
+    EXPECT_EQ(clock.now(), last + Nanos(16'667'000));
+    EXPECT_NEAR(ctx.host_state().asleep_seconds, 0.011667, 1e-9);
+    // The game handles the message, blits again in its window procedure, and polls again: the same turn.
+    frame(1, milliseconds(1));
+    pace_blit_turn(ctx);
+    EXPECT_EQ(test::FakeClock::sleeps.size(), 1u);
+    // A turn that drew nothing onto the screen is not held.
+    begin_turn();
+    frame(0, milliseconds(1));
+    pace_blit_turn(ctx);
+    EXPECT_EQ(test::FakeClock::sleeps.size(), 1u);
+    EXPECT_FALSE(ctx.host_state().game_flips) << "the frame limiter's schedule is left to the limiter";
+}
+
+TEST_F(BlitTurnTest, SeveralBlitsOfOneTurnHoldItOnce) {
+    held_turn();
+    begin_turn();
+    frame(3, milliseconds(2));  // the back surface, a sprite, a fill: three blits onto the screen
+    pace_blit_turn(ctx);
+    pace_blit_turn(ctx);
+    ASSERT_EQ(test::FakeClock::sleeps.size(), 1u);
+    EXPECT_EQ(test::FakeClock::sleeps[0], Nanos(16'667'000 - 2'000'000));
+}
+
+// A turn held by a flip or by the frame limiter is held there alone: the poll after it does not wait again.
+TEST_F(BlitTurnTest, ATurnTheFlipOrTheLimiterHeldIsNotHeldAgain) {
+    held_turn();
+    begin_turn();
+    frame(1, milliseconds(3));
+    pace_flip(ctx);  // sleeps to one period after the last flip, as it always did
+    ASSERT_EQ(test::FakeClock::sleeps.size(), 1u);
+    EXPECT_EQ(test::FakeClock::sleeps[0], Nanos(16'667'000 - 1'000'000 - 3'000'000));
+    pace_blit_turn(ctx);
+    EXPECT_EQ(test::FakeClock::sleeps.size(), 1u);
+
+    begin_turn();
+    note_turn_paced(ctx.host_state());  // the frame limiter's call of the turn
+    frame(1, milliseconds(3));
+    pace_blit_turn(ctx);
+    EXPECT_EQ(test::FakeClock::sleeps.size(), 1u);
+}
+
+TEST_F(BlitTurnTest, TheLimitersPeriodWhileItsDeadlineIsRecentTheDisplaysAfter) {
+    struct Case {
+        milliseconds deadline_past;  // how long before the turn the limiter's last deadline was
+        Nanos slept;                 // after a frame of 4 ms
+    } cases[] = {{milliseconds(100), Nanos(40'000'000 - 4'000'000)},
+                 {milliseconds(300), Nanos(16'667'000 - 4'000'000)}};
+    held_turn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deadline_past.count());
+        test::FakeClock::sleeps.clear();
+        frame_pacing(ctx.host_state()).frame_limit = FrameLimit{clock.now() - c.deadline_past, Nanos(40'000'000)};
+        begin_turn();
+        frame(1, milliseconds(4));
+        pace_blit_turn(ctx);
+        ASSERT_EQ(test::FakeClock::sleeps.size(), 1u);
+        EXPECT_EQ(test::FakeClock::sleeps[0], c.slept);
+    }
+}
+
+// With a window, a turn is held until the window shows its picture: 16.667 ms after the last picture shown, which
+// the window's own presentation ended after the turn before was held; and never sooner than the frame period.
+TEST_F(BlitTurnTest, WithAWindowUntilTheWindowShowsThePicture) {
+    HostState& host = ctx.host_state();
+    video_output(host) = std::make_unique<VideoState>();  // no display to ask: a period of 16.667 ms
+    VideoState& video = *video_output(host);
+    struct Case {
+        const char* what;
+        bool vsync;
+        std::optional<Nanos> limiter;
+        Nanos present_after;  // the end of the window's presentation after the turn held before
+        Nanos held_after;     // the end of the hold after the turn held before
+    } cases[] = {
+        {"no vertical sync", false, std::nullopt, milliseconds(3), Nanos(3'000'000 + 16'667'000)},
+        {"vertical sync", true, std::nullopt, milliseconds(3), Nanos(3'000'000 + 16'667'000)},
+        {"a frame limiter of 25 a second", false, Nanos(40'000'000), milliseconds(3), Nanos(40'000'000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        video.vsync = c.vsync;
+        frame_pacing(host).frame_limit.reset();
+        held_turn();
+        const MonoClock::time_point last = clock.now();
+        video.last_present = last + c.present_after;
+        if (c.limiter) frame_pacing(host).frame_limit = FrameLimit{last, *c.limiter};
+        begin_turn();
+        frame(1, milliseconds(5));
+        pace_blit_turn(ctx);
+        EXPECT_EQ(clock.now() - last, c.held_after);
+    }
+    EXPECT_TRUE(video.recent_frame_times.empty()) << "the overlay has the turns from the window's presentation";
+}
+
+TEST_F(BlitTurnTest, TheTraceAndTheScriptHaveEveryTurnHeld) {
+    ctx.host_state().group<ScriptState>().steps = {"wait:100"};
+    ctx.import_trace_filter = "frames";
+    held_turn();
+    frame_pacing(ctx.host_state()).frame_times.clear();
+    begin_turn();
+    frame(2, milliseconds(25));  // later than a period: not held back
+    testing::internal::CaptureStdout();
+    pace_blit_turn(ctx);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "frame took 25.0 ms\n");
+    EXPECT_TRUE(test::FakeClock::sleeps.empty());
+    ASSERT_EQ(frame_pacing(ctx.host_state()).frame_times.size(), 1u);
+    EXPECT_FLOAT_EQ(frame_pacing(ctx.host_state()).frame_times[0], 25.0f);
+}
+
+// Under frame time the hold passes at once: the game's clock moves on by one period after the last turn, and
+// nothing sleeps; the window's rate and vertical sync, which follow the machine, are left out.
+TEST_F(BlitTurnTest, UnderFrameTimeTheHoldPassesAtOnce) {
+    HostState& host = ctx.host_state();
+    video_output(host) = std::make_unique<VideoState>();
+    video_output(host)->vsync = true;
+    struct FrameTime {
+        explicit FrameTime(HostState& host) { use_frame_time(host); }
+        ~FrameTime() { stop_frame_time(); }
+    } frame_time(host);
+    video_output(host)->last_present = frame_time_now() + milliseconds(500);
+    held_turn();
+    const MonoClock::time_point last = frame_time_now();
+    const double asleep = host.asleep_seconds;
+    begin_turn();
+    ddraw_state(ctx).primary_blits += 1;
+    frame_time_pass(milliseconds(5));  // the frame's own wait
+    pace_blit_turn(ctx);
+    EXPECT_EQ(frame_time_now() - last, Nanos(16'667'000));
+    EXPECT_NEAR(host.asleep_seconds - asleep, 0.011667, 1e-9);
+    EXPECT_TRUE(test::FakeClock::sleeps.empty()) << "no wait on the machine's clock";
 }
 
 TEST(FrameRing, KeepsTheNewest120) {

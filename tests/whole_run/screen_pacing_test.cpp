@@ -1,8 +1,8 @@
 // What holds the frames of the main menu and the saved-games screen. Their frames end with the display's present
-// of a copy: in the software build a blit of the back surface to the primary, which no pacing holds (the frame
-// pacing holds the flips and the buffer swaps); in the 3dfx build the engine's buffer swap, which the pacing
-// holds. Of these screens, the menu's credits page alone calls the frame limiter (20 frames a second). So in the
-// software build the others run as fast as they are drawn. The runs keep the wall clock, as a player's.
+// of a copy: in the software build a blit of the back surface to the primary, after which the message poll holds
+// the turn of the game's loop as a flip is held, where nothing else held it; in the 3dfx build the engine's buffer
+// swap, which the pacing holds. Of these screens, the menu's credits page alone calls the frame limiter (20 frames
+// a second), which holds its turns in either build. The runs keep the wall clock, as a player's.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -41,12 +41,15 @@ size_t lines_starting(const std::string& output, const std::string& start) {
 // limiter paces by prints them once.
 constexpr const char* kTraceFrames = " RECOMP_TRACE=frames";
 
-TEST_F(WholeRun, TheSoftwareBuildsMenusAreHeldByNothingButTheCreditsPagesFrameLimiter) {
+TEST_F(WholeRun, TheSoftwareBuildsMenusAreHeldAtEachTurnTheyBlitAndTheCreditsPageByItsFrameLimiter) {
     RunResult r = run(road_of_menus(), "", std::string(kHeadless) + kTraceFrames, RunClock::wall);
     SCOPED_TRACE(r.output);
     expect_no_reports(r);
     expect_road_ended(r);
-    EXPECT_EQ(lines_starting(r.output, "frame took "), 0u);
+    // Every turn of the main page and the saved-games screen is held; the credits page's turns are the frame
+    // limiter's, which says its limits once. As in the 3dfx build, the frames the road waits for a page or a mode
+    // are as many as the machine draws in that time, so the count is at least the road's own frames on those two.
+    EXPECT_GE(lines_starting(r.output, "frame took "), kMainFrames + kSavedFrames);
     EXPECT_EQ(lines_starting(r.output, "frame limits 20 to 20 a second"), 1u);
 }
 

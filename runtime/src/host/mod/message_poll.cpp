@@ -11,6 +11,7 @@ namespace recomp {
 
 bool message_poll(CpuContext& ctx, uint32_t msg, uint32_t remove) {
     const PollHooks& hooks = poll_hooks();
+    run_poll_step(hooks.pace_turn, ctx);
     run_poll_step(hooks.script_step, ctx);
     run_poll_step(hooks.update_window, ctx);
     run_poll_step(hooks.pad_sticks_move_cursor, ctx);

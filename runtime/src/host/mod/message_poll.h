@@ -1,6 +1,7 @@
 // The message poll: the heartbeat that every PeekMessageA and every idle round of GetMessageA runs. In this
-// order: the automation script's due steps, the window update (SDL events, presentation), the gamepad sticks,
-// the sound mixer; then the oldest queued message is copied into the guest's MSG.
+// order: the hold of a turn that showed its picture by a blit and that nothing else held (the frame pacing's),
+// the automation script's due steps, the window update (SDL events, presentation), the gamepad sticks, the sound
+// mixer; then the oldest queued message is copied into the guest's MSG.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@ namespace recomp {
 using PollStep = void (*)(CpuContext&);
 
 struct PollHooks {
+    PollStep pace_turn = nullptr;               // holds a turn that showed its picture by a blit and went unheld
     PollStep script_step = nullptr;             // automation script steps that are due
     PollStep update_window = nullptr;           // SDL events and presentation
     PollStep pad_sticks_move_cursor = nullptr;  // gamepad sticks move the cursor

@@ -1,5 +1,6 @@
 #include "host/video/frame_pacing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -14,6 +15,48 @@ namespace {
 
 MonoClock::time_point real_now() { return MonoClock::now(); }
 void real_sleep(Nanos d) { std::this_thread::sleep_for(d); }
+
+// Sleeps with the pacing clock until target, when it is ahead; the time slept goes to asleep_seconds.
+void sleep_until(HostState& host, MonoClock::time_point target) {
+    MonoClock::time_point before = pacing_now();
+    if (before >= target) return;
+    pacing_clock().sleep_for(Nanos(target - before));
+    MonoClock::time_point after = pacing_now();
+    host.asleep_seconds += std::chrono::duration<double>(after - before).count();
+}
+
+// A frame the pacing held: the trace line and the automation script's frame times.
+void note_frame(CpuContext& ctx, FramePacing& pacing, Nanos frame) {
+    if (ctx.import_trace_filter && *ctx.import_trace_filter == "frames") {
+        char line[64];
+        int n = std::snprintf(line, sizeof line, "frame took %.1f ms\n",
+                              std::chrono::duration<double, std::milli>(frame).count());
+        std::fwrite(line, 1, static_cast<size_t>(n), stdout);
+        std::fflush(stdout);
+    }
+    if (!ctx.host_state().group<ScriptState>().steps.empty() && pacing.frame_times.size() <= 65535) {
+        pacing.frame_times.push_back(milliseconds_f32(frame));
+    }
+}
+
+// What a held frame's target is derived from: the display's period and vertical sync and the time the frame
+// counts from, which is the window's last present or, without a window, the end of the last frame held. Under
+// frame time a frame is one fixed period after the last: the display's own rate and vertical sync, which follow
+// the machine, leave the game's time alone, and the window is left out.
+struct PacingBasis {
+    Nanos display_period = kDefaultFramePeriod;
+    bool vsync = false;
+    MonoClock::time_point base;
+    VideoState* window = nullptr;
+};
+
+PacingBasis pacing_basis(HostState& host, MonoClock::time_point last_frame) {
+    PacingBasis b{kDefaultFramePeriod, false, last_frame, nullptr};
+    VideoState* video = video_output(host).get();
+    if (video && !frame_time_on())
+        b = PacingBasis{display_frame_period(*video), video->vsync, video->last_present, video};
+    return b;
+}
 
 }  // namespace
 
@@ -71,47 +114,51 @@ void pace_flip(CpuContext& ctx) {
     HostState& host = ctx.host_state();
     FramePacing& pacing = frame_pacing(host);
     DdrawState& ddraw = ddraw_state(ctx);
-    VideoState* video = video_output(host).get();
-
-    Nanos display_period = kDefaultFramePeriod;
-    bool vsync = false;
-    MonoClock::time_point base = ddraw.last_flip;
-    // Under frame time a frame is one fixed period after the last: the display's own rate and vertical sync,
-    // which follow the machine, leave the game's time alone.
-    if (video && !frame_time_on()) {
-        display_period = display_frame_period(*video);
-        vsync = video->vsync;
-        base = video->last_present;
-    }
-    Nanos period = pacing_period(pacing.frame_limit, display_period, pacing_now());
+    const PacingBasis b = pacing_basis(host, ddraw.last_flip);
+    Nanos period = pacing_period(pacing.frame_limit, b.display_period, pacing_now());
     host.game_flips = true;
 
-    MonoClock::time_point target = pacing_target(vsync, period, display_period, base, ddraw.last_flip,
-                                                 ddraw.last_flip_target);
-    MonoClock::time_point before = pacing_now();
-    if (before < target) {
-        pacing_clock().sleep_for(Nanos(target - before));
-        MonoClock::time_point after = pacing_now();
-        host.asleep_seconds += std::chrono::duration<double>(after - before).count();
-    }
+    MonoClock::time_point target =
+        pacing_target(b.vsync, period, b.display_period, b.base, ddraw.last_flip, ddraw.last_flip_target);
+    sleep_until(host, target);
     ddraw.last_flip_target = target;
+    pacing.paced_turn = host.loop_turns;
 
     MonoClock::time_point now = pacing_now();
     Nanos frame = now - ddraw.last_flip;
     ddraw.last_flip = now;
-    float frame_ms = milliseconds_f32(frame);
+    note_frame(ctx, pacing, frame);
+    if (VideoState* video = video_output(host).get()) push_frame_time(*video, milliseconds_f32(frame));
+}
 
-    if (ctx.import_trace_filter && *ctx.import_trace_filter == "frames") {
-        char line[64];
-        int n = std::snprintf(line, sizeof line, "frame took %.1f ms\n",
-                              std::chrono::duration<double, std::milli>(frame).count());
-        std::fwrite(line, 1, static_cast<size_t>(n), stdout);
-        std::fflush(stdout);
-    }
-    if (!host.group<ScriptState>().steps.empty() && pacing.frame_times.size() <= 65535) {
-        pacing.frame_times.push_back(frame_ms);
-    }
-    if (video) push_frame_time(*video, frame_ms);
+void note_turn_paced(HostState& host) { frame_pacing(host).paced_turn = host.loop_turns; }
+
+void pace_blit_turn(CpuContext& ctx) {
+    HostState& host = ctx.host_state();
+    if (!host.has_group<DdrawState>()) return;
+    FramePacing& pacing = frame_pacing(host);
+    const uint64_t blits = ddraw_state(ctx).primary_blits;
+    const bool blitted = blits != pacing.blits_seen;
+    pacing.blits_seen = blits;
+    // A poll that finds a message leaves the turn open: the game handles the message and polls again before it
+    // runs its next frame, and that poll finds the turn held already.
+    if (!blitted || pacing.paced_turn == host.loop_turns) return;
+    pacing.paced_turn = host.loop_turns;
+
+    const PacingBasis b = pacing_basis(host, pacing.last_turn);
+    Nanos period = pacing_period(pacing.frame_limit, b.display_period, pacing_now());
+    MonoClock::time_point target =
+        pacing_target(b.vsync, period, b.display_period, b.base, pacing.last_turn, pacing.last_turn_target);
+    // The window shows such a picture once kRefreshInterval has passed since it showed the last: a turn held
+    // short of that would be drawn for nobody, and the window would show every other turn.
+    if (b.window) target = std::max(target, b.window->last_present + kRefreshInterval);
+    sleep_until(host, target);
+    pacing.last_turn_target = target;
+
+    MonoClock::time_point now = pacing_now();
+    Nanos frame = now - pacing.last_turn;
+    pacing.last_turn = now;
+    note_frame(ctx, pacing, frame);
 }
 
 }  // namespace recomp

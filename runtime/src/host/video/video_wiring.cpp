@@ -1,8 +1,10 @@
 // Connects the video output to the families around it: the window services open it and move the cursor,
-// the input services receive its events, DirectDraw supplies the picture and is paced.
+// the input services receive its events, DirectDraw supplies the picture and is paced, and the message poll
+// holds the turns that showed their picture by a blit.
 #include "host/ddraw/ddraw_state.h"
 #include "host/dinput/gamepad.h"
 #include "host/dinput/keyboard.h"
+#include "host/mod/poll_hooks.h"
 #include "host/user32/window.h"
 #include "host/video/frame_pacing.h"
 #include "host/video/input_sink.h"
@@ -42,6 +44,7 @@ const bool wired = [] {
     set_cursor_pos_hook = relative_mouse_after_set_cursor;
     toggle_overlay_hook = toggle_overlay;
     ddraw_hooks().pace_flip = pace_flip;
+    poll_hooks().pace_turn = pace_blit_turn;
 
     PictureSources& sources = picture_sources();
     sources.flip_count = ddraw_flip_count;

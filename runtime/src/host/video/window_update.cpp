@@ -117,7 +117,7 @@ void present_if_due(CpuContext& ctx, VideoState& video) {
     if (!glide_open) {
         MonoClock::time_point now = pacing_now();
         if (now - ddraw_state(ctx).last_flip >= std::chrono::milliseconds(50) &&
-            now - video.last_present >= Nanos(16'667'000)) {
+            now - video.last_present >= kRefreshInterval) {
             if (!due) push_frame_time(video, milliseconds_f32(now - video.last_present));
             due = true;
         }
