@@ -363,10 +363,12 @@ TEST_F(WholeRun, TheFirstMovesInThe3dfxBuildByTheProcessorKeepTheSoftwareRunsSta
 
 // The strike's effect frames: the runner walked to its cell strikes the bastion, and the volley's sprites glow
 // around the runner from 13 to 23 frames after the click. A picture of the frame before them and of three of
-// theirs is saved ("unlit", then "sparks13", "sparks17", "sparks21", by the frames after the click).
+// theirs is saved ("unlit", then "sparks13", "sparks17", "sparks21", by the frames after the click). The rules'
+// draws are set as the mission screen opens (kSteadyDraws), so that the sprites' random frames are the same in
+// either build.
 constexpr uint32_t kSparkFrames[] = {13, 17, 21};
 std::string strike_sparks_road() {
-    std::string road = road_to_mission_screen() + road_move() + " click:" + kStrikeTarget + " frames:12 shot:unlit";
+    std::string road = road_to_mission_screen() + kSteadyDraws + road_move() + " click:" + kStrikeTarget + " frames:12 shot:unlit";
     uint32_t frame = 12;
     for (uint32_t f : kSparkFrames) {
         road += " frames:" + std::to_string(f - frame) + " shot:sparks" + std::to_string(f);
