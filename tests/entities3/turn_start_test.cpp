@@ -2,6 +2,10 @@
 // refund, and the side's action numbers.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
+#include <vector>
+
 #include "support/entity_fixture.h"
 
 namespace recomp::test {
@@ -15,6 +19,8 @@ constexpr uint32_t kCounters = 0x517f50;
 
 struct TurnScript {
     uint32_t refresh = 1, max_field25 = 10, max_points = 6, can_act = 1;
+    // Answers of a record of its own (by the record's address), in place of the answers above.
+    std::map<uint32_t, uint32_t> limit_of, points_of, holder_of;
     std::vector<uint32_t> refreshed;
     std::vector<std::vector<uint32_t>> turns;  // logic_entity_turn's arguments, with the state and waited
 };
@@ -24,8 +30,19 @@ void refresh(CpuContext& ctx) {
     script(ctx).refreshed.push_back(arg(ctx, 0));
     return_cdecl(ctx, script(ctx).refresh);
 }
-void max_field25(CpuContext& ctx) { return_cdecl(ctx, script(ctx).max_field25); }
-void max_points(CpuContext& ctx) { return_cdecl(ctx, script(ctx).max_points); }
+uint32_t answer_of(const std::map<uint32_t, uint32_t>& own, uint32_t record, uint32_t otherwise) {
+    auto it = own.find(record);
+    return it != own.end() ? it->second : otherwise;
+}
+void max_field25(CpuContext& ctx) {
+    return_cdecl(ctx, answer_of(script(ctx).limit_of, arg(ctx, 0), script(ctx).max_field25));
+}
+void max_points(CpuContext& ctx) {
+    return_cdecl(ctx, answer_of(script(ctx).points_of, arg(ctx, 0), script(ctx).max_points));
+}
+void near_item8_holder_of_record(CpuContext& ctx) {
+    return_cdecl(ctx, answer_of(script(ctx).holder_of, arg(ctx, 0), 0));
+}
 void logic_entity_turn(CpuContext& ctx) {
     uint32_t e = arg(ctx, 0);
     script(ctx).turns.push_back({e, arg(ctx, 1), arg(ctx, 2), read8(ctx, e + 65), read8(ctx, e + 87)});
@@ -67,6 +84,46 @@ TEST_F(TurnStart, Counter25TowardsItsLimit) {
         EXPECT_EQ(get(e, 25), c.expected) << int(c.counter) << " state " << int(c.state) << " near "
                                           << c.near_holder;
     }
+}
+
+// Each entity of the side is made ready with the answers for its own record: its limit (entity_max_field25), its
+// holder of item 8 near it (entity_near_item8_holder) and its points (entity_max_points), each record with answers
+// of its own. Its counter25 goes towards its own limit, two steps with a holder near it and one without, and its
+// points are its own maximum; an entity of another side between them is left alone.
+TEST_F(TurnStart, EachEntityTakesTheLimitHolderAndPointsOfItsOwnRecord) {
+    register_function(kNearItem8HolderAt, near_item8_holder_of_record);
+    struct Case {
+        uint32_t id;
+        uint8_t counter;
+        uint32_t limit, holder, points;
+        uint8_t counter_after;
+    } cases[] = {
+        {3, 4, 9, 1, 8, 6},     // a holder near: two steps, below the limit
+        {7, 4, 5, 0, 11, 5},    // none: one step, up to the limit
+        {12, 8, 12, 1, 2, 10},  // two steps
+        {15, 6, 7, 1, 9, 7},    // two steps would pass the limit: the limit
+        {20, 2, 15, 0, 13, 3},  // one step
+    };
+    std::vector<uint32_t> records;
+    for (const Case& c : cases) {
+        uint32_t e = put_entity(c.id, 1, 1, static_cast<uint8_t>(c.id % 10), static_cast<uint8_t>(c.id / 10));
+        set(e, 25, c.counter);
+        set(e, 21, 0);
+        ts().limit_of[e] = c.limit;
+        ts().holder_of[e] = c.holder;
+        ts().points_of[e] = c.points;
+        records.push_back(e);
+    }
+    uint32_t other = put_entity(9, 1, 2, 9, 0);
+    set(other, 25, 4);
+    set(other, 21, 0);
+    turn(1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(get(records[i], 25), cases[i].counter_after) << "entity " << cases[i].id;
+        EXPECT_EQ(get(records[i], 21), cases[i].points) << "entity " << cases[i].id;
+    }
+    EXPECT_EQ(get(other, 25), 4);
+    EXPECT_EQ(get(other, 21), 0);
 }
 
 TEST_F(TurnStart, RecordIsMadeReadyInOrder) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "sporewake/mission_view/mission_view_state.h"
 #include "support/game_fixture_mission_screen.h"
@@ -107,6 +109,60 @@ TEST_F(MouseCamera, UnitFocusPanKeepsEachAxisInsideTheLimits) {
     put_vec(mv::kFocusPosition, 99100, 30000, 9000);
     call_cdecl(kDrag, {100, 50});
     EXPECT_EQ(words(mv::kFocusPosition), (std::vector<int32_t>{99100, 29900, 9000}));
+}
+
+// geometry_between_points standing in for the pan: factors of the two points it is given, (x2 - x1) / 1000 and
+// (y2 - y1) / 1000, and its arguments kept.
+struct GeometryAsked {
+    std::vector<std::vector<uint32_t>> calls;
+};
+void geometry_of_the_points(CpuContext& ctx) {
+    std::vector<uint32_t> args;
+    for (unsigned i = 0; i < 10; ++i) args.push_back(arg(ctx, i));
+    ctx.host_state().group<GeometryAsked>().calls.push_back(args);
+    write_f64(ctx, arg(ctx, 6), (arg_i32(ctx, 3) - arg_i32(ctx, 0)) / 1000.0);
+    write_f64(ctx, arg(ctx, 7), (arg_i32(ctx, 4) - arg_i32(ctx, 1)) / 1000.0);
+    write_f64(ctx, arg(ctx, 8), 1e9);  // the height change, which the pan does not use
+    return_cdecl(ctx, 1);
+}
+
+// The pan's factors D1 and D2 are those of the camera and its target (geometry_between_points of the two points,
+// its last argument 1), each times the scale C; then u = trunc(dy D1) - trunc(dx D2), v = trunc(dy D2) + trunc(dx
+// D1), each product truncated toward zero, and the camera and its target move by (-u, -v).
+TEST_F(MouseCamera, UnitFocusPanTakesBothFactorsOfTheCameraAndItsTarget) {
+    constexpr uint32_t kGeometryBetweenPoints = 0x46d400;
+    register_function(kGeometryBetweenPoints, geometry_of_the_points);
+    put32(mv::kViewMode, 2);
+    write8(ctx, mv::kLeftButton, 0);
+    write_f64(ctx, kPanScale, 0.5);
+    struct Case {
+        int32_t px, py, pz, tx, ty, tz, dx, dy;
+        int32_t moved_x, moved_y;  // -u, -v
+    } cases[] = {
+        // D1 = 1, D2 = 3: u = 50 - 300, v = 150 + 100.
+        {30000, 30000, 9000, 32000, 36000, 4000, 100, 50, 250, -250},
+        // D1 = -1.5, D2 = 0.25: u = trunc(-7.5) - trunc(1.75) = -8, v = trunc(1.25) + trunc(-10.5) = -9.
+        {40000, 20000, 7000, 37000, 20500, 2000, 7, 5, 8, 9},
+        // D1 = 0.5, D2 = -2: u = trunc(-1.5) - trunc(8) = -9, v = trunc(6) + trunc(-2) = 4.
+        {50000, 60000, 8000, 51000, 56000, 3000, -4, -3, 9, -4},
+    };
+    for (const Case& c : cases) {
+        ctx.host_state().group<GeometryAsked>().calls.clear();
+        put_vec(mv::kFocusPosition, c.px, c.py, c.pz);
+        put_vec(mv::kFocusTarget, c.tx, c.ty, c.tz);
+        call_cdecl(kDrag, {static_cast<uint32_t>(c.dx), static_cast<uint32_t>(c.dy)});
+        const std::string what = std::to_string(c.px) + "," + std::to_string(c.py);
+        EXPECT_EQ(words(mv::kFocusPosition), (std::vector<int32_t>{c.px + c.moved_x, c.py + c.moved_y, c.pz})) << what;
+        EXPECT_EQ(words(mv::kFocusTarget), (std::vector<int32_t>{c.tx + c.moved_x, c.ty + c.moved_y, c.tz})) << what;
+        const auto& asked = ctx.host_state().group<GeometryAsked>().calls;
+        ASSERT_EQ(asked.size(), 1u) << what;
+        EXPECT_EQ(std::vector<uint32_t>(asked[0].begin(), asked[0].begin() + 6),
+                  (std::vector<uint32_t>{static_cast<uint32_t>(c.px), static_cast<uint32_t>(c.py),
+                                         static_cast<uint32_t>(c.pz), static_cast<uint32_t>(c.tx),
+                                         static_cast<uint32_t>(c.ty), static_cast<uint32_t>(c.tz)}))
+            << what;
+        EXPECT_EQ(asked[0][9], 1u) << what;
+    }
 }
 
 TEST_F(MouseCamera, PanFactorsThatAreNotNumbersMoveNothing) {

@@ -134,6 +134,45 @@ TEST_F(Card, AFullChargeDrawsThirtyColumnsRisingInHeightAndGreen) {
     for (uint32_t i = 0; i < 30; ++i) EXPECT_EQ(packs[i].args, (std::vector<uint32_t>{0, 8 * i, 255}));
 }
 
+// A charge short of its limit draws charge x 30 / limit columns (the remainder dropped), each as high as the
+// schedule of the full bar has it there, green rising by 8 a column. The bar is blue (no red, blue 255) while the
+// entry's byte +58 (10) is below the charge limit and red (red 255, no blue) when it is not.
+TEST_F(Card, APartChargeDrawsItsShareOfTheColumnsBlueBelowTheLimitOfByte58AndRedElse) {
+    const int heights[30] = {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    struct Case {
+        uint32_t charge, limit;
+        int columns;
+        uint32_t red, blue;
+    } cases[] = {
+        {7, 20, 10, 0, 255},   // 210 / 20; byte +58 below 20
+        {3, 7, 12, 255, 0},    // 90 / 7; byte +58 not below 7
+        {1, 29, 1, 0, 255},    // 30 / 29
+        {6, 10, 18, 255, 0},   // byte +58 equal to the limit: not below it
+        {19, 23, 24, 0, 255},  // 570 / 23
+    };
+    for (const Case& c : cases) {
+        text2_calls().clear();
+        draw(5, c.charge, c.limit);
+        const std::string what = std::to_string(c.charge) + "/" + std::to_string(c.limit);
+        std::map<int32_t, std::vector<int32_t>> columns;
+        for (const Text2Call& p : calls_to(kPutPixel)) columns[static_cast<int32_t>(p.args[1])].push_back(static_cast<int32_t>(p.args[2]));
+        ASSERT_EQ(columns.size(), static_cast<size_t>(c.columns)) << what;
+        for (int i = 0; i < c.columns; ++i) {
+            ASSERT_EQ(columns[x + 43 + i].size(), static_cast<size_t>(heights[i])) << what << " column " << i;
+            EXPECT_EQ(columns[x + 43 + i].front(), y + 19) << what << " column " << i;
+        }
+        std::vector<Text2Call> packs = calls_to(kRgb565);
+        ASSERT_EQ(packs.size(), static_cast<size_t>(c.columns)) << what;
+        for (uint32_t i = 0; i < packs.size(); ++i)
+            EXPECT_EQ(packs[i].args, (std::vector<uint32_t>{c.red, 8 * i, c.blue})) << what << " column " << i;
+        // Each pixel in its column's colour.
+        for (const Text2Call& p : calls_to(kPutPixel)) {
+            const uint32_t i = p.args[1] - (x + 43);
+            EXPECT_EQ(p.args[3], ((c.red & 0xf8) << 8) + ((8 * i & ~3u) << 3) + (c.blue >> 3)) << what;
+        }
+    }
+}
+
 TEST_F(Card, TheFullCardDrawsPicturesFrameNumbersArrowAndModeIcon) {
     draw(5, 0, 20, 3, 0, 9, 40);
     EXPECT_TRUE(calls_to(kPutPixel).empty());

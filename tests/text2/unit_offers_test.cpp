@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/registration.h"
 #include "text2/text2_fixture.h"
 
 namespace recomp::test {
@@ -151,6 +152,35 @@ TEST_F(Offers, EveryBodyInstallsItsEntryAndItemsAndPricesThem) {
         uint32_t price = b.constant + entry_price(b.entry);
         for (uint32_t item : b.items) price += item_price(item);
         EXPECT_EQ(read32(ctx, kPrice), price) << what;
+    }
+}
+
+// An offer's strength (+22) is entity_max_strength of the record the body has made, with its experience: the base
+// strength of type 0 (the type the record is given) and a level per 12 experience, at most 15; a record of no side
+// (255) has the base alone. The routine is the real one, over the record and the type table.
+TEST_F(Offers, TheStrengthIsTheMaximumOfTheFinishedRecord) {
+    for (const GuestFunctionEntry& e : registered_guest_functions())
+        if (e.address == kMaxStrength) register_function(kMaxStrength, e.fn);
+    constexpr uint32_t kTypes = 0x51c020;
+    write8(ctx, kTypes + 2, 4);  // type 0's base strength
+    struct Case {
+        int32_t kind;
+        uint32_t side;  // what progress_u8_282 answers: the side in its low byte
+        uint8_t strength;
+    } cases[] = {
+        {13, 0x1202, 8},   // experience 48: 4 + 4
+        {4, 0x1200, 9},    // experience 60
+        {5, 0x1203, 12},   // experience 96
+        {1, 0x1201, 15},   // experience 132: 4 + 11
+        {2, 0x1202, 15},   // experience 144: 4 + 12, at most 15
+        {0, 0x12ff, 4},    // experience 120, no side: the base
+    };
+    for (const Case& c : cases) {
+        const uint32_t side = c.side;
+        stand_in<kSide>(0, [side](CpuContext&) { return side; });
+        for (uint32_t i = 0; i < 91; ++i) write8(ctx, kRecord + i, 0xAA);
+        EXPECT_EQ(fill(c.kind), 1u);
+        EXPECT_EQ(byte(22), c.strength) << "kind " << c.kind;
     }
 }
 

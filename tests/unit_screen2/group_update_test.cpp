@@ -212,6 +212,56 @@ TEST_F(GroupUpdate, ButtonsFollowTheUnitsPlaceAndRank) {
     EXPECT_EQ(state(kMark, kUnmark, 3), 0);
 }
 
+// The page's numbers and buttons go by the current side and the chosen unit: the credits shown (109) are the current
+// side's, and so is the used count that tells the last unit (no next button), each side with its own; the raise
+// button needs the side's credits and raises below the chosen unit's experience rank (0 below 40 experience, 1 to
+// 59, 2 to 99, 3 from 100), each unit with experience of its own. The credits and the rank are the real accessors,
+// over the progress record and the units' records.
+TEST_F(GroupUpdate, TheCountsAreTheCurrentSidesAndTheRankTheChosenUnits) {
+    use_translation(kSideCount);
+    use_translation(kRank);
+    constexpr uint8_t kCredits[4] = {0, 6, 3, 9};
+    for (uint32_t side = 0; side < sporewake::progress::kSides; ++side) {
+        put32(sporewake::progress::side_present(side), 1);
+        write8(ctx, sporewake::progress::side_credits(side), kCredits[side]);
+    }
+    effect(kUsedCount, [](CpuContext& c) {
+        constexpr uint32_t kUsed[4] = {7, 3, 5, 2};
+        const uint32_t group = arg(c, 0);
+        return group < 4 ? kUsed[group] : 0u;
+    });
+    struct Case {
+        uint8_t side;
+        uint32_t chosen;
+        uint8_t experience, raises;
+        int next, raise;
+    } cases[] = {
+        {1, 2, 70, 1, 0, 1},   // the last of 3; raises 1 below rank 2
+        {2, 2, 70, 2, 1, 0},   // 2 of 5; raises 2 not below rank 2
+        {3, 1, 100, 2, 0, 1},  // the last of 2; rank 3
+        {0, 4, 100, 0, 1, 0},  // 4 of 7; no credits
+        {2, 4, 39, 0, 0, 0},   // the last of 5; rank 0
+        {3, 0, 45, 0, 1, 1},   // rank 1
+    };
+    for (const Case& c : cases) {
+        write8(ctx, unit_at::side, c.side);
+        answer(kSideByte, al_result(c.side));
+        put32(kChosen, c.chosen);
+        // Every unit of the group its own experience; the chosen one the case's.
+        for (uint32_t row = 0; row < 8; ++row) {
+            write8(ctx, unit_at(row) + 23, static_cast<uint8_t>(row == c.chosen ? c.experience : 10 + 20 * row));
+            write8(ctx, unit_at(row) + 56, c.raises);
+            write8(ctx, unit_at(row) + 24, 0);
+        }
+        forget_calls();
+        call_cdecl(kGroupUpdate, {});
+        const std::string what = "side " + std::to_string(c.side) + ", unit " + std::to_string(c.chosen);
+        EXPECT_EQ(string_copied(109), std::to_string(kCredits[c.side])) << what;
+        EXPECT_EQ(state(kMark, kUnmark, 21), c.next) << what;
+        EXPECT_EQ(state(kMark, kUnmark, 5), c.raise) << what;
+    }
+}
+
 // The side's points and its unit credits, a byte of the progress record, as the page's numbers.
 TEST_F(GroupUpdate, ThePageShowsTheSidesPointsAndCredits) {
     give_points(2500);

@@ -148,6 +148,46 @@ TEST_F(OfferPage, PricesInWholeTensAgainstThePoints) {
     EXPECT_EQ(separators, 4u);
 }
 
+// The offers and the prices go by the points of the current side, the progress record's, each side answered with
+// points of its own: a side with points of 0 or more is offered the category's units, one whose points are below 0
+// and no side at all (255, which has no points) nothing; a price of 129, shown as 120, is affordable (white and
+// clickable) when the current side's points are 120 or more, whatever the other sides hold.
+TEST_F(OfferPage, OffersAndPricesGoByThePointsOfTheCurrentSide) {
+    use_translation(kDetails);
+    put32(kCategory, 0);
+    put32(kAddOn, 0);  // the category's three offers
+    effect(kSidePoints, [](CpuContext& x) {
+        constexpr int32_t kPoints[4] = {40, 500, -7, 120};
+        const int32_t side = arg_i32(x, 0);
+        return side >= 0 && side < 4 ? static_cast<uint32_t>(kPoints[side]) : 0xFFFFFFFFu;
+    });
+    effect(kOfferBuild, [](CpuContext& x) {
+        write_guest_cstr(x, arg(x, 0), "Scout");
+        write32(x, arg(x, 2), 129);
+        return 1u;
+    });
+    struct Case {
+        uint8_t side;
+        size_t offers;
+        bool affordable;
+    } cases[] = {{1, 3, true}, {3, 3, true}, {0, 3, false}, {2, 0, false}, {0xff, 0, false}};
+    for (const Case& c : cases) {
+        write8(ctx, unit_at::side, c.side);
+        forget_calls();
+        call_cdecl(kPage9Draw, {});
+        EXPECT_EQ(codes_built().size(), c.offers) << "side " << int(c.side);
+        std::vector<UnitCall> prices;
+        for (const UnitCall& t : calls_to(kDrawText))
+            if (t.args[2] == 65 + 330) prices.push_back(t);
+        ASSERT_EQ(prices.size(), c.offers) << "side " << int(c.side);
+        for (uint32_t row = 0; row < c.offers; ++row) {
+            EXPECT_EQ(prices[row].text, "120");
+            EXPECT_EQ(prices[row].args[5], c.affordable ? 0xffffu : 0xf800u) << "side " << int(c.side);
+            EXPECT_EQ(state(row), c.affordable ? 1 : 0) << "side " << int(c.side) << " row " << row;
+        }
+    }
+}
+
 TEST_F(OfferPage, OpenersOfBothPages) {
     use_translation(kPage9Open);
     use_translation(kPage10Open);

@@ -394,9 +394,14 @@ TEST_F(QuitAtAWait, AGameThatGoesOnOrWaitsPastTheBoundIsNotStuckAndItsFileIsClos
 // since the signal, and then the system's own call is made. Where g_second_signal is set, that signal comes just
 // after the first. Where g_call_never_ends is set, the call never comes back (a file server that stopped
 // answering): once the watch has looked past its wait for a file call, which the case shortens to kFileCallWait,
-// the call says so on standard error and goes on waiting.
+// the call says so on standard error and goes on waiting. Where g_call_under_way is set, the call has been under
+// way that many seconds when the signal comes (a slow read the player's Ctrl+C lands in the middle of). Where
+// g_slow_call_is is set, it tells whether the call that the disk makes slow is the one the case means (the rename
+// of a file written before it, say): a call that is not ends the child with a status of its own.
 std::atomic<int> g_slow_call_signal{0}, g_second_signal{0}, g_calls_to_pass{0};
 std::atomic<bool> g_call_never_ends{false};
+std::atomic<double> g_call_under_way{0.0};
+std::atomic<bool (*)()> g_slow_call_is{nullptr};
 
 // The watch's wait for a file call in the cases of a call that never ends: longer than the three seconds of a stuck
 // game, so that a run still going past them shows that the call was waited for.
@@ -409,6 +414,9 @@ void slow_disk() {
         return;
     }
     const int signal = g_slow_call_signal.exchange(0);
+    if (bool (*is_the_call)() = g_slow_call_is.load(); is_the_call && !is_the_call()) std::_Exit(kWentOn + 8);
+    if (const double under_way = g_call_under_way.load(); under_way > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(under_way));
     raise(signal);
     if (const int second = g_second_signal.load()) raise(second);
     if (quit_signal_waiting() != signal) std::_Exit(kWentOn + 7);
@@ -494,15 +502,40 @@ public:
         close(file);
     }
     // A value the game sets in the registry: the registry's file is written whole, and its write is slow.
-    void set_registry_value(int signal) {
+    void set_registry_value(int signal) { set_registry_value_slow(signal, RegistryPart::write); }
+    // The same with the rename of the registry's new file onto its name slow: the file's write and its sync to the
+    // disk pass, and the call the disk holds is the rename, with the new file whole under its temporary name and
+    // nothing yet at the registry's name.
+    void set_registry_value_slow_rename(int signal) { set_registry_value_slow(signal, RegistryPart::rename); }
+    enum class RegistryPart { write, rename };
+    void set_registry_value_slow(int signal, RegistryPart slow) {
         const uint32_t key = room(4);
         if (reg("RegCreateKeyExA", {kHklm, text("Software\\Maker\\Game"), 0, 0, 0, 0xF003F, 0, key, 0}) != 0)
             std::_Exit(kWentOn + 1);
         const uint32_t value = room(4);
         put32(value, 5);
-        slow_next_file_call(signal);
+        if (slow == RegistryPart::write) {
+            slow_next_file_call(signal);
+        } else {
+            registry_folder = folder;
+            g_slow_call_is.store(&registry_rename_under_way);
+            slow_next_file_call(signal, 2);
+        }
         if (reg("RegSetValueExA", {read32(ctx, key), text("Volume"), 0, kRegDword, value, 4}) != 0)
             std::_Exit(kWentOn + 2);
+    }
+    // The game folder of the case whose registry rename is slow, for the slow call's look at it.
+    static inline std::string registry_folder;
+    static bool registry_rename_under_way() {
+        if (exists(registry_folder + "/recomp-registry.txt")) return false;
+        int whole = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(registry_folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("recomp-registry.txt.") && name.ends_with(".tmp") &&
+                contents_of(entry.path().string()) == kRegistryText)
+                ++whole;
+        }
+        return whole == 1;
     }
     // A data file that the game reads, slowly: the bytes it asked for all come.
     void read_data(int signal) {
@@ -557,13 +590,14 @@ protected:
     // The same with a slow call that never comes back, and the watch's wait for a file call shortened: the run is
     // stuck once the watch looked past its wait, and the one signal ends it there as it ends any stuck run, without
     // the end report; the steps never go on. The child's alarm after 30 s tells a run the signal ended from one left
-    // going.
-    void expect_ended_past_the_wait(const Case& c) {
+    // going. Where under_way is given, the call has been under way that many seconds when the signal comes.
+    void expect_ended_past_the_wait(const Case& c, double under_way = 0.0) {
         SCOPED_TRACE(c.name);
         lay_out_files();
         EXPECT_EXIT(
             {
                 g_call_never_ends.store(true);
+                g_call_under_way.store(under_way);
                 set_file_call_wait(kFileCallWait);
                 start_child(30);
                 (this->*c.steps)(c.signal);
@@ -624,6 +658,8 @@ protected:
         return text;
     }();
     static inline const std::string kData = std::string(40000, 'd') + "the data file's end";
+    // The registry's file after the value set: the value's one line.
+    static inline const std::string kRegistryText = "software\\maker\\game\\volume=4:05000000\n";
 };
 
 // A player's Ctrl+C, or a SIGTERM, while the game writes a saved game or its settings to a slow disk: the write
@@ -640,16 +676,17 @@ TEST_F(QuitDuringAFileCall, OneSignalDuringASlowWriteOfASaveOrTheSettingsEndsThe
         {"a write of the settings, in place", SIGTERM, &QuitDuringAFileCall::write_settings,
          {{"dir6/settings.dat", kSettings}}, "the settings were written and closed"},
         {"the registry's file, at a value set", SIGINT, &QuitDuringAFileCall::set_registry_value,
-         {{"recomp-registry.txt", "software\\maker\\game\\volume=4:05000000\n"}}, "the value was set"},
+         {{"recomp-registry.txt", kRegistryText}}, "the value was set"},
     };
     for (const Case& c : cases) expect_whole(c);
 }
 
 // The same for the calls that change the folder around a save and the settings, which end as the disk allows too:
 // the rename of the new saved game onto its slot and the folder's sync after it, the delete of a saved game, the end
-// of the settings file set behind the new settings. The run goes on through the call and ends at the game's next
-// wait: the new saved game is in its slot, not left under its ".new" name with the slot's older save in place, a
-// deleted save is gone, and the settings file holds the new settings alone.
+// of the settings file set behind the new settings, the rename of the registry's new file onto its name. The run
+// goes on through the call and ends at the game's next wait: the new saved game is in its slot, not left under its
+// ".new" name with the slot's older save in place, a deleted save is gone, the settings file holds the new settings
+// alone, and the registry's file holds the value set.
 TEST_F(QuitDuringAFileCall, OneSignalDuringASlowChangeOfTheFolderEndsTheRunOnceTheChangeIsMade) {
     const Case cases[] = {
         {"the rename of a saved game onto its slot", SIGTERM, &QuitDuringAFileCall::save_game_slow_rename, kSaved,
@@ -660,6 +697,9 @@ TEST_F(QuitDuringAFileCall, OneSignalDuringASlowChangeOfTheFolderEndsTheRunOnceT
          "the save was deleted"},
         {"the end of the settings set", SIGINT, &QuitDuringAFileCall::write_settings_slow_end,
          {{"dir6/settings.dat", kSettings}}, "the settings were written and closed"},
+        {"the rename of the registry's new file onto its name, at a value set", SIGTERM,
+         &QuitDuringAFileCall::set_registry_value_slow_rename, {{"recomp-registry.txt", kRegistryText}},
+         "the value was set"},
     };
     for (const Case& c : cases) expect_whole(c);
 }
@@ -707,6 +747,16 @@ TEST_F(QuitDuringAFileCall, OneSignalEndsARunWhoseFileCallNeverComesBackOnceTheW
          "the save was written, closed and renamed"},
     };
     for (const Case& c : cases) expect_ended_past_the_wait(c);
+}
+
+// The wait for a file call counts from the signal, not from the call's start: a read that had been under way for
+// most of the wait when the player pressed Ctrl+C (as a read under way 50 seconds is to the minute's wait) still
+// gets the whole wait after the signal, and the run ends only once the watch has looked past it, as for a call
+// that began with the signal.
+TEST_F(QuitDuringAFileCall, AFileCallUnderWayLongBeforeTheSignalIsWaitedForTheWholeWaitFromTheSignal) {
+    const Case c{"a read of a data file under way long before the signal", SIGTERM, &QuitDuringAFileCall::read_data,
+                 {}, "the read came back whole"};
+    expect_ended_past_the_wait(c, kFileCallWait * 50.0 / 60.0);
 }
 
 // A run whose game is held inside a write to an output that nobody reads (the text the game writes to its standard
