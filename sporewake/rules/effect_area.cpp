@@ -176,7 +176,10 @@ GUEST_FUNCTION(0x46aa10, rules_mark_effect_area) {
                     break;
                 }
                 int32_t aim = static_cast<int32_t>(call_cdecl_at(ctx, kEntityTypeValue80, here, {e}));
-                // A line that could not be traced counts as blocked.
+                // A line that could not be traced (the call answers 0 and leaves the code word as it was) counts
+                // as blocked, so that such a candidate is never marked. This departs from the game's code, which
+                // never sets the word itself: it tested the code that the previous candidate's line left there,
+                // and for the first candidate a word never set.
                 write32(ctx, code.at, 0xff);
                 call_cdecl_at(ctx, kLineOfFire, here,
                               {cell_x(ctx, c), cell_y(ctx, c), read32(ctx, c + cell::kHeight) + aim, sx, sy,

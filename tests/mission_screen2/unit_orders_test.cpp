@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "mission_screen2/panel_fixture.h"
 
 namespace recomp::test {
@@ -263,6 +266,53 @@ TEST_F(UnitOrders, ScriptActionSpendsAllPoints) {
     EXPECT_EQ(read8(ctx, unit + mv::entity::kActionState), 5);
     answer(screen_at::kRulesEntityScriptAction, 0);
     EXPECT_EQ(call_cdecl(screen_at::kUnitOrderScriptAction, {10, 10, 14, 14}), 0u);
+}
+
+// The script action hands its four cell words to rules_entity_script_action as they came, with 1, whatever cell
+// the selected unit stands on, and the selected unit spends all its points (action state 5) only when the rule
+// ran. The rule's double runs for one unit cell and target only, off the diagonal, so that words passed swapped,
+// in another order or taken from the selection find no rule.
+std::array<uint32_t, 5> script_rule_runs_for{};
+void script_rule(CpuContext& ctx) {
+    record_screen_call(ctx, screen_at::kRulesEntityScriptAction);
+    std::array<uint32_t, 5> given{arg(ctx, 0), arg(ctx, 1), arg(ctx, 2), arg(ctx, 3), arg(ctx, 4)};
+    return_cdecl(ctx, given == script_rule_runs_for ? 1 : 0);
+}
+
+TEST_F(UnitOrders, ScriptActionHandsTheRuleItsCellsAsGiven) {
+    struct Case {
+        std::array<uint32_t, 4> order;  // unit column, row, target column, row
+        std::array<uint32_t, 2> unit;   // the selected unit's cell
+        std::array<uint32_t, 5> rule;   // the arguments the rule runs for
+        uint32_t result;
+    } cases[] = {
+        {{10, 12, 15, 17}, {10, 12}, {10, 12, 15, 17, 1}, 1},
+        {{10, 12, 15, 17}, {10, 12}, {12, 10, 17, 15, 1}, 0},
+        {{10, 12, 17, 15}, {10, 12}, {10, 12, 15, 17, 1}, 0},
+        {{10, 12, 15, 17}, {10, 12}, {15, 17, 10, 12, 1}, 0},
+        {{3, 21, 8, 6}, {3, 21}, {3, 21, 8, 6, 1}, 1},
+        // The words of the order go to the rule, whatever cell the selected unit stands on.
+        {{10, 12, 15, 17}, {4, 9}, {10, 12, 15, 17, 1}, 1},
+        {{10, 12, 15, 17}, {4, 9}, {4, 9, 15, 17, 1}, 0},
+    };
+    register_function(screen_at::kRulesEntityScriptAction, script_rule);
+    for (const Case& c : cases) {
+        world().calls.clear();
+        uint32_t acting = put_side_unit(3, c.unit[0], c.unit[1], 2, 5);
+        write8(ctx, acting + mv::entity::kActionState, 0);
+        select(3, c.unit[0], c.unit[1]);
+        script_rule_runs_for = c.rule;
+        const std::string what = std::to_string(c.order[0]) + "," + std::to_string(c.order[1]) + " -> " +
+                                 std::to_string(c.order[2]) + "," + std::to_string(c.order[3]) + " unit on " +
+                                 std::to_string(c.unit[0]) + "," + std::to_string(c.unit[1]);
+        EXPECT_EQ(call_cdecl(screen_at::kUnitOrderScriptAction, {c.order[0], c.order[1], c.order[2], c.order[3]}),
+                  c.result)
+            << what;
+        EXPECT_EQ(count(screen_at::kRulesEntityScriptAction), 1u) << what;
+        EXPECT_EQ(read8(ctx, acting + mv::entity::kPoints), c.result ? 0 : 5) << what;
+        EXPECT_EQ(read8(ctx, acting + mv::entity::kActionState), c.result ? 5 : 0) << what;
+        write16(ctx, cell_at(c.unit[0], c.unit[1]) + mv::cell::kEntity, 0xffff);
+    }
 }
 
 TEST_F(UnitOrders, CollectAnswersWhetherAUnitWasRemoved) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "host/mod/guest_string.h"
 #include "mission_screen2/panel_fixture.h"
+#include "support/game_fixture_map.h"
 
 namespace recomp::test {
 namespace {
@@ -126,6 +130,82 @@ TEST_F(UnitPanel, RulesOfTheTypeByteTheActionStateAndTheCellAhead) {
     // A selected id without record: 0.
     select(40, 1, 1);
     EXPECT_EQ(call_cdecl(kButtonState, {0, 0}), 0u);
+}
+
+// The cell ahead of the frame-12 rule: the step in the unit's direction from the unit's own column and row, and
+// the three tests of the cell it gives. The step's double writes the neighbour in its direction (the map's
+// direction steps), 0 off the map; each test's double holds for one cell only (entity_rule_g with the direction,
+// the other two for the selected unit), so that a step from the swapped cell, a test of another cell, another
+// direction or another unit finds nothing.
+constexpr std::array<uint32_t, 3> kNever{kNone, kNone, kNone};
+struct AheadTests {
+    std::array<uint32_t, 3> rule_g = kNever;  // x, y, direction
+    std::array<uint32_t, 3> usable = kNever;  // unit (0 the selected one, 1 another), x, y
+    std::array<uint32_t, 3> kind16 = kNever;  // unit (as above), x, y
+};
+AheadTests ahead_tests;
+void step_double(CpuContext& ctx) {
+    record_screen_call(ctx, screen_at::kMapStepInDirection);
+    uint32_t d = arg(ctx, 0);
+    int32_t x = arg_i32(ctx, 1) + map_data::kDirectionStep[d & 7][0];
+    int32_t y = arg_i32(ctx, 2) + map_data::kDirectionStep[d & 7][1];
+    bool on_map = d < 8 && x >= 0 && y >= 0 && x < static_cast<int32_t>(read32(ctx, mv::kMapWidth)) &&
+                  y < static_cast<int32_t>(read32(ctx, mv::kMapHeight));
+    if (on_map) {
+        write32(ctx, arg(ctx, 3), static_cast<uint32_t>(x));
+        write32(ctx, arg(ctx, 4), static_cast<uint32_t>(y));
+    }
+    return_cdecl(ctx, on_map ? 1 : 0);
+}
+template <uint32_t A, std::array<uint32_t, 3> AheadTests::*Holds>
+void ahead_test_double(CpuContext& ctx) {
+    record_screen_call(ctx, A);
+    std::array<uint32_t, 3> given{arg(ctx, 0), arg(ctx, 1), arg(ctx, 2)};
+    return_cdecl(ctx, given == ahead_tests.*Holds ? 1 : 0);
+}
+
+TEST_F(UnitPanel, TheCellAheadIsSteppedFromTheUnitsCellInItsDirection) {
+    register_function(screen_at::kMapStepInDirection, step_double);
+    register_function(screen_at::kEntityAdvanceClear,
+                      ahead_test_double<screen_at::kEntityAdvanceClear, &AheadTests::rule_g>);
+    register_function(screen_at::kEntityCellUsable, ahead_test_double<screen_at::kEntityCellUsable, &AheadTests::usable>);
+    register_function(screen_at::kMapCellKind16Is2, ahead_test_double<screen_at::kMapCellKind16Is2, &AheadTests::kind16>);
+    const uint32_t other = unit_record(4);
+    struct Case {
+        const char* what;
+        uint32_t x, y;
+        uint8_t direction;
+        AheadTests holds;
+        uint32_t frame;
+    };
+    const Case cases[] = {
+        {"rule g on the cell east", 10, 6, 2, {{11, 6, 2}, kNever, kNever}, 12},
+        {"usable, the cell south", 10, 6, 1, {kNever, {0, 10, 7}, kNever}, 12},
+        {"kind 16 on the cell north-west", 10, 6, 5, {kNever, kNever, {0, 9, 5}}, 12},
+        {"rule g on the cell east of the swapped cell", 10, 6, 2, {{7, 10, 2}, kNever, kNever}, kNone},
+        {"rule g there in another direction", 10, 6, 2, {{11, 6, 1}, kNever, kNever}, kNone},
+        {"usable for another unit", 10, 6, 1, {kNever, {1, 10, 7}, kNever}, kNone},
+        {"kind 16 on the unit's own cell", 10, 6, 5, {kNever, kNever, {0, 10, 6}}, kNone},
+        {"usable, the cell north-east of (3, 17)", 3, 17, 6, {kNever, {0, 4, 16}, kNever}, 12},
+        {"a step off the map", 31, 6, 2, {kNever, kNever, kNever}, kNone},
+    };
+    for (const Case& c : cases) {
+        uint32_t e = put_side_unit(3, c.x, c.y, 0, 5);
+        write8(ctx, e + 70, c.direction);
+        select(3, c.x, c.y);
+        ahead_tests = c.holds;
+        // The unit words name the selected unit (0) or another (1).
+        for (auto* holds : {&ahead_tests.usable, &ahead_tests.kind16})
+            if ((*holds)[0] != kNone) (*holds)[0] = (*holds)[0] == 0 ? e : other;
+        world().calls.clear();
+        EXPECT_EQ(call_cdecl(kButtonState, {2, 1}), c.frame) << c.what;
+        auto steps = calls_to(screen_at::kMapStepInDirection);
+        ASSERT_EQ(steps.size(), 1u) << c.what;
+        EXPECT_EQ((std::vector<uint32_t>{steps[0].args[0], steps[0].args[1], steps[0].args[2], steps[0].args[5]}),
+                  (std::vector<uint32_t>{c.direction, c.x, c.y, 1}))
+            << c.what;
+        write16(ctx, cell_at(c.x, c.y) + mv::cell::kEntity, 0xffff);
+    }
 }
 
 TEST_F(UnitPanel, PanelDrawShowsUnavailableButtonsAsEmptyAndHighlightsUnderThePointer) {

@@ -1,9 +1,11 @@
 // The effect area marking: the patterns, the first mark that stays, and the anchor pass.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "cpu/registration.h"
 #include "support/rules_fixture.h"
@@ -12,7 +14,7 @@ namespace recomp::test {
 namespace {
 
 using namespace rules_data;
-constexpr uint32_t kMarkArea = 0x46aa10, kSuccessValue = 0x46a270, kMapStep = 0x4308c0;
+constexpr uint32_t kMarkArea = 0x46aa10, kSuccessValue = 0x46a270, kMapStep = 0x4308c0, kLineOfFire = 0x46c460;
 
 bool rating_fails = false;  // the success rating answers 0
 
@@ -118,6 +120,137 @@ TEST_F(EffectArea, ConeAndRadiusPatterns) {
     set_height(2, 4, 9000);  // a height between them and S
     EXPECT_EQ(mark_area(kPatternJ, 5, 4, 0, 4, 3), 1u);
     EXPECT_EQ(marked(), (Marks{{4, 1, 33}}));
+}
+
+// Pattern M rates each candidate near T for the entity on S: rules_success_value (source, candidate, the source's
+// def67 index, 1, 1, &value, &distance), and marks the candidate when the value is above 0. The rating's double
+// knows the values of some (source, candidate) pairs only, for the source's own def67 index and the words 1, 1;
+// any other call fails the rating, so that a swapped pair or another index ends the marking (line 1399).
+struct Rating {
+    uint32_t source, target;
+    int32_t value;
+};
+std::vector<Rating> ratings;
+uint32_t rated_index = 0;  // the def67 index the ratings are for
+void rating_by_pair(CpuContext& ctx) {
+    if (arg(ctx, 2) == rated_index && arg(ctx, 3) == 1 && arg(ctx, 4) == 1)
+        for (const Rating& r : ratings)
+            if (r.source == arg(ctx, 0) && r.target == arg(ctx, 1)) {
+                write32(ctx, arg(ctx, 5), static_cast<uint32_t>(r.value));
+                write32(ctx, arg(ctx, 6), 9);
+                return_cdecl(ctx, 1);
+                return;
+            }
+    return_cdecl(ctx, 0);
+}
+
+TEST_F(EffectArea, PatternMRatesEachCandidateForTheSourceEntity) {
+    register_function(kSuccessValue, rating_by_pair);
+    struct Case {
+        const char* what;
+        uint8_t index;                               // the source's def67 index
+        std::array<int32_t, 3> value;                // of the source against a, b, c
+        bool reversed;                               // the values are known for (candidate, source) only
+        uint32_t result;
+        std::vector<uint32_t> lines;
+        Marks marks;
+    };
+    // S (1, 4) with the source entity, T (5, 4): distance 4, radius 2; a (5, 3), b (6, 5) and c (4, 4) lie in
+    // the cone that faces along x.
+    const Case cases[] = {
+        {"only a rated above 0", 21, {30, 0, -5}, false, 1, {}, {{5, 3, 0x50}}},
+        {"b and c rated above 0", 7, {0, 1, 70}, false, 1, {}, {{4, 4, 0x50}, {6, 5, 0x50}}},
+        {"all rated above 0", 40, {2, 3, 4}, false, 1, {}, {{5, 3, 0x50}, {4, 4, 0x50}, {6, 5, 0x50}}},
+        {"no rating of the source against a", 21, {30, 0, -5}, true, 0, {1399}, {}},
+    };
+    for (const Case& c : cases) {
+        make_flat_map(9, 9);
+        map_log().calls.clear();
+        uint32_t source = place_unit(0, 1, 4, 0, 1, 0);
+        write8(ctx, source + 63, c.index);
+        uint32_t a = place_unit(1, 5, 3, 1, 1, 0), b = place_unit(2, 6, 5, 1, 1, 0), t = place_unit(3, 4, 4, 1, 1, 0);
+        rated_index = c.index;
+        ratings.clear();
+        uint32_t candidate[3] = {a, b, t};
+        for (uint32_t k = 0; k < 3; ++k)
+            ratings.push_back(c.reversed ? Rating{candidate[k], source, c.value[k]}
+                                         : Rating{source, candidate[k], c.value[k]});
+        EXPECT_EQ(mark_area(kPatternM, 5, 4, 1, 4, 3), c.result) << c.what;
+        EXPECT_EQ(report_lines(), c.lines) << c.what;
+        EXPECT_EQ(marked(), c.marks) << c.what;
+    }
+}
+
+// Pattern J keeps a candidate when no cell height blocks its line of fire back to S (code below 0xff): the line
+// runs from the candidate's cell at its aim height to S at the candidate's aim height above S, mode 1. A line
+// that rules_line_of_fire could not trace (result 0, its code word not written) counts here as blocked. This
+// departs from the game's code, which tests the code word as the previous candidate's line left it (and, for the
+// first candidate, a word never set): a candidate whose line could not be traced is never marked.
+struct TracedLine {
+    std::array<uint32_t, 7> args;  // x1, y1, z1, x2, y2, z2, mode
+    int32_t code;                  // -1: the trace fails
+};
+std::vector<TracedLine> traced_lines;
+void line_of_fire_by_line(CpuContext& ctx) {
+    std::array<uint32_t, 7> given{};
+    for (uint32_t k = 0; k < 7; ++k) given[k] = arg(ctx, k);
+    for (const TracedLine& l : traced_lines)
+        if (l.args == given) {
+            if (l.code < 0) return return_cdecl(ctx, 0);
+            write32(ctx, arg(ctx, 7), static_cast<uint32_t>(l.code));
+            return return_cdecl(ctx, 1);
+        }
+    ADD_FAILURE() << "a line of fire from (" << given[0] << ", " << given[1] << ", " << given[2] << ") to ("
+                  << given[3] << ", " << given[4] << ", " << given[5] << ") mode " << given[6];
+    return_cdecl(ctx, 0);
+}
+
+TEST_F(EffectArea, PatternJTakesALineThatCouldNotBeTracedAsBlockedNotAsThePreviousCandidatesLine) {
+    register_function(kLineOfFire, line_of_fire_by_line);
+    constexpr int32_t kFails = -1;
+    struct Case {
+        const char* what;
+        std::array<int32_t, 3> code;  // the lines of p, q and r, in array order
+        Marks marks;
+    };
+    // S (0, 4) at height 40 facing along x, T (5, 4); p (4, 3), q (6, 4) and r (3, 5) lie in the cone within 4
+    // of T, at heights 100, 200 and 300, with aim heights 960, 1200 and 800.
+    const Case cases[] = {
+        {"every line traced", {0, 0xfe, 0xff}, {{4, 3, 0x50}, {6, 4, 0x50}}},
+        // The game's code tested a word never set for p.
+        {"the first line not traced", {kFails, 0, 0}, {{6, 4, 0x50}, {3, 5, 0x50}}},
+        // The game's code marked q as well, with p's clear code.
+        {"a line not traced after a clear one", {0, kFails, 0xff}, {{4, 3, 0x50}}},
+        // The game's code marked q as well, with p's code 0xfe.
+        {"a line not traced after one with an entity in the way", {0xfe, kFails, 0}, {{4, 3, 0x50}, {3, 5, 0x50}}},
+        // The same as the game's code: p's 0xff blocks q.
+        {"a line not traced after a blocked one", {0xff, kFails, 0}, {{3, 5, 0x50}}},
+    };
+    write8(ctx, type_record(1) + 124, 2);
+    write8(ctx, type_record(2) + 124, 5);
+    write8(ctx, type_record(3) + 124, 0);
+    for (const Case& c : cases) {
+        make_flat_map(9, 9);
+        map_log().calls.clear();
+        set_height(0, 4, 40);
+        struct Candidate {
+            uint32_t x, y;
+            int32_t height, aim;
+            uint8_t type;
+        } candidates[] = {{4, 3, 100, 960, 1}, {6, 4, 200, 1200, 2}, {3, 5, 300, 800, 3}};
+        traced_lines.clear();
+        for (uint32_t k = 0; k < 3; ++k) {
+            const Candidate& p = candidates[k];
+            place_unit(1 + k, p.x, p.y, 1, p.type, 0);
+            set_height(p.x, p.y, p.height);
+            traced_lines.push_back({{p.x, p.y, static_cast<uint32_t>(p.height + p.aim), 0, 4,
+                                     static_cast<uint32_t>(40 + p.aim), 1},
+                                    c.code[k]});
+        }
+        EXPECT_EQ(mark_area(kPatternJ, 5, 4, 0, 4, 3), 1u) << c.what;
+        EXPECT_TRUE(report_lines().empty()) << c.what;
+        EXPECT_EQ(marked(), c.marks) << c.what;
+    }
 }
 
 TEST_F(EffectArea, BadKindsAndPointsOffTheMapMarkNothing) {

@@ -2,6 +2,10 @@
 // the tests of each record, the exhaustion check, the turning back, the subject's death and the view step.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <utility>
+
 #include "rules2/rules2_fixture.h"
 
 namespace recomp::test {
@@ -266,6 +270,61 @@ TEST_F(EntityPass, TheViewStepOnTheTurnScreen) {
     EXPECT_EQ(pass(), 1u);
     EXPECT_TRUE(calls_to(kOpenFn).empty());
     EXPECT_TRUE(calls_to(kRestoreFn).empty());
+}
+
+// entity_line_check for one entity and one cell only: the entity faces that cell, no other.
+std::array<uint32_t, 3> faced{};  // entity, x, y
+void line_check(CpuContext& ctx) {
+    map_log().calls.push_back({kLineCheckFn, {arg(ctx, 0), arg(ctx, 1), arg(ctx, 2)}});
+    return_cdecl(ctx, std::array<uint32_t, 3>{arg(ctx, 0), arg(ctx, 1), arg(ctx, 2)} == faced ? 1 : 0);
+}
+
+// The subject's cell off the diagonal, in the table order of game kind 2 on the turn screen with the sound
+// suspended: the striker is tested for facing the subject's cell (its column, its row), strikes from its own cell
+// at the subject's, the view step asks about the striker's cell and then the subject's (only the subject's is
+// open for the view here) and brings the subject's into view, and the striker is turned back on its own cell. A
+// striker that faces only the cell with the subject's coordinates swapped does not strike.
+TEST_F(EntityPass, TheSubjectsCellReachesEveryCallThatNamesIt) {
+    register_function(kLineCheckFn, line_check);
+    write8(ctx, kGameKind, 2);
+    put32(kScreenMode, 6);
+    using Cell = std::pair<uint32_t, uint32_t>;
+    struct Case {
+        Cell subject, striker, faces;
+        bool strikes;
+    } cases[] = {
+        {{6, 3}, {2, 7}, {6, 3}, true},  {{6, 3}, {2, 7}, {3, 6}, false}, {{1, 8}, {7, 4}, {1, 8}, true},
+        {{1, 8}, {7, 4}, {8, 1}, false}, {{8, 2}, {4, 9}, {8, 2}, true},
+    };
+    for (const Case& c : cases) {
+        map_log().calls.clear();
+        for (uint32_t y = 0; y < 10; ++y)
+            for (uint32_t x = 0; x < 10; ++x) write16(ctx, cell(x, y) + 7, 0xffff);
+        place_unit(0, c.subject.first, c.subject.second, 1, 1, 5);
+        write8(ctx, subject + 22, 10);
+        uint32_t e = ready(1, c.striker.first, c.striker.second);
+        faced = {e, c.faces.first, c.faces.second};
+        pass_log().open.clear();
+        pass_log().open[c.subject.first * 256 + c.subject.second] = 1;
+        put32(kSoundSuspended, 1);
+        const auto [sx, sy] = c.subject;
+        const auto [ex, ey] = c.striker;
+        const std::string what = "subject (" + std::to_string(sx) + ", " + std::to_string(sy) + ") striker (" +
+                                 std::to_string(ex) + ", " + std::to_string(ey) + ") faces (" +
+                                 std::to_string(c.faces.first) + ", " + std::to_string(c.faces.second) + ")";
+        EXPECT_EQ(pass(), 1u) << what;
+        EXPECT_EQ(calls_to(kLineCheckFn), (Calls{{e, sx, sy}})) << what;
+        if (c.strikes) {
+            EXPECT_EQ(calls_to(kStrikeFn), (Calls{{ex, ey, sx, sy, 1}})) << what;
+            EXPECT_EQ(calls_to(kOpenFn), (Calls{{ex, ey}, {sx, sy}})) << what;
+            EXPECT_EQ(calls_to(kSetArea2Fn), (Calls{{sx, sy}})) << what;
+            EXPECT_EQ(calls_to(kTurnToFn), (Calls{{ex, ey, 3, 1}})) << what;
+        } else {
+            EXPECT_TRUE(calls_to(kStrikeFn).empty()) << what;
+            EXPECT_TRUE(calls_to(kOpenFn).empty()) << what;
+            EXPECT_TRUE(calls_to(kSetArea2Fn).empty()) << what;
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "rules2/rules2_fixture.h"
 
@@ -420,6 +422,51 @@ TEST_F(PathWalk, TheOpeningOfModesOneAndThree) {
                                   " view " + std::to_string(c.view) + " z " + std::to_string(c.z);
         EXPECT_EQ(calls_among({I, L, C, T, F}), c.calls) << which;
         EXPECT_EQ(report_lines(), c.lines) << which;
+    }
+}
+
+// Mode 3 asks whether the walker's own cell (its x, its y) can be seen from the camera: seen, with the camera
+// high, the event presenter shows the walk; unseen, the camera is placed over the walker's cell. The double sees
+// one cell only, off the diagonal, so that a cell asked with its coordinates swapped, or another cell, is unseen.
+std::pair<uint32_t, uint32_t> cell_seen_from_the_camera;
+void cell_visible(CpuContext& ctx) {
+    map_log().calls.push_back({kLookAtCellFn, {arg(ctx, 0), arg(ctx, 1)}});
+    return_cdecl(ctx, std::pair{arg(ctx, 0), arg(ctx, 1)} == cell_seen_from_the_camera ? 1 : 0);
+}
+
+TEST_F(PathWalk, ModeThreeAsksWhetherTheWalkersOwnCellIsSeen) {
+    constexpr uint32_t I = kRuleIFn, L = kLookAtCellFn, C = kPresentEventCFn, T = kTacticalAtCellFn,
+                       F = kFocusUnitFn;
+    const uint32_t e = MapTest::kEntities;
+    using Calls = std::vector<std::vector<uint32_t>>;
+    register_function(kLookAtCellFn, cell_visible);
+    struct Case {
+        uint32_t x, y;                       // the walker's cell; it walks two cells along x
+        std::pair<uint32_t, uint32_t> seen;  // the one cell the camera sees
+        uint32_t view;
+        bool presented;
+    } cases[] = {
+        {3, 2, {3, 2}, 0, true},  {3, 2, {2, 3}, 0, false}, {3, 2, {2, 3}, 4, false}, {3, 2, {5, 2}, 0, false},
+        {6, 1, {6, 1}, 4, true},  {6, 1, {1, 6}, 0, false}, {6, 1, {1, 6}, 4, false}, {1, 8, {1, 8}, 0, true},
+        {1, 8, {8, 1}, 0, false},
+    };
+    for (const Case& c : cases) {
+        map_log().calls.clear();
+        place_unit(0, c.x, c.y, 1, 1, 10);
+        put32(kViewModeWord, c.view);
+        put32(kCameraZWord, 40000);
+        cell_seen_from_the_camera = c.seen;
+        EXPECT_EQ(walk(c.x, c.y, c.x + 2, c.y, 3), 1u);
+        Calls expected{{I, e, 0}, {L, c.x, c.y}};
+        if (c.presented) expected.push_back({C, e});
+        else if (c.view == 4) expected.push_back({T, c.x, c.y});
+        else expected.push_back({F, c.x, c.y, 6, 4, 0, 1});
+        const std::string which = "walker (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") seen (" +
+                                  std::to_string(c.seen.first) + ", " + std::to_string(c.seen.second) + ") view " +
+                                  std::to_string(c.view);
+        EXPECT_EQ(calls_among({I, L, C, T, F}), expected) << which;
+        EXPECT_TRUE(report_lines().empty()) << which;
+        write16(ctx, cell(c.x, c.y) + 7, 0xffff);
     }
 }
 

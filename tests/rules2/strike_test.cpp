@@ -3,6 +3,10 @@
 // and the mission script.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "cpu/registration.h"
 #include "rules2/rules2_fixture.h"
 #include "support/game_fixture_rules2.h"
 
@@ -607,6 +611,69 @@ TEST_F(Strike, AStrikerDestroyedByItsOwnStrikeStopsAfterTheRemoval) {
     EXPECT_TRUE(variables().empty());
     EXPECT_EQ(calls_to(kEntityTurnFn).size(), 1u);
     EXPECT_EQ(calls_to(kTurnToFn).size(), 1u);
+}
+
+// entity_turn_to_direction as the entity table has it: the entity on cell (x, y) takes the direction.
+void turn_entity_on_cell(CpuContext& ctx) {
+    map_log().calls.push_back({kTurnToFn, {arg(ctx, 0), arg(ctx, 1), arg(ctx, 2)}});
+    uint32_t cells = read32(ctx, 0x4feb6c), columns = read32(ctx, 0x4feb78);
+    uint32_t id = read16(ctx, cells + 23 * (arg(ctx, 1) * columns + arg(ctx, 0)) + 7);
+    if (id != 0xffff) write8(ctx, MapTest::kEntities + 91 * id + 70, static_cast<uint8_t>(arg(ctx, 2)));
+    return_cdecl(ctx, 1);
+}
+
+// The striker's cell (x_a, y_a) off the diagonal: the striker is the entity found there; it is turned towards the
+// target by the direction of the pair (the real direction_between_points), the area is marked from its column and
+// row in that direction, and the kill sample, the presentation, the step of its byte +24 and the script see its
+// cell and the target's. A striker found, turned or named by its cell with the coordinates swapped fails here.
+TEST_F(Strike, TheStrikersCellReachesEveryCallThatNamesIt) {
+    GuestFn real_direction = nullptr;
+    for (const GuestFunctionEntry& f : registered_guest_functions())
+        if (f.address == kDirectionFn) real_direction = f.fn;
+    ASSERT_NE(real_direction, nullptr);
+    register_function(kDirectionFn, real_direction);
+    register_function(kTurnToFn, turn_entity_on_cell);
+    register_function(kEntryEffectFn, [](CpuContext& c) {
+        if (arg(c, 3) == 2) write8(c, arg(c, 0) + 24, 25);  // the strike raises byte +24 by two steps of 12
+        return_cdecl(c, 1);
+    });
+    struct Case {
+        uint32_t xa, ya, xb, yb;
+        uint32_t direction;  // of the pair (striker, target): dx = xa - xb, dy = ya - yb
+    } cases[] = {
+        {1, 4, 4, 4, 3},  // dx below 0, dy 0
+        {4, 1, 1, 3, 5},  // dx above, dy below, |dy| / |dx| between the flat and the steep bounds
+        {2, 5, 3, 1, 2},  // dx below, dy above, steep
+        {5, 0, 2, 1, 1},  // dx above, dy below, flat
+    };
+    for (const Case& c : cases) {
+        map_log().calls.clear();
+        for (uint32_t y = 0; y < 6; ++y)
+            for (uint32_t x = 0; x < 6; ++x) write16(ctx, cell(x, y) + 7, 0xffff);
+        // The striker as the fixture has it, on (xa, ya), facing 6 before the strike.
+        striker = place_unit(1, c.xa, c.ya, 1, kAimHeight, 9);
+        write8(ctx, striker + 63, 20);
+        write8(ctx, striker + 70, 6);
+        write8(ctx, striker + 75, 7);
+        target(2, c.xb, c.yb, 5, 30);
+        strike_log().area = {{c.xb, c.yb, 0x50}};
+        strike_log().chance = 100;
+        const std::string what = "(" + std::to_string(c.xa) + ", " + std::to_string(c.ya) + ") -> (" +
+                                 std::to_string(c.xb) + ", " + std::to_string(c.yb) + ")";
+        EXPECT_EQ(call_cdecl(kStrike, {c.xa, c.ya, c.xb, c.yb, 0}), 1u) << what;
+        EXPECT_TRUE(report_lines().empty()) << what;
+        EXPECT_EQ(calls_to(kTurnToFn), (Calls{{c.xa, c.ya, c.direction}, {c.xa, c.ya, c.direction}})) << what;
+        EXPECT_EQ(calls_to(kMarkAreaFn), (Calls{{20, c.xb, c.yb, c.xa, c.ya, c.direction}})) << what;
+        EXPECT_EQ(calls_to(kVoicePlayFn), (Calls{{c.xa, c.ya, 2}})) << "the target was destroyed: " << what;
+        auto shown = calls_to(kInteractionPresentFn);
+        ASSERT_EQ(shown.size(), 1u) << what;
+        EXPECT_EQ(std::vector<uint32_t>(shown[0].begin(), shown[0].begin() + 5),
+                  (std::vector<uint32_t>{c.xa, c.ya, c.xb, c.yb, 0}))
+            << what;
+        EXPECT_EQ(calls_to(kPresentEventIFn), (Calls{{c.xa, c.ya, 2}})) << what;
+        EXPECT_EQ(variables(), (Calls{{'A', 3}, {'B', c.xb}, {'C', c.yb}})) << what;
+        EXPECT_EQ(read8(ctx, striker + 70), c.direction) << what;
+    }
 }
 
 TEST_F(Strike, FailedLookUps) {

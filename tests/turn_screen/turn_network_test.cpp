@@ -1,6 +1,11 @@
 // The replay of the other machine's messages on the turn screen.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "host/mod/guest_heap.h"
 #include "host/mod/guest_string.h"
 #include "support/game_fixture_turn_screen.h"
@@ -17,7 +22,7 @@ constexpr uint32_t kReceive = 0x435be0, kMsglog = 0x45f420, kInfoBoxClear = 0x47
                    kSamplePlay = 0x436ef0, kMisboxC = 0x45ff60, kSidesClearedGet = 0x481a40,
                    kSidesClearedSet = 0x481a90, kWord524004Set = 0x481aa0, kNetConnected = 0x4368e0,
                    kCheckC = 0x43b1f0, kCountA = 0x43b700, kOpL = 0x43b960, kMisboxUpdate = 0x45fdb0,
-                   kCellSideCheck = 0x481f00, kSetArea = 0x482130, kSetArea2 = 0x4821a0, kRestoreArea = 0x482250,
+                   kCellTargetKind = 0x481f00, kSetArea = 0x482130, kSetArea2 = 0x4821a0, kRestoreArea = 0x482250,
                    kSoundSuspend = 0x481ec0, kSoundResume = 0x481ee0, kTargetEntity = 0x4820a0, kMapCellAt = 0x42f730;
 constexpr uint32_t kOrderALocal = 0x472890, kOrderB = 0x472920, kOrderC = 0x472d40, kOrderD = 0x472f10,
                    kOrderE = 0x473080, kOrderF = 0x473250, kOrderG = 0x4735d0, kSelectCell = 0x472b10,
@@ -31,7 +36,7 @@ protected:
         double_translation(kLoadPicture);
         put_progress(2, 3, 1);
         answer(kSidesClearedGet, 0);
-        answer(kCellSideCheck, 0);
+        answer(kCellTargetKind, 0);
         answer(kMapCellAt, 0);
         put_string(128, "side");
         effect(kReceive, [this](CpuContext& c) {
@@ -149,7 +154,7 @@ TEST_F(Replay, TheTailRunsOnlyAfterTheFirstRound) {
 TEST_F(Replay, FocusOnOneCellFollowsTheCellCheck) {
     for (uint32_t r : {0u, 1u}) {
         forget_calls();
-        answer(kCellSideCheck, r);
+        answer(kCellTargetKind, r);
         deliver_code(39, {4, 5, 6, 7});
         EXPECT_EQ(call_cdecl(kNetReceive, {}), 1u);
         if (r != 0)
@@ -165,7 +170,7 @@ TEST_F(Replay, FocusOnTwoCellsPrefersTheTargetsEntity) {
     // Cells (x, y) at kCells + 23 x (16 y + x); the entity word +7.
     effect(kMapCellAt, [](CpuContext& c) { return kCells + 23 * (16 * arg(c, 1) + arg(c, 0)); });
     for (uint32_t i = 0; i < 256; ++i) write16(ctx, kCells + 23 * i + 7, 0xffff);
-    effect(kCellSideCheck, [](CpuContext& c) { return arg(c, 0) == 6 ? 2u : 1u; });
+    effect(kCellTargetKind, [](CpuContext& c) { return arg(c, 0) == 6 ? 2u : 1u; });
     // The target cell has no entity, its check is 2: the neighbouring cell of the local side is taken.
     effect(kTargetEntity, [](CpuContext& c) {
         write32(c, arg(c, 2), 3);
@@ -193,6 +198,103 @@ TEST_F(Replay, FocusOnTwoCellsPrefersTheTargetsEntity) {
     deliver_code(35, {4, 5, 6, 7});
     EXPECT_EQ(call_cdecl(kNetReceive, {}), 1u);
     EXPECT_EQ(calls_to(kSetArea2).at(0).args[0], 6u);
+}
+
+// The one-cell focus judges the order's own cell (x1, x2) with cell_target_kind: a cell that judges 1 or 2 is
+// brought into view for the order and the view set back after it; any other judgement mutes the sound around the
+// order. The double judges one cell only, so that a judgement asked of another cell (the swapped one, the
+// order's target) comes out 0.
+TEST_F(Replay, FocusOnOneCellJudgesTheOrdersOwnCell) {
+    using Cell = std::pair<uint32_t, uint32_t>;
+    struct Case {
+        uint16_t code;
+        uint32_t operation;
+        Cell judged;  // the one cell the double answers the kind for; 0 elsewhere
+        uint32_t kind;
+        bool in_view;
+    } cases[] = {
+        {39, kOrderD, {4, 7}, 1, true},  {39, kOrderD, {4, 7}, 2, true}, {39, kOrderD, {7, 4}, 1, false},
+        {39, kOrderD, {9, 2}, 1, false}, {34, kOrderC, {4, 7}, 2, true}, {34, kOrderC, {7, 4}, 2, false},
+    };
+    for (const Case& c : cases) {
+        forget_calls();
+        effect(kCellTargetKind, [c](CpuContext& cc) {
+            return Cell{arg(cc, 0), arg(cc, 1)} == c.judged ? c.kind : 0u;
+        });
+        deliver_code(c.code, {4, 7, 9, 2}, 1);
+        const std::string what = "code " + std::to_string(c.code) + " judged (" + std::to_string(c.judged.first) +
+                                 ", " + std::to_string(c.judged.second) + ") " + std::to_string(c.kind);
+        EXPECT_EQ(call_cdecl(kNetReceive, {}), 1u) << what;
+        auto judged = calls_to(kCellTargetKind);
+        ASSERT_EQ(judged.size(), 1u) << what;
+        EXPECT_EQ((Cell{judged[0].args[0], judged[0].args[1]}), (Cell{4, 7})) << what;
+        auto around = order_of({kSetArea, kSoundSuspend, c.operation, kRestoreArea, kSoundResume});
+        if (c.in_view) {
+            EXPECT_EQ(around, (std::vector<uint32_t>{kSetArea, c.operation, kRestoreArea})) << what;
+            auto area = calls_to(kSetArea);
+            ASSERT_EQ(area.size(), 1u) << what;
+            EXPECT_EQ((Cell{area[0].args[0], area[0].args[1]}), (Cell{4, 7})) << what;
+        } else {
+            EXPECT_EQ(around, (std::vector<uint32_t>{kSoundSuspend, c.operation, kSoundResume})) << what;
+        }
+    }
+}
+
+// The two-cell focus of the attack (x1, x2 towards x3, x4) judges both cells, then brings into view the first
+// that applies of: the target cell when it holds an entity, the local unit next to a target cell judged 2, the
+// first cell when it holds an entity; else the sound is muted. After the order the view is set back when the
+// first cell was judged non-zero, else the sound resumes. Every cell here lies off the diagonal, and the doubles
+// answer by the cell they are asked about (the local unit stands at (x - 1, y + 1) of the cell asked), so that a
+// cell asked with its coordinates swapped finds nothing.
+TEST_F(Replay, FocusOnTwoCellsJudgesEachCellByItsCoordinates) {
+    using Cell = std::pair<uint32_t, uint32_t>;
+    constexpr uint32_t kCells = 0x0f000000;
+    effect(kMapCellAt, [](CpuContext& c) { return kCells + 23 * (16 * arg(c, 1) + arg(c, 0)); });
+    effect(kTargetEntity, [](CpuContext& c) {
+        write32(c, arg(c, 2), arg(c, 0) - 1);
+        write32(c, arg(c, 3), arg(c, 1) + 1);
+        return 0u;
+    });
+    struct Case {
+        const char* what;
+        std::map<Cell, uint32_t> kinds;  // what cell_target_kind answers by cell; 0 elsewhere
+        std::vector<Cell> entities;      // the cells holding an entity
+        std::vector<uint32_t> around;    // the focus calls around the order, in order
+        std::vector<Cell> brought;       // the cells brought into view
+    };
+    const std::vector<uint32_t> muted{kSoundSuspend, kOrderE, kSoundResume};
+    const Case cases[] = {
+        {"no cell judged", {}, {}, muted, {}},
+        {"only the swapped cells judged", {{{7, 4}, 1}, {{2, 9}, 2}}, {{7, 4}, {2, 9}}, muted, {}},
+        {"an entity on the target", {{{9, 2}, 1}}, {{9, 2}}, {kSetArea2, kOrderE, kSoundResume}, {{9, 2}}},
+        {"an entity on the target, the first cell judged", {{{4, 7}, 1}, {{9, 2}, 1}}, {{9, 2}, {4, 7}},
+         {kSetArea2, kOrderE, kRestoreArea}, {{9, 2}}},
+        {"an empty target judged 2", {{{9, 2}, 2}}, {}, {kSetArea2, kOrderE, kSoundResume}, {{8, 3}}},
+        {"an empty target judged 1, an entity on the first cell", {{{4, 7}, 1}, {{9, 2}, 1}}, {{4, 7}},
+         {kSetArea2, kOrderE, kRestoreArea}, {{4, 7}}},
+        {"the first cell judged, no entity", {{{4, 7}, 2}}, {}, {kSoundSuspend, kOrderE, kRestoreArea}, {}},
+        {"entities on the swapped cells only", {{{9, 2}, 1}}, {{2, 9}, {7, 4}}, muted, {}},
+    };
+    for (const Case& c : cases) {
+        forget_calls();
+        for (uint32_t i = 0; i < 256; ++i) write16(ctx, kCells + 23 * i + 7, 0xffff);
+        for (const Cell& e : c.entities) write16(ctx, kCells + 23 * (16 * e.second + e.first) + 7, 12);
+        std::map<Cell, uint32_t> kinds = c.kinds;
+        effect(kCellTargetKind, [kinds](CpuContext& cc) {
+            auto found = kinds.find(Cell{arg(cc, 0), arg(cc, 1)});
+            return found == kinds.end() ? 0u : found->second;
+        });
+        deliver_code(35, {4, 7, 9, 2});
+        EXPECT_EQ(call_cdecl(kNetReceive, {}), 1u) << c.what;
+        std::vector<Cell> judged;
+        for (const TurnCall& k : calls_to(kCellTargetKind)) judged.emplace_back(k.args[0], k.args[1]);
+        EXPECT_EQ(judged, (std::vector<Cell>{{4, 7}, {9, 2}})) << c.what;
+        EXPECT_EQ(order_of({kSoundSuspend, kSetArea, kSetArea2, kOrderE, kRestoreArea, kSoundResume}), c.around)
+            << c.what;
+        std::vector<Cell> brought;
+        for (const TurnCall& a : calls_to(kSetArea2)) brought.emplace_back(a.args[0], a.args[1]);
+        EXPECT_EQ(brought, c.brought) << c.what;
+    }
 }
 
 TEST_F(Replay, TheEndOfTheOtherSidesTurnAdvances) {
