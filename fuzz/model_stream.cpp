@@ -22,7 +22,7 @@
 #include "cpu/guest_calls.h"
 #include "cpu/registration.h"
 #include "engine/engine_addresses.h"
-#include "engine/frontend/model_commands.h"
+#include "engine/startup/engine_image.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/host_state.h"
 #include "support.h"

@@ -53,10 +53,6 @@ inline void turn_about_z(recomp::CpuContext& ctx, recomp::EngineBuild build, uin
     call(ctx, at::rotate_matrix_about_z[build], return_to);
 }
 
-}  // namespace engine
-
-namespace engine {
-
 // The primitive-set switch: the next set of primitive handlers, 0xb0 bytes on, unless the engine's data turns the
 // switch off.
 inline constexpr uint32_t kPrimitiveSetStride = 0xb0;
@@ -64,18 +60,5 @@ inline void next_primitive_table(recomp::CpuContext& ctx, recomp::EngineBuild bu
     if (read32(ctx, at::primitive_switch_off[build]) != 0) return;
     write32(ctx, at::current_prim_table[build], read32(ctx, at::current_prim_table[build]) + kPrimitiveSetStride);
 }
-
-}  // namespace engine
-
-namespace engine {
-
-// The sub-object frames' area: it starts where the engine's own data says, the value that sub_object_stack_top
-// holds in the engine's image, and is read from there as the image is placed, before any stream pushes a frame.
-// Its size is engine data that we do not have: we take it to hold kSubObjectFrames frames. A start whose frames
-// would not lie in the engine's writable data (another copy of the engine) stops the run with a sentence.
-inline constexpr uint32_t kSubObjectFrames = 40, kSubObjectFrameSize = 52;
-void read_sub_object_frame_area(recomp::CpuContext& ctx, recomp::EngineBuild build);
-// The area's start as read, 0 before the engine's image has been placed.
-uint32_t sub_object_frame_area(recomp::CpuContext& ctx, recomp::EngineBuild build);
 
 }  // namespace engine

@@ -2,17 +2,10 @@
 // turned by their parameter angles and popped; the stream continued in another model, chosen by handle or by the
 // object's distance against a threshold table; the primitive-set switch by distance; and the record of the
 // current position and matrix that draw_object_now's streams leave in the caller's buffer.
-#include <algorithm>
-#include <array>
-#include <string>
-
-#include "cpu/failure.h"
-#include "cpu/format.h"
 #include "engine/frontend/model_commands.h"
 #include "engine/frontend/model_stream.h"
 #include "engine/geometry/fixed_point.h"
-#include "host/mod/host_state.h"
-#include "loader/module_hooks.h"
+#include "engine/startup/engine_image.h"
 
 namespace engine {
 
@@ -33,39 +26,6 @@ bool frame_in_area(CpuContext& ctx, EngineBuild build, uint32_t frame) {
     const uint32_t area = sub_object_frame_area(ctx, build);
     return area != 0 && frame - area <= (kSubObjectFrames - 1) * kFrameSize && (frame - area) % kFrameSize == 0;
 }
-
-struct SubObjectFrameArea {
-    std::array<uint32_t, 2> start{};  // by build, the software build first; 0 until read
-};
-uint32_t& area_start(CpuContext& ctx, EngineBuild build) {
-    return ctx.host_state().group<SubObjectFrameArea>().start[build == EngineBuild::software ? 0 : 1];
-}
-
-// Whether [begin, begin + size) lies inside one writable section of the image at base, as its headers (placed
-// with the image) describe it.
-bool in_writable_section(const CpuContext& ctx, uint32_t base, uint32_t begin, uint32_t size) {
-    constexpr uint32_t kWritable = 0x80000000u, kSectionHeader = 40, kMostSections = 96;
-    if (read16(ctx, base) != 0x5a4d) return false;
-    const uint32_t pe_offset = read32(ctx, base + 0x3c);
-    if (pe_offset >= 0x1000 || read32(ctx, base + pe_offset) != 0x00004550) return false;
-    const uint32_t pe = base + pe_offset;
-    const uint32_t sections = std::min<uint32_t>(read16(ctx, pe + 6), kMostSections);
-    const uint32_t table = pe + 24 + read16(ctx, pe + 20);
-    for (uint32_t i = 0; i < sections; ++i) {
-        const uint32_t header = table + kSectionHeader * i;
-        if ((read32(ctx, header + 36) & kWritable) == 0) continue;
-        const uint64_t from = uint64_t{base} + read32(ctx, header + 12);
-        const uint64_t to = from + read32(ctx, header + 8);
-        if (begin >= from && uint64_t{begin} + size <= to) return true;
-    }
-    return false;
-}
-
-void on_module_loaded(CpuContext& ctx, const RunningModule& module) {
-    if (module.name == "pyrvane.dll") read_sub_object_frame_area(ctx, EngineBuild::software);
-    if (module.name == "holmrik.dll") read_sub_object_frame_area(ctx, EngineBuild::glide);
-}
-const ModuleLoadedHookRegistration frame_area_hook{on_module_loaded};
 
 // LodList: a count, then the handles. Lists hold 1 to 5 models; a longer count is read as 5 (the tables have four
 // thresholds) and a count of 0 chooses nothing.
@@ -105,17 +65,6 @@ void lod_primitives(CpuContext& ctx, EngineBuild build, uint32_t table) {
 }
 
 }  // namespace
-
-void read_sub_object_frame_area(CpuContext& ctx, EngineBuild build) {
-    const uint32_t start = read32(ctx, at::sub_object_stack_top[build]);
-    if (!in_writable_section(ctx, at::image_base[build], start, kSubObjectFrames * kFrameSize))
-        fail(std::string("the ") + (build == EngineBuild::software ? "software" : "3dfx") +
-             " engine's sub-object frames begin at " + hex8(start) +
-             ", outside its data: this copy of the engine is not one this program can run");
-    area_start(ctx, build) = start;
-}
-
-uint32_t sub_object_frame_area(CpuContext& ctx, EngineBuild build) { return area_start(ctx, build); }
 
 // ESI = the SubObjectData: the part's offset and bases; the current matrix and position saved in a frame.
 ENGINE_FUNCTION(cmd_push_sub_object) {

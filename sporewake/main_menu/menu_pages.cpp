@@ -25,6 +25,12 @@ void deactivate(CpuContext& ctx, uint32_t record, uint32_t here) {
     game_call(ctx, kTextRecordSelect, here, {record});
 }
 
+// Whether a network session is active (net_connected performed in place).
+bool session_active(CpuContext& ctx) {
+    enter_in_place(ctx, kNetConnectedFn);
+    return read32(ctx, kNetSessionActive) != 0;
+}
+
 // The system pointer to its home below the page's buttons, read back, and the hover updated there.
 void cursor_home(CpuContext& ctx, uint32_t here) {
     enter_in_place(ctx, kMouseMoveTo);
@@ -144,14 +150,15 @@ GUEST_FUNCTION(0x44c820, menu_page_net_choice) {
     return_cdecl(ctx, 1);
 }
 
-// int __cdecl menu_page_roster(void): page 4, the network players. A machine that joined a session takes side
-// 0's player name as its own name.
+// int __cdecl menu_page_roster(void): page 4, the network players. While a session is active, a machine that
+// joined it takes side 0's player name as its own name.
 GUEST_FUNCTION(0x44c8b0, menu_page_roster) {
     set_draw_callback(ctx, 0);
     {
         GuestLocals name(ctx, 512);
         game_call(ctx, kNetLocalNameGet, here, {name.at});
-        if (session_role(ctx) == kJoinedSession && game_call(ctx, kNetPlayerOp, here, {0, name.at}) != 0)
+        if (session_active(ctx) && session_role(ctx) == kJoinedSession &&
+            game_call(ctx, kNetPlayerOp, here, {0, name.at}) != 0)
             game_call(ctx, kNetLocalNameSet, here, {name.at});
         game_call(ctx, kStrtabCopy, here, {kLocalNameEntry, name.at});
     }

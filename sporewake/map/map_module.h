@@ -29,7 +29,7 @@ inline constexpr uint8_t kNoSlot = 0xff, kNoState = 0xff, kPlainMark = 1, kSelec
 inline constexpr uint16_t kNoEntityId = 0xffff;
 // TerrainType fields.
 namespace terrain {
-inline constexpr uint32_t kClass = 0, kMoveCost = 1;
+inline constexpr uint32_t kClass = 0, kMoveCost = 1, kName = 3;
 }
 inline constexpr uint8_t kImpassable = 0xff;
 

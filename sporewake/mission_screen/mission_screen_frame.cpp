@@ -5,6 +5,7 @@
 
 #include "cpu/registration.h"
 #include "sporewake/jump_tables.h"
+#include "sporewake/map/map_module.h"
 #include "sporewake/mission_screen/mission_screen_state.h"
 
 namespace sporewake::mission_screen {
@@ -201,8 +202,10 @@ void draw_edit_lines(CpuContext& ctx, uint32_t here, uint32_t buffer1, uint32_t 
     enter_in_place(ctx, 0x43b150);  // progress_address, performed in place
     wsprintf(ctx, here, {buffer1, kMapLineFormat, width, height, kProgress, turn_counter(ctx)});
     line(buffer1, 10, 460, kAlignLeft);
+    // terrain_type answers the terrain's record, whose name follows its class, move cost and third byte: the line
+    // shows that name.
     uint32_t terrain = call_cdecl_at(ctx, kTerrainType, here, {read8(ctx, kCommandByte)});
-    if (terrain != 0) wsprintf(ctx, here, {buffer1, kTerrainFormat, terrain});
+    if (terrain != 0) wsprintf(ctx, here, {buffer1, kTerrainFormat, terrain + terrain::kName});
     else copy_text_cut(ctx, buffer1, kNoTerrainText, kTextBufferSize);
     uint32_t value = call_cdecl_at(ctx, kEngineGuardedCallB, here, {read32(ctx, kEngineBufferWord)});
     wsprintf(ctx, here, {buffer2, kToolLineFormat, buffer1, kCommandText, value});

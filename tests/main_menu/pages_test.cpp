@@ -128,13 +128,22 @@ TEST_F(MainMenuPages, NetworkPages) {
     EXPECT_EQ(calls_named("menu_provider_rows_show")[0].args[0], 3u);
 }
 
+// The page takes side 0's player name as the local name only while a session is active (the word at 0x504608)
+// and this machine joined it (session role 2); a side without a player leaves the local name.
 TEST_F(MainMenuPages, RosterPageTakesSide0sNameOnAJoiningMachine) {
     plan(0x436710).effect = [](CpuContext& c) {
         write_guest_cstr(c, arg(c, 0), "Local");
         return 1u;
     };
-    plan(0x436780).effect = [](CpuContext& c) {
-        write_guest_cstr(c, arg(c, 1), "Host");
+    // net_player_op(side, buffer): each side's player by its own name; side 0 has a player unless the case
+    // says otherwise.
+    bool side0_has_player = true;
+    plan(0x436780).effect = [&](CpuContext& c) {
+        static const char* const kNames[] = {"Ysolde", "Brannoc", "Tamsin", "Odile"};
+        uint32_t side = arg(c, 0);
+        write_guest_cstr(c, arg(c, 1), "");
+        if (side > 3 || (side == 0 && !side0_has_player)) return 0u;
+        write_guest_cstr(c, arg(c, 1), kNames[side]);
         return 1u;
     };
     std::string copied;
@@ -142,12 +151,31 @@ TEST_F(MainMenuPages, RosterPageTakesSide0sNameOnAJoiningMachine) {
         copied = read_guest_cstr(c, arg(c, 1));
         return 1u;
     };
-    for (uint32_t role : {2u, 1u}) {
-        put32(session_role, role);
+    struct Case {
+        uint32_t active, role;
+        bool side0_has_player;
+        bool takes_side0;
+    } cases[] = {
+        {0, 0, true, false}, {0, 1, true, false}, {0, 2, true, false},  {1, 0, true, false},
+        {1, 1, true, false}, {1, 2, true, true},  {3, 2, true, true},   {1, 2, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "active " << k.active << ", role " << k.role << ", side 0 has a player "
+                                        << k.side0_has_player);
+        put32(session_active, k.active);
+        put32(session_role, k.role);
+        side0_has_player = k.side0_has_player;
+        copied.clear();
         forget_calls();
         EXPECT_EQ(call_cdecl(page_roster, {}), 1u);
-        EXPECT_EQ(copied, role == 2 ? "Host" : "Local");
-        EXPECT_EQ(called("net_local_name_set"), role == 2);
+        // A failed look-up empties the buffer; the string then holds what the look-up left.
+        std::string shown = k.takes_side0 ? "Ysolde" : (k.active != 0 && k.role == 2 ? "" : "Local");
+        EXPECT_EQ(copied, shown);
+        std::vector<MenuCall> set = calls_named("net_local_name_set");
+        ASSERT_EQ(set.size(), k.takes_side0 ? 1u : 0u);
+        if (k.takes_side0) {
+            EXPECT_EQ(set[0].texts[0], "Ysolde");
+        }
         EXPECT_EQ(calls_named("strtab_copy")[0].args[0], 41u);
         std::vector<std::string> names = call_names();
         EXPECT_EQ(std::vector<std::string>(names.end() - 6, names.end()),

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "host/mod/guest_string.h"
 #include "sporewake/mission_screen/mission_screen_state.h"
 #include "support/game_fixture_mission_screen.h"
 
@@ -47,7 +51,10 @@ TEST_F(EditFrame, TheEditModeFillsThePictureAndDrawsByItsTool) {
 }
 
 TEST_F(EditFrame, StatusLinesAndHelpTextsOverTheView) {
-    answer(kTerrainType, 0);
+    // The real terrain_type: an edit value past the last terrain (10) has no record, so no terrain line is
+    // formatted; an edit value handed over wrong (another byte, 0) would find a record and format one.
+    use_translation(kTerrainType);
+    write8(ctx, ms::kCommandByte, 12);
     put_text(0x4c1ccc, "no terrain");
     EXPECT_EQ(call_cdecl(kMain, {1}), 1u);
     auto formats = calls_to(kWsprintf);
@@ -74,6 +81,65 @@ TEST_F(EditFrame, StatusLinesAndHelpTextsOverTheView) {
     world().calls.clear();
     EXPECT_EQ(call_cdecl(kMain, {1}), 1u);
     EXPECT_EQ(count(kFillRectWords) + count(kMsglogDrawLine), 0u);
+}
+
+// The texts drawn with bitmap_font_draw_text, each with its position, kept as the call finds them.
+struct DrawnText {
+    int32_t x, y;
+    std::string text;
+};
+std::vector<DrawnText>& drawn_texts() {
+    static std::vector<DrawnText> texts;
+    return texts;
+}
+void draw_text_keeping_texts(CpuContext& ctx) {
+    drawn_texts().push_back({arg_i32(ctx, 2), arg_i32(ctx, 3), read_guest_cstr(ctx, arg(ctx, 1))});
+    return_cdecl(ctx, 1);
+}
+
+// The tool line over the view (y = view top 34 + 20) begins with the name of the terrain of the edit value: the
+// name that the terrain's record holds after its class, move cost and third byte, never those bytes; an edit
+// value with no terrain record shows the game's no-terrain text instead.
+TEST_F(EditFrame, TheToolLineShowsTheNameOfTheEditValuesTerrain) {
+    use_translation(kTerrainType);
+    bind_host_import(sporewake::kWsprintfASlot, "user32.dll", "wsprintfA");
+    register_function(screen_at::kBitmapFontDrawText, draw_text_keeping_texts);
+    answer(screen_at::kEngineGuardedCallB, 37);
+    // The eleven terrain records 0..10 (23 bytes each from 0x4feb80): class, move cost, third byte, name.
+    struct Terrain {
+        uint8_t terrain_class, move_cost, extra;
+        const char* name;
+    } terrains[11] = {{0, 1, 0, "Meadow"}, {1, 2, 9, "Birchwood"}, {2, 3, 0, "Scree"},    {3, 4, 1, "Fen"},
+                      {4, 0xff, 2, "Chasm"}, {0, 1, 0, "Heath"},   {1, 5, 0, "Bracken"},  {2, 2, 7, "Shingle"},
+                      {3, 6, 0, "Bog"},      {4, 3, 0, "Tor"},     {2, 8, 4, "Saltmarsh"}};
+    for (uint32_t t = 0; t < 11; ++t) {
+        uint32_t record = 0x4feb80 + 23 * t;
+        write8(ctx, record + 0, terrains[t].terrain_class);
+        write8(ctx, record + 1, terrains[t].move_cost);
+        write8(ctx, record + 2, terrains[t].extra);
+        put_text(record + 3, terrains[t].name);
+    }
+    put_text(0x4c1ce0, "[%s]");       // the terrain format
+    put_text(0x4c1ccc, "(none)");     // the no-terrain text
+    put_text(0x4c1c84, "%s %s #%d");  // the tool line: terrain part, tool title, engine value
+    put_text(0x4fe278, "Cells");  // the tool title
+    struct Case {
+        uint8_t edit_value;
+        const char* line;
+    } cases[] = {{0, "[Meadow] Cells #37"}, {3, "[Fen] Cells #37"},       {4, "[Chasm] Cells #37"},
+                 {7, "[Shingle] Cells #37"}, {10, "[Saltmarsh] Cells #37"}, {11, "(none) Cells #37"},
+                 {0xff, "(none) Cells #37"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "edit value " << unsigned{c.edit_value});
+        write8(ctx, ms::kCommandByte, c.edit_value);
+        drawn_texts().clear();
+        EXPECT_EQ(call_cdecl(kMain, {1}), 1u);
+        std::vector<std::string> at_tool_line;
+        for (const DrawnText& d : drawn_texts())
+            if (d.x == 10 && d.y == 54) at_tool_line.push_back(d.text);
+        EXPECT_EQ(at_tool_line, (std::vector<std::string>{c.line}));
+    }
+    drawn_texts().clear();
 }
 
 }  // namespace

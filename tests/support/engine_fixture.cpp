@@ -5,7 +5,7 @@
 
 #include "cpu/registration.h"
 #include "engine/engine_addresses.h"
-#include "engine/frontend/model_commands.h"
+#include "engine/startup/engine_image.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/guest_string.h"
 #include "host/mod/service_registry.h"
