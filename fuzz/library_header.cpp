@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t i = 0; i < header.e_phnum; ++i) {
             Elf64_Phdr segment;
             std::memcpy(&segment, data + header.e_phoff + uint64_t(i) * sizeof segment, sizeof segment);
-            if (segment.p_type == PT_LOAD) FUZZ_CHECK(segment.p_offset + segment.p_filesz <= *length);
+            // A segment that maps nothing of the file (its memory all zeros) needs none of it.
+            if (segment.p_type == PT_LOAD && segment.p_filesz > 0)
+                FUZZ_CHECK(segment.p_offset + segment.p_filesz <= *length);
         }
     }
     return 0;

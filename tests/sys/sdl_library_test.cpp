@@ -347,19 +347,20 @@ TEST(SdlLibrary, TheLengthALibraryFileNeedsIsTheEndOfItsLastMappedByte) {
             return true;
         });
     };
-    // Three segments, the one that ends last not the last one listed, and a segment that is no loadable one
-    // beyond them all.
+    // Three segments, the one that ends last not the last one listed, and beyond them all a segment that is no
+    // loadable one and a loadable one that maps nothing of the file (its memory all zeros).
     std::vector<uint8_t> three = elf64_library(EM_X86_64, 0x2000, 0x1000);
     Elf64_Ehdr header{};
     std::memcpy(&header, three.data(), sizeof header);
-    header.e_phnum = 4;
+    header.e_phnum = 5;
     put(three, 0, header);
     const struct {
         uint32_t type;
         uint64_t offset, size;
     } segments[] = {
-        {PT_LOAD, 0, 0x2000}, {PT_LOAD, 0x5000, 0x3700}, {PT_LOAD, 0x3000, 0x1200}, {PT_NOTE, 0x9000, 0x40}};
-    for (size_t i = 0; i < 4; ++i) {
+        {PT_LOAD, 0, 0x2000},     {PT_LOAD, 0x5000, 0x3700}, {PT_LOAD, 0x3000, 0x1200},
+        {PT_NOTE, 0x9000, 0x40}, {PT_LOAD, 0x20000, 0}};
+    for (size_t i = 0; i < std::size(segments); ++i) {
         Elf64_Phdr segment{};
         segment.p_type = segments[i].type;
         segment.p_offset = segments[i].offset;
