@@ -321,6 +321,41 @@ TEST(DiscImage, AnImageNameThatIsThereButNoFileIsSaidToBeWhatItIs) {
     EXPECT_EQ(refused(scratch / "x.nrg"), "(none)");
 }
 
+// An image's name that is a link to no file (its file removed or moved, a link to a link to nothing, or one round a
+// loop of links) is the image it names, which cannot be opened, said as a link to nothing: it was taken for a game
+// folder with all of its files missing. A name with no image's extension is no image, a link to nothing or not, and
+// a name that is not there at all is none either.
+TEST(DiscImage, AnImageNameThatIsALinkToNothingIsSaidToBeOne) {
+    ScratchFolder scratch;
+    fs::create_symlink(scratch / "gone.iso", scratch / "removed.iso");
+    fs::create_symlink(scratch / "removed.iso", scratch / "chain.BIN");
+    fs::create_symlink(scratch / "round.cue", scratch / "round.cue");
+    fs::create_symlink(scratch / "loop-b.ccd", scratch / "loop-a.mdf");
+    fs::create_symlink(scratch / "loop-a.mdf", scratch / "loop-b.ccd");
+    fs::create_directories(scratch / "sub");
+    fs::create_symlink("../nowhere/disc.img", scratch / "sub" / "relative.img");
+    fs::create_symlink(scratch / "gone.iso", scratch / "removed.nrg");
+    const struct {
+        fs::path name;
+        std::string said;
+    } cases[] = {
+        {scratch / "removed.iso", (scratch / "removed.iso").string() + " can't be opened: Is a link to nothing"},
+        {scratch / "chain.BIN", (scratch / "chain.BIN").string() + " can't be opened: Is a link to nothing"},
+        {scratch / "round.cue", (scratch / "round.cue").string() + " can't be opened: Is a link to nothing"},
+        {scratch / "loop-a.mdf", (scratch / "loop-a.mdf").string() + " can't be opened: Is a link to nothing"},
+        {scratch / "sub" / "relative.img",
+         (scratch / "sub" / "relative.img").string() + " can't be opened: Is a link to nothing"},
+        {scratch / "removed.nrg", "(none)"},
+        {scratch / "gone.iso", "(none)"},
+        {scratch / "nowhere" / "disc.iso", "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.string());
+        EXPECT_EQ(recomp::refused_disc_image(c.name.string()).value_or("(none)"), c.said);
+        EXPECT_FALSE(recomp::find_disc_image(c.name.string()));
+    }
+}
+
 TEST(DiscImage, ReadsPiecesFromEachSectorsDataAndStopsAtTheEnd) {
     // Raw sectors whose data bytes are all the sector's number.
     ScratchFolder scratch;

@@ -251,6 +251,17 @@ TEST(FilesStatus, AnImageNameThatIsANamedPipeIsSaidToBeOne) {
               image + " can't be opened: Is a named pipe (not ok)");
 }
 
+// A chosen image's name that is a link to nothing (its file removed) is said to be one, as the start-up says it: the
+// row took it for a folder with all of the game's files missing.
+TEST(FilesStatus, AnImageNameThatIsALinkToNothingIsSaidToBeOne) {
+    TempFolder dir;
+    const std::string image = (dir.path() / "x.iso").string();
+    fs::create_symlink(dir.path() / "removed.iso", image);
+    const FilesStatus status = game_files_status(test::launcher_description(), image);
+    EXPECT_EQ(status.text + (status.ok ? " (ok)" : " (not ok)"),
+              image + " can't be opened: Is a link to nothing (not ok)");
+}
+
 TEST(CaseWarning, CountsNamesThatDifferOnlyInCase) {
     TempFolder dir;
     fs::create_directories(dir.path() / "Data");

@@ -292,6 +292,18 @@ TEST_F(ProgramTest, ADiscImageThatIsNoFileIsSaidToBeWhatItIs) {
     }
 }
 
+// A disc image named on the command line that is a link to nothing (its file removed) is said to be an image that
+// cannot be opened, as a link to nothing: it was taken for a game folder with all seven of its files missing.
+TEST_F(ProgramTest, ADiscImageThatIsALinkToNothingIsSaidToBeOne) {
+    fs::create_symlink(root / "removed.iso", root / "x.iso");
+    Outcome r = run(RECOMP_PROGRAM, root, {"x.iso", "--play"}, {}, nullptr, true);
+    fs::remove(root / "x.iso");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Sporewake can't use this disc image:\nx.iso\n\nx.iso can't be opened: Is a link to nothing."
+                     "\n\nSporewake needs the Tallowmere release of Marrowgate: Sporewake, version 1.52e.\n");
+}
+
 // A language the game does not have is named before anything else, with the two it has; the run goes on as without
 // the argument (here to the files' message).
 TEST_F(ProgramTest, ALanguageTheGameDoesNotHaveIsNamed) {

@@ -60,8 +60,9 @@ const DirectOpen kExceptions[] = {
     {"runtime/src/sys/sdl_library.cpp", "::dlopen(name.c_str()",
      "loads the SDL3 library by its name through the system's library search, as the system loads a library"},
     {"runtime/src/sys/sdl_library.cpp", "::dlopen(same_file.c_str()",
-     "loads the SDL3 library of the program's folder through the descriptor of its shared open, which took only a "
-     "regular file"},
+     "loads the SDL3 library of the program's folder as the file its shared open took (only a regular file): by "
+     "the name /proc gives the open's descriptor, or, where /proc is not mounted, by its own name once that is seen "
+     "to name the same file still"},
     {"runtime/src/host/kernel32/path_services.cpp", "O_DIRECTORY",
      "opens the folder of a renamed file to flush it: O_DIRECTORY refuses anything but a folder at once"},
     {"runtime/src/host/kernel32/paths.cpp", "opendir", kFolderListing},

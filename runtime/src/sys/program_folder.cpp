@@ -1,5 +1,7 @@
 #include "sys/program_folder.h"
 
+#include <sys/auxv.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,7 +16,14 @@ std::optional<std::string> parent_of(const std::filesystem::path& path) {
 std::optional<std::string> program_file_folder() {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || self.empty()) return std::nullopt;
+    if (error || self.empty()) {
+        // Without /proc (a container, a chroot): the path the program was started by, its links followed. The
+        // program never changes its current folder, so a relative one still leads from where it was started.
+        const char* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+        if (!started || !*started) return std::nullopt;
+        self = std::filesystem::canonical(started, error);
+        if (error) return std::nullopt;
+    }
     return parent_of(self);
 }
 

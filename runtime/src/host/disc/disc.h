@@ -60,9 +60,11 @@ bool find_disc_image(const std::string& path);
 
 // For a path with one of those extensions that names something there, its links followed, that is neither a
 // regular file nor a folder (a named pipe, a socket, a device): the message that names it with what it is,
-// "{path} can't be opened: Is a named pipe"; none for any other path. Such a name is an image that cannot be
-// opened, said as such by the start-up and the launcher, where it was taken for a game folder that cannot be read
-// ("Not a directory"), and a link to a device was shown as the folder it leads to.
+// "{path} can't be opened: Is a named pipe"; for a link there that leads to no file (a dangling one, or one round
+// a loop of links), "{path} can't be opened: Is a link to nothing"; none for any other path. Such a name is an
+// image that cannot be opened, said as such by the start-up and the launcher, where it was taken for a game folder
+// that cannot be read ("Not a directory"), or, a link to nothing, for one with all of its files missing, and a link
+// to a device was shown as the folder it leads to.
 std::optional<std::string> refused_disc_image(const std::string& path);
 
 // Opens the image's data file and finds its sector layout.

@@ -160,7 +160,16 @@ bool find_disc_image(const std::string& path) {
 std::optional<std::string> refused_disc_image(const std::string& path) {
     // The look at what the name is opens nothing: a named pipe does not hold it.
     struct stat info {};
-    if (!has_image_extension(path) || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+    if (!has_image_extension(path)) return std::nullopt;
+    if (::stat(path.c_str(), &info) != 0) {
+        // A link at the name that leads to no file (its file removed, or round a loop of links) is the image it
+        // names, which cannot be opened; a name that is not there at all is no image.
+        const int error = errno;
+        struct stat link {};
+        if ((error == ENOENT || error == ELOOP) && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return path + " can't be opened: Is a link to nothing";
+        return std::nullopt;
+    }
     if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return std::nullopt;
     return path + " can't be opened: " + FileRefusal{0, info.st_mode & S_IFMT}.text();
 }
