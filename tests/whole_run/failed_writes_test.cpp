@@ -1,16 +1,16 @@
 // Writes that cannot be done, in runs of the program started as a shell starts it, with the signals of such writes
 // at their default actions (`env --default-signal`, whatever this test program was started with): a write past
 // the file size limit (`ulimit -f`, here prlimit's) and a write into a pipe whose reader has gone fail as the
-// failed writes they are, said where a full disk is said, and the run goes on. (Each of them ended the program by
-// its signal: the dump with status 153 from a shell, no line and its part file left, the readers' runs by SIGPIPE.)
-#include <fcntl.h>
+// failed writes they are, said where a full disk is said. (Each ended the program by its signal: the dump with
+// status 153 from a shell, without its line and with its part file left, the run whose output nobody read any more
+// with 141.) The imports list whose reader leaves is tested in loader/imports_list_test.cpp, where the list's later
+// names come after the reader has gone: the synthetic game's list goes out in one write.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -69,30 +69,6 @@ TEST_F(FailedWrites, StandardOutputWhoseReaderHasGoneIsNotWrittenAndTheRunGoesOn
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.crash_log, "");
     EXPECT_EQ(names_in_out(), std::vector<std::string>{"end.bin"}) << r.output;
-}
-
-// The imports list (RECOMP_IMPORTS) on a named pipe whose reader leaves after the list's first line: the list is
-// written no further once the reader has gone (the C runtime layer's names, which follow the loader's list, among
-// them), and the run goes on to its script's end. Whether the reader has gone before the program's later writes is
-// the system's to decide; the run goes on either way.
-TEST_F(FailedWrites, AnImportsListWhoseReaderLeavesAfterTheFirstLineStopsTheListNotTheRun) {
-    const std::string pipe = named_pipe("imports");
-    FILE* reader = ::popen(("head -n 1 '" + pipe + "'").c_str(), "r");
-    ASSERT_NE(reader, nullptr) << std::strerror(errno);
-    program_prefix_ = kAsAShellStartsIt;
-    const RunResult r = run("frames:10 dump:end,400000,10 quit", "",
-                            std::string(kHeadless) + " RECOMP_IMPORTS='" + pipe + "'");
-    // A run that never opened the list leaves the reader in its open: a writer's open and close ends it.
-    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writer >= 0) ::close(writer);
-    std::string first;
-    char buffer[256];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, reader)) > 0;) first.append(buffer, n);
-    ::pclose(reader);
-    expect_road_ended(r);
-    expect_no_reports(r);
-    EXPECT_EQ(names_in_out(), std::vector<std::string>{"end.bin"});
-    EXPECT_TRUE(!first.empty() && first.find('\n') == first.size() - 1) << "the reader read: " << first;
 }
 
 }  // namespace
