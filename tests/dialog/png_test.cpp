@@ -50,11 +50,22 @@ std::vector<Chunk> chunks_of(const std::vector<uint8_t>& file) {
     return chunks;
 }
 
-fs::path temp_dir() {
-    fs::path dir = fs::temp_directory_path() / ("png_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
+// A folder of the test's own under the temporary directory, removed with what it holds when it goes out of scope,
+// however the test ends (a failed assertion returns early).
+class Scratch {
+public:
+    Scratch() : path_(test::make_temp_folder((fs::temp_directory_path() / "png-test-XXXXXX").string())) {}
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
 
 TEST(PngWriter, OnePixelGivesTheExactFile) {
     const std::vector<uint8_t> file = png_file_bytes(1, 1, {0, 0, 0});
@@ -137,7 +148,8 @@ TEST(PngWriter, ShortPixelDataMakesAShortLastRow) {
 }
 
 TEST(PngWriter, LibpngReadsBackTheSamePixels) {
-    const fs::path dir = temp_dir();
+    const Scratch scratch;
+    const fs::path& dir = scratch.path();
     for (auto [w, h] : {std::pair{1u, 1u}, {17u, 9u}, {640u, 480u}, {300u, 301u}}) {
         std::vector<uint8_t> pixels(size_t(w) * h * 3);
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 31) ^ (i >> 9));
@@ -150,24 +162,22 @@ TEST(PngWriter, LibpngReadsBackTheSamePixels) {
         EXPECT_EQ(decoded->height, h);
         EXPECT_EQ(decoded->rgb, pixels);
     }
-    fs::remove_all(dir);
 }
 
 TEST(PngWriter, ReplacesAnExistingFile) {
-    const fs::path dir = temp_dir();
-    const std::string path = (dir / "again.png").string();
+    const Scratch scratch;
+    const std::string path = (scratch.path() / "again.png").string();
     { std::ofstream(path) << std::string(5'000'000, 'x'); }
     ASSERT_TRUE(png_write(path, 1, 1, {1, 2, 3}));
     EXPECT_EQ(fs::file_size(path), png_file_bytes(1, 1, {1, 2, 3}).size());
-    fs::remove_all(dir);
 }
 
 // A picture's write, its close and the rename of its temporary file onto the target are each a file call, as the
 // game's writes are (they end as the disk allows): the write begins with the temporary file empty, the close and
 // the rename with it whole and the older picture still at the target's name.
 TEST(PngWriter, TheWriteTheCloseAndTheRenameAreFileCalls) {
-    const fs::path dir = temp_dir() / "file-calls";
-    fs::remove_all(dir);
+    const Scratch scratch;
+    const fs::path dir = scratch.path() / "file-calls";
     fs::create_directories(dir);
     test::write_whole_file(dir / "shot.png", "older");
     {
@@ -178,7 +188,6 @@ TEST(PngWriter, TheWriteTheCloseAndTheRenameAreFileCalls) {
                                             "(temporary) 9, shot.png 5"}));
         EXPECT_EQ(calls.now(), "shot.png 9");
     }
-    fs::remove_all(dir);
 }
 
 TEST(PngWriter, MissingFolderPrintsTheLineAndGoesOn) {
@@ -223,7 +232,8 @@ void take_room(const fs::path& path, size_t size) {
 // disk that other files fill (a write the system can refuse only at its close), a picture; with and without an
 // older file of the name.
 TEST(PngWriter, AFileThatDoesNotFitLeavesNoFileAndTheOlderOneAsItWas) {
-    const fs::path disk = test::make_temp_folder((fs::temp_directory_path() / "png-full-disk-XXXXXX").string());
+    const Scratch scratch;
+    const fs::path& disk = scratch.path();
     const std::string no_room = std::strerror(ENOSPC);
     const bool mounted = test::on_own_tmpfs(disk.string(), "size=1m", [&] {
         const struct {
@@ -273,7 +283,6 @@ TEST(PngWriter, AFileThatDoesNotFitLeavesNoFileAndTheOlderOneAsItWas) {
         EXPECT_EQ(names_in(disk), std::set<std::string>{"shot.png"});
         EXPECT_TRUE(test::png_reads_cleanly((disk / "shot.png").string()));
     });
-    fs::remove_all(disk);
     if (!mounted) GTEST_SKIP() << "this machine gives the test no file system of its own to fill";
 }
 

@@ -1,10 +1,13 @@
 // Checking that an image holds the game, and unpacking it beside the program.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -12,10 +15,12 @@
 #include "loader/bounded_child.h"
 #include "loader/game_files.h"
 #include "loader/startup.h"
+#include "support/default_signals.h"
 #include "support/disc_fixture.h"
 #include "support/file_calls_seen.h"
 #include "support/file_kinds.h"
 #include "sys/sha256.h"
+#include "sys/write_signals.h"
 
 using namespace disc_test;
 
@@ -207,6 +212,30 @@ TEST_F(DiscUnpack, AModuleBeyondTheImagesEndIsDamage) {
     EXPECT_FALSE(fs::exists(program.path() / "game"));
     // The work folder stays behind with what was unpacked.
     EXPECT_EQ(read_text(program.path() / "game.unpacking" / "MSVCRT.DLL"), game.files[2].second);
+}
+
+// An unpacking past the file size limit (`ulimit -f`), in the program's own signal state (sys/write_signals.h, set
+// from the default actions a shell starts it with), fails as on a full disk, with the system's error, and no game
+// folder is made. Made in a child, since the limit is the whole process's. (The write past the limit ended the
+// program by its signal, without a word.)
+TEST_F(DiscUnpack, AnUnpackingPastTheFileSizeLimitFailsAsOnAFullDisk) {
+    constexpr rlim_t kLimit = 4096;  // below the executable's 7000 bytes
+    CraftedIso iso(40);
+    iso.put(30, game.files[0].second);
+    iso.root(18, iso.directory(18, 18, {{"Sporewake.exe;1", 30, 7000}}));
+    write_bytes(scratch / "large.iso", iso.bytes());
+    ProgramFolder program(scratch / "prog");
+    const std::string target = (program.path() / "game").string();
+    const std::string said = recomp::test::text_of_bounded_child([&] {
+        recomp::test::default_signal_actions({SIGXFSZ});
+        recomp::take_write_signals_as_failed_writes();
+        const rlimit limit{kLimit, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file size limit");
+        const std::optional<std::string> failed = recomp::unpack_disc((scratch / "large.iso").string(), target, {});
+        return failed.value_or("unpacked") + " | went on";
+    });
+    EXPECT_EQ(said, "The disc couldn't be unpacked into " + target + ": " + std::strerror(EFBIG) + " | went on");
+    EXPECT_FALSE(fs::exists(target));
 }
 
 // Directory records that all point at the same data would unpack into far more than the image holds: such an

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +11,9 @@
 #include "host/kernel32/paths.h"
 #include "kernel32/kernel_fixture.h"
 #include "loader/bounded_child.h"
+#include "support/default_signals.h"
 #include "support/file_kinds.h"
+#include "sys/write_signals.h"
 
 namespace recomp::test {
 namespace {
@@ -182,6 +186,33 @@ TEST_F(FileTest, WritesStopWhereTheDiskIsFull) {
     EXPECT_EQ(read32(ctx, done), 0u);
     EXPECT_EQ(k32("CloseHandle", {h}), 1u);
     EXPECT_EQ(contents_of(host("out.dat")), "012345");
+}
+
+// A write past the process's file size limit (`ulimit -f`), in the program's own signal state (sys/write_signals.h,
+// set from the default actions a shell starts it with): the game's WriteFile fails as on a full disk, the bytes up
+// to the limit written, and the game goes on; its next write, which finds no room either, fails the same. Made in a
+// child, since the limit is the whole process's. (The write ended the program by its signal; the game's system had
+// no such limit, and its failure of a file that cannot grow is the full disk's.)
+TEST_F(FileTest, AWritePastTheFileSizeLimitFailsAsOnAFullDisk) {
+    constexpr rlim_t kLimit = 4096;
+    const uint32_t h = open("limited.dat", GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(h, 0xFFFFFFFFu);
+    const uint32_t bytes = room(3 * kLimit), done = room(4);
+    const std::string seen = text_of_bounded_child([&] {
+        default_signal_actions({SIGXFSZ});
+        take_write_signals_as_failed_writes();
+        const rlimit limit{kLimit, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file size limit");
+        std::string text;
+        for (uint32_t count : {uint32_t(3 * kLimit), 1u}) {
+            const uint32_t ok = k32("WriteFile", {h, bytes, count, done, 0});
+            text += std::to_string(ok) + " " + std::to_string(read32(ctx, done)) + " " +
+                    std::to_string(last_error()) + "; ";
+        }
+        return text + "went on";
+    });
+    EXPECT_EQ(seen, "0 " + std::to_string(kLimit) + " " + std::to_string(ERROR_DISK_FULL) + "; 0 0 " +
+                        std::to_string(ERROR_DISK_FULL) + "; went on");
 }
 
 TEST_F(FileTest, ReadsFailWhereTheDiskFails) {

@@ -34,8 +34,10 @@
 #include "kernel32/kernel_fixture.h"
 #include "loader/bounded_child.h"
 #include "loader/kept_out.h"
+#include "support/default_signals.h"
 #include "support/file_kinds.h"
 #include "sys/regular_file.h"
+#include "sys/write_signals.h"
 
 namespace recomp::test {
 namespace {
@@ -650,7 +652,9 @@ TEST_F(RegistryFileTest, TwoProcessesSavingAtOnceLeaveOneWholeFileAtTheNameEachT
 
 // What fails a save, made in a child and undone there: a game folder that cannot be written (run as the player: root
 // writes in any folder), or a file size limit, as a disk that is full, below the registry file's size and above what
-// standard error's capture holds (its signal ignored, so that the write fails with EFBIG).
+// standard error's capture holds. The limit is met in the program's own signal state, which its start-up sets
+// (sys/write_signals.h), from the signal's default action as a shell starts the program: the write fails with
+// EFBIG. (With the default action the save ended the program unsaid.)
 struct SaveFailure {
     const char* situation;
     bool as_player;
@@ -668,7 +672,10 @@ std::optional<std::string> make_failure(const SaveFailure& failure, const std::s
         if (on && ::access(folder.c_str(), W_OK) == 0) return std::string("the user writes in a read-only folder");
         return std::nullopt;
     }
-    ::signal(SIGXFSZ, on ? SIG_IGN : SIG_DFL);
+    if (on) {
+        default_signal_actions({SIGXFSZ});
+        take_write_signals_as_failed_writes();
+    }
     const rlimit limit{on ? rlim_t(kFileSizeLimit) : RLIM_INFINITY, RLIM_INFINITY};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return system_error("no file size limit");
     return std::nullopt;

@@ -2,14 +2,19 @@
 // and writing through a temporary file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "host/launcher/launcher_settings.h"
 #include "host/video/sdl_api.h"
 #include "launcher/launcher_fixture.h"
 #include "loader/bounded_child.h"
 #include "support/file_calls_seen.h"
 #include "support/file_kinds.h"
+#include "support/default_signals.h"
 #include "support/scoped_env.h"
 #include "sys/regular_file.h"
+#include "sys/write_signals.h"
 
 namespace recomp {
 namespace {
@@ -148,6 +153,27 @@ TEST(LauncherSettings, FailedRenameLeavesTheOldFileWhole) {
 
     EXPECT_TRUE(replace_file_contents(file.string(), "new contents\n"));
     EXPECT_EQ(read_file(file), "new contents\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
+}
+
+// A save past the file size limit (`ulimit -f`), in the program's own signal state (sys/write_signals.h, set from the
+// default actions a shell starts it with), fails as on a full disk: the older settings stay whole and no temporary
+// file is left. Made in a child, since the limit is the whole process's. (The write ended the program by its signal,
+// and its temporary file stayed.)
+TEST(LauncherSettings, ASavePastTheFileSizeLimitFailsAndLeavesTheOldFileWhole) {
+    TempFolder dir;
+    const fs::path file = dir.path() / "settings.ini";
+    write_file(file, "old contents\n");
+    const std::string seen = test::text_of_bounded_child([&] {
+        test::default_signal_actions({SIGXFSZ});
+        take_write_signals_as_failed_writes();
+        const rlimit limit{16, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file size limit");
+        const bool saved = replace_file_contents(file.string(), "new contents, more than the limit lets through\n");
+        return std::string(saved ? "saved" : "not saved") + ", went on";
+    });
+    EXPECT_EQ(seen, "not saved, went on");
+    EXPECT_EQ(read_file(file), "old contents\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
 }
 

@@ -23,6 +23,8 @@
 #include "host/video/sdl_api.h"
 #include "launcher/launcher_fixture.h"
 #include "support/scoped_env.h"
+#include "support/default_signals.h"
+#include "sys/write_signals.h"
 
 namespace recomp {
 namespace {
@@ -339,7 +341,9 @@ TEST_F(LauncherWindow, StartIgnoredWhileFilesAreUnusable) {
 // The launcher's picture that cannot be written ends the run with status 3, naming the file and the system's error,
 // before any line that would say it saved, and leaves no file of it, neither the picture nor a part of it under
 // another name: for a folder that is not there, and for a picture the system refuses part way, in a process that
-// may write files of at most 64 KiB (smaller than any picture of the launcher's, 320 x 240 pixels or more).
+// may write files of at most 64 KiB (smaller than any picture of the launcher's, 320 x 240 pixels or more), in the
+// program's own signal state, which its start-up sets from the default actions a shell starts it with (the write
+// past the limit ended the program by its signal, without a line, and its part file stayed).
 TEST_F(LauncherWindow, APictureForScriptsThatCannotBeWrittenEndsTheRun) {
     // Each death test's child is a program of its own (SDL's threads and display connection are not forked) that
     // runs this test again from its start, fixture and all, and ends by _Exit: the folders it makes go below this
@@ -376,7 +380,8 @@ TEST_F(LauncherWindow, APictureForScriptsThatCannotBeWrittenEndsTheRun) {
                     if (left) std::_Exit(4);
                 });
                 if (c.file_limit != 0) {
-                    std::signal(SIGXFSZ, SIG_IGN);
+                    test::default_signal_actions({SIGXFSZ});
+                    take_write_signals_as_failed_writes();
                     rlimit limit{};
                     getrlimit(RLIMIT_FSIZE, &limit);
                     limit.rlim_cur = c.file_limit;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +15,9 @@
 #include "loader/crash_log.h"
 #include "support/file_calls_seen.h"
 #include "support/file_kinds.h"
+#include "support/default_signals.h"
 #include "support/guest_fixture.h"
+#include "sys/write_signals.h"
 
 namespace recomp::test {
 namespace {
@@ -156,6 +160,29 @@ TEST_F(CrashLogTest, TheLogsWriteAndCloseAreFileCalls) {
     }
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(read_file(dir / "recomp-crash.log"), report);
+}
+
+// A log that the file size limit (`ulimit -f`) cuts short, in the program's own signal state (sys/write_signals.h,
+// set from the default actions a shell starts it with): the log is written as far as the limit lets it, as on a
+// full disk, and the failure is still shown, on standard error. Made in a child, since the limit is the whole
+// process's. (The log's write ended the program by its signal, before the failure was shown.)
+TEST_F(CrashLogTest, ALogPastTheFileSizeLimitStillShowsTheFailure) {
+    const std::string seen = text_of_bounded_child([] {
+        default_signal_actions({SIGXFSZ});
+        take_write_signals_as_failed_writes();
+        int said[2];
+        if (::pipe(said) != 0 || ::dup2(said[1], STDERR_FILENO) < 0) return std::string("no pipe");
+        ::close(said[1]);
+        const rlimit limit{16, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file size limit");
+        write_crash_log("the game's heap is full");
+        ::close(STDERR_FILENO);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+        return text + "(went on)";
+    });
+    EXPECT_EQ(seen, "Sporewake stopped with an error:\n\nthe game's heap is full\n(went on)");
 }
 
 TEST_F(CrashLogTest, LogIsWrittenWhenStandardErrorIsClosed) {

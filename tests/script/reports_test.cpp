@@ -1,9 +1,13 @@
 // The script's reports: frame rate and frame times, Glide figures, audio peaks and call counts.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,8 +26,12 @@
 #include "host/script/script_runner.h"
 #include "host/script/script_state.h"
 #include "host/video/frame_pacing.h"
+#include "loader/bounded_child.h"
+#include "support/checked_files.h"
+#include "support/default_signals.h"
 #include "support/file_calls_seen.h"
 #include "support/guest_fixture.h"
+#include "sys/write_signals.h"
 
 namespace recomp {
 namespace {
@@ -254,6 +262,38 @@ TEST_F(Reports, TheFunctionsRunRecordsWriteAndCloseAreFileCalls) {
     const uintmax_t size = fs::file_size(folder / name);
     fs::remove_all(folder);
     EXPECT_EQ(seen, (std::vector<std::string>{name + " 0", name + " " + std::to_string(size)}));
+}
+
+// A record past the file size limit (`ulimit -f`), in the program's own signal state (sys/write_signals.h, set from
+// the default actions a shell starts it with), is cut short as on a full disk: said on standard error with the
+// record's name and the system's error, and the run goes on to its end. Made in a child, since the limit is the
+// whole process's. (The write ended the run by its signal, in place of the status it ended with.)
+TEST_F(Reports, ARecordPastTheFileSizeLimitIsSaidToBeCutShort) {
+    namespace fs = std::filesystem;
+    const fs::path folder = test::make_temp_folder((fs::temp_directory_path() / "functions-run-limit-XXXXXX").string());
+    ctx.host_state().group<FunctionsRunRecord>().folder = folder.string();
+    ctx.function_call_counts[0x7E003000] = 1;
+    const std::string said = test::text_of_bounded_child([&] {
+        test::default_signal_actions({SIGXFSZ});
+        take_write_signals_as_failed_writes();
+        int ends[2];
+        if (::pipe(ends) != 0 || ::dup2(ends[1], STDERR_FILENO) < 0) return std::string("no pipe");
+        ::close(ends[1]);
+        const rlimit limit{64, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file size limit");
+        const std::string written = write_functions_run_record(ctx);
+        std::fflush(stderr);
+        ::close(STDERR_FILENO);
+        std::string text = written + "\n";
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+        return text + "(went on)";
+    });
+    fs::remove_all(folder);
+    const std::string path = said.substr(0, said.find('\n'));  // the child names the record by its own process id
+    EXPECT_TRUE(path.starts_with((folder / "functions-").string())) << said;
+    EXPECT_EQ(said, path + "\nthe record of the functions run " + path + " is cut short: " + std::strerror(EFBIG) +
+                        "\n(went on)");
 }
 
 // The memory report: the heap's top and what its free lists hold (rounded sizes, without headers), the

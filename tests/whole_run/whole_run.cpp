@@ -123,8 +123,8 @@ RunResult WholeRun::run(const std::string& script, const std::string& switches, 
     const std::string set_up = std::string(kShowReports) + (clock == RunClock::frames ? kFrameTime : "");
     std::string command = "cd '" + root_ + "' && env " + environment + " SDL_AUDIO_DRIVER=dummy RECOMP_SCRIPT='" +
                           set_up + script + "' RECOMP_OUT='" + out_folder() + "' timeout " +
-                          std::to_string(kRunGuardSeconds) + " '" RECOMP_WHOLE_RUN_GAME "' '" + game_folder() + "' " +
-                          switches + " 2>&1";
+                          std::to_string(kRunGuardSeconds) + " " + program_prefix_ + " '" RECOMP_WHOLE_RUN_GAME "' '" +
+                          game_folder() + "' " + switches + " 2>&1";
     RunResult r;
     runs_.push_back(r.reports);
     const std::optional<int> status = run_command(command, r.output);

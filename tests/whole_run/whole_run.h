@@ -63,6 +63,10 @@ protected:
                   const std::string& environment = kHeadless, RunClock clock = RunClock::frames);
 
     std::string root_;
+    // Words that run() puts before the program on its command line, inside the run's guard: a command that runs
+    // the command after it in a state of the test's (prlimit with a limit, a shell that pipes the program's output
+    // into a reader of the test's), empty for none.
+    std::string program_prefix_;
 
 private:
     std::vector<std::shared_ptr<RunReports>> runs_;

@@ -7,7 +7,8 @@
 // it names: opened once for the run, by the loader's list, and kept open for the layer's names. A named pipe is so
 // opened once, for writing, as a redirection opens it: a reader that reads it to its end (cat) gets every name of
 // the run and its end as the run ends, where a second open for the layer's names would wait for a reader that has
-// gone. The file is never read back.
+// gone. The writes after a reader has left early (one that takes the first line, as `head -n 1`) fail, as a write of
+// the list to a full disk does, and the run goes on (sys/write_signals.h). The file is never read back.
 #pragma once
 
 #include <string>

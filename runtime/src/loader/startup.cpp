@@ -16,6 +16,7 @@
 #include "loader/game_files.h"
 #include "loader/module_loader.h"
 #include "sys/program_folder.h"
+#include "sys/write_signals.h"
 
 namespace recomp {
 namespace {
@@ -302,6 +303,7 @@ int run_program(const GameDescription& description, const std::vector<std::strin
     install_failure_hook(description.title);
     // Before any thread and before SDL, which leaves signals alone that the program catches.
     install_quit_signals();
+    take_write_signals_as_failed_writes();
     try {
         return start_up(description, args);
     } catch (const RuntimeFailure& failure) {

@@ -116,7 +116,11 @@ void print_bytes(const CpuContext& ctx, uint32_t address, uint32_t count) {
     print_line(raw);
 }
 
-uint32_t write_error_code(int error) { return error == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT; }
+// A write past the process's file size limit (EFBIG) is answered as a full disk: the game's system had no such
+// limit, and a disk without room is its failure of a file that cannot grow.
+uint32_t write_error_code(int error) {
+    return error == ENOSPC || error == EFBIG ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+}
 
 }  // namespace
 
