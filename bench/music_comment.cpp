@@ -18,8 +18,9 @@
 // first frame in which the music's output is not silent: the start's pause, a second and a half, and the reading
 // of the track's headers) and heard_frames (the frames reported until then, that one included).
 //
-// BM_LongestMenuFrameOfTheSoftwareBuild/<MB>: the same in the software build, which prints no frame times: a
-// frame's time is the time from the report of the frame before to its own.
+// BM_LongestMenuFrameOfTheSoftwareBuild/<MB>: the same in the software build, whose menu prints its frames' times
+// as the 3dfx build's does (a build that printed none would have a frame's time taken as the time from the report
+// of the frame before to its own).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -194,8 +195,8 @@ void menu_with_the_track(benchmark::State& state, const std::vector<std::string>
         size_t index = 0;
         bool played = false, heard = false;
         double play_at = 0, last_report = -1;
-        // The frames' times as the build prints them (the 3dfx build's), and as the time between two of the
-        // script's reports, one a frame (the software build prints none).
+        // The frames' times as the build prints them, and as the time between two of the script's reports, one
+        // a frame (for a build that prints none).
         std::vector<double> printed, reported;
         heard_ms = heard_frames = 0;
         for (; std::getline(lines, line); ++index) {

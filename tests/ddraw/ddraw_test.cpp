@@ -190,8 +190,8 @@ TEST_F(DdrawTest, EveryBlitOntoThePrimarySurfaceIsAPresentAndOthersAreNot) {
 // The software build's menus show each frame by a blit onto the primary surface and never flip: the message poll
 // after such a frame holds the turn of the game's loop, once, where no flip held it. Each turn below begins with
 // the poll that found no message; then the game's frame draws, and the polls after it run (one that finds a
-// message, when one waits, and the one that finds none and begins the next turn). The frames the pacing held say
-// so on the trace, one line each.
+// message, when one waits, and the one that finds none and begins the next turn). Each frame shown says its time
+// on the trace, one line each, but the run's first: no frame was shown before it to count from.
 TEST_F(DdrawTest, ATurnShownByABlitOntoTheScreenIsHeldOnceAndAFlippedOneByItsFlipAlone) {
     DrivenClock clock(MonoClock::time_point(std::chrono::seconds(5000)));
     const auto [primary, back, sprite, fx] = screen_and_surfaces(0x21);
@@ -206,10 +206,10 @@ TEST_F(DdrawTest, ATurnShownByABlitOntoTheScreenIsHeldOnceAndAFlippedOneByItsFli
         const char* what;
         std::vector<Draw> draws;
         bool message;  // a message waits after the frame
-        size_t held;   // the frames the pacing held in the turn
+        size_t shown;  // the frames the turn put on the trace
         Nanos slept;   // how long the turn was held, in all
     } turns[] = {
-        {"the back surface onto the screen, the schedule's first", {screen_blt}, false, 1, Nanos(0)},
+        {"the back surface onto the screen, the run's first frame", {screen_blt}, false, 0, Nanos(0)},
         {"the back surface onto the screen, and a message", {screen_blt}, true, 1, Nanos(16'667'000 - 4'000'000)},
         {"three blits onto the screen", {screen_blt, screen_blt_fast, screen_fill}, false, 1,
          Nanos(16'667'000 - 4'000'000)},
@@ -236,10 +236,10 @@ TEST_F(DdrawTest, ATurnShownByABlitOntoTheScreenIsHeldOnceAndAFlippedOneByItsFli
         }
         poll();
         const std::string out = testing::internal::GetCapturedStdout();
-        size_t held = 0;
+        size_t shown = 0;
         for (size_t at = out.find("frame took "); at != std::string::npos; at = out.find("frame took ", at + 1))
-            ++held;
-        EXPECT_EQ(held, t.held) << out;
+            ++shown;
+        EXPECT_EQ(shown, t.shown) << out;
         Nanos slept{0};
         for (Nanos s : test::FakeClock::sleeps) slept += s;
         EXPECT_EQ(slept, t.slept);

@@ -159,31 +159,41 @@ TEST_F(FrameRateChoice, AMissingOptionCountsAsThirty) {
 
 // A turn of the game's loop in which the game calls the limiter is held by the limiter, whichever choice paces
 // it: the message poll after the turn's blit onto the screen does not hold it again. A turn without the call is
-// held there. The frames the pacing holds say so on the trace, one line each.
+// held there. Either turn is a frame shown, whose time is on the trace, one line each.
 TEST_F(FrameRateChoice, ATurnTheLimiterHeldIsNotHeldAgainByThePoll) {
     struct Case {
         const char* what;
         std::optional<uint64_t> choice;  // the limiter's call of the turn with this choice, or none
-        size_t held;
-    } cases[] = {{"no call of the limiter", std::nullopt, 1}, {"Original", 0, 0}, {"30", 1, 0}, {"60", 2, 0}};
+        bool held;                       // whether the poll held the turn
+    } cases[] = {
+        {"no call of the limiter", std::nullopt, true}, {"Original", 0, false}, {"30", 1, false}, {"60", 2, false}};
     call(0, 1, 1);
     ctx.import_trace_filter = "frames";
     game_ticks = 5000;
+    // A turn the poll held before the cases: the frame the first case's frame counts from.
+    ctx.host->loop_turns += 1;
+    ddraw_state(ctx).primary_blits += 1;
+    testing::internal::CaptureStdout();
+    pace_blit_turn(ctx);
+    testing::internal::GetCapturedStdout();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ctx.host->loop_turns += 1;  // the poll that found no message
+        hand_clock().now += 5ms;    // the frame's drawing, shorter than a display period
         if (c.choice) {
             set_setting("frame_limiter", *c.choice);
             call(0, 10, 25);
         }
         ddraw_state(ctx).primary_blits += 1;
+        const size_t sleeps = hand_clock().sleeps.size();
         testing::internal::CaptureStdout();
         pace_blit_turn(ctx);
         const std::string out = testing::internal::GetCapturedStdout();
-        size_t held = 0;
+        EXPECT_EQ(hand_clock().sleeps.size() > sleeps, c.held);
+        size_t shown = 0;
         for (size_t at = out.find("frame took "); at != std::string::npos; at = out.find("frame took ", at + 1))
-            ++held;
-        EXPECT_EQ(held, c.held) << out;
+            ++shown;
+        EXPECT_EQ(shown, 1u) << out;
     }
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 
 #include "cpu/context.h"
 #include "cpu/failure.h"
 #include "host/ddraw/ddraw_state.h"
+#include "host/mod/message_poll.h"
 #include "host/mod/poll_hooks.h"
 #include "host/video/frame_pacing.h"
 #include "host/video/input_sink.h"
@@ -30,6 +32,12 @@ struct Calls {
     const void* updated_pixels = nullptr;
     int updated_pitch = 0;
     std::vector<std::string> sink;
+    // The present's own time: it takes present_takes, or, with refresh set, it ends at the display's next refresh
+    // after it begins (refreshes `refresh` apart from refresh_origin). The times the presents ended.
+    Nanos present_takes{0};
+    std::optional<Nanos> refresh;
+    MonoClock::time_point refresh_origin{};
+    std::vector<MonoClock::time_point> shown;
 };
 Calls* calls = nullptr;
 
@@ -64,6 +72,13 @@ bool clear(SDL_Renderer*) { return true; }
 bool render_texture(SDL_Renderer*, SDL_Texture*, const SDL_FRect*, const SDL_FRect*) { return true; }
 bool render_present(SDL_Renderer*) {
     calls->presents++;
+    MonoClock::time_point& now = test::FakeClock::now_value;
+    if (calls->refresh) {
+        now = calls->refresh_origin + *calls->refresh * ((now - calls->refresh_origin) / *calls->refresh + 1);
+    } else {
+        now += calls->present_takes;
+    }
+    calls->shown.push_back(now);
     return true;
 }
 bool blend(SDL_Renderer*, SDL_BlendMode) { return true; }
@@ -282,6 +297,41 @@ TEST_F(WindowUpdateTest, PresentsFirstThenOnFlipsThenForcedEvery16ms) {
     clock.advance(milliseconds(10));
     update_window(ctx);  // only 10 ms since the last presentation
     EXPECT_EQ(record.presents, 3);
+}
+
+// The software build's menus show each turn's picture by a blit onto the primary surface and never flip: the
+// message poll after the frame holds the turn and its window update shows the picture. The window shows one
+// picture for each turn, at the display's rate (a window with no display mode to ask: 16.667 ms), as it shows
+// flips: the present's own time, here 5 ms, is not added to the period, and with vertical sync, where the present
+// ends at the display's next refresh after it begins, no refresh is missed.
+TEST_F(WindowUpdateTest, TurnsShownByABlitComeAtTheDisplaysRateOnePictureEach) {
+    constexpr Nanos kPeriod{16'667'000};
+    struct Case {
+        const char* what;
+        bool vsync;
+    } cases[] = {{"no vertical sync, a present of 5 ms", false}, {"vertical sync", true}};
+    ddraw_state(ctx);  // the game's DirectDraw
+    HostState& host = ctx.host_state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        video().vsync = c.vsync;
+        record.present_takes = milliseconds(5);
+        record.refresh = c.vsync ? std::optional<Nanos>(kPeriod) : std::nullopt;
+        record.refresh_origin = clock.now() + milliseconds(1);
+        record.shown.clear();
+        const int presents_before = record.presents;
+        constexpr int kTurns = 12;
+        for (int turn = 0; turn < kTurns; ++turn) {
+            clock.advance(milliseconds(2));        // the game draws its frame
+            ddraw_state(ctx).primary_blits += 1;  // and copies it onto the screen
+            message_poll(ctx, 0, 1);              // the poll after the frame finds no message
+            host.loop_turns += 1;                 // and begins the next turn
+        }
+        EXPECT_EQ(record.presents - presents_before, kTurns) << "one picture for each turn";
+        // The first turns of the case find the schedule of the case before.
+        for (size_t i = 3; i < record.shown.size(); ++i)
+            EXPECT_EQ(record.shown[i] - record.shown[i - 1], kPeriod) << "picture " << i;
+    }
 }
 
 TEST_F(WindowUpdateTest, OpeningGlideMakesTheNextUpdatePresent) {

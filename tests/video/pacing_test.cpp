@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "cpu/context.h"
 #include "host/ddraw/ddraw_state.h"
@@ -69,11 +73,13 @@ TEST(PacingPeriod, LimiterCountsOnlyWhileItsDeadlineIsRecent) {
     EXPECT_EQ(pacing_period(FrameLimit{now + milliseconds(500), limit}, display, now), limit);
 }
 
+// The tests start as a flip has just been shown: its frame is the one the next frame's time counts from.
 class PaceFlipTest : public ::testing::Test {
 protected:
     PaceFlipTest() {
         ddraw_state(ctx).last_flip = clock.now();
         ddraw_state(ctx).last_flip_target = clock.now();
+        frame_pacing(ctx.host_state()).last_frame = clock.now();
     }
     CpuContext ctx;
     DrivenClock clock{ctx.host_state().start_time};
@@ -238,9 +244,12 @@ TEST_F(BlitTurnTest, TheLimitersPeriodWhileItsDeadlineIsRecentTheDisplaysAfter) 
     }
 }
 
-// With a window, a turn is held until the window shows its picture: 16.667 ms after the last picture shown, which
-// the window's own presentation ended after the turn before was held; and never sooner than the frame period.
-TEST_F(BlitTurnTest, WithAWindowUntilTheWindowShowsThePicture) {
+// With a window, a turn is held as a flip is: one frame period after the last turn held without vertical sync,
+// and half a display period before the refresh after the window's last present with it. The end of the window's
+// present of the turn before, which comes some milliseconds after that turn's hold, is no second deadline: the
+// window shows every turn held (update_window), and waiting 16.667 ms from the present's end would add the
+// present's own time to every period.
+TEST_F(BlitTurnTest, WithAWindowAsAFlipNotFromTheEndOfTheWindowsPresent) {
     HostState& host = ctx.host_state();
     video_output(host) = std::make_unique<VideoState>();  // no display to ask: a period of 16.667 ms
     VideoState& video = *video_output(host);
@@ -251,8 +260,9 @@ TEST_F(BlitTurnTest, WithAWindowUntilTheWindowShowsThePicture) {
         Nanos present_after;  // the end of the window's presentation after the turn held before
         Nanos held_after;     // the end of the hold after the turn held before
     } cases[] = {
-        {"no vertical sync", false, std::nullopt, milliseconds(3), Nanos(3'000'000 + 16'667'000)},
-        {"vertical sync", true, std::nullopt, milliseconds(3), Nanos(3'000'000 + 16'667'000)},
+        {"no vertical sync", false, std::nullopt, milliseconds(3), Nanos(16'667'000)},
+        // The refresh the present waited for is at its end; the hold ends half a period before the next.
+        {"vertical sync", true, std::nullopt, milliseconds(3), Nanos(3'000'000 + 16'667'000 - 8'333'500)},
         {"a frame limiter of 25 a second", false, Nanos(40'000'000), milliseconds(3), Nanos(40'000'000)},
     };
     for (const Case& c : cases) {
@@ -261,14 +271,15 @@ TEST_F(BlitTurnTest, WithAWindowUntilTheWindowShowsThePicture) {
         frame_pacing(host).frame_limit.reset();
         held_turn();
         const MonoClock::time_point last = clock.now();
+        // The target before is long past, so that the refresh after the present alone sets the vsync hold.
+        frame_pacing(host).last_turn_target = last - std::chrono::seconds(1);
         video.last_present = last + c.present_after;
         if (c.limiter) frame_pacing(host).frame_limit = FrameLimit{last, *c.limiter};
         begin_turn();
-        frame(1, milliseconds(5));
+        frame(1, milliseconds(2));
         pace_blit_turn(ctx);
         EXPECT_EQ(clock.now() - last, c.held_after);
     }
-    EXPECT_TRUE(video.recent_frame_times.empty()) << "the overlay has the turns from the window's presentation";
 }
 
 TEST_F(BlitTurnTest, TheTraceAndTheScriptHaveEveryTurnHeld) {
@@ -307,6 +318,76 @@ TEST_F(BlitTurnTest, UnderFrameTimeTheHoldPassesAtOnce) {
     EXPECT_EQ(frame_time_now() - last, Nanos(16'667'000));
     EXPECT_NEAR(host.asleep_seconds - asleep, 0.011667, 1e-9);
     EXPECT_TRUE(test::FakeClock::sleeps.empty()) << "no wait on the machine's clock";
+}
+
+// Every frame shown has one frame time, the time since the frame shown before it, whichever way either was shown
+// and held: a flip (or a swap), a turn that blitted onto the screen and that the poll held, and one that blitted
+// and that the frame limiter held. It goes to the trace, to the script's frame times and to the timing overlay.
+// The first frame shown has none: nothing was shown before it (not the machine's start, nor DirectDraw's set-up,
+// which pacing a flip by the last flip alone counted the first flip from), and no time runs from a frame before
+// the last one (the last flip, or the last turn held, across frames shown the other way).
+TEST(FrameTimes, EachFrameShownCountsFromTheFrameShownBeforeIt) {
+    enum Shown { flip, blit_held, blit_limited };
+    struct Frame {
+        Nanos after;  // how long after the frame before (or after DirectDraw's set-up, for the first) it is shown
+        Shown how;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Frame> frames;  // each later than a display period after the one before: none is held back
+    } cases[] = {
+        {"blitted turns, then flips, then blitted turns",
+         {{std::chrono::seconds(3), blit_held},
+          {milliseconds(40), blit_held},
+          {milliseconds(25), flip},
+          {milliseconds(20), flip},
+          {milliseconds(30), blit_held},
+          {milliseconds(45), blit_limited},
+          {milliseconds(35), blit_held}}},
+        {"a flip first, then a turn the frame limiter held",
+         {{std::chrono::seconds(2), flip}, {milliseconds(50), blit_limited}, {milliseconds(21), flip}}},
+        {"a turn the frame limiter held first", {{std::chrono::seconds(4), blit_limited}, {milliseconds(60), flip}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CpuContext ctx;
+        DrivenClock clock{MonoClock::time_point(std::chrono::seconds(7000))};
+        HostState& host = ctx.host_state();
+        host.group<ScriptState>().steps = {"wait:100"};
+        video_output(host) = std::make_unique<VideoState>();
+        ctx.import_trace_filter = "frames";
+        ddraw_state(ctx);  // DirectDraw set up, long before the first frame
+        std::string expected_trace;
+        std::vector<float> expected_times;
+        testing::internal::CaptureStdout();
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            const Frame& f = c.frames[i];
+            host.loop_turns += 1;  // the poll that found no message: the game runs the frame
+            clock.advance(f.after);
+            if (f.how == flip) {
+                pace_flip(ctx);
+            } else {
+                if (f.how == blit_limited) note_turn_paced(host);  // the frame limiter's call of the turn
+                ddraw_state(ctx).primary_blits += 1;
+                pace_blit_turn(ctx);
+            }
+            if (i == 0) continue;
+            char line[64];
+            std::snprintf(line, sizeof line, "frame took %.1f ms\n",
+                          std::chrono::duration<double, std::milli>(f.after).count());
+            expected_trace += line;
+            expected_times.push_back(std::chrono::duration<float, std::milli>(f.after).count());
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected_trace);
+        EXPECT_TRUE(test::FakeClock::sleeps.empty()) << "no frame was held back";
+        const std::deque<float>& ring = video_output(host)->recent_frame_times;
+        const std::vector<float> overlay(ring.begin(), ring.end());
+        const std::vector<float>& script = frame_pacing(host).frame_times;
+        for (const auto& [name, times] : {std::pair{"the script's", &script}, std::pair{"the overlay's", &overlay}}) {
+            ASSERT_EQ(times->size(), expected_times.size()) << name;
+            for (size_t i = 0; i < expected_times.size(); ++i) EXPECT_FLOAT_EQ((*times)[i], expected_times[i]) << name;
+        }
+    }
 }
 
 TEST(FrameRing, KeepsTheNewest120) {

@@ -37,8 +37,8 @@ size_t lines_starting(const std::string& output, const std::string& start) {
     return n;
 }
 
-// The frames the pacing held print "frame took" (RECOMP_TRACE=frames), and a change of the limits that the frame
-// limiter paces by prints them once.
+// Every frame shown but the run's first prints "frame took" (RECOMP_TRACE=frames), whatever held it, and a change
+// of the limits that the frame limiter paces by prints them once.
 constexpr const char* kTraceFrames = " RECOMP_TRACE=frames";
 
 TEST_F(WholeRun, TheSoftwareBuildsMenusAreHeldAtEachTurnTheyBlitAndTheCreditsPageByItsFrameLimiter) {
@@ -47,9 +47,10 @@ TEST_F(WholeRun, TheSoftwareBuildsMenusAreHeldAtEachTurnTheyBlitAndTheCreditsPag
     expect_no_reports(r);
     expect_road_ended(r);
     // Every turn of the main page and the saved-games screen is held; the credits page's turns are the frame
-    // limiter's, which says its limits once. As in the 3dfx build, the frames the road waits for a page or a mode
-    // are as many as the machine draws in that time, so the count is at least the road's own frames on those two.
-    EXPECT_GE(lines_starting(r.output, "frame took "), kMainFrames + kSavedFrames);
+    // limiter's, which says its limits once, and are frames shown all the same. As in the 3dfx build, the frames
+    // the road waits for a page or a mode are as many as the machine draws in that time, so the count is at least
+    // the road's own frames.
+    EXPECT_GE(lines_starting(r.output, "frame took "), kMainFrames + kSavedFrames + kCreditsFrames);
     EXPECT_EQ(lines_starting(r.output, "frame limits 20 to 20 a second"), 1u);
 }
 

@@ -1,9 +1,9 @@
 #include "host/video/frame_pacing.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "host/ddraw/ddraw_state.h"
 #include "host/script/frame_time.h"
@@ -25,8 +25,13 @@ void sleep_until(HostState& host, MonoClock::time_point target) {
     host.asleep_seconds += std::chrono::duration<double>(after - before).count();
 }
 
-// A frame the pacing held: the trace line and the automation script's frame times.
-void note_frame(CpuContext& ctx, FramePacing& pacing, Nanos frame) {
+// A frame shown at `shown`: its time since the frame shown before it, whichever way either was shown, goes to the
+// trace line, the automation script's frame times and the timing overlay. The first frame shown has no frame
+// before it and so no time.
+void note_frame(CpuContext& ctx, FramePacing& pacing, MonoClock::time_point shown) {
+    const std::optional<MonoClock::time_point> before = std::exchange(pacing.last_frame, shown);
+    if (!before) return;
+    const Nanos frame = shown - *before;
     if (ctx.import_trace_filter && *ctx.import_trace_filter == "frames") {
         char line[64];
         int n = std::snprintf(line, sizeof line, "frame took %.1f ms\n",
@@ -37,24 +42,23 @@ void note_frame(CpuContext& ctx, FramePacing& pacing, Nanos frame) {
     if (!ctx.host_state().group<ScriptState>().steps.empty() && pacing.frame_times.size() <= 65535) {
         pacing.frame_times.push_back(milliseconds_f32(frame));
     }
+    if (VideoState* video = video_output(ctx.host_state()).get()) push_frame_time(*video, milliseconds_f32(frame));
 }
 
 // What a held frame's target is derived from: the display's period and vertical sync and the time the frame
 // counts from, which is the window's last present or, without a window, the end of the last frame held. Under
 // frame time a frame is one fixed period after the last: the display's own rate and vertical sync, which follow
-// the machine, leave the game's time alone, and the window is left out.
+// the machine, leave the game's time alone.
 struct PacingBasis {
     Nanos display_period = kDefaultFramePeriod;
     bool vsync = false;
     MonoClock::time_point base;
-    VideoState* window = nullptr;
 };
 
 PacingBasis pacing_basis(HostState& host, MonoClock::time_point last_frame) {
-    PacingBasis b{kDefaultFramePeriod, false, last_frame, nullptr};
+    PacingBasis b{kDefaultFramePeriod, false, last_frame};
     VideoState* video = video_output(host).get();
-    if (video && !frame_time_on())
-        b = PacingBasis{display_frame_period(*video), video->vsync, video->last_present, video};
+    if (video && !frame_time_on()) b = PacingBasis{display_frame_period(*video), video->vsync, video->last_present};
     return b;
 }
 
@@ -123,12 +127,11 @@ void pace_flip(CpuContext& ctx) {
     sleep_until(host, target);
     ddraw.last_flip_target = target;
     pacing.paced_turn = host.loop_turns;
+    pacing.framed_turn = host.loop_turns;
 
     MonoClock::time_point now = pacing_now();
-    Nanos frame = now - ddraw.last_flip;
     ddraw.last_flip = now;
-    note_frame(ctx, pacing, frame);
-    if (VideoState* video = video_output(host).get()) push_frame_time(*video, milliseconds_f32(frame));
+    note_frame(ctx, pacing, now);
 }
 
 void note_turn_paced(HostState& host) { frame_pacing(host).paced_turn = host.loop_turns; }
@@ -141,24 +144,26 @@ void pace_blit_turn(CpuContext& ctx) {
     const bool blitted = blits != pacing.blits_seen;
     pacing.blits_seen = blits;
     // A poll that finds a message leaves the turn open: the game handles the message and polls again before it
-    // runs its next frame, and that poll finds the turn held already.
-    if (!blitted || pacing.paced_turn == host.loop_turns) return;
-    pacing.paced_turn = host.loop_turns;
+    // runs its next frame, and that poll finds the turn's frame counted already.
+    if (!blitted || pacing.framed_turn == host.loop_turns) return;
+    pacing.framed_turn = host.loop_turns;
 
-    const PacingBasis b = pacing_basis(host, pacing.last_turn);
-    Nanos period = pacing_period(pacing.frame_limit, b.display_period, pacing_now());
-    MonoClock::time_point target =
-        pacing_target(b.vsync, period, b.display_period, b.base, pacing.last_turn, pacing.last_turn_target);
-    // The window shows such a picture once kRefreshInterval has passed since it showed the last: a turn held
-    // short of that would be drawn for nobody, and the window would show every other turn.
-    if (b.window) target = std::max(target, b.window->last_present + kRefreshInterval);
-    sleep_until(host, target);
-    pacing.last_turn_target = target;
-
-    MonoClock::time_point now = pacing_now();
-    Nanos frame = now - pacing.last_turn;
-    pacing.last_turn = now;
-    note_frame(ctx, pacing, frame);
+    // A turn the frame limiter held is not held again; any other is held as a flip is, from the last turn held.
+    // The hold does not wait for the window: its last present ended some time after the turn before was held, and
+    // counting from it would add the present's own time to every period. The window shows every turn counted
+    // here instead (blit_frames), as it shows every flip.
+    if (pacing.paced_turn != host.loop_turns) {
+        pacing.paced_turn = host.loop_turns;
+        const PacingBasis b = pacing_basis(host, pacing.last_turn);
+        Nanos period = pacing_period(pacing.frame_limit, b.display_period, pacing_now());
+        MonoClock::time_point target =
+            pacing_target(b.vsync, period, b.display_period, b.base, pacing.last_turn, pacing.last_turn_target);
+        sleep_until(host, target);
+        pacing.last_turn_target = target;
+        pacing.last_turn = pacing_now();
+    }
+    pacing.blit_frames += 1;
+    note_frame(ctx, pacing, pacing_now());
 }
 
 }  // namespace recomp

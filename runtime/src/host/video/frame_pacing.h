@@ -31,8 +31,16 @@ struct FramePacing {
     // The last turn of the game's loop (HostState::loop_turns) that a flip, a swap, the frame limiter or the
     // poll's own pacing held; none before the first.
     std::optional<uint64_t> paced_turn;
+    // The last turn whose frame was counted, by a flip or a swap or by the poll after a blit; none before the first.
+    std::optional<uint64_t> framed_turn;
     // The blits onto the primary surface (DdrawState::primary_blits) when the poll last looked.
     uint64_t blits_seen = 0;
+    // The turns the poll counted as a frame shown by a blit onto the primary surface: the window shows a picture
+    // at each, as at a flip (update_window).
+    uint64_t blit_frames = 0;
+    // When the last frame was shown, whichever way it was shown and held: each frame's time counts from it.
+    // None before the first frame.
+    std::optional<MonoClock::time_point> last_frame;
     // The end and the target of the last turn the poll held, as last_flip and last_flip_target are for flips.
     MonoClock::time_point last_turn{};
     MonoClock::time_point last_turn_target{};
@@ -49,7 +57,7 @@ PacingClock& pacing_clock();
 MonoClock::time_point pacing_now();
 
 inline constexpr Nanos kDefaultFramePeriod{16'667'000};
-// The window shows a picture that came without a flip at most this often (update_window).
+// The window shows a picture that came without a flip or a held turn at most this often (update_window).
 inline constexpr Nanos kRefreshInterval{16'667'000};
 
 // Period of a display refreshing at hz: 1 / hz seconds in 32-bit floats, rounded to the nanosecond; a rate below
@@ -73,7 +81,11 @@ MonoClock::time_point pacing_target(bool vsync, Nanos period, Nanos display_peri
 // The period to pace with: the frame limiter's while its last deadline is less than 250 ms past.
 Nanos pacing_period(const std::optional<FrameLimit>& limit, Nanos display_period, MonoClock::time_point now);
 
-// Holds the calling Flip or grBufferSwap until the target, then records the frame.
+// Holds the calling Flip or grBufferSwap until the target, then records the frame. A frame's time is the time
+// since the frame shown before it, whether that one was flipped, swapped or blitted, and the first frame shown
+// has none: we do not count a flip's time from the last flip, which would give the first flip the time since
+// DirectDraw was set up and a flip after the blitted screens the time since the flip before them. The target
+// still counts from the last flip.
 void pace_flip(CpuContext& ctx);
 
 // Marks the game's current loop turn as held by the frame limiter: the poll does not hold it again.
@@ -84,11 +96,11 @@ void note_turn_paced(HostState& host);
 // frame limiter: nothing held their loop, which turned as fast as the processor let it (a whole core on a still
 // menu) while the window showed at most one picture in 16.667 ms of them. So a turn that blitted onto the primary
 // surface and that no flip, swap or frame limiter held is held here, once, as pace_flip holds a flip: one display
-// period (or the frame limiter's, while its deadline is recent) after the last such turn, and, with a window, not
-// before the window shows its next picture, so that every turn held is a picture shown. This departs on purpose
-// from pacing flips and swaps alone, which left these loops to spin as they spun on the game's own system. The
-// turn's frame goes to the trace and to the script's frame times as a flip's does; the timing overlay has it from
-// the window's own presentation.
+// period (or the frame limiter's, while its deadline is recent) after the last such turn, and the window shows
+// the turn's picture, as it shows a flip's: one picture for each turn held, at the display's rate. This departs on
+// purpose from pacing flips and swaps alone, which left these loops to spin as they spun on the game's own system.
+// A turn that blitted and that the frame limiter held is not held again, but it is a frame shown all the same.
+// Either turn's frame goes to the trace, to the script's frame times and to the timing overlay as a flip's does.
 void pace_blit_turn(CpuContext& ctx);
 
 }  // namespace recomp

@@ -110,7 +110,11 @@ void present_if_due(CpuContext& ctx, VideoState& video) {
     if (glide_open) {
         counter = sources.glide_picture_changes ? sources.glide_picture_changes(ctx) : 0;
     } else {
-        counter = sources.flip_count ? sources.flip_count(ctx) : 0;
+        // A turn of the game's loop that showed its picture by a blit onto the primary surface, counted by the
+        // frame pacing as a frame shown, is a picture due as a flip is: one picture for each such turn, at the rate
+        // the pacing holds them, where the forced refresh below would show them at most once in kRefreshInterval
+        // and only after 50 ms without a flip.
+        counter = (sources.flip_count ? sources.flip_count(ctx) : 0) + frame_pacing(host).blit_frames;
     }
     bool due = video.last_source == 2 || (video.last_source == 1) != glide_open || counter != video.last_count;
 
