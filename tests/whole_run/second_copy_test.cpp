@@ -67,7 +67,8 @@ TEST_F(WholeRun, ASecondCopyOnTheSameGameFolderEndsAtItsStart) {
         if (c.depth == 0) steps.push_back(c.name + (c.returned ? " = " + std::to_string(c.result) : ""));
     EXPECT_EQ(steps, std::vector<std::string>{"acquire_single_instance_mutex = 0"});
     EXPECT_EQ(second.output.find("the script ended the run"), std::string::npos);
-    // WinMain's -1 is the game's exit code, whose low byte is the status.
+    // WinMain's -1 is the game's exit code, said as the game's own number, whose low byte is the status.
+    EXPECT_NE(second.output.find("the game exited with code -1\n"), std::string::npos);
     EXPECT_EQ(second.status, 255);
 }
 
