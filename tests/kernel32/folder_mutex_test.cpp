@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <span>
@@ -20,8 +21,10 @@
 
 #include "host/kernel32/paths.h"
 #include "host/mod/host_state.h"
+#include "host/video/message_box.h"
 #include "kernel32/kernel_fixture.h"
 #include "loader/bounded_child.h"
+#include "loader/crash_log.h"
 #include "sys/sha256.h"
 
 namespace recomp::test {
@@ -39,7 +42,8 @@ void write_all(int fd, const std::string& text) {
 }
 
 // A child process that runs body, sends what it gives, then stays until it is killed or let go; it ends with the
-// test too (the end of its line to the test, or the test's own end).
+// test too (the end of its line to the test, or the test's own end). A body that does not come back (one that ends
+// its run and stays in a message box) sends and stays by send_and_stay itself.
 class StayingChild {
 public:
     template <typename Body>
@@ -52,18 +56,15 @@ public:
             ::alarm(kHangGuardSeconds);
             ::close(text[0]);
             ::close(line[1]);
+            text_to_test_ = text[1];
+            line_from_test_ = line[0];
             std::string said;
             try {
                 said = body();
             } catch (...) {
                 said = "(threw)";
             }
-            write_all(text[1], said);
-            ::close(text[1]);
-            char byte;
-            while (::read(line[0], &byte, 1) < 0 && errno == EINTR) {
-            }
-            ::_exit(0);
+            send_and_stay(said);
         }
         ::close(text[1]);
         ::close(line[0]);
@@ -79,6 +80,16 @@ public:
     ~StayingChild() { kill(); }
     StayingChild(const StayingChild&) = delete;
     StayingChild& operator=(const StayingChild&) = delete;
+
+    // In the child: sends the text to the test, then stays until it is killed or let go, and ends.
+    [[noreturn]] static void send_and_stay(const std::string& said) {
+        write_all(text_to_test_, said);
+        ::close(text_to_test_);
+        char byte;
+        while (::read(line_from_test_, &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
 
     pid_t pid() const { return pid_; }
     const std::string& said() const { return said_; }
@@ -96,6 +107,8 @@ private:
     pid_t pid_ = -1;
     int line_ = -1;
     std::string said_;
+    // The child's ends of its lines to the test.
+    static inline int text_to_test_ = -1, line_from_test_ = -1;
 };
 
 class FolderMutexTest : public KernelTest {
@@ -217,6 +230,57 @@ TEST_F(FolderMutexTest, ALinkAtTheLockFilesNameIsNotWrittenThrough) {
     EXPECT_EQ(text_of_bounded_child([&] { return create(kName); }), kAlone);
     EXPECT_EQ(contents_of(outside), "the player's own text\n");
     EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::symlink);
+}
+
+// The message box of a child: the test is told what it shows, and the box stays until the child is killed, as a
+// box stays until the player closes it.
+void box_that_stays(std::string_view, std::string_view text) {
+    StayingChild::send_and_stay("box: " + std::string(text));
+}
+
+// The child's standard output and error to nowhere, where a run's end writes its lines.
+void quiet() {
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ::dup2(nowhere, STDOUT_FILENO);
+    ::dup2(nowhere, STDERR_FILENO);
+    ::close(nowhere);
+}
+
+// A copy that has ended but shows the box of its end until the player closes it (a game that ended while starting,
+// a failure) holds the folder no more: a copy started beside the box takes the name and is not told that the game
+// runs on the folder, since none does. (The names went only with the process, once its box was closed.)
+TEST_F(FolderMutexTest, ACopyThatHasEndedHoldsTheFolderNoMoreWhileItsBoxShows) {
+    struct Case {
+        const char* end;
+        const char* box;  // how the box's text begins
+        std::function<void()> ends;
+    };
+    const Case cases[] = {
+        {"the game ends while starting", "box: Sporewake ended while starting, before its first frame.",
+         [&] { k32("ExitProcess", {0xFFFFFFFFu}); }},
+        {"a failure stops the run", "box: Sporewake stopped with an error:",
+         [&] {
+             install_failure_hook("Sporewake");
+             write_crash_log("a failure of the test's own");
+         }},
+    };
+    ctx.host->title = "Sporewake";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        StayingChild first([&] {
+            const std::string taken = create(kName);
+            if (taken != kAlone) return "not taken: " + taken;
+            // The crash log goes into the current folder: the test's own, removed with it.
+            if (::chdir(root.c_str()) != 0) return std::string("(no chdir)");
+            quiet();
+            set_message_box_presenter(box_that_stays);
+            c.ends();
+            return std::string("(no box)");
+        });
+        ASSERT_TRUE(first.said().starts_with(c.box)) << first.said();
+        EXPECT_EQ(text_of_bounded_child([&] { return create_saying(kName); }), kAlone);
+        first.kill();
+    }
 }
 
 }  // namespace

@@ -191,6 +191,8 @@ std::string other_kind_at(const std::string& path) {
     if (end.report.empty()) end_process(line, code);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
+    // The game has ended, though its box stays until the player closes it: a copy started beside the box runs.
+    give_up_folder_mutexes();
     show_message_box(host.title, end.report);
     end_process({}, end.status);
 }
