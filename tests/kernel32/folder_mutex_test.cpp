@@ -21,10 +21,12 @@
 
 #include "host/kernel32/paths.h"
 #include "host/mod/host_state.h"
+#include "host/registry/registry.h"
 #include "host/video/message_box.h"
 #include "kernel32/kernel_fixture.h"
 #include "loader/bounded_child.h"
 #include "loader/crash_log.h"
+#include "sys/regular_file.h"
 #include "sys/sha256.h"
 
 namespace recomp::test {
@@ -281,6 +283,67 @@ TEST_F(FolderMutexTest, ACopyThatHasEndedHoldsTheFolderNoMoreWhileItsBoxShows) {
         EXPECT_EQ(text_of_bounded_child([&] { return create_saying(kName); }), kAlone);
         first.kill();
     }
+}
+
+// Saves the registry of the folder in a child process that is killed (SIGKILL) as soon as its temporary file is
+// made, before its rename, as a save a kill cuts short; answers the name of the temporary it left, or "" where the
+// child did not end so.
+std::string g_killed_save_temporary;
+std::string left_by_a_killed_save(const std::string& folder) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(kHangGuardSeconds);
+        g_killed_save_temporary = folder + "/recomp-registry.txt." + std::to_string(::getpid()) + "-0.tmp";
+        set_regular_file_pause([] {
+            if (::access(g_killed_save_temporary.c_str(), F_OK) == 0) ::raise(SIGKILL);
+        });
+        RegistryState registry = load_registry_file(folder, {});
+        registry.values["software\\x"] = RegistryValue{4, {1, 0, 0, 0}};
+        save_registry_file(registry);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        return "";
+    return folder + "/recomp-registry.txt." + std::to_string(pid) + "-0.tmp";
+}
+
+// The run that holds the folder (the game's mutex name taken through its lock) removes what saves that were killed
+// left: the temporary of a process that no longer runs. A temporary of a process that runs stays, and so does every
+// one while the run does not hold the folder: where another copy holds it, or where the name cannot be held there
+// (a link at its lock file's name), and every copy runs.
+TEST_F(FolderMutexTest, TheRunThatHoldsTheFolderRemovesWhatSavesThatWereKilledLeft) {
+    const std::string killed = left_by_a_killed_save(folder);
+    ASSERT_FALSE(killed.empty()) << "the save was not killed";
+    ASSERT_EQ(fs::symlink_status(killed).type(), fs::file_type::regular);
+    // This test's own process runs.
+    const std::string live = folder + "/recomp-registry.txt." + std::to_string(::getpid()) + "-7.tmp";
+    make_file(live, "the temporary of a save under way\n");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(kName);
+    const std::string lock =
+        folder + "/recomp-mutex-" + sha256_hex(std::span(bytes, sizeof kName - 1)).substr(0, 16) + ".lock";
+
+    fs::create_symlink(root + "/elsewhere", lock);
+    EXPECT_EQ(text_of_bounded_child([&] { return create(kName); }), kAlone);
+    EXPECT_TRUE(exists(killed)) << "removed by a run that does not hold the folder";
+    fs::remove(lock);
+
+    StayingChild first([&] { return create(kName); });
+    ASSERT_EQ(first.said(), kAlone);
+    EXPECT_FALSE(exists(killed)) << "not removed by the run that holds the folder";
+    EXPECT_EQ(contents_of(live), "the temporary of a save under way\n");
+
+    // Another save killed while the first copy holds the folder: the second copy, which finds it held, leaves it.
+    const std::string killed_later = left_by_a_killed_save(folder);
+    ASSERT_FALSE(killed_later.empty()) << "the save was not killed";
+    EXPECT_EQ(text_of_bounded_child([&] { return create_saying(kName); }),
+              std::string(kHeld) + "; " + already_runs(first.pid()));
+    EXPECT_TRUE(exists(killed_later)) << "removed by a copy that found the folder held";
+    first.kill();
+    EXPECT_EQ(text_of_bounded_child([&] { return create(kName); }), kAlone);
+    EXPECT_FALSE(exists(killed_later));
+    EXPECT_EQ(contents_of(live), "the temporary of a save under way\n");
 }
 
 }  // namespace

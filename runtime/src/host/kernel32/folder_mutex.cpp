@@ -96,7 +96,10 @@ FolderMutexTake take_folder_mutex(FolderMutexes& mutexes, const std::string& gam
     FolderMutexTake take;
     if (game_folder.empty() || name.empty()) return take;
     const std::lock_guard hold(runs().lock);
-    if (mutexes.held_.count(name)) return take;
+    if (mutexes.held_.count(name)) {
+        take.held = true;
+        return take;
+    }
     // Opened as every file of the game folder is: a regular file only, never through a link, not kept across an
     // exec of another program.
     const OpenedFile file = open_regular_file(folder_mutex_file(game_folder, name), O_RDWR | O_CREAT | O_NOFOLLOW);
@@ -105,6 +108,7 @@ FolderMutexTake take_folder_mutex(FolderMutexes& mutexes, const std::string& gam
     if (lock_whole_file(file.fd, error)) {
         write_holder(file.fd);
         mutexes.held_[name] = file.fd;
+        take.held = true;
         return take;
     }
     if (error == EAGAIN || error == EACCES) {

@@ -17,6 +17,7 @@ namespace recomp {
 struct FolderMutexTake {
     bool held_elsewhere = false;  // another process holds the name for the folder
     pid_t holder = 0;             // that process's id where its lock file tells it, else 0
+    bool held = false;            // this run holds the name now, through its lock file (taken now or before)
 };
 
 // The names this run holds, each through the open descriptor of its lock file; the run's end closes them and so
