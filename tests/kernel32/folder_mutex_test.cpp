@@ -3,8 +3,9 @@
 // game's check of a copy already running ends that copy, and the program says on standard error that the game
 // already runs on this folder, in which process. (A mutex without state, which these services are otherwise,
 // remembers no name: every copy ran on the one folder. This departs from it across processes; within one process
-// a name made twice is still made anew, threads_test.cpp.) The hold ends with its process however it ends, and
-// with its run. Each process here is a child of the test's own.
+// a name made twice is still made anew, threads_test.cpp.) The hold ends with its process however it ends, with its
+// run, and before the message a copy that has ended shows. The run that holds the folder removes what registry
+// saves that were killed left there. Each process here is a child of the test's own.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
