@@ -5,6 +5,7 @@
 
 #include "cpu/failure.h"
 #include "cpu/kit.h"
+#include "host/kernel32/process.h"
 #include "host/mod/guest_heap.h"
 #include "host/mod/guest_string.h"
 #include "host/mod/service_registry.h"
@@ -28,7 +29,7 @@ namespace {
         push32(ctx, 0);
         exit_process(ctx);
     }
-    std::printf("the game exited with code %u\n", code);
+    std::printf("the game exited with code %s\n", exit_code_text(code).c_str());
     std::fflush(stdout);
     std::exit(static_cast<int>(code));
 }

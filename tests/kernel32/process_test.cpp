@@ -179,6 +179,34 @@ TEST_F(ProcessTest, TerminateProcessPrintsFlushesAndExits) {
     EXPECT_EQ(c.err, "");
 }
 
+// The end line says the game's code as the game gives it, a signed number (its WinMain's int): the -1 of a game
+// that gave up is "-1", not 4294967295; the status is the code's low byte, as for any code.
+TEST_F(ProcessTest, TheEndLineSaysTheGamesCodeAsItsOwnSignedNumber) {
+    ctx.host->loop_turns = 1;
+    struct Case {
+        uint32_t code;
+        const char* said;
+        int status;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFFu, "-1", 255},
+        {0xFFFFFF9Cu, "-100", 156},
+        {0x80000000u, "-2147483648", 0},
+        {0x7FFFFFFFu, "2147483647", 255},
+        {3, "3", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        Child exited = in_child("ExitProcess", {c.code});
+        EXPECT_EQ(exited.status, c.status);
+        EXPECT_EQ(exited.out, std::string("earlier output\nthe game exited with code ") + c.said + "\n");
+        Child ended = in_child("TerminateProcess", {0xFFFFFFFFu, c.code});
+        EXPECT_EQ(ended.status, c.status);
+        EXPECT_EQ(ended.out, std::string("earlier output\nthe game ended itself with code ") + c.said + "\n");
+        EXPECT_EQ(exit_code_text(c.code), c.said);
+    }
+}
+
 // A game that ends before its message loop ran a frame gave up while starting, whatever code it ends with (its
 // WinMain answers 0 after a failed step, and says why only to its empty debug report): the player is told, with
 // the last file it could not open, and the status is not 0. A game that ran its loop ends with its own code, 0 too.

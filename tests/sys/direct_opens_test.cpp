@@ -67,6 +67,7 @@ const DirectOpen kExceptions[] = {
      "opens the folder of a renamed file to flush it: O_DIRECTORY refuses anything but a folder at once"},
     {"runtime/src/host/kernel32/paths.cpp", "opendir", kFolderListing},
     {"runtime/src/host/kernel32/finds.cpp", "opendir", kFolderListing},
+    {"runtime/src/host/registry/registry.cpp", "O_DIRECTORY", kFolderListing},
     {"runtime/src/loader/game_files.cpp", "DIR* dir = ::opendir(directory.c_str())", kFolderListing},
     {"runtime/src/loader/game_files.cpp", "DIR* dir = ::opendir(folder.c_str())", kFolderListing},
     {"runtime/src/host/launcher/launcher_status.cpp", "opendir", kFolderListing},

@@ -4,6 +4,7 @@
 // other's; the name is held for the folder across processes.)
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -37,6 +38,15 @@ pid_t holder_in(const std::string& folder) {
 // first step (the single-instance check answers 0, and WinMain returns -1 there), saying that the game already runs
 // on this folder and in which process, on standard error and in the report of a game that ended while starting. The first, ended by SIGTERM, gives the name up with its process.
 TEST_F(WholeRun, ASecondCopyOnTheSameGameFolderEndsAtItsStart) {
+    // Registry temporaries of saves cut short: one of a process id that no process has (the system's bound of them)
+    // and one of this test's own process, which runs. The copy that holds the folder removes the first alone.
+    long pid_max = 0;
+    std::ifstream("/proc/sys/kernel/pid_max") >> pid_max;
+    ASSERT_GT(pid_max, 0);
+    const std::string dead = game_folder() + "/recomp-registry.txt." + std::to_string(pid_max) + "-0.tmp";
+    const std::string live = game_folder() + "/recomp-registry.txt." + std::to_string(::getpid()) + "-0.tmp";
+    std::ofstream(dead) << "a save cut short\n";
+    std::ofstream(live) << "a save under way\n";
     RunResult first;
     std::atomic<bool> first_ended{false};
     std::thread first_run([&] {
@@ -67,7 +77,10 @@ TEST_F(WholeRun, ASecondCopyOnTheSameGameFolderEndsAtItsStart) {
         if (c.depth == 0) steps.push_back(c.name + (c.returned ? " = " + std::to_string(c.result) : ""));
     EXPECT_EQ(steps, std::vector<std::string>{"acquire_single_instance_mutex = 0"});
     EXPECT_EQ(second.output.find("the script ended the run"), std::string::npos);
-    // WinMain's -1 is the game's exit code, whose low byte is the status.
+    EXPECT_FALSE(fs::exists(dead)) << "the copy that held the folder left a temporary of a process that ended";
+    EXPECT_TRUE(fs::exists(live)) << "a temporary of a process that runs was removed";
+    // WinMain's -1 is the game's exit code, said as the game's own number, whose low byte is the status.
+    EXPECT_NE(second.output.find("the game exited with code -1\n"), std::string::npos);
     EXPECT_EQ(second.status, 255);
 }
 

@@ -112,6 +112,7 @@ std::string reports_text(const std::vector<std::string>& lines) {
 void WholeRun::TearDown() {
     // A test that already failed fatally may not have reached its checks.
     if (HasFatalFailure()) return;
+    const std::lock_guard hold(runs_lock_);
     for (size_t i = 0; i < runs_.size(); ++i)
         if (!runs_[i]->checked)
             ADD_FAILURE() << "the reports of run " << i + 1 << " of the test were not checked:\n"
@@ -126,7 +127,10 @@ RunResult WholeRun::run(const std::string& script, const std::string& switches, 
                           std::to_string(kRunGuardSeconds) + " " + program_prefix_ + " '" RECOMP_WHOLE_RUN_GAME "' '" +
                           game_folder() + "' " + switches + " 2>&1";
     RunResult r;
-    runs_.push_back(r.reports);
+    {
+        const std::lock_guard hold(runs_lock_);
+        runs_.push_back(r.reports);
+    }
     const std::optional<int> status = run_command(command, r.output);
     r.reports->lines = report_lines(r.output);
     if (const std::string faults = script_step_faults(r.output); !faults.empty())

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -69,6 +70,8 @@ protected:
     std::string program_prefix_;
 
 private:
+    // Every run of the test; a test may start runs from threads of its own (two copies of the program at once).
+    std::mutex runs_lock_;
     std::vector<std::shared_ptr<RunReports>> runs_;
 };
 

@@ -9,6 +9,7 @@
 #include <exception>
 #include <mutex>
 
+#include "host/kernel32/folder_mutex.h"
 #include "host/video/message_box.h"
 #include "sys/regular_file.h"
 
@@ -93,6 +94,8 @@ void write_crash_log(std::string_view description) {
         }
         as_file_call([fd] { return ::close(fd); });  // it writes what the file system deferred, as the disk allows
     }
+    // The run has ended, though its box stays until the player closes it: a copy started beside the box runs.
+    give_up_folder_mutexes();
     // A failure while showing the box (an SDL3 without the message box, say) must not replace the failure being
     // reported: the log already holds it and the line on standard error has been printed.
     try {

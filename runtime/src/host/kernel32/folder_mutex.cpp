@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <mutex>
+#include <set>
 #include <span>
 
 #include "sys/regular_file.h"
@@ -51,10 +53,36 @@ void write_holder(int fd) {
     (void)!write_regular(fd, text.data(), text.size());
 }
 
+// Every run of the process, with the lock under which their names are taken and given up. Never destroyed: a run
+// may end after the process's static objects.
+struct Runs {
+    std::mutex lock;
+    std::set<FolderMutexes*> all;
+};
+Runs& runs() {
+    static Runs& runs = *new Runs;
+    return runs;
+}
+
 }  // namespace
 
+FolderMutexes::FolderMutexes() {
+    const std::lock_guard hold(runs().lock);
+    runs().all.insert(this);
+}
+
 FolderMutexes::~FolderMutexes() {
-    for (const auto& [name, fd] : held) ::close(fd);
+    const std::lock_guard hold(runs().lock);
+    for (const auto& [name, fd] : held_) ::close(fd);
+    runs().all.erase(this);
+}
+
+void give_up_folder_mutexes() {
+    const std::lock_guard hold(runs().lock);
+    for (FolderMutexes* run : runs().all) {
+        for (const auto& [name, fd] : run->held_) ::close(fd);
+        run->held_.clear();
+    }
 }
 
 std::string folder_mutex_file(const std::string& game_folder, const std::string& name) {
@@ -66,7 +94,12 @@ std::string folder_mutex_file(const std::string& game_folder, const std::string&
 
 FolderMutexTake take_folder_mutex(FolderMutexes& mutexes, const std::string& game_folder, const std::string& name) {
     FolderMutexTake take;
-    if (game_folder.empty() || name.empty() || mutexes.held.count(name)) return take;
+    if (game_folder.empty() || name.empty()) return take;
+    const std::lock_guard hold(runs().lock);
+    if (mutexes.held_.count(name)) {
+        take.held = true;
+        return take;
+    }
     // Opened as every file of the game folder is: a regular file only, never through a link, not kept across an
     // exec of another program.
     const OpenedFile file = open_regular_file(folder_mutex_file(game_folder, name), O_RDWR | O_CREAT | O_NOFOLLOW);
@@ -74,7 +107,8 @@ FolderMutexTake take_folder_mutex(FolderMutexes& mutexes, const std::string& gam
     int error = 0;
     if (lock_whole_file(file.fd, error)) {
         write_holder(file.fd);
-        mutexes.held[name] = file.fd;
+        mutexes.held_[name] = file.fd;
+        take.held = true;
         return take;
     }
     if (error == EAGAIN || error == EACCES) {

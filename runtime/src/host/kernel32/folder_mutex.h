@@ -13,19 +13,32 @@
 
 namespace recomp {
 
+// What taking a name for the folder found.
+struct FolderMutexTake {
+    bool held_elsewhere = false;  // another process holds the name for the folder
+    pid_t holder = 0;             // that process's id where its lock file tells it, else 0
+    bool held = false;            // this run holds the name now, through its lock file (taken now or before)
+};
+
 // The names this run holds, each through the open descriptor of its lock file; the run's end closes them and so
-// gives the names up.
+// gives the names up, and so does give_up_folder_mutexes.
 class FolderMutexes {
 public:
-    FolderMutexes() = default;
+    FolderMutexes();
     ~FolderMutexes();
     FolderMutexes(const FolderMutexes&) = delete;
     FolderMutexes& operator=(const FolderMutexes&) = delete;
 
-    std::map<std::string, int> held;
     // What the run said of the last name it found held by another process for the folder ("the game already runs
     // on this game folder (/g), in process 12"), for the report of a game that ends for it; empty for none.
     std::string held_elsewhere;
+
+private:
+    friend FolderMutexTake take_folder_mutex(FolderMutexes&, const std::string&, const std::string&);
+    friend void give_up_folder_mutexes();
+    // Changed under the process's lock of every run's names (folder_mutex.cpp): a process that ends may give them
+    // up from another thread than the run's own.
+    std::map<std::string, int> held_;
 };
 
 // The lock file of a mutex name in the game folder: recomp-mutex-, the first 16 hexadecimal digits of the SHA-256
@@ -33,16 +46,16 @@ public:
 // name directly in the folder.
 std::string folder_mutex_file(const std::string& game_folder, const std::string& name);
 
-// What taking a name for the folder found.
-struct FolderMutexTake {
-    bool held_elsewhere = false;  // another process holds the name for the folder
-    pid_t holder = 0;             // that process's id where its lock file tells it, else 0
-};
-
 // Takes the name for the game folder unless another process holds it. A name this run holds already is taken
 // again; one that cannot be held (a folder that cannot be written, a link or anything but a regular file at the
 // lock file's name, a file system without such locks) is left to the run alone, as if no other process were there.
 // An empty folder holds no names.
 FolderMutexTake take_folder_mutex(FolderMutexes& mutexes, const std::string& game_folder, const std::string& name);
+
+// Gives up at once every name that a run of this process holds, from any thread: the process is ending, though it
+// may still show its end (the message box of a game that ended while starting, or of a failure) until the player
+// closes it. A copy of the game started meanwhile on the folder is not told that the game runs there, since none
+// does. A run that makes a name again afterwards takes it anew.
+void give_up_folder_mutexes();
 
 }  // namespace recomp

@@ -137,6 +137,8 @@ void end_process_by_signal_elsewhere(int signal) {
     end_by_the_signal(signal);
 }
 
+std::string exit_code_text(uint32_t code) { return std::to_string(static_cast<int32_t>(code)); }
+
 GameEnd game_end(std::string_view title, uint32_t code, uint64_t frames_run, std::string_view failed_open,
                  std::string_view failed_open_host, std::string_view not_a_folder, std::string_view what_it_is,
                  std::string_view link, std::string_view what_link, std::string_view already_running) {
@@ -189,6 +191,8 @@ std::string other_kind_at(const std::string& path) {
     if (end.report.empty()) end_process(line, code);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
+    // The game has ended, though its box stays until the player closes it: a copy started beside the box runs.
+    give_up_folder_mutexes();
     show_message_box(host.title, end.report);
     end_process({}, end.status);
 }
@@ -293,12 +297,12 @@ void get_startup_info_a(CpuContext& ctx) {
 
 void exit_process(CpuContext& ctx) {
     uint32_t code = arg(ctx, 0);
-    end_game(ctx, "the game exited with code " + std::to_string(code) + "\n", code);
+    end_game(ctx, "the game exited with code " + exit_code_text(code) + "\n", code);
 }
 
 void terminate_process(CpuContext& ctx) {
     uint32_t code = arg(ctx, 1);
-    end_game(ctx, "the game ended itself with code " + std::to_string(code) + "\n", code);
+    end_game(ctx, "the game ended itself with code " + exit_code_text(code) + "\n", code);
 }
 
 void output_debug_string_a(CpuContext& ctx) {

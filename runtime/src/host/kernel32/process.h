@@ -35,6 +35,10 @@ void build_command_line(CpuContext& ctx);
 // watch): as end_process_elsewhere without a line, then ended by that signal as in end_process_by_signal. The end
 // claimed already by the stuck thread (held inside its own end) does not hold it back.
 [[noreturn]] void end_process_by_signal_elsewhere(int signal);
+// An exit code as the game's own code gives it, for the lines that say it: the int its WinMain answers, so that
+// the code -1 of a game that gave up reads "-1", not the word's 4294967295.
+std::string exit_code_text(uint32_t code);
+
 // What end_process does after its line, before the process exits (the functions-run record of a measured run).
 void set_process_end_report(std::function<void()> report);
 

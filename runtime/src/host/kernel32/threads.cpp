@@ -9,6 +9,7 @@
 #include "host/mod/guest_string.h"
 #include "host/mod/host_state.h"
 #include "host/mod/service_registry.h"
+#include "host/registry/registry.h"
 
 namespace recomp {
 namespace {
@@ -51,7 +52,8 @@ void create_event_a(CpuContext& ctx) { return_stdcall(ctx, 4, new_handle(*ctx.ho
 // (host/kernel32/folder_mutex.h), and where another process holds the name for this folder the handle is answered
 // with ERROR_ALREADY_EXISTS, as on the game's own system, so that the game's check of a copy already running ends
 // this one, and the program says so. With names kept nowhere, every copy ran on the one folder, each writing its
-// files over the other's.
+// files over the other's. The run that takes a name for the folder through its lock removes the temporary files
+// that killed saves left there (host/registry/registry.h).
 void create_mutex_a(CpuContext& ctx) {
     HostState& host = *ctx.host;
     host.last_error = 0;
@@ -65,6 +67,10 @@ void create_mutex_a(CpuContext& ctx) {
             std::string& said = host.group<FolderMutexes>().held_elsewhere;
             said = "the game already runs on this game folder (" + host.game_folder + "), in " + who;
             std::fprintf(stderr, "%s\n", said.c_str());
+        } else if (take.held) {
+            // The run holds the folder, so no other copy of the game saves its registry there: what the saves of
+            // copies that were killed left is removed.
+            remove_dead_saves_temporaries(host.game_folder);
         }
     }
     return_stdcall(ctx, 3, new_handle(host));

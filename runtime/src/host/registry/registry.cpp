@@ -1,12 +1,16 @@
 #include "host/registry/registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "host/kernel32/paths.h"
 #include "host/kernel32/text_case.h"
@@ -271,6 +275,68 @@ bool save_registry_file(RegistryState& registry, std::string* why) {
     if (error == 0) return true;
     ::unlink(temp.c_str());
     return fails(error, "");
+}
+
+namespace {
+
+// The digits of a number as std::to_string writes it: at least one, no sign, no leading 0 but in "0" itself, and
+// no larger than the most; the number, or nothing.
+std::optional<uint64_t> written_number(std::string_view digits, uint64_t most) {
+    if (digits.empty() || digits.size() > 20 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > most) return std::nullopt;
+    }
+    return value;
+}
+
+// The process id of a name a save's temporary takes (recomp-registry.txt.<process id>-<n>.tmp, both numbers as
+// make_own_temporary writes them), or nothing for any other name.
+std::optional<pid_t> temporary_of(std::string_view name) {
+    constexpr std::string_view prefix = std::string_view(kRegistryFileName), suffix = ".tmp";
+    if (!name.starts_with(prefix) || name.size() <= prefix.size() || name[prefix.size()] != '.' ||
+        !name.ends_with(suffix))
+        return std::nullopt;
+    name = name.substr(prefix.size() + 1, name.size() - prefix.size() - 1 - suffix.size());
+    const size_t dash = name.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const auto pid = written_number(name.substr(0, dash), INT32_MAX);
+    if (!pid || *pid == 0 || !written_number(name.substr(dash + 1), UINT32_MAX)) return std::nullopt;
+    return static_cast<pid_t>(*pid);
+}
+
+// Whether a process with the id runs (one of another user's too); where that cannot be told, it is taken to run.
+bool process_runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+}  // namespace
+
+int remove_dead_saves_temporaries(const std::string& game_folder) {
+    if (game_folder.empty()) return 0;
+    const RegularFileCall sweeping;  // reads the folder and removes names in it, as the disk allows
+    const int folder = ::open(game_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return 0;
+    DIR* entries = ::fdopendir(folder);
+    if (!entries) {
+        ::close(folder);
+        return 0;
+    }
+    // The names first, then their removal, so that the folder is not changed while it is read.
+    std::vector<std::pair<std::string, pid_t>> names;
+    while (const dirent* entry = ::readdir(entries))
+        if (const auto pid = temporary_of(entry->d_name)) names.emplace_back(entry->d_name, *pid);
+    int removed = 0;
+    for (const auto& [name, pid] : names) {
+        // Only a regular file goes, by its name in the folder (unlinkat follows no link), just after its process is
+        // seen not to run.
+        struct stat st {};
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (process_runs(pid)) continue;
+        if (::unlinkat(folder, name.c_str(), 0) == 0) ++removed;
+    }
+    ::closedir(entries);  // closes the folder's descriptor too
+    return removed;
 }
 
 std::string key_path(CpuContext& ctx, uint32_t handle, uint32_t subkey) {

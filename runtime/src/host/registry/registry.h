@@ -58,6 +58,16 @@ std::string registry_file_text(const RegistryState& registry);
 // where that was the keep-aside); the store keeps its values.
 bool save_registry_file(RegistryState& registry, std::string* why = nullptr);
 
+// Removes from the game folder the temporary files that saves of processes that no longer run left there (a save
+// killed before its rename): each regular file directly in the folder whose name is exactly one a save makes,
+// recomp-registry.txt.<process id>-<n>.tmp, where no process with that id runs. Nothing else is touched: no link
+// (nor what it leads to), no other kind of file, no name of another form, nothing below the folder, and no
+// temporary of a process that runs, this one's or another's (a process id taken again by a new process keeps its
+// name's files, which a later run removes). For the run that holds the game folder (the game's single-instance
+// mutex, host/kernel32/folder_mutex.h), while which no other copy of the game saves there. Answers how many it
+// removed.
+int remove_dead_saves_temporaries(const std::string& game_folder);
+
 // True when the value path can be written as a line of the file and read back as it is (no "=", no line feed).
 bool registry_path_writable(std::string_view path);
 
