@@ -50,23 +50,6 @@ std::vector<Chunk> chunks_of(const std::vector<uint8_t>& file) {
     return chunks;
 }
 
-// A folder of the test's own under the temporary directory, removed with what it holds when it goes out of scope,
-// however the test ends (a failed assertion returns early).
-class Scratch {
-public:
-    Scratch() : path_(test::make_temp_folder((fs::temp_directory_path() / "png-test-XXXXXX").string())) {}
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 TEST(PngWriter, OnePixelGivesTheExactFile) {
     const std::vector<uint8_t> file = png_file_bytes(1, 1, {0, 0, 0});
     const std::vector<uint8_t> signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -148,7 +131,7 @@ TEST(PngWriter, ShortPixelDataMakesAShortLastRow) {
 }
 
 TEST(PngWriter, LibpngReadsBackTheSamePixels) {
-    const Scratch scratch;
+    const test::ScopedTempFolder scratch("png-test");
     const fs::path& dir = scratch.path();
     for (auto [w, h] : {std::pair{1u, 1u}, {17u, 9u}, {640u, 480u}, {300u, 301u}}) {
         std::vector<uint8_t> pixels(size_t(w) * h * 3);
@@ -165,7 +148,7 @@ TEST(PngWriter, LibpngReadsBackTheSamePixels) {
 }
 
 TEST(PngWriter, ReplacesAnExistingFile) {
-    const Scratch scratch;
+    const test::ScopedTempFolder scratch("png-test");
     const std::string path = (scratch.path() / "again.png").string();
     { std::ofstream(path) << std::string(5'000'000, 'x'); }
     ASSERT_TRUE(png_write(path, 1, 1, {1, 2, 3}));
@@ -176,7 +159,7 @@ TEST(PngWriter, ReplacesAnExistingFile) {
 // game's writes are (they end as the disk allows): the write begins with the temporary file empty, the close and
 // the rename with it whole and the older picture still at the target's name.
 TEST(PngWriter, TheWriteTheCloseAndTheRenameAreFileCalls) {
-    const Scratch scratch;
+    const test::ScopedTempFolder scratch("png-test");
     const fs::path dir = scratch.path() / "file-calls";
     fs::create_directories(dir);
     test::write_whole_file(dir / "shot.png", "older");
@@ -232,7 +215,7 @@ void take_room(const fs::path& path, size_t size) {
 // disk that other files fill (a write the system can refuse only at its close), a picture; with and without an
 // older file of the name.
 TEST(PngWriter, AFileThatDoesNotFitLeavesNoFileAndTheOlderOneAsItWas) {
-    const Scratch scratch;
+    const test::ScopedTempFolder scratch("png-test");
     const fs::path& disk = scratch.path();
     const std::string no_room = std::strerror(ENOSPC);
     const bool mounted = test::on_own_tmpfs(disk.string(), "size=1m", [&] {

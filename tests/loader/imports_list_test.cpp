@@ -32,20 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of the test's own, removed with what it holds.
-class Scratch {
-public:
-    Scratch() : path_(make_temp_folder((fs::temp_directory_path() / "imports-list-XXXXXX").string())) {}
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 TEST(ImportsList, AReaderThatLeavesAfterTheFirstLineStopsTheListNotTheProgram) {
     enum class Output { named_pipe, pipe };
     const struct {
@@ -54,7 +40,7 @@ TEST(ImportsList, AReaderThatLeavesAfterTheFirstLineStopsTheListNotTheProgram) {
     } cases[] = {{"a named pipe", Output::named_pipe}, {"a pipe", Output::pipe}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Scratch folder;
+        ScopedTempFolder folder("imports-list");
         std::string path = (folder.path() / "imports").string();
         // Whether the reader has gone, shared with the child that writes.
         void* shared = ::mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,

@@ -22,6 +22,14 @@ std::string make_temp_folder(const std::string& pattern) {
     return path;
 }
 
+ScopedTempFolder::ScopedTempFolder(const std::string& prefix)
+    : path_(make_temp_folder((std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string())) {}
+
+ScopedTempFolder::~ScopedTempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
 void write_whole_file(const std::filesystem::path& path, const void* data, size_t size) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) fail("open", path.string(), errno);

@@ -14,6 +14,20 @@ namespace recomp::test {
 // throws std::runtime_error naming it and the system's error where it cannot be made.
 std::string make_temp_folder(const std::string& pattern);
 
+// A new folder of the test's own under the temporary directory ("<prefix>-XXXXXX"), removed with what it holds
+// when it goes out of scope, however the test ends (a failed assertion returns early).
+class ScopedTempFolder {
+public:
+    explicit ScopedTempFolder(const std::string& prefix);
+    ~ScopedTempFolder();
+    ScopedTempFolder(const ScopedTempFolder&) = delete;
+    ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // Writes the file whole, replacing what it held; throws std::runtime_error naming it and the system's error
 // where it cannot be opened, written or closed (a full disk can show only when the file is closed).
 void write_whole_file(const std::filesystem::path& path, const void* data, size_t size);

@@ -36,20 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr rlim_t kFileSizeLimit = 4096;
 
-// A folder of the test's own, removed with what it holds.
-class Scratch {
-public:
-    Scratch() : path_(make_temp_folder((fs::temp_directory_path() / "write-signals-XXXXXX").string())) {}
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // Writes `size` bytes to fd until a write fails: the system's error of the failing write, or "all written".
 std::string write_until_it_fails(int fd, size_t size) {
     const std::string bytes(size, 'w');
@@ -111,7 +97,7 @@ TEST(WriteSignals, AWriteThatCannotBeDoneFailsWithTheSystemsErrorAndTheProgramGo
     };
     for (const FailedWrite& c : cases) {
         SCOPED_TRACE(c.what);
-        Scratch folder;
+        ScopedTempFolder folder("write-signals");
         EXPECT_EQ(in_the_programs_child([&] { return c.write(folder.path()); }),
                   std::string(std::strerror(c.error)) + ", and the program went on");
     }

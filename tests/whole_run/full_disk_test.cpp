@@ -29,20 +29,6 @@ namespace fs = std::filesystem;
 
 const std::string kNoRoom = std::strerror(ENOSPC);
 
-// A folder of the test's own under the temporary directory, removed with what it holds when it goes out of scope.
-class Scratch {
-public:
-    Scratch() : path_(recomp::test::make_temp_folder((fs::temp_directory_path() / "full-disk-XXXXXX").string())) {}
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // The fixture of the whole runs alone, without a test of its own.
 class FixtureOnly : public WholeRun {
     void TestBody() override {}
@@ -75,7 +61,7 @@ TEST(WholeRunOnAFullDisk, TheFixtureFailsNamingWhatItCouldNotMakeAndTheErrorAndL
     ASSERT_EQ(std::getenv("WHOLE_RUN_KEEP"), nullptr) << "the test leaves nothing behind: WHOLE_RUN_KEEP is set";
     for (const FullDiskCase& c : kFullDisks) {
         SCOPED_TRACE(c.what);
-        Scratch disk;
+        recomp::test::ScopedTempFolder disk("full-disk");
         const bool mounted = recomp::test::on_own_tmpfs(disk.path().string(), c.options, [&] {
             recomp::test::ScopedEnv tmpdir("TMPDIR", disk.path().string());
             const std::string failure = fixture_failure();
@@ -96,7 +82,7 @@ TEST(WholeRunOnAFullDisk, TheSmallDiskIsMadeInAChildAndThisProcessStaysAsItWas) 
     const gid_t gid = getgid(), egid = getegid();
     const fs::path user_namespace = fs::read_symlink("/proc/self/ns/user");
     const fs::path mount_namespace = fs::read_symlink("/proc/self/ns/mnt");
-    Scratch disk;
+    recomp::test::ScopedTempFolder disk("full-disk");
     const bool mounted = recomp::test::on_own_tmpfs(disk.path().string(), "size=1m", [&] {
         struct statvfs room {};
         ASSERT_EQ(statvfs(disk.path().c_str(), &room), 0) << std::strerror(errno);
@@ -166,7 +152,7 @@ TEST(WholeRunOnAFullDisk, TheSyntheticGamesFileThatDoesNotFitFailsItsWriteNaming
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no full device here";
     for (size_t size : kFileSizes) {
         SCOPED_TRACE(size);
-        Scratch scratch;
+        recomp::test::ScopedTempFolder scratch("full-disk");
         SyntheticGame game;
         game.add_file("dir0/full.bin", std::vector<uint8_t>(size, 7));
         fs::create_directories(scratch.path() / "dir0");
