@@ -183,11 +183,7 @@ const Track* track(int64_t which) {
     SetupHeader header = read_setup(setup);
     const uint64_t bound = OggTrackReader::kMostSetupSteps;
     switch (which) {
-        case 2: {
-            header = read_setup(with_codebooks(setup, {Codebook{32768, 15, Codebook::Lengths::ordered, 0}}));
-            while (header.residues.size() < 64) header.residues.push_back(residue(2, header.codebooks - 1));
-            break;
-        }
+        case 2: header = read_setup(with_residues_sharing_a_classbook(setup)); break;
         case 3: header = read_setup(with_setup_steps(setup, 64, 2, bound)); break;
         case 4: header = read_setup(with_setup_steps(setup, 2, 12, bound)); break;
         case 5: header = read_setup(with_setup_steps(setup, 1, 65535, bound)); break;

@@ -1135,22 +1135,8 @@ TEST_F(CdAudioTest, ATrackWhoseSetupHeaderIsBeyondAnyEncodersCannotStartAtOnce) 
     replace_headers(path, comment, setup_header(path) + std::string(10 << 20, '\0'));
     const Codebook heavy{4096, 2047, Codebook::Lengths::ordered, 1};
     replace_headers(books, comment, with_codebooks(setup_header(books), std::vector<Codebook>(4, heavy)));
-    SetupHeader many_maps = read_setup(
-        with_codebooks(setup_header(maps), {Codebook{32768, 15, Codebook::Lengths::ordered, 0}}));
-    SetupResidue residue;
-    residue.type = 2;
-    residue.partition_size = 32;
-    residue.classbook = many_maps.codebooks - 1;
-    residue.cascades = {0, 0};
-    many_maps.residues.resize(64, residue);
-    replace_headers(maps, comment, write_setup(many_maps));
-    SetupHeader no_dimensions =
-        read_setup(with_codebooks(setup_header(divides), {Codebook{16, 0, Codebook::Lengths::each, 2}}));
-    for (SetupResidue& r : no_dimensions.residues) {
-        r.type = 0;
-        std::fill(r.books.begin(), r.books.end(), no_dimensions.codebooks - 1);
-    }
-    replace_headers(divides, comment, write_setup(no_dimensions));
+    replace_headers(maps, comment, with_residues_sharing_a_classbook(setup_header(maps)));
+    replace_headers(divides, comment, with_stage_codebooks_of_no_dimensions(setup_header(divides), 0));
     for (uint32_t track : {2u, 3u, 4u, 5u}) {
         SCOPED_TRACE(track);
         ctx.host->messages.clear();

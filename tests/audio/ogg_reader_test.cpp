@@ -962,21 +962,14 @@ TEST_F(OggReaderTest, ASetupHeaderWhoseSetUpWouldTakeTheDecoderMoreThanTheBoundC
     const std::vector<int16_t> tone_samples = reference_samples(small);
     ASSERT_FALSE(tone_samples.empty());
     const std::string setup = setup_header(small.string());
-    SetupHeader shared = read_setup(with_codebooks(setup, {Codebook{32768, 15, Codebook::Lengths::ordered, 0}}));
-    SetupResidue two_classifications;
-    two_classifications.type = 2;
-    two_classifications.partition_size = 32;
-    two_classifications.classbook = shared.codebooks - 1;
-    two_classifications.cascades = {0, 0};
-    while (shared.residues.size() < 64) shared.residues.push_back(two_classifications);
     const uint64_t bound = OggTrackReader::kMostSetupSteps;
     struct Case {
         const char* what;
         std::string setup;
         bool plays;
     } const cases[] = {
-        {"64 residues whose classbook of 32768 entries of 15 dimensions gives 32768 maps each", write_setup(shared),
-         false},
+        {"64 residues whose classbook of 32768 entries of 15 dimensions gives 32768 maps each",
+         with_residues_sharing_a_classbook(setup), false},
         {"maps of two classifications in 12 dimensions, at the bound", with_setup_steps(setup, 2, 12, bound), true},
         {"maps of two classifications in 12 dimensions, a step more", with_setup_steps(setup, 2, 12, bound + 1),
          false},
@@ -1058,24 +1051,23 @@ TEST_F(OggReaderTest, ATrackThatTheDecoderWouldTakeAndThenCouldNotDecodeCannotPl
         change(header, header.codebooks - 1);
         return write_setup(header);
     };
-    auto stage_books = [&](const Codebook& book, uint32_t type) {
+    auto stage_books = [&](const Codebook& book) {
         return changed(book, [&](SetupHeader& header, uint32_t added) {
-            for (SetupResidue& r : header.residues) {
-                r.type = type;
-                std::fill(r.books.begin(), r.books.end(), added);
-            }
+            for (SetupResidue& r : header.residues) std::fill(r.books.begin(), r.books.end(), added);
         });
     };
-    const Codebook no_dimensions{16, 0, Lengths::each, 2};
     struct Case {
         const char* what;
         std::string setup;
         Fate fate;
     } const cases[] = {
-        {"a residue of type 0 whose stage codebooks have no dimensions", stage_books(no_dimensions, 0), Fate::refused},
-        {"a residue of type 1 whose stage codebooks have no dimensions", stage_books(no_dimensions, 1), Fate::refused},
-        {"a residue of type 2 whose stage codebooks have no dimensions", stage_books(no_dimensions, 2), Fate::refused},
-        {"stage codebooks of no dimensions with a lookup of type 1", stage_books({16, 0, Lengths::each, 1}, 2),
+        {"a residue of type 0 whose stage codebooks have no dimensions",
+         with_stage_codebooks_of_no_dimensions(setup, 0), Fate::refused},
+        {"a residue of type 1 whose stage codebooks have no dimensions",
+         with_stage_codebooks_of_no_dimensions(setup, 1), Fate::refused},
+        {"a residue of type 2 whose stage codebooks have no dimensions",
+         with_stage_codebooks_of_no_dimensions(setup, 2), Fate::refused},
+        {"stage codebooks of no dimensions with a lookup of type 1", stage_books({16, 0, Lengths::each, 1}),
          Fate::refused},
         {"a residue whose classbook has no dimensions",
          changed({100, 0, Lengths::ordered, 0},
@@ -1084,7 +1076,7 @@ TEST_F(OggReaderTest, ATrackThatTheDecoderWouldTakeAndThenCouldNotDecodeCannotPl
                  }),
          Fate::refused},
         {"a floor of type 0 whose codebook has no dimensions",
-         changed(no_dimensions,
+         changed({16, 0, Lengths::each, 2},
                  [](SetupHeader& header, uint32_t added) {
                      SetupFloor floor;
                      floor.type = 0;
@@ -1097,7 +1089,7 @@ TEST_F(OggReaderTest, ATrackThatTheDecoderWouldTakeAndThenCouldNotDecodeCannotPl
                      header.floors[0] = floor;
                  }),
          Fate::refused},
-        {"stage codebooks of no dimensions and no entries", stage_books({0, 0, Lengths::ordered, 2}, 2),
+        {"stage codebooks of no dimensions and no entries", stage_books({0, 0, Lengths::ordered, 2}),
          Fate::played_the_reference_samples},
         {"a floor of type 1 whose codebooks have no dimensions",
          changed({64, 0, Lengths::ordered, 0},

@@ -577,6 +577,26 @@ SetupCount setup_count(const SetupHeader& setup) {
     return count;
 }
 
+std::string with_residues_sharing_a_classbook(const std::string& setup) {
+    SetupHeader header = read_setup(with_codebooks(setup, {Codebook{32768, 15, Codebook::Lengths::ordered, 0}}));
+    SetupResidue residue;
+    residue.type = 2;
+    residue.partition_size = 32;
+    residue.classbook = header.codebooks - 1;
+    residue.cascades = {0, 0};
+    header.residues.resize(64, residue);
+    return write_setup(header);
+}
+
+std::string with_stage_codebooks_of_no_dimensions(const std::string& setup, uint32_t type) {
+    SetupHeader header = read_setup(with_codebooks(setup, {Codebook{16, 0, Codebook::Lengths::each, 2}}));
+    for (SetupResidue& residue : header.residues) {
+        residue.type = type;
+        std::fill(residue.books.begin(), residue.books.end(), header.codebooks - 1);
+    }
+    return write_setup(header);
+}
+
 std::string with_setup_steps(const std::string& setup, uint32_t classifications, uint32_t dimensions, uint64_t steps) {
     uint64_t maps = 1;
     for (uint32_t d = 0; d < dimensions; ++d) maps *= classifications;

@@ -126,6 +126,15 @@ struct SetupCount {
 };
 SetupCount setup_count(const SetupHeader& setup);
 
+// Two faults a setup header may hold that the decoder takes, laid in the setup header `setup`: residues more that
+// no mapping uses, up to the 64 a header may have, each of two classifications without stages, that share a
+// classbook added of 32768 entries of 15 dimensions, which gives each of them 32768 partition maps (a header of
+// some 4.4 KB for a tone that sox encodes, for which the decoder builds two million maps); and every residue of
+// `type` (0, 1 or 2), every stage codebook of it one added of 16 used entries of no dimensions with a lookup of
+// type 2, which holds no values.
+std::string with_residues_sharing_a_classbook(const std::string& setup);
+std::string with_stage_codebooks_of_no_dimensions(const std::string& setup, uint32_t type);
+
 // The setup header `setup` with residues more that no mapping uses, each of `classifications` classifications
 // without stages, whose classbook (a codebook added, of `dimensions` dimensions and as many entries as the
 // residues' partition maps) they share, as many as keep the set-up's steps (setup_count) below `steps`, 64
