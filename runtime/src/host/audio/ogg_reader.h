@@ -83,7 +83,8 @@ public:
     // two million maps, some 170 MB, and held a frame for a third of a second or more, within both codebook
     // bounds. The rest of the set-up has bounds of the format's own that the
     // decoder keeps: blocks of 8192 samples at the most for the transforms and the channels' buffers (eight
-    // channels at the most here), 64 floors of 63 X values or 16 codebooks at the most, a residue's 64
+    // channels at the most here), 64 floors of 63 X values or 16 codebooks at the most (a floor of type 0 builds
+    // its tables, of half a block's samples each, as the first packets that use it decode), a residue's 64
     // classifications of 8 stages, and 64 mappings and 64 modes; at their most those take some 1 to 2 ms. The
     // encoder's set-ups take 396804 steps at the most (six channels at 44.1 kHz, quality 9, nearly all of it its
     // codebooks; its residues have 200 maps at the most): three times that, 1.2 million, leaves room for encoders
