@@ -1115,23 +1115,29 @@ TEST_F(CdAudioTest, ATrackWhoseHeadersTakeManyFramesToReadStartsAfterThem) {
     }
 }
 
-// A track whose setup header is longer than any encoder writes, or whose codebooks would have the decoder set up
-// far more than a track's need, cannot start, at once: the play that asks for it ends in the turn it asks, reading
-// no further than the bound into the header, and its end notice comes once the game has run a frame, as for any
-// track that cannot start. The setup header lengthened to 10 MB with bytes behind its framing bit, which the
-// decoder does not read; and one of 11 KB with four codebooks more of 4096 entries of 2047 values each (some
-// 130 MB of the decoder's), which the track does not use.
+// A track whose setup header is longer than any encoder writes, or whose codebooks or residues would have the
+// decoder set up far more than a track's need, or that the decoder would take and then could not decode, cannot
+// start, at once: the play that asks for it ends in the turn it asks, reading no further than the bound into the
+// header, and its end notice comes once the game has run a frame, as for any track that cannot start; nothing of
+// it is decoded. The setup header lengthened to 10 MB with bytes behind its framing bit, which the decoder does
+// not read; one of 11 KB with four codebooks more of 4096 entries of 2047 values each (some 130 MB of the
+// decoder's), which the track does not use; one with 64 residues more, which the track does not use, whose
+// shared classbook of 32768 entries of 15 dimensions gives two million partition maps; and one whose residues are
+// of type 0 with stage codebooks of no dimensions, by which the decoder would divide as soon as the track played,
+// ending the program.
 TEST_F(CdAudioTest, ATrackWhoseSetupHeaderIsBeyondAnyEncodersCannotStartAtOnce) {
     if (!have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
-    make_encode("track02.ogg", 22050);
-    const std::string path = (folder / "music" / "track02.ogg").string();
-    make_encode("track03.ogg", 22050);
-    const std::string books = (folder / "music" / "track03.ogg").string();
+    for (const char* name : {"track02.ogg", "track03.ogg", "track04.ogg", "track05.ogg"}) make_encode(name, 22050);
+    auto track_path = [&](const char* name) { return (folder / "music" / name).string(); };
+    const std::string path = track_path("track02.ogg"), books = track_path("track03.ogg"),
+                      maps = track_path("track04.ogg"), divides = track_path("track05.ogg");
     const std::string comment = vorbis_comment_packet("tone", {"TITLE=tone"});
     replace_headers(path, comment, setup_header(path) + std::string(10 << 20, '\0'));
     const Codebook heavy{4096, 2047, Codebook::Lengths::ordered, 1};
     replace_headers(books, comment, with_codebooks(setup_header(books), std::vector<Codebook>(4, heavy)));
-    for (uint32_t track : {2u, 3u}) {
+    replace_headers(maps, comment, with_residues_sharing_a_classbook(setup_header(maps)));
+    replace_headers(divides, comment, with_stage_codebooks_of_no_dimensions(setup_header(divides), 0));
+    for (uint32_t track : {2u, 3u, 4u, 5u}) {
         SCOPED_TRACE(track);
         ctx.host->messages.clear();
         const uint64_t before = bytes_read_by_this_process();

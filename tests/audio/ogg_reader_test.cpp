@@ -4,7 +4,9 @@
 // Vorbis gives an order for are refused; a comment header of megabytes is passed over as it is read, checked as the
 // decoder checks one and never held, and read within the budget's bytes for comments rather than at the pace of the
 // sound; a setup header longer than any encoder writes is refused as its bytes come in, its codebooks are counted
-// to the last whatever their kind, and every track the encoder makes plays.
+// to the last whatever their kind, a set-up of more work than the bound (the residues' partition maps with the
+// codebooks) is refused, and so is what the decoder would take and then could not decode with; and every track the
+// encoder makes plays.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <vorbis/vorbisfile.h>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "host/audio/ogg_reader.h"
@@ -946,10 +949,176 @@ TEST_F(OggReaderTest, EveryKindOfCodebookIsCountedAndTheCountGoesOnToTheLastCode
     }
 }
 
-// The encoder's tracks of every layout and quality play, and their setup headers are well within
-// kLongestSetupHeader, at most half of it: one to eight channels at every quality from -1 to 10 at 44.1 kHz; the
-// six channels at 48 kHz and quality 8 whose setup header is the longest the encoder writes (11049 bytes); every
-// rate from 8 to 192 kHz at the lowest and highest quality; and bitrates, average and managed.
+// Whatever its length and its codebooks, a setup header whose set-up would take the decoder more than
+// kMostSetupSteps cannot play: each of its 64 residues may name the same classbook, for as many partition maps as
+// the classbook has entries, which the codebook bounds do not see. A tone's setup header with residues more that
+// no mapping uses (the reference decoder plays each as the tone): 64 residues of two classifications whose shared
+// classbook of 32768 entries of 15 dimensions gives 32768 maps each, two million maps in a header of some 4.4 KB,
+// that once held a frame for 0.4 s; and residues of maps of several shapes (many of a few cells, few of many), with
+// codebooks that no part uses making the set-up's steps exactly the bound, which plays, and one step more, which
+// cannot.
+TEST_F(OggReaderTest, ASetupHeaderWhoseSetUpWouldTakeTheDecoderMoreThanTheBoundCannotPlay) {
+    const fs::path small = tone_with_comment("small.ogg", small_comment());
+    const std::vector<int16_t> tone_samples = reference_samples(small);
+    ASSERT_FALSE(tone_samples.empty());
+    const std::string setup = setup_header(small.string());
+    const uint64_t bound = OggTrackReader::kMostSetupSteps;
+    struct Case {
+        const char* what;
+        std::string setup;
+        bool plays;
+    } const cases[] = {
+        {"64 residues whose classbook of 32768 entries of 15 dimensions gives 32768 maps each",
+         with_residues_sharing_a_classbook(setup), false},
+        {"maps of two classifications in 12 dimensions, at the bound", with_setup_steps(setup, 2, 12, bound), true},
+        {"maps of two classifications in 12 dimensions, a step more", with_setup_steps(setup, 2, 12, bound + 1),
+         false},
+        {"maps of 64 classifications in 2 dimensions, at the bound", with_setup_steps(setup, 64, 2, bound), true},
+        {"maps of 64 classifications in 2 dimensions, a step more", with_setup_steps(setup, 64, 2, bound + 1), false},
+        {"maps of one classification in 16383 dimensions, at the bound", with_setup_steps(setup, 1, 16383, bound),
+         true},
+        {"maps of one classification in 16383 dimensions, a step more",
+         with_setup_steps(setup, 1, 16383, bound + 1), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.setup.size(), OggTrackReader::kLongestSetupHeader);
+        const SetupCount count = setup_count(read_setup(c.setup));
+        EXPECT_LE(count.entries, OggTrackReader::kMostCodebookEntries) << "within the codebook bounds";
+        EXPECT_LE(count.values, OggTrackReader::kMostCodebookValues);
+        const fs::path path = folder / ("maps" + std::to_string(n++) + ".ogg");
+        fs::copy_file(small, path);
+        replace_headers(path.string(), small_comment(), c.setup);
+        ASSERT_TRUE(reference_takes_headers(path)) << "the decoder takes the headers";
+        const Decoded d = decode(path, kUnlimited);
+        EXPECT_EQ(d.opened, c.plays);
+        if (c.plays) {
+            EXPECT_EQ(reference_samples(path), tone_samples) << "the residues left unused";
+            EXPECT_EQ(d.samples, tone_samples);
+        }
+    }
+}
+
+// How a track fared when a child process read it through the reader to its end: refused, or played with the
+// reference decoder's samples or other ones; or the child was ended by a signal.
+enum class Fate { refused, played_the_reference_samples, played_other_samples, ended_by_a_signal };
+std::string fate_name(Fate fate, int signal) {
+    switch (fate) {
+        case Fate::refused: return "refused";
+        case Fate::played_the_reference_samples: return "played the reference decoder's samples";
+        case Fate::played_other_samples: return "played other samples than the reference decoder's";
+        case Fate::ended_by_a_signal: return "ended by signal " + std::to_string(signal);
+    }
+    return "";
+}
+std::pair<Fate, int> fate_in_a_child(const fs::path& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const Decoded d = decode(path, kUnlimited);
+        _exit(!d.opened ? 0 : d.samples == reference_samples(path) ? 1 : 2);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "no child process";
+        return {Fate::refused, 0};
+    }
+    if (WIFSIGNALED(status)) return {Fate::ended_by_a_signal, WTERMSIG(status)};
+    switch (WEXITSTATUS(status)) {
+        case 0: return {Fate::refused, 0};
+        case 1: return {Fate::played_the_reference_samples, 0};
+        default: return {Fate::played_other_samples, 0};
+    }
+}
+
+// A track whose setup header the decoder takes, and then cannot decode with, cannot play, and ends nothing: a
+// residue whose stage codebooks have used entries and no dimensions, by which the decoder divides each partition
+// (type 0: the process ended by the division, as the reference decoder's own tools are) or which it reads entries
+// of, none moving it further into the partition, until each packet ends (types 1 and 2). What the decoder itself
+// refuses cannot play either: a stage codebook of no dimensions with a lookup of type 1 (its set-up would never
+// end), a classbook of no dimensions, a floor of type 0 whose codebook has none. What the decoder decodes with
+// safely plays, the reference decoder's samples: stage codebooks of no dimensions and no entries, which decode
+// nothing, and a floor of type 1 whose codebooks have no dimensions, which it never uses. The tone's own setup
+// header with the one part changed, each track read in a process of its own.
+TEST_F(OggReaderTest, ATrackThatTheDecoderWouldTakeAndThenCouldNotDecodeCannotPlay) {
+    const fs::path small = tone_with_comment("small.ogg", small_comment());
+    ASSERT_FALSE(reference_samples(small).empty());
+    const std::string setup = setup_header(small.string());
+    using Lengths = Codebook::Lengths;
+    // The tone's setup header with `book` added and `change` made to it (given the new book's number).
+    auto changed = [&](const Codebook& book, auto change) {
+        SetupHeader header = read_setup(with_codebooks(setup, {book}));
+        change(header, header.codebooks - 1);
+        return write_setup(header);
+    };
+    auto stage_books = [&](const Codebook& book) {
+        return changed(book, [&](SetupHeader& header, uint32_t added) {
+            for (SetupResidue& r : header.residues) std::fill(r.books.begin(), r.books.end(), added);
+        });
+    };
+    struct Case {
+        const char* what;
+        std::string setup;
+        Fate fate;
+    } const cases[] = {
+        {"a residue of type 0 whose stage codebooks have no dimensions",
+         with_stage_codebooks_of_no_dimensions(setup, 0), Fate::refused},
+        {"a residue of type 1 whose stage codebooks have no dimensions",
+         with_stage_codebooks_of_no_dimensions(setup, 1), Fate::refused},
+        {"a residue of type 2 whose stage codebooks have no dimensions",
+         with_stage_codebooks_of_no_dimensions(setup, 2), Fate::refused},
+        {"stage codebooks of no dimensions with a lookup of type 1", stage_books({16, 0, Lengths::each, 1}),
+         Fate::refused},
+        {"a residue whose classbook has no dimensions",
+         changed({100, 0, Lengths::ordered, 0},
+                 [](SetupHeader& header, uint32_t added) {
+                     for (SetupResidue& r : header.residues) r.classbook = added;
+                 }),
+         Fate::refused},
+        {"a floor of type 0 whose codebook has no dimensions",
+         changed({16, 0, Lengths::each, 2},
+                 [](SetupHeader& header, uint32_t added) {
+                     SetupFloor floor;
+                     floor.type = 0;
+                     floor.order = 8;
+                     floor.rate = 22050;
+                     floor.bark_map_size = 256;
+                     floor.amplitude_bits = 6;
+                     floor.amplitude_offset = 100;
+                     floor.books = {added};
+                     header.floors[0] = floor;
+                 }),
+         Fate::refused},
+        {"stage codebooks of no dimensions and no entries", stage_books({0, 0, Lengths::ordered, 2}),
+         Fate::played_the_reference_samples},
+        {"a floor of type 1 whose codebooks have no dimensions",
+         changed({64, 0, Lengths::ordered, 0},
+                 [](SetupHeader& header, uint32_t added) {
+                     for (SetupFloor& floor : header.floors)
+                         for (SetupFloor::Class& kind : floor.classes) {
+                             kind.masterbook = added;
+                             for (int32_t& book : kind.subclass_books)
+                                 if (book >= 0) book = int32_t(added);
+                         }
+                 }),
+         Fate::played_the_reference_samples},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = folder / ("part" + std::to_string(n++) + ".ogg");
+        fs::copy_file(small, path);
+        replace_headers(path.string(), small_comment(), c.setup);
+        const auto [fate, signal] = fate_in_a_child(path);
+        EXPECT_EQ(fate_name(fate, signal), fate_name(c.fate, 0));
+    }
+}
+
+// The encoder's tracks of every layout and quality play, their setup headers are well within kLongestSetupHeader,
+// at most half of it, and their set-ups within kMostSetupSteps, at most a third of it: one to eight channels at
+// every quality from -1 to 10 at 44.1 kHz; the six channels at 48 kHz and quality 8 whose setup header is the
+// longest the encoder writes (11049 bytes); every rate from 8 to 192 kHz at the lowest and highest quality; three,
+// five and seven channels at rates from 8 to 96 kHz at qualities between; and bitrates, average and managed.
 TEST_F(OggReaderTest, TracksOfEveryLayoutAndQualityTheEncoderMakesPlay) {
     if (!have_oggenc()) GTEST_SKIP() << "oggenc is not installed";
     struct Case {
@@ -963,10 +1132,14 @@ TEST_F(OggReaderTest, TracksOfEveryLayoutAndQualityTheEncoderMakesPlay) {
     for (int rate : {8000, 11025, 16000, 22050, 32000, 48000, 96000, 192000})
         for (int channels : {1, 2, 6, 8})
             for (const char* quality : {"-q -1", "-q 10"}) cases.push_back({channels, rate, quality});
+    for (int rate : {8000, 22050, 48000, 96000})
+        for (int channels : {3, 5, 7})
+            for (const char* quality : {"-q 2", "-q 6"}) cases.push_back({channels, rate, quality});
     for (int channels : {1, 2, 6})
         for (const char* bitrates : {"-b 96", "--managed -b 128", "--managed -m 64 -M 320", "-b 500"})
             cases.push_back({channels, 44100, bitrates});
     size_t longest = 0;
+    uint64_t heaviest = 0;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + " Hz, " + c.options);
@@ -977,6 +1150,7 @@ TEST_F(OggReaderTest, TracksOfEveryLayoutAndQualityTheEncoderMakesPlay) {
             continue;
         }
         longest = std::max(longest, setup_header(path.string()).size());
+        heaviest = std::max(heaviest, setup_count(read_setup(setup_header(path.string()))).steps());
         const std::vector<int16_t> expected = reference_samples(path);
         ASSERT_FALSE(expected.empty());
         const Decoded d = decode(path, kUnlimited);
@@ -988,6 +1162,8 @@ TEST_F(OggReaderTest, TracksOfEveryLayoutAndQualityTheEncoderMakesPlay) {
     }
     EXPECT_LE(longest * 2, OggTrackReader::kLongestSetupHeader)
         << "the bound at least twice the longest setup header the encoder wrote, " << longest << " bytes";
+    EXPECT_LE(heaviest * 3, OggTrackReader::kMostSetupSteps)
+        << "the bound at least three times the heaviest set-up the encoder wrote, " << heaviest << " steps";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "host/audio/ogg_reader.h"
 #include "support/checked_files.h"
 
 namespace recomp::test {
@@ -155,6 +156,41 @@ uint64_t lookup1_values(uint64_t entries, uint64_t dimensions) {
     return held;
 }
 
+// Passes over `count` codebooks as the format lays them, and answers what each is (its codewords' lengths given
+// in runs, for each entry, or for each entry a bit marks as used).
+std::vector<Codebook> pass_codebooks(PacketBits& in, uint64_t count) {
+    std::vector<Codebook> shapes;
+    for (uint64_t b = 0; b < count && !in.over(); ++b) {
+        in.read(24);
+        const uint64_t dims = in.read(16), n = in.read(24);
+        Codebook shape{uint32_t(n), uint32_t(dims), Codebook::Lengths::ordered, 0};
+        if (in.read(1) == 0) {
+            const bool sparse = in.read(1) == 1;
+            shape.lengths = sparse ? Codebook::Lengths::sparse : Codebook::Lengths::each;
+            for (uint64_t e = 0; e < n; ++e)
+                if (!sparse || in.read(1) == 1) in.read(5);
+        } else {
+            in.read(5);
+            for (uint64_t e = 0; e < n && !in.over();) e += in.read(bit_count(n - e));
+        }
+        const uint64_t lookup = in.read(4);
+        shape.lookup = uint32_t(lookup);
+        shapes.push_back(shape);
+        if (lookup == 0) continue;
+        in.read(64);
+        const uint64_t value_bits = in.read(4) + 1;
+        in.read(1);
+        in.at += size_t((lookup == 1 ? lookup1_values(n, dims) : n * dims) * value_bits);
+    }
+    return shapes;
+}
+
+std::string bytes_of(const std::vector<uint8_t>& bits) {
+    std::string bytes((bits.size() + 7) / 8, '\0');
+    for (size_t i = 0; i < bits.size(); ++i) bytes[i / 8] = char(uint8_t(bytes[i / 8]) | (bits[i] << (i % 8)));
+    return bytes;
+}
+
 }  // namespace
 
 bool have_sox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
@@ -164,14 +200,20 @@ void cut_behind_headers(const std::string& path) {
     std::filesystem::resize_file(path, header_bytes(read_bytes(path)));
 }
 
-void set_sample_rate(const std::string& path, uint32_t rate) {
+namespace {
+
+// Lets `edit` change the identification header of the Ogg Vorbis file at path (which opens its first page) and
+// gives the page its checksum again.
+template <typename Edit>
+void edit_identification(const std::string& path, Edit edit) {
     std::vector<uint8_t> bytes = read_bytes(path);
-    // The first page: its 27-byte header, its segment table, then the identification packet: type 1, "vorbis",
-    // the version (4 bytes), the channels (1), the sample rate (4, little-endian).
+    // The first page: its 27-byte header, its segment table, then the identification packet of 30 bytes: type 1,
+    // "vorbis", the version (4 bytes), the channels (1), the sample rate (4, little-endian), three bitrates (4
+    // each), the block sizes (1) and the framing bit.
     const size_t segments = bytes.size() > 26 ? bytes[26] : 0;
     const size_t packet = 27 + segments;
     const char kind[] = "\x01vorbis";
-    if (bytes.size() < packet + 16 || !std::equal(bytes.begin(), bytes.begin() + 4, "OggS") ||
+    if (bytes.size() < packet + 30 || !std::equal(bytes.begin(), bytes.begin() + 4, "OggS") ||
         !std::equal(kind, kind + 7, bytes.begin() + long(packet))) {
         ADD_FAILURE() << path << " does not begin with a Vorbis identification header";
         return;
@@ -182,12 +224,28 @@ void set_sample_rate(const std::string& path, uint32_t rate) {
         ADD_FAILURE() << path << " is cut in its first page";
         return;
     }
-    for (size_t i = 0; i < 4; ++i) bytes[packet + 12 + i] = uint8_t(rate >> (8 * i));
+    edit(bytes.data() + packet);
     std::vector<uint8_t> page(bytes.begin(), bytes.begin() + long(packet + body));
     std::fill(page.begin() + 22, page.begin() + 26, 0);
     const uint32_t crc = page_checksum(page);
     for (size_t i = 0; i < 4; ++i) bytes[22 + i] = uint8_t(crc >> (8 * i));
     write_whole_file(path, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+void set_sample_rate(const std::string& path, uint32_t rate) {
+    edit_identification(path, [&](uint8_t* header) {
+        for (size_t i = 0; i < 4; ++i) header[12 + i] = uint8_t(rate >> (8 * i));
+    });
+}
+
+void set_block_sizes(const std::string& path, uint32_t short_size, uint32_t long_size) {
+    // The byte after the bitrates: the short block's size as a power of two in its low four bits, the long
+    // block's in its high four.
+    edit_identification(path, [&](uint8_t* header) {
+        header[28] = uint8_t(bit_count(short_size - 1) | bit_count(long_size - 1) << 4);
+    });
 }
 
 void chain_copies(const std::string& path, uint32_t links) {
@@ -312,25 +370,7 @@ std::string with_codebooks(const std::string& setup, const std::vector<Codebook>
         ADD_FAILURE() << "a setup header holds at most 256 codebooks";
         return setup;
     }
-    // Its own codebooks, passed over as the format lays them.
-    for (uint64_t b = 0; b < own && !in.over(); ++b) {
-        in.read(24);
-        const uint64_t dims = in.read(16), n = in.read(24);
-        if (in.read(1) == 0) {
-            const bool sparse = in.read(1) == 1;
-            for (uint64_t e = 0; e < n; ++e)
-                if (!sparse || in.read(1) == 1) in.read(5);
-        } else {
-            in.read(5);
-            for (uint64_t e = 0; e < n && !in.over();) e += in.read(bit_count(n - e));
-        }
-        const uint64_t lookup = in.read(4);
-        if (lookup == 0) continue;
-        in.read(64);
-        const uint64_t value_bits = in.read(4) + 1;
-        in.read(1);
-        in.at += size_t((lookup == 1 ? lookup1_values(n, dims) : n * dims) * value_bits);
-    }
+    pass_codebooks(in, own);
     if (in.over()) {
         ADD_FAILURE() << "the setup header's codebooks are cut";
         return setup;
@@ -375,9 +415,222 @@ std::string with_codebooks(const std::string& setup, const std::vector<Codebook>
         for (uint64_t v = 0; v < held; ++v) put_bits(out, v % 2, 1);
     }
     out.insert(out.end(), in.bits.begin() + long(books_end), in.bits.end());
-    std::string bytes((out.size() + 7) / 8, '\0');
-    for (size_t i = 0; i < out.size(); ++i) bytes[i / 8] = char(uint8_t(bytes[i / 8]) | (out[i] << (i % 8)));
-    return bytes;
+    return bytes_of(out);
+}
+
+SetupHeader read_setup(const std::string& setup) {
+    SetupHeader header;
+    PacketBits in(setup);
+    if (setup.size() < 8 || setup.compare(0, 7, "\x05vorbis") != 0) {
+        ADD_FAILURE() << "no setup header";
+        return header;
+    }
+    in.at = 56;
+    header.codebooks = uint32_t(in.read(8) + 1);
+    const size_t books_begin = in.at;
+    header.codebook_shapes = pass_codebooks(in, header.codebooks);
+    header.codebook_bits.assign(in.bits.begin() + long(books_begin),
+                                in.bits.begin() + long(std::min(in.at, in.bits.size())));
+    auto read = [&](int count) { return uint32_t(in.read(count)); };
+    const uint32_t times = read(6) + 1;
+    for (uint32_t t = 0; t < times; ++t) header.times.push_back(read(16));
+    const uint32_t floors = read(6) + 1;
+    for (uint32_t f = 0; f < floors && !in.over(); ++f) {
+        SetupFloor floor;
+        floor.type = read(16);
+        if (floor.type == 0) {
+            floor.order = read(8);
+            floor.rate = read(16);
+            floor.bark_map_size = read(16);
+            floor.amplitude_bits = read(6);
+            floor.amplitude_offset = read(8);
+            const uint32_t books = read(4) + 1;
+            for (uint32_t b = 0; b < books; ++b) floor.books.push_back(read(8));
+        } else if (floor.type == 1) {
+            const uint32_t partitions = read(5);
+            uint32_t classes = 0;
+            for (uint32_t p = 0; p < partitions; ++p) {
+                floor.partition_classes.push_back(read(4));
+                classes = std::max(classes, floor.partition_classes.back() + 1);
+            }
+            for (uint32_t c = 0; c < classes; ++c) {
+                SetupFloor::Class kind;
+                kind.dimensions = read(3) + 1;
+                kind.subclass_bits = read(2);
+                if (kind.subclass_bits) kind.masterbook = read(8);
+                for (uint32_t s = 0; s < (1u << kind.subclass_bits); ++s)
+                    kind.subclass_books.push_back(int32_t(read(8)) - 1);
+                floor.classes.push_back(kind);
+            }
+            floor.multiplier = read(2) + 1;
+            floor.range_bits = read(4);
+            for (uint32_t p : floor.partition_classes)
+                for (uint32_t x = 0; x < floor.classes[p].dimensions; ++x)
+                    floor.x_list.push_back(read(int(floor.range_bits)));
+        } else {
+            ADD_FAILURE() << "a floor of type " << floor.type;
+            return header;
+        }
+        header.floors.push_back(floor);
+    }
+    const uint32_t residues = read(6) + 1;
+    for (uint32_t r = 0; r < residues && !in.over(); ++r) {
+        SetupResidue residue;
+        residue.type = read(16);
+        residue.begin = read(24);
+        residue.end = read(24);
+        residue.partition_size = read(24) + 1;
+        const uint32_t classifications = read(6) + 1;
+        residue.classbook = read(8);
+        for (uint32_t c = 0; c < classifications; ++c) {
+            uint32_t cascade = read(3);
+            if (read(1)) cascade |= read(5) << 3;
+            residue.cascades.push_back(cascade);
+        }
+        for (uint32_t cascade : residue.cascades)
+            for (int stage = 0; stage < 8; ++stage)
+                if (cascade >> stage & 1) residue.books.push_back(read(8));
+        header.residues.push_back(residue);
+    }
+    if (in.over()) {
+        ADD_FAILURE() << "the setup header's floors or residues are cut";
+        return header;
+    }
+    header.mapping_bits.assign(in.bits.begin() + long(in.at), in.bits.end());
+    return header;
+}
+
+std::string write_setup(const SetupHeader& header) {
+    std::vector<uint8_t> out;
+    for (char c : std::string("\x05vorbis"))
+        put_bits(out, uint8_t(c), 8);
+    put_bits(out, header.codebooks - 1, 8);
+    out.insert(out.end(), header.codebook_bits.begin(), header.codebook_bits.end());
+    put_bits(out, header.times.size() - 1, 6);
+    for (uint32_t t : header.times) put_bits(out, t, 16);
+    put_bits(out, header.floors.size() - 1, 6);
+    for (const SetupFloor& floor : header.floors) {
+        put_bits(out, floor.type, 16);
+        if (floor.type == 0) {
+            put_bits(out, floor.order, 8);
+            put_bits(out, floor.rate, 16);
+            put_bits(out, floor.bark_map_size, 16);
+            put_bits(out, floor.amplitude_bits, 6);
+            put_bits(out, floor.amplitude_offset, 8);
+            put_bits(out, floor.books.size() - 1, 4);
+            for (uint32_t b : floor.books) put_bits(out, b, 8);
+            continue;
+        }
+        put_bits(out, floor.partition_classes.size(), 5);
+        for (uint32_t p : floor.partition_classes) put_bits(out, p, 4);
+        for (const SetupFloor::Class& kind : floor.classes) {
+            put_bits(out, kind.dimensions - 1, 3);
+            put_bits(out, kind.subclass_bits, 2);
+            if (kind.subclass_bits) put_bits(out, kind.masterbook, 8);
+            for (int32_t b : kind.subclass_books) put_bits(out, uint64_t(b + 1), 8);
+        }
+        put_bits(out, floor.multiplier - 1, 2);
+        put_bits(out, floor.range_bits, 4);
+        for (uint32_t x : floor.x_list) put_bits(out, x, int(floor.range_bits));
+    }
+    put_bits(out, header.residues.size() - 1, 6);
+    for (const SetupResidue& residue : header.residues) {
+        put_bits(out, residue.type, 16);
+        put_bits(out, residue.begin, 24);
+        put_bits(out, residue.end, 24);
+        put_bits(out, residue.partition_size - 1, 24);
+        put_bits(out, residue.cascades.size() - 1, 6);
+        put_bits(out, residue.classbook, 8);
+        for (uint32_t cascade : residue.cascades) {
+            put_bits(out, cascade & 7, 3);
+            put_bits(out, cascade > 7 ? 1 : 0, 1);
+            if (cascade > 7) put_bits(out, cascade >> 3, 5);
+        }
+        for (uint32_t b : residue.books) put_bits(out, b, 8);
+    }
+    out.insert(out.end(), header.mapping_bits.begin(), header.mapping_bits.end());
+    return bytes_of(out);
+}
+
+uint64_t SetupCount::steps() const {
+    return entries * OggTrackReader::kStepsPerEntry + values * OggTrackReader::kStepsPerValue +
+           maps * OggTrackReader::kStepsPerMap + map_cells * OggTrackReader::kStepsPerMapCell;
+}
+
+SetupCount setup_count(const SetupHeader& setup) {
+    SetupCount count;
+    for (const Codebook& book : setup.codebook_shapes) {
+        count.entries += book.entries;
+        if (book.lookup != 0) count.values += uint64_t(book.entries) * book.dimensions;
+    }
+    for (const SetupResidue& residue : setup.residues) {
+        if (residue.classbook >= setup.codebook_shapes.size()) {
+            ADD_FAILURE() << "a residue's classbook is none of the header's";
+            continue;
+        }
+        const uint64_t dimensions = setup.codebook_shapes[residue.classbook].dimensions;
+        uint64_t maps = 1;
+        for (uint64_t d = 0; d < dimensions; ++d) maps *= residue.cascades.size();
+        count.maps += maps;
+        count.map_cells += (maps + 1) * dimensions;
+    }
+    return count;
+}
+
+std::string with_residues_sharing_a_classbook(const std::string& setup) {
+    SetupHeader header = read_setup(with_codebooks(setup, {Codebook{32768, 15, Codebook::Lengths::ordered, 0}}));
+    SetupResidue residue;
+    residue.type = 2;
+    residue.partition_size = 32;
+    residue.classbook = header.codebooks - 1;
+    residue.cascades = {0, 0};
+    header.residues.resize(64, residue);
+    return write_setup(header);
+}
+
+std::string with_stage_codebooks_of_no_dimensions(const std::string& setup, uint32_t type) {
+    SetupHeader header = read_setup(with_codebooks(setup, {Codebook{16, 0, Codebook::Lengths::each, 2}}));
+    for (SetupResidue& residue : header.residues) {
+        residue.type = type;
+        std::fill(residue.books.begin(), residue.books.end(), header.codebooks - 1);
+    }
+    return write_setup(header);
+}
+
+std::string with_setup_steps(const std::string& setup, uint32_t classifications, uint32_t dimensions, uint64_t steps) {
+    uint64_t maps = 1;
+    for (uint32_t d = 0; d < dimensions; ++d) maps *= classifications;
+    SetupHeader header =
+        read_setup(with_codebooks(setup, {Codebook{uint32_t(maps), dimensions, Codebook::Lengths::ordered, 0}}));
+    const uint32_t classbook = header.codebooks - 1;
+    SetupResidue residue;
+    residue.type = 2;
+    residue.partition_size = 32;
+    residue.classbook = classbook;
+    residue.cascades.assign(classifications, 0);
+    // A filler codebook adds an entry and its values: at least kStepsPerEntry steps.
+    const uint64_t least = OggTrackReader::kStepsPerEntry;
+    while (header.residues.size() < 64) {
+        header.residues.push_back(residue);
+        if (setup_count(header).steps() + least > steps) {
+            header.residues.pop_back();
+            break;
+        }
+    }
+    const uint64_t own = setup_count(header).steps();
+    if (own + least > steps) {
+        ADD_FAILURE() << "the setup header's own " << own << " steps leave no room";
+        return setup;
+    }
+    std::vector<Codebook> fill;
+    for (uint64_t rest = steps - own; rest > 0;) {
+        // Leave no rest that a filler cannot make up.
+        uint64_t values = std::min<uint64_t>(rest - least, 65535);
+        if (rest - least - values > 0 && rest - least - values < least) values -= least;
+        fill.push_back(Codebook{1, uint32_t(values), Codebook::Lengths::ordered, 2});
+        rest -= least + values;
+    }
+    return with_codebooks(write_setup(header), fill);
 }
 
 }  // namespace recomp::test

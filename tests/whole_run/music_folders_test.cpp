@@ -1,13 +1,14 @@
-// The game with whatever its music folder holds: no folder, only the files of the set of tracks that the game
-// does not choose, files that are no Ogg Vorbis streams, files that hold no sound (an encode of nothing, a track
-// cut right behind its headers, two samples), FIFOs named like tracks, tracks whose header claims an absurd sample
-// rate, tracks followed by megabytes of padding (zeros or other bytes), tracks of 255 channels at 192 kHz and of
-// the eight channels at 192 kHz that play, one good track among bad ones, a list that names a bad track twice
-// before a good one. In both engine builds the main menu runs its frames and answers its clicks, and the road goes
-// on to a mission's screen, on frame time and on the wall clock, at least at half the pace of a folder whose
-// tracks all play; a track that gives no sound is passed over, at most one a frame, and the music falls silent
-// only after more such tracks in a row than the game's playlist can hold, trying the list's next entry once a
-// second of the game's time from then on, so that a list set later plays; a track that can play plays.
+// The game with whatever its music folder holds: no folder, only the files of the set of tracks that the game does not
+// choose, files that are no Ogg Vorbis streams, files that hold no sound (an encode of nothing, a track cut right
+// behind its headers, two samples), FIFOs named like tracks, tracks whose header claims an absurd sample rate, tracks
+// whose setup header has the decoder build two million partition maps or decode with codebooks of no dimensions (which
+// would end the program), tracks followed by megabytes of padding (zeros or other bytes), tracks of 255 channels at
+// 192 kHz and of the eight channels at 192 kHz that play, one good track among bad ones, a list that names a bad track
+// twice before a good one. In both engine builds the main menu runs its frames and answers its clicks, and the road
+// goes on to a mission's screen, on frame time and on the wall clock, at least at half the pace of a folder whose
+// tracks all play; a track that gives no sound is passed over, at most one a frame, and the music falls silent only
+// after more such tracks in a row than the game's playlist can hold, trying the list's next entry once a second of the
+// game's time from then on, so that a list set later plays; a track that can play plays.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -51,7 +52,9 @@ constexpr uint32_t kUnitScreenListAddress = 0x4ca7b0;
 // header claims a sample rate of 2,000,000,000 Hz; a tone of two seconds; the encode of nothing and the chained
 // tone each followed by padding, zeros (sparse on disk, as a preallocated or half-finished download leaves them) or
 // random bytes; a tone of a second in 255 channels at 192 kHz, and one of ten seconds in 8 channels at 192 kHz,
-// chained as the minute is.
+// chained as the minute is; the tone of two seconds whose setup header has residues more that share a classbook of
+// 32768 partition words (two million maps), or whose residues are of type 0 with stage codebooks of no dimensions,
+// by which the decoder would divide.
 enum class Track {
     good,
     bad,
@@ -71,6 +74,8 @@ enum class Track {
     good_and_20mb_of_random_bytes,
     channels_255,
     channels_8,
+    two_million_maps,
+    codebooks_of_no_dimensions,
 };
 struct MusicFile {
     const char* name;
@@ -126,7 +131,11 @@ void make_track(const std::string& path, Track kind) {
         case Track::good_and_20mb_of_zeros:
         case Track::good_and_200mb_of_zeros:
         case Track::good_and_20mb_of_random_bytes: command = minute; break;
-        case Track::two_seconds: command = "sox -n -r 22050 -c 2 '" + path + "' synth 2 sine 440 2>/dev/null"; break;
+        case Track::two_seconds:
+        case Track::two_million_maps:
+        case Track::codebooks_of_no_dimensions:
+            command = "sox -n -r 22050 -c 2 '" + path + "' synth 2 sine 440 2>/dev/null";
+            break;
         case Track::headers_only:
             command = "sox -n -r 22050 -c 2 '" + path + "' synth 3 sine 440 2>/dev/null";
             break;
@@ -144,6 +153,14 @@ void make_track(const std::string& path, Track kind) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     if (kind == Track::headers_only) recomp::test::cut_behind_headers(path);
     if (kind == Track::absurd_rate) recomp::test::set_sample_rate(path, 2000000000u);
+    const std::string comment = recomp::test::vorbis_comment_packet("tone", {});
+    using recomp::test::setup_header;
+    if (kind == Track::two_million_maps)
+        recomp::test::replace_headers(path, comment,
+                                      recomp::test::with_residues_sharing_a_classbook(setup_header(path)));
+    if (kind == Track::codebooks_of_no_dimensions)
+        recomp::test::replace_headers(path, comment,
+                                      recomp::test::with_stage_codebooks_of_no_dimensions(setup_header(path), 0));
     if (const uint32_t seconds = chained_tone_seconds(kind))
         recomp::test::chain_copies(path, uint32_t(kRunGuardSeconds) / seconds + 1);
     if (const std::optional<Padding> padding = padding_of(kind)) {
@@ -362,6 +379,10 @@ std::vector<Folder> music_folders(Group group) {
             {"every file a FIFO", both_sets(Track::fifo), true, kUnitList, Music::silent, Music::silent},
             {"every file of a sample rate of 2,000,000,000 Hz", both_sets(Track::absurd_rate), true, kUnitList,
              Music::silent, Music::silent},
+            {"every file's set-up two million partition maps", both_sets(Track::two_million_maps), true, kUnitList,
+             Music::silent, Music::silent},
+            {"every file's residues decoded with codebooks of no dimensions",
+             both_sets(Track::codebooks_of_no_dimensions), true, kUnitList, Music::silent, Music::silent},
             {"one good file among bad ones",
              {{"arack02.ogg", Track::bad}, {"ARACK03.OGG", Track::good}, {"arack04.ogg", Track::bad},
               {"arack05.ogg", Track::bad}},

@@ -99,17 +99,27 @@ private:
     uint64_t text_left_ = 0;
 };
 
-// What the decoder sets up for the codebooks of a setup header, as far as the header holds them: the entries of
-// each (their codewords, sorted, and the tables that decode them), and, of one whose entries have values (a
-// lookup), each entry's value in each of its dimensions, which the decoder computes and keeps as floats. A
-// codebook may claim up to 2^24 entries in a few bytes (its codeword lengths given as runs), and those of its
-// values in a single one (a lookup of type 1 holds the values along one dimension, the decoder makes them into
-// entries times dimensions): a setup header of a few kilobytes could have the decoder set up gigabytes. `whole`
-// once every codebook of the header has been read as the decoder takes it.
-struct CodebookWork {
+// What the decoder sets up for a setup header in the parts whose size the header chooses: the entries of its
+// codebooks (their codewords, sorted, and the tables that decode them) and, of one whose entries have values (a
+// lookup), each entry's value in each of its dimensions, which the decoder computes and keeps as floats; and for
+// each residue a map for every partition word its classbook can give, each map the classes of the partitions the
+// word stands for, one for each of the classbook's dimensions (its cells). A codebook may claim up to 2^24 entries
+// in a few bytes (its codeword lengths given as runs), and those of its values in a single one (a lookup of type 1
+// holds the values along one dimension, the decoder makes them into entries times dimensions); and each of up to 64
+// residues may name the same classbook, for as many maps as it has entries each: a setup header of a few kilobytes
+// could have the decoder set up gigabytes. The rest of its set-up has bounds of the format's own, which the
+// decoder keeps (OggTrackReader::kMostSetupSteps). `whole` once the whole header has been read as the decoder
+// takes it, and the decoder can decode with what it holds.
+struct SetupWork {
     uint64_t entries = 0;
     uint64_t values = 0;
+    uint64_t maps = 0;
+    uint64_t map_cells = 0;
     bool whole = false;
+    uint64_t steps() const {
+        return entries * OggTrackReader::kStepsPerEntry + values * OggTrackReader::kStepsPerValue +
+               maps * OggTrackReader::kStepsPerMap + map_cells * OggTrackReader::kStepsPerMapCell;
+    }
 };
 
 // The number of values a lookup of type 1 holds: the greatest whose dimensions-th power is no more than the
@@ -132,35 +142,55 @@ uint64_t type1_values(uint64_t entries, uint64_t dimensions) {
     return guess;
 }
 
-// The codebooks of a setup header read as the decoder reads them, every one of them to the last: its sync
-// pattern, dimensions and entries (whose bit lengths add up to 24 at the most), its codeword lengths (5 bits for
-// each entry, or for each one a bit marks as used; or in runs, each run's codewords a bit longer than the last's,
-// no run longer than its length has codewords, and none longer than 32 bits), and its lookup (none, or type 1 or
-// 2 with its values), books of no entries or no dimensions among them. Whole when the decoder takes them all; at
-// the first it would refuse the reading stops, and the decoder would refuse the header. A codebook of no
-// dimensions whose entries are used and have a lookup of type 1 stops it too, though the decoder takes it: the
-// decoder's search for the number of its values never ends when it sets the codebook up. The reading costs a
-// pass over the header's bits.
-CodebookWork codebook_work(unsigned char* bytes, long length) {
+// A codebook as the rest of the setup header uses it: its dimensions and entries, whether any entry is used (has a
+// codeword), and its lookup's type.
+struct BookShape {
+    long dimensions = 0, entries = 0;
+    bool used = false;
+    long lookup = 0;
+};
+
+// A setup header read as the decoder reads it, every part of it to the last, with the decoder's own checks. Its
+// codebooks: each one's sync pattern, dimensions and entries (whose bit lengths add up to 24 at the most), its
+// codeword lengths (5 bits for each entry, or for each one a bit marks as used; or in runs, each run's codewords a
+// bit longer than the last's, no run longer than its length has codewords, and none longer than 32 bits), and its
+// lookup (none, or type 1 or 2 with its values), books of no entries or no dimensions among them. Its time-domain
+// transforms (each of type 0); its floors, of type 0 (an order, rate and Bark map size of at least 1, and 1 to 16
+// codebooks, each with a lookup and dimensions) or 1 (up to 31 partitions of 16 classes, each class of 1 to 8
+// dimensions with its codebooks, and up to 63 X values, none twice); its residues, of type 0, 1 or 2 (a classbook
+// of dimensions whose partition words, the classifications to the power of its dimensions, are no more than its
+// entries, and codebooks with a lookup for the stages of each classification's cascade); its mappings, of type 0
+// (1 to 16 submaps, coupling steps between two channels each, a submap for each channel, and a floor and a residue
+// of the header for each submap); its modes (a window and a transform of type 0, and a mapping of the header); and
+// the framing bit. Whole when the decoder takes it all; at the first part it would refuse the reading stops, and the
+// decoder would refuse the header. The reading also stops, though the decoder takes the header, at what the decoder
+// cannot set up or decode with: a codebook of no dimensions whose entries are used and have a lookup of type 1,
+// whose number of values the decoder searches for without end when it sets the codebook up; and a residue's stage
+// codebook of no dimensions whose entries are used, which the decoder divides a partition by (type 0, the process
+// ended by the division) or reads entries of, each one moving it no further into the partition, until the packet
+// ends (types 1 and 2). The reading costs a pass over the header's bits.
+SetupWork setup_work(unsigned char* bytes, long length, long channels) {
     oggpack_buffer bits;
     oggpack_readinit(&bits, bytes, static_cast<int>(length));
-    CodebookWork work;
+    SetupWork work;
+    auto read = [&](int count) { return oggpack_read(&bits, count); };
     // The decoder's check that the bits it is to read are in the packet: in whole bytes, from the byte after the
     // one the reading stands in.
     auto in_packet = [&](long count) { return (count + 7) >> 3 <= length - oggpack_bytes(&bits); };
     oggpack_adv(&bits, 7 * 8);  // the packet type 5 and "vorbis"
-    const long books = oggpack_read(&bits, 8) + 1;
+    const long books = read(8) + 1;
     if (books <= 0) return work;
+    std::vector<BookShape> shapes;
     for (long book = 0; book < books; ++book) {
-        if (oggpack_read(&bits, 24) != 0x564342) return work;
-        const long dimensions = oggpack_read(&bits, 16), entries = oggpack_read(&bits, 24);
+        if (read(24) != 0x564342) return work;
+        const long dimensions = read(16), entries = read(24);
         if (entries < 0 || std::bit_width(uint64_t(dimensions)) + std::bit_width(uint64_t(entries)) > 24) return work;
         work.entries += uint64_t(entries);
         long used = entries;
-        switch (oggpack_read(&bits, 1)) {
+        switch (read(1)) {
             case 0: {
                 // A codeword length of 5 bits for each entry, or for each that a bit marks as used.
-                const long sparse = oggpack_read(&bits, 1);
+                const long sparse = read(1);
                 if (!in_packet(entries * (sparse ? 1 : 5))) return work;
                 if (!sparse) {
                     oggpack_adv(&bits, static_cast<int>(entries * 5));
@@ -168,18 +198,18 @@ CodebookWork codebook_work(unsigned char* bytes, long length) {
                 }
                 used = 0;
                 for (long e = 0; e < entries; ++e) {
-                    if (oggpack_read(&bits, 1) == 0) continue;
-                    if (oggpack_read(&bits, 5) < 0) return work;
+                    if (read(1) == 0) continue;
+                    if (read(5) < 0) return work;
                     ++used;
                 }
                 break;
             }
             case 1: {
                 // Runs of entries, each run's codewords a bit longer than the last.
-                long length_now = oggpack_read(&bits, 5) + 1;
+                long length_now = read(5) + 1;
                 if (length_now == 0) return work;
                 for (long e = 0; e < entries; ++length_now) {
-                    const long run = oggpack_read(&bits, std::bit_width(uint64_t(entries - e)));
+                    const long run = read(std::bit_width(uint64_t(entries - e)));
                     // No run holds more codewords than their length has.
                     const bool too_many = run > 0 && (run - 1) >> (length_now - 1) > 1;
                     if (run < 0 || length_now > 32 || run > entries - e || too_many) return work;
@@ -189,13 +219,14 @@ CodebookWork codebook_work(unsigned char* bytes, long length) {
             }
             default: return work;
         }
-        const long lookup = oggpack_read(&bits, 4);
+        const long lookup = read(4);
+        shapes.push_back({dimensions, entries, used > 0, lookup});
         if (lookup == 0) continue;
         if (lookup != 1 && lookup != 2) return work;
         // The least value and the step (32 bits each), the bits of a value, and the sequence flag.
         oggpack_adv(&bits, 64);
-        const long value_bits = oggpack_read(&bits, 4) + 1;
-        if (oggpack_read(&bits, 1) < 0) return work;
+        const long value_bits = read(4) + 1;
+        if (read(1) < 0) return work;
         if (lookup == 1 && dimensions == 0 && used > 0) return work;
         work.values += uint64_t(entries) * uint64_t(dimensions);
         const long held = lookup == 1 ? static_cast<long>(type1_values(uint64_t(entries), uint64_t(dimensions)))
@@ -203,6 +234,161 @@ CodebookWork codebook_work(unsigned char* bytes, long length) {
         if (!in_packet(held * value_bits)) return work;
         oggpack_adv(&bits, static_cast<int>(held * value_bits));
     }
+    // A codebook of the header that a floor or a residue names, as the decoder reads its number.
+    auto a_book = [&](long number) { return number >= 0 && number < books; };
+
+    const long times = read(6) + 1;
+    if (times <= 0) return work;
+    for (long t = 0; t < times; ++t) {
+        const long type = read(16);
+        if (type != 0) return work;
+    }
+
+    const long floors = read(6) + 1;
+    if (floors <= 0) return work;
+    for (long f = 0; f < floors; ++f) {
+        const long type = read(16);
+        if (type == 0) {
+            const long order = read(8), rate = read(16), bark_map_size = read(16);
+            read(6);  // the amplitude's bits
+            read(8);  // and offset
+            const long floor_books = read(4) + 1;
+            if (order < 1 || rate < 1 || bark_map_size < 1 || floor_books < 1) return work;
+            for (long b = 0; b < floor_books; ++b) {
+                const long book = read(8);
+                if (!a_book(book) || shapes[size_t(book)].lookup == 0 || shapes[size_t(book)].dimensions < 1)
+                    return work;
+            }
+        } else if (type == 1) {
+            const long partitions = read(5);
+            long classes = 0;
+            std::vector<long> partition_class;
+            for (long p = 0; p < partitions; ++p) {
+                const long kind = read(4);
+                if (kind < 0) return work;
+                partition_class.push_back(kind);
+                classes = std::max(classes, kind + 1);
+            }
+            long class_dimensions[16] = {};
+            for (long c = 0; c < classes; ++c) {
+                class_dimensions[c] = read(3) + 1;
+                const long subclass_bits = read(2);
+                if (subclass_bits < 0) return work;
+                if (subclass_bits && !a_book(read(8))) return work;
+                for (long s = 0; s < (1L << subclass_bits); ++s) {
+                    const long book = read(8) - 1;
+                    if (book < -1 || book >= books) return work;
+                }
+            }
+            read(2);  // the multiplier
+            const long range_bits = read(4);
+            if (range_bits < 0) return work;
+            // The X values, none of them twice, nor 0 or 2^range_bits, which the floor has besides.
+            std::vector<long> x_values{0, 1L << range_bits};
+            for (long kind : partition_class) {
+                if (long(x_values.size()) - 2 + class_dimensions[kind] > 63) return work;
+                for (long x = 0; x < class_dimensions[kind]; ++x) {
+                    const long value = read(int(range_bits));
+                    if (value < 0 || value >= (1L << range_bits)) return work;
+                    x_values.push_back(value);
+                }
+            }
+            std::sort(x_values.begin(), x_values.end());
+            if (std::adjacent_find(x_values.begin(), x_values.end()) != x_values.end()) return work;
+        } else {
+            return work;
+        }
+    }
+
+    const long residues = read(6) + 1;
+    if (residues <= 0) return work;
+    for (long r = 0; r < residues; ++r) {
+        const long type = read(16);
+        if (type < 0 || type > 2) return work;
+        read(24);  // the beginning
+        read(24);  // and end of the residue's vector
+        read(24);  // the partition's size
+        const long classifications = read(6) + 1, classbook = read(8);
+        if (classbook < 0) return work;
+        long stages = 0;
+        for (long c = 0; c < classifications; ++c) {
+            long cascade = read(3);
+            const long more = read(1);
+            if (more < 0) return work;
+            if (more) {
+                const long high = read(5);
+                if (high < 0) return work;
+                cascade |= high << 3;
+            }
+            stages += std::popcount(uint64_t(cascade));
+        }
+        std::vector<long> stage_books;
+        for (long s = 0; s < stages; ++s) {
+            const long book = read(8);
+            if (book < 0) return work;
+            stage_books.push_back(book);
+        }
+        if (classbook >= books) return work;
+        for (long book : stage_books) {
+            if (book >= books || shapes[size_t(book)].lookup == 0) return work;
+            // What the decoder takes and cannot decode with.
+            if (shapes[size_t(book)].dimensions == 0 && shapes[size_t(book)].used) return work;
+        }
+        // A map for each partition word: the classifications to the power of the classbook's dimensions, no more
+        // than its entries. The dimensions are walked once to count the words, then once in each map.
+        const BookShape& words = shapes[size_t(classbook)];
+        if (words.dimensions < 1) return work;
+        uint64_t maps = 1;
+        for (long d = 0; d < words.dimensions; ++d) {
+            maps *= uint64_t(classifications);
+            if (maps > uint64_t(words.entries)) return work;
+        }
+        work.maps += maps;
+        work.map_cells += (maps + 1) * uint64_t(words.dimensions);
+    }
+
+    const long mappings = read(6) + 1;
+    if (mappings <= 0) return work;
+    const int channel_bits = std::bit_width(uint64_t(channels - 1));
+    for (long m = 0; m < mappings; ++m) {
+        if (read(16) != 0 || channels <= 0) return work;
+        long flag = read(1);
+        if (flag < 0) return work;
+        const long submaps = flag ? read(4) + 1 : 1;
+        if (submaps <= 0) return work;
+        flag = read(1);
+        if (flag < 0) return work;
+        if (flag) {
+            const long steps = read(8) + 1;
+            if (steps <= 0) return work;
+            for (long s = 0; s < steps; ++s) {
+                const long magnitude = read(channel_bits), angle = read(channel_bits);
+                if (magnitude < 0 || angle < 0 || magnitude == angle || magnitude >= channels || angle >= channels)
+                    return work;
+            }
+        }
+        if (read(2) != 0) return work;
+        if (submaps > 1) {
+            for (long c = 0; c < channels; ++c) {
+                const long submap = read(4);
+                if (submap < 0 || submap >= submaps) return work;
+            }
+        }
+        for (long s = 0; s < submaps; ++s) {
+            read(8);  // a time-domain submap, unused
+            const long floor = read(8), residue = read(8);
+            if (floor < 0 || floor >= floors || residue < 0 || residue >= residues) return work;
+        }
+    }
+
+    const long modes = read(6) + 1;
+    if (modes <= 0) return work;
+    for (long m = 0; m < modes; ++m) {
+        read(1);  // the block flag
+        const long window = read(16), transform = read(16), mapping = read(8);
+        if (window >= 1 || transform >= 1 || mapping < 0 || mapping >= mappings) return work;
+    }
+    if (read(1) != 1) return work;
     work.whole = true;
     return work;
 }
@@ -403,8 +589,9 @@ struct OggTrackReader::Impl {
                 if (out < 0) return Headers::failed;
                 if (out == 1) {
                     if (headers == 2) {
-                        const CodebookWork work = codebook_work(packet.packet, packet.bytes);
-                        if (!work.whole || work.entries > kMostCodebookEntries || work.values > kMostCodebookValues)
+                        const SetupWork work = setup_work(packet.packet, packet.bytes, info.channels);
+                        if (!work.whole || work.entries > kMostCodebookEntries || work.values > kMostCodebookValues ||
+                            work.steps() > kMostSetupSteps)
                             return Headers::failed;
                     }
                     if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0) return Headers::failed;

@@ -70,6 +70,28 @@ public:
     // codebook of it as the decoder reads it, one of no entries or no dimensions too.
     static constexpr uint64_t kMostCodebookEntries = 48 * 1024;
     static constexpr uint64_t kMostCodebookValues = 256 * 1024;
+    // The most work the decoder's whole set-up of a track may take, in steps of about the time it takes to compute one
+    // value of a codebook (some 5 to 6 ns here): what the decoder builds from the setup header in parts whose size the
+    // header chooses, counted as the header is read before the decoder is given it. Those are the codebooks (an entry
+    // 16 steps: its codeword made, sorted and put in the tables that decode it; a value 1 step), and each residue's
+    // partition maps, one for each partition word its classbook gives (the residue's classifications to the power of
+    // the classbook's dimensions, as many as the classbook's entries at the most), each map a block of its own
+    // (12 steps: allocated, and freed with the track) and its cells filled, one for each of those dimensions (1 step
+    // each, with the dimensions walked once more to count the words). Each of the 64 residues a header may have can
+    // name the same classbook: a crafted header of 4.4 KB, whose 64 residues of two classifications share a classbook
+    // of 32768 entries of 15 dimensions, had the decoder build two million maps, some 170 MB, and held a frame for a
+    // third of a second or more, within both codebook bounds. The rest of the set-up has bounds of the format's own
+    // that the decoder keeps: blocks of 8192 samples at the most for the transforms and the channels' buffers (eight
+    // channels at the most here), 64 floors of 63 X values or 16 codebooks at the most (a floor of type 0 builds its
+    // tables, of half a block's samples each, as the first packets that use it decode), a residue's 64 classifications
+    // of 8 stages, and 64 mappings and 64 modes; at their most those take some 1 to 2 ms. The encoder's set-ups take
+    // 396804 steps at the most (six channels at 44.1 kHz, quality 9, nearly all of it its codebooks; its residues have
+    // 200 maps at the most): three times that, 1.2 million, leaves room for encoders that lay out their set-up
+    // otherwise, is more than codebooks at both bounds above take (1048576 steps), and takes some 4 to 8 ms, whatever
+    // the steps are spent on (bench/ogg_setup.cpp). A track whose set-up takes more cannot play, though the decoder
+    // would take it.
+    static constexpr uint64_t kStepsPerEntry = 16, kStepsPerValue = 1, kStepsPerMap = 12, kStepsPerMapCell = 1;
+    static constexpr uint64_t kMostSetupSteps = 1200000;
 
     // The reader of the track file at path, or none when the file cannot be opened or is no regular file. Nothing
     // of the stream is read yet.
@@ -82,8 +104,11 @@ public:
     // Reads the identification, comment and setup headers within the budget. Failed when the stream is no Ogg
     // Vorbis stream (a comment header that the decoder would refuse included), or has no channels, more than
     // kMaxChannels, a rate above kMaxSampleRate, a setup header longer than kLongestSetupHeader, codebooks of
-    // more than kMostCodebookEntries or kMostCodebookValues, or a codebook that the decoder takes and would never
-    // end setting up (one of no dimensions whose used entries have a lookup of type 1).
+    // more than kMostCodebookEntries or kMostCodebookValues, a set-up of more than kMostSetupSteps, or what the
+    // decoder takes and then cannot set up or decode with: a codebook that it would never end setting up (one of
+    // no dimensions whose used entries have a lookup of type 1), or a residue whose stage codebook has used
+    // entries and no dimensions, by which the decoder divides (the process ended) or reads on to the end of
+    // each packet.
     Headers read_headers(ReadBudget& budget);
 
     // Once the headers are read.
