@@ -30,7 +30,9 @@
 #endif
 #endif
 #ifdef RECOMP_ADDRESS_SANITIZER
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's count of the bytes its allocator holds, from its runtime (gcc's and clang's alike; gcc
+// installs no header that declares it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #else
 #include <malloc.h>
 #endif
