@@ -28,14 +28,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RECOMP_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RECOMP_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 #ifndef RECOMP_ADDRESS_SANITIZER
 // The C library's own allocator, which the allocation functions below hand every request to.
 extern "C" void* __libc_malloc(size_t size);

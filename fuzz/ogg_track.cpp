@@ -22,13 +22,6 @@
 #include "host/audio/ogg_reader.h"
 #include "support.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RECOMP_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RECOMP_ADDRESS_SANITIZER 1
-#endif
-#endif
 #ifdef RECOMP_ADDRESS_SANITIZER
 // The address sanitizer's count of the bytes its allocator holds, from its runtime (gcc's and clang's alike; gcc
 // installs no header that declares it).

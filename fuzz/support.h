@@ -10,6 +10,16 @@
 
 #include "cpu/context.h"
 
+// Defined where the address sanitizer is built in (gcc says so by __SANITIZE_ADDRESS__, clang by __has_feature):
+// its allocator then stands in for the C library's.
+#if defined(__SANITIZE_ADDRESS__)
+#define RECOMP_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RECOMP_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // Stops the process (a crash to libFuzzer, a failed test to the corpus runner) when cond is false.
 #define FUZZ_CHECK(cond)                                                                  \
     do {                                                                                  \
