@@ -1,6 +1,5 @@
 // Checking that an image holds the game, and unpacking it beside the program.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,12 +14,11 @@
 #include "loader/bounded_child.h"
 #include "loader/game_files.h"
 #include "loader/startup.h"
-#include "support/default_signals.h"
 #include "support/disc_fixture.h"
 #include "support/file_calls_seen.h"
 #include "support/file_kinds.h"
+#include "support/file_size_limit.h"
 #include "sys/sha256.h"
-#include "sys/write_signals.h"
 
 using namespace disc_test;
 
@@ -227,10 +225,7 @@ TEST_F(DiscUnpack, AnUnpackingPastTheFileSizeLimitFailsAsOnAFullDisk) {
     ProgramFolder program(scratch / "prog");
     const std::string target = (program.path() / "game").string();
     const std::string said = recomp::test::text_of_bounded_child([&] {
-        recomp::test::default_signal_actions({SIGXFSZ});
-        recomp::take_write_signals_as_failed_writes();
-        const rlimit limit{kLimit, RLIM_INFINITY};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file size limit");
+        if (const auto failed = recomp::test::limit_file_size_as_the_program_runs(kLimit)) return *failed;
         const std::optional<std::string> failed = recomp::unpack_disc((scratch / "large.iso").string(), target, {});
         return failed.value_or("unpacked") + " | went on";
     });

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,9 +10,8 @@
 #include "host/kernel32/paths.h"
 #include "kernel32/kernel_fixture.h"
 #include "loader/bounded_child.h"
-#include "support/default_signals.h"
 #include "support/file_kinds.h"
-#include "sys/write_signals.h"
+#include "support/file_size_limit.h"
 
 namespace recomp::test {
 namespace {
@@ -199,10 +197,7 @@ TEST_F(FileTest, AWritePastTheFileSizeLimitFailsAsOnAFullDisk) {
     ASSERT_NE(h, 0xFFFFFFFFu);
     const uint32_t bytes = room(3 * kLimit), done = room(4);
     const std::string seen = text_of_bounded_child([&] {
-        default_signal_actions({SIGXFSZ});
-        take_write_signals_as_failed_writes();
-        const rlimit limit{kLimit, RLIM_INFINITY};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file size limit");
+        if (const auto failed = limit_file_size_as_the_program_runs(kLimit)) return *failed;
         std::string text;
         for (uint32_t count : {uint32_t(3 * kLimit), 1u}) {
             const uint32_t ok = k32("WriteFile", {h, bytes, count, done, 0});

@@ -2,8 +2,6 @@
 // and writing through a temporary file.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "host/launcher/launcher_settings.h"
 #include "host/video/sdl_api.h"
@@ -11,10 +9,9 @@
 #include "loader/bounded_child.h"
 #include "support/file_calls_seen.h"
 #include "support/file_kinds.h"
-#include "support/default_signals.h"
+#include "support/file_size_limit.h"
 #include "support/scoped_env.h"
 #include "sys/regular_file.h"
-#include "sys/write_signals.h"
 
 namespace recomp {
 namespace {
@@ -165,10 +162,7 @@ TEST(LauncherSettings, ASavePastTheFileSizeLimitFailsAndLeavesTheOldFileWhole) {
     const fs::path file = dir.path() / "settings.ini";
     write_file(file, "old contents\n");
     const std::string seen = test::text_of_bounded_child([&] {
-        test::default_signal_actions({SIGXFSZ});
-        take_write_signals_as_failed_writes();
-        const rlimit limit{16, RLIM_INFINITY};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file size limit");
+        if (const auto failed = test::limit_file_size_as_the_program_runs(16)) return *failed;
         const bool saved = replace_file_contents(file.string(), "new contents, more than the limit lets through\n");
         return std::string(saved ? "saved" : "not saved") + ", went on";
     });

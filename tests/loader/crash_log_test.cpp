@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +13,8 @@
 #include "loader/crash_log.h"
 #include "support/file_calls_seen.h"
 #include "support/file_kinds.h"
-#include "support/default_signals.h"
+#include "support/file_size_limit.h"
 #include "support/guest_fixture.h"
-#include "sys/write_signals.h"
 
 namespace recomp::test {
 namespace {
@@ -168,13 +165,10 @@ TEST_F(CrashLogTest, TheLogsWriteAndCloseAreFileCalls) {
 // process's. (The log's write ended the program by its signal, before the failure was shown.)
 TEST_F(CrashLogTest, ALogPastTheFileSizeLimitStillShowsTheFailure) {
     const std::string seen = text_of_bounded_child([] {
-        default_signal_actions({SIGXFSZ});
-        take_write_signals_as_failed_writes();
+        if (const auto failed = limit_file_size_as_the_program_runs(16)) return *failed;
         int said[2];
         if (::pipe(said) != 0 || ::dup2(said[1], STDERR_FILENO) < 0) return std::string("no pipe");
         ::close(said[1]);
-        const rlimit limit{16, RLIM_INFINITY};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file size limit");
         write_crash_log("the game's heap is full");
         ::close(STDERR_FILENO);
         std::string text;

@@ -1,8 +1,6 @@
 // The script's reports: frame rate and frame times, Glide figures, audio peaks and call counts.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,10 +26,9 @@
 #include "host/video/frame_pacing.h"
 #include "loader/bounded_child.h"
 #include "support/checked_files.h"
-#include "support/default_signals.h"
 #include "support/file_calls_seen.h"
+#include "support/file_size_limit.h"
 #include "support/guest_fixture.h"
-#include "sys/write_signals.h"
 
 namespace recomp {
 namespace {
@@ -274,13 +271,10 @@ TEST_F(Reports, ARecordPastTheFileSizeLimitIsSaidToBeCutShort) {
     ctx.host_state().group<FunctionsRunRecord>().folder = folder.string();
     ctx.function_call_counts[0x7E003000] = 1;
     const std::string said = test::text_of_bounded_child([&] {
-        test::default_signal_actions({SIGXFSZ});
-        take_write_signals_as_failed_writes();
+        if (const auto failed = test::limit_file_size_as_the_program_runs(64)) return *failed;
         int ends[2];
         if (::pipe(ends) != 0 || ::dup2(ends[1], STDERR_FILENO) < 0) return std::string("no pipe");
         ::close(ends[1]);
-        const rlimit limit{64, RLIM_INFINITY};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file size limit");
         const std::string written = write_functions_run_record(ctx);
         std::fflush(stderr);
         ::close(STDERR_FILENO);
