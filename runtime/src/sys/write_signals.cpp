@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include "sys/caught_signal.h"
+
 namespace recomp {
 namespace {
 
@@ -12,16 +14,7 @@ void on_write_signal(int) {}
 }  // namespace
 
 void take_write_signals_as_failed_writes() {
-    for (int signal : {SIGXFSZ, SIGPIPE}) {
-        struct sigaction old{};
-        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction action{};
-        action.sa_handler = on_write_signal;
-        sigemptyset(&action.sa_mask);
-        // Another call that an outside signal interrupts goes on.
-        action.sa_flags = SA_RESTART;
-        sigaction(signal, &action, nullptr);
-    }
+    for (int signal : {SIGXFSZ, SIGPIPE}) catch_signal_unless_ignored(signal, on_write_signal);
 }
 
 }  // namespace recomp

@@ -15,6 +15,7 @@
 #include "host/kernel32/files.h"
 #include "host/kernel32/process.h"
 #include "host/mod/host_state.h"
+#include "sys/caught_signal.h"
 #include "sys/regular_file.h"
 
 namespace recomp {
@@ -107,16 +108,8 @@ void start_watch() {
 
 void install_quit_signals() {
     if (g_wake.load() < 0) g_wake.store(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    for (int signal : {SIGINT, SIGTERM}) {
-        struct sigaction old{};
-        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction action{};
-        action.sa_handler = on_quit_signal;
-        sigemptyset(&action.sa_mask);
-        // The calls a signal interrupts go on (a read of the game's file, say): only the poll acts on it.
-        action.sa_flags = SA_RESTART;
-        sigaction(signal, &action, nullptr);
-    }
+    // The calls a signal interrupts go on (a read of the game's file, say): only the poll acts on it.
+    for (int signal : {SIGINT, SIGTERM}) catch_signal_unless_ignored(signal, on_quit_signal);
 }
 
 void hold_quit_signals() {
