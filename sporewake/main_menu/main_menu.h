@@ -177,6 +177,11 @@ inline uint32_t session_role(recomp::CpuContext& ctx) {
     enter_in_place(ctx, kNetSessionRoleGet);
     return read32(ctx, kNetSessionRole);
 }
+// Whether a network session is active (net_connected performed in place).
+inline bool session_active(recomp::CpuContext& ctx) {
+    enter_in_place(ctx, kNetConnectedFn);
+    return read32(ctx, kNetConnectedWord) != 0;
+}
 
 // The menu music: stops an open CD device, then opens it and plays the track list of the game text at `tracks`
 // (copied into a local buffer of `size` bytes first). A failing open skips the play list.

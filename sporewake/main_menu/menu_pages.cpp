@@ -15,7 +15,7 @@ constexpr uint32_t kMainPicture = 0x4ca380, kPanelPicture = 0x4ca210, kSplashPic
                    kSplashMenuPicture = 0x4ca330, kCreditsPicture = 0x4ca35c;
 // The credits page's CD track list (a 2-byte text).
 constexpr uint32_t kCreditsTracks = 0x4bfa98, kCreditsTracksSize = 2;
-constexpr uint32_t kNetSessionActive = 0x504608, kSetCursorPosSlot = 0x5257c0;
+constexpr uint32_t kSetCursorPosSlot = 0x5257c0;
 constexpr uint32_t kJoinedSession = 2;
 constexpr uint32_t kVersionLineEntry = 4, kLocalNameEntry = 41;
 constexpr uint32_t kSplashWaitMs = 1500, kCursorHomeX = 320, kCursorHomeY = 430;
@@ -23,12 +23,6 @@ constexpr uint32_t kCreditsStartY = 410;
 
 void deactivate(CpuContext& ctx, uint32_t record, uint32_t here) {
     game_call(ctx, kTextRecordSelect, here, {record});
-}
-
-// Whether a network session is active (net_connected performed in place).
-bool session_active(CpuContext& ctx) {
-    enter_in_place(ctx, kNetConnectedFn);
-    return read32(ctx, kNetSessionActive) != 0;
 }
 
 // The system pointer to its home below the page's buttons, read back, and the hover updated there.
@@ -68,7 +62,7 @@ GUEST_FUNCTION(0x44c050, menu_page_credits) {
 GUEST_FUNCTION(0x44c170, menu_page_main) {
     game_call(ctx, kNetShutdown, here);
     game_call(ctx, kNetResetTables, here);
-    if (read32(ctx, kNetSessionActive) != 0) {
+    if (read32(ctx, kNetConnectedWord) != 0) {
         write32(ctx, kEntryFlag, 1);
         return return_cdecl(ctx, game_call(ctx, kPageCredits, here));
     }

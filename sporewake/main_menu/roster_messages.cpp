@@ -164,8 +164,7 @@ uint32_t receive(CpuContext& ctx, uint32_t here) {
     if (kind != kGameMessage) return 0;
     uint16_t subtype = read16(ctx, message.at + kSubtype);
     if (subtype < kFirstTabled) {
-        enter_in_place(ctx, kNetConnectedFn);
-        if (read32(ctx, kNetConnectedWord) == 0) {
+        if (!session_active(ctx)) {
             enter_in_place(ctx, kTextInputMessageFlagSet);
             write32(ctx, kTextInputMessageWord, 1);
         }

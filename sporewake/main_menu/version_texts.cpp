@@ -21,7 +21,7 @@ constexpr StartupWord kStartupWords[] = {{0x4c605c, 0x4ca500}, {0x4c5e88, 0x4ca4
 constexpr uint32_t kDefaultSuffix = 0x4ca500;
 constexpr uint32_t kMarkerDirectory = 5, kMarkerSize = 5;
 constexpr uint32_t kTextSize = 128, kPathSize = 260;
-constexpr uint32_t kCloseHandleSlot = 0x5255ec, kNetSessionActive = 0x504608;
+constexpr uint32_t kCloseHandleSlot = 0x5255ec;
 constexpr uint32_t kPlayerSlots = 4;
 
 // The five-byte marker file of data directory 5 is read and closed again; nothing uses what it holds. A failed
@@ -83,8 +83,7 @@ GUEST_FUNCTION(0x450530, main_menu_set_net_return) {
 // lobby), 0 while a player's version number differs from ours; else 1.
 GUEST_FUNCTION(0x4508e0, menu_players_ready) {
     if (session_role(ctx) != 1) return return_cdecl(ctx, 1);
-    enter_in_place(ctx, kNetConnectedFn);
-    if (read32(ctx, kNetSessionActive) != 0) return return_cdecl(ctx, 1);
+    if (session_active(ctx)) return return_cdecl(ctx, 1);
     bool agree = true;
     {
         GuestLocals version(ctx, 4), text(ctx, kTextSize);
