@@ -39,9 +39,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "host/audio/ogg_reader.h"
+#include "support/checked_files.h"
 #include "support/ogg_files.h"
 
 namespace {
@@ -52,13 +51,8 @@ namespace fs = std::filesystem;
 
 // The folder of the benchmark's tracks, removed at the program's end.
 const fs::path& folder() {
-    struct Folder {
-        fs::path path = fs::temp_directory_path() / ("recomp-bench-ogg-setup-" + std::to_string(getpid()));
-        Folder() { fs::create_directories(path); }
-        ~Folder() { fs::remove_all(path); }
-    };
-    static const Folder made;
-    return made.path;
+    static const ScopedTempFolder made("recomp-bench-ogg-setup");
+    return made.path();
 }
 
 // A tone made with sox (or the encoder's heaviest layout made with oggenc); an empty path when the tool failed.
@@ -77,16 +71,6 @@ fs::path heaviest_encoding() {
     const std::string cmd = "oggenc -Q -r -R 44100 -C 6 -B 16 -q 9 -o '" + path.string() + "' '" + raw.string() +
                             "' 2>/dev/null";
     return std::system(cmd.c_str()) == 0 ? path : fs::path();
-}
-
-// A residue that no mapping uses, of `classifications` classifications without stages, with `classbook`.
-SetupResidue residue(uint32_t classifications, uint32_t classbook) {
-    SetupResidue r;
-    r.type = 2;
-    r.partition_size = 32;
-    r.classbook = classbook;
-    r.cascades.assign(classifications, 0);
-    return r;
 }
 
 // The tone's codebooks made up to both codebook bounds (codebooks of 4096 entries with a lookup of type 1, of as
@@ -112,7 +96,7 @@ SetupHeader codebooks_at_their_bounds(const std::string& setup, uint64_t target)
     const uint64_t entries = (target - fixed.steps() - residues * per_residue) / OggTrackReader::kStepsPerEntry;
     header = read_setup(
         with_codebooks(write_setup(header), {Codebook{uint32_t(entries), 1, Codebook::Lengths::ordered, 0}}));
-    for (uint64_t r = 0; r < residues; ++r) header.residues.push_back(residue(2, classbook));
+    for (uint64_t r = 0; r < residues; ++r) header.residues.push_back(residue_without_stages(2, classbook));
     return header;
 }
 
@@ -132,7 +116,7 @@ SetupHeader format_most(const std::string& setup) {
     floor.range_bits = 15;
     for (uint32_t x = 1; x <= 63; ++x) floor.x_list.push_back(x * 509);
     while (header.floors.size() < 64) header.floors.push_back(floor);
-    SetupResidue r = residue(64, classbook);
+    SetupResidue r = residue_without_stages(64, classbook);
     r.cascades.assign(64, 0xFF);
     r.books.assign(64 * 8, stage);
     while (header.residues.size() < 64) header.residues.push_back(r);

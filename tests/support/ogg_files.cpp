@@ -577,14 +577,18 @@ SetupCount setup_count(const SetupHeader& setup) {
     return count;
 }
 
-std::string with_residues_sharing_a_classbook(const std::string& setup) {
-    SetupHeader header = read_setup(with_codebooks(setup, {Codebook{32768, 15, Codebook::Lengths::ordered, 0}}));
+SetupResidue residue_without_stages(uint32_t classifications, uint32_t classbook) {
     SetupResidue residue;
     residue.type = 2;
     residue.partition_size = 32;
-    residue.classbook = header.codebooks - 1;
-    residue.cascades = {0, 0};
-    header.residues.resize(64, residue);
+    residue.classbook = classbook;
+    residue.cascades.assign(classifications, 0);
+    return residue;
+}
+
+std::string with_residues_sharing_a_classbook(const std::string& setup) {
+    SetupHeader header = read_setup(with_codebooks(setup, {Codebook{32768, 15, Codebook::Lengths::ordered, 0}}));
+    header.residues.resize(64, residue_without_stages(2, header.codebooks - 1));
     return write_setup(header);
 }
 
@@ -602,12 +606,7 @@ std::string with_setup_steps(const std::string& setup, uint32_t classifications,
     for (uint32_t d = 0; d < dimensions; ++d) maps *= classifications;
     SetupHeader header =
         read_setup(with_codebooks(setup, {Codebook{uint32_t(maps), dimensions, Codebook::Lengths::ordered, 0}}));
-    const uint32_t classbook = header.codebooks - 1;
-    SetupResidue residue;
-    residue.type = 2;
-    residue.partition_size = 32;
-    residue.classbook = classbook;
-    residue.cascades.assign(classifications, 0);
+    const SetupResidue residue = residue_without_stages(classifications, header.codebooks - 1);
     // A filler codebook adds an entry and its values: at least kStepsPerEntry steps.
     const uint64_t least = OggTrackReader::kStepsPerEntry;
     while (header.residues.size() < 64) {

@@ -116,6 +116,10 @@ struct SetupHeader {
 SetupHeader read_setup(const std::string& setup);
 std::string write_setup(const SetupHeader& setup);
 
+// A residue of type 2 for a header to hold besides those its mappings use: partitions of 32, `classifications`
+// classifications without stages, and `classbook`.
+SetupResidue residue_without_stages(uint32_t classifications, uint32_t classbook);
+
 // What the decoder sets up for a setup header in the parts whose size the header chooses, as the reader counts it
 // against OggTrackReader::kMostSetupSteps: every codebook's entries, the values of those with a lookup (entries
 // times dimensions), and for each residue its partition maps (its classifications to the power of its classbook's
