@@ -10,6 +10,8 @@
 // always breaks, and a page whose checksum fails is passed over: libFuzzer's mutations are given their pages'
 // checksums anew (LLVMFuzzerCustomMutator), all but one in eight, so that the inputs reach the headers and the
 // packets behind the pages.
+#include <ogg/ogg.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -61,36 +63,25 @@ size_t heap_held() {
 }
 
 #ifdef RECOMP_LIBFUZZER
-// The checksum of an Ogg page (its own checksum field taken as 0): the CRC of polynomial 0x04c11db7, most
-// significant bit first, starting at 0.
-uint32_t page_checksum(const uint8_t* page, size_t size) {
-    uint32_t crc = 0;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= uint32_t(i >= 22 && i < 26 ? 0 : page[i]) << 24;
-        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
-    }
-    return crc;
-}
-
 // Gives every whole page in the bytes (a capture pattern "OggS", its header, segment table and body within them)
-// its checksum anew, front to back; bytes between pages are left as they are.
+// its checksum anew (libogg's), front to back; bytes between pages are left as they are.
 void seal_pages(uint8_t* data, size_t size) {
     for (size_t at = 0; at + 27 <= size;) {
         if (data[at] != 'O' || data[at + 1] != 'g' || data[at + 2] != 'g' || data[at + 3] != 'S') {
             ++at;
             continue;
         }
-        const size_t segments = data[at + 26];
-        size_t length = 27 + segments;
-        if (at + length > size) break;
-        for (size_t i = 0; i < segments; ++i) length += data[at + 27 + i];
-        if (at + length > size) {
+        const size_t header = 27 + size_t(data[at + 26]);
+        if (at + header > size) break;
+        size_t body = 0;
+        for (size_t i = 27; i < header; ++i) body += data[at + i];
+        if (at + header + body > size) {
             ++at;
             continue;
         }
-        const uint32_t crc = page_checksum(data + at, length);
-        for (size_t i = 0; i < 4; ++i) data[at + 22 + i] = uint8_t(crc >> (8 * i));
-        at += length;
+        ogg_page page{data + at, long(header), data + at + header, long(body)};
+        ogg_page_checksum_set(&page);
+        at += header + body;
     }
 }
 #endif
